@@ -1,0 +1,30 @@
+# make run: install what is missing, build, start the game.
+# make test: install what is missing, then build and test the debug, release and sanitizer builds.
+PRESETS ?= debug release asan
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build-% test-% bench clean format
+
+deps:
+	./scripts/install-deps
+
+build-%: deps
+	cmake --preset $*
+	cmake --build --preset $* -j $(JOBS)
+
+test-%: build-%
+	ctest --preset $*
+
+run: build-release
+	./build/release/src/stillframe $(ARGS)
+
+test: $(addprefix test-,$(PRESETS))
+
+bench: build-release
+	for b in build/release/bench/bench_*; do $$b; done
+
+format:
+	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,140 @@
+#include "engine/Files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& dir_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+fs::path& override_dir() {
+  static fs::path dir;
+  return dir;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+}  // namespace
+
+FileResult write_file_atomic(const fs::path& path, std::string_view content, const fs::path& temp_path) {
+  fs::path temp = temp_path;
+  if (temp.empty()) temp = fs::path(path.string() + "." + std::to_string(::getpid()) + ".tmp");
+
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return {false, "cannot create " + temp.string() + ": " + errno_text()};
+  const char* data = content.data();
+  std::size_t left = content.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string err = "cannot write " + temp.string() + ": " + errno_text();
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return {false, err};
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  // The data must be on disk before the rename makes it the file, or a crash could leave it empty.
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    std::string err = "cannot flush " + temp.string() + ": " + errno_text();
+    ::unlink(temp.c_str());
+    return {false, err};
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    std::string err = "cannot replace " + path.string() + ": " + errno_text();
+    ::unlink(temp.c_str());
+    return {false, err};
+  }
+  return {true, {}};
+}
+
+std::optional<std::string> read_file(const fs::path& path, std::size_t max_bytes) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  auto size = fs::file_size(path, ec);
+  if (ec || size > max_bytes) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content(static_cast<std::size_t>(size), '\0');
+  in.read(content.data(), static_cast<std::streamsize>(size));
+  if (!in && !in.eof()) return std::nullopt;
+  content.resize(static_cast<std::size_t>(in.gcount()));
+  return content;
+}
+
+fs::path user_data_dir() {
+  fs::path dir;
+  {
+    std::lock_guard lock(dir_mutex());
+    dir = override_dir();
+  }
+  if (dir.empty()) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) {
+      dir = fs::path(xdg) / "Stillframe";
+    } else {
+      const char* home = std::getenv("HOME");
+      dir = fs::path(home && *home ? home : ".") / ".local" / "share" / "Stillframe";
+    }
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir;
+}
+
+void set_user_data_dir_override(const fs::path& dir) {
+  std::lock_guard lock(dir_mutex());
+  override_dir() = dir;
+}
+
+bool apply_user_dir_option(int argc, char** argv, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string value;
+    if (arg == "--user-dir") {
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+        if (error) *error = "--user-dir needs a folder";
+        return false;
+      }
+      value = argv[i + 1];
+    } else if (arg.rfind("--user-dir=", 0) == 0) {
+      value = std::string(arg.substr(11));
+      if (value.empty()) {
+        if (error) *error = "--user-dir needs a folder";
+        return false;
+      }
+    } else {
+      continue;
+    }
+    std::error_code ec;
+    fs::create_directories(value, ec);
+    if (!fs::is_directory(value, ec)) {
+      if (error) *error = "cannot use \"" + value + "\" as the user folder";
+      return false;
+    }
+    set_user_data_dir_override(fs::absolute(value, ec));
+    return true;
+  }
+  return true;
+}
+
+}  // namespace engine

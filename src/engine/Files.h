@@ -1,0 +1,34 @@
+#pragma once
+// File helpers of the engine: the only I/O the simulation layers may use.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct FileResult {
+  bool ok = false;
+  std::string error;  // set when !ok
+  explicit operator bool() const { return ok; }
+};
+
+// Writes the whole content to a temporary file in the same folder ("<path>.<pid>.tmp" unless given),
+// flushes it and renames it over `path`, so readers see the old or the new file, never a torn one.
+FileResult write_file_atomic(const std::filesystem::path& path, std::string_view content,
+                             const std::filesystem::path& temp_path = {});
+
+// Reads a whole file; empty when it cannot be read or is larger than max_bytes.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes = 256u << 20);
+
+// The per-user data folder: the override when set (from --user-dir), otherwise $XDG_DATA_HOME/Stillframe
+// or ~/.local/share/Stillframe. Created on first use.
+std::filesystem::path user_data_dir();
+void set_user_data_dir_override(const std::filesystem::path& dir);
+
+// Looks for "--user-dir DIR" or "--user-dir=DIR" in argv and applies it; returns false with a message
+// when the option is present but has no value.
+bool apply_user_dir_option(int argc, char** argv, std::string* error);
+
+}  // namespace engine
