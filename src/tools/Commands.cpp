@@ -1,0 +1,36 @@
+#include "tools/Commands.h"
+
+#include <array>
+#include <string_view>
+
+#include "tools/FixedCommand.h"
+
+namespace tools {
+
+namespace {
+const std::array kCommands = {
+    Command{"fixed", "fixed OP ARG...   evaluate one fixed-point operation", run_fixed_command},
+};
+
+void print_usage(std::ostream& err) {
+  err << "usage: stillframe-sim [--user-dir DIR] COMMAND ...\ncommands:\n";
+  for (const Command& c : kCommands) err << "  " << c.usage << "\n";
+}
+}  // namespace
+
+std::span<const Command> commands() { return kCommands; }
+
+int dispatch(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    print_usage(err);
+    return 2;
+  }
+  for (const Command& c : kCommands) {
+    if (args[0] == c.name) return c.run(Args(args.begin() + 1, args.end()), out, err);
+  }
+  err << "stillframe-sim: unknown command \"" << args[0] << "\"\n";
+  print_usage(err);
+  return 2;
+}
+
+}  // namespace tools
