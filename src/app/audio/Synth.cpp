@@ -1,0 +1,382 @@
+#include "app/audio/Synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "engine/BetterRng.h"
+
+namespace app {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double SR = Pcm::SAMPLE_RATE;
+// Every sound fades in and out over this many seconds so that starts and ends never click.
+constexpr double EDGE_FADE = 0.003;
+
+// Noise comes from the game's own seeded generator, so every sound is the same on every run.
+class Noise {
+ public:
+  explicit Noise(std::uint32_t seed) : rng_(seed) {}
+  // Uniform in [-1, 1).
+  double next() { return rng_.randf_range(-1.0, 1.0); }
+
+ private:
+  engine::BetterRng rng_;
+};
+
+using Buffer = std::vector<double>;
+
+Buffer make_buffer(double seconds) {
+  return Buffer(static_cast<std::size_t>(std::lround(seconds * SR)), 0.0);
+}
+
+double t_of(std::size_t i) { return static_cast<double>(i) / SR; }
+
+// Linear attack, then exponential decay with time constant `tau`.
+double env(double t, double attack, double tau) {
+  if (t < attack) return attack > 0 ? t / attack : 1.0;
+  return std::exp(-(t - attack) / tau);
+}
+
+double midi_hz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+
+// Adds a tone whose frequency glides exponentially from f0 to f1 over `glide` seconds.
+void add_chirp(Buffer& b, double start, double length, double f0, double f1, double glide, double level,
+               double attack, double tau) {
+  double phase = 0.0;
+  const std::size_t first = static_cast<std::size_t>(std::lround(start * SR));
+  const std::size_t count = static_cast<std::size_t>(std::lround(length * SR));
+  for (std::size_t k = 0; k < count && first + k < b.size(); ++k) {
+    const double t = t_of(k);
+    const double x = glide > 0 ? std::min(t / glide, 1.0) : 1.0;
+    const double f = f0 * std::pow(f1 / f0, x);
+    b[first + k] += level * env(t, attack, tau) * std::sin(phase);
+    phase += 2.0 * PI * f / SR;
+  }
+}
+
+void add_tone(Buffer& b, double start, double length, double f, double level, double attack, double tau) {
+  add_chirp(b, start, length, f, f, 0.0, level, attack, tau);
+}
+
+// Noise through a one-pole low-pass whose cutoff moves from c0 to c1 (0..1 coefficients).
+void add_noise(Buffer& b, double start, double length, std::uint32_t seed, double c0, double c1, double level,
+               double attack, double tau) {
+  Noise noise(seed);
+  double lp = 0.0;
+  const std::size_t first = static_cast<std::size_t>(std::lround(start * SR));
+  const std::size_t count = static_cast<std::size_t>(std::lround(length * SR));
+  for (std::size_t k = 0; k < count && first + k < b.size(); ++k) {
+    const double x = count > 1 ? static_cast<double>(k) / static_cast<double>(count - 1) : 0.0;
+    const double c = c0 + (c1 - c0) * x;
+    lp += c * (noise.next() - lp);
+    b[first + k] += level * env(t_of(k), attack, tau) * lp;
+  }
+}
+
+// Noise with its low part removed: hats and clicks.
+void add_hiss(Buffer& b, double start, double length, std::uint32_t seed, double level, double tau) {
+  Noise noise(seed);
+  double lp = 0.0;
+  const std::size_t first = static_cast<std::size_t>(std::lround(start * SR));
+  const std::size_t count = static_cast<std::size_t>(std::lround(length * SR));
+  for (std::size_t k = 0; k < count && first + k < b.size(); ++k) {
+    const double n = noise.next();
+    lp += 0.2 * (n - lp);
+    b[first + k] += level * env(t_of(k), 0.0005, tau) * (n - lp);
+  }
+}
+
+// Bell-shaped swell: a whoosh rises and falls rather than striking.
+void add_swell_noise(Buffer& b, std::uint32_t seed, double c0, double c1, double level) {
+  Noise noise(seed);
+  double lp1 = 0.0, lp2 = 0.0;
+  const std::size_t count = b.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const double x = static_cast<double>(k) / static_cast<double>(count);
+    const double c = c0 + (c1 - c0) * std::sin(PI * x);
+    lp1 += c * (noise.next() - lp1);
+    lp2 += c * (lp1 - lp2);
+    const double shape = std::pow(std::sin(PI * x), 2.0);
+    b[k] += level * shape * lp2 * 3.0;
+  }
+}
+
+// Fades the edges, keeps the peak under the limit and rounds to 16 bits.
+Pcm finish(Buffer b) {
+  const std::size_t fade = std::min<std::size_t>(static_cast<std::size_t>(EDGE_FADE * SR), b.size() / 2);
+  for (std::size_t k = 0; k < fade; ++k) {
+    const double g = static_cast<double>(k) / static_cast<double>(fade);
+    b[k] *= g;
+    b[b.size() - 1 - k] *= g;
+  }
+  double peak = 0.0;
+  for (double v : b) peak = std::max(peak, std::abs(v));
+  const double limit = static_cast<double>(Synth::PEAK_LIMIT) / 32767.0;
+  const double scale = peak > limit ? limit / peak : 1.0;
+  Pcm pcm;
+  pcm.samples.reserve(b.size());
+  for (double v : b) {
+    const long s = std::lround(v * scale * 32767.0);
+    pcm.samples.push_back(static_cast<std::int16_t>(std::clamp(s, -32767L, 32767L)));
+  }
+  return pcm;
+}
+
+Buffer menu_select() {
+  Buffer b = make_buffer(0.06);
+  add_tone(b, 0, 0.06, 1800, 0.5, 0.001, 0.01);
+  add_tone(b, 0, 0.06, 3600, 0.15, 0.001, 0.005);
+  add_tone(b, 0.02, 0.04, 2400, 0.3, 0.001, 0.01);
+  return b;
+}
+
+Buffer menu_move() {
+  Buffer b = make_buffer(0.03);
+  add_tone(b, 0, 0.03, 1200, 0.25, 0.003, 0.008);
+  return b;
+}
+
+// Falls where select rises, so going back is heard as the opposite of going in.
+Buffer menu_back() {
+  Buffer b = make_buffer(0.08);
+  add_chirp(b, 0, 0.08, 1400, 700, 0.06, 0.4, 0.002, 0.025);
+  return b;
+}
+
+Buffer hit_light() {
+  Buffer b = make_buffer(0.12);
+  add_noise(b, 0, 0.12, 11, 0.6, 0.1, 0.9, 0.001, 0.02);
+  add_chirp(b, 0, 0.12, 240, 120, 0.05, 0.7, 0.001, 0.03);
+  return b;
+}
+
+Buffer hit_heavy() {
+  Buffer b = make_buffer(0.25);
+  add_noise(b, 0, 0.25, 23, 0.5, 0.05, 1.0, 0.001, 0.04);
+  add_chirp(b, 0, 0.25, 160, 55, 0.12, 0.9, 0.002, 0.08);
+  add_tone(b, 0, 0.25, 330, 0.2, 0.001, 0.02);
+  return b;
+}
+
+Buffer hit_bass() {
+  Buffer b = make_buffer(0.3);
+  add_chirp(b, 0, 0.3, 110, 42, 0.15, 1.0, 0.003, 0.1);
+  return b;
+}
+
+Buffer block() {
+  Buffer b = make_buffer(0.15);
+  add_hiss(b, 0, 0.15, 31, 0.5, 0.01);
+  for (double f : {920.0, 1380.0, 2130.0}) add_tone(b, 0, 0.15, f, 0.25, 0.001, 0.035);
+  return b;
+}
+
+Buffer parry() {
+  Buffer b = make_buffer(0.4);
+  add_hiss(b, 0, 0.4, 37, 0.4, 0.008);
+  add_chirp(b, 0, 0.4, 1200, 1800, 0.06, 0.45, 0.001, 0.12);
+  add_chirp(b, 0, 0.4, 1800, 2700, 0.06, 0.25, 0.001, 0.09);
+  return b;
+}
+
+Buffer whiff() {
+  Buffer b = make_buffer(0.22);
+  add_swell_noise(b, 41, 0.02, 0.35, 0.8);
+  return b;
+}
+
+Buffer dash() {
+  Buffer b = make_buffer(0.16);
+  add_swell_noise(b, 59, 0.05, 0.5, 0.6);
+  add_noise(b, 0, 0.04, 67, 0.2, 0.05, 0.5, 0.001, 0.01);
+  return b;
+}
+
+Buffer jump() {
+  Buffer b = make_buffer(0.15);
+  add_chirp(b, 0, 0.15, 300, 700, 0.12, 0.5, 0.004, 0.06);
+  add_noise(b, 0, 0.05, 43, 0.3, 0.1, 0.3, 0.001, 0.01);
+  return b;
+}
+
+Buffer land() {
+  Buffer b = make_buffer(0.1);
+  add_noise(b, 0, 0.1, 47, 0.15, 0.03, 1.0, 0.001, 0.025);
+  add_chirp(b, 0, 0.1, 120, 70, 0.05, 0.5, 0.001, 0.03);
+  return b;
+}
+
+Buffer timer_tick() {
+  Buffer b = make_buffer(0.05);
+  add_tone(b, 0, 0.05, 1000, 0.45, 0.001, 0.012);
+  return b;
+}
+
+// Two quick high beeps: more urgent than the tick it replaces when time runs out.
+Buffer timer_low() {
+  Buffer b = make_buffer(0.2);
+  add_tone(b, 0, 0.07, 1760, 0.4, 0.001, 0.03);
+  add_tone(b, 0.1, 0.07, 1760, 0.4, 0.001, 0.03);
+  return b;
+}
+
+// Rising fifth: the turn is locked in.
+Buffer turn_ready() {
+  Buffer b = make_buffer(0.3);
+  add_tone(b, 0, 0.12, midi_hz(76), 0.35, 0.002, 0.05);
+  add_tone(b, 0.08, 0.22, midi_hz(83), 0.35, 0.002, 0.08);
+  return b;
+}
+
+Buffer ko() {
+  Buffer b = make_buffer(0.9);
+  // Three falling partials read as a low, final "down" over the crash of noise.
+  add_chirp(b, 0, 0.9, 440, 110, 0.7, 0.45, 0.005, 0.35);
+  add_chirp(b, 0, 0.9, 660, 165, 0.7, 0.2, 0.005, 0.3);
+  add_chirp(b, 0, 0.9, 880, 220, 0.7, 0.1, 0.005, 0.25);
+  add_noise(b, 0, 0.5, 53, 0.5, 0.05, 0.8, 0.001, 0.08);
+  add_chirp(b, 0, 0.5, 90, 40, 0.3, 0.7, 0.002, 0.15);
+  return b;
+}
+
+// A pluck: harmonics with a fast attack and a decay, silent before the next note starts.
+void add_note(Buffer& b, double start, double length, int note, double level,
+              const std::vector<double>& harmonics, double tau) {
+  const double f = midi_hz(note);
+  const std::size_t first = static_cast<std::size_t>(std::lround(start * SR));
+  const std::size_t count = static_cast<std::size_t>(std::lround(length * SR));
+  const double release = 0.01;
+  for (std::size_t k = 0; k < count && first + k < b.size(); ++k) {
+    const double t = t_of(k);
+    double g = env(t, 0.004, tau);
+    const double left = length - t;
+    if (left < release) g *= std::max(left, 0.0) / release;
+    double v = 0.0;
+    for (std::size_t h = 0; h < harmonics.size(); ++h)
+      v += harmonics[h] * std::sin(2.0 * PI * f * static_cast<double>(h + 1) * t);
+    b[first + k] += level * g * v;
+  }
+}
+
+Buffer bg1() {
+  const double beat = 60.0 / Synth::MUSIC_BPM;
+  const double bar = 4 * beat;
+  Buffer b = make_buffer(Synth::MUSIC_BARS * bar);
+  struct Chord {
+    int bass;
+    std::array<int, 3> tones;
+  };
+  // i - VI - III - VII in A minor.
+  const std::array<Chord, 4> chords{
+      {{45, {57, 60, 64}}, {41, {53, 57, 60}}, {48, {60, 64, 67}}, {43, {55, 59, 62}}}};
+  const std::vector<double> bass_voice{1.0, 0.0, 0.12};
+  const std::vector<double> arp_voice{1.0, 0.0, 0.3, 0.0, 0.15};
+  const std::array<int, 4> arp_order{0, 1, 2, 1};
+  for (int bar_index = 0; bar_index < Synth::MUSIC_BARS; ++bar_index) {
+    const Chord& chord = chords[static_cast<std::size_t>(bar_index) % chords.size()];
+    const double bar_start = bar_index * bar;
+    for (int eighth = 0; eighth < 8; ++eighth) {
+      const int note = chord.bass + ((eighth % 4 == 3) ? 12 : 0);
+      add_note(b, bar_start + eighth * beat / 2, beat / 2, note, 0.35, bass_voice, 0.18);
+    }
+    for (int sixteenth = 0; sixteenth < 16; ++sixteenth) {
+      const int tone = chord.tones[static_cast<std::size_t>(arp_order[sixteenth % 4])];
+      add_note(b, bar_start + sixteenth * beat / 4, beat / 4, tone + 12, 0.12, arp_voice, 0.06);
+    }
+    for (int q = 0; q < 4; ++q) {
+      const double at = bar_start + q * beat;
+      if (q % 2 == 0) {
+        add_chirp(b, at, beat * 0.9, 120, 45, 0.08, 0.55, 0.001, 0.09);
+      } else {
+        add_noise(b, at, beat * 0.5, 61 + static_cast<std::uint32_t>(bar_index), 0.5, 0.3, 0.3, 0.001, 0.05);
+        add_tone(b, at, beat * 0.5, 185, 0.15, 0.001, 0.04);
+      }
+      add_hiss(b, at + beat / 2, beat / 2, 71 + static_cast<std::uint32_t>(q), 0.12, 0.015);
+    }
+  }
+  return b;
+}
+
+struct Entry {
+  std::string_view name;
+  Buffer (*generate)();
+  bool music;
+};
+
+// Every sound we make, effects first; the order is the order of the name lists.
+constexpr Entry SOUNDS[] = {
+    {"menu_move", menu_move, false},
+    {"menu_select", menu_select, false},
+    {"menu_back", menu_back, false},
+    {"hit_light", hit_light, false},
+    {"hit_heavy", hit_heavy, false},
+    {"hit_bass", hit_bass, false},
+    {"block", block, false},
+    {"parry", parry, false},
+    {"whiff", whiff, false},
+    {"jump", jump, false},
+    {"land", land, false},
+    {"dash", dash, false},
+    {"timer_tick", timer_tick, false},
+    {"timer_low", timer_low, false},
+    {"turn_ready", turn_ready, false},
+    {"ko", ko, false},
+    {"bg1", bg1, true},
+};
+
+const Entry* find_entry(std::string_view name) {
+  for (const Entry& entry : SOUNDS)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+std::vector<std::string> names_where(bool music) {
+  std::vector<std::string> names;
+  for (const Entry& entry : SOUNDS)
+    if (entry.music == music) names.emplace_back(entry.name);
+  return names;
+}
+
+}  // namespace
+
+const std::vector<std::string>& Synth::effect_names() {
+  static const std::vector<std::string> names = names_where(false);
+  return names;
+}
+
+const std::vector<std::string>& Synth::music_names() {
+  static const std::vector<std::string> names = names_where(true);
+  return names;
+}
+
+bool Synth::has(std::string_view name) { return find_entry(name) != nullptr; }
+
+bool Synth::is_music(std::string_view name) {
+  const Entry* entry = find_entry(name);
+  return entry && entry->music;
+}
+
+std::optional<Pcm> Synth::generate(std::string_view name) {
+  const Entry* entry = find_entry(name);
+  if (!entry) return std::nullopt;
+  return finish(entry->generate());
+}
+
+std::shared_ptr<const Pcm> Synth::get(std::string_view name) {
+  // Rendering the music takes a noticeable moment, so each sound is made once per run.
+  static std::map<std::string, std::shared_ptr<const Pcm>, std::less<>> cache;
+  if (const auto it = cache.find(name); it != cache.end()) return it->second;
+  auto pcm = generate(name);
+  if (!pcm) return nullptr;
+  auto shared = std::make_shared<const Pcm>(std::move(*pcm));
+  cache.emplace(std::string(name), shared);
+  return shared;
+}
+
+}  // namespace app

@@ -1,0 +1,86 @@
+// The game. Options: --user-dir DIR (the per-user data folder) and --quit-after SECONDS (run that long,
+// save what is due and exit 0; for smoke runs). Anything else is refused with exit code 2 before any
+// window opens.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/shell/Application.h"
+#include "engine/Files.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+
+void print_usage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: stillframe [--user-dir DIR] [--quit-after SECONDS]\n"
+               "  --user-dir DIR        keep the player data in DIR instead of the user's data folder\n"
+               "  --quit-after SECONDS  quit after that many seconds, saving first\n");
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "stillframe: %s\n", message.c_str());
+  print_usage(stderr);
+  return EXIT_USAGE;
+}
+
+std::optional<double> parse_seconds(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0 || value > 1.0e6)
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<double> quit_after;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      print_usage(stdout);
+      return 0;
+    }
+    if (arg == "--user-dir") {
+      ++i;  // its value is checked and applied below
+      continue;
+    }
+    if (arg.rfind("--user-dir=", 0) == 0) continue;
+    std::string value;
+    if (arg == "--quit-after") {
+      if (i + 1 >= argc) return usage_error("--quit-after needs a number of seconds");
+      value = argv[++i];
+    } else if (arg.rfind("--quit-after=", 0) == 0) {
+      value = std::string(arg.substr(13));
+    } else {
+      return usage_error("unknown option \"" + std::string(arg) + "\"");
+    }
+    quit_after = parse_seconds(value);
+    if (!quit_after) return usage_error("--quit-after needs a number of seconds, not \"" + value + "\"");
+  }
+  std::string error;
+  if (!engine::apply_user_dir_option(argc, argv, &error)) return usage_error(error);
+
+  // Qt sees none of our options: a folder name must never be read as one of its own.
+  int qt_argc = 1;
+  QApplication qt(qt_argc, argv);
+  app::Application game;
+  QObject::connect(&qt, &QCoreApplication::aboutToQuit, &game, &app::Application::shutdown);
+  game.start();
+  if (quit_after) {
+    QTimer::singleShot(static_cast<int>(std::lround(*quit_after * 1000.0)), &qt, [&game] {
+      game.shutdown();
+      QCoreApplication::exit(0);
+    });
+  }
+  return qt.exec();
+}

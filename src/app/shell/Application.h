@@ -1,0 +1,62 @@
+#pragma once
+// The running game: owns the application-wide services and brings them up in their order. Global
+// comes first (process check, player data, stored options, window and frame settings), the hotkeys
+// next, then the window with the start-up screen, which hands over to the main scene when it is done.
+
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+
+#include "app/shell/Boot.h"
+#include "app/shell/MainWindow.h"
+
+namespace app {
+
+class AudioSettings;
+class Global;
+class Hotkeys;
+class SceneView;
+class UIManager;
+
+class Application : public QObject {
+  Q_OBJECT
+
+ public:
+  // The game's version text until the shared version texts replace it.
+  static constexpr const char* VERSION = "1.11.1";
+
+  explicit Application(QObject* parent = nullptr);
+  ~Application() override;
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Brings the services up and shows the window with the start-up screen. Call once.
+  void start();
+  // Writes what is still due (the options save of this frame). Safe to call more than once.
+  void shutdown();
+
+  Global& global() { return *global_; }
+  Hotkeys* hotkeys() { return hotkeys_.get(); }
+  SceneView* view() { return view_.get(); }
+  Boot* boot() const { return boot_; }
+  MainWindow* main_window() const { return main_; }
+
+ Q_SIGNALS:
+  // A fresh main scene is on the canvas (after the start-up screen, and after every reload).
+  void main_scene_entered();
+
+ private:
+  void enter_main_scene();
+
+  std::unique_ptr<Global> global_;
+  std::unique_ptr<Hotkeys> hotkeys_;
+  std::unique_ptr<SceneView> view_;
+  std::unique_ptr<UIManager> ui_;
+  std::unique_ptr<AudioSettings> audio_;
+  QPointer<Boot> boot_;
+  QPointer<MainWindow> main_;
+  bool started_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,98 @@
+// Runs the built game the way a smoke run does: headless, on a fresh user folder, for a few seconds.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/Files.h"
+#include "engine/Json.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+  bool finished = false;
+  int exit_code = -1;
+  QString out;
+  QString err;
+};
+
+class GameBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(home_.isValid()); }
+
+  GameRun run_game(const QStringList& arguments, int timeout_ms = 60000) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ALSOFT_DRIVERS", "null");
+    // Whatever the arguments, nothing may reach the real home.
+    env.insert("HOME", home_.filePath("home"));
+    env.insert("XDG_DATA_HOME", home_.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
+    process.setProcessEnvironment(env);
+    process.start(STILLFRAME_GAME_BINARY, arguments);
+    GameRun result;
+    if (!process.waitForStarted(10000)) return result;
+    result.finished = process.waitForFinished(timeout_ms) && process.exitStatus() == QProcess::NormalExit;
+    if (!result.finished) process.kill();
+    process.waitForFinished(5000);
+    result.exit_code = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+  }
+
+  QString user_dir() const { return home_.filePath("user"); }
+
+  QTemporaryDir home_;
+};
+
+TEST_F(GameBinaryTest, RunsHeadlessAndWritesThePlayerData) {
+  const GameRun result = run_game({"--user-dir", user_dir(), "--quit-after", "3"});
+  ASSERT_TRUE(result.finished) << result.err.toStdString();
+  EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+  // The start-up screen handed over to the main scene within the run.
+  EXPECT_TRUE(result.err.contains("Application: main scene ready")) << result.err.toStdString();
+
+  const fs::path file = fs::path(user_dir().toStdString()) / "playerdata.json";
+  const auto text = engine::read_file(file);
+  ASSERT_TRUE(text.has_value());
+  const auto parsed = engine::parse_json(*text);
+  ASSERT_TRUE(parsed && parsed.value->is_dictionary());
+  const engine::Variant options = parsed.value->as_dictionary().get("options");
+  ASSERT_TRUE(options.is_dictionary());
+  EXPECT_EQ(options.as_dictionary().size(), 52u);
+  EXPECT_FALSE(fs::exists(home_.filePath("data/Stillframe/playerdata.json").toStdString()));
+}
+
+TEST_F(GameBinaryTest, RefusesBadArgumentsWithExitTwo) {
+  const QStringList cases[] = {
+      {"--fast"},
+      {"stray"},
+      {"--quit-after"},
+      {"--quit-after", "soon"},
+      {"--quit-after=-1"},
+      {"--user-dir"},
+      {"--user-dir", user_dir(), "--quit-after", "1", "--bogus"},
+  };
+  for (const QStringList& arguments : cases) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const GameRun result = run_game(arguments, 20000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_TRUE(result.err.startsWith("stillframe: ")) << result.err.toStdString();
+  }
+  // Refused before anything was written.
+  EXPECT_FALSE(fs::exists(fs::path(user_dir().toStdString()) / "playerdata.json"));
+}
+
+}  // namespace
+}  // namespace app
