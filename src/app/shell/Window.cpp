@@ -30,10 +30,13 @@ bool synthesized_from_touch(const QMouseEvent* event) {
 
 Window::Window(QWidget* parent) : QFrame(parent) {
   setProperty(GROUP_PROPERTY, true);
-  qApp->installEventFilter(new InputWatch(this));
+  watch_ = new InputWatch(this);
+  qApp->installEventFilter(watch_);
 }
 
-Window::~Window() = default;
+// The watch is a child, which QObject would delete only after this class is gone: events arriving in
+// between would reach a half-destroyed window.
+Window::~Window() { delete watch_; }
 
 // ---------------------------------------------------------------------------------------------------
 // Queries

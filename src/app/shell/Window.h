@@ -91,6 +91,8 @@ class Window : public QFrame {
   void drag_to(QPointF global_point);
   QPointF to_parent(QPointF global_point) const;
   void end_drag();
+
+  InputWatch* watch_ = nullptr;
 };
 
 }  // namespace app
