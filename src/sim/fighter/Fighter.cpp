@@ -1,0 +1,402 @@
+#include "sim/fighter/Fighter.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/Log.h"
+#include "engine/Utils.h"
+#include "engine/ValueHash.h"
+#include "sim/fixed/FixedMath.h"
+#include "sim/object/MatchContext.h"
+#include "sim/state/FrameSprite.h"
+#include "sim/state/ObjectState.h"
+#include "sim/state/StateMachine.h"
+
+namespace sim {
+
+namespace {
+
+// What a ghost copy takes over by name, after the object's own entries and the scene's extras.
+const std::vector<std::string>& fighter_state_variables() {
+  static const std::vector<std::string> names = {"current_di",
+                                                 "current_nudge",
+                                                 "got_blocked",
+                                                 "super_meter_used_recently",
+                                                 "super_meter_grace_ticks",
+                                                 "parry_combo",
+                                                 "parried_burst_combo",
+                                                 "air_option_bar",
+                                                 "air_option_bar_max",
+                                                 "blocked_last_turn",
+                                                 "burst_cancel_combo",
+                                                 "in_blockstring",
+                                                 "knockback_taken_modifier",
+                                                 "block_used_air_movement",
+                                                 "last_parry_tick",
+                                                 "wakeup_throw_immunity_ticks",
+                                                 "sadness_immunity_ticks",
+                                                 "blockstun_ticks",
+                                                 "guard_broken_this_turn",
+                                                 "counterhit_this_turn",
+                                                 "gained_whiff_meter",
+                                                 "feint_parriable",
+                                                 "brace_enabled",
+                                                 "turn_frames",
+                                                 "last_turn_block",
+                                                 "parry_chip_divisor",
+                                                 "parry_knockback_divisor",
+                                                 "feinted_last",
+                                                 "hit_out_of_brace",
+                                                 "brace_effect_applied_yet",
+                                                 "braced_attack",
+                                                 "blocked_hitbox_plus_frames",
+                                                 "last_block_advantage",
+                                                 "visible_combo_count",
+                                                 "melee_attack_combo_scaling_applied",
+                                                 "projectile_hit_cancelling",
+                                                 "used_buffer",
+                                                 "max_di_scaling",
+                                                 "min_di_scaling",
+                                                 "last_input",
+                                                 "buffered_input",
+                                                 "use_buffer_flag",
+                                                 "was_my_turn",
+                                                 "combo_supers",
+                                                 "penalty_ticks",
+                                                 "can_nudge",
+                                                 "buffer_moved_backward",
+                                                 "wall_slams",
+                                                 "moved_backward",
+                                                 "moved_forward",
+                                                 "buffer_moved_forward",
+                                                 "used_air_dodge",
+                                                 "clipping_wall",
+                                                 "has_hyper_armor",
+                                                 "hit_during_armor",
+                                                 "colliding_with_opponent",
+                                                 "clashing",
+                                                 "penalty",
+                                                 "hitstun_decay_combo_count",
+                                                 "touching_wall",
+                                                 "feinting",
+                                                 "feints",
+                                                 "lowest_tick",
+                                                 "is_color_active",
+                                                 "blocked_last_hit",
+                                                 "combo_proration",
+                                                 "combo_proration_set",
+                                                 "combo_proration_ready",
+                                                 "nudge_amount",
+                                                 "initiative_effect_flag",
+                                                 "reverse_state",
+                                                 "combo_moves_used",
+                                                 "parried_last_state",
+                                                 "initiative",
+                                                 "last_vel",
+                                                 "last_aerial_vel",
+                                                 "trail_hp",
+                                                 "always_perfect_parry",
+                                                 "parried",
+                                                 "got_parried",
+                                                 "grounded_hits_taken",
+                                                 "on_the_ground",
+                                                 "hitlag_applied",
+                                                 "combo_damage",
+                                                 "burst_enabled",
+                                                 "di_enabled",
+                                                 "turbo_mode",
+                                                 "infinite_resources",
+                                                 "one_hit_ko",
+                                                 "dummy_interruptable",
+                                                 "air_movements_left",
+                                                 "super_meter",
+                                                 "supers_available",
+                                                 "parried_hitboxes",
+                                                 "burst_meter",
+                                                 "bursts_available",
+                                                 "style_aura_got_hit_tick",
+                                                 "style_aura_projectile_spawn_tick",
+                                                 "style_aura_projectiles_active_tick",
+                                                 "style_aura_combo_active_tick",
+                                                 "style_aura_being_comboed_tick",
+                                                 "style_aura_melee_attack_tick",
+                                                 "style_aura_burst_tick",
+                                                 "style_aura_perfect_parry_tick",
+                                                 "style_aura_install_super_tick",
+                                                 "style_aura_taunt_tick",
+                                                 "style_aura_taunt_started_tick",
+                                                 "was_taunting_for_aura",
+                                                 "style_aura_parry_combo_tick",
+                                                 "style_aura_parry_combo_started_tick",
+                                                 "was_parry_combo_active_for_aura",
+                                                 "style_aura_manual_action_pending",
+                                                 "style_aura_in_manual_state"};
+  return names;
+}
+
+std::int64_t sign_of(std::int64_t n) { return (n > 0) - (n < 0); }
+
+}  // namespace
+
+// ---- Construction and copies ----
+
+Fighter::Fighter() : Fighter(std::string()) {}
+
+Fighter::Fighter(std::string name) : BaseObj(std::move(name)) {}
+
+Fighter::Fighter(const Fighter& other) : BaseObj(other), FighterFields(other) {
+  // Dictionaries and variants share storage when copied; a clone needs its own.
+  HOLD_FORCE_STATES = other.HOLD_FORCE_STATES.duplicate(true);
+  action_cancels = other.action_cancels.duplicate(true);
+  combo_moves_used = other.combo_moves_used.duplicate(true);
+  queued_data = other.queued_data.duplicate(true);
+  queued_extra = other.queued_extra.duplicate(true);
+  buffered_input = other.buffered_input.duplicate(true);
+  last_input = other.last_input.duplicate(true);
+  previous_input = other.previous_input.duplicate(true);
+  applied_style = other.applied_style.duplicate(true);
+  input_state.name = other.input_state.name.duplicate(true);
+  input_state.data = other.input_state.data.duplicate(true);
+}
+
+Fighter::~Fighter() {
+  if (state_machine && state_changed_connection_ != engine::NO_CONNECTION) {
+    state_machine->state_changed.disconnect(state_changed_connection_);
+  }
+}
+
+void Fighter::connect_own_signals() {
+  // Our own signals die with us, so these connections need no bookkeeping.
+  got_hit.connect([this] { on_got_hit(); });
+  got_hit_by_fighter.connect([this] { on_got_hit_by_fighter(); });
+  got_hit_by_projectile.connect([this] { on_got_hit_by_projectile(); });
+  state_changed_connection_ = engine::NO_CONNECTION;
+  if (state_machine) {
+    state_changed_connection_ = state_machine->state_changed.connect(
+        [this](const std::vector<StateInterface*>& history) { on_state_changed(history); });
+  }
+}
+
+void Fighter::on_ready() {
+  BaseObj::on_ready();
+  if (sprite) sprite->play("Wait");
+  const std::vector<std::string>& extra = fighter_state_variables();
+  state_variables.insert(state_variables.end(), extra.begin(), extra.end());
+  add_to_group("Fighter");
+  connect_own_signals();
+}
+
+void Fighter::on_cloned() {
+  BaseObj::on_cloned();
+  // A clone keeps the ready flag and the group, but its signals start empty.
+  connect_own_signals();
+}
+
+// ---- Life cycle ----
+
+void Fighter::init() {
+  BaseObj::init();
+  feints = num_feints;
+  if (one_hit_ko) MAX_HEALTH = 1;
+  hp = MAX_HEALTH;
+  game_over = false;
+  if (max_di_scaling < min_di_scaling) max_di_scaling = min_di_scaling;
+  if (burst_enabled) {
+    for (std::int64_t i = 0; i < START_BURSTS; ++i) gain_burst();
+  }
+  build_action_cancels();
+  if (infinite_resources) {
+    supers_available = MAX_SUPERS;
+    super_meter = MAX_SUPER_METER;
+  }
+  refresh_air_movements();
+}
+
+void Fighter::build_action_cancels() {
+  if (!state_machine) return;
+  for (engine::Node* child : state_machine->get_children()) {
+    if (!child->is_class("CharacterState")) continue;
+    const engine::Variant from = child->get("interrupt_from");
+    if (!from.is_string()) continue;
+    const std::string state = child->get_name();
+    for (const std::string& category : engine::Utils::split_lines(from.as_string())) {
+      engine::Variant& list = action_cancels[category];
+      if (!list.is_array()) list = engine::Array();
+      if (!list.as_array().has(state)) list.as_array().push_back(state);
+    }
+  }
+}
+
+void Fighter::copy_to(BaseObj& other) {
+  BaseObj::copy_to(other);
+  auto* twin = dynamic_cast<Fighter*>(&other);
+  if (!twin) return;
+  twin->got_parried = got_parried;
+  twin->colliding_with_opponent = colliding_with_opponent;
+  twin->has_hyper_armor = has_hyper_armor;
+  twin->has_projectile_armor_flag = has_projectile_armor_flag;
+  twin->blockstun_ticks = blockstun_ticks;
+  twin->blocked_hitbox_plus_frames = blocked_hitbox_plus_frames;
+  twin->stance = stance;
+  twin->update_data();
+  // Forced: the twin's own reversal mark must not turn it.
+  twin->set_facing(get_facing_int(), true);
+  twin->update_data();
+}
+
+engine::Dictionary Fighter::state_data() const {
+  engine::Dictionary d = BaseObj::state_data();
+  d.set("combo count", combo_count);
+  return d;
+}
+
+std::int64_t Fighter::get_state_hash() const {
+  const engine::Vector2i pos = get_pos();
+  const FixedVec2 vel = get_vel();
+  StateInterface* state = current_state();
+  std::string state_name;
+  if (state) state_name = state->state_name.empty() ? state->get_name() : state->state_name;
+  // Summed in 64 bits with wrap-around, the same on every peer.
+  std::uint64_t sum = 0;
+  sum += engine::value_hash_int(pos.x);
+  sum += engine::value_hash_int(pos.y);
+  sum += engine::value_hash_text(vel.x.to_string());
+  sum += engine::value_hash_text(vel.y.to_string());
+  sum += engine::value_hash_text(current_di.x.to_string());
+  sum += engine::value_hash_text(current_di.y.to_string());
+  sum += engine::value_hash_text(state_name);
+  return static_cast<std::int64_t>(sum);
+}
+
+void Fighter::set_opponent(Fighter* other) {
+  opponent_name = other ? other->obj_name : std::string();
+  if (other) other->opponent_name = obj_name;
+}
+
+// ---- Queries ----
+
+Fighter* Fighter::opponent() const {
+  if (opponent_name.empty() || !match()) return nullptr;
+  return dynamic_cast<Fighter*>(match()->find_object(opponent_name));
+}
+
+bool Fighter::in_hurt_state() const {
+  StateInterface* state = current_state();
+  return state && state->is_class("CharacterHurtState");
+}
+
+bool Fighter::is_colliding_with_opponent() const {
+  StateInterface* state = current_state();
+  if (state && state->get_name() == "Grabbed") return false;
+  if (colliding_with_opponent) return true;
+  return in_hurt_state() && hitlag_applied - hitlag_ticks < HITLAG_COLLISION_TICKS;
+}
+
+Fixed Fighter::visual_hp() const {
+  if (MAX_HEALTH <= 0) return Fixed::zero();
+  const Fixed max = Fixed::from_int(MAX_HEALTH);
+  const Fixed fraction = Fixed::from_int(std::max<std::int64_t>(hp, 0)) / max;
+  // f^1.5 = f * sqrt(f).
+  return max * fraction * FixedMath::sqrt(fraction);
+}
+
+double Fighter::get_visual_hp() const {
+  return static_cast<double>(visual_hp().raw()) / static_cast<double>(Fixed::UNITS_PER_ONE);
+}
+
+std::int64_t Fighter::get_opponent_dir() const {
+  const Fighter* other = opponent();
+  return other ? sign_of(other->get_pos().x - get_pos().x) : 0;
+}
+
+FixedVec2 Fighter::get_dir_vec(engine::Vector2i position, bool normalized) const {
+  const engine::Vector2i d = position - get_pos();
+  if (!normalized) return {Fixed::from_int(d.x), Fixed::from_int(d.y)};
+  return FixedMath::normalized_vec(Fixed::from_int(d.x), Fixed::from_int(d.y));
+}
+
+FixedVec2 Fighter::get_opponent_dir_vec(bool normalized) const {
+  const Fighter* other = opponent();
+  return other ? get_dir_vec(other->get_pos(), normalized) : FixedVec2{};
+}
+
+std::int64_t Fighter::get_move_dir() const { return FixedMath::sign(last_vel.x); }
+
+Fixed Fighter::get_opponent_distance() const {
+  const Fighter* other = opponent();
+  return other ? obj_distance(*other) : Fixed::zero();
+}
+
+std::int64_t Fighter::touching_which_wall() const {
+  const BoxAabb box = get_collision_box();
+  const Fixed vel_x = get_vel().x;
+  if (box.x1 <= -stage_width && vel_x <= Fixed::zero()) return -1;
+  if (box.x2 >= stage_width && vel_x >= Fixed::zero()) return 1;
+  return 0;
+}
+
+void Fighter::set_facing(std::int64_t facing, bool force) {
+  if (reverse_state && !force) facing = -facing;
+  BaseObj::set_facing(facing);
+}
+
+void Fighter::update_facing() {
+  if (const Fighter* other = opponent()) {
+    const std::int64_t mine = get_pos().x;
+    const std::int64_t theirs = other->get_pos().x;
+    if (mine < theirs) set_facing(1);
+    if (mine > theirs) set_facing(-1);
+  }
+  if (initialized) update_data();
+}
+
+std::vector<BaseObj*> Fighter::get_active_projectiles() const {
+  std::vector<BaseObj*> found;
+  if (!match()) return found;
+  for (const auto& [name, ref] : match()->objs_map()) {
+    BaseObj* object = obj_from_name(name);
+    if (object && object->id == id && !object->is_in_group("Fighter")) found.push_back(object);
+  }
+  return found;
+}
+
+BaseObj* Fighter::spawn_object(std::string_view scene, std::int64_t x, std::int64_t y, bool relative,
+                               const engine::Variant& spawn, bool local) {
+  BaseObj* object = BaseObj::spawn_object(scene, x, y, relative, spawn, local);
+  if (object && object->is_class("BaseProjectile")) style_aura_projectile_spawn_tick = current_tick;
+  return object;
+}
+
+bool Fighter::fighter_state_has_hitboxes() const {
+  StateInterface* state = current_state();
+  if (!state) return false;
+  return std::any_of(hitboxes.begin(), hitboxes.end(),
+                     [state](ObjectHitbox* hitbox) { return state->is_ancestor_of(hitbox->hitbox_node()); });
+}
+
+std::optional<std::int64_t> Fighter::fighter_combo_moves_used(std::string_view move) const {
+  const engine::Variant* uses = combo_moves_used.find(std::string(move));
+  if (!uses || !uses->is_int()) return std::nullopt;
+  return uses->as_int();
+}
+
+bool Fighter::fighter_has_parried_hitbox(std::string_view hitbox_name) const {
+  return std::find(parried_hitboxes.begin(), parried_hitboxes.end(), hitbox_name) != parried_hitboxes.end();
+}
+
+// ---- Achievements ----
+
+bool Fighter::is_live() const {
+  return !is_ghost && !(match() && (match()->is_ghost || match()->resimulating));
+}
+
+void Fighter::request_achievement(std::string_view name) {
+  if (!is_live()) return;
+  achievement_requests_.emplace_back(name);
+}
+
+std::vector<std::string> Fighter::take_achievement_requests() {
+  return std::exchange(achievement_requests_, {});
+}
+
+}  // namespace sim

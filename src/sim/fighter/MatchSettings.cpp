@@ -1,0 +1,136 @@
+#include "sim/fighter/MatchSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "engine/Log.h"
+#include "sim/fighter/Fighter.h"
+#include "sim/fixed/Fixed.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::string_view LOG = "MatchSettings";
+
+struct FlagSetting {
+  bool Fighter::*field;
+};
+
+struct DecimalSetting {
+  Fixed Fighter::*field;
+  Fixed min;
+  Fixed max;
+};
+
+struct WholeSetting {
+  std::int64_t Fighter::*field;
+  std::int64_t min;
+  std::int64_t max;
+};
+
+struct Setting {
+  const char* key;
+  std::variant<FlagSetting, DecimalSetting, WholeSetting> rule;
+};
+
+// Factors below 0 would heal on hit or run time backwards; above 100 no match is playable.
+constexpr Fixed FACTOR_MIN = Fixed::zero();
+constexpr Fixed FACTOR_MAX = Fixed::from_int(100);
+
+const std::array<Setting, 18>& whitelist() {
+  static const std::array<Setting, 18> settings{{
+      {"di_enabled", FlagSetting{&Fighter::di_enabled}},
+      {"prorated_di", FlagSetting{&Fighter::prorated_di}},
+      {"one_hit_ko", FlagSetting{&Fighter::one_hit_ko}},
+      {"burst_enabled", FlagSetting{&Fighter::burst_enabled}},
+      {"always_perfect_parry", FlagSetting{&Fighter::always_perfect_parry}},
+      {"brace_enabled", FlagSetting{&Fighter::brace_enabled}},
+      {"sadness_enabled", FlagSetting{&Fighter::sadness_enabled}},
+      {"turbo_mode", FlagSetting{&Fighter::turbo_mode}},
+      {"extremely_turbo_mode", FlagSetting{&Fighter::extremely_turbo_mode}},
+      {"infinite_resources", FlagSetting{&Fighter::infinite_resources}},
+      {"global_damage_modifier", DecimalSetting{&Fighter::global_damage_modifier, FACTOR_MIN, FACTOR_MAX}},
+      {"global_hitstun_modifier", DecimalSetting{&Fighter::global_hitstun_modifier, FACTOR_MIN, FACTOR_MAX}},
+      {"global_hitstop_modifier", DecimalSetting{&Fighter::global_hitstop_modifier, FACTOR_MIN, FACTOR_MAX}},
+      {"parry_combo_scaling", DecimalSetting{&Fighter::parry_combo_scaling, FACTOR_MIN, FACTOR_MAX}},
+      {"burst_parry_combo_scaling",
+       DecimalSetting{&Fighter::burst_parry_combo_scaling, FACTOR_MIN, FACTOR_MAX}},
+      {"min_di_scaling", DecimalSetting{&Fighter::min_di_scaling, FACTOR_MIN, FACTOR_MAX}},
+      {"max_di_scaling", DecimalSetting{&Fighter::max_di_scaling, FACTOR_MIN, FACTOR_MAX}},
+      // The steering scale divides by it, so 0 is refused.
+      {"di_combo_limit", WholeSetting{&Fighter::di_combo_limit, 1, 10000}},
+  }};
+  return settings;
+}
+
+// The value converted and range-checked; the reason otherwise.
+template <typename V>
+std::optional<V> convert(const engine::ClassRegistry& registry, const engine::Variant& value,
+                         std::string* error) {
+  const std::optional<engine::ValueCodec<V>> codec = registry.codec<V>();
+  if (!codec) {
+    *error = "the decimal kind is not registered";
+    return std::nullopt;
+  }
+  return codec->from(value, error);
+}
+
+template <typename V>
+std::string range_text(V min, V max) {
+  if constexpr (std::is_same_v<V, Fixed>) {
+    return min.to_string() + " to " + max.to_string();
+  } else {
+    return std::to_string(min) + " to " + std::to_string(max);
+  }
+}
+
+std::optional<std::string> apply_one(Fighter& fighter, const Setting& setting, const engine::Variant& value,
+                                     const engine::ClassRegistry& registry) {
+  std::string error;
+  if (const auto* flag = std::get_if<FlagSetting>(&setting.rule)) {
+    std::optional<bool> b = convert<bool>(registry, value, &error);
+    if (!b) return error;
+    fighter.*(flag->field) = *b;
+    return std::nullopt;
+  }
+  if (const auto* decimal = std::get_if<DecimalSetting>(&setting.rule)) {
+    std::optional<Fixed> f = convert<Fixed>(registry, value, &error);
+    if (!f) return error;
+    if (*f < decimal->min || *f > decimal->max) {
+      return "expected " + range_text(decimal->min, decimal->max) + ", got " + f->to_string();
+    }
+    fighter.*(decimal->field) = *f;
+    return std::nullopt;
+  }
+  const auto& whole = std::get<WholeSetting>(setting.rule);
+  std::optional<std::int64_t> n = convert<std::int64_t>(registry, value, &error);
+  if (!n) return error;
+  if (*n < whole.min || *n > whole.max)
+    return "expected " + range_text(whole.min, whole.max) + ", got " + std::to_string(*n);
+  fighter.*(whole.field) = *n;
+  return std::nullopt;
+}
+
+}  // namespace
+
+MatchSettingsResult apply_match_settings(Fighter& fighter, const engine::Dictionary& match_data,
+                                         const engine::ClassRegistry& registry) {
+  MatchSettingsResult result;
+  for (const Setting& setting : whitelist()) {
+    const engine::Variant* value = match_data.find(setting.key);
+    if (!value || value->is_nil()) continue;
+    if (std::optional<std::string> error = apply_one(fighter, setting, *value, registry)) {
+      std::string line = std::string(setting.key) + ": " + *error;
+      engine::log_warning(LOG, fighter.obj_name + " keeps its " + line);
+      result.errors.push_back(std::move(line));
+    } else {
+      result.applied.emplace_back(setting.key);
+    }
+  }
+  return result;
+}
+
+}  // namespace sim

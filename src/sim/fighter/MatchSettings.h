@@ -1,0 +1,32 @@
+#pragma once
+// The match settings that reach a fighter from the match data. Only the keys of a fixed whitelist
+// are applied, each with its type and range; a key the match data lacks, or holds as null, leaves the
+// field as it is, and other keys of the match data (the match's own settings) are not ours.
+//
+// Call it before the fighter's init: init raises max_di_scaling to min_di_scaling and turns
+// one_hit_ko into the fighter's health.
+
+#include <string>
+#include <vector>
+
+#include "engine/ClassRegistry.h"
+#include "engine/Variant.h"
+
+namespace sim {
+
+class Fighter;
+
+struct MatchSettingsResult {
+  // Keys set, in whitelist order.
+  std::vector<std::string> applied;
+  // One line per refused key: "<key>: <reason>"; that field kept its value.
+  std::vector<std::string> errors;
+  bool ok() const { return errors.empty(); }
+};
+
+// Decimal settings are texts ("0.85") or whole numbers, as the registry's decimal kind reads them.
+MatchSettingsResult apply_match_settings(
+    Fighter& fighter, const engine::Dictionary& match_data,
+    const engine::ClassRegistry& registry = engine::ClassRegistry::global());
+
+}  // namespace sim

@@ -1,0 +1,180 @@
+#include "sim/hitbox/SweptHitbox.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "sim/object/BaseObj.h"
+
+namespace sim {
+
+namespace {
+
+using Wide = __int128;
+
+constexpr std::int64_t COORD_LIMIT = std::int64_t{1} << 40;
+
+std::int64_t clamp_coord(std::int64_t v) { return std::clamp(v, -COORD_LIMIT, COORD_LIMIT); }
+
+// A moment num / den with den > 0; the bounds of an axis window may lie outside [0, 1].
+struct Moment {
+  Wide num = 0;
+  Wide den = 1;
+};
+
+bool before(const Moment& a, const Moment& b) { return a.num * b.den < b.num * a.den; }
+
+// The open window of moments in which s + t d lies strictly between lo and hi. d = 0 gives every
+// moment or none.
+struct Window {
+  bool always = false;
+  bool never = false;
+  Moment enter;
+  Moment exit;
+};
+
+Window axis_window(Wide s, Wide d, Wide lo, Wide hi) {
+  Window w;
+  if (d == 0) {
+    (lo < s && s < hi ? w.always : w.never) = true;
+    return w;
+  }
+  if (d > 0) {
+    w.enter = {lo - s, d};
+    w.exit = {hi - s, d};
+  } else {
+    w.enter = {s - hi, -d};
+    w.exit = {s - lo, -d};
+  }
+  return w;
+}
+
+FixedVec2 whole(engine::Vector2i v) { return {Fixed::from_int(v.x), Fixed::from_int(v.y)}; }
+
+// value * t as a decimal value, rounded once (halves away from zero): the contact point then lands
+// on whole pixels wherever the exact one does.
+Fixed part_of(std::int64_t value, const SweptHitbox::SweepTime& t) {
+  const Wide n = static_cast<Wide>(clamp_coord(value)) * t.num * Fixed::UNITS_PER_ONE;
+  const Wide magnitude = ((n < 0 ? -n : n) + t.den / 2) / t.den;
+  return Fixed::saturate(n < 0 ? -magnitude : magnitude);
+}
+
+FixedVec2 advanced(FixedVec2 start, engine::Vector2i motion, const SweptHitbox::SweepTime& t) {
+  return {start.x + part_of(motion.x, t), start.y + part_of(motion.y, t)};
+}
+
+// The convex hull of the points (whole numbers), counter-clockwise from the lowest x, without
+// repeated or collinear corners.
+std::vector<engine::Vector2i> convex_hull(std::vector<engine::Vector2i> points) {
+  std::sort(points.begin(), points.end(), [](const engine::Vector2i& a, const engine::Vector2i& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  });
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  if (points.size() < 3) return points;
+  auto cross = [](const engine::Vector2i& o, const engine::Vector2i& a, const engine::Vector2i& b) {
+    return static_cast<Wide>(a.x - o.x) * (b.y - o.y) - static_cast<Wide>(a.y - o.y) * (b.x - o.x);
+  };
+  std::vector<engine::Vector2i> hull(points.size() * 2);
+  std::size_t k = 0;
+  for (const engine::Vector2i& p : points) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0) --k;
+    hull[k++] = p;
+  }
+  const std::size_t lower = k + 1;
+  for (std::size_t i = points.size() - 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+}  // namespace
+
+std::optional<SweptHitbox::SweepTime> SweptHitbox::sweep_test(engine::Vector2i start, engine::Vector2i motion,
+                                                              std::int64_t w, std::int64_t h,
+                                                              const BoxAabb& target) {
+  const Wide x1 = clamp_coord(target.x1), x2 = clamp_coord(target.x2);
+  const Wide y1 = clamp_coord(target.y1), y2 = clamp_coord(target.y2);
+  const Wide hw = clamp_coord(w), hh = clamp_coord(h);
+  // Boxes without area overlap nothing, as plain boxes.
+  if (hw <= 0 || hh <= 0 || x1 >= x2 || y1 >= y2) return std::nullopt;
+  // The moving centre against the target grown by this box's half extents.
+  const Window wx = axis_window(clamp_coord(start.x), clamp_coord(motion.x), x1 - hw, x2 + hw);
+  const Window wy = axis_window(clamp_coord(start.y), clamp_coord(motion.y), y1 - hh, y2 + hh);
+  if (wx.never || wy.never) return std::nullopt;
+  // The moments in [0, 1] inside both open windows: (enter, exit) intersected with [0, 1].
+  Moment enter{0, 1};
+  bool enter_bounded = false;
+  Moment exit{1, 1};
+  bool exit_bounded = false;
+  for (const Window* axis : {&wx, &wy}) {
+    if (axis->always) continue;
+    if (!enter_bounded || before(enter, axis->enter)) enter = axis->enter;
+    if (!exit_bounded || before(axis->exit, exit)) exit = axis->exit;
+    enter_bounded = exit_bounded = true;
+  }
+  if (!enter_bounded) return SweepTime{0, 1};  // no motion, and already overlapping
+  const Moment zero{0, 1};
+  const Moment one{1, 1};
+  if (!before(enter, exit) || !before(enter, one) || !before(zero, exit)) return std::nullopt;
+  if (before(enter, zero)) return SweepTime{0, 1};
+  // Within range by the clamps: |num| <= den < 2^42.
+  return SweepTime{static_cast<std::int64_t>(enter.num), static_cast<std::int64_t>(enter.den)};
+}
+
+std::optional<SweptHitbox::SweepTime> SweptHitbox::contact_time(const CollisionBox& other) const {
+  if (const auto* swept = dynamic_cast<const SweptHitbox*>(&other)) {
+    // Held still at its start, the other box is met by the difference of the two motions.
+    const engine::Vector2i mine = get_motion();
+    const engine::Vector2i theirs = swept->get_motion();
+    const engine::Vector2i relative{clamp_coord(mine.x) - clamp_coord(theirs.x),
+                                    clamp_coord(mine.y) - clamp_coord(theirs.y)};
+    return sweep_test(get_center(), relative, width, height, swept->get_aabb());
+  }
+  if (!other.has_rect()) return std::nullopt;
+  return sweep_test(get_center(), get_motion(), width, height, other.get_aabb());
+}
+
+bool SweptHitbox::overlaps(const CollisionBox& other) const { return contact_time(other).has_value(); }
+
+FixedVec2 SweptHitbox::contact_point(const CollisionBox& other) const {
+  const std::optional<SweepTime> time = contact_time(other);
+  if (!time) return whole(get_center());
+  const SweepTime& t = *time;
+  const FixedVec2 mine = advanced(whole(get_center()), get_motion(), t);
+  FixedVec2 theirs = whole(other.get_center());
+  if (const auto* swept = dynamic_cast<const SweptHitbox*>(&other))
+    theirs = advanced(theirs, swept->get_motion(), t);
+  return meeting_point(mine, {Fixed::from_int(width), Fixed::from_int(height)}, theirs,
+                       {Fixed::from_int(other.width), Fixed::from_int(other.height)});
+}
+
+void SweptHitbox::copy_to(Hitbox& twin) const {
+  Hitbox::copy_to(twin);
+  if (auto* swept = dynamic_cast<SweptHitbox*>(&twin)) {
+    swept->to_x = to_x;
+    swept->to_y = to_y;
+  }
+}
+
+std::optional<BoxShape> SweptHitbox::box_draw() const {
+  if (host && host->disabled) return std::nullopt;
+  const engine::Vector2i from{x_facing(), y};
+  const engine::Vector2i to = from + get_motion();
+  std::vector<engine::Vector2i> corners;
+  for (const engine::Vector2i& c : {from, to}) {
+    for (const engine::Vector2i& d : {engine::Vector2i{-width, -height}, engine::Vector2i{width, -height},
+                                      engine::Vector2i{width, height}, engine::Vector2i{-width, height}}) {
+      corners.push_back(c + d);
+    }
+  }
+  std::vector<engine::Vector2> points;
+  for (const engine::Vector2i& p : convex_hull(std::move(corners))) {
+    points.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+  }
+  const engine::Color color = throw_ ? engine::Color{0.6, 0.2, 1.0, 1.0} : engine::Color{1.0, 0.0, 0.0, 1.0};
+  return BoxShape::make(BoxShape::Kind::SweptHitbox, color, std::move(points));
+}
+
+}  // namespace sim

@@ -1,0 +1,1214 @@
+#include "sim/object/BaseObj.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/Log.h"
+#include "engine/SceneLoader.h"
+#include "engine/ValueHash.h"
+#include "sim/hitbox/HitboxData.h"
+#include "sim/object/MatchContext.h"
+#include "sim/state/FrameSprite.h"
+#include "sim/state/ObjectState.h"
+#include "sim/state/StateMachine.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::string_view LOG = "BaseObj";
+
+// A creator chain longer than this is a loop (a scene naming itself as its creator).
+constexpr int MAX_CREATOR_CHAIN = 256;
+// A state that never gets its first tick would hold the object's tick forever.
+constexpr int MAX_STATE_PASSES = 64;
+
+// Added in 64 bits with wrap-around before hashing, the same on every peer.
+std::int64_t wrapping_add(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+
+// The path of a node below root, relative to it; empty when it is not below root.
+std::string relative_path(const engine::Node& root, const engine::Node& node) {
+  std::vector<const engine::Node*> chain;
+  for (const engine::Node* n = &node; n && n != &root; n = n->get_parent()) chain.push_back(n);
+  if (chain.empty() || chain.back()->get_parent() != &root) return {};
+  std::string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += (*it)->get_name();
+  }
+  return path;
+}
+
+ObjectState* as_object_state(StateInterface* state) { return dynamic_cast<ObjectState*>(state); }
+
+const std::vector<std::string>& base_state_variables() {
+  static const std::vector<std::string> names = {"id",
+                                                 "roll_projectile_invulnerable",
+                                                 "grounded_attack_immune",
+                                                 "game_tick",
+                                                 "aerial_attack_immune",
+                                                 "last_object_hit",
+                                                 "can_update_sprite",
+                                                 "last_hit_frame",
+                                                 "damages_own_team",
+                                                 "ceiling_height",
+                                                 "has_ceiling",
+                                                 "has_projectile_parry_window",
+                                                 "always_parriable",
+                                                 "use_platforms",
+                                                 "gravity",
+                                                 "ground_friction",
+                                                 "air_friction",
+                                                 "max_ground_speed",
+                                                 "max_air_speed",
+                                                 "max_fall_speed",
+                                                 "projectile_invulnerable",
+                                                 "gravity_enabled",
+                                                 "default_hurtbox",
+                                                 "throw_invulnerable",
+                                                 "creator_name",
+                                                 "name",
+                                                 "obj_name",
+                                                 "stage_width",
+                                                 "hitlag_ticks",
+                                                 "combo_count",
+                                                 "invulnerable",
+                                                 "current_tick",
+                                                 "disabled",
+                                                 "state_interruptable",
+                                                 "state_hit_cancellable"};
+  return names;
+}
+
+}  // namespace
+
+// ---- Construction and copies ----
+
+BaseObj::BaseObj() : BaseObj(std::string()) {}
+
+BaseObj::BaseObj(std::string name) : Node(std::move(name)) { state_variables = base_state_variables(); }
+
+BaseObj::BaseObj(const BaseObj& other)
+    : Node(other), ObjectFields(other), match_(other.match_), pending_particles_(other.pending_particles_) {
+  // Dictionaries and lists share storage when copied; a clone needs its own.
+  throw_positions = other.throw_positions.duplicate(true);
+  default_hurtbox = other.default_hurtbox.duplicate(true);
+  spawn_data = other.spawn_data.duplicate(true);
+  custom_hitspark_config = other.custom_hitspark_config.duplicate(true);
+  // The hitboxes are nodes of the original's subtree: on_cloned finds the clone's own by path.
+  hitbox_paths_.clear();
+  for (ObjectHitbox* hitbox : other.hitboxes)
+    hitbox_paths_.push_back(relative_path(other, hitbox->hitbox_node()));
+  hitboxes.clear();
+}
+
+BaseObj::~BaseObj() {
+  StateMachine* machine = live_machine();
+  if (machine && state_exited_connection_ != engine::NO_CONNECTION) {
+    machine->state_exited.disconnect(state_exited_connection_);
+  }
+}
+
+void BaseObj::on_cloned() {
+  find_parts();
+  for (const std::string& path : hitbox_paths_) {
+    if (auto* hitbox = dynamic_cast<ObjectHitbox*>(get_node(path))) hitboxes.push_back(hitbox);
+  }
+  hitbox_paths_.clear();
+  state_exited_connection_ = engine::NO_CONNECTION;
+  connect_state_machine();
+  // A lone clone belongs to no match until one registers it.
+  match_ = find_match();
+  hooks = nullptr;
+  attach_hooks();
+}
+
+// ---- Tree ----
+
+MatchContext* BaseObj::find_match() const {
+  for (engine::Node* n = get_parent(); n; n = n->get_parent()) {
+    if (auto* match = dynamic_cast<MatchContext*>(n)) return match;
+  }
+  return nullptr;
+}
+
+void BaseObj::on_enter_tree() {
+  if (!obj_name.empty() && get_name() != obj_name) set_name(obj_name);
+  add_to_group("BaseObj");
+  if (!match_) match_ = find_match();
+}
+
+void BaseObj::find_parts() {
+  collision_box = get_node_as<CollisionBox>("CollisionBox");
+  hurtbox = get_node_as<CollisionBox>("Hurtbox");
+  particles = find_child("Particles");
+  state_machine = get_node_as<StateMachine>("StateMachine");
+  state_machine_ref_ = state_machine ? state_machine->get_ref() : engine::NodeRef();
+  sprite = dynamic_cast<FrameSprite*>(find_child("Sprite"));
+  flip = get_node("Flip");
+}
+
+StateMachine* BaseObj::live_machine() const {
+  // A machine without states frees itself; the field must not outlive it.
+  return state_machine_ref_ ? state_machine : nullptr;
+}
+
+void BaseObj::connect_state_machine() {
+  StateMachine* machine = live_machine();
+  if (!machine) return;
+  state_exited_connection_ =
+      machine->state_exited.connect([this](StateInterface& state) { _on_state_exited(state); });
+}
+
+void BaseObj::attach_hooks() {
+  if (!ObjHooks::mods_active()) return;
+  hooks = get_node_as<ObjHooks>("Hooks");
+  if (!hooks) return;
+  hooks->host = this;
+  hooks->ready();
+}
+
+void BaseObj::on_ready() {
+  find_parts();
+  connect_state_machine();
+  for (std::string& line : engine::Utils::split_lines(extra_state_variables))
+    state_variables.push_back(std::move(line));
+  if (obj_name.empty()) obj_name = get_name();
+  sounds.clear();
+  if (engine::Node* holder = get_node("Sounds")) {
+    for (engine::Node* player : holder->get_children()) sounds.push_back(player->get_name());
+  }
+  attach_hooks();
+}
+
+BaseObj* BaseObj::creator() const {
+  if (creator_name.empty() || !match_) return nullptr;
+  return match_->find_object(creator_name);
+}
+
+BaseObj* BaseObj::fighter_owner() const {
+  if (!match_) return nullptr;
+  return match_->find_object(id == 2 ? "P2" : "P1");
+}
+
+// ---- Life cycle ----
+
+void BaseObj::init() {
+  if (initialized) return;
+  chara.id = id;
+  chara.set_gravity(gravity);
+  chara.set_ground_friction(ground_friction);
+  chara.set_air_friction(air_friction);
+  chara.set_max_ground_speed(max_ground_speed);
+  chara.set_max_air_speed(max_air_speed);
+  chara.set_max_fall_speed(max_fall_speed);
+  if (hurtbox) {
+    default_hurtbox = engine::Dictionary{
+        {"x", hurtbox->x}, {"y", hurtbox->y}, {"width", hurtbox->width}, {"height", hurtbox->height}};
+  }
+  if (StateMachine* machine = live_machine()) machine->init({}, spawn_data);
+  name_hitboxes();
+  update_data();
+  initialized = true;
+  initialized_signal.emit();
+  // Effects asked for before we existed in the match come out now.
+  for (PresentationEvent& request : std::exchange(pending_particles_, {})) {
+    _spawn_particle_effect(request.name, request.position, request.direction, request.kind);
+  }
+  if (BaseObj* maker = creator(); maker && !maker->custom_hitspark.empty()) {
+    for (ObjectHitbox* hitbox : hitboxes) hitbox->hitbox_set_hit_particle(maker->custom_hitspark);
+    custom_hitspark_config = maker->custom_hitspark_config.duplicate(true);
+  }
+}
+
+void BaseObj::fire_init_hook() {
+  if (_init_hook_fired) return;
+  _init_hook_fired = true;
+  if (hooks) hooks->init();
+}
+
+void BaseObj::reset_hurtbox() {
+  if (!hurtbox) return;
+  hurtbox->x = default_hurtbox.get("x").to_int();
+  hurtbox->y = default_hurtbox.get("y").to_int();
+  hurtbox->width = default_hurtbox.get("width").to_int();
+  hurtbox->height = default_hurtbox.get("height").to_int();
+}
+
+// ---- Snapshot ----
+
+void BaseObj::update_data() {
+  snapshot_body = chara;
+  snapshot_state.clear();
+  snapshot_frame = 0;
+  if (StateInterface* state = current_state()) {
+    snapshot_state = state->state_name.empty() ? state->get_name() : state->state_name;
+    if (ObjectState* object_state = as_object_state(state)) snapshot_frame = object_state->current_tick;
+  }
+  has_snapshot = true;
+  update_collision_boxes();
+}
+
+engine::Variant BaseObj::data() const {
+  if (!has_snapshot) return {};
+  engine::Dictionary snapshot = snapshot_body.get_data();
+  snapshot.set("state_data", state_data());
+  return snapshot;
+}
+
+engine::Dictionary BaseObj::obj_data() const {
+  if (!has_snapshot) return {};
+  return snapshot_body.get_data().get("object_data").as_dictionary();
+}
+
+engine::Dictionary BaseObj::state_data() const {
+  return engine::Dictionary{{"state", snapshot_state}, {"frame", snapshot_frame}};
+}
+
+void BaseObj::update_collision_boxes() {
+  const std::string& facing = get_facing();
+  for (CollisionBox* box : {hurtbox, collision_box}) {
+    if (!box) continue;
+    box->facing = facing;
+    box->update_position(snapshot_body.get_x(), snapshot_body.get_y());
+  }
+}
+
+// ---- Motion ----
+
+void BaseObj::set_pos(std::int64_t x, std::int64_t y) {
+  chara.set_position(x, y);
+  // Whole-number placement is for the match's walls and ceiling: the boxes follow at once.
+  if (hurtbox) hurtbox->update_position(x, y);
+  if (collision_box) collision_box->update_position(x, y);
+}
+
+void BaseObj::set_pos(Fixed x, Fixed y) { chara.set_position_str(x, y); }
+void BaseObj::set_x(std::int64_t x) { chara.set_x(x); }
+void BaseObj::set_y(std::int64_t y) { chara.set_y(y); }
+void BaseObj::set_vel(std::int64_t x, std::int64_t y) {
+  chara.set_vel(Fixed::from_int(x), Fixed::from_int(y));
+}
+void BaseObj::set_vel(Fixed x, Fixed y) { chara.set_vel(x, y); }
+void BaseObj::apply_force(std::int64_t x, std::int64_t y) { chara.apply_force(x, y); }
+void BaseObj::apply_force(Fixed x, Fixed y) { chara.apply_force_str(x, y); }
+void BaseObj::apply_force_relative(std::int64_t x, std::int64_t y) { chara.apply_force_relative(x, y); }
+void BaseObj::apply_force_relative(Fixed x, Fixed y) { chara.apply_force_relative_str(x, y); }
+void BaseObj::move_directly(std::int64_t x, std::int64_t y) { chara.move_directly(x, y); }
+void BaseObj::move_directly(Fixed x, Fixed y) { chara.move_directly_str(x, y); }
+void BaseObj::move_directly_relative(std::int64_t x, std::int64_t y) { chara.move_directly_relative(x, y); }
+void BaseObj::move_directly_relative(Fixed x, Fixed y) { chara.move_directly_relative_str(x, y); }
+void BaseObj::apply_forces() { chara.apply_forces(); }
+void BaseObj::apply_forces_no_limit() { chara.apply_forces_no_limit(); }
+void BaseObj::apply_fric() { chara.apply_fric(); }
+void BaseObj::apply_x_fric(Fixed amount) { chara.apply_x_fric(amount); }
+void BaseObj::apply_y_fric(Fixed amount) { chara.apply_y_fric(amount); }
+void BaseObj::reset_momentum() { chara.reset_momentum(); }
+void BaseObj::set_gravity_modifier(Fixed modifier) { chara.set_gravity_modifier(modifier); }
+void BaseObj::set_snap_to_ground(bool snap) { chara.set_snap_to_ground(snap); }
+bool BaseObj::get_snap_to_ground() const { return chara.get_snap_to_ground(); }
+void BaseObj::set_grounded(bool grounded) { chara.set_grounded(grounded); }
+void BaseObj::update_grounded() { chara.update_grounded(); }
+void BaseObj::add_pushback(Fixed amount) { chara.add_pushback(amount); }
+void BaseObj::reset_pushback() { chara.reset_pushback(); }
+
+void BaseObj::apply_grav() {
+  if (gravity_enabled) chara.apply_grav();
+}
+
+void BaseObj::apply_grav_custom(Fixed grav, Fixed fall_speed) {
+  if (gravity_enabled) chara.apply_grav_custom(grav, fall_speed);
+}
+
+void BaseObj::limit_speed(Fixed limit) {
+  if (FixedMath::vec_len(snapshot_body.get_vel_x(), snapshot_body.get_vel_y()) <= limit) return;
+  const FixedVec2 capped =
+      FixedMath::normalized_vec_times(snapshot_body.get_vel_x(), snapshot_body.get_vel_y(), limit);
+  chara.set_vel(capped.x, capped.y);
+}
+
+void BaseObj::limit_x_speed(Fixed limit) {
+  if (FixedMath::abs(snapshot_body.get_vel_x()) <= limit) return;
+  chara.set_vel(Fixed::from_int(FixedMath::sign(snapshot_body.get_vel_x())) * limit,
+                snapshot_body.get_vel_y());
+}
+
+void BaseObj::limit_y_speed(Fixed limit) {
+  if (FixedMath::abs(snapshot_body.get_vel_y()) <= limit) return;
+  chara.set_vel(snapshot_body.get_vel_x(),
+                Fixed::from_int(FixedMath::sign(snapshot_body.get_vel_y())) * limit);
+}
+
+bool BaseObj::is_grounded() const {
+  if (chara.is_grounded()) return true;
+  if (!use_platforms) return false;
+  StateInterface* state = current_state();
+  const std::string name = state ? state->get_name() : std::string();
+  if (name == "_LedgeGrab") return true;
+  // Platforms would be asked here (unless falling out of a hurt state upward); the game has none.
+  return false;
+}
+
+// ---- Queries ----
+
+engine::Vector2i BaseObj::get_pos() const { return {snapshot_body.get_x(), snapshot_body.get_y()}; }
+
+FixedVec2 BaseObj::get_vel() const { return {snapshot_body.get_vel_x(), snapshot_body.get_vel_y()}; }
+
+engine::Vector2 BaseObj::get_pos_visual() {
+  if (!has_data()) update_data();
+  return {static_cast<double>(snapshot_body.get_x()), static_cast<double>(snapshot_body.get_y())};
+}
+
+BoxAabb BaseObj::get_collision_box() const {
+  const std::int64_t w = collision_box ? collision_box->width : 0;
+  const std::int64_t h = collision_box ? collision_box->height : 0;
+  const std::int64_t ox = collision_box ? collision_box->x : 0;
+  const std::int64_t oy = collision_box ? collision_box->y : 0;
+  return {snapshot_body.get_x() - w + ox, snapshot_body.get_x() + w + ox, snapshot_body.get_y() - h + oy,
+          snapshot_body.get_y() + h + oy};
+}
+
+engine::Vector2 BaseObj::get_center_position_float() {
+  const engine::Vector2 pos = get_pos_visual();
+  if (!collision_box) return pos;
+  return {pos.x + static_cast<double>(collision_box->x), pos.y + static_cast<double>(collision_box->y)};
+}
+
+engine::Vector2i BaseObj::get_hurtbox_center() const { return hurtbox ? hurtbox->get_center() : get_pos(); }
+
+engine::Vector2 BaseObj::get_hurtbox_center_float() const {
+  const engine::Vector2i c = get_hurtbox_center();
+  return {static_cast<double>(c.x), static_cast<double>(c.y)};
+}
+
+engine::Vector2i BaseObj::hurtbox_pos_relative() const {
+  if (!hurtbox) return {};
+  return {hurtbox->x * get_facing_int(), hurtbox->y};
+}
+
+engine::Vector2 BaseObj::hurtbox_pos_float() const {
+  if (!hurtbox) return {};
+  return {static_cast<double>(hurtbox->x), static_cast<double>(hurtbox->y)};
+}
+
+engine::Vector2 BaseObj::hurtbox_pos_relative_float() const {
+  const engine::Vector2i rel = hurtbox_pos_relative();
+  return {static_cast<double>(rel.x), static_cast<double>(rel.y)};
+}
+
+engine::Vector2i BaseObj::obj_local_pos(BaseObj& other) {
+  update_data();
+  other.update_data();
+  return other.get_pos() - get_pos();
+}
+
+engine::Vector2i BaseObj::obj_local_center(BaseObj& other) {
+  update_data();
+  other.update_data();
+  return other.get_hurtbox_center() - get_hurtbox_center();
+}
+
+Fixed BaseObj::obj_distance(const BaseObj& other) const {
+  const engine::Vector2i a = get_pos();
+  const engine::Vector2i b = other.get_pos();
+  return FixedMath::vec_dist(Fixed::from_int(a.x), Fixed::from_int(a.y), Fixed::from_int(b.x),
+                             Fixed::from_int(b.y));
+}
+
+std::int64_t BaseObj::get_object_dir(const BaseObj& other) const {
+  const std::int64_t dx = other.get_pos().x - get_pos().x;
+  if (dx == 0) return get_facing_int();
+  return dx < 0 ? -1 : 1;
+}
+
+FixedVec2 BaseObj::get_object_dir_vec(const BaseObj& other) const {
+  const engine::Vector2i d = other.get_pos() - get_pos();
+  return FixedMath::normalized_vec(Fixed::from_int(d.x), Fixed::from_int(d.y));
+}
+
+// ---- Facing ----
+
+const std::string& BaseObj::get_facing() const {
+  if (facing_cache_.empty()) {
+    const engine::Dictionary facing = chara.get_facing();
+    facing_cache_ = facing.empty() ? std::string("Right") : facing.keys().front().as_string();
+  }
+  return facing_cache_;
+}
+
+void BaseObj::turn_around() { set_facing(-get_facing_int()); }
+
+void BaseObj::set_facing(std::int64_t facing) {
+  if (facing != 1 && facing != -1) facing = 1;
+  chara.set_facing(facing);
+  facing_cache_.clear();
+  // The "Flip" node's mirror is the view's: it draws from the facing.
+  if (initialized) update_data();
+}
+
+// ---- Fixed-point helpers ----
+
+Fixed BaseObj::fixed_dot(Fixed x1, Fixed y1, Fixed x2, Fixed y2) { return x1 * x2 + y1 * y2; }
+
+Fixed BaseObj::fixed_inverse_lerp(Fixed a, Fixed b, Fixed v) { return (v - a) / (b - a); }
+
+Fixed BaseObj::fixed_map(Fixed in_min, Fixed in_max, Fixed out_min, Fixed out_max, Fixed v) {
+  return FixedMath::lerp_string(out_min, out_max, fixed_inverse_lerp(in_min, in_max, v));
+}
+
+Fixed BaseObj::fixed_deg_to_rad(Fixed degrees) { return degrees * Fixed::from_text("0.01745329251"); }
+
+FixedVec2 BaseObj::xy_to_dir(Fixed x, Fixed y, Fixed mul, Fixed div) {
+  const FixedVec2 scaled = FixedMath::vec_div(x, y, div);
+  return FixedMath::vec_mul(scaled.x, scaled.y, mul);
+}
+
+// ---- States ----
+
+StateInterface* BaseObj::current_state() const {
+  StateMachine* machine = live_machine();
+  return machine ? machine->state() : nullptr;
+}
+
+StateInterface* BaseObj::previous_state() const {
+  StateInterface* state = current_state();
+  return state ? state->_previous_state() : nullptr;
+}
+
+StateInterface* BaseObj::get_state(std::string_view name) const {
+  StateMachine* machine = live_machine();
+  return machine ? machine->get_state(name) : nullptr;
+}
+
+std::vector<StateInterface*> BaseObj::get_states() const {
+  std::vector<StateInterface*> states;
+  StateMachine* machine = live_machine();
+  if (!machine) return states;
+  for (engine::Node* child : machine->get_children()) {
+    if (auto* state = dynamic_cast<StateInterface*>(child)) states.push_back(state);
+  }
+  return states;
+}
+
+void BaseObj::change_state(const std::string& name, const engine::Variant& state_data, bool enter,
+                           bool exit) {
+  if (hooks) hooks->change_state(name, state_data);
+  if (StateMachine* machine = live_machine()) machine->_change_state(name, state_data, enter, exit);
+}
+
+bool BaseObj::is_otg() const {
+  StateInterface* state = current_state();
+  if (!state) return false;
+  const std::string& name = state->get_name();
+  return name == "Knockdown" || name == "HardKnockdown";
+}
+
+void BaseObj::on_state_started(StateInterface& /*state*/) {
+  state_interruptable = false;
+  state_hit_cancellable = false;
+}
+
+void BaseObj::on_state_ended(StateInterface& /*state*/) {}
+
+engine::Dictionary BaseObj::get_frames() const {
+  if (!match_) return {};
+  const engine::Variant side = match_->replay_frames.get(id);
+  return side.is_dictionary() ? side.as_dictionary() : engine::Dictionary();
+}
+
+// ---- Objects by name ----
+
+BaseObj* BaseObj::obj_from_name(std::string_view name) const {
+  if (!match_) return nullptr;
+  BaseObj* obj = match_->find_object(name);
+  return obj && !obj->disabled ? obj : nullptr;
+}
+
+BaseObj* BaseObj::get_owner() {
+  BaseObj* owner = this;
+  for (int i = 0; i < MAX_CREATOR_CHAIN; ++i) {
+    BaseObj* maker = owner->creator();
+    if (!maker || maker == owner) return owner;
+    owner = maker;
+  }
+  engine::log_error(LOG, obj_name + ": the chain of creators does not end");
+  return owner;
+}
+
+// ---- The tick ----
+
+void BaseObj::tick() {
+  if (hooks) hooks->pre_tick();
+  if (current_tick <= 0) update_data();
+  if (hitlag_ticks > 0) {
+    // Frozen: no state tick and no tick counters, but the hooks still run.
+    --hitlag_ticks;
+  } else {
+    state_tick();
+    update_data();
+    ++current_tick;
+    ++game_tick;
+    chara.update_grounded();
+  }
+  can_update_sprite = true;
+  update_collision_boxes();
+  update_data();
+  if (hooks) hooks->post_tick();
+}
+
+void BaseObj::state_tick() {
+  StateMachine* machine = live_machine();
+  if (!machine || !machine->state()) return;
+  for (int pass = 0; pass < MAX_STATE_PASSES; ++pass) {
+    machine->tick();
+    ObjectState* state = as_object_state(machine->state());
+    if (state && !state->endless && state->current_tick >= state->anim_length &&
+        !machine->has_pending_change()) {
+      // The state ran its length: its fallback gets its first tick in this same object tick.
+      machine->queue_state(state->fallback_state);
+      machine->tick();
+      state = as_object_state(machine->state());
+    }
+    if (!state || state->current_tick >= 0) return;
+  }
+  engine::log_error(LOG, obj_name + ": state " + machine->state()->get_name() + " never got its first tick");
+}
+
+void BaseObj::on_hit_ceiling() {
+  if (hooks) hooks->on_hit_ceiling();
+}
+
+void BaseObj::disable() { disabled = true; }
+
+// ---- Hitboxes ----
+
+void BaseObj::name_hitboxes() {
+  const std::string& owner = obj_name.empty() ? get_name() : obj_name;
+  for (std::size_t i = 0; i < hitboxes.size(); ++i) {
+    hitboxes[i]->hitbox_node().set_name(owner + "_HB_" + std::to_string(i));
+  }
+}
+
+std::vector<ObjectHitbox*> BaseObj::get_active_hitboxes() const {
+  std::vector<ObjectHitbox*> active;
+  StateInterface* state = current_state();
+  if (!state) return active;
+  for (ObjectHitbox* hitbox : hitboxes) {
+    if (hitbox->hitbox_is_active() && hitbox->hitbox_is_enabled() &&
+        state->is_ancestor_of(hitbox->hitbox_node())) {
+      active.push_back(hitbox);
+    }
+  }
+  std::stable_sort(active.begin(), active.end(), [](const ObjectHitbox* a, const ObjectHitbox* b) {
+    return a->hitbox_priority() < b->hitbox_priority();
+  });
+  return active;
+}
+
+void BaseObj::refresh_hitboxes() {
+  for (ObjectHitbox* hitbox : hitboxes) {
+    hitbox->hitbox_clear_hits();
+    hitbox_refreshed.emit(hitbox->hitbox_node().get_name());
+  }
+  if (hooks) hooks->refresh_hitboxes();
+}
+
+void BaseObj::deactivate_current_hitbox() {
+  for (ObjectHitbox* hitbox : get_active_hitboxes()) {
+    if (!hitbox->hitbox_is_looping()) hitbox->hitbox_deactivate();
+  }
+}
+
+void BaseObj::deactivate_hitboxes() {
+  StateInterface* state = current_state();
+  if (!state) return;
+  for (ObjectHitbox* hitbox : hitboxes) {
+    if (state->is_ancestor_of(hitbox->hitbox_node())) hitbox->hitbox_deactivate();
+  }
+}
+
+void BaseObj::_on_state_exited(StateInterface& /*state*/) {
+  for (ObjectHitbox* hitbox : hitboxes) hitbox->hitbox_deactivate();
+}
+
+void BaseObj::detect(BaseObj& object) {
+  if (ObjectState* state = as_object_state(current_state())) state->detect(object);
+}
+
+void BaseObj::_on_hit_something(BaseObj& object, ObjectHitbox& hitbox) {
+  // A fighter hit in this tick stays the hit of record.
+  if (last_hit_frame == current_tick && hit_fighter_last()) return;
+  last_object_hit = object.obj_name;
+  last_hit_frame = current_tick;
+  if (hooks) {
+    if (auto* box = dynamic_cast<CollisionBox*>(&hitbox.hitbox_node())) hooks->hit_something(object, *box);
+  }
+}
+
+bool BaseObj::hit_fighter_last() const {
+  const BaseObj* opponent = get_opponent();
+  const BaseObj* fighter = get_fighter();
+  return (opponent && last_object_hit == opponent->obj_name) ||
+         (fighter && last_object_hit == fighter->obj_name);
+}
+
+// ---- Blocked and parried ----
+
+void BaseObj::on_got_blocked() {
+  if (ObjectState* state = as_object_state(current_state())) {
+    state->on_got_blocked();
+    state->was_blocked = true;
+    ++state->number_of_hits_blocked;
+  }
+  if (hooks) hooks->on_got_blocked();
+}
+
+void BaseObj::on_got_blocked_by(BaseObj& defender) {
+  if (ObjectState* state = as_object_state(current_state())) state->on_got_blocked_by(defender);
+  for (ObjectHitbox* hitbox : get_active_hitboxes()) hitbox->hitbox_mark_hit(defender.obj_name);
+}
+
+void BaseObj::on_got_parried() {
+  if (ObjectState* state = as_object_state(current_state())) {
+    hitlag_ticks += state->extra_parry_hitlag;
+    state->on_got_perfect_parried();
+  }
+  if (hooks) hooks->on_got_parried();
+}
+
+void BaseObj::on_got_parried_by(BaseObj& defender) {
+  if (ObjectState* state = as_object_state(current_state())) state->on_got_perfect_parried_by(defender);
+  for (ObjectHitbox* hitbox : get_active_hitboxes()) hitbox->hitbox_mark_hit(defender.obj_name);
+}
+
+// ---- Being hit ----
+
+bool BaseObj::is_invulnerable_to(const ObjectHitbox& hitbox, const BaseObj* attacker) {
+  const bool grounded = is_grounded();
+  const bool downed = is_otg();
+  if (hitbox.hitbox_is_throw() && !can_be_thrown()) return true;
+  if (!grounded && !hitbox.hitbox_hits_aerial()) return true;
+  if (grounded && !hitbox.hitbox_hits_grounded()) return true;
+  if (!downed && !hitbox.hitbox_hits_standing()) return true;
+  if (downed && !hitbox.hitbox_hits_downed()) return true;
+  if (hitbox.hitbox_has_hit(*this)) return true;
+  if (attacker) {
+    const bool attacker_grounded = attacker->is_grounded();
+    if (!attacker_grounded && aerial_attack_immune) return true;
+    if (attacker_grounded && grounded_attack_immune) return true;
+    if (attacker->id == id && !hitbox.hitbox_hits_own_team()) return true;
+  }
+  return false;
+}
+
+void BaseObj::hit_by(const HitboxData& record) {
+  got_hit.emit();
+  if (hooks) hooks->hit_by(record);
+}
+
+Fixed BaseObj::get_hitbox_x_dir(const HitboxData& record) const {
+  const bool facing_left = record.facing == "Left";
+  Fixed x = facing_left ? -record.dir_x : record.dir_x;
+  if (record.reversible) {
+    const std::int64_t own_x = snapshot_body.get_x();
+    const bool behind = facing_left ? record.pos_x < own_x : record.pos_x > own_x;
+    if (behind) x = -x;
+  }
+  return x;
+}
+
+FixedVec2 BaseObj::get_knockback_force(const HitboxData& record) const {
+  return FixedMath::normalized_vec_times(record.dir_x * Fixed::from_int(record.facing_int), record.dir_y,
+                                         record.knockback);
+}
+
+void BaseObj::global_hitlag(Fixed amount, bool force) {
+  const bool option_on = match_ ? match_->extra_freeze_frames : true;
+  if (!force && !option_on) return;
+  if (amount > Fixed::zero() && amount < Fixed::one()) amount = Fixed::one();
+  const std::int64_t ticks = amount.to_int_round();
+  global_hitlag_signal.emit(ticks);
+  if (hooks) hooks->global_hitlag(ticks);
+}
+
+// ---- Spawning ----
+
+BaseObj* BaseObj::spawn_object(std::string_view scene, std::int64_t x, std::int64_t y, bool relative,
+                               const engine::Variant& spawn, bool local) {
+  if (!match_) {
+    engine::log_error(LOG, obj_name + ": cannot spawn " + std::string(scene) + " outside a match");
+    return nullptr;
+  }
+  std::unique_ptr<BaseObj> object = match_->instance_object(scene);
+  if (!object) return nullptr;
+  return spawn_object(std::move(object), x, y, relative, spawn, local);
+}
+
+BaseObj* BaseObj::spawn_object(std::unique_ptr<BaseObj> object, std::int64_t x, std::int64_t y, bool relative,
+                               const engine::Variant& spawn, bool local) {
+  if (!object) return nullptr;
+  if (!match_) {
+    engine::log_error(LOG, obj_name + ": cannot spawn an object outside a match");
+    return nullptr;
+  }
+  object->creator_name = obj_name;
+  object->set_match(match_);
+  object->is_ghost = is_ghost;
+  object->spawn_data = spawn.duplicate(true);
+  object->stage_width = stage_width;
+  if (local) {
+    object->set_pos(snapshot_body.get_x() + (relative ? x * get_facing_int() : x), snapshot_body.get_y() + y);
+  } else {
+    object->set_pos(x, y);
+  }
+  object->set_facing(get_facing_int());
+  object->id = id;
+  BaseObj* spawned = match_->on_object_spawned(std::move(object));
+  if (!spawned) return nullptr;
+  object_spawned.emit(spawned);
+  if (hooks) hooks->spawn_object(*spawned);
+  return spawned;
+}
+
+// ---- Ghost copies ----
+
+namespace {
+
+// The base's state variables, copied by type; names a subclass adds go through the class registry.
+bool copy_base_variable(const BaseObj& from, BaseObj& to, const std::string& name) {
+  static const std::map<std::string, void (*)(const BaseObj&, BaseObj&), std::less<>> table = {
+      {"id", [](const BaseObj& f, BaseObj& t) { t.id = f.id; }},
+      {"roll_projectile_invulnerable",
+       [](const BaseObj& f, BaseObj& t) { t.roll_projectile_invulnerable = f.roll_projectile_invulnerable; }},
+      {"grounded_attack_immune",
+       [](const BaseObj& f, BaseObj& t) { t.grounded_attack_immune = f.grounded_attack_immune; }},
+      {"game_tick", [](const BaseObj& f, BaseObj& t) { t.game_tick = f.game_tick; }},
+      {"aerial_attack_immune",
+       [](const BaseObj& f, BaseObj& t) { t.aerial_attack_immune = f.aerial_attack_immune; }},
+      {"last_object_hit", [](const BaseObj& f, BaseObj& t) { t.last_object_hit = f.last_object_hit; }},
+      {"can_update_sprite", [](const BaseObj& f, BaseObj& t) { t.can_update_sprite = f.can_update_sprite; }},
+      {"last_hit_frame", [](const BaseObj& f, BaseObj& t) { t.last_hit_frame = f.last_hit_frame; }},
+      {"damages_own_team", [](const BaseObj& f, BaseObj& t) { t.damages_own_team = f.damages_own_team; }},
+      {"ceiling_height", [](const BaseObj& f, BaseObj& t) { t.ceiling_height = f.ceiling_height; }},
+      {"has_ceiling", [](const BaseObj& f, BaseObj& t) { t.has_ceiling = f.has_ceiling; }},
+      {"has_projectile_parry_window",
+       [](const BaseObj& f, BaseObj& t) { t.has_projectile_parry_window = f.has_projectile_parry_window; }},
+      {"always_parriable", [](const BaseObj& f, BaseObj& t) { t.always_parriable = f.always_parriable; }},
+      {"use_platforms", [](const BaseObj& f, BaseObj& t) { t.use_platforms = f.use_platforms; }},
+      {"gravity", [](const BaseObj& f, BaseObj& t) { t.gravity = f.gravity; }},
+      {"ground_friction", [](const BaseObj& f, BaseObj& t) { t.ground_friction = f.ground_friction; }},
+      {"air_friction", [](const BaseObj& f, BaseObj& t) { t.air_friction = f.air_friction; }},
+      {"max_ground_speed", [](const BaseObj& f, BaseObj& t) { t.max_ground_speed = f.max_ground_speed; }},
+      {"max_air_speed", [](const BaseObj& f, BaseObj& t) { t.max_air_speed = f.max_air_speed; }},
+      {"max_fall_speed", [](const BaseObj& f, BaseObj& t) { t.max_fall_speed = f.max_fall_speed; }},
+      {"projectile_invulnerable",
+       [](const BaseObj& f, BaseObj& t) { t.projectile_invulnerable = f.projectile_invulnerable; }},
+      {"gravity_enabled", [](const BaseObj& f, BaseObj& t) { t.gravity_enabled = f.gravity_enabled; }},
+      {"default_hurtbox",
+       [](const BaseObj& f, BaseObj& t) { t.default_hurtbox = f.default_hurtbox.duplicate(true); }},
+      {"throw_invulnerable",
+       [](const BaseObj& f, BaseObj& t) { t.throw_invulnerable = f.throw_invulnerable; }},
+      {"creator_name", [](const BaseObj& f, BaseObj& t) { t.creator_name = f.creator_name; }},
+      {"name", [](const BaseObj& f, BaseObj& t) { t.set_name(f.get_name()); }},
+      {"obj_name", [](const BaseObj& f, BaseObj& t) { t.obj_name = f.obj_name; }},
+      {"stage_width", [](const BaseObj& f, BaseObj& t) { t.stage_width = f.stage_width; }},
+      {"hitlag_ticks", [](const BaseObj& f, BaseObj& t) { t.hitlag_ticks = f.hitlag_ticks; }},
+      {"combo_count", [](const BaseObj& f, BaseObj& t) { t.combo_count = f.combo_count; }},
+      {"invulnerable", [](const BaseObj& f, BaseObj& t) { t.invulnerable = f.invulnerable; }},
+      {"current_tick", [](const BaseObj& f, BaseObj& t) { t.current_tick = f.current_tick; }},
+      {"disabled", [](const BaseObj& f, BaseObj& t) { t.disabled = f.disabled; }},
+      {"state_interruptable",
+       [](const BaseObj& f, BaseObj& t) { t.state_interruptable = f.state_interruptable; }},
+      {"state_hit_cancellable",
+       [](const BaseObj& f, BaseObj& t) { t.state_hit_cancellable = f.state_hit_cancellable; }},
+  };
+  auto it = table.find(name);
+  if (it == table.end()) return false;
+  it->second(from, to);
+  return true;
+}
+
+}  // namespace
+
+// The ghost preview clones the whole match instead (MatchContext::make_ghost); this is the copy onto a
+// twin that another match made on its own. Order: initialise; the twin starts in our state with its
+// data; placement, init and refresh; state variables; the state entered; the states' settings, the
+// history and the state tick; stage, grounded flag, facing; hitboxes and hurtbox; the flags the
+// entry may have changed; the body and the live velocity; the pending change; the generators.
+void BaseObj::copy_to(BaseObj& other) {
+  if (!initialized) {
+    init();
+    fire_init_hook();
+  }
+  StateInterface* state = current_state();
+  ObjectState* object_state = as_object_state(state);
+  StateMachine* machine = live_machine();
+  StateMachine* twin_machine = other.live_machine();
+  if (twin_machine && state) {
+    twin_machine->starting_state = state->get_name();
+    other.spawn_data = state->data.duplicate(true);
+  }
+  other.set_pos(snapshot_body.get_x(), snapshot_body.get_y());
+  other.init();
+  other.fire_init_hook();
+  other.update_data();
+  for (const std::string& name : state_variables) {
+    if (copy_base_variable(*this, other, name)) continue;
+    const engine::Variant value = get(name);
+    if (!other.set(name, value.duplicate(true)))
+      engine::log_warning(LOG, obj_name + ": ghost copy cannot take " + name);
+  }
+  if (state) other.change_state(state->get_name(), state->data.duplicate(true));
+  if (machine && twin_machine) {
+    for (StateInterface* mine : get_states()) {
+      auto* twin = as_object_state(other.get_state(mine->get_name()));
+      if (twin) NativeMethods::copy_state(*mine, *twin, engine::Utils::get_copiable_properties(*mine));
+    }
+    for (const std::string& name : machine->states_stack_names()) {
+      if (other.get_state(name)) twin_machine->append_history(name);
+    }
+    auto* twin = as_object_state(other.current_state());
+    if (object_state && twin) twin->current_tick = object_state->current_tick;
+  }
+  other.stage_width = stage_width;
+  other.chara.update_grounded();
+  other.update_data();
+  other.set_facing(get_facing_int());
+  for (std::size_t i = 0; i < hitboxes.size() && i < other.hitboxes.size(); ++i) {
+    hitboxes[i]->hitbox_copy_to(*other.hitboxes[i]);
+  }
+  if (hurtbox && other.hurtbox) hurtbox->copy_to(*other.hurtbox);
+  // Entering the state above may have changed these.
+  other.projectile_invulnerable = projectile_invulnerable;
+  other.invulnerable = invulnerable;
+  other.throw_invulnerable = throw_invulnerable;
+  other.aerial_attack_immune = aerial_attack_immune;
+  other.grounded_attack_immune = grounded_attack_immune;
+  chara.copy_to(other.chara);
+  other.set_facing(get_facing_int());
+  // From the live body: entering states may have moved other objects since our last snapshot.
+  other.set_vel(chara.get_vel_x(), chara.get_vel_y());
+  other.update_data();
+  if (machine && twin_machine) {
+    for (std::size_t i = 0; i < machine->queued_states.size(); ++i) {
+      twin_machine->queued_states.push_back(machine->queued_states[i]);
+      twin_machine->queued_data.push_back(
+          i < machine->queued_data.size() ? machine->queued_data[i].duplicate(true) : engine::Variant());
+    }
+  }
+  other.logic_rng.set_seed(logic_rng_seed);
+  other.logic_rng.set_state(logic_rng.state());
+  other.logic_rng_static.set_seed(logic_rng_static_seed);
+  other.logic_rng_static.set_state(logic_rng_static.state());
+  other.logic_rng_seed = logic_rng_seed;
+  other.logic_rng_static_seed = logic_rng_static_seed;
+  if (hooks) hooks->copy_to(other);
+}
+
+// ---- Random draws ----
+
+void BaseObj::hash_rng() {
+  const BaseObj* fighter = get_fighter();
+  const BaseObj* opponent = get_opponent();
+  if (!fighter || !opponent) {
+    // Only fighters and their projectiles draw here; without both the draw still agrees on every peer.
+    engine::log_error(LOG, obj_name + ": logic draws need a fighter and its opponent");
+  }
+  const std::int64_t input = static_cast<std::int64_t>(
+      static_cast<std::uint64_t>(fighter ? engine::value_hash_int(fighter->get_state_hash()) : 0) +
+      (opponent ? engine::value_hash_int(opponent->get_state_hash()) : 0));
+  logic_rng.set_seed(engine::value_hash_int(wrapping_add(logic_rng.state(), input)));
+}
+
+void BaseObj::hash_static_rng() {
+  logic_rng_static.set_seed(
+      engine::value_hash_int(wrapping_add(logic_rng_static.state(), engine::value_hash_int(game_tick))));
+}
+
+std::int64_t BaseObj::randi_() {
+  hash_rng();
+  return logic_rng.randi();
+}
+
+std::int64_t BaseObj::randi_range(std::int64_t a, std::int64_t b) {
+  hash_rng();
+  return logic_rng.randi_range(a, b);
+}
+
+bool BaseObj::randi_percent(std::int64_t n) {
+  hash_rng();
+  return logic_rng.randi_range(0, 99) < n;
+}
+
+engine::Variant BaseObj::randi_choice(const engine::Array& list) {
+  hash_rng();
+  return logic_rng.choose(list);
+}
+
+engine::Variant BaseObj::randi_weighted_choice(const engine::Array& list, const engine::Array& weights) {
+  if (!weights.empty() && weights.size() != list.size()) {
+    engine::log_error(LOG, obj_name + ": randi_weighted_choice with " + std::to_string(weights.size()) +
+                               " weights for " + std::to_string(list.size()) + " elements");
+    return {};
+  }
+  hash_rng();
+  const std::int64_t index = logic_rng.weighted_choice(list, weights);
+  return index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)]
+                                                                     : engine::Variant();
+}
+
+std::int64_t BaseObj::randi_static() {
+  hash_static_rng();
+  return logic_rng_static.randi();
+}
+
+std::int64_t BaseObj::randi_range_static(std::int64_t a, std::int64_t b) {
+  hash_static_rng();
+  return logic_rng_static.randi_range(a, b);
+}
+
+bool BaseObj::randi_percent_static(std::int64_t n) {
+  hash_static_rng();
+  return logic_rng_static.randi_range(0, 99) < n;
+}
+
+engine::Variant BaseObj::randi_choice_static(const engine::Array& list) {
+  hash_static_rng();
+  return logic_rng_static.choose(list);
+}
+
+engine::Variant BaseObj::randi_weighted_choice_static(const engine::Array& list,
+                                                      const engine::Array& weights) {
+  if (!weights.empty() && weights.size() != list.size()) {
+    engine::log_error(LOG, obj_name + ": randi_weighted_choice_static with " +
+                               std::to_string(weights.size()) + " weights for " +
+                               std::to_string(list.size()) + " elements");
+    return {};
+  }
+  hash_static_rng();
+  const std::int64_t index = logic_rng_static.weighted_choice(list, weights);
+  return index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)]
+                                                                     : engine::Variant();
+}
+
+bool BaseObj::should_hide_rng() const {
+  return is_ghost && match_ && (!match_->singleplayer || match_->spectating);
+}
+
+// ---- Limbs: no pose data exists yet, so no limb has an entry ----
+
+std::optional<engine::Dictionary> BaseObj::get_limb_entry(std::string_view /*limb*/) const {
+  return std::nullopt;
+}
+bool BaseObj::has_limb_entry_on_current_sprite(std::string_view /*limb*/) const { return false; }
+bool BaseObj::is_limb_absent_on_current_sprite(std::string_view /*limb*/) const { return false; }
+std::optional<engine::Vector2> BaseObj::get_limb_pixel_pos(std::string_view /*limb*/) const {
+  return std::nullopt;
+}
+std::optional<engine::Vector2> BaseObj::get_limb_pixel_dir(std::string_view /*limb*/) const {
+  return std::nullopt;
+}
+bool BaseObj::is_limb_flipped(std::string_view /*limb*/) const { return false; }
+std::optional<engine::Vector2> BaseObj::get_limb_pos(std::string_view /*limb*/) const { return std::nullopt; }
+std::optional<engine::Vector2> BaseObj::get_limb_local_pos(std::string_view /*limb*/) const {
+  return std::nullopt;
+}
+std::optional<engine::Vector2> BaseObj::get_limb_dir(std::string_view /*limb*/) const { return std::nullopt; }
+std::optional<engine::Vector2> BaseObj::get_limb_local_dir(std::string_view /*limb*/) const {
+  return std::nullopt;
+}
+std::optional<engine::Vector2> BaseObj::get_limb_sprite_parent_dir(std::string_view /*limb*/) const {
+  return std::nullopt;
+}
+
+// ---- Presentation ----
+
+bool BaseObj::record(PresentationEvent event) const {
+  if (!match_) return false;
+  event.object = obj_name;
+  event.tick = match_->current_tick;
+  return match_->record(std::move(event));
+}
+
+void BaseObj::spawn_particle_effect(const std::string& scene, FixedVec2 position, FixedVec2 dir) {
+  if (match_ && match_->resimulating) return;
+  if (!initialized) {
+    PresentationEvent request;
+    request.name = scene;
+    request.position = position;
+    request.direction = dir;
+    pending_particles_.push_back(std::move(request));
+    return;
+  }
+  _spawn_particle_effect(scene, position, dir);
+}
+
+void BaseObj::spawn_particle_effect_relative(const std::string& scene, FixedVec2 position, FixedVec2 dir) {
+  get_pos_visual();  // refreshes a missing snapshot
+  const engine::Vector2i pos = get_pos();
+  position.x = position.x * Fixed::from_int(get_facing_int()) + Fixed::from_int(pos.x);
+  position.y = position.y + Fixed::from_int(pos.y);
+  spawn_particle_effect(scene, position, dir);
+}
+
+PresentationEvent BaseObj::_spawn_particle_effect(const std::string& scene, FixedVec2 position, FixedVec2 dir,
+                                                  PresentationEvent::Kind kind) {
+  PresentationEvent effect;
+  effect.kind = kind;
+  effect.name = scene;
+  effect.position = position;
+  effect.direction = dir;
+  // Only a custom hit spark (a scene whose top node takes a `custom_config`) gets the style's settings.
+  bool custom_spark = false;
+  if (custom_hitspark_config.is_dictionary() && match_ && match_->scene_loader) {
+    if (engine::SceneResult loaded = match_->scene_loader->load(scene)) {
+      custom_spark = loaded.scene->root().class_info().find_property("custom_config") != nullptr;
+    }
+  }
+  if (custom_spark) effect.config = custom_hitspark_config.as_dictionary().duplicate(true);
+  effect.facing = dir.x < Fixed::zero() ? -1 : 1;
+  effect.flip_only =
+      custom_spark && effect.facing == -1 && effect.config.get("flip_when_facing_left").truthy();
+  effect.rotation = (effect.facing == -1 && !effect.flip_only) ? FixedMath::atan2(-dir.y, -dir.x)
+                                                               : FixedMath::atan2(dir.y, dir.x);
+  record(effect);
+  particle_effect_spawned.emit(effect);
+  if (hooks) hooks->spawn_particle(effect);
+  return effect;
+}
+
+void BaseObj::spawn_limb_effect(const std::string& scene, const std::string& limb) {
+  PresentationEvent effect;
+  effect.kind = PresentationEvent::Kind::LimbEffect;
+  effect.name = scene;
+  effect.text = limb;
+  effect.facing = get_facing_int();
+  record(std::move(effect));
+}
+
+void BaseObj::stop_particles() {
+  PresentationEvent stop;
+  stop.kind = PresentationEvent::Kind::StopParticles;
+  record(std::move(stop));
+}
+
+void BaseObj::play_sound(const std::string& name) {
+  if (is_ghost || (match_ && match_->resimulating)) return;
+  if (std::find(sounds.begin(), sounds.end(), name) == sounds.end()) return;
+  PresentationEvent sound;
+  sound.kind = PresentationEvent::Kind::PlaySound;
+  sound.name = name;
+  record(std::move(sound));
+}
+
+void BaseObj::stop_sound(const std::string& name) {
+  if (is_ghost || (match_ && match_->resimulating)) return;
+  if (std::find(sounds.begin(), sounds.end(), name) == sounds.end()) return;
+  PresentationEvent sound;
+  sound.kind = PresentationEvent::Kind::StopSound;
+  sound.name = name;
+  record(std::move(sound));
+}
+
+void BaseObj::rumble(Fixed amount, std::int64_t ticks) {
+  PresentationEvent shake;
+  shake.kind = PresentationEvent::Kind::Rumble;
+  shake.amount = amount;
+  shake.ticks = ticks;
+  record(std::move(shake));
+}
+
+engine::Vector2 BaseObj::rumble_offset(double amount, engine::BetterRng& generator) {
+  if (amount < 0.05) return {};
+  const engine::Vector2 dir = generator.random_vec(true);
+  const double size = std::min(amount * RUMBLE_MODIFIER, MAX_RUMBLE);
+  return {dir.x * size, dir.y * size};
+}
+
+void BaseObj::grab_camera_focus() {
+  PresentationEvent focus;
+  focus.kind = PresentationEvent::Kind::CameraFocus;
+  focus.name = obj_name;
+  record(std::move(focus));
+}
+
+void BaseObj::release_camera_focus() {
+  PresentationEvent focus;
+  focus.kind = PresentationEvent::Kind::CameraFocus;
+  record(std::move(focus));
+}
+
+void BaseObj::screen_bump(FixedVec2 dir, Fixed amount, Fixed time) {
+  if (is_ghost) return;
+  PresentationEvent bump;
+  bump.kind = PresentationEvent::Kind::CameraBump;
+  bump.direction = dir;
+  bump.amount = amount;
+  bump.time = time;
+  record(std::move(bump));
+}
+
+void BaseObj::debug_text() {
+  if (disabled) return;
+  debug_label_text.clear();
+  if (has_data()) debug_info(data().as_dictionary());
+  PresentationEvent label;
+  label.kind = PresentationEvent::Kind::DebugText;
+  label.text = debug_label_text;
+  record(std::move(label));
+}
+
+void BaseObj::debug_info(const engine::Dictionary& info) {
+  debug_label_text = debug_dict(debug_label_text, info);
+}
+
+std::string BaseObj::debug_dict(std::string text, const engine::Dictionary& info) {
+  for (const auto& [key, value] : info) {
+    if (value.is_dictionary()) {
+      text = debug_dict(std::move(text), value.as_dictionary());
+    } else {
+      text += key.to_display_string() + ": " + value.to_display_string() + "\n";
+    }
+  }
+  return text;
+}
+
+// ---- Determinism ----
+
+std::uint32_t BaseObj::state_hash() const {
+  engine::Array parts;
+  parts.push_back(obj_name);
+  parts.push_back(data());
+  // The live body usually is the snapshot; only a difference needs spelling out.
+  parts.push_back(chara == snapshot_body ? engine::Variant() : engine::Variant(chara.get_data()));
+  StateInterface* state = current_state();
+  parts.push_back(state ? state->get_name() : std::string());
+  const ObjectState* object_state = as_object_state(state);
+  parts.push_back(object_state ? object_state->current_tick : std::int64_t{0});
+  engine::Array history;
+  engine::Array queued;
+  if (StateMachine* machine = live_machine()) {
+    for (const std::string& name : machine->states_stack_names()) history.push_back(name);
+    for (const std::string& name : machine->queued_states) queued.push_back(name);
+  }
+  parts.push_back(history);
+  parts.push_back(queued);
+  parts.push_back(hitlag_ticks);
+  parts.push_back(current_tick);
+  parts.push_back(game_tick);
+  parts.push_back(combo_count);
+  parts.push_back(logic_rng.state());
+  parts.push_back(logic_rng_static.state());
+  parts.push_back(engine::Array{invulnerable, projectile_invulnerable, throw_invulnerable,
+                                roll_projectile_invulnerable, aerial_attack_immune, grounded_attack_immune,
+                                disabled, initialized, state_interruptable, state_hit_cancellable,
+                                gravity_enabled});
+  parts.push_back(last_hit_frame);
+  parts.push_back(last_object_hit);
+  return engine::value_hash(parts);
+}
+
+}  // namespace sim

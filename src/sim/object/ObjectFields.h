@@ -1,0 +1,108 @@
+#pragma once
+// Every simulated field of an object, apart from its signals and the links into its own subtree.
+// BaseObj takes these by value when it is copied, so a clone has all of them without a field list
+// to keep in step; the few that hold shared storage (dictionaries, lists) are deep-copied on top.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/BetterRng.h"
+#include "engine/Variant.h"
+#include "sim/fixed/FGObject.h"
+#include "sim/fixed/Fixed.h"
+#include "sim/fixed/FixedMath.h"
+#include "sim/fixed/NativeMethods.h"
+#include "sim/object/ObjectHitbox.h"
+
+namespace sim {
+
+struct ObjectFields {
+  // ---- Exported settings ----
+  std::int64_t id = 1;
+  bool dummy = false;
+  Fixed gravity = Fixed::from_text("0.8");
+  Fixed ground_friction = Fixed::from_text("2.5");
+  Fixed air_friction = Fixed::from_text("0.2");
+  Fixed max_ground_speed = Fixed::from_int(15);
+  Fixed max_air_speed = Fixed::from_int(10);
+  Fixed max_fall_speed = Fixed::from_int(15);
+  // Further property names, one a line, that a ghost copy takes over.
+  std::string extra_state_variables;
+  bool damages_own_team = false;
+  bool has_projectile_parry_window = true;
+  bool always_parriable = false;
+  engine::Dictionary throw_positions;
+
+  // ---- Native parts ----
+  FGObject chara;
+  FixedMath fixed;
+  NativeMethods native;
+
+  // ---- Identity and match ----
+  std::string obj_name;
+  std::string creator_name;  // empty: no creator
+  bool is_ghost = false;
+  std::int64_t stage_width = 0;
+  std::int64_t ceiling_height = 0;
+  bool has_ceiling = false;
+
+  // ---- Snapshot ----
+  // The body as of the last update_data, with the state's name and tick then; BaseObj::data() shows
+  // it as the snapshot dictionary. Kept typed, since it is taken several times a tick and read far
+  // less often.
+  FGObject snapshot_body;
+  std::string snapshot_state;
+  std::int64_t snapshot_frame = 0;
+  bool has_snapshot = false;
+
+  // ---- Time ----
+  std::int64_t current_tick = 0;
+  std::int64_t game_tick = 0;
+  std::int64_t hitlag_ticks = 0;
+  std::int64_t combo_count = 0;
+
+  // ---- Flags ----
+  bool gravity_enabled = true;
+  bool use_platforms = false;
+  bool initialized = false;
+  bool disabled = false;
+  bool can_update_sprite = true;
+  bool state_interruptable = true;
+  bool state_hit_cancellable = false;
+  engine::Variant spawn_data;  // data for the first state
+
+  // ---- Hits ----
+  std::int64_t last_hit_frame = 0;
+  std::string last_object_hit;
+  // Every hitbox of every state, filled as the states initialise (nodes below this object).
+  std::vector<ObjectHitbox*> hitboxes;
+  bool invulnerable = false;
+  bool projectile_invulnerable = false;
+  bool throw_invulnerable = false;
+  bool roll_projectile_invulnerable = false;
+  bool aerial_attack_immune = false;
+  bool grounded_attack_immune = false;
+  engine::Dictionary default_hurtbox{{"x", 0}, {"y", 0}, {"width", 0}, {"height", 0}};
+
+  // ---- Style ----
+  std::string custom_hitspark;  // a hit-spark scene, empty for none
+  engine::Variant custom_hitspark_config;
+
+  // ---- Random draws ----
+  engine::BetterRng logic_rng;
+  engine::BetterRng logic_rng_static;
+  std::int64_t logic_rng_seed = 0;
+  std::int64_t logic_rng_static_seed = 0;
+  // Presentation only: never seeded or read by the simulation.
+  engine::BetterRng rng;
+
+  // ---- Sounds and hooks ----
+  // Names of the sound players under "Sounds", in child order.
+  std::vector<std::string> sounds;
+  bool _init_hook_fired = false;
+  // Property names a ghost copy takes over; subclasses append theirs when they become ready.
+  std::vector<std::string> state_variables;
+};
+
+}  // namespace sim

@@ -1,0 +1,272 @@
+#pragma once
+// The base state of every simulated object: a timeline. Entering sets the tick counter to -1; each
+// tick of the state advances it (the first tick runs frame 0) while it is below anim_length, or always
+// when the state is endless; the host's state driving then gives way to fallback_state. On given ticks
+// the state fires its per-tick settings (a force, a sound, a projectile, a particle, a camera bump, a
+// turn-around, host commands) and the operations its class registered for that tick; every tick it
+// integrates the host's motion by its physics flags.
+//
+// Operations named after ticks are methods of the state's class in the class registry, named
+// "_frame_<t>" and "_frame_<t>_shared" (add_frame_method registers one); they are collected once at
+// set-up, so a tick costs a map lookup, not a name lookup. An operation runs on every entry that
+// reaches its tick, also after an earlier entry jumped its counter past it. Host commands name
+// methods of the host's class; the scene loader refuses names the host does not have.
+//
+// Presentation (sounds, particles, camera bumps) goes to the match as events through the host; the
+// match drops them for ghosts and while resimulating.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Array2D.h"
+#include "engine/ClassRegistry.h"
+#include "engine/Signal.h"
+#include "engine/Variant.h"
+#include "sim/fixed/Fixed.h"
+#include "sim/fixed/FixedVec2.h"
+#include "sim/state/HostCommand.h"
+#include "sim/state/StateInterface.h"
+
+namespace engine {
+struct MethodInfo;
+}
+
+namespace sim {
+
+class ObjectState : public StateInterface {
+  STILLFRAME_NODE(ObjectState)
+
+  ObjectState() = default;
+  explicit ObjectState(std::string name) : StateInterface(std::move(name)) {}
+  ObjectState(const ObjectState& other);
+
+  // ---- Physics ----
+  bool apply_forces = false;
+  bool apply_fric = false;
+  bool apply_grav = false;
+  bool reset_momentum = false;
+  bool reset_x_momentum = false;
+  bool reset_y_momentum = false;
+
+  // ---- Custom physics ----
+  bool apply_custom_x_fric = false;
+  bool apply_custom_y_fric = false;
+  bool apply_custom_grav = false;
+  bool apply_forces_no_limit = false;
+  Fixed custom_x_fric;
+  Fixed custom_y_fric;
+  Fixed custom_grav;
+  Fixed custom_grav_max_fall_speed;
+  bool apply_custom_limits = false;
+  Fixed custom_max_air_speed = Fixed::from_int(15);
+  Fixed custom_max_ground_speed = Fixed::from_int(10);
+
+  // ---- Animation and length ----
+  std::string fallback_state = "Wait";
+  std::string sprite_animation;  // empty: the state's name
+  std::int64_t anim_length = 1;
+  std::int64_t sprite_anim_length = -1;  // below 0: filled at set-up
+  std::int64_t ticks_per_frame = 1;
+  bool loop_animation = false;
+  std::int64_t animation_loop_start = 0;
+  bool absolute_loop = false;
+  bool refresh_loop = true;
+  bool endless = false;
+  bool disable_at_end = false;
+
+  // ---- Static force (one force at force_tick) and enter force (on the first tick) ----
+  // A zero speed is no force.
+  Fixed force_dir_x;
+  Fixed force_dir_y;
+  Fixed force_speed;
+  std::int64_t force_tick = 0;
+  Fixed enter_force_dir_x;
+  Fixed enter_force_dir_y;
+  Fixed enter_force_speed;
+
+  // ---- Particles ----
+  std::string particle_scene;  // resource path; empty for none
+  FixedVec2 particle_position;
+  bool spawn_particle_on_enter = false;
+
+  // ---- Screenshake ----
+  std::int64_t state_screenshake_tick = -1;  // -1 never fires
+  FixedVec2 state_screenshake_dir;
+  Fixed state_screenshake_length = Fixed::from_text("0.25");  // seconds
+  std::int64_t state_screenshake_amount = 10;
+
+  // ---- Timed particles ----
+  std::string timed_particle_scene;
+  FixedVec2 timed_particle_position;
+  std::int64_t timed_spawn_particle_tick = 1;
+
+  // ---- Sfx (presentation only) ----
+  std::string enter_sfx;  // sound name; empty for none
+  double enter_sfx_volume = -15.0;
+  std::string sfx;
+  std::int64_t sfx_tick = 1;
+  double sfx_volume = -15.0;
+  double sfx_pitch_variation = 0.1;
+  bool override_same_sfx = false;
+  bool override_same_wav = false;
+
+  // ---- Projectiles ----
+  std::string projectile_scene;
+  std::int64_t projectile_tick = 1;
+  std::int64_t projectile_pos_x = 0;
+  std::int64_t projectile_pos_y = 0;
+  bool projectile_local_pos = true;
+  bool projectile_match_facing = false;
+
+  // ---- Other, flip, meta, auto ----
+  std::int64_t extra_parry_hitlag = 0;
+  std::int64_t flip_frame = -1;  // -1 never
+  bool force_same_direction_as_previous_state = false;
+  // Tick -> the name of a host operation, or a list [name, args...]. Keys are whole numbers (scene
+  // texts such as "5" are read as ticks).
+  engine::Dictionary host_commands;
+  std::int64_t earliest_hitbox = 0;
+  engine::Dictionary throw_positions;
+
+  // ---- Timeline ----
+  std::int64_t current_tick = -1;
+  std::int64_t current_real_tick = -1;
+  std::int64_t start_tick = -1;
+  std::int64_t last_facing = 1;
+  std::int64_t exit_tick = -1;
+  bool same_as_last_state = false;
+  std::int64_t max_tick = -1;
+  std::int64_t max_tick_shared = -1;
+  // Ticks that have a tick-named operation (collected at set-up).
+  std::vector<std::int64_t> frame_methods;
+  std::vector<std::int64_t> frame_methods_shared;
+  std::string anim_name;
+  bool was_blocked = false;
+  std::int64_t number_of_hits_blocked = 0;
+
+  // Emitted at the end of the shared entry; state_ended is for families that end states (fighters).
+  engine::Signal<> state_started;
+  engine::Signal<> state_ended;
+
+  // ---- Set-up and the shared steps ----
+  void init() override;
+  StateResult _enter_shared() override;
+  StateResult _tick_shared() override;
+  void _exit_shared() override;
+
+  // ---- Per-tick steps, overridable ----
+  virtual void apply_enter_force();
+  virtual void apply_timed_force();
+  // (x, y) / div * mul, through the host.
+  static FixedVec2 xy_to_dir(Fixed x, Fixed y, Fixed mul = Fixed::one(), Fixed div = Fixed::from_int(100));
+  // The host sprite's animation and frame from the state's tick (data for the view).
+  void update_sprite_frame();
+
+  // ---- Hitbox and hurtbox scheduling: call points of set-up, the shared tick and exit ----
+  // Empty here: the hitbox and hurtbox schedule of a state fills these in; the shared steps already
+  // call them in their place.
+  // Set-up: the schedule of the state's hitboxes, then of its hurtbox states and limb hurtboxes.
+  virtual void setup_hitboxes() {}
+  virtual void setup_hurtboxes() {}
+  // Activation, positioning and ticking of the state's hitboxes (frame step).
+  virtual void process_hitboxes() {}
+  // Hurtbox states, limb hurtboxes and the facing of the host's hurtbox (frame step).
+  virtual void process_hurtboxes() {}
+  // Shared exit: the current hurtbox state ends (restoring the host's hurtbox).
+  virtual void end_hurtbox_state() {}
+  // Shared exit: every limb hurtbox becomes inactive.
+  virtual void deactivate_limb_hurtboxes() {}
+
+  // ---- What the host tells its current state about its attacks ----
+  virtual void on_got_perfect_parried() {}
+  virtual void on_got_perfect_parried_by(BaseObj& /*who*/) {}
+  virtual void on_got_blocked() {}
+  virtual void on_got_blocked_by(BaseObj& /*who*/) {}
+  // A detect box of this state touched an object.
+  virtual void detect(BaseObj& /*obj*/) {}
+
+  // ---- Effects and projectiles ----
+  void play_enter_sfx();
+  void spawn_enter_particle();
+  void spawn_particle_relative(const std::string& scene, FixedVec2 pos = {},
+                               FixedVec2 dir = {Fixed::one(), {}});
+  void spawn_exported_projectile();
+  virtual engine::Vector2i get_projectile_pos() const { return {projectile_pos_x, projectile_pos_y}; }
+  virtual engine::Variant get_projectile_data() const { return {}; }
+  virtual void process_projectile(BaseObj& /*projectile*/) {}
+  virtual std::string process_feint() { return fallback_state; }
+
+  // ---- Host commands ----
+  // Scheduled HostCommand children by tick, ticks in the order first met, each list in child order.
+  const std::vector<std::pair<std::int64_t, std::vector<HostCommand*>>>& host_command_nodes() const {
+    return host_command_nodes_;
+  }
+  // A command of that name is scheduled at after_tick or later (-1: anywhere).
+  bool has_upcoming_host_command(const std::string& command_name, std::int64_t after_tick = -1) const;
+  struct HostCommandMatch {
+    const HostCommand* node = nullptr;
+    engine::Dictionary entry;  // when no node: the matching dictionary
+    bool found = false;
+    explicit operator bool() const { return found; }
+  };
+  HostCommandMatch get_host_command(const std::string& command_name) const;
+  // Regroups the HostCommand children and resolves every host command against the host's class
+  // (again after a state changed its commands at run time). Unknown names are logged and skipped.
+  void setup_host_commands();
+
+  // ---- Class registry support ----
+  // Reads host_commands as a scene gives it: keys are ticks (whole numbers, or texts of one).
+  static std::optional<engine::Dictionary> ticks_keyed(const engine::Dictionary& commands,
+                                                       std::string* error);
+  // A load error for a host command that the host's class cannot run; empty when all are fine or
+  // when the state is not (yet) below an object.
+  std::optional<std::string> check_host_commands() const;
+  // The tick a tick-named method is for ("_frame_12" -> 12, with shared set for "_frame_12_shared").
+  static std::optional<std::int64_t> frame_method_tick(std::string_view method_name, bool* shared);
+
+ protected:
+  void on_cloned() override;
+
+ private:
+  struct ScheduledCall {
+    const engine::MethodInfo* method = nullptr;
+    engine::Array args;
+  };
+
+  void connect_host_signals();
+  void collect_frame_methods();
+  void group_host_command_nodes();
+  // Runs the tick-named operations of t; their answer, if any.
+  StateResult run_frame_methods(std::int64_t t);
+  void run_host_commands(std::int64_t t);
+  void call_host(const engine::MethodInfo* method, const engine::Array& args);
+  void physics_step();
+  void record_sound(const std::string& sound, double volume);
+
+  std::vector<std::pair<std::int64_t, std::vector<HostCommand*>>> host_command_nodes_;
+  std::map<std::int64_t, std::size_t> host_command_index_;
+  std::map<std::int64_t, ScheduledCall> scheduled_commands_;
+  std::map<std::int64_t, const engine::MethodInfo*> frame_ops_;
+  std::map<std::int64_t, const engine::MethodInfo*> frame_ops_shared_;
+  // The sound players are made at the end of the set-up frame: a state entered during set-up plays
+  // no enter sound.
+  bool audio_ready_ = false;
+};
+
+// Registers fn as state class T's operation for tick t: "_frame_<t>", or "_frame_<t>_shared" for a
+// family operation. A name answered changes state (at the next tick), like any tick operation.
+template <typename T>
+engine::ClassBuilder<T>& add_frame_method(engine::ClassBuilder<T>& builder, std::int64_t tick,
+                                          StateResult (T::*fn)(), bool shared = false) {
+  std::string name = "_frame_" + std::to_string(tick) + (shared ? "_shared" : "");
+  return builder.method(std::move(name), 0, 0, [fn](T& self, const engine::Array&) -> engine::Variant {
+    StateResult r = (self.*fn)();
+    return r ? engine::Variant(*r) : engine::Variant();
+  });
+}
+
+}  // namespace sim

@@ -1,0 +1,90 @@
+#include "sim/hitbox/HitboxFixture.h"
+
+#include <mutex>
+
+#include "engine/ClassRegistry.h"
+#include "sim/hitbox/HitboxClasses.h"
+
+namespace sim::test {
+
+void register_hitbox_test_classes() {
+  static std::once_flag once;
+  engine::ClassRegistry& registry = sim_registry();
+  std::call_once(once, [&registry] {
+    register_hitbox_classes(registry);
+    registry.add_class<HitFighter, TestFighter>("HitFighter");
+    registry.add_class<HitProjectile, TestProjectile>("HitProjectile");
+  });
+}
+
+std::vector<StateSpec> hitbox_states() {
+  std::vector<StateSpec> states;
+  for (const char* name : {"Wait", "Jab", "HurtDizzy"}) {
+    StateSpec spec;
+    spec.name = name;
+    spec.endless = true;
+    states.push_back(spec);
+  }
+  return states;
+}
+
+HitboxTest::HitboxTest() { register_hitbox_test_classes(); }
+
+void HitboxTest::set_up(BaseObj& host, const std::vector<Hitbox*>& boxes) {
+  for (Hitbox* box : boxes) {
+    box->host = &host;
+    box->init();
+  }
+  for (Hitbox* box : boxes) {
+    for (Hitbox* other : boxes) {
+      if (other->group == box->group) box->grouped_hitboxes.push_back(other);
+    }
+  }
+}
+
+void HitboxTest::start(const std::function<void(HitFighter&)>& prepare_p1,
+                       const std::function<void(HitFighter&)>& prepare_p2) {
+  for (std::int64_t side : {1, 2}) {
+    auto fighter = make_object<HitFighter>(hitbox_states(), side == 1 ? "P1" : "P2");
+    fighter->opponent_name = side == 1 ? "P2" : "P1";
+    const auto& prepare = side == 1 ? prepare_p1 : prepare_p2;
+    if (prepare) prepare(*fighter);
+    auto* added = static_cast<HitFighter*>(world.match->add_fighter(std::move(fighter), side));
+    added->set_pos(side == 1 ? -100 : 100, 0);
+    added->set_facing(side == 1 ? 1 : -1);
+    added->set_grounded(true);
+    added->update_data();
+    (side == 1 ? p1 : p2) = added;
+  }
+  p1->change_state("Jab");
+  refresh();
+}
+
+HitProjectile& HitboxTest::add_projectile(std::int64_t x, std::int64_t y,
+                                          const std::function<void(HitProjectile&)>& prepare) {
+  auto projectile = make_object<HitProjectile>(hitbox_states(), "Bullet");
+  projectile->obj_name.clear();
+  if (prepare) prepare(*projectile);
+  auto& spawned =
+      static_cast<HitProjectile&>(*p1->spawn_object(std::move(projectile), x, y, true, {}, false));
+  spawned.init();
+  spawned.change_state("Jab");
+  spawned.update_data();
+  return spawned;
+}
+
+void HitboxTest::refresh() {
+  for (HitFighter* f : {p1, p2}) {
+    if (f) f->update_data();
+  }
+}
+
+std::vector<PresentationEvent> HitboxTest::events(PresentationEvent::Kind kind) const {
+  std::vector<PresentationEvent> out;
+  for (const PresentationEvent& e : world.match->events()) {
+    if (e.kind == kind) out.push_back(e);
+  }
+  return out;
+}
+
+}  // namespace sim::test
