@@ -16,6 +16,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/PointerInput.h"
+#include "app/ui/UiFixture.h"
 
 namespace app {
 namespace {
@@ -34,16 +35,8 @@ class Hinted : public Base {
 using HintButton = Hinted<QPushButton>;
 using HintLabel = Hinted<QLabel>;
 
-class UIManagerTest : public ::testing::Test {
+class UIManagerTest : public test::UiFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    global_ = std::make_unique<Global>(std::filesystem::path(dir_.path().toStdString()));
-    ui_ = std::make_unique<UIManager>(*global_);
-    test::show_screen(screen_);
-    ui_->start(&screen_);
-  }
-
   // A laid-out menu on the screen.
   QWidget* make_menu() {
     auto* menu = new QWidget(&screen_);
@@ -61,11 +54,6 @@ class UIManagerTest : public ::testing::Test {
   }
 
   void set_mobile(bool on) { global_->set_mobile_ui(on); }
-
-  QWidget screen_;
-  QTemporaryDir dir_;
-  std::unique_ptr<Global> global_;
-  std::unique_ptr<UIManager> ui_;
 };
 
 TEST_F(UIManagerTest, ButtonsGrowToTouchTargetsInTheMobileLayout) {

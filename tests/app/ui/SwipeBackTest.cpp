@@ -11,31 +11,19 @@
 #include "app/shell/UIManager.h"
 #include "app/ui/PointerInput.h"
 #include "app/ui/SwipeBack.h"
+#include "app/ui/UiFixture.h"
 
 namespace app {
 namespace {
 
-class SwipeBackTest : public ::testing::Test {
+class SwipeBackTest : public test::UiFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    global_ = std::make_unique<Global>(std::filesystem::path(dir_.path().toStdString()));
-    ui_ = std::make_unique<UIManager>(*global_);
-    test::show_screen(screen_);
-    ui_->start(&screen_);
-  }
-
   QWindow* window() const { return test::native_window(&screen_); }
 
   void send_key(QEvent::Type type, Qt::Key key, bool repeat = false) {
     QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
     QCoreApplication::sendEvent(window(), &event);
   }
-
-  QWidget screen_;
-  QTemporaryDir dir_;
-  std::unique_ptr<Global> global_;
-  std::unique_ptr<UIManager> ui_;
 };
 
 TEST_F(SwipeBackTest, EachBackRequestIsOneSignal) {

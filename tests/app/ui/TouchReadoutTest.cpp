@@ -11,18 +11,15 @@
 #include "app/shell/Window.h"
 #include "app/ui/PointerInput.h"
 #include "app/ui/TouchReadout.h"
+#include "app/ui/UiFixture.h"
 
 namespace app {
 namespace {
 
-class TouchReadoutTest : public ::testing::Test {
+class TouchReadoutTest : public test::UiFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    global_ = std::make_unique<Global>(std::filesystem::path(dir_.path().toStdString()));
-    ui_ = std::make_unique<UIManager>(*global_);
-    test::show_screen(screen_);
-    ui_->start(&screen_);
+    test::UiFixture::SetUp();
     // The first call creates the readout; from then on it runs on the test's clock.
     ui_->show_touch_readout(&owner_, "0", {320, 180});
     readout_ = ui_->touch_readout();
@@ -36,10 +33,6 @@ class TouchReadoutTest : public ::testing::Test {
     return readout_;
   }
 
-  QWidget screen_;
-  QTemporaryDir dir_;
-  std::unique_ptr<Global> global_;
-  std::unique_ptr<UIManager> ui_;
   QObject owner_;
   TouchReadout* readout_ = nullptr;
   std::int64_t now_ = 5000;
