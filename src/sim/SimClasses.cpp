@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedVec2.h"
+#include "sim/hitbox/HitboxClasses.h"
 #include "sim/object/BaseObj.h"
 #include "sim/object/CollisionBox.h"
 #include "sim/object/MatchContext.h"
@@ -230,6 +231,7 @@ void register_sim_classes(engine::ClassRegistry& registry) {
       .property("ceiling_height", &MatchContext::ceiling_height);
   register_object(registry);
   register_state_classes(registry);
+  register_hitbox_classes(registry);
 }
 
 }  // namespace sim

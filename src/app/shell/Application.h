@@ -23,9 +23,6 @@ class Application : public QObject {
   Q_OBJECT
 
  public:
-  // The game's version text until the shared version texts replace it.
-  static constexpr const char* VERSION = "1.11.1";
-
   explicit Application(QObject* parent = nullptr);
   ~Application() override;
   Application(const Application&) = delete;

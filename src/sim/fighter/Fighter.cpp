@@ -11,6 +11,7 @@
 #include "sim/state/FrameSprite.h"
 #include "sim/state/ObjectState.h"
 #include "sim/state/StateMachine.h"
+#include "sim/states/CharacterState.h"
 
 namespace sim {
 
@@ -157,6 +158,7 @@ Fighter::Fighter(const Fighter& other) : BaseObj(other), FighterFields(other) {
   applied_style = other.applied_style.duplicate(true);
   input_state.name = other.input_state.name.duplicate(true);
   input_state.data = other.input_state.data.duplicate(true);
+  services = other.services;
 }
 
 Fighter::~Fighter() {
@@ -196,11 +198,13 @@ void Fighter::on_cloned() {
 
 void Fighter::init() {
   BaseObj::init();
+  if (!is_ghost && services) services->register_player_object(id, *this);
   feints = num_feints;
   if (one_hit_ko) MAX_HEALTH = 1;
   hp = MAX_HEALTH;
   game_over = false;
   if (max_di_scaling < min_di_scaling) max_di_scaling = min_di_scaling;
+  if (presentation_session.online) show_you_label();
   if (burst_enabled) {
     for (std::int64_t i = 0; i < START_BURSTS; ++i) gain_burst();
   }
@@ -215,11 +219,10 @@ void Fighter::init() {
 void Fighter::build_action_cancels() {
   if (!state_machine) return;
   for (engine::Node* child : state_machine->get_children()) {
-    if (!child->is_class("CharacterState")) continue;
-    const engine::Variant from = child->get("interrupt_from");
-    if (!from.is_string()) continue;
+    const auto* move = dynamic_cast<const CharacterState*>(child);
+    if (!move) continue;
     const std::string state = child->get_name();
-    for (const std::string& category : engine::Utils::split_lines(from.as_string())) {
+    for (const std::string& category : move->get_interrupt_from()) {
       engine::Variant& list = action_cancels[category];
       if (!list.is_array()) list = engine::Array();
       if (!list.as_array().has(state)) list.as_array().push_back(state);
@@ -238,6 +241,10 @@ void Fighter::copy_to(BaseObj& other) {
   twin->blockstun_ticks = blockstun_ticks;
   twin->blocked_hitbox_plus_frames = blocked_hitbox_plus_frames;
   twin->stance = stance;
+  const auto* mine = dynamic_cast<const CharacterState*>(current_state());
+  if (auto* theirs = dynamic_cast<CharacterState*>(twin->current_state()); mine && theirs) {
+    theirs->interrupt_frames = mine->interrupt_frames;
+  }
   twin->update_data();
   // Forced: the twin's own reversal mark must not turn it.
   twin->set_facing(get_facing_int(), true);
@@ -256,16 +263,16 @@ std::int64_t Fighter::get_state_hash() const {
   StateInterface* state = current_state();
   std::string state_name;
   if (state) state_name = state->state_name.empty() ? state->get_name() : state->state_name;
-  // Summed in 64 bits with wrap-around, the same on every peer.
-  std::uint64_t sum = 0;
-  sum += engine::value_hash_int(pos.x);
-  sum += engine::value_hash_int(pos.y);
-  sum += engine::value_hash_text(vel.x.to_string());
-  sum += engine::value_hash_text(vel.y.to_string());
-  sum += engine::value_hash_text(current_di.x.to_string());
-  sum += engine::value_hash_text(current_di.y.to_string());
-  sum += engine::value_hash_text(state_name);
-  return static_cast<std::int64_t>(sum);
+  // One hash of the values in a fixed order: a plain sum of their hashes would not see x and y
+  // trade places.
+  const engine::Array values{pos.x,
+                             pos.y,
+                             vel.x.to_string(),
+                             vel.y.to_string(),
+                             current_di.x.to_string(),
+                             current_di.y.to_string(),
+                             state_name};
+  return engine::value_hash(values);
 }
 
 void Fighter::set_opponent(Fighter* other) {
@@ -348,6 +355,13 @@ void Fighter::update_facing() {
     if (mine > theirs) set_facing(-1);
   }
   if (initialized) update_data();
+}
+
+void Fighter::update_property_list() {
+  if (is_ghost) return;
+  for (StateInterface* state : get_states()) {
+    if (auto* timed = dynamic_cast<ObjectState*>(state)) timed->update_property_list();
+  }
 }
 
 std::vector<BaseObj*> Fighter::get_active_projectiles() const {

@@ -23,11 +23,35 @@
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedVec2.h"
 #include "sim/hitbox/HitboxFighter.h"
+#include "sim/fighter/FighterActionCheck.h"
 #include "sim/object/BaseObj.h"
+
+// ---- fighter resources ----
+namespace engine {
+template <typename T>
+class ClassBuilder;
+}
 
 namespace sim {
 
+class Fighter;
 class HitboxData;
+
+// What a fighter asks of the match loop, the replay store and the online layer besides its
+// MatchContext. The match sets one on both fighters; it is not owned and outlives the fighters and
+// their clones. The defaults are a live local match: no playback, no online layer.
+class FighterServices {
+ public:
+  virtual ~FighterServices() = default;
+  // A replay is being played back: the turn step reads actions from the replay frames.
+  virtual bool playback() const { return false; }
+  // The match's forfeit of a side (once per match, the match's own business).
+  virtual void forfeit(std::int64_t /*side*/) {}
+  // The online layer's player_objects: each live fighter registers itself at init.
+  virtual void register_player_object(std::int64_t /*side*/, Fighter& /*fighter*/) {}
+  // In playback: the emote text the replay holds for the side at the tick, else nil.
+  virtual engine::Variant recorded_emote(std::int64_t /*side*/, std::int64_t /*tick*/) const { return {}; }
+};
 
 class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   STILLFRAME_NODE(Fighter)
@@ -43,7 +67,7 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   engine::Signal<> parried_signal;      // `parried`; the field of that name is the flag
   engine::Signal<> got_parried_signal;  // `got_parried`: declared, never emitted by the base fighter
   engine::Signal<> undo;
-  engine::Signal<> forfeit;  // declared, never emitted by the base fighter
+  engine::Signal<> forfeit_signal;  // `forfeit`; declared, never emitted (forfeit() is the operation)
   engine::Signal<> clashed;
   engine::Signal<> blocked_melee_attack;
   engine::Signal<std::int64_t> blocked_melee_attack_at_frame;  // declared, never emitted
@@ -58,7 +82,7 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   void copy_to(BaseObj& other) override;
   // {"state", "frame", "combo count"}.
   engine::Dictionary state_data() const override;
-  // The sum of the value hashes of the snapshot position (whole numbers), velocity and steering input
+  // The value hash of the list of the snapshot position (whole numbers), velocity and steering input
   // (texts) and the current state's name: what the logic generators mix in before each draw.
   std::int64_t get_state_hash() const override;
   // Links both fighters to each other by name.
@@ -89,6 +113,9 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   void set_facing(std::int64_t facing) override { set_facing(facing, false); }
   void set_facing(std::int64_t facing, bool force);
   void update_facing();
+  // Every state takes its copiable properties again (the action panel does this at lock-in); not
+  // on a ghost.
+  void update_property_list();
   // Enabled objects of our side that are not fighters, in the match's name order.
   std::vector<BaseObj*> get_active_projectiles() const;
   using BaseObj::spawn_object;
@@ -113,6 +140,9 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   bool has_super_meter() const { return supers_available > 0 || super_meter > 0; }
   // Counts the spent-bar refund window down; the fighter's tick calls it.
   void tick_super_meter_grace();
+  // The tick's meter for moving toward the opponent while nobody is hurt: |vx * the state's
+  // multiplier| (halved in the air) / VEL_SUPER_GAIN_DIVISOR, through gain_super_meter.
+  void gain_forward_movement_meter(Fixed state_multiplier);
   void start_super(std::int64_t freeze_ticks = 0);
   void super_effect(std::int64_t freeze_ticks = 0);
   void ex_effect(std::int64_t freeze_ticks = 0);
@@ -137,7 +167,57 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   virtual bool is_in_install_super() const { return false; }
 
   // ---- Sadness penalty ----
+  // Positive amounts punish, negative ones reward; nothing with sadness off or during immunity.
   virtual void add_penalty(std::int64_t amount, bool ignore_min_distance = false);
+  // The tick's rules against backing off and keeping away (the tick decides when they run).
+  void passive_sadness_gain();
+  // 1, plus a point per DISTANCE_EXTRA_SADNESS pixels the opponent's hurtbox is below ours.
+  std::int64_t get_sadness_distance_penalty() const;
+  void start_sadness_immunity() { sadness_immunity_ticks = SADNESS_IMMUNITY_TICKS; }
+  void reset_penalty() { penalty = 0; }
+  // The tick while in sadness: the countdown, and 2 damage every third tick that never knocks out.
+  void tick_sadness();
+
+  // ---- Nudges, forfeit and emotes ----
+  // The tick's hitlag branch while can_nudge is set: one shift along the steering input per launch.
+  void tick_nudge();
+  // This side wants to give up; the action panel submits "Forfeit" for it.
+  void forfeit();
+  // The tick's forfeit countdown: "ForfeitExplosion" once forfeit_flag has been set for 3 ticks.
+  void tick_forfeit();
+  // No argument flips the quitter label; "QuitterSound" plays whenever it becomes visible.
+  void toggle_quit_graphic(std::optional<bool> visible = std::nullopt);
+  // Recorded for the replay (emote_recorded) even when emotes are off, then shown for the view.
+  void emote(const std::string& message);
+  // The view's fade: visible while the amount is above 0.001.
+  void set_emote_visible(double amount);
+  // (fighter id, fighter tick, message): the replay store keeps it outside playback.
+  engine::Signal<std::int64_t, std::int64_t, const std::string&> emote_recorded;
+
+  // ---- fighter presentation ----
+  // Style, colours, labels, after-images and achievements: view data and presentation events only.
+  void apply_style(const engine::Variant& style);
+  void reset_color();
+  void reset_aura();
+  void reset_style();
+  void reapply_style() { apply_style(applied_style); }
+  // Empty values leave their parameter as it is.
+  void set_color(const engine::Variant& base, const engine::Variant& extra_1 = {},
+                 const engine::Variant& extra_2 = {});
+  void set_ghost_colors();
+  bool is_mael() const { return presentation_session.maker_effect_allowed; }
+  // Online: whether this is the local player's fighter; offline the given default.
+  bool is_you(bool default_answer = true) const;
+  void show_you_label();
+  void create_speed_after_image(engine::Color color = {1.0, 1.0, 1.0, 1.0}, double lifetime = 0.2);
+  void create_speed_after_image_from_style(std::int64_t which = 2, double lifetime = 0.2);
+  // The every-frame update: maker's colour cycle, invulnerability flicker, style on and off with the
+  // options. real_tick is the live match's physics frame.
+  void update_presentation(double delta_seconds, std::int64_t real_tick);
+  void debug_text() override;
+  bool can_unlock_achievements() const;
+  // Through the session's store; an online-only name is never unlocked offline.
+  void unlock_achievement(std::string_view name, bool online_only = false);
 
   // ---- Damage and combos ----
   void take_damage(std::int64_t damage, std::int64_t minimum = 0, Fixed meter_gain_modifier = Fixed::one(),
@@ -162,21 +242,98 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   // A -100..100 steering input as a vector of at most get_di_scaling() in length.
   FixedVec2 get_scaled_di(FixedVec2 di) const;
 
+  // ---- Hit resolution, blocking and parrying ----
+  // The intake of a hit: ignored, braced, thrown, blocked or parried, or landed by its type.
+  // force_hit skips the parry test (a guard break).
+  void hit_by(const HitboxData& record) override { hit_by(record, false); }
+  void hit_by(const HitboxData& record, bool force_hit);
+  virtual void launched_by(const HitboxData& record);
+  void apply_hitlag(const HitboxData& record, bool global = true);
+  bool can_counter_hitbox(const HitboxData& record) const;
+  void counter_hitbox(const HitboxData& record);
+  // The current state is a CounterAttack that is bracing.
+  bool is_bracing() const;
+  void prediction_effect(std::int64_t ticks = 7);
+  virtual bool has_autoblock_armor() const { return false; }
+  bool has_projectile_armor() const { return has_projectile_armor_flag; }
+  virtual void on_launched() {}
+  // The throw rules take over from here; the base fighter does nothing.
+  virtual void thrown_by(const HitboxData& /*record*/) {}
+  bool is_invulnerable_to(const ObjectHitbox& hitbox, const BaseObj* attacker) override;
+  bool _is_self_hit(const HitboxData& record) const;
+  // "<object>_HB_<index>" to that live object's hitbox; null otherwise.
+  ObjectHitbox* hitbox_from_name(std::string_view name) const;
+  void clean_parried_hitboxes();
+  void clash();
+  void emit_hit_by_signal(const HitboxData& record);
+  bool is_in_hurt_state(bool count_all = true) const;
+  void block_hitbox(const HitboxData& record, bool force_parry = false, bool force_block = false,
+                    bool ignore_guard_break = false, bool autoblock_armor = false);
+  bool can_parry_hitbox(const HitboxData& record) const;
+  virtual bool can_perfect_parry() const { return true; }
+  // Records a block's advantage; block_hitlag defaults to the plus frames.
+  void set_block_stun(std::int64_t total_plus_frames, std::optional<std::int64_t> block_hitlag = std::nullopt);
+  void parry_effect(FixedVec2 location, bool absolute = false);
+  virtual void on_parried();
+  virtual void on_blocked_something() {}
+  virtual void on_attack_blocked() {}
+  virtual void on_blocked_melee_attack();
+  virtual bool can_guard_break() const { return true; }
+  virtual bool can_block_cancel() const { return true; }
+
   // ---- Store achievements asked for by the rules (drained by the store layer) ----
   // Ghosts and resimulations ask for nothing.
   void request_achievement(std::string_view name);
   std::vector<std::string> take_achievement_requests();
 
-  // ---- Handlers the later slices fill in (hit intake, turn step) ----
+  // ---- Turn step (FighterTurn.cpp) ----
+  // Not owned; null plays as a live local match.
+  FighterServices* services = nullptr;
+  // Queues the action for the next turn step once check_action accepts it; a refused action changes
+  // nothing and comes back with its reason. An offered state that reports itself not usable is still
+  // queued, but announced as "Forfeit".
+  ActionCheck on_action_selected(const std::string& action, const engine::Variant& data = {},
+                                 const engine::Variant& extra = {},
+                                 ActionSource source = ActionSource::ActionPanel);
+  // The turn step: consumes, records (or plays back) and enters the queued action.
+  virtual void tick_before();
+  // Replaces the object's tick entirely.
+  void tick() override;
+  // "DI", then "reverse", then "feint".
+  virtual void process_extra(const engine::Variant& extra);
+  virtual void process_action(const std::string& /*action*/) {}
+  // True skips the hold rules of "Continue".
+  virtual bool process_continue() { return false; }
+  virtual void turn_start_effects() {}
+  virtual void turn_end_effects() {}
+  void load_last_input_into_buffer() { buffered_input = last_input.duplicate(true); }
+  void use_buffer() { use_buffer_flag = true; }
+  void clear_buffer() { buffered_input = engine::Dictionary(); }
+  // In playback, the checked record of this side at the current tick; else nil.
+  engine::Variant get_playback_input() const;
+  virtual void on_state_interruptable(StateInterface& state);
+  virtual void on_state_hit_cancellable(bool projectile, StateInterface& state);
+  void on_state_started(StateInterface& state) override;
+  virtual void on_state_changed(const std::vector<StateInterface*>& history);
+  // ---- Advantage and initiative ----
+  bool get_advantage() const;
+  void update_advantage();
+  bool check_initiative() const;
+  // Lowers lowest_tick to tick (also when it is still the match's -1).
+  void set_lowest_tick(std::int64_t tick);
+  virtual void on_state_initiative_start() {}
+  bool was_moving_forward() const;
+  bool was_moving_backward() const { return moved_backward; }
+  void landing_effect();
+
+  // ---- Handlers the later slices fill in (hit intake) ----
   virtual void on_got_hit() {}
   virtual void on_got_hit_by_fighter() {}
   virtual void on_got_hit_by_projectile() {}
-  virtual void on_state_changed(const std::vector<StateInterface*>& /*history*/) {}
   // Armor of the current move state; none without move states.
-  virtual bool has_armor() const { return false; }
-  virtual bool has_autoblock_armor() const { return false; }
+  virtual bool has_armor() const { return has_hyper_armor; }
   // The current state is a grounded parry with push set.
-  virtual bool in_push_block() const { return false; }
+  virtual bool in_push_block() const;
   // The current state allows feints.
   virtual bool state_allows_feint() const { return true; }
 
@@ -187,12 +344,12 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   bool fighter_turbo_mode() const override { return turbo_mode; }
   bool fighter_counterhit_this_turn() const override { return counterhit_this_turn; }
   bool fighter_initiative() const override { return initiative; }
-  void fighter_end_feint_on_hit() override {}
+  void fighter_end_feint_on_hit() override;
   bool fighter_state_has_hitboxes() const override;
   bool fighter_state_can_be_counterhit() const override { return false; }
-  bool fighter_state_is_brace() const override { return false; }
-  bool fighter_can_parry_hitbox(const Hitbox& /*hitbox*/) const override { return false; }
-  bool fighter_can_counter_hitbox(const Hitbox& /*hitbox*/) const override { return false; }
+  bool fighter_state_is_brace() const override;
+  bool fighter_can_parry_hitbox(const Hitbox& hitbox) const override;
+  bool fighter_can_counter_hitbox(const Hitbox& hitbox) const override;
   bool fighter_has_parried_hitbox(std::string_view hitbox_name) const override;
   Fixed fighter_global_hitstop_modifier() const override { return global_hitstop_modifier; }
 
@@ -211,5 +368,10 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   // Not simulated state: requests for the store layer.
   std::vector<std::string> achievement_requests_;
 };
+
+// ---- fighter resources ----
+// The resource, sadness, forfeit and presentation operations that state data may call by name
+// (FighterResources.cpp); the fighter's class registration calls it.
+void register_fighter_resource_methods(engine::ClassBuilder<Fighter>& fighter);
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "sim/SimClasses.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/states/CharacterStateClasses.h"
 
 namespace sim {
 
@@ -24,9 +25,17 @@ std::optional<std::int64_t> amount_arg(const Array& args, std::size_t i, const c
   return std::nullopt;
 }
 
+// The state named by argument i; logged when there is none.
+StateInterface* named_state(const Fighter& fighter, const Array& args, std::size_t i) {
+  StateInterface* state = args[i].is_string() ? fighter.get_state(args[i].as_string()) : nullptr;
+  if (!state) engine::log_error("Fighter", "no state " + args[i].to_display_string() + " of " + fighter.obj_name);
+  return state;
+}
+
 void register_fighter(engine::ClassRegistry& registry) {
-  registry
-      .add_class<Fighter, BaseObj>("Fighter")
+  auto fighter = registry.add_class<Fighter, BaseObj>("Fighter");
+  register_fighter_resource_methods(fighter);
+  fighter
       // ---- Class values and per-character settings ----
       .property("MAX_HEALTH", &Fighter::MAX_HEALTH)
       .property("HOLD_RESTARTS", &Fighter::HOLD_RESTARTS)
@@ -285,6 +294,33 @@ void register_fighter(engine::ClassRegistry& registry) {
       .method("projectile_free_cancel", &Fighter::projectile_free_cancel)
       .method("change_stance_to", &Fighter::change_stance_to)
       .method("update_facing", &Fighter::update_facing)
+      .method("landing_effect", &Fighter::landing_effect)
+      .method("add_penalty", 1, 2,
+              [](Fighter& f, const Array& a) {
+                if (!a[0].is_int() || (a.size() > 1 && !a[1].is_bool())) {
+                  engine::log_error("Fighter", "add_penalty takes a whole number and a flag");
+                  return;
+                }
+                f.add_penalty(a[0].as_int(), a.size() > 1 && a[1].as_bool());
+              })
+      .method("reset_penalty", &Fighter::reset_penalty)
+      .method("start_sadness_immunity", &Fighter::start_sadness_immunity)
+      // The move states' signals arrive with the state's name.
+      .method("on_state_interruptable", 1, 1,
+              [](Fighter& f, const Array& a) {
+                if (StateInterface* state = named_state(f, a, 0)) f.on_state_interruptable(*state);
+              })
+      .method("on_state_hit_cancellable", 2, 2,
+              [](Fighter& f, const Array& a) {
+                StateInterface* state = named_state(f, a, 1);
+                if (state && a[0].is_bool()) f.on_state_hit_cancellable(a[0].as_bool(), *state);
+              })
+      .method("load_last_input_into_buffer", &Fighter::load_last_input_into_buffer)
+      .method("use_buffer", &Fighter::use_buffer)
+      .method("clear_buffer", &Fighter::clear_buffer)
+      .method("check_initiative", &Fighter::check_initiative)
+      .method("was_moving_forward", &Fighter::was_moving_forward)
+      .method("was_moving_backward", &Fighter::was_moving_backward)
       .method("reset_combo", &Fighter::reset_combo)
       .method("stack_move_in_combo", &Fighter::stack_move_in_combo)
       .method("_arm_prorated_di", &Fighter::_arm_prorated_di)
@@ -303,6 +339,7 @@ void register_fighter_classes(engine::ClassRegistry& registry) {
   if (!registry.find("BaseObj")) register_sim_classes(registry);
   if (registry.find("Fighter")) return;
   register_fighter(registry);
+  register_character_state_classes(registry);
 }
 
 }  // namespace sim

@@ -12,6 +12,7 @@
 
 #include "engine/Variant.h"
 #include "sim/fighter/FighterConstants.h"
+#include "sim/fighter/FighterView.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedVec2.h"
 
@@ -271,6 +272,11 @@ struct FighterFields : FighterConstants {
   bool style_aura_in_manual_state = false;
 
   InputState input_state;
+
+  // ---- fighter presentation ----
+  // Presentation only: written by the fighter, read by the view, never by a rule.
+  FighterView view;
+  PresentationSession presentation_session;
 };
 
 }  // namespace sim

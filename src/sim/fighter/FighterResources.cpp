@@ -1,7 +1,9 @@
-// Fighter: super meter, burst, air options, feints and the sadness penalty.
+// Fighter: super meter, burst, air options, feints, the sadness penalty, nudges and the forfeit.
 
 #include <algorithm>
 
+#include "engine/ClassRegistry.h"
+#include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fixed/FixedMath.h"
 
@@ -55,7 +57,7 @@ void Fighter::gain_super_meter_raw(std::int64_t amount) {
       }
     } else {
       super_meter = MAX_SUPER_METER;
-      if (!infinite_resources) request_achievement(ACH_ULTIMATE_POWER);
+      if (!infinite_resources) unlock_achievement(ACH_ULTIMATE_POWER, true);
       break;
     }
   }
@@ -96,6 +98,17 @@ void Fighter::drain_super_meter(std::int64_t amount) {
 void Fighter::tick_super_meter_grace() {
   if (super_meter_grace_ticks > 0) --super_meter_grace_ticks;
   if (super_meter_grace_ticks == 0) super_meter_used_recently = 0;
+}
+
+void Fighter::gain_forward_movement_meter(Fixed state_multiplier) {
+  const Fighter* other = opponent();
+  if (!other || in_hurt_state() || other->in_hurt_state()) return;
+  const std::int64_t vx = get_vel().x.to_int_trunc();
+  if (FixedMath::sign(Fixed::from_int(vx)) != get_opponent_dir()) return;
+  Fixed gain = FixedMath::abs(Fixed::from_int(vx) * state_multiplier);
+  if (!is_grounded()) gain = gain * AERIAL_VELOCITY_SUPER_GAIN_MODIFIER;
+  gain = gain / Fixed::from_int(VEL_SUPER_GAIN_DIVISOR);
+  gain_super_meter(std::max<std::int64_t>(round_fixed(gain), 0));
 }
 
 void Fighter::start_super(std::int64_t freeze_ticks) { super_started.emit(freeze_ticks); }
@@ -228,6 +241,119 @@ void Fighter::add_penalty(std::int64_t amount, bool ignore_min_distance) {
     had_sadness = true;
   }
   penalty = std::max(penalty, MIN_PENALTY);
+}
+
+void Fighter::passive_sadness_gain() {
+  const std::int64_t moved = FixedMath::sign(last_vel.x);
+  const std::int64_t toward = get_opponent_dir();
+  const std::int64_t n = current_tick;
+  // Moving away, or moving at all while level with the opponent.
+  if (moved != 0 && moved != toward && n % 3 == 0) add_penalty(1);
+  if (moved != 0 && moved == toward && n % 4 == 0 && FixedMath::abs(last_vel.x) > Fixed::from_text("0.01"))
+    add_penalty(-1);
+  if (n % 7 == 0) add_penalty(get_sadness_distance_penalty());
+}
+
+std::int64_t Fighter::get_sadness_distance_penalty() const {
+  const Fighter* other = opponent();
+  if (!other) return 1;
+  // y grows downward: a positive difference means the opponent is below us.
+  const std::int64_t below = other->get_hurtbox_center().y - get_hurtbox_center().y;
+  if (below <= 0) return 1;
+  return 1 + round_fixed(Fixed::from_int(below) / DISTANCE_EXTRA_SADNESS);
+}
+
+void Fighter::tick_sadness() {
+  if (penalty_ticks <= 0) return;
+  --penalty_ticks;
+  if (current_tick % 3 != 0 || hp <= 0) return;
+  take_damage(2, 1);
+  // Sadness alone never knocks out.
+  if (hp <= 0) hp = 1;
+}
+
+// ---- Nudges and the forfeit ----
+
+void Fighter::tick_nudge() {
+  if (!can_nudge) return;
+  can_nudge = false;
+  const Fixed length = FixedMath::vec_len(current_nudge.x, current_nudge.y);
+  if (round_fixed(length * Fixed::from_int(100)) <= 1) return;  // the centre of the wheel
+  // Kept scaled: a second launch in the same turn scales it again.
+  current_nudge = {current_nudge.x * nudge_amount, current_nudge.y * nudge_amount};
+  const engine::Vector2i pos = get_pos();
+  const std::string indicator =
+      round_fixed(get_di_scaling()) <= 2 ? "res://fx/NudgeIndicator" : "res://fx/NudgeIndicatorStrong";
+  spawn_particle_effect(indicator,
+                        {Fixed::from_int(pos.x), Fixed::from_int(pos.y + hurtbox_pos_relative().y)},
+                        get_scaled_di(current_di));
+  // Grounded fighters slide along the floor only.
+  move_directly(current_nudge.x, is_grounded() ? Fixed::zero() : current_nudge.y);
+}
+
+void Fighter::forfeit() { will_forfeit = true; }
+
+void Fighter::tick_forfeit() {
+  if (!forfeit_flag) return;
+  ++forfeit_ticks;
+  if (forfeit_ticks <= 2) return;
+  change_state("ForfeitExplosion");
+  forfeit_flag = false;
+}
+
+// ---- Operations state data may call by name ----
+
+namespace {
+
+bool check_args(const engine::Array& args, std::string_view method, bool (engine::Variant::*first)() const,
+                bool (engine::Variant::*second)() const) {
+  const bool ok = (args.size() < 1 || (args[0].*first)()) && (args.size() < 2 || (args[1].*second)());
+  if (!ok) engine::log_error("Fighter", std::string(method) + ": wrong argument types");
+  return ok;
+}
+
+}  // namespace
+
+void register_fighter_resource_methods(engine::ClassBuilder<Fighter>& fighter) {
+  using engine::Array;
+  using engine::Variant;
+  fighter.method("reset_penalty", &Fighter::reset_penalty)
+      .method("start_sadness_immunity", &Fighter::start_sadness_immunity)
+      .method("add_penalty", 1, 2,
+              [](Fighter& f, const Array& a) {
+                if (!check_args(a, "add_penalty", &Variant::is_int, &Variant::is_bool)) return;
+                f.add_penalty(a[0].as_int(), a.size() > 1 && a[1].as_bool());
+              })
+      .method("forfeit", &Fighter::forfeit)
+      .method("toggle_quit_graphic", 0, 1,
+              [](Fighter& f, const Array& a) {
+                if (!check_args(a, "toggle_quit_graphic", &Variant::is_bool, &Variant::is_bool)) return;
+                f.toggle_quit_graphic(a.empty() ? std::nullopt : std::optional<bool>(a[0].as_bool()));
+              })
+      .method("emote", &Fighter::emote)
+      .method("reset_color", &Fighter::reset_color)
+      .method("reset_style", &Fighter::reset_style)
+      .method("reapply_style", &Fighter::reapply_style)
+      .method("show_you_label", &Fighter::show_you_label)
+      .method("create_speed_after_image", 0, 2,
+              [](Fighter& f, const Array& a) {
+                if (!check_args(a, "create_speed_after_image", &Variant::is_color, &Variant::is_number))
+                  return;
+                f.create_speed_after_image(a.empty() ? engine::Color{1.0, 1.0, 1.0, 1.0} : a[0].as_color(),
+                                           a.size() > 1 ? a[1].to_real() : 0.2);
+              })
+      .method(
+          "create_speed_after_image_from_style", 0, 2,
+          [](Fighter& f, const Array& a) {
+            if (!check_args(a, "create_speed_after_image_from_style", &Variant::is_int, &Variant::is_number))
+              return;
+            f.create_speed_after_image_from_style(a.empty() ? 2 : a[0].as_int(),
+                                                  a.size() > 1 ? a[1].to_real() : 0.2);
+          })
+      .method("unlock_achievement", 1, 2, [](Fighter& f, const Array& a) {
+        if (!check_args(a, "unlock_achievement", &Variant::is_string, &Variant::is_bool)) return;
+        f.unlock_achievement(a[0].as_string(), a.size() > 1 && a[1].as_bool());
+      });
 }
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/fighter/MatchSettings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,8 @@ struct WholeSetting {
   std::int64_t Fighter::*field;
   std::int64_t min;
   std::int64_t max;
+  // Out-of-range values are held to the range instead of refused.
+  bool clamp = false;
 };
 
 struct Setting {
@@ -40,8 +43,16 @@ struct Setting {
 constexpr Fixed FACTOR_MIN = Fixed::zero();
 constexpr Fixed FACTOR_MAX = Fixed::from_int(100);
 
-const std::array<Setting, 18>& whitelist() {
-  static const std::array<Setting, 18> settings{{
+// The match holds its stage to this width; the fighters must see the same walls.
+constexpr std::int64_t STAGE_WIDTH_MIN = 100;
+constexpr std::int64_t STAGE_WIDTH_MAX = 50000;
+
+const std::array<Setting, 22>& whitelist() {
+  static const std::array<Setting, 22> settings{{
+      {"stage_width", WholeSetting{&Fighter::stage_width, STAGE_WIDTH_MIN, STAGE_WIDTH_MAX, true}},
+      {"gravity_enabled", FlagSetting{&Fighter::gravity_enabled}},
+      {"has_ceiling", FlagSetting{&Fighter::has_ceiling}},
+      {"ceiling_height", WholeSetting{&Fighter::ceiling_height, 0, STAGE_WIDTH_MAX}},
       {"di_enabled", FlagSetting{&Fighter::di_enabled}},
       {"prorated_di", FlagSetting{&Fighter::prorated_di}},
       {"one_hit_ko", FlagSetting{&Fighter::one_hit_ko}},
@@ -108,6 +119,7 @@ std::optional<std::string> apply_one(Fighter& fighter, const Setting& setting, c
   const auto& whole = std::get<WholeSetting>(setting.rule);
   std::optional<std::int64_t> n = convert<std::int64_t>(registry, value, &error);
   if (!n) return error;
+  if (whole.clamp) *n = std::clamp(*n, whole.min, whole.max);
   if (*n < whole.min || *n > whole.max)
     return "expected " + range_text(whole.min, whole.max) + ", got " + std::to_string(*n);
   fighter.*(whole.field) = *n;

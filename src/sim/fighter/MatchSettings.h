@@ -1,7 +1,9 @@
 #pragma once
 // The match settings that reach a fighter from the match data. Only the keys of a fixed whitelist
 // are applied, each with its type and range; a key the match data lacks, or holds as null, leaves the
-// field as it is, and other keys of the match data (the match's own settings) are not ours.
+// field as it is, and other keys of the match data (the match's own settings) are not ours. The list:
+// the object settings stage_width (held to 100..50000, as the match holds its stage), gravity_enabled,
+// has_ceiling and ceiling_height, and the fighter's rule settings (steering, modes, modifiers).
 //
 // Call it before the fighter's init: init raises max_di_scaling to min_di_scaling and turns
 // one_hit_ko into the fighter's health.

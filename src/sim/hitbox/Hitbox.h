@@ -12,6 +12,15 @@
 // Hitboxes of one state with equal `group` form one continuous attack: grouped_hitboxes (filled by the
 // state, the hitbox itself included) share the record of objects hit.
 //
+// Overlap, fixed once for every peer:
+// - two plain boxes by CollisionBox's rule: half-open spans, so boxes that only touch at an edge do not
+//   overlap and a box without area overlaps nothing;
+// - a swept box by its sweep test (SweptHitbox.h: at rest, touching edges count; moving, the bands
+//   are open);
+// - a plain hitbox asked about a swept one answers what the swept one answers, so a clash between the
+//   two is found in either test order (a plain hurtbox asked about a swept box finds nothing; the
+//   match asks the hitbox).
+//
 // Contact points, fixed once for every peer and computed in fixed point:
 // - two plain boxes meet at the centre of their intersection; boxes that do not intersect (a hit that
 //   reached a limb hurtbox) at the midpoint of their centres;
@@ -142,7 +151,7 @@ class Hitbox : public CollisionBox, public ObjectHitbox, public HitboxFields {
   // With the player's hitbox display on: while active and enabled; otherwise the base's rule.
   bool can_draw_box(bool show_hitboxes) const;
   // Nothing when the owner is disabled.
-  virtual std::optional<BoxShape> box_draw() const;
+  std::optional<BoxShape> box_draw() const override;
 
   // ---- ObjectHitbox ----
   engine::Node& hitbox_node() override { return *this; }

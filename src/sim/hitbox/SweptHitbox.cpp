@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "sim/object/BaseObj.h"
@@ -16,37 +17,41 @@ constexpr std::int64_t COORD_LIMIT = std::int64_t{1} << 40;
 
 std::int64_t clamp_coord(std::int64_t v) { return std::clamp(v, -COORD_LIMIT, COORD_LIMIT); }
 
-// A moment num / den with den > 0; the bounds of an axis window may lie outside [0, 1].
+// A moment num / den with den > 0, exact: the sweep never rounds, so a motion that ends exactly at a
+// target's edge stops there, whatever its length.
 struct Moment {
   Wide num = 0;
   Wide den = 1;
 };
 
+// (to - from) / d as a moment; d is not 0.
+Moment moment(Wide to, Wide from, Wide d) { return d > 0 ? Moment{to - from, d} : Moment{from - to, -d}; }
+
 bool before(const Moment& a, const Moment& b) { return a.num * b.den < b.num * a.den; }
 
-// The open window of moments in which s + t d lies strictly between lo and hi. d = 0 gives every
-// moment or none.
-struct Window {
-  bool always = false;
-  bool never = false;
-  Moment enter;
-  Moment exit;
+const Moment ZERO{0, 1};
+const Moment ONE{1, 1};
+
+// The entry and exit moments of a start s moving by d (not 0) through the bounds lo, hi grown by the
+// margin m, nearest bound first.
+struct Crossing {
+  Moment near;
+  Moment far;
 };
 
-Window axis_window(Wide s, Wide d, Wide lo, Wide hi) {
-  Window w;
-  if (d == 0) {
-    (lo < s && s < hi ? w.always : w.never) = true;
-    return w;
-  }
-  if (d > 0) {
-    w.enter = {lo - s, d};
-    w.exit = {hi - s, d};
-  } else {
-    w.enter = {s - hi, -d};
-    w.exit = {s - lo, -d};
-  }
-  return w;
+Crossing crossing(Wide s, Wide d, Wide m, Wide lo, Wide hi) {
+  const Wide near = d > 0 ? lo - m : hi + m;
+  const Wide far = d > 0 ? hi + m : lo - m;
+  return {moment(near, s, d), moment(far, s, d)};
+}
+
+// One axis of a straight motion: the entry moment when the span is entered before the end of the
+// motion and left after its start.
+std::optional<Moment> axis_test(Wide s, Wide d, Wide m, Wide lo, Wide hi) {
+  const Crossing c = crossing(s, d, m, lo, hi);
+  if (!before(c.near, ONE)) return std::nullopt;
+  if (!before(ZERO, c.far)) return std::nullopt;
+  return c.near;
 }
 
 FixedVec2 whole(engine::Vector2i v) { return {Fixed::from_int(v.x), Fixed::from_int(v.y)}; }
@@ -96,35 +101,42 @@ std::optional<SweptHitbox::SweepTime> SweptHitbox::sweep_test(engine::Vector2i s
                                                               const BoxAabb& target) {
   const Wide x1 = clamp_coord(target.x1), x2 = clamp_coord(target.x2);
   const Wide y1 = clamp_coord(target.y1), y2 = clamp_coord(target.y2);
-  const Wide hw = clamp_coord(w), hh = clamp_coord(h);
-  // Boxes without area overlap nothing, as plain boxes.
-  if (hw <= 0 || hh <= 0 || x1 >= x2 || y1 >= y2) return std::nullopt;
-  // The moving centre against the target grown by this box's half extents.
-  const Window wx = axis_window(clamp_coord(start.x), clamp_coord(motion.x), x1 - hw, x2 + hw);
-  const Window wy = axis_window(clamp_coord(start.y), clamp_coord(motion.y), y1 - hh, y2 + hh);
-  if (wx.never || wy.never) return std::nullopt;
-  // The moments in [0, 1] inside both open windows: (enter, exit) intersected with [0, 1].
-  Moment enter{0, 1};
-  bool enter_bounded = false;
-  Moment exit{1, 1};
-  bool exit_bounded = false;
-  for (const Window* axis : {&wx, &wy}) {
-    if (axis->always) continue;
-    if (!enter_bounded || before(enter, axis->enter)) enter = axis->enter;
-    if (!exit_bounded || before(axis->exit, exit)) exit = axis->exit;
-    enter_bounded = exit_bounded = true;
+  const Wide sx = clamp_coord(start.x), sy = clamp_coord(start.y);
+  const Wide dx = clamp_coord(motion.x), dy = clamp_coord(motion.y);
+  const Wide mw = clamp_coord(w), mh = clamp_coord(h);
+  std::optional<Moment> time;
+  if (x1 < sx && sx < x2 && y1 < sy && sy < y2) {
+    time = ZERO;
+  } else if (dx == 0 && dy == 0) {
+    // At rest the test is the closed rectangle test: touching edges count.
+    if (!(sx - mw > x2 || sx + mw < x1 || sy - mh > y2 || sy + mh < y1)) time = ZERO;
+  } else if (dy == 0) {
+    // A level motion meets only a target whose band it lies strictly inside.
+    if (y1 - mh < sy && sy < y2 + mh) time = axis_test(sx, dx, mw, x1, x2);
+  } else if (dx == 0) {
+    if (x1 - mw < sx && sx < x2 + mw) time = axis_test(sy, dy, mh, y1, y2);
+  } else {
+    const Crossing cx = crossing(sx, dx, mw, x1, x2);
+    const Crossing cy = crossing(sy, dy, mh, y1, y2);
+    if (before(cy.far, cx.near) || before(cx.far, cy.near)) return std::nullopt;
+    const Moment enter = before(cy.near, cx.near) ? cx.near : cy.near;
+    const Moment leave = before(cx.far, cy.far) ? cx.far : cy.far;
+    if (!before(enter, ONE) || !before(ZERO, leave)) return std::nullopt;
+    time = enter;
   }
-  if (!enter_bounded) return SweepTime{0, 1};  // no motion, and already overlapping
-  const Moment zero{0, 1};
-  const Moment one{1, 1};
-  if (!before(enter, exit) || !before(enter, one) || !before(zero, exit)) return std::nullopt;
-  if (before(enter, zero)) return SweepTime{0, 1};
-  // Within range by the clamps: |num| <= den < 2^42.
-  return SweepTime{static_cast<std::int64_t>(enter.num), static_cast<std::int64_t>(enter.den)};
+  if (!time) return std::nullopt;
+  // Boxes that already overlap at the start meet at the start.
+  if (before(*time, ZERO)) return SweepTime{0, 1};
+  // Within range by the clamps: 0 <= num < den <= 2^42.
+  return SweepTime{static_cast<std::int64_t>(time->num), static_cast<std::int64_t>(time->den)};
 }
 
 std::optional<SweptHitbox::SweepTime> SweptHitbox::contact_time(const CollisionBox& other) const {
+  // A target of no size (a spent projectile's hurtbox) is never met.
+  if (other.width == 0 && other.height == 0) return std::nullopt;
   if (const auto* swept = dynamic_cast<const SweptHitbox*>(&other)) {
+    // Either box asked gives the same answer.
+    if (width == 0 && height == 0) return std::nullopt;
     // Held still at its start, the other box is met by the difference of the two motions.
     const engine::Vector2i mine = get_motion();
     const engine::Vector2i theirs = swept->get_motion();

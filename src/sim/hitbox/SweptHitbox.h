@@ -4,18 +4,23 @@
 // starts at its usual place S (offset mirrored by facing, plus the owner's position) and moves by
 // D = (to_x mirrored by facing, to_y) over the tick.
 //
-// Geometry, in whole numbers only (the same on every peer):
-// - The swept box overlaps a box B when, at some moment t in [0, 1] of its motion, the box at S + t D
-//   overlaps B by the rule of every plain box: their interiors intersect (boxes that only touch do not
-//   overlap, and a box without area overlaps nothing). So a motion of (0, 0) is exactly a plain box,
-//   and a sweep through a thin target that a box at either end point misses still finds it.
-// - The test is exact: the moments at which the moving centre is strictly inside B grown by this
-//   box's half extents form one open interval per axis; their entry and exit times are compared as
-//   fractions of whole numbers, never rounded.
+// Geometry, in whole numbers only (the same on every peer). The sweep test of a start centre S, a
+// motion D and a target rectangle, with this box's half extents w, h:
+// - a start centre strictly inside the target meets it at 0, whatever the motion;
+// - at rest (D = 0) it is the closed rectangle test: touching edges count;
+// - a level (or upright) motion meets the target only when S lies strictly inside the target's band
+//   grown by h (or w): a box grazing the top or bottom edge misses;
+// - otherwise the slab test: entry is the later of the two axes' entries, exit the earlier of their
+//   exits; it misses when one axis is left before the other is entered (leaving exactly as the other is
+//   entered, at a corner, still meets), when entry is at 1 or later, or exit at 0 or earlier.
+// The moments are exact fractions of whole numbers, never rounded, so a motion that stops exactly at
+// the target's near side gives 1 and misses whatever its length. Boxes that already overlap at the
+// start meet at 0.
 // - Against another swept box O, O is held still at its start and this box moves by the difference
 //   of the two motions; the answer and the contact time are the same whichever box is asked.
-// - The contact time is the first moment the boxes touch (0 when they overlap at the start); the
-//   contact point is the centre of the two boxes' intersection at that moment (Hitbox's rule).
+// - A target of no size (width and height both 0) is never met; nor, between two swept boxes, is a
+//   mover of no size, so that either may be asked.
+// - The contact point is the centre of the two boxes' intersection at the contact time (Hitbox's rule).
 // - Coordinates beyond +-2^40 pixels are clamped, so the products of the comparison stay in range.
 
 #include <cstdint>
@@ -29,7 +34,7 @@ namespace sim {
 class SweptHitbox : public Hitbox {
   STILLFRAME_NODE(SweptHitbox)
 
-  // A moment of the motion as the fraction num / den, 0 <= num <= den, den > 0.
+  // A moment of the motion as the fraction num / den, 0 <= num < den.
   struct SweepTime {
     std::int64_t num = 0;
     std::int64_t den = 1;

@@ -865,7 +865,7 @@ void BaseObj::copy_to(BaseObj& other) {
   if (machine && twin_machine) {
     for (StateInterface* mine : get_states()) {
       auto* twin = as_object_state(other.get_state(mine->get_name()));
-      if (twin) NativeMethods::copy_state(*mine, *twin, engine::Utils::get_copiable_properties(*mine));
+      if (ObjectState* source = as_object_state(mine); source && twin) source->copy_to(*twin);
     }
     for (const std::string& name : machine->states_stack_names()) {
       if (other.get_state(name)) twin_machine->append_history(name);
@@ -881,6 +881,10 @@ void BaseObj::copy_to(BaseObj& other) {
     hitboxes[i]->hitbox_copy_to(*other.hitboxes[i]);
   }
   if (hurtbox && other.hurtbox) hurtbox->copy_to(*other.hurtbox);
+  for (StateInterface* mine : get_states()) {
+    auto* twin = as_object_state(other.get_state(mine->get_name()));
+    if (ObjectState* source = as_object_state(mine); source && twin) source->copy_hurtbox_states(*twin);
+  }
   // Entering the state above may have changed these.
   other.projectile_invulnerable = projectile_invulnerable;
   other.invulnerable = invulnerable;

@@ -51,4 +51,9 @@ void CollisionBox::copy_to(CollisionBox& other) const {
   other.can_draw = can_draw;
 }
 
+std::optional<BoxShape> CollisionBox::box_draw() const {
+  return BoxShape::make(BoxShape::Kind::CollisionBox, {0.0, 0.0, 1.0, 1.0},
+                        BoxShape::rect_points(get_rect_float()));
+}
+
 }  // namespace sim

@@ -9,12 +9,14 @@
 // width or height, as a spent projectile's hurtbox) overlaps nothing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/Array2D.h"
 #include "engine/Node.h"
 #include "engine/Utils.h"
 #include "engine/Variant.h"
+#include "sim/hitbox/BoxShape.h"
 
 namespace sim {
 
@@ -67,7 +69,10 @@ class CollisionBox : public engine::Node {
   engine::Vector2i get_absolute_position() const { return get_center(); }
   // Gives other this box's state (ghost copies).
   void copy_to(CollisionBox& other) const;
+  // The debug display draws the box while can_draw_box() holds, as box_draw() describes it: here its
+  // rectangle in blue; hitboxes draw their own way.
   virtual bool can_draw_box() const { return can_draw; }
+  virtual std::optional<BoxShape> box_draw() const;
 };
 
 }  // namespace sim

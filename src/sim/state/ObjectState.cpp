@@ -150,20 +150,29 @@ ObjectState::ObjectState(const ObjectState& other)
       anim_name(other.anim_name),
       was_blocked(other.was_blocked),
       number_of_hits_blocked(other.number_of_hits_blocked),
+      has_hitboxes(other.has_hitboxes),
+      is_grab(other.is_grab),
+      is_guard_break(other.is_guard_break),
+      _hurtbox_cache_tick(other._hurtbox_cache_tick),
+      property_list(other.property_list),
       scheduled_commands_(other.scheduled_commands_),
       frame_ops_(other.frame_ops_),
       frame_ops_shared_(other.frame_ops_shared_),
       audio_ready_(other.audio_ready_) {
-  // host_command_nodes_ points at children: on_cloned regroups this copy's own.
+  // host_command_nodes_ and the box schedules point at children: on_cloned points them at this
+  // copy's own.
   for (auto& [tick, call] : scheduled_commands_) call.args = call.args.duplicate(true);
+  remember_boxes(other);
 }
 
 void ObjectState::on_cloned() {
   StateInterface::on_cloned();
+  repoint_boxes();
   if (!initialized) return;
   group_host_command_nodes();
   connect_host_signals();
-  if (!audio_ready_) call_deferred([this] { audio_ready_ = true; });
+  reconnect_hitboxes();
+  if (!audio_ready_) call_deferred([this] { setup_audio(); });
 }
 
 // ---- Set-up ----
@@ -188,9 +197,10 @@ void ObjectState::init() {
   }
   setup_hitboxes();
   setup_hurtboxes();
-  call_deferred([this] { audio_ready_ = true; });
+  call_deferred([this] { setup_audio(); });
   setup_host_commands();
   collect_frame_methods();
+  update_property_list();
   StateInterface::init();
 }
 

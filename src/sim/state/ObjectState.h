@@ -12,6 +12,10 @@
 // reaches its tick, also after an earlier entry jumped its counter past it. Host commands name
 // methods of the host's class; the scene loader refuses names the host does not have.
 //
+// Hitboxes, hurtbox states and limb hurtboxes are children of the state: the state owns their timing
+// (ObjectStateBoxes.cpp), the boxes their geometry and hit logic. The copies of a state onto its ghost
+// twin and the re-pointing of a clone are in ObjectStateCopy.cpp.
+//
 // Presentation (sounds, particles, camera bumps) goes to the match as events through the host; the
 // match drops them for ghosts and while resimulating.
 
@@ -36,6 +40,11 @@ struct MethodInfo;
 }
 
 namespace sim {
+
+class Hitbox;
+class HurtboxState;
+class LimbHurtbox;
+class ObjectHitbox;
 
 class ObjectState : public StateInterface {
   STILLFRAME_NODE(ObjectState)
@@ -166,22 +175,72 @@ class ObjectState : public StateInterface {
   // The host sprite's animation and frame from the state's tick (data for the view).
   void update_sprite_frame();
 
-  // ---- Hitbox and hurtbox scheduling: call points of set-up, the shared tick and exit ----
-  // Empty here: the hitbox and hurtbox schedule of a state fills these in; the shared steps already
-  // call them in their place.
-  // Set-up: the schedule of the state's hitboxes, then of its hurtbox states and limb hurtboxes.
-  virtual void setup_hitboxes() {}
-  virtual void setup_hurtboxes() {}
-  // Activation, positioning and ticking of the state's hitboxes (frame step).
-  virtual void process_hitboxes() {}
-  // Hurtbox states, limb hurtboxes and the facing of the host's hurtbox (frame step).
-  virtual void process_hurtboxes() {}
-  // Shared exit: the current hurtbox state ends (restoring the host's hurtbox).
-  virtual void end_hurtbox_state() {}
-  // Shared exit: every limb hurtbox becomes inactive.
-  virtual void deactivate_limb_hurtboxes() {}
+  // ---- Hitbox schedule (built at set-up; see ObjectStateBoxes.cpp) ----
+  // A hitbox with start tick s is activated in the state's tick s - 1 (and ticked in it), so it is
+  // live on frames s to s + active_ticks - 1 counting the first tick as frame 1. A start tick of 0 or
+  // less is not scheduled: state code activates such a hitbox itself.
+  // Every Hitbox child, in child order.
+  std::vector<Hitbox*> all_hitbox_nodes;
+  // Scheduled hitboxes by start tick: ticks in the order first met, each list in child order.
+  std::vector<std::pair<std::int64_t, std::vector<Hitbox*>>> hitbox_start_frames;
+  // The first scheduled hitbox (in child order) with the earliest start tick among those that are
+  // not of type Detect; earliest_hitbox holds that tick unless the scene set it above 0.
+  Hitbox* earliest_hitbox_node = nullptr;
+  bool has_hitboxes = false;  // a hitbox that is not of type Detect
+  bool is_grab = false;       // a ThrowBox child
+  bool is_guard_break = false;
 
-  // ---- What the host tells its current state about its attacks ----
+  // ---- Hurtbox schedule ----
+  // A hurtbox state starts when the tick counter equals its start tick (one tick later than a hitbox
+  // of the same start tick); a later child with the same start tick replaces an earlier one.
+  std::map<std::int64_t, HurtboxState*> hurtbox_state_change_frames;
+  std::vector<LimbHurtbox*> limb_hurtboxes;
+  // The hurtbox state started last (kept after it ended; ticking an ended one changes nothing).
+  HurtboxState* current_hurtbox = nullptr;
+  // get_active_hurtboxes is asked many times a tick: computed once per value of the tick counter.
+  std::optional<std::int64_t> _hurtbox_cache_tick;
+  std::vector<LimbHurtbox*> _hurtbox_cache;
+
+  // Names of the properties a copy onto the ghost twin transfers, taken at set-up (empty on a ghost).
+  std::vector<std::string> property_list;
+
+  // ---- Hitboxes ----
+  // Set-up: schedule, groups, flags; every hitbox joins the host's list and is initialised.
+  virtual void setup_hitboxes();
+  // Frame step: activates the hitboxes starting next tick, then moves and ticks the active ones.
+  virtual void process_hitboxes();
+  // Active hitboxes: the scheduled ones in schedule order, then the others in child order.
+  virtual std::vector<Hitbox*> get_active_hitboxes() const;
+  // Takes the host's facing, then activates.
+  void activate_hitbox(Hitbox& hitbox);
+  void terminate_hitboxes();
+  void deactivate_hitbox(Hitbox& /*hitbox*/) {}
+  // A damaging hitbox (not Detect, not a throw box) is still live at after_tick (-1: any counts).
+  bool has_active_or_upcoming_hitbox(std::int64_t after_tick = -1) const;
+
+  // ---- Hurtboxes ----
+  // Set-up (again after a state changed a hurtbox state's start_tick at run time).
+  virtual void setup_hurtboxes();
+  // Frame step, after the hitboxes: hurtbox states, limb hurtbox windows, the host hurtbox's facing.
+  virtual void process_hurtboxes();
+  // The limb hurtboxes in their window at the current tick, in child order.
+  virtual const std::vector<LimbHurtbox*>& get_active_hurtboxes();
+  virtual bool is_hurtbox_active(const LimbHurtbox& hurtbox) const;
+  // Shared exit: the current hurtbox state ends (restoring the host's hurtbox).
+  virtual void end_hurtbox_state();
+  // Shared exit: every limb hurtbox becomes inactive.
+  virtual void deactivate_limb_hurtboxes();
+
+  // ---- Hits, parries, blocks ----
+  // Connected to every hitbox's hit_something: only while this state is current, the state's and then
+  // the host's _on_hit_something.
+  void on_hitbox_hit_something(BaseObj& obj, Hitbox& hitbox);
+  // Connected to every hitbox's got_parried: only while current, _got_parried.
+  void on_hitbox_got_parried();
+  // Requests the hitbox's followup_state when a fighter was hit.
+  virtual void _on_hit_something(BaseObj& obj, ObjectHitbox& hitbox);
+  virtual void _got_parried() {}
+  // What the host tells its current state about its attacks.
   virtual void on_got_perfect_parried() {}
   virtual void on_got_perfect_parried_by(BaseObj& /*who*/) {}
   virtual void on_got_blocked() {}
@@ -189,7 +248,22 @@ class ObjectState : public StateInterface {
   // A detect box of this state touched an object.
   virtual void detect(BaseObj& /*obj*/) {}
 
+  // ---- Copies onto the ghost twin (target: the same state of the twin object, same scene) ----
+  // Takes the copiable properties of the state and of each hitbox; a ghost keeps empty lists.
+  void update_property_list();
+  engine::Variant copy_data() const;
+  // The listed properties, then _copy_to.
+  void copy_to(ObjectState& target) const;
+  // Data, tick counters, and each Hitbox child onto the target's child of the same name.
+  virtual void _copy_to(ObjectState& target) const;
+  // A running hurtbox state is started on the target's host, then takes this one's tick count and
+  // saved rectangle, so the ghost restores what the live host would.
+  void copy_hurtbox_states(ObjectState& target) const;
+
   // ---- Effects and projectiles ----
+  // The sounds are PlaySound events, which the match drops for ghosts and while resimulating; the
+  // state's sounds exist from the end of its set-up frame on (setup_audio).
+  void setup_audio() { audio_ready_ = true; }
   void play_enter_sfx();
   void spawn_enter_particle();
   void spawn_particle_relative(const std::string& scene, FixedVec2 pos = {},
@@ -245,10 +319,26 @@ class ObjectState : public StateInterface {
   void run_host_commands(std::int64_t t);
   void call_host(const engine::MethodInfo* method, const engine::Array& args);
   void physics_step();
+  // Clones: the schedules point at the original's children; these re-point them at the clone's own.
+  void reconnect_hitboxes();
+  void remember_boxes(const ObjectState& original);
+  void repoint_boxes();
   void record_sound(const std::string& sound, double volume);
 
   std::vector<std::pair<std::int64_t, std::vector<HostCommand*>>> host_command_nodes_;
   std::map<std::int64_t, std::size_t> host_command_index_;
+  std::map<std::int64_t, std::size_t> hitbox_start_index_;
+  // Child positions of the original's box pointers, taken by the copy constructor for on_cloned.
+  struct BoxIndices {
+    std::vector<std::size_t> all_hitboxes;
+    std::vector<std::pair<std::int64_t, std::vector<std::size_t>>> start_frames;
+    std::optional<std::size_t> earliest;
+    std::vector<std::pair<std::int64_t, std::size_t>> hurtbox_states;
+    std::vector<std::size_t> limbs;
+    std::optional<std::size_t> current_hurtbox;
+    std::vector<std::size_t> cache;
+  };
+  BoxIndices cloned_boxes_;
   std::map<std::int64_t, ScheduledCall> scheduled_commands_;
   std::map<std::int64_t, const engine::MethodInfo*> frame_ops_;
   std::map<std::int64_t, const engine::MethodInfo*> frame_ops_shared_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/ClassRegistry.h"
+#include "sim/hurtbox/HurtboxClasses.h"
 #include "sim/state/FrameSprite.h"
 #include "sim/state/HostCommand.h"
 #include "sim/state/ObjectState.h"
@@ -142,6 +143,8 @@ void register_state_classes(engine::ClassRegistry& registry) {
       .property("animation_player_path", &StateMachine::animation_player_path)
       .property("animated_sprite_path", &StateMachine::animated_sprite_path);
   register_object_state(registry);
+  // Hurtbox states and limb hurtboxes are children of states in scenes.
+  register_hurtbox_classes(registry);
   registry.add_class<HostCommand>("HostCommand")
       .property("tick", &HostCommand::tick)
       .method_property("command", &HostCommand::command, "BaseObj")

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "sim/fighter/FighterFixture.h"
 #include "sim/object/MatchContext.h"
 
@@ -155,6 +159,89 @@ TEST_F(FighterStateHash, EqualOnAClone) {
   twin->set_pos(0, 0);
   twin->update_data();
   EXPECT_NE(twin->get_state_hash(), f.get_state_hash());
+}
+
+}  // namespace
+}  // namespace sim::test
+
+namespace sim::test {
+namespace {
+
+TEST_F(FighterStateHash, TellsTradedPlacesApart) {
+  struct Case {
+    const char* what;
+    void (*first)(Fighter&);
+    void (*second)(Fighter&);
+  };
+  const Case cases[] = {
+      {"position", [](Fighter& x) { x.set_pos(0, -100); }, [](Fighter& x) { x.set_pos(-100, 0); }},
+      {"velocity", [](Fighter& x) { x.set_vel(2, 5); }, [](Fighter& x) { x.set_vel(5, 2); }},
+      {"steering", [](Fighter& x) { x.current_di = {Fixed::from_int(30), Fixed::from_int(-10)}; },
+       [](Fighter& x) { x.current_di = {Fixed::from_int(-10), Fixed::from_int(30)}; }},
+      {"velocity and steering",
+       [](Fighter& x) {
+         x.set_vel(7, 0);
+         x.current_di = {};
+       },
+       [](Fighter& x) {
+         x.set_vel(0, 0);
+         x.current_di = {Fixed::from_int(7), Fixed::zero()};
+       }},
+  };
+  for (const Case& c : cases) {
+    FighterPair a;
+    FighterPair b;
+    c.first(*a.p1);
+    c.second(*b.p1);
+    a.p1->update_data();
+    b.p1->update_data();
+    EXPECT_NE(a.p1->get_state_hash(), b.p1->get_state_hash()) << c.what;
+  }
+}
+
+TEST(FighterMatchSettings, OnlyWhitelistedKeysReachTheFighterWithinTheirRanges) {
+  FighterPair pair;
+  Fighter& f = *pair.p1;
+  const MatchSettingsResult result = apply_match_settings(
+      f, engine::Dictionary{{"stage_width", 20},
+                            {"has_ceiling", true},
+                            {"ceiling_height", 300},
+                            {"gravity_enabled", false},
+                            {"di_combo_limit", 0},
+                            {"min_di_scaling", "-1"},
+                            {"burst_enabled", "yes"},
+                            {"turbo_mode", engine::Variant()},
+                            {"hp", 1},
+                            {"MAX_HEALTH", 9999}});
+  EXPECT_EQ(f.stage_width, 100);  // held to the stage the match builds
+  EXPECT_TRUE(f.has_ceiling);
+  EXPECT_EQ(f.ceiling_height, 300);
+  EXPECT_FALSE(f.gravity_enabled);
+  // Refused values keep the field.
+  EXPECT_EQ(f.di_combo_limit, 15);
+  EXPECT_EQ(f.min_di_scaling, Fixed::one());
+  EXPECT_TRUE(f.burst_enabled);
+  EXPECT_FALSE(f.turbo_mode);
+  EXPECT_EQ(f.hp, 1500);
+  EXPECT_EQ(f.MAX_HEALTH, 1500);
+  ASSERT_EQ(result.errors.size(), 3u);
+  EXPECT_EQ(result.errors[0].rfind("burst_enabled: ", 0), 0u);
+  EXPECT_EQ(result.errors[1].rfind("min_di_scaling: ", 0), 0u);
+  EXPECT_EQ(result.errors[2].rfind("di_combo_limit: ", 0), 0u);
+  EXPECT_EQ(result.applied, (std::vector<std::string>{"stage_width", "gravity_enabled", "has_ceiling",
+                                                       "ceiling_height"}));
+
+  apply_match_settings(f, engine::Dictionary{{"stage_width", 90000}});
+  EXPECT_EQ(f.stage_width, 50000);
+}
+
+TEST(FighterMatchSettings, AZeroComboLimitSetDirectlyDoesNotDivideByZero) {
+  FighterPair pair;
+  Fighter& f = *pair.p1;
+  f.di_combo_limit = 1;
+  const Fixed at_one = f.get_di_scaling();
+  f.di_combo_limit = 0;
+  EXPECT_EQ(f.get_di_scaling(), at_one);
 }
 
 }  // namespace

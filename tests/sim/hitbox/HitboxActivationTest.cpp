@@ -60,9 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HitboxTest, ActivationResolvesHitlagsAndIgnoresASecondCall) {
   Hitbox* box = nullptr;
-  start([&](HitFighter& f) { box = &add_hitbox(f, "Jab", 20, -20, 10, 10); });
-  box->hitlag_ticks = 7;
-  box->hitstun_ticks = 25;
+  start([&](HitFighter& f) {
+    box = &add_hitbox(f, "Jab", 20, -20, 10, 10);
+    box->hitlag_ticks = 7;
+    box->hitstun_ticks = 25;
+  });
   set_up(*p1, {box});
   EXPECT_EQ(box->combo_hitstun_ticks, 25);
   box->activate();
@@ -77,8 +79,10 @@ TEST_F(HitboxTest, ActivationResolvesHitlagsAndIgnoresASecondCall) {
 
 TEST_F(HitboxTest, InitMakesExtentsPositiveAndDetectUnclashable) {
   Hitbox* box = nullptr;
-  start([&](HitFighter& f) { box = &add_hitbox(f, "Jab", 0, 0, -6, -4); });
-  box->hitbox_type = HitboxType::Detect;
+  start([&](HitFighter& f) {
+    box = &add_hitbox(f, "Jab", 0, 0, -6, -4);
+    box->hitbox_type = HitboxType::Detect;
+  });
   set_up(*p1, {box});
   EXPECT_EQ(box->width, 6);
   EXPECT_EQ(box->height, 4);
@@ -108,9 +112,9 @@ TEST_F(HitboxTest, ThrowBoxOutranksItsStateAndShowsNoSpark) {
   start([&](HitFighter& f) {
     box = &add_hitbox(f, "Jab", 20, -20, 10, 10);
     grab = &add_hitbox<ThrowBox>(f, "Jab", 20, -20, 10, 10);
+    box->group = 1;
   });
   box->priority = 50;
-  box->group = 1;
   set_up(*p1, {box, grab});
   box->activate();
   grab->activate();
@@ -157,8 +161,8 @@ class GroupTest : public HitboxTest {
       a = &add_hitbox(f, "Jab", 190, -20, 20, 20);
       b = &add_hitbox(f, "Jab", 190, -20, 20, 20);
       c = &add_hitbox(f, "Jab", 190, -20, 20, 20);
+      c->group = 1;
     });
-    c->group = 1;
     set_up(*p1, {a, b, c});
     for (Hitbox* box : {a, b, c}) box->activate();
   }

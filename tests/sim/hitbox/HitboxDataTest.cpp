@@ -28,10 +28,12 @@ class ScalingTest : public HitboxTest, public ::testing::WithParamInterface<Scal
 TEST_P(ScalingTest, RecordIsScaledForTheCombo) {
   const ScalingCase& c = GetParam();
   Hitbox* box = nullptr;
-  start([&](HitFighter& f) { box = &add_hitbox(f, "Jab", 190, -20, 20, 20); });
+  start([&](HitFighter& f) {
+    box = &add_hitbox(f, "Jab", 190, -20, 20, 20);
+    box->hitstun_ticks = c.hitstun_ticks;
+    box->combo_hitstun_ticks = c.combo_hitstun_ticks;
+  });
   box->knockback = Fixed::from_text(c.knockback);
-  box->hitstun_ticks = c.hitstun_ticks;
-  box->combo_hitstun_ticks = c.combo_hitstun_ticks;
   box->victim_hitlag = 6;
   box->combo_victim_hitlag = 3;
   set_up(*p1, {box});

@@ -1,5 +1,6 @@
 #include "sim/hitbox/HitboxFixture.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "engine/ClassRegistry.h"
@@ -32,12 +33,15 @@ HitboxTest::HitboxTest() { register_hitbox_test_classes(); }
 
 void HitboxTest::set_up(BaseObj& host, const std::vector<Hitbox*>& boxes) {
   for (Hitbox* box : boxes) {
+    if (box->host) continue;
     box->host = &host;
     box->init();
   }
   for (Hitbox* box : boxes) {
     for (Hitbox* other : boxes) {
-      if (other->group == box->group) box->grouped_hitboxes.push_back(other);
+      std::vector<Hitbox*>& group = box->grouped_hitboxes;
+      if (other->group == box->group && std::find(group.begin(), group.end(), other) == group.end())
+        group.push_back(other);
     }
   }
 }

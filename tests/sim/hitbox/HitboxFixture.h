@@ -119,8 +119,10 @@ class HitboxTest : public ::testing::Test {
     obj.hitboxes.push_back(&box);
     return box;
   }
-  // What a state's set-up does: host, init, then every box of the list joins each other's group when
-  // their group numbers agree.
+  // The state sets up its hitboxes when the object starts (host, init, groups), so settings that init
+  // reads are given in the prepare callbacks. For boxes added later this does the same: host and init
+  // for those not set up yet, then every box of the list joins each other's group when their group
+  // numbers agree.
   static void set_up(BaseObj& host, const std::vector<Hitbox*>& boxes);
   // A projectile of P1, spawned at (x, y) with a hitbox prepared by prepare.
   HitProjectile& add_projectile(std::int64_t x, std::int64_t y,

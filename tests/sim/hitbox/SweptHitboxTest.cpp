@@ -49,11 +49,21 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"passes through a thin target", {-20, 0}, {40, 0}, 2, 2, THIN, Time{17, 40}},
         SweepCase{"leftward", {20, 0}, {-40, 0}, 2, 2, THIN, Time{17, 40}},
         SweepCase{"no motion, overlapping", {0, 0}, {0, 0}, 2, 2, THIN, Time{0, 1}},
-        SweepCase{
-            "no motion, touching edges miss like plain boxes", {-3, 0}, {0, 0}, 2, 2, THIN, std::nullopt},
+        SweepCase{"no motion, touching edges count", {-3, 0}, {0, 0}, 2, 2, THIN, Time{0, 1}},
+        SweepCase{"no motion, one pixel apart", {-4, 0}, {0, 0}, 2, 2, THIN, std::nullopt},
         SweepCase{"grazing the top edge misses", {-20, -7}, {40, 0}, 2, 2, THIN, std::nullopt},
         SweepCase{"one pixel into the band", {-20, -6}, {40, 0}, 2, 2, THIN, Time{17, 40}},
+        // 17 / 17 exactly: a rounded reciprocal of 17 would give 0.999999993 and a hit.
         SweepCase{"stopping at the near side misses", {-20, 0}, {17, 0}, 2, 2, THIN, std::nullopt},
+        SweepCase{"stopping at the near side of an upright motion misses",
+                  {0, -37},
+                  {0, 30},
+                  2,
+                  2,
+                  THIN,
+                  std::nullopt},
+        SweepCase{
+            "stopping at the near side diagonally misses", {-20, -3}, {17, 3}, 2, 2, THIN, std::nullopt},
         SweepCase{"one pixel further reaches it", {-20, 0}, {18, 0}, 2, 2, THIN, Time{17, 18}},
         SweepCase{"leaving from the far side misses", {3, 0}, {10, 0}, 2, 2, THIN, std::nullopt},
         SweepCase{"vertical", {0, -30}, {0, 60}, 2, 2, THIN, Time{23, 60}},
@@ -61,8 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"overlapping at the start", {-2, 0}, {-50, 0}, 2, 2, THIN, Time{0, 1}},
         SweepCase{"diagonal past the corner", {-20, -20}, {20, 40}, 2, 2, THIN, std::nullopt},
         SweepCase{"diagonal through", {-20, -20}, {40, 40}, 2, 2, THIN, Time{17, 40}},
-        SweepCase{"target without area", {-20, 0}, {40, 0}, 2, 2, BoxAabb{0, 0, -5, 5}, std::nullopt},
-        SweepCase{"mover without area", {-20, 0}, {40, 0}, 0, 2, THIN, std::nullopt},
+        // Enters the grown target on x exactly as it leaves it on y, at its corner (-3, 7).
+        SweepCase{"diagonal leaving at a corner meets it", {-13, -3}, {20, 20}, 2, 2, THIN, Time{1, 2}},
+        SweepCase{"diagonal passing a corner misses", {-14, -3}, {20, 20}, 2, 2, THIN, std::nullopt},
+        // Only a box of no size at all is never met (see SweptObjectTest); a flat one is swept through.
+        SweepCase{"flat target", {-20, 0}, {40, 0}, 2, 2, BoxAabb{0, 0, -5, 5}, Time{18, 40}},
+        SweepCase{"flat mover", {-20, 0}, {40, 0}, 0, 2, THIN, Time{19, 40}},
         SweepCase{"far coordinates are clamped",
                   {-FAR, 0},
                   {2 * FAR, 0},
@@ -159,6 +173,21 @@ TEST_F(SweptObjectTest, SweptBoxesMeetByTheirRelativeMotion) {
   EXPECT_FALSE(swept->overlaps(*other));
   other->update_position(-78, 0);
   EXPECT_TRUE(swept->overlaps(*other));
+}
+
+// A spent projectile zeroes its hurtbox; a box of no size is met by no sweep, from either side.
+TEST_F(SweptObjectTest, ABoxOfNoSizeIsNeverMet) {
+  p2->set_pos(0, 0);
+  p2->update_data();
+  ASSERT_TRUE(swept->overlaps(*p2->hurtbox));
+  p2->hurtbox->width = 0;
+  p2->hurtbox->height = 0;
+  EXPECT_FALSE(swept->overlaps(*p2->hurtbox));
+  SweptHitbox* point = &add_hitbox<SweptHitbox>(*p2, "Wait", 0, -16, 0, 0);
+  set_up(*p2, {point});
+  point->update_position(0, 0);
+  EXPECT_FALSE(swept->overlaps(*point));
+  EXPECT_FALSE(point->overlaps(*swept));
 }
 
 TEST_F(SweptObjectTest, WhiffEffectIsMirroredLikeTheBox) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "sim/object/CollisionBox.h"
 
 namespace sim {
@@ -51,6 +54,16 @@ TEST(CollisionBoxTest, CentreAndBoundsFollowFacing) {
   const engine::Vector2 mid = b.get_overlap_center_float(box(96, -40, 4, 4));
   EXPECT_EQ(mid.x, 94.0);
   EXPECT_EQ(mid.y, -40.0);
+}
+
+// The debug display's shape of a plain box: its rectangle relative to the owner, mirrored by facing.
+TEST(CollisionBoxTest, DrawsItsRectangleAsData) {
+  const std::optional<BoxShape> shape = box(100, -40, 6, 8, 10, "Left").box_draw();
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->kind, BoxShape::Kind::CollisionBox);
+  EXPECT_EQ(shape->points, (std::vector<engine::Vector2>{{-16, -8}, {-4, -8}, {-4, 8}, {-16, 8}}));
+  EXPECT_EQ(shape->fill.a, BoxShape::FILL_ALPHA);
+  EXPECT_EQ(shape->outline.a, BoxShape::OUTLINE_ALPHA);
 }
 
 TEST(CollisionBoxTest, CopyToTakesTheBoxState) {

@@ -1,0 +1,136 @@
+#pragma once
+// The replay side of a running application: the frames record of the current match, the flags that
+// tell the match whether it plays back or resimulates, the latest turn-clock snapshot, and the replay
+// files in the user data folder. The application owns one; tests build their own over a temporary
+// folder.
+//
+// The same record drives every playback: a replay from the browser, the replay after a match, undo,
+// resynchronisation and catch-up. The match is rebuilt from its match_data and fed the recorded actions
+// tick by tick, so the record must only ever hold what the fighters really consumed.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Variant.h"
+#include "sim/replay/ReplayFile.h"
+#include "sim/replay/ReplayFrames.h"
+#include "sim/replay/ReplayNames.h"
+
+namespace sim {
+
+struct ReplaySaveResult {
+  std::string file_name;  // the name with ".replay", also when the write failed
+  std::filesystem::path path;
+  std::string error;  // set when the file could not be written
+  bool ok() const { return error.empty(); }
+  explicit operator bool() const { return ok(); }
+};
+
+class ReplayManager {
+ public:
+  using Clock = std::function<LocalDateTime()>;
+
+  // Over engine::user_data_dir(), looked up at each file operation so that --user-dir applies.
+  ReplayManager();
+  explicit ReplayManager(std::filesystem::path user_dir);
+
+  // The running version written into every file (VERSION, with the mod fingerprint once mods are on).
+  void set_version(std::string running_version) { version_ = std::move(running_version); }
+  const std::string& version() const { return version_; }
+  // The source of the time stamps in file names; the local clock unless replaced.
+  void set_clock(Clock clock) { clock_ = std::move(clock); }
+
+  // Playback state, read and written directly by the match, the interface and the network layer.
+  // Both fighters take their actions from the record instead of from the players.
+  bool playback = false;
+  // The rebuilt match runs through the record at once, without presentation, up to resim_tick.
+  bool resimulating = false;
+  // The match stops resimulating once its tick is past this; negative: the latest tick - 2.
+  std::optional<std::int64_t> resim_tick;
+  // The ended match is replayed in full.
+  bool play_full = false;
+  // Playback inside a match in progress (undo, the replay after the end, catch-up), not from the browser.
+  bool replaying_ingame = false;
+  // The latest turn-clock snapshot of a chess or increment clock; saved with every replay while set.
+  std::optional<engine::Dictionary> chess_timer_state;
+
+  // The frames record. Callers that keep or send it take duplicate(): dictionaries share storage.
+  const engine::Dictionary& frames() const { return frames_; }
+  // Starts a new, empty record.
+  void init();
+  // Takes a record from a peer or a challenge (deep copy). A record that cannot drive a playback is
+  // refused with the reason in *error and the current record stays.
+  bool replace_frames(const engine::Dictionary& frames, std::string* error = nullptr);
+  // The side keys, 1 and 2.
+  static engine::Array frame_ids();
+
+  // Stores a copy of the action the side's fighter consumed at that tick, replacing one stored there
+  // before. The fighter skips ghosts, playback and "Undo". Sides other than 1 and 2 are ignored.
+  void record_action(int side, std::int64_t tick, const engine::Dictionary& action);
+  // The action recorded for the side at that tick, for playback.
+  std::optional<engine::Dictionary> action_at(int side, std::int64_t tick) const;
+  // The action at the side's highest tick; empty when the side has none.
+  std::optional<engine::Dictionary> get_last_action(int side) const;
+  // Stores an emote under the side and tick unless playback is on.
+  void emote(std::string_view message, int side, std::int64_t tick);
+  const engine::Dictionary* emotes(int side) const;
+
+  bool is_finished() const;
+  void set_finished(bool finished);
+  // Empty when the match has not ended.
+  std::string end_reason() const;
+  void set_end_reason(std::string_view reason);
+  void clear_end_reason();
+
+  // Removes, on both sides, every action recorded after last_tick.
+  void cut_replay(std::int64_t last_tick);
+  // Whether the recorded final turn decided the match: by "end_reason" first ("ko" and "forfeit" did,
+  // "timeout" did not), else by "finished".
+  bool should_trim_final_turn() const;
+  // Removes the final turn of a record whose final turn decided the match: the actions and emotes at
+  // the highest tick. Returns that tick, or 0 when nothing was removed.
+  std::int64_t trim_final_turn();
+  // Takes back the last turn and starts a resimulation up to just before it. With cut false (resync)
+  // every action stays and the resimulation runs to the latest tick - 2. Ignored while resimulating.
+  void undo(bool cut = true);
+
+  // File names.
+  std::string generate_replay_name() const;
+  std::string generate_mp_replay_name(std::string_view p1, std::string_view p2) const;
+
+  // Writes the replay to "replay" (or "replay/autosave"), under the name or, when it is empty, the
+  // time stamp.
+  ReplaySaveResult save_replay(const engine::Dictionary& match_data, std::string_view name = "",
+                               bool autosave = false);
+  // An autosave of an online or spectated match, named after both players.
+  ReplaySaveResult save_replay_mp(const engine::Dictionary& match_data, std::string_view p1,
+                                  std::string_view p2);
+  // A backup after a turn; keeps the newest MAX_BACKUPS.
+  ReplaySaveResult save_replay_backup(const engine::Dictionary& match_data);
+
+  // The replay files on disk (see list_replay_files). Leaves the frames record alone.
+  engine::Dictionary load_replays(bool autosave = true, bool backups = true) const;
+  // Reads a replay for a look at it (version, characters) without touching the record.
+  ReplayReadResult read_replay(const std::filesystem::path& path) const;
+  // Reads a replay to play it: on success the record becomes the file's frames. On failure nothing
+  // changes and the error says why; no match may start from a failed result.
+  ReplayReadResult load_replay(const std::filesystem::path& path);
+
+  ReplayFolders folders() const { return ReplayFolders(user_dir()); }
+
+ private:
+  std::filesystem::path user_dir() const;
+  ReplaySaveResult write(const engine::Dictionary& match_data, std::string_view name,
+                         const std::filesystem::path& folder);
+
+  std::optional<std::filesystem::path> user_dir_;
+  std::string version_;
+  Clock clock_;
+  engine::Dictionary frames_;
+};
+
+}  // namespace sim
