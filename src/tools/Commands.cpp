@@ -4,12 +4,20 @@
 #include <string_view>
 
 #include "tools/FixedCommand.h"
+#include "tools/FramedataCommand.h"
+#include "tools/MatchScript.h"
 
 namespace tools {
 
 namespace {
 const std::array kCommands = {
     Command{"fixed", "fixed OP ARG...   evaluate one fixed-point operation", run_fixed_command},
+    Command{"framedata", "framedata SCENE   print a fighter's frame data table", run_framedata_command},
+    Command{"run", "run MATCH.json [--actions ACTIONS.json] [--save-replay NAME] [--trace]   play a match",
+            run_run_command},
+    Command{"replay", "replay FILE   play a replay file back", run_replay_command},
+    Command{"sync-test", "sync-test MATCH.json [--actions ACTIONS.json]   check clones and ghosts",
+            run_sync_test_command},
 };
 
 void print_usage(std::ostream& err) {

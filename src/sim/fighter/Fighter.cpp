@@ -287,16 +287,11 @@ Fighter* Fighter::opponent() const {
   return dynamic_cast<Fighter*>(match()->find_object(opponent_name));
 }
 
-bool Fighter::in_hurt_state() const {
-  StateInterface* state = current_state();
-  return state && state->is_class("CharacterHurtState");
-}
-
 bool Fighter::is_colliding_with_opponent() const {
   StateInterface* state = current_state();
   if (state && state->get_name() == "Grabbed") return false;
   if (colliding_with_opponent) return true;
-  return in_hurt_state() && hitlag_applied - hitlag_ticks < HITLAG_COLLISION_TICKS;
+  return is_in_hurt_state(false) && hitlag_applied - hitlag_ticks < HITLAG_COLLISION_TICKS;
 }
 
 Fixed Fighter::visual_hp() const {
@@ -398,19 +393,5 @@ bool Fighter::fighter_has_parried_hitbox(std::string_view hitbox_name) const {
   return std::find(parried_hitboxes.begin(), parried_hitboxes.end(), hitbox_name) != parried_hitboxes.end();
 }
 
-// ---- Achievements ----
-
-bool Fighter::is_live() const {
-  return !is_ghost && !(match() && (match()->is_ghost || match()->resimulating));
-}
-
-void Fighter::request_achievement(std::string_view name) {
-  if (!is_live()) return;
-  achievement_requests_.emplace_back(name);
-}
-
-std::vector<std::string> Fighter::take_achievement_requests() {
-  return std::exchange(achievement_requests_, {});
-}
 
 }  // namespace sim

@@ -18,12 +18,12 @@
 
 #include "engine/Signal.h"
 #include "engine/Variant.h"
+#include "sim/fighter/FighterActionCheck.h"
 #include "sim/fighter/FighterConstants.h"
 #include "sim/fighter/FighterFields.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedVec2.h"
 #include "sim/hitbox/HitboxFighter.h"
-#include "sim/fighter/FighterActionCheck.h"
 #include "sim/object/BaseObj.h"
 
 // ---- fighter resources ----
@@ -121,8 +121,6 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   using BaseObj::spawn_object;
   BaseObj* spawn_object(std::string_view scene, std::int64_t x, std::int64_t y, bool relative = true,
                         const engine::Variant& spawn = {}, bool local = true) override;
-  // The current state is a hurt state of the fighter's move set.
-  bool in_hurt_state() const;
   bool in_sadness() const { return penalty_ticks > 0; }
 
   // ---- Super meter ----
@@ -257,8 +255,11 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   virtual bool has_autoblock_armor() const { return false; }
   bool has_projectile_armor() const { return has_projectile_armor_flag; }
   virtual void on_launched() {}
-  // The throw rules take over from here; the base fighter does nothing.
-  virtual void thrown_by(const HitboxData& /*record*/) {}
+  // A throw box caught us (see the grabs block).
+  virtual void thrown_by(const HitboxData& record);
+  // ---- movement states ----
+  // A roll begins; characters extend it.
+  virtual void on_roll_started() {}
   bool is_invulnerable_to(const ObjectHitbox& hitbox, const BaseObj* attacker) override;
   bool _is_self_hit(const HitboxData& record) const;
   // "<object>_HB_<index>" to that live object's hitbox; null otherwise.
@@ -272,7 +273,8 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   bool can_parry_hitbox(const HitboxData& record) const;
   virtual bool can_perfect_parry() const { return true; }
   // Records a block's advantage; block_hitlag defaults to the plus frames.
-  void set_block_stun(std::int64_t total_plus_frames, std::optional<std::int64_t> block_hitlag = std::nullopt);
+  void set_block_stun(std::int64_t total_plus_frames,
+                      std::optional<std::int64_t> block_hitlag = std::nullopt);
   void parry_effect(FixedVec2 location, bool absolute = false);
   virtual void on_parried();
   virtual void on_blocked_something() {}
@@ -281,10 +283,6 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   virtual bool can_guard_break() const { return true; }
   virtual bool can_block_cancel() const { return true; }
 
-  // ---- Store achievements asked for by the rules (drained by the store layer) ----
-  // Ghosts and resimulations ask for nothing.
-  void request_achievement(std::string_view name);
-  std::vector<std::string> take_achievement_requests();
 
   // ---- Turn step (FighterTurn.cpp) ----
   // Not owned; null plays as a live local match.
@@ -337,6 +335,19 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   // The current state allows feints.
   virtual bool state_allows_feint() const { return true; }
 
+  // ---- grabs ----
+  // Holding and being held (FighterGrab.cpp). The throw position is relative to us, x along our facing.
+  // Our snapshot position plus (throw_pos_x * facing, throw_pos_y).
+  engine::Vector2i get_global_throw_pos() const;
+  void set_throw_position(std::int64_t x, std::int64_t y);
+  // A held opponent (in "Grabbed") falls at once; anyone else is left alone.
+  void release_opponent();
+  // The object's rule, and not while blocking.
+  bool can_be_thrown() const override;
+  void start_wakeup_throw_immunity() { wakeup_throw_immunity_ticks = WAKEUP_THROW_IMMUNITY_TICKS; }
+  // Called by "Grabbed" on entry; characters override it.
+  virtual void on_grabbed() {}
+
   // ---- HitboxFighter ----
   std::int64_t fighter_hitstun_decay_combo_count() const override { return hitstun_decay_combo_count; }
   std::int64_t fighter_combo_proration() const override { return combo_proration; }
@@ -362,16 +373,17 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   void build_action_cancels();
   // The fighter whose combo scales a hit on us: ourselves for a self hit, else the opponent.
   const Fighter* comboing_fighter(bool self_hit) const;
-  bool is_live() const;
 
   engine::ConnectionId state_changed_connection_ = engine::NO_CONNECTION;
-  // Not simulated state: requests for the store layer.
-  std::vector<std::string> achievement_requests_;
 };
 
 // ---- fighter resources ----
 // The resource, sadness, forfeit and presentation operations that state data may call by name
 // (FighterResources.cpp); the fighter's class registration calls it.
 void register_fighter_resource_methods(engine::ClassBuilder<Fighter>& fighter);
+
+// ---- grabs ----
+// The grab operations that state data and other states call by name (FighterGrab.cpp).
+void register_fighter_grab_methods(engine::ClassBuilder<Fighter>& fighter);
 
 }  // namespace sim

@@ -57,7 +57,8 @@ std::string extra_fault(const engine::Variant& extra) {
     } else if (name == "reverse" || name == "feint") {
       if (!value.is_bool()) return "extra." + name + " must be a flag";
     } else if (name == "prediction") {
-      if (!value.is_int() || value.as_int() < -1) return "extra.prediction must be a whole number of -1 or more";
+      if (!value.is_int() || value.as_int() < -1)
+        return "extra.prediction must be a whole number of -1 or more";
     } else if (std::string fault = widget_shape_fault(value, "extra." + name, 1); !fault.empty()) {
       return fault;
     }
@@ -76,7 +77,8 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
   const std::string quoted = "\"" + std::string(action) + "\"";
   const StateInterface* state = nullptr;
   if (action == ACTION_UNDO) {
-    if (source != ActionSource::ActionPanel) return ActionCheck::refuse("\"Undo\" only comes from our own panel");
+    if (source != ActionSource::ActionPanel)
+      return ActionCheck::refuse("\"Undo\" only comes from our own panel");
   } else if (!action.empty() && !is_action_word(action)) {
     state = fighter.get_state(action);
     if (!state) return ActionCheck::refuse(quoted + " is no state of " + fighter.obj_name);
@@ -91,7 +93,8 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
   if (const auto* move = dynamic_cast<const CharacterState*>(state); move && move->data_ui_scene.empty()) {
     if (!data.is_nil()) return ActionCheck::refuse(quoted + " has no options, but data came with it");
   }
-  if (std::string fault = widget_shape_fault(data, "data", 0); !fault.empty()) return ActionCheck::refuse(fault);
+  if (std::string fault = widget_shape_fault(data, "data", 0); !fault.empty())
+    return ActionCheck::refuse(fault);
   if (std::string fault = extra_fault(extra); !fault.empty()) return ActionCheck::refuse(fault);
   return ActionCheck::accept();
 }
@@ -100,7 +103,8 @@ ActionCheck check_action_record(const Fighter& fighter, const engine::Variant& r
   if (!record.is_dictionary()) return ActionCheck::refuse("an action record must be a dictionary");
   const engine::Dictionary& dict = record.as_dictionary();
   for (const auto& [key, value] : dict) {
-    if (!key.is_string() || (key.as_string() != "action" && key.as_string() != "data" && key.as_string() != "extra")) {
+    if (!key.is_string() ||
+        (key.as_string() != "action" && key.as_string() != "data" && key.as_string() != "extra")) {
       return ActionCheck::refuse("an action record holds only \"action\", \"data\" and \"extra\"");
     }
   }

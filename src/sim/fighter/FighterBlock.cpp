@@ -212,7 +212,7 @@ void Fighter::block_hitbox(const HitboxData& record, bool force_parry, bool forc
       if (attacker->feints < attacker->num_feints) ++attacker->feints;
       if (!(record.looping && !record.cancellable) && record.block_cancel_allowed &&
           attacker->can_block_cancel()) {
-        state->open_interrupt();
+        state->enable_interrupt();
         if (!record.block_punishable || autoblock_armor) {
           if (attacker_state) attacker_state->interruptible_on_opponent_turn = true;
           attacker->last_turn_block = true;

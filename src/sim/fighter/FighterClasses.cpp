@@ -28,13 +28,16 @@ std::optional<std::int64_t> amount_arg(const Array& args, std::size_t i, const c
 // The state named by argument i; logged when there is none.
 StateInterface* named_state(const Fighter& fighter, const Array& args, std::size_t i) {
   StateInterface* state = args[i].is_string() ? fighter.get_state(args[i].as_string()) : nullptr;
-  if (!state) engine::log_error("Fighter", "no state " + args[i].to_display_string() + " of " + fighter.obj_name);
+  if (!state) {
+    engine::log_error("Fighter", "no state " + args[i].to_display_string() + " of " + fighter.obj_name);
+  }
   return state;
 }
 
 void register_fighter(engine::ClassRegistry& registry) {
   auto fighter = registry.add_class<Fighter, BaseObj>("Fighter");
   register_fighter_resource_methods(fighter);
+  register_fighter_grab_methods(fighter);
   fighter
       // ---- Class values and per-character settings ----
       .property("MAX_HEALTH", &Fighter::MAX_HEALTH)
@@ -295,16 +298,6 @@ void register_fighter(engine::ClassRegistry& registry) {
       .method("change_stance_to", &Fighter::change_stance_to)
       .method("update_facing", &Fighter::update_facing)
       .method("landing_effect", &Fighter::landing_effect)
-      .method("add_penalty", 1, 2,
-              [](Fighter& f, const Array& a) {
-                if (!a[0].is_int() || (a.size() > 1 && !a[1].is_bool())) {
-                  engine::log_error("Fighter", "add_penalty takes a whole number and a flag");
-                  return;
-                }
-                f.add_penalty(a[0].as_int(), a.size() > 1 && a[1].as_bool());
-              })
-      .method("reset_penalty", &Fighter::reset_penalty)
-      .method("start_sadness_immunity", &Fighter::start_sadness_immunity)
       // The move states' signals arrive with the state's name.
       .method("on_state_interruptable", 1, 1,
               [](Fighter& f, const Array& a) {

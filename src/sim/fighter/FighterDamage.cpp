@@ -119,7 +119,7 @@ void Fighter::incr_combo(bool scale, bool projectile, bool force, std::int64_t c
     ++hitstun_decay_combo_count;
   }
   ++visible_combo_count;
-  if (combo_count == 2 && combo_moves_used.has("Burst")) request_achievement(ACH_UNFAIR);
+  if (combo_count == 2 && combo_moves_used.has("Burst")) unlock_achievement(ACH_UNFAIR);
 }
 
 void Fighter::stack_move_in_combo(const std::string& move_name) {
@@ -128,12 +128,12 @@ void Fighter::stack_move_in_combo(const std::string& move_name) {
 }
 
 void Fighter::reset_combo() {
-  if (combo_damage >= 750) request_achievement(ACH_5000_DAMAGE);
+  if (combo_damage >= 750) unlock_achievement(ACH_5000_DAMAGE);
   const bool plain_rules = !one_hit_ko && !turbo_mode && !extremely_turbo_mode && !infinite_resources &&
                            global_damage_modifier == Fixed::one() &&
                            global_hitstop_modifier == Fixed::one() && global_hitstun_modifier == Fixed::one();
-  if (touch_of_death && combo_damage >= MAX_HEALTH && plain_rules) request_achievement(ACH_TOUCH_OF_DEATH);
-  if (visible_combo_count >= 20) request_achievement(ACH_RELENTLESS);
+  if (touch_of_death && combo_damage >= MAX_HEALTH && plain_rules) unlock_achievement(ACH_TOUCH_OF_DEATH);
+  if (visible_combo_count >= 20) unlock_achievement(ACH_RELENTLESS, true);
   if (combo_count > 0 && !is_ghost) touch_of_death = false;
 
   combo_count = 0;

@@ -280,7 +280,7 @@ bool Fighter::_is_self_hit(const HitboxData& record) const {
 
 bool Fighter::is_in_hurt_state(bool count_all) const {
   const auto* state = dynamic_cast<const CharacterState*>(current_state());
-  const bool hurt = in_hurt_state() || (state && state->is_hurt_state);
+  const bool hurt = state && state->is_hurt_state;
   if (!count_all) return hurt;
   return hurt || (state && state->busy_interrupt_type == CharacterState::BusyInterrupt::Hurt);
 }

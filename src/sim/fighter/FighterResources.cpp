@@ -102,7 +102,7 @@ void Fighter::tick_super_meter_grace() {
 
 void Fighter::gain_forward_movement_meter(Fixed state_multiplier) {
   const Fighter* other = opponent();
-  if (!other || in_hurt_state() || other->in_hurt_state()) return;
+  if (!other || is_in_hurt_state(false) || other->is_in_hurt_state(false)) return;
   const std::int64_t vx = get_vel().x.to_int_trunc();
   if (FixedMath::sign(Fixed::from_int(vx)) != get_opponent_dir()) return;
   Fixed gain = FixedMath::abs(Fixed::from_int(vx) * state_multiplier);

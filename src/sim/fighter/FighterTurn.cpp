@@ -37,7 +37,9 @@ bool interruptible_on_opponent_turn(StateInterface* state) {
 
 bool is_parry_state(const StateInterface* state) { return dynamic_cast<const ParryState*>(state); }
 // The block the players choose: the parry state that takes a timing and a height.
-bool is_new_parry_state(const StateInterface* state) { return dynamic_cast<const GroundedParryState*>(state); }
+bool is_new_parry_state(const StateInterface* state) {
+  return dynamic_cast<const GroundedParryState*>(state);
+}
 
 bool in_whiff_instant_cancel(const Fighter& fighter) {
   const StateInterface* state = fighter.current_state();
@@ -214,7 +216,8 @@ void Fighter::tick_before() {
       const bool on_opponent_turn = interruptible_on_opponent_turn(state);
       const std::string name = state ? state->get_name() : std::string();
       const engine::Variant* forced = HOLD_FORCE_STATES.find(name);
-      const bool restarts = std::find(HOLD_RESTARTS.begin(), HOLD_RESTARTS.end(), name) != HOLD_RESTARTS.end();
+      const bool restarts =
+          std::find(HOLD_RESTARTS.begin(), HOLD_RESTARTS.end(), name) != HOLD_RESTARTS.end();
       if (process_continue()) {
         // The character decided.
       } else if (move && on_opponent_turn && !move->get_hold_restart().empty()) {
@@ -340,8 +343,7 @@ void Fighter::tick() {
   can_update_sprite = true;
   last_vel = get_vel();
   const Fighter* other = opponent();
-  if (!is_in_hurt_state() && !(other && other->is_in_hurt_state()) && combo_count <= 0 &&
-      !in_sadness()) {
+  if (!is_in_hurt_state() && !(other && other->is_in_hurt_state()) && combo_count <= 0 && !in_sadness()) {
     passive_sadness_gain();
   }
   if (in_sadness()) tick_sadness();

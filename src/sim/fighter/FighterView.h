@@ -39,6 +39,9 @@ struct FighterView {
   bool emote_visible = false;
   // Rises with every emote shown, so the view knows to restart its fade (set_emote_visible).
   std::int64_t emote_serial = 0;
+  // ---- movement states ----
+  // The sprite holder; the forfeit explosion hides it.
+  bool sprite_visible = true;
 };
 
 // The store's achievement unlocking. The base does nothing: the store layer supplies the real one.
@@ -58,6 +61,9 @@ struct PresentationSession {
   bool enable_custom_colors = true;
   bool enable_custom_particles = true;
   bool enable_emotes = true;
+  // ---- movement states ----
+  // The option that offers the forfeit move (off by default, like the option).
+  bool forfeit_buttons_enabled = false;
   // This side's player may show the maker's colour cycle (the store adapter's lists decide).
   bool maker_effect_allowed = false;
   AchievementStore* achievements = nullptr;  // not owned; null: nothing is unlocked

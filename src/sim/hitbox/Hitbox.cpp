@@ -52,7 +52,8 @@ Hitbox::Hitbox(const Hitbox& other)
       ObjectHitbox(other),
       HitboxFields(other),
       initialized_(other.initialized_),
-      audio_ready_(other.audio_ready_) {
+      audio_ready_(other.audio_ready_),
+      cloned_with_host_(other.host != nullptr) {
   // Group members are siblings under one state: the clone finds its own by name.
   for (const Hitbox* member : other.grouped_hitboxes) {
     if (member == &other || (member->get_parent() && member->get_parent() == other.get_parent())) {
@@ -65,7 +66,7 @@ Hitbox::Hitbox(const Hitbox& other)
 }
 
 void Hitbox::on_cloned() {
-  host = owning_object(*this);
+  host = cloned_with_host_ ? owning_object(*this) : nullptr;
   grouped_hitboxes.clear();
   for (const std::string& name : group_names_) {
     if (name == get_name()) {

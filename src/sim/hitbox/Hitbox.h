@@ -62,7 +62,7 @@ class Hitbox : public CollisionBox, public ObjectHitbox, public HitboxFields {
   Hitbox() = default;
   explicit Hitbox(std::string name) : CollisionBox(std::move(name)) {}
   // Copies every field; the signals start empty (the state connects its clone again) and on_cloned
-  // points host and grouped_hitboxes at the clone's own nodes.
+  // points host and grouped_hitboxes at the clone's own nodes (a hitbox without a host keeps none).
   Hitbox(const Hitbox& other);
 
   // The owning object, set by the state before init.
@@ -193,6 +193,8 @@ class Hitbox : public CollisionBox, public ObjectHitbox, public HitboxFields {
   bool audio_ready_ = false;
   // Names of the group members, taken in the copy constructor and resolved in on_cloned.
   std::vector<std::string> group_names_;
+  // The original had an owner: a clone of a hitbox no state has set up yet stays without one.
+  bool cloned_with_host_ = false;
 };
 
 }  // namespace sim

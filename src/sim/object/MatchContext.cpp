@@ -47,7 +47,7 @@ MatchContext::MatchContext(const MatchContext& other)
   for (const auto& entry : other.objs_map_) objs_map_.emplace(entry.first, engine::NodeRef());
 }
 
-BaseObj* MatchContext::add_fighter(std::unique_ptr<BaseObj> fighter, std::int64_t side) {
+BaseObj* MatchContext::add_fighter(std::unique_ptr<BaseObj> fighter, std::int64_t side, bool initialize) {
   if (!fighter || (side != 1 && side != 2)) {
     engine::log_error("Match", "add_fighter needs a fighter and a side of 1 or 2");
     return nullptr;
@@ -71,8 +71,10 @@ BaseObj* MatchContext::add_fighter(std::unique_ptr<BaseObj> fighter, std::int64_
   object_names_.push_back(added->obj_name);
   objects_.push_back(added->get_ref());
   register_object(*added);
-  added->init();
-  added->fire_init_hook();
+  if (initialize) {
+    added->init();
+    added->fire_init_hook();
+  }
   return added;
 }
 
@@ -100,6 +102,7 @@ BaseObj* MatchContext::on_object_spawned(std::unique_ptr<BaseObj> object) {
   added->gravity_enabled = gravity_enabled;
   added->set_gravity_modifier(gravity_modifier);
   added->update_data();
+  on_object_registered(*added);
   return added;
 }
 

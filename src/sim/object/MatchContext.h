@@ -61,7 +61,9 @@ class MatchContext : public engine::Node {
   // ---- Objects ----
   // Adds a fighter of side 1 or 2: names it "P1" or "P2", gives it the side as id, seeds both of its
   // generators with the value hash of the seed (side 1) or of seed + 1 (side 2), and registers it.
-  BaseObj* add_fighter(std::unique_ptr<BaseObj> fighter, std::int64_t side);
+  // Initialises it (with its init hook) unless told not to: the full match initialises both fighters
+  // only after both have joined.
+  BaseObj* add_fighter(std::unique_ptr<BaseObj> fighter, std::int64_t side, bool initialize = true);
   // Registers an object spawned during the match (or created by the match): names it from the
   // counter when it has no obj_name, adds it under this node, seeds its generators, shares the
   // match with it, refreshes its snapshot. Returns the object, now owned by the tree.
@@ -84,7 +86,7 @@ class MatchContext : public engine::Node {
 
   // ---- Freezes ----
   // An object asked for a global freeze; a ghost ignores it.
-  void on_global_hitlag(std::int64_t amount);
+  virtual void on_global_hitlag(std::int64_t amount);
 
   // ---- Presentation ----
   // False when the event was dropped (ghost or resimulation).
@@ -104,6 +106,8 @@ class MatchContext : public engine::Node {
 
  protected:
   void on_cloned() override;
+  // The last step of on_object_spawned, for the full match's own bookkeeping.
+  virtual void on_object_registered(BaseObj& /*object*/) {}
 
  private:
   void register_object(BaseObj& object);

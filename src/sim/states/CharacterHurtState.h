@@ -23,11 +23,11 @@ class CharacterHurtState : public CharacterState {
   // The wall a fighter hits; a wall value is the data handed to the wall slam state.
   enum class BOUNCE : std::int64_t { LEFT_WALL, RIGHT_WALL, NO_BOUNCE };
 
-  static constexpr const char* SMOKE_SPEED = "6.5";
+  static constexpr Fixed SMOKE_SPEED = Fixed::from_text("6.5");
   static constexpr std::int64_t SMOKE_FREQUENCY = 1;
   static constexpr std::int64_t COUNTER_HIT_ADDITIONAL_HITSTUN_FRAMES = 0;
   static constexpr std::int64_t HITSTUN_DECAY_PER_HIT = 1;
-  static constexpr const char* DI_BRACE_RATIO = "-0.25";
+  static constexpr Fixed DI_BRACE_RATIO = Fixed::from_text("-0.25");
   static constexpr bool IS_HURT_STATE = true;
   static constexpr const char* KNOCKBACK_SMOKE_EFFECT = "fx/KnockbackSmoke";
   // Ticks at the start of the state during which a held opponent is let go again.
@@ -67,10 +67,14 @@ class CharacterHurtState : public CharacterState {
 
   // Writes `hitbox` back into the state data under "hitbox".
   void store_hitbox();
+  // The record in the state data; a default record (logged) when there is none or it is unreadable.
+  HitboxData read_hitbox() const;
 
   StateResult _enter_shared() override;
   StateResult _tick_shared() override;
   void _exit_shared() override;
+  // The ghost twin takes the parsed record with the state data.
+  void _copy_to(ObjectState& target) const override;
 
  protected:
   void on_enter_tree() override;

@@ -88,14 +88,14 @@ class CharacterState : public ObjectState, public CharacterStateFields {
   StateResult _tick_shared() override;
   StateResult _tick_after() override;
   void _exit_shared() override;
-  // The shared frame-0 operation: the super bookkeeping of supers (empty in this base).
-  virtual StateResult _frame_0_shared() { return std::nullopt; }
+  // The shared frame-0 operation: the super bookkeeping (SuperBookkeeping.cpp).
+  virtual StateResult _frame_0_shared();
 
   // ---- Interrupts ----
   // The counter after this tick's advance is an interrupt tick.
   virtual bool can_interrupt() const;
   // Opens the interrupt (or sends this state, or the opponent's, to its fallback state).
-  void enable_interrupt(bool check_opponent = true);
+  virtual void enable_interrupt(bool check_opponent = true);
   virtual std::string get_hold_restart() const { return hold_restart; }
   virtual Fixed get_velocity_forward_meter_gain_multiplier() const {
     return velocity_forward_meter_gain_multiplier;

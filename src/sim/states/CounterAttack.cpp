@@ -10,7 +10,7 @@ namespace {
 // The current state is a hurt state whose hit was a counter hit.
 bool in_counter_hit_hurt_state(const Fighter& f) {
   const auto* state = dynamic_cast<const CharacterState*>(f.current_state());
-  if (!state || !(state->is_hurt_state || f.in_hurt_state())) return false;
+  if (!state || !state->is_hurt_state) return false;
   if (!state->data.is_dictionary()) return false;
   const engine::Variant hitbox = state->data.as_dictionary().get("hitbox");
   return hitbox.is_dictionary() && hitbox.as_dictionary().get("counter_hit").truthy();

@@ -128,7 +128,7 @@ void GroundedParryState::parry(bool perfect_parry) {
   Fighter* f = fighter();
   if (perfect_parry) {
     disable_aerial_movement = false;
-    open_interrupt();
+    enable_interrupt();
     if (f) {
       f->set_block_stun(0);
       f->blocked_hitbox_plus_frames = 0;
@@ -149,7 +149,7 @@ StateResult GroundedParryState::_tick() {
   f->apply_fric();
   f->apply_grav();
   if (f->combo_count > 0 && current_tick > COMBO_BLOCK_EXIT_TICK && parried) {
-    open_interrupt();
+    enable_interrupt();
     return fallback_state;
   }
   f->apply_forces();
@@ -158,7 +158,7 @@ StateResult GroundedParryState::_tick() {
     if (const GroundedParryState* theirs = as_grounded_parry(other->current_state())) {
       const std::int64_t tick =
           (push || theirs->push) ? MUTUAL_PUSH_BLOCK_INTERRUPT_TICK : MUTUAL_BLOCK_INTERRUPT_TICK;
-      if (current_tick == tick) open_interrupt();
+      if (current_tick == tick) enable_interrupt();
     }
   }
   if (f->hp <= 0) return std::string("Wait");
@@ -182,9 +182,9 @@ void GroundedParryState::apply_aerial_movement_exception() {
   if (disable_aerial_movement) interrupt_exceptions.emplace_back(AERIAL_MOVEMENT);
 }
 
-void GroundedParryState::open_interrupt() {
+void GroundedParryState::enable_interrupt(bool check_opponent) {
   apply_aerial_movement_exception();
-  enable_interrupt();
+  ParryState::enable_interrupt(check_opponent);
 }
 
 void GroundedParryState::on_interrupt() { apply_aerial_movement_exception(); }

@@ -66,7 +66,8 @@ class GroundedParryState : public ParryState {
   bool is_usable() const override;
   StateResult _frame_0() override;
   StateResult _frame_10() override { return std::nullopt; }
-  void open_interrupt() override;
+  // Sets the aerial-movement exception before opening, however the interrupt is opened.
+  void enable_interrupt(bool check_opponent = true) override;
 
  private:
   void start();

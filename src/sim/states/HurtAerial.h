@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/fixed/Fixed.h"
 #include "sim/states/CharacterHurtState.h"
 
 namespace sim {
@@ -12,12 +13,12 @@ namespace sim {
 class HurtAerial : public CharacterHurtState {
   STILLFRAME_NODE(HurtAerial)
 
-  static constexpr const char* AIR_FRIC = "0.015";
-  static constexpr const char* HIT_GRAV = "0.25";
-  static constexpr const char* HIT_FALL_SPEED = "15.0";
+  static constexpr Fixed AIR_FRIC = Fixed::from_text("0.015");
+  static constexpr Fixed HIT_GRAV = Fixed::from_text("0.25");
+  static constexpr Fixed HIT_FALL_SPEED = Fixed::from_text("15.0");
   static constexpr std::int64_t BOUNCE_FRAMES = 4;
-  static constexpr const char* DI_STRENGTH = "2.0";
-  static constexpr const char* BOUNCE_FACTOR = "-0.85";
+  static constexpr Fixed DI_STRENGTH = Fixed::from_text("2.0");
+  static constexpr Fixed BOUNCE_FACTOR = Fixed::from_text("-0.85");
   static constexpr const char* BOUNCE_PARTICLE = "fx/LandingParticle";
   static constexpr std::int64_t WALL_BOUNCE_HITLAG = 3;
   // Speed above which a wall bounce shows the dust effect.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/fixed/Fixed.h"
 #include "sim/states/CharacterHurtState.h"
 
 namespace sim {
@@ -13,8 +14,8 @@ namespace sim {
 class HurtGrounded : public CharacterHurtState {
   STILLFRAME_NODE(HurtGrounded)
 
-  static constexpr const char* GROUND_FRIC = "0.05";
-  static constexpr const char* DI_STRENGTH = "3.5";
+  static constexpr Fixed GROUND_FRIC = Fixed::from_text("0.05");
+  static constexpr Fixed DI_STRENGTH = Fixed::from_text("3.5");
 
   HurtGrounded() = default;
   explicit HurtGrounded(std::string name) : CharacterHurtState(std::move(name)) {}

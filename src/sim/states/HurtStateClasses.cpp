@@ -15,7 +15,8 @@ void register_hurt_state_classes(engine::ClassRegistry& registry) {
   register_character_state_classes(registry);
 
   auto base = registry.add_class<CharacterHurtState, CharacterState>("CharacterHurtState");
-  base.property("counter", &CharacterHurtState::counter).property("guard_broken", &CharacterHurtState::guard_broken);
+  base.property("counter", &CharacterHurtState::counter)
+      .property("guard_broken", &CharacterHurtState::guard_broken);
 
   auto aerial = registry.add_class<HurtAerial, CharacterHurtState>("HurtAerial");
   aerial.property("hitstun", &HurtAerial::hitstun)

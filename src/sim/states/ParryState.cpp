@@ -58,7 +58,7 @@ void ParryState::parry(bool perfect_parry) {
   perfect_parry = perfect_parry && can_parry;
   Fighter* f = fighter();
   if (perfect_parry) {
-    open_interrupt();
+    enable_interrupt();
   } else {
     parry_type = ParryHeight::Both;
     if (f) f->start_throw_invulnerability();
@@ -74,7 +74,7 @@ StateResult ParryState::_tick() {
   f->apply_fric();
   if (air_type == AirType::Aerial) f->apply_grav();
   if (f->combo_count > 0 && current_tick > COMBO_BLOCK_EXIT_TICK && parried) {
-    open_interrupt();
+    enable_interrupt();
     return fallback_state;
   }
   f->apply_forces();

@@ -65,9 +65,6 @@ class ParryState : public CharacterState {
   bool is_usable() const override;
   virtual StateResult _frame_0();
   virtual StateResult _frame_10();
-
-  // Opens the interrupt; grounded parries adjust their exceptions first.
-  virtual void open_interrupt() { enable_interrupt(); }
 };
 
 }  // namespace sim

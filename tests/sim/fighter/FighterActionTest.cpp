@@ -87,7 +87,10 @@ TEST_F(FighterActionCheck, RefusedActionsChangeNothing) {
 }
 
 TEST_F(FighterActionCheck, AcceptsWhatThePanelSends) {
-  const Dictionary extra{{"DI", di(-100, 100)}, {"reverse", true}, {"feint", false}, {"prediction", -1},
+  const Dictionary extra{{"DI", di(-100, 100)},
+                         {"reverse", true},
+                         {"feint", false},
+                         {"prediction", -1},
                          {"Charge", Dictionary{{"x", 3}}}};
   EXPECT_TRUE(p1.on_action_selected("Aim", di(40, -70), extra, ActionSource::Peer));
   EXPECT_EQ(p1.queued_action, "Aim");
@@ -123,8 +126,9 @@ TEST(FighterActionUsability, AnOfferedMoveThatIsNotUsableIsQueuedButAnnouncedAsF
   FighterPair pair(Dictionary{{"extremely_turbo_mode", true}}, add_checked_moves);
   Fighter& p1 = *pair.p1;
   std::vector<std::string> announced;
-  p1.action_selected.connect(
-      [&announced](const Variant& action, const Variant&, const Variant&) { announced.push_back(action.as_string()); });
+  p1.action_selected.connect([&announced](const Variant& action, const Variant&, const Variant&) {
+    announced.push_back(action.as_string());
+  });
   ASSERT_EQ(p1.supers_available, 0);
   EXPECT_TRUE(p1.on_action_selected("Super"));
   EXPECT_EQ(announced, std::vector<std::string>{"Forfeit"});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/fighter/FighterDefenseFixture.h"
+#include "sim/fighter/FighterResourceFixture.h"
 #include "sim/fixed/FixedMath.h"
 
 namespace sim::test {
@@ -183,6 +184,8 @@ TEST_F(FighterComboCount, HugeProrationSaturatesAndNonScalingHitsDoNotCount) {
 }
 
 TEST_F(FighterComboCount, ResetEndsTheComboOnBothSides) {
+  test::RecordingAchievementStore store;
+  attacker.presentation_session.achievements = &store;
   attacker.combo_count = 3;
   attacker.combo_damage = 800;
   attacker.combo_proration = 2;
@@ -203,7 +206,7 @@ TEST_F(FighterComboCount, ResetEndsTheComboOnBothSides) {
   EXPECT_EQ(victim.grounded_hits_taken, 0);
   EXPECT_FALSE(victim.hit_out_of_brace);
   EXPECT_FALSE(victim.braced_attack);
-  EXPECT_EQ(attacker.take_achievement_requests(), std::vector<std::string>{"ACH_5000_DAMAGE"});
+  EXPECT_EQ(store.unlocked, std::vector<std::string>{"ACH_5000_DAMAGE"});
 }
 
 class FighterSteering : public FighterDamage {};

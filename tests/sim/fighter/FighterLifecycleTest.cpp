@@ -176,8 +176,13 @@ TEST_F(FighterStateHash, TellsTradedPlacesApart) {
   const Case cases[] = {
       {"position", [](Fighter& x) { x.set_pos(0, -100); }, [](Fighter& x) { x.set_pos(-100, 0); }},
       {"velocity", [](Fighter& x) { x.set_vel(2, 5); }, [](Fighter& x) { x.set_vel(5, 2); }},
-      {"steering", [](Fighter& x) { x.current_di = {Fixed::from_int(30), Fixed::from_int(-10)}; },
-       [](Fighter& x) { x.current_di = {Fixed::from_int(-10), Fixed::from_int(30)}; }},
+      {"steering",
+       [](Fighter& x) {
+         x.current_di = {Fixed::from_int(30), Fixed::from_int(-10)};
+       },
+       [](Fighter& x) {
+         x.current_di = {Fixed::from_int(-10), Fixed::from_int(30)};
+       }},
       {"velocity and steering",
        [](Fighter& x) {
          x.set_vel(7, 0);
@@ -202,17 +207,17 @@ TEST_F(FighterStateHash, TellsTradedPlacesApart) {
 TEST(FighterMatchSettings, OnlyWhitelistedKeysReachTheFighterWithinTheirRanges) {
   FighterPair pair;
   Fighter& f = *pair.p1;
-  const MatchSettingsResult result = apply_match_settings(
-      f, engine::Dictionary{{"stage_width", 20},
-                            {"has_ceiling", true},
-                            {"ceiling_height", 300},
-                            {"gravity_enabled", false},
-                            {"di_combo_limit", 0},
-                            {"min_di_scaling", "-1"},
-                            {"burst_enabled", "yes"},
-                            {"turbo_mode", engine::Variant()},
-                            {"hp", 1},
-                            {"MAX_HEALTH", 9999}});
+  const MatchSettingsResult result =
+      apply_match_settings(f, engine::Dictionary{{"stage_width", 20},
+                                                 {"has_ceiling", true},
+                                                 {"ceiling_height", 300},
+                                                 {"gravity_enabled", false},
+                                                 {"di_combo_limit", 0},
+                                                 {"min_di_scaling", "-1"},
+                                                 {"burst_enabled", "yes"},
+                                                 {"turbo_mode", engine::Variant()},
+                                                 {"hp", 1},
+                                                 {"MAX_HEALTH", 9999}});
   EXPECT_EQ(f.stage_width, 100);  // held to the stage the match builds
   EXPECT_TRUE(f.has_ceiling);
   EXPECT_EQ(f.ceiling_height, 300);
@@ -228,8 +233,8 @@ TEST(FighterMatchSettings, OnlyWhitelistedKeysReachTheFighterWithinTheirRanges) 
   EXPECT_EQ(result.errors[0].rfind("burst_enabled: ", 0), 0u);
   EXPECT_EQ(result.errors[1].rfind("min_di_scaling: ", 0), 0u);
   EXPECT_EQ(result.errors[2].rfind("di_combo_limit: ", 0), 0u);
-  EXPECT_EQ(result.applied, (std::vector<std::string>{"stage_width", "gravity_enabled", "has_ceiling",
-                                                       "ceiling_height"}));
+  EXPECT_EQ(result.applied,
+            (std::vector<std::string>{"stage_width", "gravity_enabled", "has_ceiling", "ceiling_height"}));
 
   apply_match_settings(f, engine::Dictionary{{"stage_width", 90000}});
   EXPECT_EQ(f.stage_width, 50000);

@@ -151,8 +151,8 @@ TEST_F(FighterTurnStep, OptionsWithoutAnActionResetBothTurnCountersAndEnterNothi
 }
 
 TEST_F(FighterTurnStep, TurnOptionsSetSteeringNudgeReversalAndFeint) {
-  p1.on_action_selected("Punch", {},
-                        Dictionary{{"DI", Dictionary{{"x", 40}, {"y", -70}}}, {"reverse", true}, {"feint", true}});
+  p1.on_action_selected(
+      "Punch", {}, Dictionary{{"DI", Dictionary{{"x", 40}, {"y", -70}}}, {"reverse", true}, {"feint", true}});
   p1.tick_before();
   EXPECT_EQ(p1.current_di, (FixedVec2{Fixed::from_int(40), Fixed::from_int(-70)}));
   EXPECT_EQ(p1.current_nudge, (FixedVec2{Fixed::from_int(8), Fixed::from_int(-14)}));
@@ -178,7 +178,7 @@ TEST_F(FighterTurnStep, ContinueFollowsTheHoldRules) {
     bool same_data;
   };
   const Case cases[] = {
-      {"DashBackward", false, "Wait", false},  // forced
+      {"DashBackward", false, "Wait", false},   // forced
       {"ParryHigh", false, "ParryHigh", true},  // restarts with its data
       {"Guard", false, "ParryHigh", true},      // its own restart
       {"Slam", false, "Slam", false},           // held: keeps running
@@ -436,10 +436,8 @@ TEST_F(FighterTurnStep, AdvantageGoesToTheFighterWhoseStateBeganNoLater) {
     bool expected;
   };
   const Case cases[] = {
-      {"same tick", 4, 4, false, 0, true},
-      {"opponent began earlier", 4, 5, false, 0, false},
-      {"we began earlier", 5, 4, false, 0, true},
-      {"both interruptable", 4, 5, true, 0, true},
+      {"same tick", 4, 4, false, 0, true},        {"opponent began earlier", 4, 5, false, 0, false},
+      {"we began earlier", 5, 4, false, 0, true}, {"both interruptable", 4, 5, true, 0, true},
       {"our combo", 4, 5, false, 2, true},
   };
   for (const Case& c : cases) {

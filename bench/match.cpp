@@ -1,0 +1,208 @@
+// The match loop: one simulated tick of two base fighters trading moves, one ghost preview (a whole
+// copy of the match plus its 91 ticks), and the resimulation of a recorded 3,000-tick match in one go.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/ClassRegistry.h"
+#include "engine/ResourceTree.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneTree.h"
+#include "sim/SimLibrary.h"
+#include "sim/match/FrameDriver.h"
+#include "sim/match/Game.h"
+#include "sim/match/GhostPreview.h"
+#include "sim/replay/ReplayManager.h"
+
+namespace {
+
+// The moves both sides cycle through at their turns, side 2 shifted by three.
+const std::array<const char*, 8> MOVES = {"DashForward",  "ParryHigh", "Grab", "Jump",
+                                          "DashBackward", "Continue",  "Roll", "Taunt"};
+
+std::filesystem::path data_dir() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+}
+
+engine::ClassRegistry& sim_classes() {
+  engine::ClassRegistry& registry = engine::ClassRegistry::global();
+  sim::register_all_sim_classes(registry);
+  return registry;
+}
+
+class BenchMatch {
+ public:
+  BenchMatch()
+      : resources_(data_dir()),
+        loader_(resources_, sim_classes()),
+        replays_(std::filesystem::temp_directory_path()) {}
+  ~BenchMatch() { drop(); }
+
+  // A fresh match from its start; game_length in ticks. The fighters start in the air, so the first
+  // turn opens when they land.
+  sim::Game& start(std::int64_t game_length, bool replay = false) {
+    drop();
+    auto made = std::make_unique<sim::Game>("Game");
+    made->scene_loader = &loader_;
+    made->replay_manager = &replays_;
+    game_ = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(made)));
+    const engine::Dictionary character{{"name", "res://characters/BaseChar"}};
+    engine::Dictionary record{{"selected_characters", engine::Dictionary{{1, character}, {2, character}}},
+                              {"seed", 99},
+                              {"stage_width", 1100},
+                              {"game_length", game_length},
+                              {"char_distance", 120},
+                              {"char_height", 40}};
+    if (replay) record.set("replay", true);
+    game_->start_game(true, record);
+    driver_ = sim::FrameDriver();
+    return *game_;
+  }
+
+  // Frames until one tick has run; the sides take their next moves at each turn.
+  void advance_one_tick() {
+    for (int frame = 0; frame < 16; ++frame) {
+      const sim::FrameOutcome outcome = driver_.physics_frame(*game_);
+      tree_.end_frame();
+      if (game_->p1_turn && game_->p2_turn && game_->is_waiting_on_player()) submit_turn();
+      if (outcome.ticks > 0) return;
+    }
+  }
+
+  // Ticks until a turn is open for both sides.
+  void advance_to_turn() {
+    while (!game_->game_finished && !(game_->p1_turn && game_->p2_turn && game_->is_waiting_on_player())) {
+      driver_.physics_frame(*game_);
+      tree_.end_frame();
+    }
+  }
+
+  void submit_turn() {
+    for (std::int64_t side = 1; side <= 2; ++side) {
+      sim::Fighter* fighter = game_->get_player(side);
+      const char* move = MOVES[(turn_ + (side == 2 ? 3 : 0)) % MOVES.size()];
+      if (!fighter->on_action_selected(move)) fighter->on_action_selected("Continue");
+    }
+    ++turn_;
+  }
+
+  sim::Game& game() { return *game_; }
+  sim::ReplayManager& replays() { return replays_; }
+  engine::SceneTree& tree() { return tree_; }
+  sim::FrameDriver& driver() { return driver_; }
+
+ private:
+  void drop() {
+    if (game_) tree_.get_root().remove_child(*game_);
+    game_ = nullptr;
+    tree_.end_frame();
+  }
+
+  engine::SceneTree tree_;
+  engine::ResourceTree resources_;
+  engine::SceneLoader loader_;
+  sim::ReplayManager replays_;
+  sim::FrameDriver driver_;
+  sim::Game* game_ = nullptr;
+  std::int64_t turn_ = 0;
+};
+
+// A recorded match of 3,000 ticks and its frames.
+struct RecordedMatch {
+  engine::Dictionary frames;
+  std::int64_t ticks = 0;
+};
+
+RecordedMatch record_match(BenchMatch& match) {
+  match.start(3000);
+  while (!match.game().game_finished) match.advance_one_tick();
+  return {match.replays().frames().duplicate(true), match.game().current_tick};
+}
+
+// Restarts the match as a replay of the record: playback, and resimulation when asked.
+sim::Game& replay(BenchMatch& match, const RecordedMatch& recorded, bool resimulate) {
+  match.replays().replace_frames(recorded.frames);
+  match.replays().playback = true;
+  match.replays().resimulating = resimulate;
+  match.replays().resim_tick = recorded.ticks;
+  return match.start(3000, true);
+}
+
+// One tick of the recorded match played back: the fighters take their recorded moves, no turn opens.
+void BM_MatchTick(benchmark::State& state) {
+  BenchMatch match;
+  const RecordedMatch recorded = record_match(match);
+  replay(match, recorded, false);
+  for (auto _ : state) {
+    if (match.game().game_finished) {
+      state.PauseTiming();
+      replay(match, recorded, false);
+      state.ResumeTiming();
+    }
+    match.game().simulate_one_tick();
+    match.game().take_events();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MatchTick)->Unit(benchmark::kMicrosecond);
+
+// Live play through the frame driver, per simulated tick: the tick plus the turn openings, the lock-ins
+// and the end of each frame.
+void BM_LiveFramesPerTick(benchmark::State& state) {
+  BenchMatch match;
+  match.start(3000);
+  for (auto _ : state) {
+    if (match.game().game_finished) {
+      state.PauseTiming();
+      match.start(3000);
+      state.ResumeTiming();
+    }
+    match.advance_one_tick();
+    match.game().take_events();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LiveFramesPerTick)->Unit(benchmark::kMicrosecond);
+
+void BM_GhostPreview(benchmark::State& state) {
+  BenchMatch match;
+  match.start(3000);
+  // A turn some way into the match, both sides about to dash.
+  for (int turn = 0; turn < 4; ++turn) {
+    match.advance_to_turn();
+    match.submit_turn();
+    match.advance_one_tick();
+  }
+  match.advance_to_turn();
+  const std::array<std::optional<sim::GhostChoice>, 2> choices = {sim::GhostChoice{"DashForward", {}, {}},
+                                                                  sim::GhostChoice{"Jump", {}, {}}};
+  for (auto _ : state) {
+    sim::GhostPreview ghost(match.game(), match.tree().get_root(), choices,
+                            {.ghost_speed = 2, .ghost_freeze = false});
+    ghost.run_to_end();
+    benchmark::DoNotOptimize(ghost.ghost_simulated_ticks());
+  }
+  match.tree().end_frame();
+}
+BENCHMARK(BM_GhostPreview)->Unit(benchmark::kMillisecond);
+
+void BM_ResimulateRecordedMatch(benchmark::State& state) {
+  BenchMatch match;
+  const RecordedMatch recorded = record_match(match);
+  for (auto _ : state) {
+    state.PauseTiming();
+    sim::Game& game = replay(match, recorded, true);
+    state.ResumeTiming();
+    match.driver().physics_frame(game);
+    benchmark::DoNotOptimize(game.current_tick);
+  }
+  state.counters["ticks"] = static_cast<double>(recorded.ticks);
+}
+BENCHMARK(BM_ResimulateRecordedMatch)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,263 @@
+#pragma once
+// One match: the two fighters ("P1", "P2") and every object they spawn, advanced one tick at a time in
+// a fixed order with port priority, push-apart, walls, ceiling and hit resolution, and the match's
+// freezes, forfeit and hooks. Pure simulation: the camera and the view live in the game and read
+// this.
+//
+// Game is the full match built on MatchContext, which keeps the object map, the spawn counter, the
+// seed, the ghost flags and the tick; every object finds its match there. Like every simulated thing
+// it is a value: clone_game copies the whole match (fighters, objects, freezes, counters), and the
+// copy continues exactly as the original would.
+//
+// By concern: GameStart.cpp (construction, start_game), GameTick.cpp (the tick, port priority, same
+// x, object bookkeeping), GamePush.cpp (push-apart, walls, ceiling), GameEvents.cpp (event handlers,
+// forfeit, copies for the ghost), GameHits.cpp (hit resolution), GameTurns.cpp (turns, undo) and
+// GameEnd.cpp (end of match).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Signal.h"
+#include "engine/Variant.h"
+#include "sim/fighter/Fighter.h"
+#include "sim/match/GameHooks.h"
+#include "sim/match/MatchData.h"
+#include "sim/object/MatchContext.h"
+
+namespace sim {
+
+class CharacterRegistry;
+class ReplayManager;
+
+struct GameStartResult {
+  // Empty when the match started.
+  std::string error;
+  bool ok() const { return error.empty(); }
+  explicit operator bool() const { return ok(); }
+};
+
+class Game : public MatchContext, public FighterServices {
+  STILLFRAME_NODE(Game)
+
+  // ---- Constants ----
+  static constexpr std::int64_t GHOST_FRAMES = 90;
+  static constexpr std::int64_t GHOST_ACTIONABLE_FREEZE_TICKS = 10;
+  static constexpr std::int64_t GHOST_MAX_CATCHUP_TICKS = 4;
+  static constexpr std::int64_t CAMERA_MAX_Y_DIST = 210;
+  static constexpr std::int64_t QUITTER_FOCUS_TICKS = 60;
+  static constexpr std::int64_t CLASH_DAMAGE_DIFF = 25;
+  static constexpr std::int64_t CAMERA_PADDING_DEFAULT = 20;
+  static constexpr std::int64_t DISABLED_HUSK_LINGER_TICKS = 300;
+  static constexpr std::int64_t CLASH_FREEZE_TICKS = 5;
+  static constexpr std::int64_t PARRY_FREEZE_TICKS = 10;
+  static constexpr std::int64_t RESOLVE_COLLISION_MAX_STEP = 5;
+  static constexpr std::int64_t LOWER_SADNESS_MIN_DIFF = 10;
+  // A hitbox starting this late never counts as a state's earliest.
+  static constexpr std::int64_t NO_HITBOX_START_TICK = 999;
+
+  Game();
+  explicit Game(std::string name);
+  Game(const Game& other);
+  ~Game() override;
+
+  // ---- Services the match is given (not owned; they outlive the match and its copies) ----
+  // Null: the built-in characters.
+  const CharacterRegistry* character_registry = nullptr;
+  // Null: a live local match that never plays back.
+  ReplayManager* replay_manager = nullptr;
+
+  // ---- Exported settings (match data overrides char_distance, stage_width and time) ----
+  // stage_width, has_ceiling, ceiling_height, gravity_enabled and the gravity modifier
+  // (`global_gravity_modifier`) are the MatchContext's fields.
+  std::int64_t char_distance = 200;
+  std::int64_t max_char_distance = 600;
+  std::int64_t time = 3000;
+
+  // ---- Match state ----
+  engine::Dictionary match_data;
+  bool started_multiplayer = false;
+  bool clashing_enabled = false;
+  bool asymmetrical_clashing = false;
+  bool prediction_enabled = true;
+  bool show_last_di_state = true;
+  bool frame_by_frame = false;
+  std::int64_t CAMERA_PADDING = CAMERA_PADDING_DEFAULT;
+  std::string p1_username;
+  std::string p2_username;
+  bool game_started = false;
+  bool game_finished = false;
+  std::int64_t game_end_tick = 0;
+  // `forfeit`: a forfeit has begun; forfeit_player_id is its side (0: none).
+  bool forfeit_flag = false;
+  std::int64_t forfeit_player_id = 0;
+  bool quitter_focus = false;
+  std::int64_t quitter_focus_ticks = 0;
+  std::int64_t last_clash_hook_tick = -1;
+  bool undoing = false;
+  std::int64_t max_replay_tick = 0;
+  bool is_in_replay = false;
+
+  // ---- Freezes (the frame driver counts super_freeze_ticks down and clears the flags) ----
+  std::int64_t super_freeze_ticks = 0;
+  bool super_active = false;
+  bool parry_freeze = false;
+  bool hit_freeze = false;
+  bool prediction_effect = false;
+  bool p1_super = false;
+  bool p2_super = false;
+
+  // ---- Turn flow (the frame driver's) ----
+  bool p1_turn = false;
+  bool p2_turn = false;
+  bool game_paused = false;
+  bool player_actionable = true;
+  bool network_simulate_ready = true;
+  std::int64_t network_sync_tick = -100;
+  std::int64_t real_tick = 0;
+
+  // ---- Signals ----
+  engine::Signal<> player_actionable_signal;  // `player_actionable`; the field of that name is the flag
+  engine::Signal<> simulation_continue;
+  engine::Signal<> playback_requested;
+  engine::Signal<> game_ended;
+  engine::Signal<std::int64_t> game_won;
+  engine::Signal<> ghost_finished;
+  engine::Signal<> make_afterimage;
+  engine::Signal<> ghost_my_turn;
+  engine::Signal<std::int64_t> forfeit_started;
+
+  // ---- Start (GameStart.cpp) ----
+  // Builds and starts the match. A record that does not parse, a character that cannot be made or a
+  // fighter setting that is refused gives the reason and leaves the match without fighters.
+  GameStartResult start_game(bool singleplayer, const engine::Dictionary& record);
+  GameStartResult start_game(bool singleplayer, const MatchData& data);
+  // The fighter of side 1 or 2; null for any other id and before the start.
+  Fighter* get_player(std::int64_t id) const;
+  Fighter* p1() const { return get_player(1); }
+  Fighter* p2() const { return get_player(2); }
+  Fighter* forfeit_player() const { return get_player(forfeit_player_id); }
+  std::int64_t get_ticks_left() const;
+
+  // ---- Hooks ----
+  GameHooks& hooks() const { return *hooks_; }
+  // A mod's surface in place of the current one (null puts the empty surface back).
+  void set_hooks(std::unique_ptr<GameHooks> hooks);
+
+  // ---- Tick (GameTick.cpp) ----
+  void tick();
+  // P1 steps first unless a comparator of the list decides otherwise.
+  std::array<Fighter*, 2> resolve_port_priority() const;
+  // The comparators, in the order they are asked: 1 (P1 first), 2 (P2 first) or 0 (undecided).
+  static std::int64_t state_priority(const Fighter& p1, const Fighter& p2);
+  static std::int64_t comboing(const Fighter& p1, const Fighter& p2);
+  static std::int64_t attacks(const Fighter& p1, const Fighter& p2);
+  static std::int64_t lower_sadness(const Fighter& p1, const Fighter& p2);
+  static std::int64_t forward_movement(const Fighter& p1, const Fighter& p2);
+  static std::int64_t lower_health(const Fighter& p1, const Fighter& p2);
+  bool should_game_end() const;
+  void resolve_same_x_coordinate();
+  // Spawned objects still in the simulation (fighters and detached husks not included), in spawn
+  // order; active_objects the enabled ones as of the last clean_objects.
+  std::vector<BaseObj*> spawned_objects() const;
+  std::vector<BaseObj*> active_objects() const;
+  void clean_objects();
+  void reclaim_disabled_husks();
+  void free_finished_husks();
+  void initialize_objects();
+  std::size_t detached_husk_count() const { return detached_husks_.size(); }
+  void update_data();
+  std::int64_t get_max_replay_tick() const;
+
+  // ---- Push-apart, walls and ceiling (GamePush.cpp) ----
+  // The fighters in stepping order; step counts the calls already made in this tick.
+  void resolve_collisions(Fighter& first, Fighter& second, std::int64_t step = 0);
+  // Set when the span rule moved the fighters: the camera jumps to its target at once.
+  bool camera_snap_requested = false;
+
+  // ---- Event handlers, forfeit and copies (GameEvents.cpp) ----
+  void on_clash();
+  void on_parry(Fighter& parrier);
+  void on_block(Fighter& blocker);
+  void on_player_acted(Fighter& fighter, const engine::Variant& action, const engine::Variant& data,
+                       const engine::Variant& extra);
+  void _on_super_started(std::int64_t freeze_ticks, Fighter& fighter);
+  void on_prediction(std::int64_t freeze_ticks, Fighter& fighter);
+  void on_global_hitlag(std::int64_t amount) override;
+  void on_hitbox_refreshed(const std::string& hitbox_name);
+  void on_particle_effect_spawned(const PresentationEvent& effect);
+  // Once per match: the side gives up (FighterServices::forfeit too).
+  void forfeit(std::int64_t side) override;
+  // A whole copy of the match; make_ghost_game marks the copy a ghost.
+  std::unique_ptr<Game> clone_game() const;
+  std::unique_ptr<Game> make_ghost_game() const;
+  // Readies a used ghost for the next preview.
+  void reset_ghost();
+
+  // ---- FighterServices ----
+  bool playback() const override;
+  engine::Variant recorded_emote(std::int64_t side, std::int64_t tick) const override;
+
+  // ---- hits and turns ----
+  // Hit resolution (GameHits.cpp): the fighters in stepping order.
+  void apply_hitboxes(Fighter& first, Fighter& second);
+  // Of the hitboxes, in their order, the one that reaches target: a hurtbox (of an object or of an
+  // object's state; limb hurtboxes count) or another hitbox (a clash). The last that passes every
+  // test, so the highest priority of a sorted list; null when none does or the target has no owner.
+  static ObjectHitbox* get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitboxes, CollisionBox& target);
+
+  // Turns (GameTurns.cpp).
+  // False after a forfeit and before the start; else whether either fighter can act.
+  bool is_waiting_on_player() const;
+  // One waiting frame outside playback: opens the turn of one side that can act (P1's first), which
+  // lets the other side act too, and announces it (player_actionable_signal) in a local match.
+  void open_turn();
+  bool negative_on_hit(const Fighter& player) const;
+  void simulate_one_tick() { tick(); }
+  // Ticks until someone can act, or the match has ended or was given up.
+  void simulate_until_ready();
+  // Runs the recorded actions at once up to the resimulation target, or until the match ends.
+  void resimulate();
+  // The tick past which a resimulation ends: resim_tick when 0 or more, else the latest recorded tick - 2.
+  std::int64_t resim_target_tick() const;
+  // Resimulation and (outside online play) playback end; live play goes on from here.
+  void end_resimulation();
+  // Takes back the last turn through the replay manager and asks for the rebuild (playback_requested).
+  void undo(bool cut = true);
+  void start_playback();
+  // Hands the actions the fighters recorded in this match to the replay manager.
+  void push_replay_frames();
+  void set_frames_finished(bool finished);
+
+  // End of match (GameEnd.cpp).
+  void _record_end_reason();
+  void end_game();
+  // 1 or 2, 0 for a draw: the higher health wins, and a side that gave up always loses.
+  std::int64_t get_winner() const;
+  // The frame driver's wait before the automatic replay; reset by end_game.
+  std::int64_t end_wait_tick = -1;
+  std::int64_t end_wait_frames = 0;
+  // ---- end of hits and turns ----
+
+ protected:
+  void on_ready() override;
+  void on_cloned() override;
+  void on_object_registered(BaseObj& object) override;
+
+ private:
+  void connect_fighter(Fighter& fighter);
+  void connect_spawned(BaseObj& object);
+  void attach_hooks(std::unique_ptr<GameHooks> hooks);
+  void step_objects();
+  void end_combos();
+
+  GameHooks* hooks_ = nullptr;
+  // By name: names survive a clone, pointers do not.
+  std::vector<std::string> active_names_;
+  // Disabled projectiles out of the simulation, kept until their sounds end (presentation only).
+  std::vector<engine::NodeRef> detached_husks_;
+};
+
+}  // namespace sim

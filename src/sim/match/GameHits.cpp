@@ -1,0 +1,326 @@
+// Hit resolution: which hitbox touches what in a tick, and in which order the hits land. What a hit
+// does is the hitbox's and the victim's business; the match only picks boxes and victims, settles
+// clashes and throws, and keeps a fixed order (fighters in stepping order, objects in spawn order).
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "sim/fighter/Fighter.h"
+#include "sim/hitbox/Hitbox.h"
+#include "sim/hitbox/ThrowBox.h"
+#include "sim/hurtbox/LimbHurtbox.h"
+#include "sim/match/Game.h"
+#include "sim/projectile/BaseProjectile.h"
+#include "sim/state/ObjectState.h"
+#include "sim/state/StateMachine.h"
+#include "sim/states/CharacterState.h"
+
+namespace sim {
+
+namespace {
+
+constexpr const char* CLASH_EFFECT = "res://fx/ClashEffect";
+constexpr std::int64_t CLASH_PENALTY_REWARD = -25;
+
+Hitbox* as_hitbox(ObjectHitbox* box) { return box ? dynamic_cast<Hitbox*>(&box->hitbox_node()) : nullptr; }
+
+BaseObj* owner_of(CollisionBox& target) {
+  if (auto* hitbox = dynamic_cast<Hitbox*>(&target)) return hitbox->host;
+  engine::Node* parent = target.get_parent();
+  if (auto* object = dynamic_cast<BaseObj*>(parent)) return object;
+  if (auto* state = dynamic_cast<StateInterface*>(parent)) return state->host;
+  return nullptr;
+}
+
+bool is_live(const BaseObj* object) { return object && !object->is_queued_for_deletion(); }
+
+bool overlaps_limbs(const Hitbox& box, const std::vector<LimbHurtbox*>& limbs) {
+  for (const LimbHurtbox* limb : limbs) {
+    if (limb && box.overlaps(*limb)) return true;
+  }
+  return false;
+}
+
+// Objects that are no projectiles answer with the projectile defaults, except that only a projectile
+// can be hit by melee.
+const ProjectileFields& projectile_fields(const BaseObj& object) {
+  static const ProjectileFields defaults = [] {
+    ProjectileFields fields;
+    fields.can_be_hit_by_melee = false;
+    return fields;
+  }();
+  const auto* projectile = dynamic_cast<const BaseProjectile*>(&object);
+  return projectile ? static_cast<const ProjectileFields&>(*projectile) : defaults;
+}
+
+const CharacterState* move_state(const Fighter& fighter) {
+  return dynamic_cast<const CharacterState*>(fighter.current_state());
+}
+
+bool throw_techable(const Fighter& fighter) {
+  const CharacterState* state = move_state(fighter);
+  return state && state->throw_techable;
+}
+
+void place_boxes(const std::vector<ObjectHitbox*>& boxes, const BaseObj& owner) {
+  const engine::Vector2i pos = owner.get_pos();
+  for (ObjectHitbox* box : boxes) {
+    if (auto* node = dynamic_cast<CollisionBox*>(&box->hitbox_node())) node->update_position(pos.x, pos.y);
+  }
+}
+
+FixedVec2 center_of(const CollisionBox& box) {
+  const engine::Vector2i center = box.get_center();
+  return {Fixed::from_int(center.x), Fixed::from_int(center.y)};
+}
+
+std::int64_t other_side(std::int64_t side) {
+  if (side == 1) return 2;
+  if (side == 2) return 1;
+  return 0;
+}
+
+// Who hits whom between the fighters: the box that reaches each body, and who throws.
+struct BodyContact {
+  Hitbox* hits_first = nullptr;   // the second fighter's box on the first fighter
+  Hitbox* hits_second = nullptr;  // the first fighter's box on the second fighter
+  ThrowBox* first_throw = nullptr;
+  ThrowBox* second_throw = nullptr;
+};
+
+void find_body_contact(const std::vector<ObjectHitbox*>& boxes, Fighter& target, Hitbox*& hit,
+                       ThrowBox*& throw_box) {
+  if (target.invulnerable || !target.hurtbox) return;
+  Hitbox* chosen = as_hitbox(Game::get_colliding_hitbox(boxes, *target.hurtbox));
+  if (!chosen) return;
+  if (auto* grab = dynamic_cast<ThrowBox*>(chosen)) {
+    throw_box = grab;
+  } else {
+    hit = chosen;
+  }
+}
+
+bool throw_reaches(const ThrowBox& grab, const Fighter& target) {
+  return target.is_grounded() ? grab.hits_vs_grounded : grab.hits_vs_aerial;
+}
+
+void connect_throw(ThrowBox& grab, Fighter& thrower, Fighter& target) {
+  grab.hit(target);
+  if (!grab.throw_state.empty() && thrower.state_machine)
+    thrower.state_machine->queue_state(grab.throw_state);
+}
+
+}  // namespace
+
+ObjectHitbox* Game::get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitboxes, CollisionBox& target) {
+  BaseObj* owner = owner_of(target);
+  if (!is_live(owner)) return nullptr;
+  auto* target_hitbox = dynamic_cast<Hitbox*>(&target);
+  auto* fighter_owner = dynamic_cast<Fighter*>(owner);
+
+  // Limbs are fetched once, and only when a box misses the main hurtbox.
+  bool limbs_fetched = false;
+  std::vector<LimbHurtbox*> limbs;
+
+  ObjectHitbox* candidate = nullptr;
+  for (ObjectHitbox* entry : hitboxes) {
+    Hitbox* box = as_hitbox(entry);
+    if (!box) continue;
+    if (!box->overlaps(target)) {
+      if (target_hitbox) continue;
+      if (!limbs_fetched) {
+        limbs_fetched = true;
+        if (auto* state = dynamic_cast<ObjectState*>(owner->current_state()))
+          limbs = state->get_active_hurtboxes();
+      }
+      if (!overlaps_limbs(*box, limbs)) continue;
+    }
+    BaseObj* attacker = box->host;
+    if (owner->is_invulnerable_to(*box, attacker)) continue;
+    if (!target_hitbox) {
+      candidate = entry;
+      continue;
+    }
+    // A clash test: the target box stands for its owner, taken as grounded and upright.
+    if (is_live(attacker) && attacker->is_invulnerable_to(*target_hitbox, owner)) continue;
+    if (box->is_throw_box()) {
+      if (!owner->can_be_thrown()) {
+        if (fighter_owner && fighter_owner->blockstun_ticks > 0) box->save_hit_object(*owner);
+        continue;
+      }
+      if (fighter_owner && fighter_owner->wakeup_throw_immunity_ticks > 0) continue;
+    }
+    if (!box->hits_vs_grounded || !box->hits_vs_standing) continue;
+    if (!fighter_owner && !box->hits_projectiles) continue;
+    if (box->already_hit_object(*owner)) continue;
+    if (attacker) {
+      const bool attacker_grounded = attacker->is_grounded();
+      if (!attacker_grounded && owner->aerial_attack_immune) continue;
+      if (attacker_grounded && owner->grounded_attack_immune) continue;
+      if (attacker->id == owner->id && !box->allowed_to_hit_own_team) continue;
+    }
+    candidate = entry;
+  }
+  return candidate;
+}
+
+void Game::apply_hitboxes(Fighter& first, Fighter& second) {
+  hooks().pre_apply_hitboxes(first, second);
+
+  const std::vector<ObjectHitbox*> first_boxes = first.get_active_hitboxes();
+  const std::vector<ObjectHitbox*> second_boxes = second.get_active_hitboxes();
+  place_boxes(first_boxes, first);
+  place_boxes(second_boxes, second);
+
+  BodyContact contact;
+  find_body_contact(first_boxes, second, contact.hits_second, contact.first_throw);
+  find_body_contact(second_boxes, first, contact.hits_first, contact.second_throw);
+  bool first_hit = contact.hits_first != nullptr;
+  bool second_hit = contact.hits_second != nullptr;
+
+  auto spawn_clash_effect = [this](FixedVec2 at) {
+    PresentationEvent effect;
+    effect.kind = PresentationEvent::Kind::Effect;
+    effect.name = CLASH_EFFECT;
+    effect.tick = current_tick;
+    effect.position = at;
+    effect.direction = {Fixed::one(), Fixed::zero()};
+    record(effect);
+    on_particle_effect_spawned(effect);
+  };
+
+  bool clashed = false;
+  FixedVec2 clash_at;
+  if (clashing_enabled) {
+    for (ObjectHitbox* entry : first_boxes) {
+      Hitbox* a = as_hitbox(entry);
+      if (!a || a->is_throw_box() || !a->can_clash) continue;
+      Hitbox* b = as_hitbox(get_colliding_hitbox(second_boxes, *a));
+      if (!b || b->is_throw_box() || !b->can_clash) continue;
+      bool pair_clashes = false;
+      if (first_hit != second_hit) {
+        if (asymmetrical_clashing) {
+          const std::int64_t margin = first_hit ? a->damage - b->damage : b->damage - a->damage;
+          pair_clashes = margin < CLASH_DAMAGE_DIFF;
+        }
+      } else if (std::llabs(a->damage - b->damage) < CLASH_DAMAGE_DIFF) {
+        pair_clashes = true;
+      } else if (a->damage > b->damage) {
+        first_hit = false;
+        spawn_clash_effect(center_of(*b));
+      } else {
+        spawn_clash_effect(center_of(*a));
+        second_hit = false;
+      }
+      if (pair_clashes) {
+        clashed = true;
+        clash_at = b->contact_point(*a);
+        break;
+      }
+    }
+  }
+
+  if (clashed) {
+    first.clash();
+    second.clash();
+    first.add_penalty(CLASH_PENALTY_REWARD);
+    second.add_penalty(CLASH_PENALTY_REWARD);
+    spawn_clash_effect(clash_at);
+    first_hit = false;
+    second_hit = false;
+  } else {
+    // A fighter whose own throw reaches the opponent is only hit by boxes that beat grabs.
+    if (first_hit) {
+      if (contact.first_throw && !contact.hits_first->beats_grab) {
+        first_hit = false;
+      } else {
+        contact.hits_first->hit(first);
+      }
+    }
+    if (second_hit) {
+      if (contact.second_throw && !contact.hits_second->beats_grab) {
+        second_hit = false;
+      } else {
+        contact.hits_second->hit(second);
+      }
+    }
+  }
+
+  // A clash settles the tick between the fighters: no throw follows it.
+  bool hittable = true;
+  if (!first_hit && !second_hit && !clashed) {
+    const bool both_techable = throw_techable(first) && throw_techable(second);
+    auto tech = [&] {
+      if (first.state_machine) first.state_machine->queue_state("ThrowTech");
+      if (second.state_machine) second.state_machine->queue_state("ThrowTech");
+      hittable = false;
+    };
+    if (contact.first_throw && contact.second_throw) {
+      if (both_techable) tech();
+      hittable = false;
+    } else if (contact.first_throw || contact.second_throw) {
+      ThrowBox& grab = contact.first_throw ? *contact.first_throw : *contact.second_throw;
+      Fighter& thrower = contact.first_throw ? first : second;
+      Fighter& target = contact.first_throw ? second : first;
+      if (both_techable) tech();
+      if (hittable && throw_reaches(grab, target)) {
+        connect_throw(grab, thrower, target);
+        hittable = false;
+      }
+    }
+  }
+
+  // Every object's boxes move before any test, so two objects meeting head-on see each other where
+  // they are this tick.
+  std::vector<BaseObj*> objects;
+  for (BaseObj* object : active_objects()) {
+    if (object->disabled) continue;
+    objects.push_back(object);
+    place_boxes(object->get_active_hitboxes(), *object);
+  }
+
+  std::vector<std::pair<Hitbox*, BaseObj*>> object_hits;
+  std::vector<std::pair<Hitbox*, BaseObj*>> fighter_hits;
+  for (BaseObj* object : objects) {
+    if (object->disabled) continue;
+    const ProjectileFields& rules = projectile_fields(*object);
+    const std::vector<ObjectHitbox*> own_boxes = object->get_active_hitboxes();
+    if (hittable) {
+      for (Fighter* fighter : {&first, &second}) {
+        if (object->id == fighter->id && !object->damages_own_team) continue;
+        if (object->hurtbox) {
+          const std::vector<ObjectHitbox*>& melee = fighter == &first ? first_boxes : second_boxes;
+          if (Hitbox* box = as_hitbox(get_colliding_hitbox(melee, *object->hurtbox))) {
+            if (rules.can_be_hit_by_melee || box->hitbox_type == HitboxType::Detect) {
+              object_hits.emplace_back(box, object);
+            }
+          }
+        }
+        if (fighter->projectile_invulnerable) {
+          if (rules.immunity_susceptible) continue;
+          if (fighter->roll_projectile_invulnerable && rules.roll_immunity_susceptible) continue;
+        }
+        if (!fighter->hurtbox) continue;
+        if (Hitbox* box = as_hitbox(get_colliding_hitbox(own_boxes, *fighter->hurtbox))) {
+          fighter_hits.emplace_back(box, fighter);
+        }
+      }
+    }
+    if (rules.projectile_immune || !object->hurtbox) continue;
+    const std::int64_t opposing = other_side(object->id);
+    for (BaseObj* other : objects) {
+      if (other->disabled || other == object) continue;
+      if (other->id != opposing && !rules.hit_by_self_projectiles) continue;
+      if (Hitbox* box = as_hitbox(get_colliding_hitbox(other->get_active_hitboxes(), *object->hurtbox))) {
+        object_hits.emplace_back(box, object);
+      }
+    }
+  }
+  for (auto& [box, victim] : object_hits) box->hit(*victim);
+  for (auto& [box, victim] : fighter_hits) box->hit(*victim);
+
+  hooks().post_apply_hitboxes(first, second);
+}
+
+}  // namespace sim

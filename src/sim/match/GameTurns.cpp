@@ -1,0 +1,147 @@
+// The turn cycle: waiting for a player, opening a turn for both sides, the ways of running ticks
+// (one, until someone can act, the resimulation of recorded actions), undo and the hand-over to
+// playback.
+//
+// The fighters record their actions in the match's own replay_frames; the replay manager keeps the
+// record across the rebuilt matches of undo and playback, so the match hands its record over at
+// every turn opening, at undo and at the end.
+
+#include "engine/Log.h"
+#include "sim/match/Game.h"
+#include "sim/replay/ReplayManager.h"
+#include "sim/states/CharacterState.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::string_view LOG = "Game";
+
+CharacterState* move_state(const Fighter& fighter) {
+  return dynamic_cast<CharacterState*>(fighter.current_state());
+}
+
+}  // namespace
+
+bool Game::is_waiting_on_player() const {
+  if (forfeit_player_id != 0 || !game_started) return false;
+  const Fighter* first = p1();
+  const Fighter* second = p2();
+  return (first && first->state_interruptable) || (second && second->state_interruptable);
+}
+
+bool Game::negative_on_hit(const Fighter& player) const {
+  const CharacterState* own = move_state(player);
+  const Fighter* opponent = player.opponent();
+  const CharacterState* theirs = opponent ? move_state(*opponent) : nullptr;
+  return own && own->started_during_combo && !(theirs && theirs->started_during_combo);
+}
+
+void Game::open_turn() {
+  Fighter* first = p1();
+  Fighter* second = p2();
+  if (!first || !second || !is_waiting_on_player()) return;
+  set_frames_finished(false);
+  game_paused = true;
+
+  // The side that can act opens its turn; the other side gets one too, a limited one when it is
+  // still busy in its own move.
+  auto open_for = [this](Fighter& actor, Fighter& other, bool& side_turn) {
+    const CharacterState* other_state = move_state(other);
+    other.busy_interrupt =
+        !other.state_interruptable && !((other_state && other_state->interruptible_on_opponent_turn) ||
+                                        other.feinting || negative_on_hit(other));
+    if (!other.busy_interrupt) {
+      if (CharacterState* state = move_state(other)) state->on_interrupt();
+    }
+    other.state_interruptable = true;
+    actor.show_you_label();
+    side_turn = true;
+  };
+  auto announce = [this](Fighter& actor) {
+    if (singleplayer || spectating) player_actionable_signal.emit();
+    player_actionable = true;
+    hooks().player_actionable(actor);
+  };
+
+  bool online_turn = false;
+  if (first->state_interruptable && !p1_turn) {
+    open_for(*first, *second, p1_turn);
+    if (!singleplayer && !spectating && !is_ghost) online_turn = true;
+    announce(*first);
+  } else if (second->state_interruptable && !p2_turn) {
+    online_turn = true;
+    open_for(*second, *first, p2_turn);
+    announce(*second);
+  } else {
+    return;
+  }
+  if (online_turn && replay_manager) replay_manager->replaying_ingame = false;
+  push_replay_frames();
+}
+
+void Game::simulate_until_ready() {
+  // A match that ends or is given up before anyone can act would otherwise never stop.
+  while (game_started && !game_finished && forfeit_player_id == 0 && !is_waiting_on_player()) tick();
+}
+
+std::int64_t Game::resim_target_tick() const {
+  if (replay_manager && replay_manager->resim_tick && *replay_manager->resim_tick >= 0) {
+    return *replay_manager->resim_tick;
+  }
+  return get_max_replay_tick() - 2;
+}
+
+void Game::end_resimulation() {
+  resimulating = false;
+  if (!replay_manager) return;
+  replay_manager->resimulating = false;
+  replay_manager->playback = false;
+}
+
+void Game::resimulate() {
+  if (!replay_manager) return;
+  resimulating = replay_manager->resimulating;
+  while (replay_manager->resimulating) {
+    // The target may lie beyond the end of the match, and an ended match ticks on forever.
+    if (!game_started || game_finished) {
+      end_resimulation();
+      break;
+    }
+    tick();
+    if (replay_manager->resimulating && current_tick > resim_target_tick()) end_resimulation();
+  }
+  resimulating = false;
+}
+
+void Game::undo(bool cut) {
+  if (replay_manager) {
+    push_replay_frames();
+    replay_manager->undo(cut);
+  }
+  game_started = false;
+  hooks().undo();
+  start_playback();
+}
+
+void Game::start_playback() {
+  if (replay_manager) replay_manager->replaying_ingame = true;
+  playback_requested.emit();
+  hooks().playback_started();
+}
+
+void Game::push_replay_frames() {
+  if (!replay_manager || is_ghost || replay_manager->playback) return;
+  std::string error;
+  if (!replay_manager->replace_frames(replay_frames, &error)) {
+    engine::log_warning(LOG, "the match's replay frames were not kept: " + error);
+  }
+}
+
+void Game::set_frames_finished(bool finished) {
+  if (is_ghost) return;
+  replay_frames.set("finished", finished);
+  if (replay_manager) replay_manager->set_finished(finished);
+}
+
+}  // namespace sim

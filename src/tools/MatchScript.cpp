@@ -1,0 +1,274 @@
+#include "tools/MatchScript.h"
+
+#include <cstdio>
+
+#include "engine/ClassRegistry.h"
+#include "engine/Files.h"
+#include "engine/Json.h"
+#include "sim/SimLibrary.h"
+#include "sim/fighter/Fighter.h"
+#include "sim/match/Version.h"
+#include "sim/replay/ReplayFrames.h"
+#include "sim/state/StateInterface.h"
+
+namespace tools {
+
+namespace {
+
+engine::ClassRegistry& sim_classes() {
+  engine::ClassRegistry& registry = engine::ClassRegistry::global();
+  sim::register_all_sim_classes(registry);
+  return registry;
+}
+
+std::string quoted(const std::string& text) { return engine::to_json_text(engine::Variant(text)); }
+
+std::string fighter_part(const sim::Fighter* fighter) {
+  if (!fighter) return "null";
+  const sim::StateInterface* state = fighter->current_state();
+  const engine::Vector2i pos = fighter->get_pos();
+  return "{\"state\":" + quoted(state ? state->get_name() : std::string()) +
+         ",\"hp\":" + std::to_string(fighter->hp) + ",\"x\":" + std::to_string(pos.x) +
+         ",\"y\":" + std::to_string(pos.y) + "}";
+}
+
+}  // namespace
+
+// ---- Files ----
+
+JsonFileResult read_json_object(const std::string& path) {
+  const std::optional<std::string> text = engine::read_file(path);
+  if (!text) return {std::nullopt, "cannot read " + path};
+  engine::JsonResult parsed = engine::parse_json(*text);
+  if (!parsed) return {std::nullopt, path + ": invalid JSON: " + parsed.error.message};
+  if (!parsed.value->is_dictionary()) return {std::nullopt, path + ": expected a JSON object"};
+  return {parsed.value->as_dictionary(), {}};
+}
+
+engine::Dictionary match_record_from_json(const engine::Dictionary& json) {
+  engine::Dictionary record = json.duplicate(true);
+  for (const char* key : {"selected_characters", "selected_styles"}) {
+    const engine::Variant* sides = record.find(key);
+    if (sides && sides->is_dictionary()) record.set(key, engine::keys_to_ints(sides->as_dictionary()));
+  }
+  return record;
+}
+
+// ---- Action scripts ----
+
+engine::Dictionary continue_record() {
+  return engine::Dictionary{{"action", std::string(sim::ACTION_CONTINUE)},
+                            {"data", engine::Variant()},
+                            {"extra", engine::Variant()}};
+}
+
+std::optional<ActionScript> ActionScript::from_json(const engine::Dictionary& json, std::string* error) {
+  ActionScript script;
+  for (const engine::Variant& key : json.keys()) {
+    if (!key.is_string() || (key.as_string() != "1" && key.as_string() != "2")) {
+      *error = "actions: unknown key " + engine::to_json_text(key) + " (the sides are \"1\" and \"2\")";
+      return std::nullopt;
+    }
+  }
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    const std::string key = std::to_string(side);
+    const engine::Variant* list = json.find(key);
+    if (!list) continue;
+    if (!list->is_array()) {
+      *error = "actions: side " + key + ": expected a list of action records";
+      return std::nullopt;
+    }
+    std::size_t index = 0;
+    for (const engine::Variant& record : list->as_array()) {
+      const std::string where = "actions: side " + key + ", record " + std::to_string(index++);
+      if (!record.is_dictionary()) {
+        *error = where + ": expected an object";
+        return std::nullopt;
+      }
+      const engine::Dictionary& fields = record.as_dictionary();
+      const engine::Variant* action = fields.find("action");
+      if (!action) {
+        *error = where + ": missing \"action\"";
+        return std::nullopt;
+      }
+      if (!action->is_string()) {
+        *error = where + ": \"action\" must be a text";
+        return std::nullopt;
+      }
+      script.records_[side - 1].push_back(engine::Dictionary{
+          {"action", *action}, {"data", fields.get("data")}, {"extra", fields.get("extra")}});
+    }
+  }
+  return script;
+}
+
+engine::Dictionary ActionScript::peek(std::int64_t side) const {
+  const std::size_t i = side == 2 ? 1 : 0;
+  if (used_[i] >= records_[i].size()) return continue_record();
+  return records_[i][used_[i]].duplicate(true);
+}
+
+engine::Dictionary ActionScript::next(std::int64_t side) {
+  engine::Dictionary record = peek(side);
+  const std::size_t i = side == 2 ? 1 : 0;
+  if (used_[i] < records_[i].size()) ++used_[i];
+  return record;
+}
+
+// ---- The headless match ----
+
+HeadlessMatch::HeadlessMatch() : resources_(STILLFRAME_DATA_DIR), loader_(resources_, sim_classes()) {
+  replays_.set_version(std::string(sim::VERSION));
+}
+
+HeadlessMatch::~HeadlessMatch() {
+  if (game_) tree_.get_root().remove_child(*game_);
+}
+
+std::string HeadlessMatch::start(const engine::Dictionary& record) {
+  auto match = std::make_unique<sim::Game>("Game");
+  match->scene_loader = &loader_;
+  match->replay_manager = &replays_;
+  game_ = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
+  const sim::GameStartResult started = game_->start_game(true, record);
+  return started.error;
+}
+
+sim::FrameOutcome HeadlessMatch::frame(sim::MatchTurnLoop& loop) {
+  const sim::FrameOutcome outcome = driver_.physics_frame(*game_, loop);
+  tree_.end_frame();
+  return outcome;
+}
+
+sim::FrameOutcome HeadlessMatch::frame() {
+  sim::GameTurnLoop loop;
+  return frame(loop);
+}
+
+bool HeadlessMatch::both_turns_open() const { return game_->p1_turn && game_->p2_turn; }
+
+void HeadlessMatch::submit(std::int64_t side, const engine::Dictionary& record, std::ostream& out) {
+  sim::Fighter* fighter = game_->get_player(side);
+  if (!fighter) return;
+  const std::string action = record.get("action").as_string();
+  const sim::ActionCheck check = fighter->on_action_selected(action, record.get("data"), record.get("extra"));
+  if (check) return;
+  out << refused_line(action, side, check.reason) << "\n";
+  fighter->on_action_selected(std::string(sim::ACTION_CONTINUE));
+}
+
+std::int64_t HeadlessMatch::frame_limit() const {
+  // Each tick takes a frame; a turn takes three, a freeze or the quitter pause a few dozen.
+  return (game_->time + 2) * 64 + 10'000;
+}
+
+// ---- Playing ----
+
+namespace {
+
+bool recorded_at(const sim::Game& game, std::int64_t tick) {
+  for (int side : sim::REPLAY_SIDES) {
+    const engine::Dictionary* actions = sim::side_actions(game.replay_frames, side);
+    if (actions && actions->find(tick)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int play_match(HeadlessMatch& match, sim::MatchTurnLoop& loop, const PlayOptions& options, std::ostream& out,
+               std::ostream& err) {
+  sim::Game& game = match.game();
+  std::int64_t last_line_tick = game.current_tick - 1;
+  std::int64_t last_trace_tick = game.current_tick;
+  bool submitted = true;
+  for (std::int64_t frame = 0; frame < match.frame_limit(); ++frame) {
+    const sim::FrameOutcome outcome = match.frame(loop);
+    if (options.trace && outcome.ticks > 0 && game.current_tick != last_trace_tick) {
+      last_trace_tick = game.current_tick;
+      out << "{\"trace\":true," << turn_line(game).substr(1) << "\n";
+    }
+    if (game.game_finished) {
+      out << end_line(game) << "\n";
+      return 0;
+    }
+    const bool playback = match.replays().playback;
+    const bool turn = playback ? recorded_at(game, game.current_tick + 1) : loop.is_waiting_on_player(game);
+    if (turn && game.current_tick != last_line_tick) {
+      last_line_tick = game.current_tick;
+      out << turn_line(game) << "\n";
+      submitted = playback;
+    }
+    if (!submitted && !playback && match.both_turns_open()) {
+      std::array<engine::Dictionary, 2> records;
+      for (std::int64_t side = 1; side <= 2; ++side) {
+        records[side - 1] = options.script ? options.script->next(side) : continue_record();
+      }
+      if (options.before_submit) options.before_submit(records);
+      for (std::int64_t side = 1; side <= 2; ++side) match.submit(side, records[side - 1], out);
+      submitted = true;
+    }
+  }
+  err << "the match stopped advancing at tick " << game.current_tick << "\n";
+  return EXIT_RUN_FAILED;
+}
+
+// ---- Lines ----
+
+std::string hash_hex(std::uint32_t hash) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", hash);
+  return text;
+}
+
+std::string turn_line(const sim::Game& game) {
+  return "{\"tick\":" + std::to_string(game.current_tick) + ",\"p1\":" + fighter_part(game.p1()) +
+         ",\"p2\":" + fighter_part(game.p2()) + ",\"hash\":\"" + hash_hex(sim::match_state_hash(game)) +
+         "\"}";
+}
+
+std::string end_line(const sim::Game& game) {
+  const engine::Variant reason = game.replay_frames.get("end_reason");
+  return "{\"end\":true,\"tick\":" + std::to_string(game.current_tick) +
+         ",\"winner\":" + std::to_string(game.get_winner()) +
+         ",\"end_reason\":" + quoted(reason.is_string() ? reason.as_string() : std::string("unknown")) +
+         ",\"hash\":\"" + hash_hex(sim::match_state_hash(game)) + "\"}";
+}
+
+std::string refused_line(const std::string& action, std::int64_t side, const std::string& reason) {
+  return "{\"refused\":" + quoted(action) + ",\"side\":" + std::to_string(side) +
+         ",\"reason\":" + quoted(reason) + "}";
+}
+
+bool read_match_inputs(const std::string& command, const std::string& match_path,
+                       const std::string& actions_path, engine::Dictionary& record, ActionScript& script,
+                       std::ostream& err) {
+  JsonFileResult match = read_json_object(match_path);
+  if (!match.value) {
+    err << command << ": " << match.error << "\n";
+    return false;
+  }
+  record = match_record_from_json(*match.value);
+  if (actions_path.empty()) return true;
+  JsonFileResult actions = read_json_object(actions_path);
+  if (!actions.value) {
+    err << command << ": " << actions.error << "\n";
+    return false;
+  }
+  std::string error;
+  std::optional<ActionScript> parsed = ActionScript::from_json(*actions.value, &error);
+  if (!parsed) {
+    err << command << ": " << actions_path << ": " << error << "\n";
+    return false;
+  }
+  script = std::move(*parsed);
+  return true;
+}
+
+int usage_error(std::ostream& err, const std::string& command, const std::string& message,
+                const char* usage) {
+  err << command << ": " << message << "\n" << usage;
+  return EXIT_BAD_INPUT;
+}
+
+}  // namespace tools

@@ -1,0 +1,68 @@
+// `run`: plays a match from its match data with scripted actions and prints its turns and its end.
+#include <ostream>
+#include <string>
+
+#include "engine/Json.h"
+#include "tools/MatchScript.h"
+
+namespace tools {
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: stillframe-sim run MATCH.json [--actions ACTIONS.json] [--save-replay NAME] [--trace]\n"
+    "  MATCH.json    the match data as a JSON object (side keys \"1\" and \"2\")\n"
+    "  ACTIONS.json  {\"1\": [record, ...], \"2\": [...]}: what each side submits at its successive turns;\n"
+    "                a side whose list has run out submits \"Continue\"\n"
+    "  NAME          also save the match as a replay under this name in the user folder\n"
+    "  --trace       a line for every simulated tick too\n";
+
+}  // namespace
+
+int run_run_command(const Args& args, std::ostream& out, std::ostream& err) {
+  std::string match_path, actions_path, replay_name;
+  bool save = false, trace = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--actions" || arg == "--save-replay") {
+      if (i + 1 == args.size()) return usage_error(err, "run", arg + " needs a value", USAGE);
+      (arg == "--actions" ? actions_path : replay_name) = args[++i];
+      save = save || arg == "--save-replay";
+    } else if (arg == "--trace") {
+      trace = true;
+    } else if (arg.rfind("-", 0) == 0) {
+      return usage_error(err, "run", "unknown option \"" + arg + "\"", USAGE);
+    } else if (match_path.empty()) {
+      match_path = arg;
+    } else {
+      return usage_error(err, "run", "unexpected argument \"" + arg + "\"", USAGE);
+    }
+  }
+  if (match_path.empty()) return usage_error(err, "run", "missing MATCH.json", USAGE);
+
+  engine::Dictionary record;
+  ActionScript script;
+  if (!read_match_inputs("run", match_path, actions_path, record, script, err)) return EXIT_BAD_INPUT;
+  HeadlessMatch match;
+  if (const std::string error = match.start(record); !error.empty()) {
+    err << "run: " << match_path << ": " << error << "\n";
+    return EXIT_BAD_INPUT;
+  }
+  sim::GameTurnLoop loop;
+  PlayOptions options;
+  options.script = &script;
+  options.trace = trace;
+  if (const int code = play_match(match, loop, options, out, err); code != 0) return code;
+  if (!save) return 0;
+
+  match.game().push_replay_frames();
+  const sim::ReplaySaveResult saved = match.replays().save_replay(match.game().match_data, replay_name);
+  if (!saved) {
+    err << "run: the replay " << saved.file_name << " was not written: " << saved.error << "\n";
+    return EXIT_RUN_FAILED;
+  }
+  out << "{\"saved\":" << engine::to_json_text(engine::Variant(saved.file_name)) << "}\n";
+  return 0;
+}
+
+}  // namespace tools

@@ -1,0 +1,56 @@
+// `replay`: a replay saved by `run` plays back to the same lines; files that are no replay are refused.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/MatchCommandTestSupport.h"
+
+namespace tools::test {
+namespace {
+
+TEST(ReplayCommandTest, ASavedRunPlaysBackToEveryTurnLineAndTheFinalHash) {
+  ScratchFolder folder("replay-roundtrip");
+  const std::string match = folder.write("match.json", base_match_json(400, 160, 21));
+  const std::string actions = folder.write(
+      "actions.json",
+      R"({"1": [{"action": "DashForward"}, {"action": "Grab"}, {"action": "Jump", "extra": {"DI": {"x": 30, "y": -20}}}],
+          "2": [{"action": "ParryHigh"}, {"action": "DashBackward"}, {"action": "Roll"}]})");
+  const SimRun run = folder.run("run " + match + " --actions " + actions + " --save-replay roundtrip");
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<engine::Dictionary> expected = run.lines();
+  ASSERT_GE(expected.size(), 4u);
+  ASSERT_EQ(expected.back(), (engine::Dictionary{{"saved", "roundtrip.replay"}}));
+  expected.pop_back();
+  // A refusal is the run's own business: the replay holds what was played instead.
+  std::erase_if(expected, [](const engine::Dictionary& line) { return line.has("refused"); });
+
+  const SimRun replay =
+      folder.run("replay '" + (folder.path() / "user" / "replay" / "roundtrip.replay").string() + "'");
+  ASSERT_EQ(replay.code, 0) << replay.err;
+  EXPECT_EQ(replay.lines(), expected);
+}
+
+TEST(ReplayCommandTest, AFileThatIsNoReplayIsRefusedWithExitCode2) {
+  ScratchFolder folder("replay-bad");
+  struct Case {
+    std::string args;
+    const char* err_fragment;
+  };
+  const std::vector<Case> cases = {
+      {"replay", "expected one FILE"},
+      {"replay " + (folder.path() / "absent.replay").string(), "absent.replay"},
+      {"replay " + folder.write("junk.replay", "not a replay at all"), "junk.replay"},
+      {"replay a b", "expected one FILE"},
+  };
+  for (const Case& c : cases) {
+    const SimRun run = folder.run(c.args);
+    EXPECT_EQ(run.code, 2) << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+    EXPECT_NE(run.err.find(c.err_fragment), std::string::npos) << c.args << "\nstderr: " << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace tools::test
