@@ -1,4 +1,5 @@
 #include "sim/hitbox/HitboxClasses.h"
+#include "sim/RegistryHelpers.h"
 
 #include <array>
 #include <cstdint>
@@ -21,33 +22,14 @@ constexpr std::array<std::string_view, 7> HITBOX_TYPE_NAMES = {
     "Normal", "Flip", "ThrowHit", "OffensiveBurst", "Burst", "NoHitstun", "Detect"};
 constexpr std::array<std::string_view, 3> HIT_HEIGHT_NAMES = {"High", "Mid", "Low"};
 
-// An enumeration in a scene: its name, or its number.
-template <typename E, std::size_t N>
-std::optional<E> enum_from(const engine::Variant& v, const std::array<std::string_view, N>& names) {
-  if (v.is_int() && v.as_int() >= 0 && v.as_int() < static_cast<std::int64_t>(N))
-    return static_cast<E>(v.as_int());
-  if (v.is_string()) {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (names[i] == v.as_string()) return static_cast<E>(i);
-    }
-  }
-  return std::nullopt;
-}
-
-// The editor's group headings of the hitbox settings: whole numbers that hold 0 and do nothing.
-constexpr const char* GROUP_MARKERS[] = {"_c_Damage",    "_c_Hit_Properties", "_c_Block_Properties",
-                                         "_c_Grouping",  "_c_Effects",        "_c_Sounds",
-                                         "_c_Knockback", "_c_Knockback_Type", "_c_Frame_Data_and_Loops"};
-
 constexpr std::int64_t PLUS_FRAMES_LIMIT = 1024;
 
 void register_hitbox(engine::ClassRegistry& registry) {
   auto builder = registry.add_class<Hitbox, CollisionBox>("Hitbox");
   builder.property("activated", &Hitbox::activated);
-  for (const char* marker : GROUP_MARKERS) {
-    builder.property<std::int64_t>(
-        marker, [](const Hitbox&) { return std::int64_t{0}; }, [](Hitbox&, std::int64_t) {});
-  }
+  add_group_markers(builder,
+                    {"_c_Damage", "_c_Hit_Properties", "_c_Block_Properties", "_c_Grouping", "_c_Effects",
+                     "_c_Sounds", "_c_Knockback", "_c_Knockback_Type", "_c_Frame_Data_and_Loops"});
   builder
       // Damage
       .property("damage", &Hitbox::damage)

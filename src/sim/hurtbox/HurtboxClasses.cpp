@@ -1,4 +1,5 @@
 #include "sim/hurtbox/HurtboxClasses.h"
+#include "sim/RegistryHelpers.h"
 
 #include <cstdint>
 
@@ -20,13 +21,9 @@ void register_hurtbox_classes(engine::ClassRegistry& registry) {
       .property("start_tick", &HurtboxState::start_tick)
       .property("active_ticks", &HurtboxState::active_ticks)
       .property("endless", &HurtboxState::endless);
-  registry
-      .add_class<LimbHurtbox, CollisionBox>("LimbHurtbox")
-      // The editor's group heading: holds 0 and does nothing.
-      .property<std::int64_t>(
-          "_c_Frame_Data", [](const LimbHurtbox&) { return std::int64_t{0}; },
-          [](LimbHurtbox&, std::int64_t) {})
-      .property("start_tick", &LimbHurtbox::start_tick)
+  auto limb = registry.add_class<LimbHurtbox, CollisionBox>("LimbHurtbox");
+  add_group_markers(limb, {"_c_Frame_Data"});
+  limb.property("start_tick", &LimbHurtbox::start_tick)
       .property("active_ticks", &LimbHurtbox::active_ticks)
       .property("endless", &LimbHurtbox::endless);
 }

@@ -1,4 +1,5 @@
 #include "sim/projectile/ProjectileClasses.h"
+#include "sim/RegistryHelpers.h"
 
 #include <cstdint>
 
@@ -13,13 +14,6 @@
 namespace sim {
 
 namespace {
-
-// An editor's group heading: a whole number that holds 0 and does nothing.
-template <typename T>
-void add_marker(engine::ClassBuilder<T>& builder, const char* name) {
-  builder.template property<std::int64_t>(
-      name, [](const T&) { return std::int64_t{0}; }, [](T&, std::int64_t) {});
-}
 
 void register_base_projectile(engine::ClassRegistry& registry) {
   registry.add_class<BaseProjectile, BaseObj>("BaseProjectile")
@@ -45,7 +39,7 @@ void register_base_projectile(engine::ClassRegistry& registry) {
 
 void register_flight_states(engine::ClassRegistry& registry) {
   auto flight = registry.add_class<ProjectileFlightState, ObjectState>("ProjectileFlightState");
-  add_marker(flight, "_c_Projectile_Dir");
+  add_group_markers(flight, {"_c_Projectile_Dir"});
   flight.property("lifetime", &ProjectileFlightState::lifetime)
       .property("clash", &ProjectileFlightState::clash)
       .property("num_hits", &ProjectileFlightState::num_hits)
@@ -66,7 +60,7 @@ void register_flight_states(engine::ClassRegistry& registry) {
       .method("move", &DefaultFireball::move);
 
   auto dir = registry.add_class<DirProjectileDefault, ProjectileFlightState>("DirProjectileDefault");
-  add_marker(dir, "_c_Homing_Options");
+  add_group_markers(dir, {"_c_Homing_Options"});
   dir.property("move_speed", &DirProjectileDefault::move_speed)
       .property("relative_data_dir", &DirProjectileDefault::relative_data_dir)
       .property("bounce_on_ground", &DirProjectileDefault::bounce_on_ground)

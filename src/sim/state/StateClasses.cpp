@@ -1,4 +1,5 @@
 #include "sim/state/StateClasses.h"
+#include "sim/RegistryHelpers.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,28 +17,11 @@ namespace sim {
 
 namespace {
 
-// The editor's group headings of the state settings: whole numbers that hold 0 and do nothing.
-constexpr const char* GROUP_MARKERS[] = {"_c_Physics",
-                                         "_c_Custom_Physics",
-                                         "_c_Animation_and_Length",
-                                         "_c_Static_Force",
-                                         "_c_Enter_Static_Force",
-                                         "_c_Particles",
-                                         "_c_Screenshake",
-                                         "_c_TimedParticles",
-                                         "_c_Sfx",
-                                         "_c_Projectiles",
-                                         "_c_Other",
-                                         "_c_Flip",
-                                         "_c_Meta",
-                                         "_c_Auto"};
-
 void register_object_state(engine::ClassRegistry& registry) {
   auto builder = registry.add_class<ObjectState, StateInterface>("ObjectState");
-  for (const char* marker : GROUP_MARKERS) {
-    builder.property<std::int64_t>(
-        marker, [](const ObjectState&) { return std::int64_t{0}; }, [](ObjectState&, std::int64_t) {});
-  }
+  add_group_markers(builder, {"_c_Physics", "_c_Custom_Physics", "_c_Animation_and_Length", "_c_Static_Force",
+                              "_c_Enter_Static_Force", "_c_Particles", "_c_Screenshake", "_c_TimedParticles",
+                              "_c_Sfx", "_c_Projectiles", "_c_Other", "_c_Flip", "_c_Meta", "_c_Auto"});
   builder
       // Physics
       .property("apply_forces", &ObjectState::apply_forces)

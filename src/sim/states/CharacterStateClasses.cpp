@@ -1,4 +1,5 @@
 #include "sim/states/CharacterStateClasses.h"
+#include "sim/RegistryHelpers.h"
 
 #include <array>
 #include <cstdint>
@@ -22,19 +23,6 @@ constexpr std::array<std::string_view, 6> ACTION_TYPE_NAMES = {"Movement", "Atta
                                                                "Super",    "Defense", "Hurt"};
 constexpr std::array<std::string_view, 3> BUSY_INTERRUPT_NAMES = {"Normal", "Hurt", "None"};
 constexpr std::array<std::string_view, 3> AIR_TYPE_NAMES = {"Grounded", "Aerial", "Both"};
-
-// An enumeration in a scene: its member name, or its number.
-template <typename E, std::size_t N>
-std::optional<E> enum_from(const engine::Variant& v, const std::array<std::string_view, N>& names) {
-  if (v.is_int() && v.as_int() >= 0 && v.as_int() < static_cast<std::int64_t>(N))
-    return static_cast<E>(v.as_int());
-  if (v.is_string()) {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (names[i] == v.as_string()) return static_cast<E>(i);
-    }
-  }
-  return std::nullopt;
-}
 
 template <typename E>
 engine::Variant enum_to(const E& e) {
@@ -85,17 +73,10 @@ void register_kinds(engine::ClassRegistry& registry) {
   }
 }
 
-// The editor's group headings of the move settings: whole numbers that hold 0 and do nothing.
-constexpr const char* GROUP_MARKERS[] = {
-    "_c_Menu",    "_c_Air_Data", "_c_Interrupt_Data", "_c_Interrupt_Categories",
-    "_c_Stances", "_c_Misc",     "_c_Super"};
-
 void register_character_state(engine::ClassRegistry& registry) {
   auto builder = registry.add_class<CS, ObjectState>("CharacterState");
-  for (const char* marker : GROUP_MARKERS) {
-    builder.property<std::int64_t>(
-        marker, [](const CS&) { return std::int64_t{0}; }, [](CS&, std::int64_t) {});
-  }
+  add_group_markers(builder, {"_c_Menu", "_c_Air_Data", "_c_Interrupt_Data", "_c_Interrupt_Categories",
+                              "_c_Stances", "_c_Misc", "_c_Super"});
   builder
       // Menu
       .property("title", &CS::title)

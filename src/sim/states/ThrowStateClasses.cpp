@@ -1,6 +1,7 @@
 // Registration of the grab, throw and throw tech states and their scene settings.
 
 #include "sim/states/ThrowStateClasses.h"
+#include "sim/RegistryHelpers.h"
 
 #include <cstdint>
 
@@ -15,13 +16,6 @@
 namespace sim {
 
 namespace {
-
-// A group heading for scene authors; no behaviour.
-template <typename T>
-void group_marker(engine::ClassBuilder<T>& builder, const char* name) {
-  builder.template property<std::int64_t>(
-      name, [](const T&) { return std::int64_t{0}; }, [](T&, std::int64_t) {});
-}
 
 void register_grab(engine::ClassRegistry& registry) {
   auto grab = registry.add_class<Grab, CharacterState>("Grab");
@@ -38,7 +32,7 @@ void register_grab(engine::ClassRegistry& registry) {
 void register_throw_state(engine::ClassRegistry& registry) {
   using TS = ThrowState;
   auto throw_state = registry.add_class<TS, CharacterState>("ThrowState");
-  group_marker(throw_state, "_c_Throw_Data");
+  add_group_markers(throw_state, {"_c_Throw_Data"});
   throw_state.property("release", &TS::release)
       .property("release_frame", &TS::release_frame)
       .property("use_start_throw_pos", &TS::use_start_throw_pos)
@@ -47,7 +41,7 @@ void register_throw_state(engine::ClassRegistry& registry) {
       .property("use_release_throw_pos", &TS::use_release_throw_pos)
       .property("release_throw_pos_x", &TS::release_throw_pos_x)
       .property("release_throw_pos_y", &TS::release_throw_pos_y);
-  group_marker(throw_state, "_c_Release_Data");
+  add_group_markers(throw_state, {"_c_Release_Data"});
   throw_state.property("hitstun_ticks", &TS::hitstun_ticks)
       .property("knockback", &TS::knockback)
       .property("dir_x", &TS::dir_x)
@@ -73,7 +67,7 @@ void register_throw_state(engine::ClassRegistry& registry) {
       .property("minimum_grounded_frames", &TS::minimum_grounded_frames)
       .property("damage_proration", &TS::damage_proration)
       .property("hit_height", &TS::hit_height);
-  group_marker(throw_state, "_c_Release_Sound");
+  add_group_markers(throw_state, {"_c_Release_Sound"});
   throw_state.property("release_sfx", &TS::release_sfx)
       .property("release_sfx_volume", &TS::release_sfx_volume)
       .property("play_release_sfx_bass", &TS::play_release_sfx_bass)
