@@ -182,6 +182,18 @@ int play_match(HeadlessMatch& match, sim::MatchTurnLoop& loop, const PlayOptions
   std::int64_t last_line_tick = game.current_tick - 1;
   std::int64_t last_trace_tick = game.current_tick;
   bool submitted = true;
+  // A turn line once per turn. A playback reports its turns at the ticks just before recorded
+  // actions, the first of which may come before the first tick.
+  const auto report_turn = [&] {
+    const bool playback = match.replays().playback;
+    const bool turn = playback ? recorded_at(game, game.current_tick + 1) : loop.is_waiting_on_player(game);
+    if (turn && game.current_tick != last_line_tick) {
+      last_line_tick = game.current_tick;
+      out << turn_line(game) << "\n";
+      submitted = playback;
+    }
+  };
+  if (match.replays().playback) report_turn();
   for (std::int64_t frame = 0; frame < match.frame_limit(); ++frame) {
     const sim::FrameOutcome outcome = match.frame(loop);
     if (options.trace && outcome.ticks > 0 && game.current_tick != last_trace_tick) {
@@ -192,13 +204,8 @@ int play_match(HeadlessMatch& match, sim::MatchTurnLoop& loop, const PlayOptions
       out << end_line(game) << "\n";
       return 0;
     }
+    report_turn();
     const bool playback = match.replays().playback;
-    const bool turn = playback ? recorded_at(game, game.current_tick + 1) : loop.is_waiting_on_player(game);
-    if (turn && game.current_tick != last_line_tick) {
-      last_line_tick = game.current_tick;
-      out << turn_line(game) << "\n";
-      submitted = playback;
-    }
     if (!submitted && !playback && match.both_turns_open()) {
       std::array<engine::Dictionary, 2> records;
       for (std::int64_t side = 1; side <= 2; ++side) {

@@ -22,8 +22,8 @@
 #include "sim/state/FrameSprite.h"
 #include "sim/state/ObjectState.h"
 #include "sim/state/StateMachine.h"
-#include "sim/states/CharacterStateClasses.h"
 #include "sim/states/CharacterHurtState.h"
+#include "sim/states/CharacterStateClasses.h"
 #include "sim/states/HurtAerial.h"
 #include "sim/states/HurtGrounded.h"
 #include "sim/states/HurtStateClasses.h"
@@ -111,7 +111,8 @@ std::vector<ObjectState*> plain_states(BaseObj& object) {
 }
 
 std::string random_state_name(std::mt19937_64& gen, const std::vector<ObjectState*>& states) {
-  const auto index = static_cast<std::size_t>(random_int(gen, 0, static_cast<std::int64_t>(states.size()) - 1));
+  const auto index =
+      static_cast<std::size_t>(random_int(gen, 0, static_cast<std::int64_t>(states.size()) - 1));
   return states[index]->get_name();
 }
 
@@ -251,7 +252,8 @@ BaseObj& add_random_fighter(SimWorld& world, std::int64_t side, std::mt19937_64&
   added.set_facing(side == 1 ? 1 : -1);
   place_near_centre(added, gen, side == 1 ? -70 : 5, side == 1 ? -5 : 70);
   if (side == 2) {
-    if (auto* p2 = dynamic_cast<Fighter*>(&added)) p2->set_opponent(dynamic_cast<Fighter*>(world.match->find_object("P1")));
+    if (auto* p2 = dynamic_cast<Fighter*>(&added))
+      p2->set_opponent(dynamic_cast<Fighter*>(world.match->find_object("P1")));
   }
   return added;
 }
@@ -384,8 +386,8 @@ engine::Array run_time_values(const engine::Node& node) {
     engine::Array hit;
     for (const std::string& name : hitbox->hit_objects) hit.push_back(name);
     out.push_back(engine::Array{hitbox->current_tick, hitbox->active, hitbox->enabled, hitbox->throw_,
-                                hitbox->played_whiff_sound, hitbox->spawn_particle_effect, hitbox->HIT_PARTICLE,
-                                hitbox->priority, hit});
+                                hitbox->played_whiff_sound, hitbox->spawn_particle_effect,
+                                hitbox->HIT_PARTICLE, hitbox->priority, hit});
   }
   if (const auto* stand_in = dynamic_cast<const HurtboxState*>(&node)) {
     out.push_back(engine::Array{stand_in->started, stand_in->current_tick, stand_in->prev_state.has_value()});
@@ -399,13 +401,15 @@ engine::Array run_time_values(const engine::Node& node) {
     out.push_back(engine::Array{state->current_tick, state->current_real_tick, state->data});
     out.push_back(names_of(state->all_hitbox_nodes));
     engine::Array starts;
-    for (const auto& [tick, list] : state->hitbox_start_frames) starts.push_back(engine::Array{tick, names_of(list)});
+    for (const auto& [tick, list] : state->hitbox_start_frames)
+      starts.push_back(engine::Array{tick, names_of(list)});
     out.push_back(starts);
     out.push_back(state->current_hurtbox ? state->current_hurtbox->get_name() : std::string());
   }
   if (const auto* object = dynamic_cast<const BaseObj*>(&node)) {
     engine::Array hitboxes;
-    for (ObjectHitbox* box : object->hitboxes) hitboxes.push_back(box ? box->hitbox_node().get_name() : "<null>");
+    for (ObjectHitbox* box : object->hitboxes)
+      hitboxes.push_back(box ? box->hitbox_node().get_name() : "<null>");
     out.push_back(hitboxes);
     out.push_back(object->hurtbox ? geometry(*object->hurtbox) : engine::Array{});
   }
@@ -434,7 +438,8 @@ std::string compare_nodes(const engine::Node& a, const engine::Node& b, const st
   if (run_a != run_b) return path + ": run-time values\n  " + describe(run_a) + "\n  " + describe(run_b);
   const auto* hitbox_a = dynamic_cast<const Hitbox*>(&a);
   const auto* hitbox_b = dynamic_cast<const Hitbox*>(&b);
-  if (hitbox_a && hitbox_b && static_cast<const HitboxFields&>(*hitbox_a) != static_cast<const HitboxFields&>(*hitbox_b))
+  if (hitbox_a && hitbox_b &&
+      static_cast<const HitboxFields&>(*hitbox_a) != static_cast<const HitboxFields&>(*hitbox_b))
     return path + ": hitbox fields differ";
   for (std::size_t i = 0; i < a.get_child_count(); ++i) {
     const engine::Node& child = *a.get_child(i);
@@ -462,9 +467,9 @@ std::string first_difference(const MatchContext& original, const MatchContext& c
 std::vector<std::string> describe_events(const std::vector<PresentationEvent>& events) {
   std::vector<std::string> out;
   for (const PresentationEvent& e : events) {
-    out.push_back(std::to_string(static_cast<int>(e.kind)) + " " + e.object + " " + std::to_string(e.tick) + " " +
-                  e.name + " at " + e.position.x.to_string() + "," + e.position.y.to_string() + " dir " +
-                  e.direction.x.to_string() + "," + e.direction.y.to_string() + " facing " +
+    out.push_back(std::to_string(static_cast<int>(e.kind)) + " " + e.object + " " + std::to_string(e.tick) +
+                  " " + e.name + " at " + e.position.x.to_string() + "," + e.position.y.to_string() +
+                  " dir " + e.direction.x.to_string() + "," + e.direction.y.to_string() + " facing " +
                   std::to_string(e.facing) + " amount " + e.amount.to_string() + " ticks " +
                   std::to_string(e.ticks) + " time " + e.time.to_string());
   }

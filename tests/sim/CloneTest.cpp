@@ -1,5 +1,6 @@
-// Whole-match clones: a clone of a running match, fed the same inputs, stays identical tick by tick,
-// and changing the clone never reaches the original. Random matches from fixed seeds.
+// Whole-match clones: a clone of a running match, fed the same inputs, stays identical tick by tick
+// (also with real hitboxes, hurtbox states, fighters and projectiles hitting each other, see
+// CloneBuilders.h), and changing the clone never reaches the original. Random matches from fixed seeds.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@
 #include "sim/hitbox/ThrowBox.h"
 #include "sim/hurtbox/HurtboxState.h"
 #include "sim/projectile/BaseProjectile.h"
-#include "sim/states/CharacterHurtState.h"
 #include "sim/state/StateMachine.h"
+#include "sim/states/CharacterHurtState.h"
 
 namespace sim {
 namespace {
@@ -183,7 +184,8 @@ struct Reached {
     for (BaseObj* object : match.objects()) {
       if (const auto* fighter = dynamic_cast<const Fighter*>(object)) {
         fighter_damaged = fighter_damaged || fighter->hp < fighter->MAX_HEALTH;
-        hurt_state_entered = hurt_state_entered || dynamic_cast<CharacterHurtState*>(fighter->current_state());
+        hurt_state_entered =
+            hurt_state_entered || dynamic_cast<CharacterHurtState*>(fighter->current_state());
       }
       std::vector<const engine::Node*> nodes{object};
       while (!nodes.empty()) {
@@ -221,12 +223,15 @@ TEST(CloneTest, ACloneWithRealBoxesFightersAndProjectilesStaysIdentical) {
     const test::FighterKind kind = kinds[seed % 3];
     for (std::int64_t side = 1; side <= 2; ++side) test::add_random_fighter(world, side, gen, kind);
     for (std::int64_t i = random_int(gen, 0, 2); i > 0; --i) test::add_random_object(world, gen);
+    // Now and then the copy is taken before the frame's deferred calls have run.
+    const bool copy_mid_frame = coin(gen, 50);
     for (std::int64_t t = random_int(gen, 0, 12); t > 0; --t) {
       for (const Input& in : random_inputs(gen, *world.match, ALL_INPUT_KINDS)) apply(in, *world.match);
       tick_with_hits(*world.match);
-      world.tree.end_frame();
+      if (t > 1 || !copy_mid_frame) world.tree.end_frame();
     }
     MatchContext* twin = &world.add_clone();
+    world.tree.end_frame();
     ASSERT_EQ(hashes(*twin), hashes(*world.match));
     ASSERT_EQ(test::first_difference(*world.match, *twin), "");
     world.match->take_events();  // a clone starts without the original's earlier presentation

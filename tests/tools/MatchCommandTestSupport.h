@@ -76,10 +76,10 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-// A match of two base fighters. They start in the air (char_height), so the first turn opens when they
-// land.
+// A match of two base fighters standing char_distance from the middle; the first turn opens before
+// the first tick.
 inline std::string base_match_json(std::int64_t game_length, std::int64_t char_distance,
-                                   std::int64_t seed = 7, std::int64_t char_height = 40) {
+                                   std::int64_t seed = 7, std::int64_t char_height = 0) {
   return "{\"selected_characters\": {\"1\": {\"name\": \"res://characters/BaseChar\"}, \"2\": {\"name\": "
          "\"res://characters/BaseChar\"}}, \"seed\": " +
          std::to_string(seed) + ", \"stage_width\": 1100, \"game_length\": " + std::to_string(game_length) +

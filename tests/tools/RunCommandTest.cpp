@@ -20,7 +20,7 @@ TEST(RunCommandTest, TwoBaseFightersThatOnlyContinueRunToTheirLengthAndTimeOut) 
   ASSERT_GE(lines.size(), 2u);
 
   const engine::Dictionary& first = lines.front();
-  EXPECT_EQ(int_of(first, "tick"), 0);
+  EXPECT_EQ(int_of(first, "tick"), -1);  // before the first tick
   for (const char* side : {"p1", "p2"}) {
     const engine::Dictionary fighter = first.get(side).as_dictionary();
     EXPECT_EQ(int_of(fighter, "hp"), 1500) << side;
@@ -47,7 +47,7 @@ TEST(RunCommandTest, PrintsALineAtEachTurnOpeningAndTheScriptDecidesWhatFollows)
   const std::vector<engine::Dictionary> idle_lines = idle.lines();
   const std::vector<engine::Dictionary> dash_lines = dashing.lines();
   ASSERT_GE(dash_lines.size(), 3u);
-  // The first turn opens when both have landed, at full health where the match data put them.
+  // The first turn opens at the start, at full health where the match data put them.
   const engine::Dictionary& turn = dash_lines.front();
   EXPECT_EQ(turn, idle_lines.front());
   for (const char* side : {"p1", "p2"}) {

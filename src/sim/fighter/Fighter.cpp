@@ -197,7 +197,11 @@ void Fighter::on_cloned() {
 // ---- Life cycle ----
 
 void Fighter::init() {
+  const bool first_init = !initialized;
   BaseObj::init();
+  // A fighter starts able to act, so the match opens its first turn at once; entering the starting
+  // state has just cleared the flag, as every state entry does.
+  if (first_init) state_interruptable = true;
   if (!is_ghost && services) services->register_player_object(id, *this);
   feints = num_feints;
   if (one_hit_ko) MAX_HEALTH = 1;
@@ -392,6 +396,5 @@ std::optional<std::int64_t> Fighter::fighter_combo_moves_used(std::string_view m
 bool Fighter::fighter_has_parried_hitbox(std::string_view hitbox_name) const {
   return std::find(parried_hitboxes.begin(), parried_hitboxes.end(), hitbox_name) != parried_hitboxes.end();
 }
-
 
 }  // namespace sim

@@ -334,13 +334,20 @@ TEST_F(FrameDriverMatchTest, ASpectatedMatchHandsEachRecordedActionOverTheTickBe
   }
   const std::int64_t next = match.current_tick + 1;
   engine::Dictionary frames = replays.frames().duplicate(true);
-  side_actions(frames, 2)->set(next, engine::Dictionary{{"action", "Continue"}, {"data", {}}, {"extra", {}}});
+  // The match waits on both sides' first turn; the recorded actions are handed over for it.
+  for (std::int64_t side : {1, 2}) {
+    side_actions(frames, side)
+        ->set(next, engine::Dictionary{{"action", "Continue"}, {"data", {}}, {"extra", {}}});
+  }
   ASSERT_TRUE(replays.replace_frames(frames));
 
+  // One frame hands the actions over and closes the turn, the next runs the tick.
+  driver.physics_frame(match);
+  EXPECT_FALSE(match.is_waiting_on_player());
   driver.physics_frame(match);
   EXPECT_EQ(match.current_tick, next);
-  EXPECT_EQ(highest_tick(match.replay_frames, 2), next);  // consumed by the fighter as a live choice
-  EXPECT_FALSE(highest_tick(match.replay_frames, 1).has_value());
+  EXPECT_EQ(highest_tick(match.replay_frames, 1), next);  // consumed by the fighters as live choices
+  EXPECT_EQ(highest_tick(match.replay_frames, 2), next);
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ class GhostPreviewTest : public ::testing::Test {
 };
 
 const GhostChoice DASH{"DashForward", {}, {}};
+// Both fighters keep standing: neither becomes ready again, so the ghost runs without holds.
+const GhostChoice WAIT_ON{"Continue", {}, {}};
 
 TEST_F(GhostPreviewTest, TheGhostPlaysTheChoiceAheadAndTheLiveMatchFeelsNothing) {
   const auto live_before = match_state_hashes(*live);
@@ -148,29 +150,26 @@ TEST_F(GhostPreviewTest, AReadyFighterIsMarkedAndHoldsTheGhostStill) {
 
 TEST_F(GhostPreviewTest, GhostSpeedsPaceTheSteps) {
   // Quarter speed: steps 0, 4, 8, ... simulate.
-  std::unique_ptr<GhostPreview> slow =
-      preview(std::nullopt, std::nullopt, {.ghost_speed = 1, .ghost_freeze = false});
+  std::unique_ptr<GhostPreview> slow = preview(WAIT_ON, WAIT_ON, {.ghost_speed = 1, .ghost_freeze = false});
   std::string simulated;
   for (int frame = 0; frame < 9; ++frame) simulated += slow->physics_frame().simulated ? "x" : ".";
   EXPECT_EQ(simulated, "x...x...x");
 
   // Triple speed at 30 frames a second: the cap allows 4 steps a frame, not 6.
-  std::unique_ptr<GhostPreview> fast =
-      preview(std::nullopt, std::nullopt, {.ghost_speed = 4, .ghost_freeze = false});
+  std::unique_ptr<GhostPreview> fast = preview(WAIT_ON, WAIT_ON, {.ghost_speed = 4, .ghost_freeze = false});
   EXPECT_EQ(fast->physics_frame().simulated, 0);  // fast speeds step in the render frame
   EXPECT_EQ(fast->render_frame(33'333).simulated, 4);
   EXPECT_EQ(fast->render_frame(33'333).simulated, 4);
   // Double speed at 60 frames a second: two a frame.
   std::unique_ptr<GhostPreview> double_speed =
-      preview(std::nullopt, std::nullopt, {.ghost_speed = 3, .ghost_freeze = false});
+      preview(WAIT_ON, WAIT_ON, {.ghost_speed = 3, .ghost_freeze = false});
   std::int64_t ticks = 0;
   for (int frame = 0; frame < 30; ++frame) ticks += double_speed->render_frame(16'667).simulated;
   EXPECT_EQ(ticks, 60);
 }
 
 TEST_F(GhostPreviewTest, AFinishedGhostReportsItOnEverySimulatingStep) {
-  std::unique_ptr<GhostPreview> ghost =
-      preview(std::nullopt, std::nullopt, {.ghost_speed = 2, .ghost_freeze = false});
+  std::unique_ptr<GhostPreview> ghost = preview(WAIT_ON, WAIT_ON, {.ghost_speed = 2, .ghost_freeze = false});
   int finished_steps = 0;
   for (int step = 0; step < Game::GHOST_FRAMES + 3; ++step)
     finished_steps += ghost->ghost_tick().finished ? 1 : 0;
