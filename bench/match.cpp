@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "sim/match/Game.h"
 #include "sim/match/GhostPreview.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/states/OfferedMoves.h"
 
 namespace {
 
@@ -86,7 +88,8 @@ class BenchMatch {
     for (std::int64_t side = 1; side <= 2; ++side) {
       sim::Fighter* fighter = game_->get_player(side);
       const char* move = MOVES[(turn_ + (side == 2 ? 3 : 0)) % MOVES.size()];
-      if (!fighter->on_action_selected(move)) fighter->on_action_selected("Continue");
+      // Only moves on offer, so the benchmark measures play rather than refusals and their log lines.
+      fighter->on_action_selected(sim::is_move_offered(*fighter, move) ? move : "Continue");
     }
     ++turn_;
   }
@@ -172,15 +175,23 @@ BENCHMARK(BM_LiveFramesPerTick)->Unit(benchmark::kMicrosecond);
 void BM_GhostPreview(benchmark::State& state) {
   BenchMatch match;
   match.start(3000);
-  // A turn some way into the match, both sides about to dash.
+  // A turn some way into the match.
   for (int turn = 0; turn < 4; ++turn) {
     match.advance_to_turn();
     match.submit_turn();
     match.advance_one_tick();
   }
   match.advance_to_turn();
-  const std::array<std::optional<sim::GhostChoice>, 2> choices = {sim::GhostChoice{"DashForward", {}, {}},
-                                                                  sim::GhostChoice{"Jump", {}, {}}};
+  // Moves each side is offered at this turn, so the preview plays them instead of refusing them.
+  const auto pick = [&](std::int64_t side, std::initializer_list<const char*> wanted) {
+    const sim::Fighter& fighter = *match.game().get_player(side);
+    for (const char* move : wanted) {
+      if (sim::is_move_offered(fighter, move)) return sim::GhostChoice{move, {}, {}};
+    }
+    return sim::GhostChoice{"Continue", {}, {}};
+  };
+  const std::array<std::optional<sim::GhostChoice>, 2> choices = {pick(1, {"DashForward", "Jump"}),
+                                                                  pick(2, {"Jump", "DashForward"})};
   for (auto _ : state) {
     sim::GhostPreview ghost(match.game(), match.tree().get_root(), choices,
                             {.ghost_speed = 2, .ghost_freeze = false});
