@@ -33,6 +33,10 @@ int dispatch(const Args& args, std::ostream& out, std::ostream& err) {
     print_usage(err);
     return 2;
   }
+  if (args[0] == "--help" || args[0] == "help") {
+    print_usage(out);
+    return 0;
+  }
   for (const Command& c : kCommands) {
     if (args[0] == c.name) return c.run(Args(args.begin() + 1, args.end()), out, err);
   }
