@@ -112,11 +112,7 @@ SimWorld::SimWorld(std::int64_t seed) {
 TestFighter& SimWorld::add_fighter(std::int64_t side, const std::vector<StateSpec>& states) {
   auto fighter = make_object<TestFighter>(states, side == 1 ? "P1" : "P2");
   fighter->opponent_name = side == 1 ? "P2" : "P1";
-  auto* added = static_cast<TestFighter*>(match->add_fighter(std::move(fighter), side));
-  added->set_pos(side == 1 ? -100 : 100, 0);
-  added->set_facing(side == 1 ? 1 : -1);
-  added->update_data();
-  return *added;
+  return join(std::move(fighter), side);
 }
 
 BaseObj& SimWorld::add_object(std::unique_ptr<BaseObj> object) {

@@ -138,6 +138,17 @@ class SimWorld {
 
   // Two fighters facing each other at x = -100 and +100, each the other's opponent.
   TestFighter& add_fighter(std::int64_t side, const std::vector<StateSpec>& states = basic_states());
+  // Adds a fighter of side 1 or 2 where every fixture puts it: P1 at x = -100 facing right, P2 at
+  // x = +100 facing left.
+  template <typename T>
+  T& join(std::unique_ptr<T> fighter, std::int64_t side) {
+    auto* added = static_cast<T*>(match->add_fighter(std::move(fighter), side));
+    added->set_pos(side == 1 ? -100 : 100, 0);
+    added->set_facing(side == 1 ? 1 : -1);
+    added->update_data();
+    return *added;
+  }
+
   // Registers an object with the match (named from the spawn counter unless it has a name).
   BaseObj& add_object(std::unique_ptr<BaseObj> object);
   // Ticks the match's objects, then ends the frame.

@@ -114,11 +114,7 @@ class DefensePair {
     machine->create_child<CounterAttack>("BraceLow").counter_type = CounterAttack::CounterType::Low;
     machine->create_child<CounterAttack>("BraceGrab").counter_type = CounterAttack::CounterType::Grab;
     EXPECT_TRUE(apply_match_settings(*fighter, settings).ok());
-    auto* added = static_cast<Fighter*>(world.match->add_fighter(std::move(fighter), side));
-    added->set_pos(side == 1 ? -100 : 100, 0);
-    added->set_facing(side == 1 ? 1 : -1);
-    added->update_data();
-    return *added;
+    return world.join(std::move(fighter), side);
   }
 };
 

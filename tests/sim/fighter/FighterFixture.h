@@ -45,11 +45,7 @@ class FighterPair {
     auto fighter = make_object<Fighter>(basic_states(), side == 1 ? "P1" : "P2");
     if (add_states) add_states(*fighter->get_node_as<StateMachine>("StateMachine"), side);
     EXPECT_TRUE(apply_match_settings(*fighter, settings).ok());
-    auto* added = static_cast<Fighter*>(world.match->add_fighter(std::move(fighter), side));
-    added->set_pos(side == 1 ? -100 : 100, 0);
-    added->set_facing(side == 1 ? 1 : -1);
-    added->update_data();
-    return *added;
+    return world.join(std::move(fighter), side);
   }
 };
 

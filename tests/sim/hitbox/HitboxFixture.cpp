@@ -53,9 +53,7 @@ void HitboxTest::start(const std::function<void(HitFighter&)>& prepare_p1,
     fighter->opponent_name = side == 1 ? "P2" : "P1";
     const auto& prepare = side == 1 ? prepare_p1 : prepare_p2;
     if (prepare) prepare(*fighter);
-    auto* added = static_cast<HitFighter*>(world.match->add_fighter(std::move(fighter), side));
-    added->set_pos(side == 1 ? -100 : 100, 0);
-    added->set_facing(side == 1 ? 1 : -1);
+    HitFighter* added = &world.join(std::move(fighter), side);
     added->set_grounded(true);
     added->update_data();
     (side == 1 ? p1 : p2) = added;

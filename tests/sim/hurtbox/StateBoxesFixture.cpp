@@ -28,9 +28,7 @@ StateBoxesMatch::StateBoxesMatch(const Prepare& prepare_jab, bool ghost) {
     fighter->opponent_name = side == 1 ? "P2" : "P1";
     fighter->add_to_group("Fighter");
     if (side == 1 && prepare_jab) prepare_jab(*fighter->get_node_as<ObjectState>("StateMachine/Jab"));
-    auto* added = static_cast<HitFighter*>(world.match->add_fighter(std::move(fighter), side));
-    added->set_pos(side == 1 ? -100 : 100, 0);
-    added->set_facing(side == 1 ? 1 : -1);
+    HitFighter* added = &world.join(std::move(fighter), side);
     added->set_grounded(true);
     added->update_data();
     (side == 1 ? p1 : p2) = added;

@@ -222,10 +222,7 @@ TEST_F(BaseCharSceneTest, PlaysInAMatchAsBothFighters) {
   for (std::int64_t side : {1, 2}) {
     std::unique_ptr<Fighter> fighter = instance();
     ASSERT_NE(fighter, nullptr);
-    fighters[side - 1] = static_cast<Fighter*>(world.match->add_fighter(std::move(fighter), side));
-    fighters[side - 1]->set_pos(side == 1 ? -100 : 100, 0);
-    fighters[side - 1]->set_facing(side == 1 ? 1 : -1);
-    fighters[side - 1]->update_data();
+    fighters[side - 1] = &world.join(std::move(fighter), side);
   }
   fighters[0]->set_opponent(fighters[1]);
   world.tick(30);

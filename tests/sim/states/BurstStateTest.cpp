@@ -52,11 +52,7 @@ class BurstPair {
     machine->create_child<OffensiveBurst>("OffensiveBurst").anim_length = 30;
     machine->create_child<FrozenState>("Frozen");
     EXPECT_TRUE(apply_match_settings(*fighter, settings).ok());
-    auto* added = static_cast<Fighter*>(world.match->add_fighter(std::move(fighter), side));
-    added->set_pos(side == 1 ? -100 : 100, 0);
-    added->set_facing(side == 1 ? 1 : -1);
-    added->update_data();
-    return *added;
+    return world.join(std::move(fighter), side);
   }
 };
 

@@ -90,11 +90,7 @@ class MoveFighters {
         fighter->hitboxes.push_back(&hitbox);
       }
     }
-    auto* added = static_cast<Fighter*>(world.match->add_fighter(std::move(fighter), side));
-    added->set_pos(side == 1 ? -100 : 100, 0);
-    added->set_facing(side == 1 ? 1 : -1);
-    added->update_data();
-    return *added;
+    return world.join(std::move(fighter), side);
   }
 };
 

@@ -110,11 +110,7 @@ class GrabFighters {
     machine->create_child<GetupState>("Getup").anim_length = 5;
     machine->create_child<WallSlam>("WallSlam").endless = true;
     machine->starting_state = "Wait";
-    auto* added = static_cast<Fighter*>(world.match->add_fighter(std::move(fighter), side));
-    added->set_pos(side == 1 ? -100 : 100, 0);
-    added->set_facing(side == 1 ? 1 : -1);
-    added->update_data();
-    return *added;
+    return world.join(std::move(fighter), side);
   }
 
   static void add_grab(StateMachine& machine, const std::string& name, bool jump) {

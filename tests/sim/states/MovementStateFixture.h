@@ -87,11 +87,7 @@ class MovementPair {
       for (const char* sound : {"Ex1", "Super", "Predict", "HitBass"})
         sounds->create_child<engine::Node>(sound);
     }
-    auto* added = static_cast<Fighter*>(world.match->add_fighter(std::move(fighter), side));
-    added->set_pos(side == 1 ? -100 : 100, 0);
-    added->set_facing(side == 1 ? 1 : -1);
-    added->update_data();
-    return *added;
+    return world.join(std::move(fighter), side);
   }
 };
 
