@@ -28,14 +28,6 @@ void append(std::vector<std::string>& list, const std::vector<std::string>& more
 
 std::int64_t sign_of(std::int64_t n) { return (n > 0) - (n < 0); }
 
-// Grabs are a fighter operation of their own concern, reached by name so that this base needs no
-// more of the fighter than it has; a fighter without it holds no one.
-void release_opponent(Fighter& fighter) {
-  if (!fighter.has_method("release_opponent")) return;
-  engine::CallResult result = fighter.call("release_opponent", {});
-  if (!result) engine::log_error(LOG, "release_opponent failed: " + result.error);
-}
-
 }  // namespace
 
 // ---- UsableRequirement ----
@@ -284,7 +276,7 @@ void CharacterState::start_of_move_step() {
     f->on_state_initiative_start();
   }
   f->moved_forward = false;
-  if (release_opponent_on_startup) release_opponent(*f);
+  if (release_opponent_on_startup) f->release_opponent();
   if (!is_hurt_state && reversible && !force_same_direction_as_previous_state) {
     if (f->reverse_state) {
       const std::int64_t facing = f->get_facing_int();
@@ -432,7 +424,7 @@ void CharacterState::_exit_shared() {
   for (ObjectHitbox* hitbox : f->hitboxes) {
     if (hitbox->hitbox_is_active() && is_ancestor_of(hitbox->hitbox_node())) hitbox->hitbox_deactivate();
   }
-  if (release_opponent_on_exit) release_opponent(*f);
+  if (release_opponent_on_exit) f->release_opponent();
   f->got_parried = false;
   f->got_blocked = false;
   f->state_interruptable = false;

@@ -61,6 +61,7 @@ StateResult FrozenState::_enter() {
 }
 
 StateResult FrozenState::_frame_0() {
+  if (Fighter* f = fighter()) f->release_opponent();
   spawn_ice_crash();
   return std::nullopt;
 }

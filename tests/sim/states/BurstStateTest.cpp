@@ -51,6 +51,8 @@ class BurstPair {
     defensive.defensive = true;
     machine->create_child<OffensiveBurst>("OffensiveBurst").anim_length = 30;
     machine->create_child<FrozenState>("Frozen");
+    machine->create_child<CharacterState>("Grabbed");
+    machine->create_child<CharacterState>("Fall");
     EXPECT_TRUE(apply_match_settings(*fighter, settings).ok());
     return world.join(std::move(fighter), side);
   }
@@ -206,6 +208,14 @@ TEST_F(BurstStates, FrozenByAFreezingHitHoldsStillForItsHitstunThenFallsBack) {
   f.state_tick();
   f.state_tick();
   EXPECT_EQ(f.current_state()->get_name(), "Wait");
+}
+
+TEST_F(BurstStates, FrozenLetsGoOfAHeldOpponentOnItsFirstTick) {
+  other.change_state("Grabbed");
+  pair.enter<FrozenState>(f, "Frozen", frozen_hit(20, ""));
+  EXPECT_EQ(other.current_state()->get_name(), "Grabbed");
+  f.state_tick();
+  EXPECT_EQ(other.current_state()->get_name(), "Fall");
 }
 
 TEST_F(BurstStates, FrozenWithoutARecordLasts60TicksAndSlowsToHalfSpeed) {
