@@ -41,10 +41,14 @@ std::vector<fs::path> replay_files_in(const fs::path& folder) {
   return files;
 }
 
-ReplayReadResult read_error(const fs::path& path, std::string_view reason) {
+ReplayReadResult read_error(const std::string& source, std::string_view reason) {
   ReplayReadResult result;
-  result.error = path.string() + ": " + std::string(reason);
+  result.error = source + ": " + std::string(reason);
   return result;
+}
+
+ReplayReadResult read_error(const fs::path& path, std::string_view reason) {
+  return read_error(path.string(), reason);
 }
 
 }  // namespace
@@ -75,17 +79,22 @@ ReplayReadResult read_replay_file(const fs::path& path, const engine::DecodeLimi
   if (size > limits.max_bytes) return read_error(path, "the file is too large to be a replay");
   const std::optional<std::string> content = engine::read_file(path, limits.max_bytes);
   if (!content) return read_error(path, "cannot read the file");
+  return parse_replay(std::span(reinterpret_cast<const std::uint8_t*>(content->data()), content->size()),
+                      path.string(), limits);
+}
 
-  const engine::DecodeResult decoded = engine::decode_msgpack(
-      std::span(reinterpret_cast<const std::uint8_t*>(content->data()), content->size()), limits);
-  if (!decoded) return read_error(path, "cannot decode the file: " + decoded.error);
-  if (!decoded.value->is_dictionary()) return read_error(path, "not a replay: the file holds no dictionary");
+ReplayReadResult parse_replay(std::span<const std::uint8_t> bytes, const std::string& source,
+                              const engine::DecodeLimits& limits) {
+  const engine::DecodeResult decoded = engine::decode_msgpack(bytes, limits);
+  if (!decoded) return read_error(source, "cannot decode the file: " + decoded.error);
+  if (!decoded.value->is_dictionary())
+    return read_error(source, "not a replay: the file holds no dictionary");
 
   Dictionary replay = decoded.value->as_dictionary();
   const Variant* frames = replay.find("frames");
-  if (frames == nullptr) return read_error(path, "not a replay: the file has no frames record");
+  if (frames == nullptr) return read_error(source, "not a replay: the file has no frames record");
   if (std::string problem = check_replay_frames(*frames); !problem.empty()) {
-    return read_error(path, "not a replay: " + problem);
+    return read_error(source, "not a replay: " + problem);
   }
 
   ReplayReadResult result;

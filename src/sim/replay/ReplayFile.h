@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,9 @@ struct ReplayReadResult {
 };
 
 ReplayReadResult read_replay_file(const std::filesystem::path& path, const engine::DecodeLimits& limits = {});
+// The same from the file's bytes; source names them in errors.
+ReplayReadResult parse_replay(std::span<const std::uint8_t> bytes, const std::string& source,
+                              const engine::DecodeLimits& limits = {});
 
 // Deletes the oldest ".replay" files directly in the folder (by modification time; equal times by name)
 // until `keep` remain. A file that cannot be deleted stays.
