@@ -45,8 +45,8 @@ class BenchMatch {
         replays_(std::filesystem::temp_directory_path()) {}
   ~BenchMatch() { drop(); }
 
-  // A fresh match from its start; game_length in ticks. The fighters start in the air, so the first
-  // turn opens when they land.
+  // A fresh match from its start; game_length in ticks. The fighters start in the air, so the ticks
+  // measured include falls and landings.
   sim::Game& start(std::int64_t game_length, bool replay = false) {
     drop();
     auto made = std::make_unique<sim::Game>("Game");
