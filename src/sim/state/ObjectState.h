@@ -359,4 +359,7 @@ engine::ClassBuilder<T>& add_frame_method(engine::ClassBuilder<T>& builder, std:
   });
 }
 
+// The object state behind a state of the machine, when it is one.
+inline ObjectState* as_object_state(StateInterface* state) { return dynamic_cast<ObjectState*>(state); }
+
 }  // namespace sim
