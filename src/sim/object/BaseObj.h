@@ -9,6 +9,10 @@
 //   its children and its match, so a clone (engine::Node::clone) of the object or of its whole match
 //   continues exactly as the original would. Other objects are referred to by name, through the
 //   match's map.
+//
+// Its operations live in files by concern: BaseObj.cpp (life cycle, snapshot, motion, states, the
+// tick, hits), BaseObjCopies.cpp (spawning, the copy onto a ghost twin), BaseObjRandom.cpp (seeded
+// draws, the state hash) and BaseObjPresentation.cpp (limbs, effects, sounds, camera, debug text).
 
 #include <cstdint>
 #include <memory>
