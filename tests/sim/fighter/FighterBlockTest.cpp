@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "sim/fighter/FighterDefenseFixture.h"
+#include "sim/states/CharacterHurtState.h"
 
 namespace sim::test {
 namespace {
@@ -204,6 +205,20 @@ TEST_F(FighterBlock, AGuardBreakTurnsTheBlockIntoAProratedHit) {
   blocked_before.p1->hit_by(breaker);
   EXPECT_EQ(blocked_before.p1->current_state()->get_name(), "ParryHigh");
   EXPECT_EQ(blocked_before.p1->hp, 1500 - 30);
+}
+
+TEST_F(FighterBlock, AGuardBreakMarksTheHurtStateItLeadsTo) {
+  guard();
+  blocker.turn_frames = 2;
+  HitboxData breaker = DefensePair::melee(90);
+  breaker.guard_break = true;
+  breaker.hitstun_ticks = 20;
+  breaker.grounded_hit_state = "RealHurtGrounded";
+  blocker.hit_by(breaker);
+  const auto* hurt = dynamic_cast<const CharacterHurtState*>(blocker.current_state());
+  ASSERT_NE(hurt, nullptr) << blocker.current_state()->get_name();
+  EXPECT_TRUE(hurt->guard_broken);
+  EXPECT_TRUE(blocker.guard_broken_this_turn);
 }
 
 TEST_F(FighterBlock, APlainParryWindowClosesAtTickTen) {

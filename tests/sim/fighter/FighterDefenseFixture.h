@@ -13,6 +13,8 @@
 #include "sim/states/CounterAttack.h"
 #include "sim/states/DefenseStateClasses.h"
 #include "sim/states/GroundedParryState.h"
+#include "sim/states/HurtGrounded.h"
+#include "sim/states/HurtStateClasses.h"
 #include "sim/states/ParryState.h"
 
 namespace sim::test {
@@ -22,6 +24,7 @@ class DefensePair {
   explicit DefensePair(const engine::Dictionary& settings = {}) {
     register_fighter_classes(engine::ClassRegistry::global());
     register_defense_state_classes(engine::ClassRegistry::global());
+    register_hurt_state_classes(engine::ClassRegistry::global());
     p1 = &add(1, settings);
     p2 = &add(2, settings);
     p1->set_opponent(p2);
@@ -103,6 +106,8 @@ class DefensePair {
     }
     auto fighter = make_object<Fighter>(states, side == 1 ? "P1" : "P2");
     auto* machine = dynamic_cast<StateMachine*>(fighter->find_child("StateMachine"));
+    // A real hurt state beside the plain ones, for the rules that mark what a hit leads to.
+    machine->create_child<HurtGrounded>("RealHurtGrounded");
     auto& high = machine->create_child<GroundedParryState>("ParryHigh");
     high.interrupt_from_string = "GroundedDefense";
     machine->create_child<GroundedParryState>("ParryPush").push = true;

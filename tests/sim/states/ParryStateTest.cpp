@@ -168,6 +168,22 @@ TEST_F(ParryStates, ABraceCostsAnEighthOfTheBurstMeter) {
   EXPECT_EQ(f.burst_meter, 1500 - 188);
 }
 
+TEST_F(ParryStates, NoBraceOutOfACounterHit) {
+  f.brace_enabled = true;
+  f.bursts_available = 1;
+  auto& brace = state<CounterAttack>("BraceHigh");
+  for (const bool counter_hit : {false, true}) {
+    HitboxData record = DefensePair::melee();
+    record.grounded_hit_state = "RealHurtGrounded";
+    record.hitstun_ticks = 30;
+    record.counter_hit = counter_hit;
+    f.change_state("Wait");
+    f.hit_by(record);
+    ASSERT_EQ(f.current_state()->get_name(), "RealHurtGrounded");
+    EXPECT_EQ(brace.is_usable(), !counter_hit) << (counter_hit ? "counter hit" : "plain hit");
+  }
+}
+
 TEST_F(ParryStates, AClonedBlockCarriesOnLikeTheOriginal) {
   f.initiative = false;
   pair.start<GroundedParryState>(f, "ParryHigh", block_data(4));
