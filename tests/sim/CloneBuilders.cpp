@@ -51,11 +51,11 @@ std::int64_t random_int(std::mt19937_64& gen, std::int64_t lo, std::int64_t hi) 
 
 bool coin(std::mt19937_64& gen, int percent) { return random_int(gen, 0, 99) < percent; }
 
-std::vector<StateSpec> random_states(std::mt19937_64& gen) {
-  std::vector<StateSpec> states;
+std::vector<StateRecipe> random_states(std::mt19937_64& gen) {
+  std::vector<StateRecipe> states;
   const std::int64_t count = random_int(gen, 2, 5);
   for (std::int64_t i = 0; i < count; ++i) {
-    StateSpec s;
+    StateRecipe s;
     s.name = i == 0 ? "Wait" : "Move" + std::to_string(i);
     s.anim_length = random_int(gen, 1, 8);
     s.endless = i == 0 || coin(gen, 15);
@@ -82,10 +82,10 @@ std::vector<StateSpec> random_states(std::mt19937_64& gen) {
   return states;
 }
 
-std::vector<StateSpec> random_fighter_states(std::mt19937_64& gen) {
-  std::vector<StateSpec> states = random_states(gen);
+std::vector<StateRecipe> random_fighter_states(std::mt19937_64& gen) {
+  std::vector<StateRecipe> states = random_states(gen);
   for (const char* name : {"HurtGrounded", "HurtAerial"}) {
-    StateSpec hurt;
+    StateRecipe hurt;
     hurt.name = name;
     hurt.anim_length = random_int(gen, 2, 10);
     hurt.apply_forces = true;
@@ -224,16 +224,16 @@ BaseObj& add_random_fighter(SimWorld& world, std::int64_t side, std::mt19937_64&
   const std::string name = side == 1 ? "P1" : "P2";
   std::unique_ptr<BaseObj> made;
   if (kind == FighterKind::RealWithHurtStates) {
-    std::vector<StateSpec> states = random_states(gen);
+    std::vector<StateRecipe> states = random_states(gen);
     // Where the hurt states lead, as plain states.
     for (const char* next : {"Landing", "Knockdown", "HardKnockdown", "WallSlam", "HurtDizzy"}) {
-      StateSpec spec;
-      spec.name = next;
-      spec.anim_length = random_int(gen, 2, 6);
-      spec.apply_fric = true;
-      spec.apply_grav = true;
-      spec.apply_forces = true;
-      states.push_back(spec);
+      StateRecipe recipe;
+      recipe.name = next;
+      recipe.anim_length = random_int(gen, 2, 6);
+      recipe.apply_fric = true;
+      recipe.apply_grav = true;
+      recipe.apply_forces = true;
+      states.push_back(recipe);
     }
     made = make_object<Fighter>(states, name);
     auto* machine = dynamic_cast<StateMachine*>(made->find_child("StateMachine", false));
@@ -242,7 +242,7 @@ BaseObj& add_random_fighter(SimWorld& world, std::int64_t side, std::mt19937_64&
   } else if (kind == FighterKind::Real) {
     made = make_object<Fighter>(random_fighter_states(gen), name);
   } else {
-    const std::vector<StateSpec> states = random_fighter_states(gen);
+    const std::vector<StateRecipe> states = random_fighter_states(gen);
     auto fighter = make_object<TestFighter>(states, name);
     fighter->opponent_name = side == 1 ? "P2" : "P1";
     made = std::move(fighter);

@@ -31,9 +31,9 @@ std::int64_t random_int(std::mt19937_64& gen, std::int64_t lo, std::int64_t hi);
 bool coin(std::mt19937_64& gen, int percent);
 
 // "Wait" (endless) and "Move1".."MoveN" with random motion, lengths, fallbacks and test hitboxes.
-std::vector<StateSpec> random_states(std::mt19937_64& gen);
+std::vector<StateRecipe> random_states(std::mt19937_64& gen);
 // The same plus short "HurtGrounded" and "HurtAerial" states a fighter's hit intake enters.
-std::vector<StateSpec> random_fighter_states(std::mt19937_64& gen);
+std::vector<StateRecipe> random_fighter_states(std::mt19937_64& gen);
 
 // Puts real boxes under the plain states of the object's machine, before the object is initialised:
 // hitboxes (now and then a throw box or a swept box) with random schedules, loops, groups, damage and

@@ -51,20 +51,20 @@ void TestHitbox::hitbox_copy_to(ObjectHitbox& other) const {
   twin->priority = priority;
 }
 
-std::vector<StateSpec> basic_states() {
-  StateSpec wait;
+std::vector<StateRecipe> basic_states() {
+  StateRecipe wait;
   wait.name = "Wait";
   wait.endless = true;
   wait.apply_fric = true;
   wait.apply_forces = true;
-  StateSpec jab;
+  StateRecipe jab;
   jab.name = "Jab";
   jab.anim_length = 3;
   jab.apply_forces = true;
   return {wait, jab};
 }
 
-void build_object_parts(BaseObj& object, const std::vector<StateSpec>& states) {
+void build_object_parts(BaseObj& object, const std::vector<StateRecipe>& states) {
   auto& collision = object.create_child<CollisionBox>("CollisionBox");
   collision.width = 10;
   collision.height = 10;
@@ -77,25 +77,25 @@ void build_object_parts(BaseObj& object, const std::vector<StateSpec>& states) {
   sounds.create_child<engine::Node>("Hit");
   sounds.create_child<engine::Node>("Whiff");
   auto& machine = object.create_child<StateMachine>("StateMachine");
-  for (const StateSpec& spec : states) {
-    auto& state = machine.create_child<ObjectState>(spec.name);
-    state.anim_length = spec.anim_length;
-    state.fallback_state = spec.fallback_state;
-    state.endless = spec.endless;
-    state.apply_forces = spec.apply_forces;
-    state.apply_fric = spec.apply_fric;
-    state.apply_grav = spec.apply_grav;
-    state.enter_force_dir_x = spec.enter_force_dir_x;
-    state.enter_force_dir_y = spec.enter_force_dir_y;
-    state.enter_force_speed = spec.enter_force_speed;
-    state.force_dir_x = spec.force_dir_x;
-    state.force_dir_y = spec.force_dir_y;
-    state.force_speed = spec.force_speed;
-    state.force_tick = spec.force_tick;
-    sprite.frame_counts.set(spec.name, std::max<std::int64_t>(1, spec.anim_length));
-    for (std::size_t i = 0; i < spec.hitbox_priorities.size(); ++i) {
+  for (const StateRecipe& recipe : states) {
+    auto& state = machine.create_child<ObjectState>(recipe.name);
+    state.anim_length = recipe.anim_length;
+    state.fallback_state = recipe.fallback_state;
+    state.endless = recipe.endless;
+    state.apply_forces = recipe.apply_forces;
+    state.apply_fric = recipe.apply_fric;
+    state.apply_grav = recipe.apply_grav;
+    state.enter_force_dir_x = recipe.enter_force_dir_x;
+    state.enter_force_dir_y = recipe.enter_force_dir_y;
+    state.enter_force_speed = recipe.enter_force_speed;
+    state.force_dir_x = recipe.force_dir_x;
+    state.force_dir_y = recipe.force_dir_y;
+    state.force_speed = recipe.force_speed;
+    state.force_tick = recipe.force_tick;
+    sprite.frame_counts.set(recipe.name, std::max<std::int64_t>(1, recipe.anim_length));
+    for (std::size_t i = 0; i < recipe.hitbox_priorities.size(); ++i) {
       auto& hitbox = state.create_child<TestHitbox>("Hitbox" + std::to_string(i));
-      hitbox.priority = spec.hitbox_priorities[i];
+      hitbox.priority = recipe.hitbox_priorities[i];
       hitbox.width = 12;
       hitbox.height = 6;
       object.hitboxes.push_back(&hitbox);
@@ -109,7 +109,7 @@ SimWorld::SimWorld(std::int64_t seed) {
   match->seed = seed;
 }
 
-TestFighter& SimWorld::add_fighter(std::int64_t side, const std::vector<StateSpec>& states) {
+TestFighter& SimWorld::add_fighter(std::int64_t side, const std::vector<StateRecipe>& states) {
   auto fighter = make_object<TestFighter>(states, side == 1 ? "P1" : "P2");
   fighter->opponent_name = side == 1 ? "P2" : "P1";
   return join(std::move(fighter), side);

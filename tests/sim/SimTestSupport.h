@@ -89,7 +89,7 @@ class TestHitbox : public CollisionBox, public ObjectHitbox {
 };
 
 // What a plain state of a test object does.
-struct StateSpec {
+struct StateRecipe {
   std::string name;
   std::int64_t anim_length = 1;
   std::string fallback_state = "Wait";
@@ -108,18 +108,26 @@ struct StateSpec {
   std::vector<std::int64_t> hitbox_priorities;
 };
 
+// A state that runs without end and does nothing else: a stand-in for a state a rule enters by name.
+inline StateRecipe endless_state(std::string name) {
+  StateRecipe recipe;
+  recipe.name = std::move(name);
+  recipe.endless = true;
+  return recipe;
+}
+
 // "Wait" (endless) and "Jab" (3 ticks, falls back to "Wait").
-std::vector<StateSpec> basic_states();
+std::vector<StateRecipe> basic_states();
 
 // An object of class T with "CollisionBox" (10 x 10 half extents), "Hurtbox" (8 x 16), "Sprite",
 // "Sounds" ("Hit", "Whiff") and a "StateMachine" of the given states. Hitboxes of the states are
 // listed in the object's hitboxes in state order.
 template <typename T = BaseObj>
-std::unique_ptr<T> make_object(const std::vector<StateSpec>& states, std::string name = "Obj");
-void build_object_parts(BaseObj& object, const std::vector<StateSpec>& states);
+std::unique_ptr<T> make_object(const std::vector<StateRecipe>& states, std::string name = "Obj");
+void build_object_parts(BaseObj& object, const std::vector<StateRecipe>& states);
 
 template <typename T>
-std::unique_ptr<T> make_object(const std::vector<StateSpec>& states, std::string name) {
+std::unique_ptr<T> make_object(const std::vector<StateRecipe>& states, std::string name) {
   sim_registry();
   auto object = std::make_unique<T>(std::move(name));
   build_object_parts(*object, states);
@@ -137,7 +145,7 @@ class SimWorld {
   MatchContext* match = nullptr;
 
   // Two fighters facing each other at x = -100 and +100, each the other's opponent.
-  TestFighter& add_fighter(std::int64_t side, const std::vector<StateSpec>& states = basic_states());
+  TestFighter& add_fighter(std::int64_t side, const std::vector<StateRecipe>& states = basic_states());
   // Adds a fighter of side 1 or 2 where every fixture puts it: P1 at x = -100 facing right, P2 at
   // x = +100 facing left.
   template <typename T>

@@ -130,8 +130,8 @@ QAbstractButton* find_named_button(QObject* root, const QString& name) {
 // ---------------------------------------------------------------------------------------------------
 // Registration entries
 
-UIManager::ElementSpec UIManager::ElementSpec::from_variant(const QVariant& value) {
-  ElementSpec entry;
+UIManager::ElementEntry UIManager::ElementEntry::from_variant(const QVariant& value) {
+  ElementEntry entry;
   if (QObject* node = to_object(value)) {
     entry.node = node;
     return entry;
@@ -310,7 +310,7 @@ void UIManager::add_element(QObject* node, const QString& kind, bool clamp, doub
   if (_mobile) apply(*r);
 }
 
-void UIManager::add_entry(const ElementSpec& entry) {
+void UIManager::add_entry(const ElementEntry& entry) {
   QObject* node = entry.node;
   if (!node) return;
   auto* widget = qobject_cast<QWidget*>(node);
@@ -391,7 +391,7 @@ void UIManager::forget_menu(const QObject* menu) {
 // ---------------------------------------------------------------------------------------------------
 // Menus
 
-void UIManager::register_menu(QWidget* menu, const QList<ElementSpec>& elements) {
+void UIManager::register_menu(QWidget* menu, const QList<ElementEntry>& elements) {
   if (!menu) return;
   if (!is_menu(menu)) {
     Menu m;
@@ -403,7 +403,7 @@ void UIManager::register_menu(QWidget* menu, const QList<ElementSpec>& elements)
     });
     _menus.push_back(m);
   }
-  for (const ElementSpec& entry : elements) add_entry(entry);
+  for (const ElementEntry& entry : elements) add_entry(entry);
   for (const auto& r : _elements)
     if (!r->menu && is_under(r->node, menu)) r->menu = menu;
   for (std::size_t i = 0; i < _elements.size(); ++i) {
@@ -414,8 +414,8 @@ void UIManager::register_menu(QWidget* menu, const QList<ElementSpec>& elements)
   }
 }
 
-void UIManager::register_control(QObject* node, const QList<ElementSpec>& elements) {
-  for (const ElementSpec& entry : elements) add_entry(entry);
+void UIManager::register_control(QObject* node, const QList<ElementEntry>& elements) {
+  for (const ElementEntry& entry : elements) add_entry(entry);
   if (Record* r = find_record(node)) r->menu = owning_menu(node);
 }
 

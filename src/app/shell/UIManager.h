@@ -52,9 +52,9 @@ class UIManager : public QObject {
 
   // One entry of a registration list. A bare control (QWidget*) or box layout (QBoxLayout*, or a
   // widget whose layout is one) converts implicitly and is scaled by its type.
-  struct ElementSpec {
-    ElementSpec() = default;
-    ElementSpec(QObject* n) : node(n) {}  // NOLINT: implicit on purpose
+  struct ElementEntry {
+    ElementEntry() = default;
+    ElementEntry(QObject* n) : node(n) {}  // NOLINT: implicit on purpose
     QObject* node = nullptr;
     QString kind;  // "min", "gap", or empty: by type
     double weight = 1.0;
@@ -65,7 +65,7 @@ class UIManager : public QObject {
     // "rect_scale"); 2D values as QPointF, QSizeF, QSize, QPoint, a list of two numbers or one
     // number. A QVariant holding a QObject* is a bare control. Anything else gives an entry with no
     // node, which registration ignores.
-    static ElementSpec from_variant(const QVariant& value);
+    static ElementEntry from_variant(const QVariant& value);
   };
 
   // `global` must outlive the layer.
@@ -85,8 +85,8 @@ class UIManager : public QObject {
   QWidget* viewport() const { return _viewport; }
 
   // Menus and controls.
-  void register_menu(QWidget* menu, const QList<ElementSpec>& elements = {});
-  void register_control(QObject* node, const QList<ElementSpec>& elements = {});
+  void register_menu(QWidget* menu, const QList<ElementEntry>& elements = {});
+  void register_control(QObject* node, const QList<ElementEntry>& elements = {});
   void unregister_menu(QWidget* menu);
   void reapply_menu(QWidget* menu);
   void set_menu_weight(QWidget* menu, double weight);
@@ -164,7 +164,7 @@ class UIManager : public QObject {
 
   void add_element(QObject* node, const QString& kind, bool clamp, double weight,
                    std::optional<QPointF> position, std::optional<QPointF> scale);
-  void add_entry(const ElementSpec& entry);
+  void add_entry(const ElementEntry& entry);
   Record* find_record(const QObject* node);
   const Record* find_record(const QObject* node) const;
   const QObject* owning_menu(const QObject* node) const;

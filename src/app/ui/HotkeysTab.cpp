@@ -54,7 +54,7 @@ void HotkeysTab::build_list() {
   reset_button_ = nullptr;
 
   const bool mobile = global_.mobile_ui;
-  QList<UIManager::ElementSpec> elements;
+  QList<UIManager::ElementEntry> elements;
   for (const auto& [action, label] : Hotkeys::REBINDABLE) {
     if (!Hotkeys::is_action_enabled(action)) continue;
     auto* row = new QWidget(list_);

@@ -402,7 +402,7 @@ void OptionsContainer::hideEvent(QHideEvent* event) {
 void OptionsContainer::register_with_touch_layer() {
   UIManager* ui = UIManager::instance();
   if (ui == nullptr) return;
-  QList<UIManager::ElementSpec> elements;
+  QList<UIManager::ElementEntry> elements;
   // Jump buttons in the touch layer's own order: display, gameplay, audio, hotkeys, profile.
   for (int i : {0, 1, 2, 4, 3}) elements.push_back(jumps_[i]);
   for (const char* name : TOUCH_CONTROLS) {

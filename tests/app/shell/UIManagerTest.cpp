@@ -69,7 +69,7 @@ TEST_F(UIManagerTest, ButtonsGrowToTouchTargetsInTheMobileLayout) {
       {{60, 20}, {0, 40}, {60, 40}},
   };
   QWidget* menu = make_menu();
-  QList<UIManager::ElementSpec> elements;
+  QList<UIManager::ElementEntry> elements;
   QList<HintButton*> buttons;
   for (const Case& c : cases) {
     buttons.push_back(add_button(menu, c.content, c.own_min));
@@ -91,11 +91,11 @@ TEST_F(UIManagerTest, WeightAndFactorScaleTheWholeStep) {
   HintButton* from_own = add_button(menu, {60, 20}, {40, 20});
   auto* label = new HintLabel({50, 10}, menu);
   auto* wide = new HintLabel({50, 10}, menu);
-  UIManager::ElementSpec half_entry(half);
+  UIManager::ElementEntry half_entry(half);
   half_entry.weight = 0.5;
-  UIManager::ElementSpec own_entry(from_own);
+  UIManager::ElementEntry own_entry(from_own);
   own_entry.weight = 0.5;
-  UIManager::ElementSpec wide_entry(wide);
+  UIManager::ElementEntry wide_entry(wide);
   wide_entry.scale = QPointF(2, 1);
   ui_->register_menu(menu, {half_entry, own_entry, label, wide_entry});
 
@@ -111,7 +111,7 @@ TEST_F(UIManagerTest, GapsGrowByAQuarterAndComeBack) {
   const std::pair<int, int> cases[] = {{4, 5}, {0, 2}, {1, 2}, {2, 3}};
   QWidget* menu = make_menu();
   QList<QWidget*> rows;
-  QList<UIManager::ElementSpec> elements;
+  QList<UIManager::ElementEntry> elements;
   for (const auto& [gap, grown] : cases) {
     auto* row = new QWidget(menu);
     auto* layout = new QHBoxLayout(row);
@@ -154,7 +154,7 @@ TEST_F(UIManagerTest, TheMobileLayoutComesAndGoesWithEverythingRemembered) {
   const QRect inside_geometry = inside->geometry();
   edge->show();
   placed->show();
-  UIManager::ElementSpec placed_entry(placed);
+  UIManager::ElementEntry placed_entry(placed);
   placed_entry.position = QPointF(10, 10);
 
   ui_->register_menu(menu, {inside, edge, placed_entry});
@@ -182,7 +182,7 @@ TEST_F(UIManagerTest, RegisteringTwiceKeepsTheFirstRememberedValues) {
   HintButton* button = add_button(menu, {60, 20});
   ui_->register_menu(menu, {button});
   ASSERT_EQ(button->minimumSize(), QSize(60, 25));
-  UIManager::ElementSpec again(button);
+  UIManager::ElementEntry again(button);
   again.weight = 0.5;
   ui_->register_control(button, {again});
   // Half of the way from the first remembered 0 x 0, not from the grown size.
@@ -207,7 +207,7 @@ TEST_F(UIManagerTest, ASpinBoxBringsItsTextFieldUnlessAKindIsGiven) {
   QWidget* menu = make_menu();
   auto* by_type = new QSpinBox(menu);
   auto* explicit_kind = new QSpinBox(menu);
-  UIManager::ElementSpec min_entry(explicit_kind);
+  UIManager::ElementEntry min_entry(explicit_kind);
   min_entry.kind = "min";
   ui_->register_menu(menu, {by_type, min_entry});
   EXPECT_TRUE(ui_->is_registered(by_type->findChild<QLineEdit*>()));
@@ -242,14 +242,14 @@ TEST_F(UIManagerTest, MenusFollowTheirControls) {
   EXPECT_EQ(ui_->element_count(), 0);
 }
 
-TEST_F(UIManagerTest, ElementSpecsFromVariants) {
+TEST_F(UIManagerTest, ElementEntriesFromVariants) {
   QPushButton button;
   QVariantMap map{{"node", QVariant::fromValue(static_cast<QObject*>(&button))},
                   {"kind", "gap"},
                   {"weight", 0.5},
                   {"position", QVariantList{3, 4}},
                   {"rect_scale", 2}};
-  UIManager::ElementSpec entry = UIManager::ElementSpec::from_variant(map);
+  UIManager::ElementEntry entry = UIManager::ElementEntry::from_variant(map);
   EXPECT_EQ(entry.node, &button);
   EXPECT_EQ(entry.kind, "gap");
   EXPECT_EQ(entry.weight, 0.5);
@@ -260,18 +260,18 @@ TEST_F(UIManagerTest, ElementSpecsFromVariants) {
   map["scale"] = QSizeF(1.5, 1);
   map["position"] = "3,4";
   map["weight"] = "heavy";
-  entry = UIManager::ElementSpec::from_variant(map);
+  entry = UIManager::ElementEntry::from_variant(map);
   EXPECT_EQ(entry.scale, QPointF(1.5, 1));
   EXPECT_FALSE(entry.position);
   EXPECT_EQ(entry.weight, 1.0);
 
-  EXPECT_EQ(UIManager::ElementSpec::from_variant(QVariant::fromValue(static_cast<QWidget*>(&button))).node,
+  EXPECT_EQ(UIManager::ElementEntry::from_variant(QVariant::fromValue(static_cast<QWidget*>(&button))).node,
             &button);
-  EXPECT_EQ(UIManager::ElementSpec::from_variant(QVariant(42)).node, nullptr);
-  EXPECT_EQ(UIManager::ElementSpec::from_variant(QVariantMap{{"kind", "min"}}).node, nullptr);
+  EXPECT_EQ(UIManager::ElementEntry::from_variant(QVariant(42)).node, nullptr);
+  EXPECT_EQ(UIManager::ElementEntry::from_variant(QVariantMap{{"kind", "min"}}).node, nullptr);
   // Nothing to register: ignored without a trace.
-  ui_->register_menu(nullptr, {UIManager::ElementSpec()});
-  ui_->register_control(nullptr, {UIManager::ElementSpec::from_variant(QVariant("text"))});
+  ui_->register_menu(nullptr, {UIManager::ElementEntry()});
+  ui_->register_control(nullptr, {UIManager::ElementEntry::from_variant(QVariant("text"))});
   EXPECT_EQ(ui_->element_count(), 0);
 }
 

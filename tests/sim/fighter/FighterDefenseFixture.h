@@ -62,7 +62,7 @@ class DefensePair {
   // A projectile of P2 (registered as object "1", with one hitbox that is not active).
   HitboxData projectile(std::int64_t damage = 80) {
     if (!projectile_obj) {
-      StateSpec flying;
+      StateRecipe flying;
       flying.name = "Wait";
       flying.endless = true;
       flying.hitbox_priorities = {0};
@@ -97,12 +97,9 @@ class DefensePair {
 
  private:
   Fighter& add(std::int64_t side, const engine::Dictionary& settings) {
-    std::vector<StateSpec> states = basic_states();
+    std::vector<StateRecipe> states = basic_states();
     for (const char* name : {"HurtGrounded", "HurtAerial", "Knockdown", "HurtDizzy", "WhiffInstantCancel"}) {
-      StateSpec spec;
-      spec.name = name;
-      spec.endless = true;
-      states.push_back(spec);
+      states.push_back(endless_state(name));
     }
     auto fighter = make_object<Fighter>(states, side == 1 ? "P1" : "P2");
     auto* machine = dynamic_cast<StateMachine*>(fighter->find_child("StateMachine"));

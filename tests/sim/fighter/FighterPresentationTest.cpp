@@ -77,7 +77,7 @@ TEST_F(FighterPresentation, TheColourOptionRemovesAndRestoresTheStyleAtTheNextFr
 
 TEST(FighterPresentationHitSpark, PresetsReachEveryHitboxAndUnknownNamesChangeNothing) {
   SimWorld world;
-  std::vector<StateSpec> states = basic_states();
+  std::vector<StateRecipe> states = basic_states();
   states[1].hitbox_priorities = {0, 1};
   Fighter& f = add_lone_fighter(world, states);
   ASSERT_EQ(f.hitboxes.size(), 2u);

@@ -464,8 +464,8 @@ TEST_F(FighterResources, NudgeShiftsALaunchedFighterOnceAlongItsSteering) {
 
 TEST(FighterForfeit, ForfeitExplodesOnTheThirdTickOfTheFlag) {
   SimWorld world;
-  std::vector<StateSpec> states = basic_states();
-  StateSpec explosion;
+  std::vector<StateRecipe> states = basic_states();
+  StateRecipe explosion;
   explosion.name = "ForfeitExplosion";
   explosion.endless = true;
   states.push_back(explosion);

@@ -18,13 +18,10 @@ void register_hitbox_test_classes() {
   });
 }
 
-std::vector<StateSpec> hitbox_states() {
-  std::vector<StateSpec> states;
+std::vector<StateRecipe> hitbox_states() {
+  std::vector<StateRecipe> states;
   for (const char* name : {"Wait", "Jab", "HurtDizzy"}) {
-    StateSpec spec;
-    spec.name = name;
-    spec.endless = true;
-    states.push_back(spec);
+    states.push_back(endless_state(name));
   }
   return states;
 }

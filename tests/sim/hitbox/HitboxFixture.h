@@ -92,7 +92,7 @@ class HitProjectile : public TestProjectile {
 };
 
 // "Wait" (endless), "Jab" (endless, so that its hitboxes stay under the current state) and "HurtDizzy".
-std::vector<StateSpec> hitbox_states();
+std::vector<StateRecipe> hitbox_states();
 
 // A match with P1 at x = -100 facing right and P2 at x = 100 facing left, both standing, P1 in "Jab",
 // once start has run.

@@ -11,7 +11,7 @@
 namespace sim::test {
 namespace {
 
-struct HurtboxSpec {
+struct HurtboxRecipe {
   std::int64_t start;
   std::int64_t active;
   std::int64_t width;
@@ -20,8 +20,8 @@ struct HurtboxSpec {
 
 struct HurtboxCase {
   std::string what;
-  std::vector<HurtboxSpec> states;   // in child order
-  std::vector<std::int64_t> widths;  // the host hurtbox's width after each state tick from 0
+  std::vector<HurtboxRecipe> states;  // in child order
+  std::vector<std::int64_t> widths;   // the host hurtbox's width after each state tick from 0
 };
 
 TEST(HurtboxStateSchedule, TheHostHurtboxFollowsTheHurtboxStatesByTick) {
@@ -36,7 +36,7 @@ TEST(HurtboxStateSchedule, TheHostHurtboxFollowsTheHurtboxStatesByTick) {
   for (const HurtboxCase& c : cases) {
     SCOPED_TRACE(c.what);
     StateBoxesMatch m([&](ObjectState& jab) {
-      for (const HurtboxSpec& s : c.states)
+      for (const HurtboxRecipe& s : c.states)
         StateBoxesMatch::add_hurtbox_state(jab, "Box", s.start, s.active, s.width, s.endless);
     });
     m.enter_jab();

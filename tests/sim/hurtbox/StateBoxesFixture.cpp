@@ -8,11 +8,11 @@ namespace sim::test {
 
 namespace {
 
-std::vector<StateSpec> box_states() {
-  StateSpec wait;
+std::vector<StateRecipe> box_states() {
+  StateRecipe wait;
   wait.name = "Wait";
   wait.endless = true;
-  StateSpec jab;
+  StateRecipe jab;
   jab.name = "Jab";
   jab.anim_length = 20;
   return {wait, jab};

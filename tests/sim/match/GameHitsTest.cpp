@@ -61,7 +61,7 @@ class GameHitsTest : public ::testing::Test {
 
   // A projectile of the side at x with an active box of half width 10 around it.
   BaseProjectile& add_projectile(std::int64_t side, std::int64_t x) {
-    test::StateSpec flying;
+    test::StateRecipe flying;
     flying.name = "Fly";
     flying.endless = true;
     auto made = test::make_object<BaseProjectile>({flying}, "");

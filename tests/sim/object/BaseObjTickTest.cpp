@@ -14,7 +14,7 @@ namespace sim {
 namespace {
 
 using test::SimWorld;
-using test::StateSpec;
+using test::StateRecipe;
 using test::TestFighter;
 using test::TestHitbox;
 
@@ -44,10 +44,10 @@ class ModsOn {
   ~ModsOn() { ObjHooks::set_mods_active(false); }
 };
 
-std::vector<StateSpec> states_with_hitboxes() {
-  std::vector<StateSpec> states = test::basic_states();
+std::vector<StateRecipe> states_with_hitboxes() {
+  std::vector<StateRecipe> states = test::basic_states();
   states[1].hitbox_priorities = {2, 1, 2};
-  StateSpec kick;
+  StateRecipe kick;
   kick.name = "Kick";
   kick.anim_length = 4;
   kick.hitbox_priorities = {0};
@@ -83,7 +83,7 @@ TEST(BaseObjTickTest, HitlagFreezesTheStateAndTheCountersButNotTheHooks) {
 
 TEST(BaseObjTickTest, AStateThatRanItsLengthGivesWayWithoutLosingATick) {
   SimWorld world;
-  std::vector<StateSpec> states = test::basic_states();
+  std::vector<StateRecipe> states = test::basic_states();
   states[1].anim_length = 1;
   BaseObj& obj = world.add_fighter(1, states);
   obj.change_state("Jab");
@@ -99,8 +99,8 @@ TEST(BaseObjTickTest, AStateThatRanItsLengthGivesWayWithoutLosingATick) {
 
 TEST(BaseObjTickTest, AChangeMadeDuringTheTickRunsTheNewStatesFirstFrameAtOnce) {
   SimWorld world;
-  std::vector<StateSpec> states = test::basic_states();
-  StateSpec dash;
+  std::vector<StateRecipe> states = test::basic_states();
+  StateRecipe dash;
   dash.name = "Dash";
   dash.anim_length = 5;
   states.push_back(dash);
@@ -286,8 +286,8 @@ TEST_F(ObjectHitboxTest, InvulnerabilityFollowsTheFirstRuleThatHolds) {
   };
   for (const Case& c : cases) {
     SimWorld w;
-    std::vector<StateSpec> victim_states = test::basic_states();
-    StateSpec knockdown;
+    std::vector<StateRecipe> victim_states = test::basic_states();
+    StateRecipe knockdown;
     knockdown.name = "Knockdown";
     knockdown.endless = true;
     victim_states.push_back(knockdown);

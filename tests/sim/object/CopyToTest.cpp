@@ -12,12 +12,12 @@ namespace sim {
 namespace {
 
 using test::SimWorld;
-using test::StateSpec;
+using test::StateRecipe;
 using test::TestFighter;
 using test::TestHitbox;
 
-std::vector<StateSpec> move_states() {
-  std::vector<StateSpec> states = test::basic_states();
+std::vector<StateRecipe> move_states() {
+  std::vector<StateRecipe> states = test::basic_states();
   states[1].anim_length = 8;
   states[1].apply_grav = true;
   states[1].hitbox_priorities = {1, 0};

@@ -124,7 +124,7 @@ TEST(ObjectStateBoxes, HitboxesOfOneGroupNeverHitAnObjectTwice) {
   EXPECT_EQ(m.p2->records.size(), 2u);
 }
 
-struct BoxSpec {
+struct BoxRecipe {
   std::int64_t start_tick = 0;
   HitboxType type = HitboxType::Normal;
   bool throw_box = false;
@@ -134,7 +134,7 @@ struct BoxSpec {
 struct SetUpCase {
   std::string what;
   std::int64_t scene_earliest;
-  std::vector<BoxSpec> boxes;
+  std::vector<BoxRecipe> boxes;
   std::int64_t earliest;
   int earliest_node;  // child index, -1 for none
   bool has_hitboxes;
@@ -164,13 +164,13 @@ TEST(ObjectStateBoxes, SetUpSummarisesTheStatesHitboxes) {
     std::vector<Hitbox*> boxes;
     StateBoxesMatch m([&](ObjectState& jab) {
       jab.earliest_hitbox = c.scene_earliest;
-      for (const BoxSpec& spec : c.boxes) {
+      for (const BoxRecipe& recipe : c.boxes) {
         const std::string name = "Box" + std::to_string(boxes.size());
-        Hitbox& box = spec.throw_box ? StateBoxesMatch::add_box<ThrowBox>(jab, name)
-                                     : StateBoxesMatch::add_box<Hitbox>(jab, name);
-        box.start_tick = spec.start_tick;
-        box.hitbox_type = spec.type;
-        box.guard_break = spec.guard_break;
+        Hitbox& box = recipe.throw_box ? StateBoxesMatch::add_box<ThrowBox>(jab, name)
+                                       : StateBoxesMatch::add_box<Hitbox>(jab, name);
+        box.start_tick = recipe.start_tick;
+        box.hitbox_type = recipe.type;
+        box.guard_break = recipe.guard_break;
         boxes.push_back(&box);
       }
     });

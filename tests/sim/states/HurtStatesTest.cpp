@@ -86,12 +86,9 @@ class HurtPair {
 
  private:
   Fighter& add(std::int64_t side) {
-    std::vector<StateSpec> states = basic_states();
+    std::vector<StateRecipe> states = basic_states();
     for (const char* name : {"Landing", "Knockdown", "HardKnockdown", "WallSlam"}) {
-      StateSpec spec;
-      spec.name = name;
-      spec.endless = true;
-      states.push_back(spec);
+      states.push_back(endless_state(name));
     }
     auto fighter = make_object<Fighter>(states, side == 1 ? "P1" : "P2");
     auto* machine = fighter->get_node_as<StateMachine>("StateMachine");
