@@ -134,6 +134,23 @@ TEST(RunCommandTest, AReplayNameTooLongForAFileIsShortenedNotRefused) {
   EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "user" / "replay" / saved));
 }
 
+TEST(RunCommandTest, AReplayThatCannotBeWrittenFailsTheRunNamingItsPathOnce) {
+  ScratchFolder folder("run-unwritable");
+  const std::string match = folder.write("match.json", base_match_json(30, 150));
+  std::filesystem::create_directories(folder.path() / "user");
+  folder.write("user/replay", "a file where the folder should be");
+  const SimRun run = folder.run("run " + match + " --save-replay lost");
+  EXPECT_EQ(run.code, 1);
+  const std::string path = (folder.path() / "user" / "replay" / "lost.replay").string();
+  const std::size_t line = run.err.find("run: ");
+  ASSERT_NE(line, std::string::npos) << run.err;
+  const std::string message = run.err.substr(line, run.err.find('\n', line) - line);
+  const std::size_t at = message.find(path);
+  ASSERT_NE(at, std::string::npos) << message;
+  EXPECT_EQ(message.find(path, at + 1), std::string::npos) << message;
+  EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;
+}
+
 TEST(RunCommandTest, BadInputGetsAClearMessageAndExitCode2) {
   ScratchFolder folder("run-bad");
   const std::string match = folder.write("match.json", base_match_json(60, 150));
