@@ -58,7 +58,7 @@ int run_run_command(const Args& args, std::ostream& out, std::ostream& err) {
   match.game().push_replay_frames();
   const sim::ReplaySaveResult saved = match.replays().save_replay(match.game().match_data, replay_name);
   if (!saved) {
-    err << "run: the replay " << saved.file_name << " was not written: " << saved.error << "\n";
+    err << "run: the replay was not written: " << saved.error << "\n";
     return EXIT_RUN_FAILED;
   }
   out << "{\"saved\":" << engine::to_json_text(engine::Variant(saved.file_name)) << "}\n";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/replay/ReplayNames.h"
 #include "tools/MatchCommandTestSupport.h"
 
 namespace tools::test {
@@ -33,6 +34,37 @@ TEST(RunCommandTest, TwoBaseFightersThatOnlyContinueRunToTheirLengthAndTimeOut) 
   EXPECT_EQ(int_of(end, "winner"), 0);
   EXPECT_EQ(end.get("end_reason"), engine::Variant("timeout"));
   EXPECT_EQ(end.get("hash").as_string().size(), 8u);
+}
+
+TEST(RunCommandTest, HoldingInNeutralOpensATurnForBothEveryFewTicks) {
+  ScratchFolder folder("run-hold");
+  // Reals for the whole-number keys, as a record written by another JSON tool carries them.
+  std::string json = base_match_json(600, 200);
+  json.replace(json.find("\"stage_width\": 1100"), 19, "\"stage_width\": 1100.0, \"ceiling_height\": 400.0");
+  const SimRun run = folder.run("run " + folder.write("match.json", json));
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<engine::Dictionary> lines = run.lines();
+  ASSERT_GE(lines.size(), 2u);
+  const engine::Dictionary& end = lines.back();
+  EXPECT_EQ(end.get("end_reason"), engine::Variant("timeout"));
+  EXPECT_EQ(int_of(end, "winner"), 0);
+
+  std::vector<std::int64_t> turn_ticks;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    turn_ticks.push_back(int_of(lines[i], "tick"));
+    for (const char* side : {"p1", "p2"}) {
+      const engine::Dictionary fighter = lines[i].get(side).as_dictionary();
+      EXPECT_EQ(fighter.get("state"), engine::Variant("Wait")) << side;
+      EXPECT_EQ(int_of(fighter, "hp"), 1500) << side;
+    }
+  }
+  ASSERT_GT(turn_ticks.size(), 10u);
+  // Every hold lasts the same short time, to the end of the match.
+  const std::int64_t gap = turn_ticks[2] - turn_ticks[1];
+  EXPECT_GT(gap, 0);
+  EXPECT_LE(gap, 30);
+  for (std::size_t i = 2; i < turn_ticks.size(); ++i) EXPECT_EQ(turn_ticks[i] - turn_ticks[i - 1], gap) << i;
+  EXPECT_GT(turn_ticks.back() + gap, 600);
 }
 
 TEST(RunCommandTest, PrintsALineAtEachTurnOpeningAndTheScriptDecidesWhatFollows) {
@@ -90,6 +122,35 @@ TEST(RunCommandTest, ASavedReplayIsNamedSafelyInsideTheReplayFolder) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "user" / "replay" / "a"));
 }
 
+TEST(RunCommandTest, AReplayNameTooLongForAFileIsShortenedNotRefused) {
+  ScratchFolder folder("run-long-name");
+  const std::string match = folder.write("match.json", base_match_json(30, 150));
+  const SimRun run = folder.run("run " + match + " --save-replay " + std::string(300, 'r'));
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<engine::Dictionary> lines = run.lines();
+  ASSERT_FALSE(lines.empty());
+  const std::string saved = lines.back().get("saved").as_string();
+  EXPECT_EQ(saved, std::string(sim::MAX_REPLAY_STEM_BYTES, 'r') + ".replay");
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "user" / "replay" / saved));
+}
+
+TEST(RunCommandTest, AReplayThatCannotBeWrittenFailsTheRunNamingItsPathOnce) {
+  ScratchFolder folder("run-unwritable");
+  const std::string match = folder.write("match.json", base_match_json(30, 150));
+  std::filesystem::create_directories(folder.path() / "user");
+  folder.write("user/replay", "a file where the folder should be");
+  const SimRun run = folder.run("run " + match + " --save-replay lost");
+  EXPECT_EQ(run.code, 1);
+  const std::string path = (folder.path() / "user" / "replay" / "lost.replay").string();
+  const std::size_t line = run.err.find("run: ");
+  ASSERT_NE(line, std::string::npos) << run.err;
+  const std::string message = run.err.substr(line, run.err.find('\n', line) - line);
+  const std::size_t at = message.find(path);
+  ASSERT_NE(at, std::string::npos) << message;
+  EXPECT_EQ(message.find(path, at + 1), std::string::npos) << message;
+  EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;
+}
+
 TEST(RunCommandTest, BadInputGetsAClearMessageAndExitCode2) {
   ScratchFolder folder("run-bad");
   const std::string match = folder.write("match.json", base_match_json(60, 150));
@@ -109,6 +170,10 @@ TEST(RunCommandTest, BadInputGetsAClearMessageAndExitCode2) {
            folder.write("noseed.json", R"({"selected_characters": {"1": {"name": "res://characters/BaseChar"},
           "2": {"name": "res://characters/BaseChar"}}, "stage_width": 1100})"),
        "seed"},
+      {"run " + folder.write("halfwidth.json",
+                             R"({"selected_characters": {"1": {"name": "res://characters/BaseChar"},
+          "2": {"name": "res://characters/BaseChar"}}, "seed": 1, "stage_width": 7.5})"),
+       "stage_width: expected a whole number, got 7.5"},
       {"run " + match + " --actions " + folder.write("noaction.json", R"({"1": [{"data": 3}]})"),
        "missing \"action\""},
       {"run " + match + " --actions " + folder.write("notalist.json", R"({"1": {"action": "Continue"}})"),

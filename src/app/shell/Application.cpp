@@ -11,7 +11,11 @@
 #include "app/shell/SceneView.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/Theme.h"
+#include "engine/ClassRegistry.h"
 #include "engine/Log.h"
+#include "engine/ResourceTree.h"
+#include "engine/SceneLoader.h"
+#include "sim/SimLibrary.h"
 #include "sim/match/Version.h"
 
 namespace app {
@@ -22,7 +26,12 @@ constexpr const char* LOG = "Application";
 
 Application::Application(QObject* parent) : QObject(parent) {
   QCoreApplication::setApplicationName("Stillframe");
-  QCoreApplication::setApplicationVersion(QString::fromUtf8(sim::VERSION.data(), static_cast<qsizetype>(sim::VERSION.size())));
+  QCoreApplication::setApplicationVersion(
+      QString::fromUtf8(sim::VERSION.data(), static_cast<qsizetype>(sim::VERSION.size())));
+  engine::ClassRegistry& classes = engine::ClassRegistry::global();
+  sim::register_all_sim_classes(classes);
+  resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
+  scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
   global_ = std::make_unique<Global>();
 }
 
@@ -36,6 +45,8 @@ Application::~Application() {
   AudioEngine::shutdown_instance();
   hotkeys_.reset();
   global_.reset();
+  scenes_.reset();
+  resources_.reset();
 }
 
 void Application::start() {
@@ -61,6 +72,11 @@ void Application::start() {
 
   auto* boot = new Boot(*global_);
   boot_ = boot;
+  boot->use_characters_cache([this](const std::string& path) {
+    engine::SceneResult loaded = scenes_->load(path);
+    if (!loaded) engine::log_warning(LOG, "character scene " + path + " left out: " + loaded.error);
+    return loaded.scene;
+  });
   view_->change_scene(boot);
   connect(view_.get(), &SceneView::frame, boot, &Boot::process_frame);
   connect(boot, &Boot::finished, this, &Application::enter_main_scene);
@@ -73,6 +89,10 @@ void Application::shutdown() {
 }
 
 void Application::enter_main_scene() {
+  if (boot_) {
+    engine::log_info(LOG,
+                     "characters ready: " + std::to_string(global_->characters().characters_cache().size()));
+  }
   auto* main = new MainWindow;
   view_->change_scene(main);
   boot_ = nullptr;

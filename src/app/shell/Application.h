@@ -1,7 +1,8 @@
 #pragma once
 // The running game: owns the application-wide services and brings them up in their order. Global
 // comes first (process check, player data, stored options, window and frame settings), the hotkeys
-// next, then the window with the start-up screen, which hands over to the main scene when it is done.
+// next, then the window with the start-up screen, which loads the characters' scenes into Global's cache
+// and hands over to the main scene when it is done.
 
 #include <memory>
 
@@ -10,6 +11,11 @@
 
 #include "app/shell/Boot.h"
 #include "app/shell/MainWindow.h"
+
+namespace engine {
+class ResourceTree;
+class SceneLoader;
+}  // namespace engine
 
 namespace app {
 
@@ -37,6 +43,8 @@ class Application : public QObject {
   Hotkeys* hotkeys() { return hotkeys_.get(); }
   SceneView* view() { return view_.get(); }
   Boot* boot() const { return boot_; }
+  // The game's scenes (res:// over data/), with every simulation class registered.
+  engine::SceneLoader& scenes() { return *scenes_; }
   MainWindow* main_window() const { return main_; }
 
  Q_SIGNALS:
@@ -46,6 +54,8 @@ class Application : public QObject {
  private:
   void enter_main_scene();
 
+  std::unique_ptr<engine::ResourceTree> resources_;
+  std::unique_ptr<engine::SceneLoader> scenes_;
   std::unique_ptr<Global> global_;
   std::unique_ptr<Hotkeys> hotkeys_;
   std::unique_ptr<SceneView> view_;

@@ -146,14 +146,19 @@ void Boot::process_frame(double delta_seconds) {
   if (!(delta_seconds > 0.0) || !std::isfinite(delta_seconds)) delta_seconds = 0.0;
   advance_spinner(delta_seconds);
   update_elapsed();
-  if (step_ != Step::WaitBeforeWork && step_ != Step::WaitBeforeMain) return;
-  if (--frames_left_ > 0) return;
-  if (step_ == Step::WaitBeforeWork) {
-    run_mod_loader();
-  } else {
-    step_ = Step::Done;
-    Q_EMIT finished();
+  // Taken first: what runs below may queue calls for the frame after.
+  std::vector<Done> due = std::move(next_frame_);
+  next_frame_.clear();
+  if ((step_ == Step::WaitBeforeWork || step_ == Step::WaitBeforeMain) && --frames_left_ <= 0) {
+    if (step_ == Step::WaitBeforeWork) {
+      run_mod_loader();
+    } else {
+      step_ = Step::Done;
+      Q_EMIT finished();
+    }
   }
+  // After the waits, so a step that ends in these calls still gets its full wait from the next frame.
+  for (Done& fn : due) fn();
 }
 
 void Boot::advance_spinner(double delta_seconds) {
@@ -258,6 +263,15 @@ void Boot::run_mod_loader() {
   QPointer<Boot> self(this);
   mod_loader_.start(*this, [self] {
     if (self && self->step_ == Step::ModLoader) self->run_characters_refresh();
+  });
+}
+
+void Boot::use_characters_cache(CharacterCache::Loader load) {
+  set_characters_refresh([this, load = std::move(load)](Done done) {
+    const bool started = global_.refresh_characters_cache(
+        load, [this](Done next) { call_next_frame(std::move(next)); }, done);
+    // A refresh already under way belongs to another screen; this one goes on without it.
+    if (!started) done();
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <QList>
 
@@ -15,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include "app/shell/CharacterCache.h"
 
 class QFrame;
 class QLabel;
@@ -58,6 +61,12 @@ class Boot : public QWidget {
 
   void set_mod_loader(ModLoaderHooks hooks) { mod_loader_ = std::move(hooks); }
   void set_characters_refresh(Task task) { characters_refresh_ = std::move(task); }
+  // The characters step refreshes Global's character cache through `load`, a frame passing after
+  // every fourth character.
+  void use_characters_cache(CharacterCache::Loader load);
+  // Runs fn at the start of the next frame, for steps that give the frame up while they work. Calls
+  // still queued when the screen goes are dropped.
+  void call_next_frame(Done fn) { next_frame_.push_back(std::move(fn)); }
   // Adds a spinner picture at the end of SpinHolder. Two coin faces are there from the start.
   void add_spin_picture(SpinPicture* picture);
 
@@ -131,6 +140,7 @@ class Boot : public QWidget {
 
   Step step_ = Step::Idle;
   int frames_left_ = 0;
+  std::vector<Done> next_frame_;
 };
 
 }  // namespace app

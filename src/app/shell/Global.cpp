@@ -30,6 +30,7 @@
 
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "sim/match/Game.h"
 
 namespace app {
 
@@ -271,10 +272,8 @@ Global& Global::instance() {
 bool Global::has_instance() { return !live_instances().empty(); }
 
 Global::Global(std::filesystem::path data_dir, QObject* parent)
-    : QObject(parent),
-      data_dir_(std::move(data_dir)),
-      rng_(static_cast<std::mt19937::result_type>(
-          std::chrono::steady_clock::now().time_since_epoch().count())) {
+    : QObject(parent), data_dir_(std::move(data_dir)) {
+  rng_.randomize();
   setObjectName("Global");
   mobile_ui = is_mobile_device;
   live_instances().push_back(this);
@@ -292,8 +291,7 @@ void Global::start() {
   winws_check();
   const engine::Dictionary data = get_player_data();
   apply_stored_options(data.get(engine::Variant("options"), engine::Variant()));
-  rng_.seed(
-      static_cast<std::mt19937::result_type>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  rng_.randomize();
   set_music_enabled(music_enabled);
   set_fullscreen(fullscreen);
   set_cap_framerate(cap_framerate);
@@ -656,7 +654,17 @@ void Global::apply_stored_options(const engine::Variant& options) {
     const std::string& name = key.as_string();
     const OptionInfo* info = find_option(name);
     if (!info) {
-      // Run-time fields and unknown names are never taken from the file.
+      // The forfeit switch is the player's to keep. The other run-time fields describe this run only
+      // (a stored "reloading" would hold the next start half-way), so the file never sets them.
+      if (name == "forfeit_buttons_enabled") {
+        if (value.is_bool()) {
+          forfeit_buttons_enabled = value.as_bool();
+        } else {
+          engine::log_warning(LOG, "stored option \"" + name + "\" = " + value.to_display_string() +
+                                       " ignored: expected a flag");
+        }
+        continue;
+      }
       engine::log_info(LOG, "ignored the stored option \"" + name + "\"");
       continue;
     }
@@ -697,10 +705,26 @@ const std::vector<std::string>& Global::song_names() {
 void Global::play_song(const std::string& name) { Q_EMIT song_requested(QString::fromStdString(name)); }
 
 void Global::play_random_song() {
-  const auto& names = song_names();
-  if (names.empty()) return;
-  std::uniform_int_distribution<std::size_t> pick(0, names.size() - 1);
-  play_song(names[pick(rng_)]);
+  engine::Array names;
+  for (const std::string& name : song_names()) names.push_back(engine::Variant(name));
+  const engine::Variant chosen = rng_.choose(names);
+  if (chosen.is_string()) play_song(chosen.as_string());
+}
+
+bool Global::refresh_characters_cache(CharacterCache::Loader load, CharacterCache::NextFrame next_frame,
+                                      CharacterCache::Done done) {
+  return characters_.refresh(
+      std::move(load), std::move(next_frame), [this](const std::string& text) { loading_progress = text; },
+      std::move(done));
+}
+
+void Global::set_current_game(sim::Game* game) {
+  if (game && game->is_ghost) return;
+  current_game_ = game;
+}
+
+void Global::clear_current_game(const sim::Game* game) {
+  if (game && current_game_ == game) current_game_ = nullptr;
 }
 
 bool Global::save_username(const std::string& name) {

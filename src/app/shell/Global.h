@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +18,16 @@
 #include <QString>
 #include <QVariant>
 
+#include "app/shell/CharacterCache.h"
+#include "engine/BetterRng.h"
 #include "engine/Files.h"
 #include "engine/Variant.h"
 
 class QWidget;
+
+namespace sim {
+class Game;
+}
 
 namespace app {
 
@@ -156,8 +161,29 @@ class Global : public QObject {
   std::int64_t playback_speed_mod = 1;
   bool lobby_busy_mode = false;
   bool ui_hidden = false;
+  // The one run-time field the stored options may set: the player's own switch, kept across runs.
   bool forfeit_buttons_enabled = false;
   bool winws_detected = false;
+
+  // The playable characters and their loaded scenes.
+  CharacterCache& characters() { return characters_; }
+  const CharacterCache& characters() const { return characters_; }
+  std::string character_path(std::string_view name) const { return characters_.character_path(name); }
+  static std::string character_display_name(std::string_view name) {
+    return CharacterCache::character_display_name(name);
+  }
+  bool has_character(std::string_view name) const { return characters_.has_character(name); }
+  // Loads every registered character's scene through `load`; the progress goes to loading_progress.
+  // False (and no `done`) while a refresh runs.
+  bool refresh_characters_cache(CharacterCache::Loader load, CharacterCache::NextFrame next_frame,
+                                CharacterCache::Done done);
+
+  // The live match; null without one. A ghost preview never becomes it. Whoever frees the match
+  // clears it first (clear_current_game with that match), so no screen reads a freed match.
+  sim::Game* current_game() const { return current_game_; }
+  void set_current_game(sim::Game* game);
+  // Clears it when it is that match; a later match that already took its place stays.
+  void clear_current_game(const sim::Game* game);
 
   // --- access by name ---
   // Value of an option, layout flag or run-time field; nil when the name is unknown.
@@ -229,7 +255,7 @@ class Global : public QObject {
   engine::Color get_name_color() const;
   // Six lower-case hex digits of the name colour; empty when none was picked.
   std::string name_color_hex() const;
-  // Without a live match a screen point is its own world point.
+  // Without a live match a screen point is its own world point; the match view brings the camera.
   engine::Vector2 screen_to_world(engine::Vector2 point) const;
   static engine::Dictionary screen_to_world_int(engine::Vector2 point);
   double get_ghost_speed_modifier() const;
@@ -275,7 +301,10 @@ class Global : public QObject {
   FileWriter writer_;
   bool started_ = false;
   bool save_pending_ = false;
-  std::mt19937 rng_;
+  // Presentation draws (the song to play): seeded from the clock at start, never part of a match.
+  engine::BetterRng rng_;
+  CharacterCache characters_;
+  sim::Game* current_game_ = nullptr;
 };
 
 }  // namespace app

@@ -1,7 +1,9 @@
 #include "sim/match/MatchData.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <sstream>
 #include <variant>
@@ -16,6 +18,8 @@ constexpr std::int64_t DISTANCE_MAX = MatchData::STAGE_WIDTH_MAX;
 // Starting meter beyond the stock of nine supers is meaningless.
 constexpr std::int64_t STARTING_METER_MAX_BARS = 9;
 constexpr std::int64_t GRAVITY_MODIFIER_MAX = 100;
+// A day, in the clock's seconds or minutes alike: beyond it a turn clock means nothing.
+constexpr std::int64_t CLOCK_MAX = 24 * 60 * 60;
 
 struct Refusal {
   std::string text;
@@ -41,9 +45,16 @@ Refusal out_of_range(const char* key, const std::string& value, std::int64_t low
           std::to_string(high)};
 }
 
+std::string real_text(double r) {
+  std::ostringstream text;
+  text << r;
+  return text.str();
+}
+
+// Reads the given record; whole reals it casts are written back into the kept copy.
 class Reader {
  public:
-  explicit Reader(const engine::Dictionary& record) : record_(record) {}
+  Reader(const engine::Dictionary& record, engine::Dictionary& kept) : record_(record), kept_(kept) {}
 
   std::optional<Refusal> refusal;
 
@@ -52,7 +63,11 @@ class Reader {
     return value && !value->is_nil() ? value : nullptr;
   }
 
-  // Whole numbers, or reals cast toward zero. Without a range the value is taken as it is.
+  // Whole numbers, or reals without a fraction (a record that went through JSON text writes 1100 as
+  // 1100.0). Such a real is also replaced by its whole number in the kept record, so every later reader
+  // (the fighters' settings, the clock, the replay copy) sees one type. A fraction is refused rather
+  // than truncated: 7.5 for a width or a seed is a broken record, not a rounding matter. Without a
+  // range the value is taken as it is.
   std::optional<std::int64_t> whole(const char* key,
                                     std::int64_t low = std::numeric_limits<std::int64_t>::min(),
                                     std::int64_t high = std::numeric_limits<std::int64_t>::max()) {
@@ -65,12 +80,15 @@ class Reader {
       const double r = value->as_real();
       // Beyond +-2^62 a real carries no whole number we could use.
       if (!std::isfinite(r) || std::fabs(r) > 4.0e18) {
-        std::ostringstream text;
-        text << r;
-        refusal = Refusal{std::string(key) + ": " + text.str() + " is no usable whole number"};
+        refusal = Refusal{std::string(key) + ": " + real_text(r) + " is no usable whole number"};
+        return std::nullopt;
+      }
+      if (r != std::trunc(r)) {
+        refusal = Refusal{std::string(key) + ": expected a whole number, got " + real_text(r)};
         return std::nullopt;
       }
       n = static_cast<std::int64_t>(r);
+      kept_.set(key, n);
     } else {
       refusal = wrong_type(key, "a whole number", *value);
       return std::nullopt;
@@ -80,6 +98,31 @@ class Reader {
       return std::nullopt;
     }
     return n;
+  }
+
+  std::optional<std::string> one_of(const char* key, std::initializer_list<const char*> allowed) {
+    const engine::Variant* value = present(key);
+    if (!value || refusal) return std::nullopt;
+    std::string names;
+    for (const char* name : allowed) {
+      if (value->is_string() && value->as_string() == name) return value->as_string();
+      names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
+    }
+    refusal = value->is_string()
+                  ? Refusal{std::string(key) + ": \"" + value->as_string() + "\" is none of " + names}
+                  : wrong_type(key, "a text", *value);
+    return std::nullopt;
+  }
+
+  // A dictionary is only checked for its type; its entries are its readers' business.
+  const engine::Dictionary* dictionary(const char* key) {
+    const engine::Variant* value = present(key);
+    if (!value || refusal) return nullptr;
+    if (!value->is_dictionary()) {
+      refusal = wrong_type(key, "a dictionary", *value);
+      return nullptr;
+    }
+    return &value->as_dictionary();
   }
 
   std::optional<bool> flag(const char* key) {
@@ -123,6 +166,7 @@ class Reader {
 
  private:
   const engine::Dictionary& record_;
+  engine::Dictionary& kept_;
 };
 
 std::optional<Refusal> read_characters(const engine::Dictionary& record, MatchData& out) {
@@ -161,14 +205,38 @@ std::optional<Refusal> read_styles(const engine::Dictionary& record, MatchData& 
   return std::nullopt;
 }
 
+// The names and name colours the interface shows; a record from a peer must not smuggle other types
+// into them.
+std::optional<Refusal> read_user_data(const engine::Dictionary& users) {
+  for (const char* key : {"p1", "p2"}) {
+    const engine::Variant* name = users.find(key);
+    if (name && !name->is_nil() && !name->is_string()) {
+      return Refusal{std::string("user_data: \"") + key + "\": expected a text, got " + type_name(*name)};
+    }
+  }
+  for (const char* key : {"p1_color", "p2_color"}) {
+    const engine::Variant* color = users.find(key);
+    if (!color || color->is_nil()) continue;
+    const bool hex = color->is_string() && color->as_string().size() == 6 &&
+                     std::all_of(color->as_string().begin(), color->as_string().end(),
+                                 [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    if (!hex) {
+      return Refusal{std::string("user_data: \"") + key + "\": expected six hexadecimal digits, got " +
+                     (color->is_string() ? "\"" + color->as_string() + "\"" : type_name(*color))};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 MatchDataResult parse_match_data(const engine::Dictionary& record) {
   MatchData out;
-  out.record = record;
+  // A copy of its own: the casts below must not change the caller's record.
+  out.record = record.duplicate(false);
   if (std::optional<Refusal> refused = read_characters(record, out)) return {std::nullopt, refused->text};
 
-  Reader read(record);
+  Reader read(record, out.record);
   if (!read.present("seed")) return {std::nullopt, "seed: missing"};
   const std::optional<std::int64_t> seed = read.whole("seed");
   if (!seed) return {std::nullopt, read.refusal->text};
@@ -200,6 +268,22 @@ MatchDataResult parse_match_data(const engine::Dictionary& record) {
   // A side that starts knocked out would end the match before its first turn.
   out.side_starting_health[0] = read.whole("p1_starting_health", 1, 100);
   out.side_starting_health[1] = read.whole("p2_starting_health", 1, 100);
+  // The fighters' whole-number setting; its range is the fighter's own check.
+  read.whole("di_combo_limit");
+
+  // The clock's keys, read by the main scene and the interface.
+  out.timer_mode = read.one_of("timer_mode", {"default", "none", "chess", "increment"});
+  out.turn_time = read.whole("turn_time", 0, CLOCK_MAX);
+  for (const char* key :
+       {"turn_min_length", "increment_starting_time", "increment_per_turn", "increment_max_time"}) {
+    read.whole(key, 0, CLOCK_MAX);
+  }
+  const engine::Dictionary* users = read.dictionary("user_data");
+  read.dictionary("mod_data");
+  if (read.refusal) return {std::nullopt, read.refusal->text};
+  if (users) {
+    if (std::optional<Refusal> refused = read_user_data(*users)) return {std::nullopt, refused->text};
+  }
   if (read.refusal) return {std::nullopt, read.refusal->text};
   out.replay = record.has("replay");
   out.replay_challenge = record.has("replay_challenge");

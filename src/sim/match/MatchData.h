@@ -2,13 +2,15 @@
 // The match data record: the dictionary that describes one match (characters, seed, stage, length,
 // rules, styles and the replay flags), read once into typed fields before anything is built.
 //
-// Only the keys the match itself reads are checked here, each against its type and range; the other
-// keys belong to the main scene, the clock and the fighters (whose settings pass through
-// apply_match_settings). A missing required key, a wrong type or a value out of range refuses the
-// whole record with one line naming the key, so a bad record from a peer or a file builds no match.
+// The keys the match reads are checked here against their type and range, and so are the types of the
+// keys its other readers take from the same record (the clock's keys, "user_data", "mod_data"); the
+// fighters' settings pass through apply_match_settings. A missing required key, a wrong type or a value
+// out of range refuses the whole record with one line naming the key, so a bad record from a peer or a
+// file builds no match.
 //
-// Whole-number keys also take reals (a record that went through JSON text carries them), truncated
-// toward zero; decimal keys take decimal texts or whole numbers.
+// Whole-number keys also take reals without a fraction (a record that went through JSON text carries
+// them); the kept record holds them as whole numbers, so the fighters' settings and the replay copy see
+// the same type. A real with a fraction is refused. Decimal keys take decimal texts or whole numbers.
 
 #include <array>
 #include <cstdint>
@@ -24,7 +26,8 @@ struct MatchData {
   static constexpr std::int64_t STAGE_WIDTH_MIN = 100;
   static constexpr std::int64_t STAGE_WIDTH_MAX = 50000;
 
-  // The record as given; fighter settings and the other readers' keys are taken from it.
+  // The record as given, with whole reals cast; fighter settings and the other readers' keys are taken
+  // from it.
   engine::Dictionary record;
 
   // ---- Required ----
@@ -58,6 +61,9 @@ struct MatchData {
   std::array<std::optional<Fixed>, 2> side_starting_meter;
   // Percent of full health.
   std::array<std::optional<std::int64_t>, 2> side_starting_health;
+  // The turn clock's mode and length, checked for the main scene and the interface.
+  std::optional<std::string> timer_mode;
+  std::optional<std::int64_t> turn_time;
   // Style records of sides 1 and 2 (nil: none); the whole key is absent when has_styles is false.
   bool has_styles = false;
   std::array<engine::Variant, 2> styles;

@@ -1,5 +1,7 @@
 #include "sim/replay/ReplayManager.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 
@@ -181,18 +183,28 @@ ReplaySaveResult ReplayManager::write(const Dictionary& match_data, std::string_
   const engine::FileResult written = write_replay_file(
       result.path, make_replay_dictionary(match_data, frames_, version_, chess_timer_state));
   if (!written) {
+    // The temporary is ours to know about; the message names the replay's own path, once.
     result.error = written.error;
-    engine::log_warning(LOG_NAME, "cannot save replay " + result.file_name + ": " + written.error);
+    const std::string temporary = replay_temporary_path(result.path, static_cast<long>(::getpid())).string();
+    if (const std::size_t at = result.error.find(temporary); at != std::string::npos) {
+      result.error.replace(at, temporary.size(), result.path.string());
+    }
+    engine::log_warning(LOG_NAME, "cannot save the replay: " + result.error);
   }
   return result;
+}
+
+void ReplayManager::open_folder(const fs::path& folder) const {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  remove_replay_temporaries(folder);
 }
 
 ReplaySaveResult ReplayManager::save_replay(const Dictionary& match_data, std::string_view name,
                                             bool autosave) {
   const ReplayFolders dirs = folders();
-  std::error_code ec;
-  fs::create_directories(dirs.root, ec);
-  fs::create_directories(dirs.autosave, ec);
+  open_folder(dirs.root);
+  open_folder(dirs.autosave);
   const std::string chosen = name.empty() ? generate_replay_name() : std::string(name);
   ReplaySaveResult result = write(match_data, chosen, autosave ? dirs.autosave : dirs.root);
   if (result) engine::log_info(LOG_NAME, "saved replay " + result.file_name);
@@ -206,8 +218,7 @@ ReplaySaveResult ReplayManager::save_replay_mp(const Dictionary& match_data, std
 
 ReplaySaveResult ReplayManager::save_replay_backup(const Dictionary& match_data) {
   const ReplayFolders dirs = folders();
-  std::error_code ec;
-  fs::create_directories(dirs.backup, ec);
+  open_folder(dirs.backup);
   ReplaySaveResult result =
       write(match_data, backup_replay_name(match_data, generate_replay_name()), dirs.backup);
   rotate_backups(dirs.backup, MAX_BACKUPS);
@@ -215,7 +226,12 @@ ReplaySaveResult ReplayManager::save_replay_backup(const Dictionary& match_data)
 }
 
 Dictionary ReplayManager::load_replays(bool autosave, bool backups) const {
-  return list_replay_files(folders(), autosave, backups);
+  const ReplayFolders dirs = folders();
+  // Only sweeps: listing creates no folder.
+  remove_replay_temporaries(dirs.root);
+  if (autosave) remove_replay_temporaries(dirs.autosave);
+  if (backups) remove_replay_temporaries(dirs.backup);
+  return list_replay_files(dirs, autosave, backups);
 }
 
 ReplayReadResult ReplayManager::read_replay(const fs::path& path) const { return read_replay_file(path); }

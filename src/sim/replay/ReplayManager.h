@@ -124,6 +124,8 @@ class ReplayManager {
 
  private:
   std::filesystem::path user_dir() const;
+  // Creates the folder when missing and clears what interrupted writes left in it.
+  void open_folder(const std::filesystem::path& folder) const;
   ReplaySaveResult write(const engine::Dictionary& match_data, std::string_view name,
                          const std::filesystem::path& folder);
 

@@ -397,6 +397,7 @@ StateResult ObjectState::_tick_shared() {
 }
 
 StateResult ObjectState::run_frame_methods(std::int64_t t) {
+  // Every tick that has an operation runs it, whatever earlier entries reached (see the header).
   if (t > max_tick) {
     max_tick = t;
     max_tick_shared = t;

@@ -9,8 +9,12 @@
 // Operations named after ticks are methods of the state's class in the class registry, named
 // "_frame_<t>" and "_frame_<t>_shared" (add_frame_method registers one); they are collected once at
 // set-up, so a tick costs a map lookup, not a name lookup. An operation runs on every entry that
-// reaches its tick, also after an earlier entry jumped its counter past it. Host commands name
-// methods of the host's class; the scene loader refuses names the host does not have.
+// reaches its tick, also after an earlier entry jumped its counter past it. That is on purpose: a
+// lookup keyed on the highest tick reached so far would skip such an operation for the rest of the
+// match, so what a move does would hang on its history, and a ghost copy (which looks every tick up)
+// would play it differently from the live match it previews. max_tick is still kept, for readers of
+// the state. Host commands name methods of the host's class; the scene loader refuses names the host
+// does not have.
 //
 // Hitboxes, hurtbox states and limb hurtboxes are children of the state: the state owns their timing
 // (ObjectStateBoxes.cpp), the boxes their geometry and hit logic. The copies of a state onto its ghost

@@ -10,10 +10,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/shell/Boot.h"
 #include "app/shell/Global.h"
 #include "app/shell/SpinPicture.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
 
 namespace app {
 namespace {
@@ -250,6 +255,72 @@ TEST_F(BootTest, SequenceRunsLoaderThenCharactersThenHandsOver) {
   EXPECT_TRUE(boot_->sequence_finished());
   frame();
   EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(BootTest, CharactersStepFillsTheCacheAndDropsWhatDoesNotLoad) {
+  // Six characters; two of them have no scene.
+  sim::CharacterRegistry& registry = global_->characters().registry();
+  registry.add("F-1a2b__Extra", "res://mods/extra/Extra");
+  const std::set<std::string> missing = {"res://characters/wizard/Wizard", "res://mods/extra/Extra"};
+  std::vector<std::string> asked;
+  make_boot(false);
+  boot_->use_characters_cache([&](const std::string& path) -> std::shared_ptr<const engine::Scene> {
+    asked.push_back(path);
+    if (missing.count(path)) return nullptr;
+    return std::make_shared<engine::Scene>(path + ".json", std::make_unique<engine::Node>("Fighter"), 1);
+  });
+  QSignalSpy finished(boot_.get(), &Boot::finished);
+  boot_->ready();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  frame();
+  frame();  // the work begins: the first four characters load in this frame
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked.front(), "res://characters/stickman/NinjaGuy");
+  EXPECT_EQ(global_->loading_progress, "Loading characters 4 / 6");
+  EXPECT_TRUE(global_->characters().refreshing());
+
+  frame();  // the rest, then the hand-over two frames later
+  EXPECT_EQ(asked.size(), 6u);
+  EXPECT_EQ(global_->loading_progress, "");
+  EXPECT_FALSE(global_->characters().refreshing());
+  std::vector<std::string> names;
+  for (const auto& [name, path] : registry.name_paths()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Ninja", "Cowboy", "Robot", "Mutant"}));
+  EXPECT_EQ(global_->characters().characters_cache().size(), 4u);
+  ASSERT_NE(global_->characters().get_cached_character("Robot"), nullptr);
+  EXPECT_EQ(global_->characters().get_cached_character("Robot")->path(), "res://characters/robo/Robot.json");
+  EXPECT_EQ(global_->characters().get_cached_character("Wizard"), nullptr);
+  EXPECT_TRUE(global_->has_character("F-9f9f__Ninja"));  // a mod name finds the built-in of its short name
+  EXPECT_FALSE(global_->has_character("Wizard"));
+  frame();
+  EXPECT_EQ(finished.count(), 0);
+  frame();
+  EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(BootTest, ASecondRefreshWhileOneRunsIsRefusedAndTheFirstEndsOnce) {
+  int loads = 0;
+  std::vector<Boot::Done> frames;
+  const CharacterCache::Loader load = [&](const std::string& path) {
+    ++loads;
+    return std::make_shared<const engine::Scene>(path, std::make_unique<engine::Node>("Fighter"), 1);
+  };
+  const CharacterCache::NextFrame next = [&](Boot::Done fn) { frames.push_back(std::move(fn)); };
+  int first_done = 0, second_done = 0;
+  ASSERT_TRUE(global_->refresh_characters_cache(load, next, [&] { ++first_done; }));
+  EXPECT_FALSE(global_->refresh_characters_cache(load, next, [&] { ++second_done; }));
+  ASSERT_EQ(frames.size(), 1u);  // five built-ins: one frame passes, after the fourth
+  frames.front()();
+  EXPECT_EQ(loads, 5);
+  EXPECT_EQ(first_done, 1);
+  EXPECT_EQ(second_done, 0);
+  // Once it has ended, a new one may run.
+  frames.clear();
+  EXPECT_TRUE(global_->refresh_characters_cache(load, next, [&] { ++second_done; }));
+  ASSERT_EQ(frames.size(), 1u);
+  frames.front()();
+  EXPECT_EQ(second_done, 1);
 }
 
 TEST_F(BootTest, WithoutLoaderOrCacheTheSequenceNeedsFourFrames) {

@@ -61,6 +61,8 @@ TEST_F(GameBinaryTest, RunsHeadlessAndWritesThePlayerData) {
   EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
   // The start-up screen handed over to the main scene within the run.
   EXPECT_TRUE(result.err.contains("Application: main scene ready")) << result.err.toStdString();
+  // Its characters step ran first.
+  EXPECT_TRUE(result.err.contains("Application: characters ready: ")) << result.err.toStdString();
 
   const fs::path file = fs::path(user_dir().toStdString()) / "playerdata.json";
   const auto text = engine::read_file(file);

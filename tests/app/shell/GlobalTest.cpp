@@ -17,6 +17,7 @@
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "sim/match/Game.h"
 
 namespace app {
 namespace {
@@ -203,7 +204,7 @@ TEST_F(GlobalTest, StoredValuesGoThroughTheirOptionsTypeAndRange) {
   }
 }
 
-TEST_F(GlobalTest, RunTimeFieldsAreNeverTakenFromTheFile) {
+TEST_F(GlobalTest, OnlyTheForfeitSwitchAmongRunTimeFieldsIsTakenFromTheFile) {
   engine::Dictionary options;
   for (const char* name : {"forfeit_buttons_enabled", "winws_detected", "mobile_ui", "reloading", "css_open"})
     options.set(name, true);
@@ -212,13 +213,18 @@ TEST_F(GlobalTest, RunTimeFieldsAreNeverTakenFromTheFile) {
   write_options(options);
 
   auto global = start_global();
-  EXPECT_FALSE(global->forfeit_buttons_enabled);
+  EXPECT_TRUE(global->forfeit_buttons_enabled);
   EXPECT_FALSE(global->winws_detected);
   EXPECT_FALSE(global->mobile_ui);
   EXPECT_FALSE(global->reloading);
   EXPECT_FALSE(global->css_open);
   EXPECT_EQ(global->target_fps, Global::FRAME_CAP);
   EXPECT_EQ(global->playback_speed_mod, 1);
+
+  // A switch stored as anything but a flag is ignored.
+  options.set("forfeit_buttons_enabled", "yes");
+  write_options(options);
+  EXPECT_FALSE(start_global()->forfeit_buttons_enabled);
 
   // An "options" that is no object counts as empty.
   engine::Dictionary data = Global::get_default_player_data();
@@ -458,6 +464,26 @@ TEST_F(GlobalTest, FolderListing) {
   EXPECT_EQ(files, (std::vector<std::string>{(dir() / "styles" / "a.style").string(),
                                              (dir() / "styles" / "inner" / "c.style").string()}));
   EXPECT_EQ(folders, std::vector<std::string>{(dir() / "styles" / "inner").string()});
+}
+
+TEST_F(GlobalTest, CurrentGameIsTheLiveMatchNeverAGhost) {
+  auto global = start_global();
+  EXPECT_EQ(global->current_game(), nullptr);
+  sim::Game live("Game");
+  sim::Game ghost("Ghost");
+  ghost.is_ghost = true;
+  global->set_current_game(&ghost);
+  EXPECT_EQ(global->current_game(), nullptr);
+  global->set_current_game(&live);
+  global->set_current_game(&ghost);
+  EXPECT_EQ(global->current_game(), &live);
+  // Clearing is for the match being freed: another one that took its place stays.
+  sim::Game next("Game");
+  global->set_current_game(&next);
+  global->clear_current_game(&live);
+  EXPECT_EQ(global->current_game(), &next);
+  global->clear_current_game(&next);
+  EXPECT_EQ(global->current_game(), nullptr);
 }
 
 }  // namespace

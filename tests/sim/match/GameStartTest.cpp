@@ -43,10 +43,21 @@ TEST_F(GameStartTest, FightersStartAtTheRecordsDistanceAtFullHealth) {
   EXPECT_EQ(world.game->time, 3000);
 }
 
-TEST_F(GameStartTest, RealDistanceAndHeightFromJsonTextPlaceTheFighters) {
-  world.start_ok(record_with({{"char_distance", 200.0}, {"char_height", 50.0}}));
+TEST_F(GameStartTest, WholeRealsFromJsonTextReachTheMatchAndTheFighters) {
+  world.start_ok(record_with({{"char_distance", 200.0},
+                              {"char_height", 50.0},
+                              {"stage_width", 900.0},
+                              {"ceiling_height", 300.0},
+                              {"di_combo_limit", 4.0}}));
   EXPECT_EQ(world.p1().get_pos(), (engine::Vector2i{-200, -50}));
   EXPECT_EQ(world.p2().get_pos(), (engine::Vector2i{200, -50}));
+  for (Fighter* fighter : {&world.p1(), &world.p2()}) {
+    EXPECT_EQ(fighter->stage_width, 900);
+    EXPECT_EQ(fighter->ceiling_height, 300);
+    EXPECT_EQ(fighter->di_combo_limit, 4);
+  }
+  // The kept record holds whole numbers, as a replay of the match will.
+  EXPECT_EQ(world.game->match_data.get("stage_width"), Variant(std::int64_t{900}));
 }
 
 TEST_F(GameStartTest, SeedsEachSideFromTheMatchSeed) {

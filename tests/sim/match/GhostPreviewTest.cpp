@@ -17,6 +17,7 @@
 #include "sim/SimTestSupport.h"
 #include "sim/match/FrameDriver.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/state/ObjectState.h"
 
 namespace sim::test {
 namespace {
@@ -50,6 +51,16 @@ class GhostPreviewTest : public ::testing::Test {
     sim_registry();
     register_all_sim_classes(engine::ClassRegistry::global());
     return engine::ClassRegistry::global();
+  }
+
+  // The pacing tests count the ghost's own steps: a hold that opens a turn every few ticks would stop
+  // them at the first readiness, so both live fighters' "Wait" runs on without a length here.
+  void hold_without_turns() {
+    for (std::int64_t side = 1; side <= 2; ++side) {
+      auto* wait = dynamic_cast<ObjectState*>(live->get_player(side)->get_state("Wait"));
+      ASSERT_NE(wait, nullptr);
+      wait->endless = true;
+    }
   }
 
   std::unique_ptr<GhostPreview> preview(std::optional<GhostChoice> p1, std::optional<GhostChoice> p2,
@@ -149,6 +160,7 @@ TEST_F(GhostPreviewTest, AReadyFighterIsMarkedAndHoldsTheGhostStill) {
 }
 
 TEST_F(GhostPreviewTest, GhostSpeedsPaceTheSteps) {
+  hold_without_turns();
   // Quarter speed: steps 0, 4, 8, ... simulate.
   std::unique_ptr<GhostPreview> slow = preview(WAIT_ON, WAIT_ON, {.ghost_speed = 1, .ghost_freeze = false});
   std::string simulated;
@@ -169,6 +181,7 @@ TEST_F(GhostPreviewTest, GhostSpeedsPaceTheSteps) {
 }
 
 TEST_F(GhostPreviewTest, AFinishedGhostReportsItOnEverySimulatingStep) {
+  hold_without_turns();
   std::unique_ptr<GhostPreview> ghost = preview(WAIT_ON, WAIT_ON, {.ghost_speed = 2, .ghost_freeze = false});
   int finished_steps = 0;
   for (int step = 0; step < Game::GHOST_FRAMES + 3; ++step)

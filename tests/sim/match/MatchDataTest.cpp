@@ -79,7 +79,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"infinite", with("char_height", Variant(1e300)),
                   "char_height: 1e+300 is no usable whole number"},
         BadRecord{"styles list", with("selected_styles", engine::Array{}),
-                  "selected_styles: expected a dictionary, got a list"}),
+                  "selected_styles: expected a dictionary, got a list"},
+        // Reals with a fraction are refused alike for every whole-number key.
+        BadRecord{"fractional width", with("stage_width", 7.5),
+                  "stage_width: expected a whole number, got 7.5"},
+        BadRecord{"fractional seed", with("seed", 7.5), "seed: expected a whole number, got 7.5"},
+        BadRecord{"fractional length", with("game_length", 600.25),
+                  "game_length: expected a whole number, got 600.25"},
+        BadRecord{"fractional distance", with("char_distance", 7.5),
+                  "char_distance: expected a whole number, got 7.5"},
+        BadRecord{"fractional combo limit", with("di_combo_limit", 2.5),
+                  "di_combo_limit: expected a whole number, got 2.5"},
+        BadRecord{"unknown timer", with("timer_mode", "fast"),
+                  "timer_mode: \"fast\" is none of \"default\", \"none\", \"chess\", \"increment\""},
+        BadRecord{"number timer", with("timer_mode", 2), "timer_mode: expected a text, got a whole number"},
+        BadRecord{"text turn time", with("turn_time", "30"),
+                  "turn_time: expected a whole number, got a text"},
+        BadRecord{"negative increment", with("increment_per_turn", -5),
+                  "increment_per_turn: -5 is outside 0..86400"},
+        BadRecord{"user data list", with("user_data", engine::Array{}),
+                  "user_data: expected a dictionary, got a list"},
+        BadRecord{"number name", with("user_data", Dictionary{{"p1", 5}}),
+                  "user_data: \"p1\": expected a text, got a whole number"},
+        BadRecord{"named colour", with("user_data", Dictionary{{"p2_color", "red"}}),
+                  "user_data: \"p2_color\": expected six hexadecimal digits, got \"red\""},
+        BadRecord{"mod data text", with("mod_data", "mods"), "mod_data: expected a dictionary, got a text"}),
     [](const ::testing::TestParamInfo<BadRecord>& info) {
       std::string name = info.param.what;
       for (char& c : name) {
@@ -88,20 +112,32 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(MatchDataTest, RealsFromJsonTextAreCastToWholeNumbers) {
+TEST(MatchDataTest, WholeRealsFromJsonTextAreCastAndKeptAsWholeNumbers) {
   Dictionary record = test::GameWorld::match_data();
-  record.set("game_length", 1200.0);
-  record.set("char_distance", 200.0);
-  record.set("char_height", 50.7);
-  record.set("ceiling_height", 300.0);
-  record.set("seed", 42.0);
+  const std::vector<std::pair<const char*, std::int64_t>> keys = {
+      {"stage_width", 1100},     {"game_length", 1200},      {"char_distance", 200},
+      {"char_height", 50},       {"ceiling_height", 400},    {"seed", 42},
+      {"turn_time", 30},         {"increment_per_turn", 10}, {"di_combo_limit", 3},
+      {"p1_starting_health", 80}};
+  for (const auto& [key, n] : keys) record.set(key, static_cast<double>(n));
+  record.set("timer_mode", "increment");
+  record.set("user_data", Dictionary{{"p1", "Ann"}, {"p2", "Bo"}, {"p1_color", "aca2FF"}});
+  record.set("mod_data", Dictionary());
   const MatchDataResult result = parse_match_data(record);
   ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(result.data->stage_width, 1100);
   EXPECT_EQ(result.data->game_length, 1200);
   EXPECT_EQ(result.data->char_distance, 200);
   EXPECT_EQ(result.data->char_height, 50);
-  EXPECT_EQ(result.data->ceiling_height, 300);
+  EXPECT_EQ(result.data->ceiling_height, 400);
   EXPECT_EQ(result.data->seed, 42);
+  EXPECT_EQ(result.data->turn_time, 30);
+  EXPECT_EQ(result.data->timer_mode, "increment");
+  for (const auto& [key, n] : keys) {
+    EXPECT_EQ(result.data->record.get(key), Variant(n)) << key;
+    // The caller's record is left as it was given.
+    EXPECT_EQ(record.get(key), Variant(static_cast<double>(n))) << key;
+  }
 }
 
 TEST(MatchDataTest, StageWidthIsHeldToItsRange) {

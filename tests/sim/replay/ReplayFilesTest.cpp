@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/Files.h"
 #include "engine/MsgPack.h"
@@ -89,11 +91,15 @@ TEST_F(ReplayFilesTest, SavedNameCannotLeaveTheReplayFolder) {
   };
   for (const Case& c : {
            Case{"a/b:c", "a_b_c.replay"},
-           Case{"../../escape", ".._.._escape.replay"},
+           Case{"../../escape", "___.._escape.replay"},
            Case{"<>:/\\|?*\"", "_________.replay"},
            Case{std::string("x\0/y", 4), "x__y.replay"},
-           Case{"..", "...replay"},
+           Case{"..", "__.replay"},
+           Case{".hidden", "_hidden.replay"},
+           Case{"two\nlines\t\x7f", "two_lines__.replay"},
            Case{"", std::string(STAMP) + ".replay"},
+           // Too long for a file name with its temporary's suffix: shortened, never split in a character.
+           Case{std::string(300, 'a'), std::string(MAX_REPLAY_STEM_BYTES, 'a') + ".replay"},
        }) {
     const ReplaySaveResult saved = replays_->save_replay(sample_match_data(), c.name);
     ASSERT_TRUE(saved) << saved.error;
@@ -104,7 +110,52 @@ TEST_F(ReplayFilesTest, SavedNameCannotLeaveTheReplayFolder) {
   // Only the files above, all directly inside "replay".
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir_)) files += entry.is_regular_file() ? 1 : 0;
-  EXPECT_EQ(files, 6);
+  EXPECT_EQ(files, 9);
+}
+
+TEST_F(ReplayFilesTest, LongNamesAreShortenedBeforeWritingAndKeepTheirStamp) {
+  std::string euros;
+  for (int i = 0; i < 100; ++i) euros += "\xE2\x82\xAC";  // 300 bytes of three-byte characters
+  const std::string stem = replay_file_stem(euros);
+  EXPECT_EQ(stem.size(), 198u);  // 66 whole characters
+  EXPECT_EQ(stem, euros.substr(0, 198));
+
+  const std::string long_name(400, 'n');
+  const ReplaySaveResult autosave = replays_->save_replay_mp(sample_match_data(), long_name, long_name);
+  ASSERT_TRUE(autosave) << autosave.error;
+  const std::string part(MAX_PLAYER_NAME_BYTES, 'n');
+  EXPECT_EQ(autosave.file_name, part + "_v_" + part + "_" + STAMP + ".replay");
+  Dictionary long_users = sample_match_data();
+  long_users.set("user_data", Dictionary{{"p1", long_name}, {"p2", "Bo"}});
+  const ReplaySaveResult backup = replays_->save_replay_backup(long_users);
+  ASSERT_TRUE(backup) << backup.error;
+  EXPECT_EQ(backup.file_name, "backup_" + part + "_v_Bo_" + STAMP + ".replay");
+}
+
+TEST_F(ReplayFilesTest, OpeningTheFolderRemovesTemporariesOfInterruptedWrites) {
+  fs::create_directories(replay_dir() / "backup");
+  const std::string own = std::to_string(::getpid());
+  struct Case {
+    fs::path file;
+    int age_seconds;
+    bool removed;
+  };
+  // Process 1 is never a replay writer of ours, so its temporaries are a dead writer's.
+  const std::vector<Case> cases = {
+      {replay_dir() / "lost.replay.1.tmp", 120, true},
+      {replay_dir() / "backup" / "backup_x.replay.1.tmp", 120, true},
+      {replay_dir() / "writing.replay.1.tmp", 0, false},
+      {replay_dir() / ("mine.replay." + own + ".tmp"), 120, false},
+      {replay_dir() / "notes.1.tmp", 120, false},
+      {replay_dir() / "kept.replay", 120, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(engine::write_file_atomic(c.file, "partial"));
+    set_age(c.file, c.age_seconds);
+  }
+  replays_->load_replays();
+  for (const Case& c : cases) EXPECT_NE(fs::exists(c.file), c.removed) << c.file;
+  EXPECT_EQ(remove_replay_temporaries(replay_dir()), 0u);
 }
 
 TEST_F(ReplayFilesTest, SavedFileRoundTripsEveryTypeWithoutMatchOnlyFlags) {
@@ -159,8 +210,12 @@ TEST_F(ReplayFilesTest, FailedWriteIsReportedAsAFailure) {
   ASSERT_TRUE(engine::write_file_atomic(replay_dir(), "in the way"));
   const ReplaySaveResult saved = replays_->save_replay(sample_match_data(), "lost");
   EXPECT_FALSE(saved);
-  EXPECT_FALSE(saved.error.empty());
   EXPECT_EQ(saved.file_name, "lost.replay");
+  // The message names the replay's path once, not the temporary behind it.
+  const std::string path = saved.path.string();
+  ASSERT_NE(saved.error.find(path), std::string::npos) << saved.error;
+  EXPECT_EQ(saved.error.find(path, saved.error.find(path) + 1), std::string::npos) << saved.error;
+  EXPECT_EQ(saved.error.find(".tmp"), std::string::npos) << saved.error;
   EXPECT_FALSE(replays_->save_replay_backup(sample_match_data()));
   EXPECT_EQ(engine::read_file(replay_dir()).value(), "in the way");
 }

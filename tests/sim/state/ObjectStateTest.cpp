@@ -164,6 +164,8 @@ TEST_F(ObjectStateTest, SubclassOperationReplacesItsParentsForTheSameTick) {
   EXPECT_EQ(lines_with(take(), "@2"), (Names{"A:f2s@2", "A:late2@2", "A:tick@2"}));
 }
 
+// A lookup keyed on the highest tick reached would skip f2 on the second entry for good; the state
+// runs it, so a move does the same whatever its earlier entries did.
 TEST_F(ObjectStateTest, SkippedTickOperationStillRunsOnLaterEntries) {
   TimelineState& a = timeline("A");
   a.anim_length = 8;
