@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,8 @@ struct TradeCase {
   bool p2_counter_hit;
 };
 
+std::ostream& operator<<(std::ostream& out, const TradeCase& c) { return out << c.label; }
+
 class GameCounterHitTest : public ::testing::TestWithParam<TradeCase> {};
 
 TEST_P(GameCounterHitTest, AttacksThatStartTogetherTradeAsTheirSettingsSay) {
@@ -217,6 +220,8 @@ struct ThrowCase {
   bool p2_steps_first;
   const char* thrower;
 };
+
+std::ostream& operator<<(std::ostream& out, const ThrowCase& c) { return out << c.label; }
 
 class GameThrowTest : public ::testing::TestWithParam<ThrowCase> {};
 
