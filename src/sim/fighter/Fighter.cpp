@@ -190,8 +190,9 @@ void Fighter::on_ready() {
 
 void Fighter::on_cloned() {
   BaseObj::on_cloned();
-  // A clone keeps the ready flag and the group, but its signals start empty.
-  connect_own_signals();
+  // A clone keeps the ready flag and the group, but its signals start empty. A copy made before its
+  // ready step (a scene instance) connects there instead, so that each handler runs once.
+  if (is_ready()) connect_own_signals();
 }
 
 // ---- Life cycle ----

@@ -35,6 +35,7 @@ class ClassBuilder;
 namespace sim {
 
 class Fighter;
+class FighterHooks;
 class HitboxData;
 
 // What a fighter asks of the match loop, the replay store and the online layer besides its
@@ -283,7 +284,6 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   virtual bool can_guard_break() const { return true; }
   virtual bool can_block_cancel() const { return true; }
 
-
   // ---- Turn step (FighterTurn.cpp) ----
   // Not owned; null plays as a live local match.
   FighterServices* services = nullptr;
@@ -324,10 +324,13 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   bool was_moving_backward() const { return moved_backward; }
   void landing_effect();
 
-  // ---- Handlers the later slices fill in (hit intake) ----
-  virtual void on_got_hit() {}
-  virtual void on_got_hit_by_fighter() {}
-  virtual void on_got_hit_by_projectile() {}
+  // ---- Handlers of our own got-hit signals ----
+  // Each calls the hook of its name; characters that extend one call this version first.
+  virtual void on_got_hit();
+  virtual void on_got_hit_by_fighter();
+  virtual void on_got_hit_by_projectile();
+  // The attached hooks as the fighter surface (null without mods or with a plain ObjHooks node).
+  FighterHooks* fighter_hooks() const;
   // Armor of the current move state; none without move states.
   virtual bool has_armor() const { return has_hyper_armor; }
   // The current state is a grounded parry with push set.
@@ -357,7 +360,7 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   bool fighter_initiative() const override { return initiative; }
   void fighter_end_feint_on_hit() override;
   bool fighter_state_has_hitboxes() const override;
-  bool fighter_state_can_be_counterhit() const override { return false; }
+  bool fighter_state_can_be_counterhit() const override;
   bool fighter_state_is_brace() const override;
   bool fighter_can_parry_hitbox(const Hitbox& hitbox) const override;
   bool fighter_can_counter_hitbox(const Hitbox& hitbox) const override;

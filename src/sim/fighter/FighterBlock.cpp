@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/fighter/FighterHooks.h"
 #include "sim/fixed/FixedMath.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/hitbox/HitboxData.h"
@@ -325,8 +326,10 @@ void Fighter::parry_effect(FixedVec2 location, bool absolute) {
   play_sound("Parry");
 }
 
-// The fighter hook surface has no call point for a parry yet; characters extend this.
-void Fighter::on_parried() {}
+// Characters that extend this call it first, so the hook fires for every character.
+void Fighter::on_parried() {
+  if (FighterHooks* surface = fighter_hooks()) surface->parried();
+}
 
 void Fighter::on_blocked_melee_attack() {
   blocked_melee_attack.emit();

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "sim/SimClasses.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/fighter/FighterHooks.h"
 #include "sim/states/CharacterStateClasses.h"
 
 namespace sim {
@@ -331,6 +332,7 @@ void register_fighter(engine::ClassRegistry& registry) {
 void register_fighter_classes(engine::ClassRegistry& registry) {
   if (!registry.find("BaseObj")) register_sim_classes(registry);
   if (registry.find("Fighter")) return;
+  registry.add_class<FighterHooks, ObjHooks>("FighterHooks");
   register_fighter(registry);
   register_character_state_classes(registry);
 }

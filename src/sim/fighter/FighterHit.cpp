@@ -5,6 +5,7 @@
 
 #include "engine/Utils.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/fighter/FighterHooks.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/hitbox/HitboxData.h"
 #include "sim/object/MatchContext.h"
@@ -225,6 +226,11 @@ bool Fighter::fighter_can_counter_hitbox(const Hitbox& hitbox) const {
   return can_counter_hitbox(record);
 }
 
+bool Fighter::fighter_state_can_be_counterhit() const {
+  const auto* state = dynamic_cast<const CharacterState*>(current_state());
+  return state && state->can_be_counterhit;
+}
+
 bool Fighter::fighter_state_is_brace() const {
   const auto* state = dynamic_cast<const CharacterState*>(current_state());
   return state && state->is_brace;
@@ -324,9 +330,24 @@ void Fighter::clash() {
   add_pushback(Fixed::from_int(-CLASH_MOVE_BACK));
   if (feints < num_feints) ++feints;
   clashed.emit();
+  if (FighterHooks* surface = fighter_hooks()) surface->clashed();
 }
 
 // ---- Signals ----
+
+FighterHooks* Fighter::fighter_hooks() const { return hooks ? dynamic_cast<FighterHooks*>(hooks) : nullptr; }
+
+void Fighter::on_got_hit() {
+  if (FighterHooks* surface = fighter_hooks()) surface->got_hit();
+}
+
+void Fighter::on_got_hit_by_fighter() {
+  if (FighterHooks* surface = fighter_hooks()) surface->got_hit_by_fighter();
+}
+
+void Fighter::on_got_hit_by_projectile() {
+  if (FighterHooks* surface = fighter_hooks()) surface->got_hit_by_projectile();
+}
 
 void Fighter::emit_hit_by_signal(const HitboxData& record) {
   style_aura_got_hit_tick = current_tick;

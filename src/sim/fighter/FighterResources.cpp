@@ -5,6 +5,7 @@
 #include "engine/ClassRegistry.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/fighter/FighterHooks.h"
 #include "sim/fixed/FixedMath.h"
 
 namespace sim {
@@ -111,7 +112,10 @@ void Fighter::gain_forward_movement_meter(Fixed state_multiplier) {
   gain_super_meter(std::max<std::int64_t>(round_fixed(gain), 0));
 }
 
-void Fighter::start_super(std::int64_t freeze_ticks) { super_started.emit(freeze_ticks); }
+void Fighter::start_super(std::int64_t freeze_ticks) {
+  super_started.emit(freeze_ticks);
+  if (FighterHooks* surface = fighter_hooks()) surface->super_started(freeze_ticks);
+}
 
 void Fighter::super_effect(std::int64_t freeze_ticks) {
   start_super(freeze_ticks);

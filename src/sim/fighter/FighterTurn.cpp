@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterActionCheck.h"
+#include "sim/fighter/FighterHooks.h"
 #include "sim/object/MatchContext.h"
 #include "sim/state/ObjectState.h"
 #include "sim/state/StateMachine.h"
@@ -85,6 +86,8 @@ ActionCheck Fighter::on_action_selected(const std::string& action, const engine:
     if (!move->is_usable()) reported = std::string(ACTION_FORFEIT);
   }
   action_selected.emit(engine::Variant(reported), data, extra);
+  if (FighterHooks* surface = fighter_hooks())
+    surface->action_selected(engine::Variant(reported), data, extra);
   return check;
 }
 
@@ -127,6 +130,7 @@ void Fighter::process_extra(const engine::Variant& extra) {
 // ---- The turn step ----
 
 void Fighter::tick_before() {
+  if (FighterHooks* surface = fighter_hooks()) surface->tick_before();
   if (queued_action == ACTION_FORFEIT && forfeit_flag) queued_action = std::string(ACTION_CONTINUE);
   if (clashing) {
     change_state(is_grounded() ? "Wait" : "Fall");

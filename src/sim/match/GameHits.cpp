@@ -247,17 +247,25 @@ void Game::apply_hitboxes(Fighter& first, Fighter& second) {
     }
   }
 
-  // A clash settles the tick between the fighters: no throw follows it.
+  // Throws, while no body hit stands. Both throwing settles by the techable flags of both states; a
+  // lone techable state among two throws does not stop the throw of the fighter that stepped first.
+  // A clash leaves no body hit, yet no throw follows it: the clash gives both fighters a turn and
+  // sends both to "Wait" or "Fall" at their next turn step, so a throw connected now would grab its
+  // victim (taking its turn) only to drop it there before the throw state ever ran.
   bool hittable = true;
   if (!first_hit && !second_hit && !clashed) {
-    const bool both_techable = throw_techable(first) && throw_techable(second);
+    const bool first_techable = throw_techable(first);
+    const bool second_techable = throw_techable(second);
+    const bool both_techable = first_techable && second_techable;
     auto tech = [&] {
       if (first.state_machine) first.state_machine->queue_state("ThrowTech");
       if (second.state_machine) second.state_machine->queue_state("ThrowTech");
       hittable = false;
     };
-    if (contact.first_throw && contact.second_throw) {
-      if (both_techable) tech();
+    const bool both_throw = contact.first_throw && contact.second_throw;
+    if (both_throw && both_techable) {
+      tech();
+    } else if (both_throw && !first_techable && !second_techable) {
       hittable = false;
     } else if (contact.first_throw || contact.second_throw) {
       ThrowBox& grab = contact.first_throw ? *contact.first_throw : *contact.second_throw;

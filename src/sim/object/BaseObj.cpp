@@ -1,6 +1,7 @@
 #include "sim/object/BaseObj.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/Log.h"
@@ -111,10 +112,12 @@ void BaseObj::on_cloned() {
   }
   hitbox_paths_.clear();
   state_exited_connection_ = engine::NO_CONNECTION;
-  connect_state_machine();
   // A lone clone belongs to no match until one registers it.
   match_ = find_match();
   hooks = nullptr;
+  // A copy made before its ready step (a scene instance) connects and attaches there, once.
+  if (!is_ready()) return;
+  connect_state_machine();
   attach_hooks();
 }
 
@@ -594,6 +597,17 @@ std::vector<ObjectHitbox*> BaseObj::get_active_hitboxes() const {
         state->is_ancestor_of(hitbox->hitbox_node())) {
       active.push_back(hitbox);
     }
+  }
+  // Equal priorities keep the order in which the state schedules its boxes, not the order in which
+  // the object collected every state's boxes.
+  if (const ObjectState* timed = as_object_state(state); timed && active.size() > 1) {
+    // Boxes the state does not schedule itself (nested deeper) come after its own.
+    auto rank = [timed](const ObjectHitbox* box) {
+      const std::int64_t place = timed->hitbox_schedule_rank(box->hitbox_node());
+      return place < 0 ? std::numeric_limits<std::int64_t>::max() : place;
+    };
+    std::stable_sort(active.begin(), active.end(),
+                     [&rank](const ObjectHitbox* a, const ObjectHitbox* b) { return rank(a) < rank(b); });
   }
   std::stable_sort(active.begin(), active.end(), [](const ObjectHitbox* a, const ObjectHitbox* b) {
     return a->hitbox_priority() < b->hitbox_priority();

@@ -215,6 +215,9 @@ class ObjectState : public StateInterface {
   virtual void process_hitboxes();
   // Active hitboxes: the scheduled ones in schedule order, then the others in child order.
   virtual std::vector<Hitbox*> get_active_hitboxes() const;
+  // The place of one of our hitboxes in that order (active or not); -1 for a node that is none of
+  // ours.
+  std::int64_t hitbox_schedule_rank(const engine::Node& hitbox) const;
   // Takes the host's facing, then activates.
   void activate_hitbox(Hitbox& hitbox);
   void terminate_hitboxes();

@@ -114,6 +114,24 @@ std::vector<Hitbox*> ObjectState::get_active_hitboxes() const {
   return active_boxes;
 }
 
+std::int64_t ObjectState::hitbox_schedule_rank(const engine::Node& hitbox) const {
+  std::int64_t rank = 0;
+  std::vector<const Hitbox*> seen;
+  for (const auto& [tick, list] : hitbox_start_frames) {
+    for (const Hitbox* scheduled : list) {
+      if (scheduled == &hitbox) return rank;
+      seen.push_back(scheduled);
+      ++rank;
+    }
+  }
+  for (const Hitbox* child : all_hitbox_nodes) {
+    if (std::find(seen.begin(), seen.end(), child) != seen.end()) continue;
+    if (child == &hitbox) return rank;
+    ++rank;
+  }
+  return -1;
+}
+
 void ObjectState::activate_hitbox(Hitbox& hitbox) {
   if (host) hitbox.facing = host->get_facing();
   hitbox.activate();
