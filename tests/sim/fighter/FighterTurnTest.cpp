@@ -129,6 +129,8 @@ TEST_F(FighterTurnStep, ASecondForfeitIsConsumedAsContinue) {
   EXPECT_EQ(recorded(1, 5).as_dictionary().get("action"), Variant("Continue"));
   EXPECT_EQ(p1.actions, 2);
   EXPECT_EQ(state_name(), "Idle");
+  // The match gave up for this side at the first, as its playback will.
+  EXPECT_EQ(services.forfeits, std::vector<std::int64_t>{1});
 }
 
 TEST_F(FighterTurnStep, AGhostRecordsNothing) {
