@@ -146,6 +146,10 @@ void Fighter::tick_before() {
       queued_data = fields.get("data");
       queued_extra = fields.get("extra");
       style_aura_manual_action_pending = true;
+      // The live player's choice cleared the turn flags (on_action_selected); a record must too, or a
+      // held move stays interruptable and the playback ticks apart from the match it replays.
+      state_interruptable = false;
+      state_hit_cancellable = false;
       if (queued_action == ACTION_FORFEIT) {
         forfeit_flag = true;
         services->forfeit(id);
