@@ -129,6 +129,8 @@ std::string HeadlessMatch::start(const engine::Dictionary& record) {
   auto match = std::make_unique<sim::Game>("Game");
   match->scene_loader = &loader_;
   match->replay_manager = &replays_;
+  // A script plays as a player with the forfeit buttons on: a "Forfeit" in it gives up.
+  match->presentation_session.forfeit_buttons_enabled = true;
   game_ = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
   const sim::GameStartResult started = game_->start_game(true, record);
   return started.error;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,46 @@ TEST(ReplayCommandTest, ASavedRunPlaysBackToEveryTurnLineAndTheFinalHash) {
       folder.run("replay '" + (folder.path() / "user" / "replay" / "roundtrip.replay").string() + "'");
   ASSERT_EQ(replay.code, 0) << replay.err;
   EXPECT_EQ(replay.lines(), expected);
+}
+
+TEST(ReplayCommandTest, AForfeitEndsTheMatchForTheOtherSideAndItsReplayEndsAlike) {
+  struct Case {
+    const char* what;
+    const char* actions;
+    std::int64_t winner;
+  };
+  // At the first turn, and later, out of a dash, with the other side attacking meanwhile.
+  const Case cases[] = {
+      {"side 1 at once", R"({"1": [{"action": "Forfeit"}]})", 2},
+      {"side 1 after a dash", R"({"1": [{"action": "DashForward"}, {"action": "Forfeit"}],
+                                  "2": [{"action": "Continue"}, {"action": "Grab"}]})",
+       2},
+      {"side 2", R"({"1": [{"action": "DashForward"}], "2": [{"action": "Forfeit"}]})", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder("replay-forfeit");
+    const std::string match = folder.write("match.json", base_match_json(600, 160, 5));
+    const std::string actions = folder.write("actions.json", c.actions);
+    const SimRun run = folder.run("run " + match + " --actions " + actions + " --save-replay gave-up");
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<engine::Dictionary> expected = run.lines();
+    ASSERT_GE(expected.size(), 3u);
+    ASSERT_EQ(expected.back(), (engine::Dictionary{{"saved", "gave-up.replay"}}));
+    expected.pop_back();
+    EXPECT_FALSE(std::any_of(expected.begin(), expected.end(),
+                             [](const engine::Dictionary& line) { return line.has("refused"); }));
+    const engine::Dictionary& end = expected.back();
+    EXPECT_EQ(end.get("end_reason"), engine::Variant("forfeit"));
+    EXPECT_EQ(int_of(end, "winner"), c.winner);
+    // Given up long before the time runs out.
+    EXPECT_LT(int_of(end, "tick"), 100);
+
+    const SimRun replay =
+        folder.run("replay '" + (folder.path() / "user" / "replay" / "gave-up.replay").string() + "'");
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    EXPECT_EQ(replay.lines(), expected);
+  }
 }
 
 TEST(ReplayCommandTest, AFileThatIsNoReplayIsRefusedWithExitCode2) {

@@ -70,6 +70,16 @@ bool is_action_word(std::string_view action) {
   return action == ACTION_CONTINUE || action == ACTION_CONTINUE_AUTO || action == ACTION_FORFEIT;
 }
 
+// "Forfeit" names the fighter's forfeit move when it has one, and is checked like any move.
+bool is_word_for(const Fighter& fighter, std::string_view action) {
+  return is_action_word(action) && !(action == ACTION_FORFEIT && fighter.get_state(action));
+}
+
+// A peer's or a replay's forfeit stands whatever this viewer's forfeit option says.
+bool usable_elsewhere(std::string_view action, ActionSource source) {
+  return action == ACTION_FORFEIT && source == ActionSource::Peer;
+}
+
 }  // namespace
 
 ActionCheck check_action(const Fighter& fighter, std::string_view action, const engine::Variant& data,
@@ -79,14 +89,14 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
   if (action == ACTION_UNDO) {
     if (source != ActionSource::ActionPanel)
       return ActionCheck::refuse("\"Undo\" only comes from our own panel");
-  } else if (!action.empty() && !is_action_word(action)) {
+  } else if (!action.empty() && !is_word_for(fighter, action)) {
     state = fighter.get_state(action);
     if (!state) return ActionCheck::refuse(quoted + " is no state of " + fighter.obj_name);
     // The panel may have forced the air type of the categories; any of the three forms will do.
     const bool offered = is_move_offered(fighter, action) ||
                          is_move_offered(fighter, action, MoveOfferOptions{true, false}) ||
                          is_move_offered(fighter, action, MoveOfferOptions{false, true});
-    if (source != ActionSource::Replay && !offered) {
+    if (source != ActionSource::Replay && !usable_elsewhere(action, source) && !offered) {
       return ActionCheck::refuse(quoted + " is not offered to " + fighter.obj_name + " now");
     }
   }

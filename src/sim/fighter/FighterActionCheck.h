@@ -7,6 +7,8 @@
 // - its action is empty (options only), one of the fixed words "Continue", "ContinueAuto" and
 //   "Forfeit", or the name of a state the fighter has and is offered now (is_move_offered); a
 //   replay is played back without turn openings, so there the state only has to exist;
+// - "Forfeit" is the fighter's forfeit move when it has one, offered only while usable (the
+//   viewer's forfeit option, online only for the local side); a peer's forfeit only needs the move;
 // - "Undo" comes only from the local panel: it takes back our own turn and is never a state, a
 //   recorded action or something a peer may ask of us;
 // - its data has the shape of a move option widget: none, a flag, a whole number, or a dictionary

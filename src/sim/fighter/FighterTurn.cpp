@@ -26,9 +26,9 @@ constexpr const char* LANDING_EFFECT = "res://fx/LandingParticle";
 
 CharacterState* as_move(StateInterface* state) { return dynamic_cast<CharacterState*>(state); }
 
+// "Forfeit" is no word here: it enters the fighter's forfeit move when it has one.
 bool is_action_word(std::string_view action) {
-  return action == ACTION_CONTINUE || action == ACTION_CONTINUE_AUTO || action == ACTION_FORFEIT ||
-         action == ACTION_UNDO;
+  return action == ACTION_CONTINUE || action == ACTION_CONTINUE_AUTO || action == ACTION_UNDO;
 }
 
 bool interruptible_on_opponent_turn(StateInterface* state) {
@@ -150,6 +150,10 @@ void Fighter::tick_before() {
       queued_data = fields.get("data");
       queued_extra = fields.get("extra");
       style_aura_manual_action_pending = true;
+      // The live player's choice cleared the turn flags (on_action_selected); a record must too, or a
+      // held move stays interruptable and the playback ticks apart from the match it replays.
+      state_interruptable = false;
+      state_hit_cancellable = false;
       if (queued_action == ACTION_FORFEIT) {
         forfeit_flag = true;
         services->forfeit(id);
@@ -163,7 +167,11 @@ void Fighter::tick_before() {
       queued_data = {};
       return;
     }
-    if (queued_action == ACTION_FORFEIT) forfeit_flag = true;
+    if (queued_action == ACTION_FORFEIT) {
+      forfeit_flag = true;
+      // The match gives up for this side at the tick its replay will, so both end alike.
+      if (services && !is_ghost) services->forfeit(id);
+    }
     if (!is_ghost && match()) {
       engine::Variant& side = match()->replay_frames[id];
       if (!side.is_dictionary()) side = engine::Dictionary();

@@ -68,6 +68,8 @@ class Game : public MatchContext, public FighterServices {
   const CharacterRegistry* character_registry = nullptr;
   // Null: a live local match that never plays back.
   ReplayManager* replay_manager = nullptr;
+  // Who watches and the viewer's options; both fighters take a copy when the match starts.
+  PresentationSession presentation_session;
 
   // ---- Exported settings (match data overrides char_distance, stage_width and time) ----
   // stage_width, has_ceiling, ceiling_height, gravity_enabled and the gravity modifier

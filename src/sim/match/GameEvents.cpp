@@ -114,6 +114,8 @@ void Game::forfeit(std::int64_t side) {
   if (Fighter* other = get_player(side == 1 ? 2 : 1)) {
     other->on_action_selected("Continue");
   }
+  // The frame driver finishes the match on the next frame without end_game: the reason is ours.
+  _record_end_reason();
   forfeit_started.emit(side);
   quitter_focus = true;
   forfeit_player_id = side;

@@ -57,6 +57,7 @@ Game::Game(const Game& other)
       FighterServices(other),
       character_registry(other.character_registry),
       replay_manager(other.replay_manager),
+      presentation_session(other.presentation_session),
       char_distance(other.char_distance),
       max_char_distance(other.max_char_distance),
       time(other.time),
@@ -170,6 +171,7 @@ GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data)
     fighter->has_ceiling = has_ceiling;
     fighter->ceiling_height = ceiling_height;
     fighter->services = this;
+    fighter->presentation_session = presentation_session;
     fighters[side - 1] = static_cast<Fighter*>(add_fighter(std::move(fighter), side, false));
   }
   Fighter& first = *fighters[0];

@@ -1,7 +1,8 @@
 #pragma once
-// Giving up. The action that selects it starts the fighter's forfeit countdown (the turn step), which
-// ends in ForfeitExplosion; entering marks the fighter as forfeiting for the action panel. Offered
-// only with the forfeit option on and, online, only to the local player's own fighter.
+// Giving up. The action that selects it starts the fighter's forfeit countdown, which ends in
+// ForfeitExplosion, and the match's forfeit for the side (the turn step, live and in playback alike);
+// entering marks the fighter as forfeiting for the action panel. Offered only with the forfeit option
+// on and, online, only to the local player's own fighter.
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The end of a forfeit: at frame 0 the fighter vanishes in a shake and loses all its health; the
-// match reads the health and records the forfeit.
+// The end of a forfeit: at frame 0 the fighter vanishes in a shake and loses all its health. The
+// match recorded the forfeit as its end when the forfeit began, so the lost health changes nothing.
 
 #include <cstdint>
 #include <string>

@@ -129,6 +129,8 @@ TEST_F(FighterTurnStep, ASecondForfeitIsConsumedAsContinue) {
   EXPECT_EQ(recorded(1, 5).as_dictionary().get("action"), Variant("Continue"));
   EXPECT_EQ(p1.actions, 2);
   EXPECT_EQ(state_name(), "Idle");
+  // The match gave up for this side at the first, as its playback will.
+  EXPECT_EQ(services.forfeits, std::vector<std::int64_t>{1});
 }
 
 TEST_F(FighterTurnStep, AGhostRecordsNothing) {
@@ -263,7 +265,8 @@ TEST_F(FighterTurnStep, PlaybackTakesTheRecordOfTheTickAndRecordsNothing) {
   p1.current_tick = 9;
   Dictionary side{{9, Dictionary{{"action", "Punch"}, {"data", {}}, {"extra", {}}}},
                   {10, Dictionary{{"action", "Forfeit"}, {"data", {}}, {"extra", {}}}},
-                  {11, Dictionary{{"action", "Fireball"}, {"data", {}}, {"extra", {}}}}};
+                  {11, Dictionary{{"action", "Fireball"}, {"data", {}}, {"extra", {}}}},
+                  {12, Dictionary{{"action", "Continue"}, {"data", {}}, {"extra", {}}}}};
   pair.world.match->replay_frames.set(1, side);
   p1.queued_action = "Idle";  // a record at the tick replaces what was queued
   p1.tick_before();
@@ -280,7 +283,16 @@ TEST_F(FighterTurnStep, PlaybackTakesTheRecordOfTheTickAndRecordsNothing) {
   p1.current_tick = 11;
   p1.tick_before();
   EXPECT_EQ(state_name(), "Punch");
-  EXPECT_EQ(pair.world.match->replay_frames.get(1).as_dictionary().size(), 3u);
+  EXPECT_EQ(pair.world.match->replay_frames.get(1).as_dictionary().size(), 4u);
+
+  // A held move keeps its state, and the record clears the turn flags as the live choice did.
+  p1.current_tick = 12;
+  p1.state_interruptable = true;
+  p1.state_hit_cancellable = true;
+  p1.tick_before();
+  EXPECT_EQ(state_name(), "Punch");
+  EXPECT_FALSE(p1.state_interruptable);
+  EXPECT_FALSE(p1.state_hit_cancellable);
 }
 
 TEST_F(FighterTurnStep, AnActionOnTheOpponentsTurnRunsTheStatesInterrupt) {
