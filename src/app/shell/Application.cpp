@@ -12,7 +12,7 @@
 #include "app/shell/UIManager.h"
 #include "app/ui/Theme.h"
 #include "engine/Log.h"
-#include "sim/match/Version.h"
+#include "sim/replay/Version.h"
 
 namespace app {
 
@@ -22,7 +22,8 @@ constexpr const char* LOG = "Application";
 
 Application::Application(QObject* parent) : QObject(parent) {
   QCoreApplication::setApplicationName("Stillframe");
-  QCoreApplication::setApplicationVersion(QString::fromUtf8(sim::VERSION.data(), static_cast<qsizetype>(sim::VERSION.size())));
+  QCoreApplication::setApplicationVersion(
+      QString::fromUtf8(sim::VERSION.data(), static_cast<qsizetype>(sim::VERSION.size())));
   global_ = std::make_unique<Global>();
 }
 

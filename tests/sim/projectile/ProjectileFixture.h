@@ -36,15 +36,6 @@ class CountingProjectileHooks : public ProjectileHooks {
   void on_got_parried() override { ++parries; }
 };
 
-// Hooks attach only while mods are active.
-class ProjectileModsOn {
- public:
-  ProjectileModsOn() { ObjHooks::set_mods_active(true); }
-  ~ProjectileModsOn() { ObjHooks::set_mods_active(false); }
-  ProjectileModsOn(const ProjectileModsOn&) = delete;
-  ProjectileModsOn& operator=(const ProjectileModsOn&) = delete;
-};
-
 inline void register_projectile_test_classes() {
   engine::ClassRegistry& registry = sim_registry();
   register_hitbox_classes(registry);
