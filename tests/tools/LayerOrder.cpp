@@ -117,7 +117,6 @@ const LayerOrder& LayerOrder::stillframe() {
       // Still to be taken out: the object drives its state machine and reads its current state
       // directly, and the fighter reads and steers its move states (parry, brace, feint) directly.
       {
-          {"sim/object/BaseObj.cpp", "sim/state/FrameSprite.h"},
           {"sim/object/BaseObj.cpp", "sim/state/ObjectState.h"},
           {"sim/object/BaseObj.cpp", "sim/state/StateMachine.h"},
           {"sim/object/BaseObjCopies.cpp", "sim/state/ObjectState.h"},

@@ -46,7 +46,7 @@ class LayerOrder {
   explicit LayerOrder(std::vector<Layer> layers, std::vector<KnownBackEdge> known = {});
 
   // The game's own order: engine, then the simulation from the fixed-point base up to the match,
-  // then the headless tool and the app beside each other.
+  // then the headless tool and the app beside each other; with the back edges still to be taken out.
   static const LayerOrder& stillframe();
 
   const std::vector<Layer>& layers() const { return layers_; }
@@ -54,7 +54,8 @@ class LayerOrder {
   // The layer owning a path under src/, or null.
   const Layer* layer_of(std::string_view path) const;
 
-  // Every include under root/src that runs up or sideways, in file then line order.
+  // Every include under root/src that runs up or sideways, in file then line order; then every listed
+  // back edge the tree no longer has.
   std::vector<LayerViolation> check(const std::filesystem::path& root) const;
 
   // One file's text, as if it were at path (under src/). Listed back edges pass; whether one is gone

@@ -6,9 +6,9 @@
 #include "engine/Log.h"
 #include "engine/SceneLoader.h"
 #include "engine/ValueHash.h"
+#include "sim/object/FrameSprite.h"
 #include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/state/FrameSprite.h"
 #include "sim/state/ObjectState.h"
 #include "sim/state/StateMachine.h"
 

@@ -16,10 +16,10 @@
 #include "sim/SimTestSupport.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/hitbox/HitboxClasses.h"
+#include "sim/object/FrameSprite.h"
 #include "sim/projectile/BaseProjectile.h"
 #include "sim/projectile/ProjectileClasses.h"
 #include "sim/projectile/ProjectileHooks.h"
-#include "sim/state/FrameSprite.h"
 #include "sim/state/StateMachine.h"
 
 namespace sim::test {
