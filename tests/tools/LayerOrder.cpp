@@ -128,7 +128,6 @@ const LayerOrder& LayerOrder::stillframe() {
           {"sim/fighter/FighterActionCheck.cpp", "sim/states/OfferedMoves.h"},
           {"sim/fighter/FighterBlock.cpp", "sim/states/GroundedParryState.h"},
           {"sim/fighter/FighterBlock.cpp", "sim/states/ParryState.h"},
-          {"sim/fighter/FighterClasses.cpp", "sim/states/CharacterStateClasses.h"},
           {"sim/fighter/FighterHit.cpp", "sim/states/CounterAttack.h"},
           {"sim/fighter/FighterHit.cpp", "sim/states/GroundedParryState.h"},
           {"sim/fighter/FighterHit.cpp", "sim/states/ParryState.h"},

@@ -6,7 +6,6 @@
 #include "engine/Log.h"
 #include "sim/SimClasses.h"
 #include "sim/fighter/Fighter.h"
-#include "sim/states/CharacterStateClasses.h"
 
 namespace sim {
 
@@ -332,7 +331,6 @@ void register_fighter_classes(engine::ClassRegistry& registry) {
   if (!registry.find("BaseObj")) register_sim_classes(registry);
   if (registry.find("Fighter")) return;
   register_fighter(registry);
-  register_character_state_classes(registry);
 }
 
 }  // namespace sim
