@@ -2,6 +2,7 @@
 // caught with the file, the line and both layers named.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,10 +34,13 @@ const LayerOrder& game_layers() {
   return order;
 }
 
-// A small tree under a fresh folder, written file by file.
+// A small tree under a fresh folder of its own (tests may run side by side), written file by file.
 class LayerFixtureTree : public ::testing::Test {
  protected:
-  LayerFixtureTree() : root_(fs::path(::testing::TempDir()) / "layer-order-fixture") {
+  LayerFixtureTree()
+      : root_(fs::path(::testing::TempDir()) /
+              ("layer-order-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     fs::remove_all(root_);
   }
   ~LayerFixtureTree() override { fs::remove_all(root_); }
