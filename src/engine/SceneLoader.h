@@ -62,6 +62,9 @@ class SceneLoader {
   // Forgets every prototype (after mounting an archive that may replace scenes).
   void clear_cache();
 
+  // The registry the loader makes its nodes with.
+  const ClassRegistry& registry() const { return registry_; }
+
   // The canonical path of a scene: "res://characters/BaseChar" becomes
   // "res://characters/BaseChar.json".
   static std::optional<std::string> scene_path(std::string_view path, std::string* error = nullptr);

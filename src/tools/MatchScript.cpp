@@ -7,8 +7,8 @@
 #include "engine/Json.h"
 #include "sim/SimLibrary.h"
 #include "sim/fighter/Fighter.h"
-#include "sim/match/Version.h"
 #include "sim/replay/ReplayFrames.h"
+#include "sim/replay/Version.h"
 #include "sim/state/StateInterface.h"
 
 namespace tools {

@@ -6,7 +6,7 @@
 #include "engine/ClassRegistry.h"
 #include "engine/ValueHash.h"
 #include "sim/SimClasses.h"
-#include "sim/state/FrameSprite.h"
+#include "sim/object/FrameSprite.h"
 #include "sim/state/StateMachine.h"
 
 namespace sim::test {

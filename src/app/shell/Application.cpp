@@ -16,7 +16,7 @@
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "sim/SimLibrary.h"
-#include "sim/match/Version.h"
+#include "sim/replay/Version.h"
 
 namespace app {
 

@@ -31,6 +31,7 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "sim/match/Game.h"
+#include "sim/match/GhostSpeed.h"
 
 namespace app {
 
@@ -780,10 +781,8 @@ engine::Dictionary Global::screen_to_world_int(engine::Vector2 point) {
 }
 
 double Global::get_ghost_speed_modifier() const {
-  if (ghost_speed == 1) return 0.25;
-  if (ghost_speed == 5) return 0.5;
-  if (ghost_speed > 1) return static_cast<double>(ghost_speed - 1);
-  return 1.0;
+  const sim::GhostSpeedFactor factor = sim::ghost_speed_factor(ghost_speed);
+  return static_cast<double>(factor.numerator) / static_cast<double>(factor.denominator);
 }
 
 double Global::get_playback_speed_factor() const {

@@ -25,6 +25,7 @@
 #include "sim/fixed/FixedVec2.h"
 #include "sim/hitbox/HitboxFighter.h"
 #include "sim/object/BaseObj.h"
+#include "sim/projectile/ProjectileFighter.h"
 
 // ---- fighter resources ----
 namespace engine {
@@ -54,7 +55,7 @@ class FighterServices {
   virtual engine::Variant recorded_emote(std::int64_t /*side*/, std::int64_t /*tick*/) const { return {}; }
 };
 
-class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
+class Fighter : public BaseObj, public FighterFields, public HitboxFighter, public ProjectileFighter {
   STILLFRAME_NODE(Fighter)
 
   Fighter();
@@ -366,6 +367,9 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter {
   bool fighter_can_counter_hitbox(const Hitbox& hitbox) const override;
   bool fighter_has_parried_hitbox(std::string_view hitbox_name) const override;
   Fixed fighter_global_hitstop_modifier() const override { return global_hitstop_modifier; }
+
+  // ---- ProjectileFighter ----
+  void fighter_projectile_free_cancel() override { projectile_free_cancel(); }
 
  protected:
   void on_ready() override;

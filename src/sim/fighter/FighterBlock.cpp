@@ -8,7 +8,7 @@
 #include "sim/fighter/FighterHooks.h"
 #include "sim/fixed/FixedMath.h"
 #include "sim/hitbox/Hitbox.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
 #include "sim/states/GroundedParryState.h"
 #include "sim/states/ParryState.h"

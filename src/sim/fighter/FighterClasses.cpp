@@ -7,7 +7,6 @@
 #include "sim/SimClasses.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterHooks.h"
-#include "sim/states/CharacterStateClasses.h"
 
 namespace sim {
 
@@ -334,7 +333,6 @@ void register_fighter_classes(engine::ClassRegistry& registry) {
   if (registry.find("Fighter")) return;
   registry.add_class<FighterHooks, ObjHooks>("FighterHooks");
   register_fighter(registry);
-  register_character_state_classes(registry);
 }
 
 }  // namespace sim

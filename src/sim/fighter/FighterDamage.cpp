@@ -4,7 +4,7 @@
 
 #include "sim/fighter/Fighter.h"
 #include "sim/fixed/FixedMath.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
 
 namespace sim {

@@ -5,7 +5,7 @@
 
 #include "engine/ClassRegistry.h"
 #include "sim/fighter/Fighter.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/state/StateInterface.h"
 
 namespace sim {

@@ -7,7 +7,7 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterHooks.h"
 #include "sim/hitbox/Hitbox.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
 #include "sim/states/CounterAttack.h"
 #include "sim/states/GroundedParryState.h"

@@ -26,9 +26,9 @@ struct MatchSettingsResult {
   bool ok() const { return errors.empty(); }
 };
 
-// Decimal settings are texts ("0.85") or whole numbers, as the registry's decimal kind reads them.
-MatchSettingsResult apply_match_settings(
-    Fighter& fighter, const engine::Dictionary& match_data,
-    const engine::ClassRegistry& registry = engine::ClassRegistry::global());
+// Decimal settings are texts ("0.85") or whole numbers, as the decimal kind of the registry the
+// fighter was made with reads them.
+MatchSettingsResult apply_match_settings(Fighter& fighter, const engine::Dictionary& match_data,
+                                         const engine::ClassRegistry& registry);
 
 }  // namespace sim

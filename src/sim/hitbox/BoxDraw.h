@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Node.h"
-#include "sim/hitbox/BoxShape.h"
+#include "sim/object/BoxShape.h"
 
 namespace sim {
 

@@ -13,7 +13,6 @@
 #include "sim/object/MatchContext.h"
 #include "sim/object/ObjHooks.h"
 #include "sim/object/PresentationEvent.h"
-#include "sim/state/StateInterface.h"
 
 namespace sim {
 
@@ -26,11 +25,7 @@ HitboxFighter* as_fighter(const BaseObj* obj) {
 }
 
 // The name combo_moves_used knows a move by.
-std::string state_name_of(const BaseObj& obj) {
-  const StateInterface* state = obj.current_state();
-  if (!state) return {};
-  return state->state_name.empty() ? state->get_name() : state->state_name;
-}
+std::string state_name_of(const BaseObj& obj) { return obj.current_state_name(); }
 
 BaseObj* owning_object(const engine::Node& node) {
   for (engine::Node* n = node.get_parent(); n; n = n->get_parent()) {

@@ -38,10 +38,10 @@
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedVec2.h"
-#include "sim/hitbox/BoxShape.h"
-#include "sim/hitbox/HitboxData.h"
 #include "sim/hitbox/HitboxFields.h"
+#include "sim/object/BoxShape.h"
 #include "sim/object/CollisionBox.h"
+#include "sim/object/HitboxData.h"
 #include "sim/object/ObjectHitbox.h"
 
 namespace sim {

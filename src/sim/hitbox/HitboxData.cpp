@@ -1,4 +1,4 @@
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 
 #include <variant>
 #include <vector>

@@ -12,8 +12,8 @@
 
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedVec2.h"
-#include "sim/hitbox/HitHeight.h"
-#include "sim/hitbox/HitboxType.h"
+#include "sim/object/HitHeight.h"
+#include "sim/object/HitboxType.h"
 
 namespace sim {
 

@@ -141,7 +141,8 @@ GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data)
     made[side - 1] = std::move(result.fighter);
   }
   for (std::int64_t side = 1; side <= 2; ++side) {
-    MatchSettingsResult settings = apply_match_settings(*made[side - 1], data.record);
+    MatchSettingsResult settings =
+        apply_match_settings(*made[side - 1], data.record, scene_loader->registry());
     if (!settings.ok()) return {"side " + std::to_string(side) + ": " + settings.errors.front()};
   }
 

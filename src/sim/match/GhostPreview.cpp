@@ -5,6 +5,7 @@
 
 #include "engine/Node.h"
 #include "engine/SceneTree.h"
+#include "sim/match/GhostSpeed.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/state/ObjectState.h"
 #include "sim/states/CharacterState.h"
@@ -20,27 +21,6 @@ constexpr std::int64_t PHYSICS_FRAME_MICROS = MICROS_PER_SECOND / PHYSICS_FRAMES
 // Enough frames for the slowest speed with both holds; a preview never needs more.
 constexpr std::int64_t MAX_PREVIEW_FRAMES =
     (Game::GHOST_FRAMES + 1) * 4 + 2 * Game::GHOST_ACTIONABLE_FREEZE_TICKS + 16;
-
-struct SpeedFactor {
-  std::int64_t numerator;
-  std::int64_t denominator;
-};
-
-// get_ghost_speed_modifier: 1 -> 1/4, 2 -> 1, 3 -> 2, 4 -> 3, 5 -> 1/2.
-SpeedFactor speed_factor(std::int64_t ghost_speed) {
-  switch (ghost_speed) {
-    case 1:
-      return {1, 4};
-    case 3:
-      return {2, 1};
-    case 4:
-      return {3, 1};
-    case 5:
-      return {1, 2};
-    default:
-      return {1, 1};
-  }
-}
 
 std::string with_frames(const std::string& format_head, std::int64_t frames, const std::string& tail = "f") {
   return format_head + std::to_string(frames) + tail;
@@ -112,7 +92,7 @@ GhostEvents GhostPreview::render_frame(std::int64_t frame_micros) {
     ghost_accum_ = 0;
     return events;
   }
-  const SpeedFactor factor = speed_factor(options_.ghost_speed);
+  const GhostSpeedFactor factor = ghost_speed_factor(options_.ghost_speed);
   // In units of 1 / (60 * numerator) microseconds, a step is exactly 10^6 * denominator of them.
   const std::int64_t step = MICROS_PER_SECOND * factor.denominator;
   ghost_accum_ = std::min(

@@ -7,9 +7,9 @@
 #include "engine/Log.h"
 #include "engine/SceneLoader.h"
 #include "engine/ValueHash.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/FrameSprite.h"
+#include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/state/FrameSprite.h"
 #include "sim/state/ObjectState.h"
 #include "sim/state/StateMachine.h"
 
@@ -159,7 +159,7 @@ void BaseObj::connect_state_machine() {
 }
 
 void BaseObj::attach_hooks() {
-  if (!ObjHooks::mods_active()) return;
+  if (!match_ || !match_->mods_active) return;
   hooks = get_node_as<ObjHooks>("Hooks");
   if (!hooks) return;
   hooks->host = this;
@@ -467,6 +467,12 @@ FixedVec2 BaseObj::xy_to_dir(Fixed x, Fixed y, Fixed mul, Fixed div) {
 StateInterface* BaseObj::current_state() const {
   StateMachine* machine = live_machine();
   return machine ? machine->state() : nullptr;
+}
+
+std::string BaseObj::current_state_name() const {
+  const StateInterface* state = current_state();
+  if (!state) return {};
+  return state->state_name.empty() ? state->get_name() : state->state_name;
 }
 
 StateInterface* BaseObj::previous_state() const {

@@ -193,6 +193,8 @@ class BaseObj : public engine::Node, public ObjectFields {
 
   // ---- States ----
   StateInterface* current_state() const;
+  // The name the current move is known by (its state_name, else its node name); empty without one.
+  std::string current_state_name() const;
   StateInterface* previous_state() const;
   StateInterface* get_state(std::string_view name) const;
   std::vector<StateInterface*> get_states() const;

@@ -7,9 +7,8 @@
 #include "engine/Log.h"
 #include "engine/SceneLoader.h"
 #include "engine/ValueHash.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/state/FrameSprite.h"
 #include "sim/state/ObjectState.h"
 #include "sim/state/StateMachine.h"
 

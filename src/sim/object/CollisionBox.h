@@ -16,7 +16,7 @@
 #include "engine/Node.h"
 #include "engine/Utils.h"
 #include "engine/Variant.h"
-#include "sim/hitbox/BoxShape.h"
+#include "sim/object/BoxShape.h"
 
 namespace sim {
 

@@ -31,6 +31,7 @@ MatchContext::MatchContext(const MatchContext& other)
       resimulating(other.resimulating),
       singleplayer(other.singleplayer),
       spectating(other.spectating),
+      mods_active(other.mods_active),
       extra_freeze_frames(other.extra_freeze_frames),
       stage_width(other.stage_width),
       has_ceiling(other.has_ceiling),

@@ -40,6 +40,9 @@ class MatchContext : public engine::Node {
   bool resimulating = false;
   bool singleplayer = false;
   bool spectating = false;
+  // Mods were loaded for this run: only then do objects attach their "Hooks" child (ObjHooks.h).
+  // Clones and ghosts keep it, so that a mod's hooks run in them alike.
+  bool mods_active = false;
   // The player option for the short match-wide freezes strong hits ask for.
   bool extra_freeze_frames = true;
   std::int64_t stage_width = 0;  // 0: no walls

@@ -1,7 +1,8 @@
 #pragma once
 // The hook surface of every simulated object: fixed call points where a mod's script may react. The
 // shipped surface does nothing. An object attaches its "Hooks" child only while mods are active in
-// this run; otherwise `hooks` stays empty and every call point costs one test of that field.
+// its match (MatchContext::mods_active, set by whoever starts the match from the mod loader's
+// answer); otherwise `hooks` stays empty and every call point costs one test of that field.
 //
 // Hooks run inside the lockstep simulation, on both peers and in the ghost preview alike: a hook
 // that should act only in the real match tests its host's is_ghost.
@@ -25,10 +26,6 @@ class ObjHooks : public engine::Node {
 
   ObjHooks() = default;
   explicit ObjHooks(std::string name) : Node(std::move(name)) {}
-
-  // Whether mods are being loaded in this run; set once at start-up by the mod loader.
-  static void set_mods_active(bool active);
-  static bool mods_active();
 
   // The object the hooks belong to; empty until attached (and fixed up again in a clone).
   BaseObj* host = nullptr;

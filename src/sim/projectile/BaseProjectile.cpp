@@ -1,9 +1,9 @@
 #include "sim/projectile/BaseProjectile.h"
 
 #include "engine/ValueHash.h"
-#include "sim/fighter/Fighter.h"
 #include "sim/hitbox/Hitbox.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
+#include "sim/projectile/ProjectileFighter.h"
 #include "sim/projectile/ProjectileFlightState.h"
 #include "sim/projectile/ProjectileHooks.h"
 #include "sim/state/StateInterface.h"
@@ -90,7 +90,8 @@ void BaseProjectile::hit_by(const HitboxData& record) {
     if (apply_hitlag_when_hit_by_melee && attacker->hitlag_ticks < attacker_hitlag)
       attacker->hitlag_ticks = attacker_hitlag;
     if (free_cancel_on_hit && attacker->is_in_group("Fighter")) {
-      if (auto* fighter = dynamic_cast<Fighter*>(attacker)) fighter->projectile_free_cancel();
+      if (auto* fighter = dynamic_cast<ProjectileFighter*>(attacker))
+        fighter->fighter_projectile_free_cancel();
     }
   }
   if (record.rumble) {

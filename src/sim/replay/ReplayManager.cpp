@@ -7,7 +7,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
-#include "sim/match/Version.h"
+#include "sim/replay/Version.h"
 
 namespace sim {
 

@@ -7,9 +7,9 @@
 #include "engine/ClassInfo.h"
 #include "engine/Log.h"
 #include "sim/object/BaseObj.h"
+#include "sim/object/FrameSprite.h"
 #include "sim/object/MatchContext.h"
 #include "sim/object/PresentationEvent.h"
-#include "sim/state/FrameSprite.h"
 
 namespace sim {
 

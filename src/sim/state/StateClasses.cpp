@@ -7,7 +7,7 @@
 
 #include "engine/ClassRegistry.h"
 #include "sim/hurtbox/HurtboxClasses.h"
-#include "sim/state/FrameSprite.h"
+#include "sim/object/FrameSprite.h"
 #include "sim/state/HostCommand.h"
 #include "sim/state/ObjectState.h"
 #include "sim/state/StateInterface.h"

@@ -3,7 +3,7 @@
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fixed/FixedMath.h"
-#include "sim/hitbox/HitHeight.h"
+#include "sim/object/HitHeight.h"
 
 namespace sim {
 

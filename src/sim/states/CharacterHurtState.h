@@ -12,7 +12,7 @@
 
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedVec2.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/states/CharacterState.h"
 
 namespace sim {

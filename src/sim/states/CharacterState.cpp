@@ -7,7 +7,7 @@
 #include "engine/Utils.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/hitbox/Hitbox.h"
-#include "sim/hitbox/HitboxType.h"
+#include "sim/object/HitboxType.h"
 #include "sim/object/ObjectHitbox.h"
 #include "sim/projectile/BaseProjectile.h"
 #include "sim/state/StateMachine.h"

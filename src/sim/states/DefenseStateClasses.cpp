@@ -7,6 +7,7 @@
 #include "engine/ClassRegistry.h"
 #include "engine/Log.h"
 #include "sim/state/ObjectState.h"
+#include "sim/states/CharacterStateClasses.h"
 #include "sim/states/CounterAttack.h"
 #include "sim/states/GroundedParryState.h"
 #include "sim/states/ParryState.h"
@@ -32,6 +33,7 @@ void enum_property(engine::ClassBuilder<T>& builder, const char* name, E T::*fie
 }  // namespace
 
 void register_defense_state_classes(engine::ClassRegistry& registry) {
+  register_character_state_classes(registry);
   if (registry.find("ParryState")) return;
   auto parry = registry.add_class<ParryState, CharacterState>("ParryState");
   parry.property("particle_location", &ParryState::particle_location)

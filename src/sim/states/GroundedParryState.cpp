@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sim/fighter/Fighter.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 
 namespace sim {
 

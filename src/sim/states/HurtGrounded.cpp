@@ -2,7 +2,7 @@
 
 #include "sim/fighter/Fighter.h"
 #include "sim/fixed/FixedMath.h"
-#include "sim/hitbox/HitboxType.h"
+#include "sim/object/HitboxType.h"
 
 namespace sim {
 

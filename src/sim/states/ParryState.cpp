@@ -1,7 +1,7 @@
 #include "sim/states/ParryState.h"
 
 #include "sim/fighter/Fighter.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 
 namespace sim {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "sim/fixed/FixedVec2.h"
-#include "sim/hitbox/HitHeight.h"
+#include "sim/object/HitHeight.h"
 #include "sim/states/CharacterState.h"
 
 namespace sim {

@@ -2,8 +2,8 @@
 
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/object/FrameSprite.h"
 #include "sim/object/PresentationEvent.h"
-#include "sim/state/FrameSprite.h"
 
 namespace sim {
 

@@ -13,8 +13,8 @@
 
 #include "engine/Array2D.h"
 #include "sim/fixed/Fixed.h"
-#include "sim/hitbox/HitHeight.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitHeight.h"
+#include "sim/object/HitboxData.h"
 #include "sim/states/CharacterState.h"
 
 namespace sim {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "sim/fighter/FighterFixture.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/state/StateMachine.h"
 #include "sim/states/CounterAttack.h"
 #include "sim/states/DefenseStateClasses.h"
@@ -115,7 +115,7 @@ class DefensePair {
     machine->create_child<CounterAttack>("BraceHigh");
     machine->create_child<CounterAttack>("BraceLow").counter_type = CounterAttack::CounterType::Low;
     machine->create_child<CounterAttack>("BraceGrab").counter_type = CounterAttack::CounterType::Grab;
-    EXPECT_TRUE(apply_match_settings(*fighter, settings).ok());
+    EXPECT_TRUE(apply_match_settings(*fighter, settings, engine::ClassRegistry::global()).ok());
     return world.join(std::move(fighter), side);
   }
 };

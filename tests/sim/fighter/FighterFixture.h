@@ -44,7 +44,7 @@ class FighterPair {
   Fighter& add(std::int64_t side, const engine::Dictionary& settings, const StateAdder& add_states) {
     auto fighter = make_object<Fighter>(basic_states(), side == 1 ? "P1" : "P2");
     if (add_states) add_states(*fighter->get_node_as<StateMachine>("StateMachine"), side);
-    EXPECT_TRUE(apply_match_settings(*fighter, settings).ok());
+    EXPECT_TRUE(apply_match_settings(*fighter, settings, engine::ClassRegistry::global()).ok());
     return world.join(std::move(fighter), side);
   }
 };

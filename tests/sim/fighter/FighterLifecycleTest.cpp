@@ -208,16 +208,18 @@ TEST(FighterMatchSettings, OnlyWhitelistedKeysReachTheFighterWithinTheirRanges) 
   FighterPair pair;
   Fighter& f = *pair.p1;
   const MatchSettingsResult result =
-      apply_match_settings(f, engine::Dictionary{{"stage_width", 20},
-                                                 {"has_ceiling", true},
-                                                 {"ceiling_height", 300},
-                                                 {"gravity_enabled", false},
-                                                 {"di_combo_limit", 0},
-                                                 {"min_di_scaling", "-1"},
-                                                 {"burst_enabled", "yes"},
-                                                 {"turbo_mode", engine::Variant()},
-                                                 {"hp", 1},
-                                                 {"MAX_HEALTH", 9999}});
+      apply_match_settings(f,
+                           engine::Dictionary{{"stage_width", 20},
+                                              {"has_ceiling", true},
+                                              {"ceiling_height", 300},
+                                              {"gravity_enabled", false},
+                                              {"di_combo_limit", 0},
+                                              {"min_di_scaling", "-1"},
+                                              {"burst_enabled", "yes"},
+                                              {"turbo_mode", engine::Variant()},
+                                              {"hp", 1},
+                                              {"MAX_HEALTH", 9999}},
+                           engine::ClassRegistry::global());
   EXPECT_EQ(f.stage_width, 100);  // held to the stage the match builds
   EXPECT_TRUE(f.has_ceiling);
   EXPECT_EQ(f.ceiling_height, 300);
@@ -236,7 +238,7 @@ TEST(FighterMatchSettings, OnlyWhitelistedKeysReachTheFighterWithinTheirRanges) 
   EXPECT_EQ(result.applied,
             (std::vector<std::string>{"stage_width", "gravity_enabled", "has_ceiling", "ceiling_height"}));
 
-  apply_match_settings(f, engine::Dictionary{{"stage_width", 90000}});
+  apply_match_settings(f, engine::Dictionary{{"stage_width", 90000}}, engine::ClassRegistry::global());
   EXPECT_EQ(f.stage_width, 50000);
 }
 

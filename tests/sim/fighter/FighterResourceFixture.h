@@ -35,6 +35,7 @@ inline void attach_store(FighterPair& pair, AchievementStore& store) {
 // A lone fighter of the given states in the world's match, initialised.
 inline Fighter& add_lone_fighter(SimWorld& world, const std::vector<StateRecipe>& states) {
   register_fighter_classes(engine::ClassRegistry::global());
+  register_character_state_classes(engine::ClassRegistry::global());
   auto* fighter = static_cast<Fighter*>(world.match->add_fighter(make_object<Fighter>(states, "P1"), 1));
   fighter->init();
   return *fighter;

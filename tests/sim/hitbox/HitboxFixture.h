@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "sim/SimTestSupport.h"
-#include "sim/hitbox/HitboxData.h"
 #include "sim/hitbox/HitboxFighter.h"
 #include "sim/hitbox/SweptHitbox.h"
 #include "sim/hitbox/ThrowBox.h"
+#include "sim/object/HitboxData.h"
 
 namespace sim::test {
 

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Log.h"
 #include "sim/SimTestSupport.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/state/StateMachine.h"
 
 namespace sim {
@@ -38,12 +39,6 @@ class RecordingHooks : public ObjHooks {
   }
 };
 
-class ModsOn {
- public:
-  ModsOn() { ObjHooks::set_mods_active(true); }
-  ~ModsOn() { ObjHooks::set_mods_active(false); }
-};
-
 std::vector<StateRecipe> states_with_hitboxes() {
   std::vector<StateRecipe> states = test::basic_states();
   states[1].hitbox_priorities = {2, 1, 2};
@@ -58,8 +53,8 @@ std::vector<StateRecipe> states_with_hitboxes() {
 ObjectState& state_of(BaseObj& obj) { return *static_cast<ObjectState*>(obj.current_state()); }
 
 TEST(BaseObjTickTest, HitlagFreezesTheStateAndTheCountersButNotTheHooks) {
-  ModsOn mods;
   SimWorld world;
+  world.match->mods_active = true;
   auto fighter = test::make_object<TestFighter>(test::basic_states(), "P1");
   auto& hooks = fighter->create_child<RecordingHooks>();
   BaseObj& obj = *world.match->add_fighter(std::move(fighter), 1);
@@ -115,8 +110,8 @@ TEST(BaseObjTickTest, AChangeMadeDuringTheTickRunsTheNewStatesFirstFrameAtOnce) 
 }
 
 TEST(BaseObjTickTest, InitRunsOnceAndTheInitHookFiresOnce) {
-  ModsOn mods;
   SimWorld world;
+  world.match->mods_active = true;
   auto fighter = test::make_object<TestFighter>(test::basic_states(), "P1");
   auto& hooks = fighter->create_child<RecordingHooks>();
   int initialized = 0;
@@ -140,6 +135,30 @@ TEST(BaseObjTickTest, WithModsOffNoHookIsAttachedOrCalled) {
   obj.global_hitlag(Fixed::from_int(3), true);
   EXPECT_EQ(obj.hooks, nullptr);
   EXPECT_TRUE(hooks.calls.empty());
+}
+
+TEST(BaseObjTickTest, ClonesAndGhostsAttachHooksExactlyWhenTheirMatchHasModsActive) {
+  struct Case {
+    bool mods_active;
+    bool ghost;
+  };
+  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.mods_active ? "mods on, " : "mods off, ") + (c.ghost ? "ghost" : "clone"));
+    SimWorld world;
+    world.match->mods_active = c.mods_active;
+    auto fighter = test::make_object<TestFighter>(test::basic_states(), "P1");
+    fighter->create_child<RecordingHooks>();
+    world.match->add_fighter(std::move(fighter), 1);
+    world.tick();
+    std::unique_ptr<MatchContext> copy = c.ghost ? world.match->make_ghost() : world.match->clone_match();
+    EXPECT_EQ(copy->mods_active, c.mods_active);
+    BaseObj* twin = copy->find_object("P1");
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->hooks != nullptr, c.mods_active);
+    if (twin->hooks) {
+      EXPECT_EQ(twin->hooks->host, twin);
+    }
+  }
 }
 
 TEST(BaseObjTickTest, AMachineWithoutStatesLeavesTheObjectStateless) {
@@ -213,9 +232,9 @@ TEST_F(ObjectHitboxTest, BlockedAndParriedAttacksRecordTheDefender) {
 }
 
 TEST_F(ObjectHitboxTest, ASecondHitInTheTickAfterAFighterIsNotRecorded) {
-  ModsOn mods;
   // Hooks attach at ready: this fighter is built with them.
   SimWorld hooked;
+  hooked.match->mods_active = true;
   auto fighter = test::make_object<TestFighter>(states_with_hitboxes(), "P1");
   fighter->opponent_name = "P2";
   auto& hooks = fighter->create_child<RecordingHooks>();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sim/fighter/FighterFixture.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/projectile/DefaultFireball.h"
 #include "sim/projectile/ProjectileFixture.h"
 
@@ -58,7 +58,7 @@ TEST_F(ProjectileBaseTest, AFreedCreatorLeavesTheFightersBySide) {
 }
 
 TEST_F(ProjectileBaseTest, DisablingEndsTheProjectileOnce) {
-  test::ProjectileModsOn mods;
+  world.match->mods_active = true;
   BaseProjectile& shot = still_shot({.with_hitbox = true, .with_hooks = true});
   world.tick();
   Hitbox& box = hitbox(shot);
@@ -79,7 +79,7 @@ TEST_F(ProjectileBaseTest, DisablingEndsTheProjectileOnce) {
 }
 
 TEST_F(ProjectileBaseTest, AParryEmitsTheSignalAndTheHookWithoutExtraHitlag) {
-  test::ProjectileModsOn mods;
+  world.match->mods_active = true;
   BaseProjectile& shot = still_shot({.with_hooks = true});
   world.tick();
   flight<DefaultFireball>(shot).extra_parry_hitlag = 5;
@@ -122,7 +122,7 @@ TEST_F(ProjectileBaseTest, AHitboxThatDoesNotHitProjectilesNeverHitsOne) {
 }
 
 TEST_F(ProjectileBaseTest, AThrowRecordOnlyReachesTheHook) {
-  test::ProjectileModsOn mods;
+  world.match->mods_active = true;
   BaseProjectile& shot = still_shot({.with_hooks = true});
   world.tick();
   int got_hit = 0;
@@ -155,7 +155,7 @@ TEST_F(ProjectileBaseTest, AHitScalesTheHitlagOfTheProjectileAndRaisesTheAttacke
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::ProjectileModsOn mods;
+    world.match->mods_active = true;
     BaseProjectile& shot = still_shot({.with_hooks = true});
     world.tick();
     shot.hitlag_modifier = Fixed::from_text("0.5");

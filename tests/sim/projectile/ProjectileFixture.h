@@ -16,10 +16,10 @@
 #include "sim/SimTestSupport.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/hitbox/HitboxClasses.h"
+#include "sim/object/FrameSprite.h"
 #include "sim/projectile/BaseProjectile.h"
 #include "sim/projectile/ProjectileClasses.h"
 #include "sim/projectile/ProjectileHooks.h"
-#include "sim/state/FrameSprite.h"
 #include "sim/state/StateMachine.h"
 
 namespace sim::test {
@@ -34,15 +34,6 @@ class CountingProjectileHooks : public ProjectileHooks {
   void on_disable() override { ++disables; }
   void hit_by(const HitboxData&) override { ++hits; }
   void on_got_parried() override { ++parries; }
-};
-
-// Hooks attach only while mods are active.
-class ProjectileModsOn {
- public:
-  ProjectileModsOn() { ObjHooks::set_mods_active(true); }
-  ~ProjectileModsOn() { ObjHooks::set_mods_active(false); }
-  ProjectileModsOn(const ProjectileModsOn&) = delete;
-  ProjectileModsOn& operator=(const ProjectileModsOn&) = delete;
 };
 
 inline void register_projectile_test_classes() {

@@ -196,7 +196,7 @@ TEST_F(ProjectileFlightTest, TheGroundEndsAFireballAtOnceAndADirectionalFlightAf
 }
 
 TEST_F(ProjectileFlightTest, AWallAndTheLifetimeInOneTickEndTheProjectileOnce) {
-  test::ProjectileModsOn mods;
+  world.match->mods_active = true;
   for (Flight f : {Flight::Fireball, Flight::Dir}) {
     SCOPED_TRACE(flight_name(f));
     // Both reach the wall in their tick 1; that is also the last tick of their lifetime.

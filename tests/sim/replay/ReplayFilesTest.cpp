@@ -10,8 +10,8 @@
 
 #include "engine/Files.h"
 #include "engine/MsgPack.h"
-#include "sim/match/Version.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/replay/Version.h"
 
 namespace sim {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "sim/fixed/FGObject.h"
-#include "sim/state/FrameSprite.h"
+#include "sim/object/FrameSprite.h"
 #include "sim/state/HostCommand.h"
 #include "sim/state/StateFixture.h"
 

@@ -17,7 +17,7 @@
 #include "sim/SimTestSupport.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/hitbox/Hitbox.h"
-#include "sim/state/FrameSprite.h"
+#include "sim/object/FrameSprite.h"
 #include "sim/state/StateMachine.h"
 #include "sim/states/CharacterState.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sim/fighter/FighterFixture.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
 #include "sim/state/StateMachine.h"
 #include "sim/states/Burst.h"
@@ -53,7 +53,7 @@ class BurstPair {
     machine->create_child<FrozenState>("Frozen");
     machine->create_child<CharacterState>("Grabbed");
     machine->create_child<CharacterState>("Fall");
-    EXPECT_TRUE(apply_match_settings(*fighter, settings).ok());
+    EXPECT_TRUE(apply_match_settings(*fighter, settings, engine::ClassRegistry::global()).ok());
     return world.join(std::move(fighter), side);
   }
 };

@@ -18,6 +18,7 @@
 #include "sim/hitbox/HitboxClasses.h"
 #include "sim/state/StateMachine.h"
 #include "sim/states/CharacterState.h"
+#include "sim/states/CharacterStateClasses.h"
 
 namespace sim::test {
 
@@ -43,6 +44,7 @@ class MoveFighters {
     engine::ClassRegistry& registry = engine::ClassRegistry::global();
     sim_registry();
     register_fighter_classes(registry);
+    register_character_state_classes(registry);
     register_hitbox_classes(registry);
     p1 = &add(1, p1_moves);
     p2 = &add(2, p2_moves);

@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "sim/fighter/FighterFixture.h"
 #include "sim/fixed/FixedMath.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
 #include "sim/state/StateMachine.h"
 #include "sim/states/HurtAerial.h"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Variant.h"
-#include "sim/hitbox/HitboxData.h"
+#include "sim/object/FrameSprite.h"
+#include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/state/FrameSprite.h"
 #include "sim/states/GrabFighters.h"
 
 namespace sim::test {

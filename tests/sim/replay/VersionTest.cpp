@@ -1,4 +1,4 @@
-#include "sim/match/Version.h"
+#include "sim/replay/Version.h"
 
 #include <gtest/gtest.h>
 

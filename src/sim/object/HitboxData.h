@@ -10,6 +10,9 @@
 //
 // A hurt state keeps the record in its state data under "hitbox" as to_dictionary() gives it (decimal
 // values as their canonical texts) and may change it there; from_dictionary reads it back.
+//
+// The record is declared here, below the hitboxes, so that every object can read the hits it takes;
+// it is made, and its members are defined, in hitbox/HitboxData.cpp.
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +20,8 @@
 
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
-#include "sim/hitbox/HitHeight.h"
-#include "sim/hitbox/HitboxType.h"
+#include "sim/object/HitHeight.h"
+#include "sim/object/HitboxType.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/state/FrameSprite.h"
+#include "sim/object/FrameSprite.h"
 
 #include <algorithm>
 

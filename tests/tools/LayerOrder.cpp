@@ -1,0 +1,203 @@
+#include "tools/LayerOrder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <utility>
+
+namespace tools {
+
+namespace {
+
+struct IncludeLine {
+  int line;
+  std::string target;
+  bool angle;
+};
+
+std::string_view trim_left(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+// The target of an include directive, when the line is one.
+std::optional<IncludeLine> parse_include(std::string_view line, int number) {
+  line = trim_left(line);
+  if (line.empty() || line.front() != '#') return std::nullopt;
+  line = trim_left(line.substr(1));
+  constexpr std::string_view KEYWORD = "include";
+  if (line.substr(0, KEYWORD.size()) != KEYWORD) return std::nullopt;
+  line = trim_left(line.substr(KEYWORD.size()));
+  if (line.empty() || (line.front() != '"' && line.front() != '<')) return std::nullopt;
+  const bool angle = line.front() == '<';
+  const std::size_t end = line.find(angle ? '>' : '"', 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  return IncludeLine{number, std::string(line.substr(1, end - 1)), angle};
+}
+
+std::vector<IncludeLine> includes_of(std::string_view text) {
+  std::vector<IncludeLine> found;
+  int number = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    ++number;
+    if (std::optional<IncludeLine> include = parse_include(text.substr(start, end - start), number))
+      found.push_back(std::move(*include));
+    start = end + 1;
+  }
+  return found;
+}
+
+bool is_qt_header(std::string_view target) { return target.size() > 1 && target.front() == 'Q'; }
+
+bool is_source(const std::filesystem::path& path) {
+  const std::string ext = path.extension().string();
+  return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".cc" || ext == ".inl";
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string LayerViolation::message() const {
+  std::ostringstream out;
+  out << file << ":" << line << ": ";
+  if (gone) {
+    out << "no longer includes \"" << include << "\": take it off the list of known back edges";
+  } else if (from.empty()) {
+    out << "the file is in no layer";
+  } else if (to.empty()) {
+    out << from << " includes \"" << include << "\", which is in no layer";
+  } else if (to == "Qt") {
+    out << from << " includes <" << include << "> of Qt, which only the app may use";
+  } else {
+    out << from << " includes \"" << include << "\" of " << to << ", which is not below it";
+  }
+  return out.str();
+}
+
+LayerOrder::LayerOrder(std::vector<Layer> layers, std::vector<KnownBackEdge> known)
+    : layers_(std::move(layers)), known_(std::move(known)) {}
+
+bool LayerOrder::is_known(std::string_view path, std::string_view include) const {
+  return std::any_of(known_.begin(), known_.end(),
+                     [&](const KnownBackEdge& k) { return k.file == path && k.include == include; });
+}
+
+const LayerOrder& LayerOrder::stillframe() {
+  // Lowest first. The state sits above the boxes because it schedules them. Inside the simulation a
+  // lower layer asks a higher one through an interface of its own that the higher class implements
+  // (ObjectHitbox, HitboxFighter, ProjectileFighter); record types both use (the hit record, the
+  // versions) live in the lower layer.
+  static const LayerOrder order(
+      {
+          {"engine", {"engine/"}, 0},
+          {"sim/fixed", {"sim/fixed/"}, 1},
+          {"sim/RegistryHelpers", {"sim/RegistryHelpers."}, 1},
+          {"sim/object", {"sim/object/"}, 2},
+          {"sim/hitbox", {"sim/hitbox/"}, 3},
+          {"sim/hurtbox", {"sim/hurtbox/"}, 3},
+          {"sim/state", {"sim/state/"}, 4},
+          {"sim/SimClasses", {"sim/SimClasses."}, 5},
+          {"sim/projectile", {"sim/projectile/"}, 6},
+          {"sim/fighter", {"sim/fighter/"}, 7},
+          {"sim/states", {"sim/states/"}, 8},
+          {"sim/replay", {"sim/replay/"}, 9},
+          {"sim/match", {"sim/match/"}, 10},
+          {"sim/SimLibrary", {"sim/SimLibrary."}, 11},
+          {"tools", {"tools/"}, 12},
+          {"app", {"app/"}, 12, true},
+      },
+      // Still to be taken out: the object drives its state machine and reads its current state
+      // directly, and the fighter reads and steers its move states (parry, brace, feint) directly.
+      {
+          {"sim/object/BaseObj.cpp", "sim/state/ObjectState.h"},
+          {"sim/object/BaseObj.cpp", "sim/state/StateMachine.h"},
+          {"sim/object/BaseObjCopies.cpp", "sim/state/ObjectState.h"},
+          {"sim/object/BaseObjCopies.cpp", "sim/state/StateMachine.h"},
+          {"sim/object/BaseObjRandom.cpp", "sim/state/ObjectState.h"},
+          {"sim/object/BaseObjRandom.cpp", "sim/state/StateMachine.h"},
+          {"sim/fighter/Fighter.cpp", "sim/states/CharacterState.h"},
+          {"sim/fighter/FighterActionCheck.cpp", "sim/states/CharacterState.h"},
+          {"sim/fighter/FighterActionCheck.cpp", "sim/states/OfferedMoves.h"},
+          {"sim/fighter/FighterBlock.cpp", "sim/states/GroundedParryState.h"},
+          {"sim/fighter/FighterBlock.cpp", "sim/states/ParryState.h"},
+          {"sim/fighter/FighterHit.cpp", "sim/states/CounterAttack.h"},
+          {"sim/fighter/FighterHit.cpp", "sim/states/GroundedParryState.h"},
+          {"sim/fighter/FighterHit.cpp", "sim/states/ParryState.h"},
+          {"sim/fighter/FighterTurn.cpp", "sim/states/CharacterState.h"},
+          {"sim/fighter/FighterTurn.cpp", "sim/states/CounterAttack.h"},
+          {"sim/fighter/FighterTurn.cpp", "sim/states/GroundedParryState.h"},
+          {"sim/fighter/FighterTurn.cpp", "sim/states/ParryState.h"},
+      });
+  return order;
+}
+
+const Layer* LayerOrder::layer_of(std::string_view path) const {
+  const Layer* best = nullptr;
+  std::size_t best_length = 0;
+  for (const Layer& layer : layers_) {
+    for (const std::string& prefix : layer.paths) {
+      if (path.substr(0, prefix.size()) == prefix && prefix.size() > best_length) {
+        best = &layer;
+        best_length = prefix.size();
+      }
+    }
+  }
+  return best;
+}
+
+std::vector<LayerViolation> LayerOrder::check_text(std::string_view path, std::string_view text) const {
+  std::vector<LayerViolation> found;
+  const std::string file = "src/" + std::string(path);
+  const Layer* from = layer_of(path);
+  if (!from) {
+    found.push_back({file, 0, {}, {}, {}});
+    return found;
+  }
+  for (const IncludeLine& include : includes_of(text)) {
+    if (include.angle) {
+      if (is_qt_header(include.target) && !from->qt)
+        found.push_back({file, include.line, include.target, from->name, "Qt"});
+    } else if (const Layer* to = layer_of(include.target); !to) {
+      found.push_back({file, include.line, include.target, from->name, {}});
+    } else if (to != from && to->tier >= from->tier && !is_known(path, include.target)) {
+      found.push_back({file, include.line, include.target, from->name, to->name});
+    }
+  }
+  return found;
+}
+
+std::vector<LayerViolation> LayerOrder::check(const std::filesystem::path& root) const {
+  const std::filesystem::path src = root / "src";
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    if (entry.is_regular_file() && is_source(entry.path())) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<LayerViolation> found;
+  std::vector<bool> seen(known_.size(), false);
+  for (const std::filesystem::path& path : files) {
+    const std::string relative = path.lexically_relative(src).generic_string();
+    const std::string text = read_text(path);
+    std::vector<LayerViolation> mine = check_text(relative, text);
+    found.insert(found.end(), std::make_move_iterator(mine.begin()), std::make_move_iterator(mine.end()));
+    for (const IncludeLine& include : includes_of(text)) {
+      for (std::size_t i = 0; i < known_.size(); ++i) {
+        if (known_[i].file == relative && known_[i].include == include.target) seen[i] = true;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < known_.size(); ++i) {
+    if (!seen[i]) found.push_back({"src/" + known_[i].file, 0, known_[i].include, {}, {}, true});
+  }
+  return found;
+}
+
+}  // namespace tools

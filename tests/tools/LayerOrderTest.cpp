@@ -1,0 +1,198 @@
+// The include order: the game's own tree keeps it, and a fixture tree with one wrong include is
+// caught with the file, the line and both layers named.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/LayerOrder.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> messages(const std::vector<LayerViolation>& found) {
+  std::vector<std::string> out;
+  for (const LayerViolation& v : found) out.push_back(v.message());
+  return out;
+}
+
+TEST(LayerOrderTest, TheTreeKeepsTheOrder) {
+  for (const LayerViolation& v : LayerOrder::stillframe().check(STILLFRAME_SOURCE_DIR))
+    ADD_FAILURE() << v.message();
+}
+
+// The game's layers without its list of known back edges, which a fixture tree does not have.
+const LayerOrder& game_layers() {
+  static const LayerOrder order(LayerOrder::stillframe().layers());
+  return order;
+}
+
+// A small tree under a fresh folder of its own (tests may run side by side), written file by file.
+class LayerFixtureTree : public ::testing::Test {
+ protected:
+  LayerFixtureTree()
+      : root_(fs::path(::testing::TempDir()) /
+              ("layer-order-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::remove_all(root_);
+  }
+  ~LayerFixtureTree() override { fs::remove_all(root_); }
+
+  // A few files of the game's layers that keep the order.
+  void write_sound_files() {
+    write("sim/object/BaseObj.h",
+          "#pragma once\n#include \"engine/Node.h\"\n#include \"sim/fixed/Fixed.h\"\n");
+    write("sim/state/ObjectState.h", "#pragma once\n#include \"sim/object/BaseObj.h\"\n");
+    write("engine/Node.h", "#pragma once\n#include <string>\n");
+    write("sim/fixed/Fixed.h", "#pragma once\n#include <cstdint>\n");
+    write("app/ui/Panel.cpp", "#include <QWidget>\n#include \"sim/match/Game.h\"\n");
+  }
+
+  void write(const std::string& path, const std::string& text) {
+    const fs::path file = root_ / "src" / path;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(LayerFixtureTree, AWrongIncludeIsNamedWithItsFileLineAndLayers) {
+  struct Case {
+    std::string label;
+    std::string path;
+    std::string text;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"an object source reaching up to the state layer",
+       "sim/object/BaseObj.cpp",
+       "#include \"sim/object/BaseObj.h\"\n\n#include \"sim/state/ObjectState.h\"\n",
+       {"src/sim/object/BaseObj.cpp:3: sim/object includes \"sim/state/ObjectState.h\" of sim/state, "
+        "which is not below it"}},
+      {"a header reaching up, with odd spacing",
+       "sim/object/CollisionBox.h",
+       "#pragma once\n  #  include   \"sim/hitbox/Hitbox.h\"\n",
+       {"src/sim/object/CollisionBox.h:2: sim/object includes \"sim/hitbox/Hitbox.h\" of sim/hitbox, "
+        "which is not below it"}},
+      {"a layer beside it in the same tier",
+       "sim/hitbox/Hitbox.cpp",
+       "#include \"sim/hurtbox/HurtboxState.h\"\n",
+       {"src/sim/hitbox/Hitbox.cpp:1: sim/hitbox includes \"sim/hurtbox/HurtboxState.h\" of sim/hurtbox, "
+        "which is not below it"}},
+      {"a projectile reaching up to the fighter",
+       "sim/projectile/BaseProjectile.cpp",
+       "#include \"sim/projectile/BaseProjectile.h\"\n#include \"sim/fighter/Fighter.h\"\n",
+       {"src/sim/projectile/BaseProjectile.cpp:2: sim/projectile includes \"sim/fighter/Fighter.h\" of "
+        "sim/fighter, which is not below it"}},
+      {"the replay reaching up to the match",
+       "sim/replay/ReplayManager.cpp",
+       "#include \"sim/match/Game.h\"\n",
+       {"src/sim/replay/ReplayManager.cpp:1: sim/replay includes \"sim/match/Game.h\" of sim/match, which is "
+        "not below it"}},
+      {"the engine reaching into the simulation",
+       "engine/Scene.cpp",
+       "#include \"sim/object/BaseObj.h\"\n",
+       {"src/engine/Scene.cpp:1: engine includes \"sim/object/BaseObj.h\" of sim/object, which is not below "
+        "it"}},
+      {"the simulation reaching into the tool",
+       "sim/match/Game.cpp",
+       "#include \"tools/Commands.h\"\n",
+       {"src/sim/match/Game.cpp:1: sim/match includes \"tools/Commands.h\" of tools, which is not below it"}},
+      {"the tool reaching into the app beside it",
+       "tools/Run.cpp",
+       "#include \"app/shell/Global.h\"\n",
+       {"src/tools/Run.cpp:1: tools includes \"app/shell/Global.h\" of app, which is not below it"}},
+      {"Qt in the simulation",
+       "sim/states/Idle.cpp",
+       "#include <vector>\n#include <QString>\n",
+       {"src/sim/states/Idle.cpp:2: sim/states includes <QString> of Qt, which only the app may use"}},
+      {"Qt in the engine, by module path",
+       "engine/Log.cpp",
+       "#include <QtCore/QDebug>\n",
+       {"src/engine/Log.cpp:1: engine includes <QtCore/QDebug> of Qt, which only the app may use"}},
+      {"an include of a folder that has no place in the order",
+       "sim/match/Game.cpp",
+       "#include \"sim/net/Peer.h\"\n",
+       {"src/sim/match/Game.cpp:1: sim/match includes \"sim/net/Peer.h\", which is in no layer"}},
+      {"a source file in a folder that has no place in the order",
+       "sim/net/Peer.cpp",
+       "#include <string>\n",
+       {"src/sim/net/Peer.cpp:0: the file is in no layer"}},
+      {"two wrong includes in one file, reported in line order",
+       "sim/state/StateMachine.cpp",
+       "#include \"sim/fighter/Fighter.h\"\n#include \"sim/object/BaseObj.h\"\n#include "
+       "\"sim/match/Game.h\"\n",
+       {"src/sim/state/StateMachine.cpp:1: sim/state includes \"sim/fighter/Fighter.h\" of sim/fighter, "
+        "which "
+        "is not below it",
+        "src/sim/state/StateMachine.cpp:3: sim/state includes \"sim/match/Game.h\" of sim/match, which is "
+        "not "
+        "below it"}},
+      {"downward includes, its own layer, a commented-out include and other files",
+       "sim/states/Jump.cpp",
+       "#include \"sim/states/Jump.h\"\n#include \"sim/fighter/Fighter.h\"\n#include "
+       "\"sim/object/BaseObj.h\"\n"
+       "// #include \"sim/match/Game.h\"\n#include <map>\n",
+       {}},
+      {"the app including Qt and everything below it",
+       "app/view/MatchView.cpp",
+       "#include <QPainter>\n#include \"sim/SimLibrary.h\"\n#include \"engine/Node.h\"\n",
+       {}},
+      {"a text file is not a source", "sim/object/NOTES.txt", "#include \"sim/match/Game.h\"\n", {}},
+  };
+  write_sound_files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write(c.path, c.text);
+    EXPECT_EQ(messages(game_layers().check(root_)), c.expected);
+    fs::remove(root_ / "src" / c.path);
+  }
+}
+
+TEST_F(LayerFixtureTree, AListedBackEdgePassesAndAListedEdgeTheTreeNoLongerHasFails) {
+  const LayerOrder order({{"low", {"low/"}, 0}, {"high", {"high/"}, 1}},
+                         {{"low/A.cpp", "high/B.h"}, {"low/Gone.cpp", "high/B.h"}});
+  write("low/A.h", "#pragma once\n");
+  write("high/B.h", "#pragma once\n#include \"low/A.h\"\n");
+  write("high/C.h", "#pragma once\n");
+  write("low/A.cpp", "#include \"low/A.h\"\n#include \"high/B.h\"\n#include \"high/C.h\"\n");
+  // The listed edge is tolerated only in its own file.
+  write("low/D.cpp", "#include \"high/B.h\"\n");
+  EXPECT_EQ(
+      messages(order.check(root_)),
+      (std::vector<std::string>{
+          "src/low/A.cpp:3: low includes \"high/C.h\" of high, which is not below it",
+          "src/low/D.cpp:1: low includes \"high/B.h\" of high, which is not below it",
+          "src/low/Gone.cpp:0: no longer includes \"high/B.h\": take it off the list of known back edges",
+      }));
+}
+
+TEST(LayerOrderTableTest, TheLongestPathDecidesAndTheRootFilesHaveTheirOwnPlace) {
+  const LayerOrder& order = LayerOrder::stillframe();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"sim/object/BaseObj.h", "sim/object"},
+      {"sim/states/Idle.cpp", "sim/states"},
+      {"sim/state/ObjectState.h", "sim/state"},
+      {"sim/SimLibrary.cpp", "sim/SimLibrary"},
+      {"sim/RegistryHelpers.h", "sim/RegistryHelpers"},
+      {"engine/Node.h", "engine"},
+      {"app/shell/Global.h", "app"},
+      {"sim/Other.h", ""},
+      {"characters/robo/Robot.h", ""},
+  };
+  for (const auto& [path, layer] : cases) {
+    const Layer* found = order.layer_of(path);
+    EXPECT_EQ(found ? found->name : std::string(), layer) << path;
+  }
+}
+
+}  // namespace
+}  // namespace tools
