@@ -57,6 +57,24 @@ TEST(MoveDataTest, AnAimedJumpRisesAndADashGoesAsFarAsItsDistance) {
   EXPECT_LT(full_x, half_x);
 }
 
+// The grab's direction chooses the throw: toward the opponent forward, away from it back.
+TEST(MoveDataTest, AGrabThrowsTheWayItsDirectionPoints) {
+  ScratchFolder folder("move-data-grab");
+  const std::string match = folder.write("match.json", base_match_json(120, 10));
+  for (const auto& [x, thrown] : {std::pair{1, "ForwardThrow"}, {-1, "BackThrow"}}) {
+    const std::string grab = R"({"1": [{"action": "Grab", "data": {"Direction": {"x": )" + std::to_string(x) +
+                             R"(, "y": 0}, "Dash": false, "Jump": false}}]})";
+    const SimRun run = folder.run("run " + match + " --trace --actions " + folder.write("grab.json", grab));
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::set<std::string> states;
+    for (const engine::Dictionary& line : run.lines()) {
+      if (line.has("p1")) states.insert(fighter_at(line, "p1").get("state").as_string());
+    }
+    EXPECT_TRUE(states.count(thrown)) << thrown;
+    EXPECT_EQ(states.count(x > 0 ? "BackThrow" : "ForwardThrow"), 0u) << thrown;
+  }
+}
+
 TEST(MoveDataTest, DataOfTheWrongShapeIsRefusedWithItsReason) {
   ScratchFolder folder("move-data-refused");
   const std::string match = folder.write("match.json", base_match_json(60, 150));

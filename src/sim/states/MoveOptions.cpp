@@ -287,7 +287,9 @@ std::string MoveOption::value_fault(const engine::Variant& value, const std::str
     }
     case Kind::Semicircle: {
       const auto v = exact_xy(value);
-      if (!v || v->second > 0 || longer_than(v->first, v->second, range))
+      // Each part within the range first: a part from outside could overflow the square.
+      if (!v || v->second > 0 || v->second < -range || v->first < -range || v->first > range ||
+          longer_than(v->first, v->second, range))
         return where + " must be {\"x\", \"y\"}, whole numbers in the upper half circle of radius " +
                std::to_string(range);
       if (shorter_than(v->first, v->second, min_length * range / PERCENT_MAX))

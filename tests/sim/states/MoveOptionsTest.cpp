@@ -121,6 +121,8 @@ TEST(MoveOptionsData, AcceptsWhatTheWidgetsGiveAndNamesWhatIsWrong) {
       {R"([{"name": "S", "kind": "Semicircle", "range": 10}])", R"({"x": -7, "y": -7})", ""},
       {R"([{"name": "S", "kind": "Semicircle", "range": 10}])", R"({"x": 0, "y": 3})", "upper half"},
       {R"([{"name": "S", "kind": "Semicircle", "range": 10}])", R"({"x": 10, "y": -10})", "upper half"},
+      {R"([{"name": "S", "kind": "Semicircle", "range": 10}])", R"({"x": 4294967296, "y": -4294967296})",
+       "upper half"},
       // No panel: no data.
       {"[]", R"({"x": 1})", "takes no data"},
   };
