@@ -16,7 +16,6 @@ namespace {
 
 using Kind = sim::MoveOption::Kind;
 
-constexpr std::string_view FORFEIT = sim::ACTION_FORFEIT;
 constexpr std::int64_t PERCENT_MAX = 100;
 // Tries at a point inside a plot's limits before its default is taken.
 constexpr int POINT_TRIES = 16;
@@ -90,21 +89,14 @@ engine::Variant RandomPlay::draw_value(const sim::MoveOption& option, bool in_co
 engine::Dictionary RandomPlay::pick(const sim::Game& game, std::int64_t side) {
   const sim::Fighter* fighter = game.get_player(side);
   std::vector<std::string> choices{std::string(sim::ACTION_CONTINUE)};
-  bool forfeit_offered = false;
   if (fighter) {
-    for (std::string& name : sim::offered_moves(*fighter)) {
-      if (name == FORFEIT)
-        forfeit_offered = true;
-      else
-        choices.push_back(std::move(name));
-    }
+    for (std::string& name : sim::offered_moves(*fighter)) choices.push_back(std::move(name));
   }
-  std::string action = forfeit_offered && draw_chance(FORFEIT_ODDS)
-                           ? std::string(FORFEIT)
-                           : choices[static_cast<std::size_t>(
-                                 rng_.randi_range(0, static_cast<std::int64_t>(choices.size()) - 1))];
+  const std::string action =
+      choices[static_cast<std::size_t>(rng_.randi_range(0, static_cast<std::int64_t>(choices.size()) - 1))];
 
-  const auto* move = fighter && action != FORFEIT && action != sim::ACTION_CONTINUE
+  // The action words ("Forfeit") name no move and take no options.
+  const auto* move = fighter && action != sim::ACTION_CONTINUE && action != sim::ACTION_FORFEIT
                          ? dynamic_cast<const sim::CharacterState*>(fighter->get_state(action))
                          : nullptr;
   engine::Variant data;

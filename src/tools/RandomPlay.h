@@ -20,10 +20,6 @@ namespace tools {
 
 class RandomPlay {
  public:
-  // A forfeit ends the match at once; drawn as often as any other move it would cut most random
-  // matches short, so it is picked only on about one offered turn in this many.
-  static constexpr std::int64_t FORFEIT_ODDS = 256;
-
   explicit RandomPlay(std::int64_t seed) : rng_(seed) {}
 
   // The record {"action", "data", "extra"} side submits now.
