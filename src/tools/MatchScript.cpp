@@ -1,5 +1,6 @@
 #include "tools/MatchScript.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "engine/ClassRegistry.h"
@@ -108,6 +109,11 @@ engine::Dictionary ActionScript::peek(std::int64_t side) const {
   return records_[i][used_[i]].duplicate(true);
 }
 
+bool ActionScript::has_next(std::int64_t side) const {
+  const std::size_t i = side == 2 ? 1 : 0;
+  return used_[i] < records_[i].size();
+}
+
 engine::Dictionary ActionScript::next(std::int64_t side) {
   engine::Dictionary record = peek(side);
   const std::size_t i = side == 2 ? 1 : 0;
@@ -211,7 +217,12 @@ int play_match(HeadlessMatch& match, sim::MatchTurnLoop& loop, const PlayOptions
     if (!submitted && !playback && match.both_turns_open()) {
       std::array<engine::Dictionary, 2> records;
       for (std::int64_t side = 1; side <= 2; ++side) {
-        records[side - 1] = options.script ? options.script->next(side) : continue_record();
+        if (options.script && options.script->has_next(side))
+          records[side - 1] = options.script->next(side);
+        else if (options.random)
+          records[side - 1] = options.random->pick(game, side);
+        else
+          records[side - 1] = continue_record();
       }
       if (options.before_submit) options.before_submit(records);
       for (std::int64_t side = 1; side <= 2; ++side) match.submit(side, records[side - 1], out);
@@ -272,6 +283,14 @@ bool read_match_inputs(const std::string& command, const std::string& match_path
   }
   script = std::move(*parsed);
   return true;
+}
+
+std::optional<std::int64_t> parse_seed(const std::string& text) {
+  std::int64_t seed = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, fault] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || fault != std::errc() || stop != end) return std::nullopt;
+  return seed;
 }
 
 int usage_error(std::ostream& err, const std::string& command, const std::string& message,

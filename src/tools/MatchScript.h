@@ -27,6 +27,7 @@
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
 #include "tools/Command.h"
+#include "tools/RandomPlay.h"
 
 namespace tools {
 
@@ -55,6 +56,8 @@ class ActionScript {
   engine::Dictionary next(std::int64_t side);
   // The record next() would give, without using it up.
   engine::Dictionary peek(std::int64_t side) const;
+  // Whether the side's list still holds a record.
+  bool has_next(std::int64_t side) const;
 
  private:
   std::array<std::vector<engine::Dictionary>, 2> records_;
@@ -104,6 +107,8 @@ struct PlayOptions {
   // Submits the records at each turn opening; null plays a replay (the turn lines then come at the
   // ticks before recorded actions, and a turn left open after the record submits "Continue").
   ActionScript* script = nullptr;
+  // Picks the records of a side whose script has run out (or that has none); null: "Continue".
+  RandomPlay* random = nullptr;
   // A line for every simulated tick too, marked "trace".
   bool trace = false;
   // Called when both sides choose, with the records about to be submitted.
@@ -121,17 +126,20 @@ std::string end_line(const sim::Game& game);
 std::string refused_line(const std::string& action, std::int64_t side, const std::string& reason);
 
 // ---- The commands (RunCommand.cpp, ReplayCommand.cpp, SyncTestCommand.cpp) ----
-// `run MATCH.json [--actions ACTIONS.json] [--save-replay NAME] [--trace]`
+// `run MATCH.json [--actions ACTIONS.json] [--random SEED] [--save-replay NAME] [--trace]`
 int run_run_command(const Args& args, std::ostream& out, std::ostream& err);
 // `replay FILE`
 int run_replay_command(const Args& args, std::ostream& out, std::ostream& err);
-// `sync-test MATCH.json [--actions ACTIONS.json]`
+// `sync-test MATCH.json [--actions ACTIONS.json] [--random SEED]`
 int run_sync_test_command(const Args& args, std::ostream& out, std::ostream& err);
 
 // Reads MATCH.json and, when given, ACTIONS.json; false with the message printed (exit 2) otherwise.
 bool read_match_inputs(const std::string& command, const std::string& match_path,
                        const std::string& actions_path, engine::Dictionary& record, ActionScript& script,
                        std::ostream& err);
+
+// The SEED of --random: a whole number; nothing when the text is not one.
+std::optional<std::int64_t> parse_seed(const std::string& text);
 
 // Prints the usage error and gives EXIT_BAD_INPUT.
 int usage_error(std::ostream& err, const std::string& command, const std::string& message, const char* usage);

@@ -1,4 +1,5 @@
 // `run`: plays a match from its match data with scripted actions and prints its turns and its end.
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -10,10 +11,13 @@ namespace tools {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: stillframe-sim run MATCH.json [--actions ACTIONS.json] [--save-replay NAME] [--trace]\n"
+    "usage: stillframe-sim run MATCH.json [--actions ACTIONS.json] [--random SEED] [--save-replay NAME]\n"
+    "                          [--trace]\n"
     "  MATCH.json    the match data as a JSON object (side keys \"1\" and \"2\")\n"
     "  ACTIONS.json  {\"1\": [record, ...], \"2\": [...]}: what each side submits at its successive turns;\n"
     "                a side whose list has run out submits \"Continue\"\n"
+    "  --random SEED a side whose list has run out (or that has none) picks one of the moves offered\n"
+    "                to it, with random options, from a generator seeded by SEED (a whole number)\n"
     "  NAME          also save the match as a replay under this name in the user folder\n"
     "  --trace       a line for every simulated tick too\n";
 
@@ -22,12 +26,17 @@ constexpr const char* USAGE =
 int run_run_command(const Args& args, std::ostream& out, std::ostream& err) {
   std::string match_path, actions_path, replay_name;
   bool save = false, trace = false;
+  std::optional<std::int64_t> seed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--actions" || arg == "--save-replay") {
       if (i + 1 == args.size()) return usage_error(err, "run", arg + " needs a value", USAGE);
       (arg == "--actions" ? actions_path : replay_name) = args[++i];
       save = save || arg == "--save-replay";
+    } else if (arg == "--random") {
+      if (i + 1 == args.size()) return usage_error(err, "run", "--random needs a seed", USAGE);
+      seed = parse_seed(args[++i]);
+      if (!seed) return usage_error(err, "run", "the seed \"" + args[i] + "\" is no whole number", USAGE);
     } else if (arg == "--trace") {
       trace = true;
     } else if (arg.rfind("-", 0) == 0) {
@@ -52,6 +61,8 @@ int run_run_command(const Args& args, std::ostream& out, std::ostream& err) {
   PlayOptions options;
   options.script = &script;
   options.trace = trace;
+  std::optional<RandomPlay> random;
+  if (seed) options.random = &random.emplace(*seed);
   if (const int code = play_match(match, loop, options, out, err); code != 0) return code;
   if (!save) return 0;
 

@@ -19,10 +19,11 @@ namespace tools {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: stillframe-sim sync-test MATCH.json [--actions ACTIONS.json]\n"
+    "usage: stillframe-sim sync-test MATCH.json [--actions ACTIONS.json] [--random SEED]\n"
     "  Plays the match as run does, comparing it on every tick with a clone of itself and at every turn\n"
     "  with the ghost preview of the submitted actions. Prints {\"ticks\":N,\"mismatches\":M}; on a\n"
-    "  mismatch also the first tick, the check (\"clone\" or \"ghost\") and what differed, exit code 1.\n";
+    "  mismatch also the first tick, the check (\"clone\" or \"ghost\") and what differed, exit code 1.\n"
+    "  --random SEED  as for run: sides without a record left pick offered moves at random\n";
 
 // Ghost steps a live tick may take at most (the hold when a ghost fighter becomes ready).
 constexpr int MAX_GHOST_FRAMES_PER_TICK = 4 * sim::Game::GHOST_ACTIONABLE_FREEZE_TICKS;
@@ -137,11 +138,17 @@ class SyncCheck final : public sim::MatchTurnLoop {
 
 int run_sync_test_command(const Args& args, std::ostream& out, std::ostream& err) {
   std::string match_path, actions_path;
+  std::optional<std::int64_t> seed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--actions") {
       if (i + 1 == args.size()) return usage_error(err, "sync-test", "--actions needs a value", USAGE);
       actions_path = args[++i];
+    } else if (arg == "--random") {
+      if (i + 1 == args.size()) return usage_error(err, "sync-test", "--random needs a seed", USAGE);
+      seed = parse_seed(args[++i]);
+      if (!seed)
+        return usage_error(err, "sync-test", "the seed \"" + args[i] + "\" is no whole number", USAGE);
     } else if (arg.rfind("-", 0) == 0) {
       return usage_error(err, "sync-test", "unknown option \"" + arg + "\"", USAGE);
     } else if (match_path.empty()) {
@@ -163,6 +170,8 @@ int run_sync_test_command(const Args& args, std::ostream& out, std::ostream& err
   SyncCheck sync(match.tree().get_root());
   PlayOptions options;
   options.script = &script;
+  std::optional<RandomPlay> random;
+  if (seed) options.random = &random.emplace(*seed);
   options.before_submit = [&](const std::array<engine::Dictionary, 2>& records) {
     sync.start_ghost(match.game(), records);
   };

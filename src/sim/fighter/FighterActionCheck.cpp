@@ -100,11 +100,15 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
       return ActionCheck::refuse(quoted + " is not offered to " + fighter.obj_name + " now");
     }
   }
-  if (const auto* move = dynamic_cast<const CharacterState*>(state); move && move->data_ui_scene.empty()) {
+  const auto* move = dynamic_cast<const CharacterState*>(state);
+  if (move && !move->data_options.empty()) {
+    if (std::string fault = move->data_options.data_fault(data); !fault.empty())
+      return ActionCheck::refuse(quoted + ": " + fault);
+  } else if (move && move->data_ui_scene.empty()) {
     if (!data.is_nil()) return ActionCheck::refuse(quoted + " has no options, but data came with it");
-  }
-  if (std::string fault = widget_shape_fault(data, "data", 0); !fault.empty())
+  } else if (std::string fault = widget_shape_fault(data, "data", 0); !fault.empty()) {
     return ActionCheck::refuse(fault);
+  }
   if (std::string fault = extra_fault(extra); !fault.empty()) return ActionCheck::refuse(fault);
   return ActionCheck::accept();
 }

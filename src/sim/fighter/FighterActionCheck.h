@@ -11,9 +11,11 @@
 //   viewer's forfeit option, online only for the local side); a peer's forfeit only needs the move;
 // - "Undo" comes only from the local panel: it takes back our own turn and is never a state, a
 //   recorded action or something a peer may ask of us;
-// - its data has the shape of a move option widget: none, a flag, a whole number, or a dictionary
-//   of widget names to such values, two levels deep at most; a move without an option widget takes
-//   none; every "x" and "y" lies in -100..100;
+// - its data is none or what the move's declared data panel gives, in shape and range
+//   (MoveOptions); a move that declares no panel and names no panel scene takes none; a move that
+//   names a panel scene but declares nothing takes the shape of an option widget: a flag, a whole
+//   number, or a dictionary of widget names to such values, two levels deep at most, every "x" and
+//   "y" in -100..100;
 // - its extra is none or a dictionary whose "DI" is {x, y} of whole numbers in -100..100, whose
 //   "reverse" and "feint" are flags, whose "prediction" is a whole number of -1 or more, and whose
 //   other keys (the character's own options) have the widget shape.

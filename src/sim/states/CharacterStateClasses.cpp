@@ -67,6 +67,15 @@ void register_kinds(engine::ClassRegistry& registry) {
       "air type", "an air type (Grounded, Aerial, Both or 0 to 2)",
       [](const engine::Variant& v) { return enum_from<CS::AirType>(v, AIR_TYPE_NAMES); },
       enum_to<CS::AirType>);
+  registry.add_kind<MoveOptions>(
+      "move options", "a list of data panel widgets ({\"name\", \"kind\", ...})",
+      [](const engine::Variant& v) -> std::optional<MoveOptions> {
+        std::string error;
+        std::optional<MoveOptions> options = MoveOptions::from_variant(v, &error);
+        if (!options) engine::log_error("CharacterState", error);
+        return options;
+      },
+      [](const MoveOptions& options) { return options.to_variant(); });
   if (!registry.codec<std::vector<std::int64_t>>()) {
     registry.add_kind<std::vector<std::int64_t>>("list of whole numbers", "a list of whole numbers",
                                                  int_list_from, int_list_to);
@@ -83,6 +92,7 @@ void register_character_state(engine::ClassRegistry& registry) {
       .property("show_in_menu", &CS::show_in_menu)
       .property("type", &CS::type)
       .resource_property("data_ui_scene", &CS::data_ui_scene)
+      .property("data_options", &CS::data_options)
       .resource_property("button_texture", &CS::button_texture)
       .property("flip_icon", &CS::flip_icon)
       .property("flip_with_facing", &CS::flip_with_facing)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/fixed/Fixed.h"
+#include "sim/states/MoveOptions.h"
 
 namespace sim {
 
@@ -42,6 +43,7 @@ struct CharacterStateFields {
   bool show_in_menu = true;
   ActionType type = ActionType::Movement;
   std::string data_ui_scene;   // resource path; empty for none
+  MoveOptions data_options;    // what the data panel offers; none: the move takes no data
   std::string button_texture;  // resource path; empty for none
   bool flip_icon = true;
   bool flip_with_facing = false;

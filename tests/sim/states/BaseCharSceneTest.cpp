@@ -215,6 +215,27 @@ TEST_F(BaseCharSceneTest, EveryOfferedCategoryHasMovesFiledUnderIt) {
   }
 }
 
+// The moves whose states read the data of the action panel declare the panel they take, and the
+// panel's starting value is data they accept.
+TEST_F(BaseCharSceneTest, EveryMoveThatReadsDataDeclaresItsPanel) {
+  const StateMachine* states = machine();
+  ASSERT_NE(states, nullptr);
+  const std::set<std::string> with_panel{
+      "Landing",   "DashForward", "AirDash",         "Jump",      "DoubleJump", "SuperJump", "Roll",
+      "ParryHigh", "ParryAir",    "ParryAfterWhiff", "BlockHigh", "Grab",       "AirGrab",   "JumpGrab"};
+  for (const engine::Node* child : states->get_children()) {
+    const auto* state = dynamic_cast<const CharacterState*>(child);
+    if (!state) continue;
+    const std::string name = state->get_name();
+    SCOPED_TRACE(name);
+    EXPECT_EQ(!state->data_options.empty(), with_panel.count(name) == 1);
+    if (state->data_options.empty()) continue;
+    const engine::Variant start = state->data_options.default_data();
+    EXPECT_FALSE(start.is_nil());
+    EXPECT_EQ(state->data_options.data_fault(start), "");
+  }
+}
+
 TEST_F(BaseCharSceneTest, PlaysInAMatchAsBothFighters) {
   SimWorld world;
   world.match->scene_loader = &loader;
