@@ -90,7 +90,11 @@ engine::Dictionary RandomPlay::pick(const sim::Game& game, std::int64_t side) {
   const sim::Fighter* fighter = game.get_player(side);
   std::vector<std::string> choices{std::string(sim::ACTION_CONTINUE)};
   if (fighter) {
-    for (std::string& name : sim::offered_moves(*fighter)) choices.push_back(std::move(name));
+    for (std::string& name : sim::offered_moves(*fighter)) {
+      // A forfeit would end nearly every random match in its first turns; scripts test it instead.
+      if (name == sim::ACTION_FORFEIT) continue;
+      choices.push_back(std::move(name));
+    }
   }
   const std::string action =
       choices[static_cast<std::size_t>(rng_.randi_range(0, static_cast<std::int64_t>(choices.size()) - 1))];

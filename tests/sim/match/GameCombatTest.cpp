@@ -66,12 +66,15 @@ class BrawlerMatch {
  public:
   static constexpr std::size_t MAX_FIXTURE_BYTES = 1u << 20;
 
-  explicit BrawlerMatch(const engine::Dictionary& settings = {}, const char* scene = "res://Brawler")
+  // mods: whether the match attaches the fighters' hook surfaces, as a match started with mods does.
+  explicit BrawlerMatch(const engine::Dictionary& settings = {}, const char* scene = "res://Brawler",
+                        bool mods = false)
       : resources(STILLFRAME_DATA_DIR), loader(resources, registry()) {
     resources.mount(std::make_shared<engine::FolderMount>(STILLFRAME_SOURCE_DIR "/tests/sim/match/fixtures",
                                                           MAX_FIXTURE_BYTES));
     game = &tree.get_root().create_child<Game>("Game");
     game->scene_loader = &loader;
+    game->mods_active = mods;
     const engine::Dictionary character{{"name", scene}};
     engine::Dictionary record{{"selected_characters", engine::Dictionary{{1, character}, {2, character}}},
                               {"seed", 5},
@@ -319,11 +322,6 @@ TEST(GameHitboxOrderTest, AStatesBoxesAreTestedInItsScheduleOrder) {
 
 class GameFighterHooksTest : public ::testing::Test {
  protected:
-  struct ModsOn {
-    ModsOn() { ObjHooks::set_mods_active(true); }
-    ~ModsOn() { ObjHooks::set_mods_active(false); }
-  };
-
   static RecordingFighterHooks& hooks(const Fighter& fighter) {
     auto* surface = dynamic_cast<RecordingFighterHooks*>(fighter.hooks);
     EXPECT_NE(surface, nullptr) << fighter.obj_name;
@@ -349,12 +347,9 @@ class GameFighterHooksTest : public ::testing::Test {
           calls.push_back("signal action_selected " + action.to_display_string());
         });
   }
-
-  ModsOn mods;
 };
 
 TEST_F(GameFighterHooksTest, WithModsOffNoFighterHookIsAttached) {
-  ObjHooks::set_mods_active(false);
   BrawlerMatch match({}, "res://HookedBrawler");
   EXPECT_EQ(match.p1().hooks, nullptr);
   EXPECT_EQ(match.p1().fighter_hooks(), nullptr);
@@ -366,7 +361,7 @@ TEST_F(GameFighterHooksTest, WithModsOffNoFighterHookIsAttached) {
 }
 
 TEST_F(GameFighterHooksTest, TheTurnStepHookComesFirstEachTickBeforeTheActionIsTaken) {
-  BrawlerMatch match({}, "res://HookedBrawler");
+  BrawlerMatch match({}, "res://HookedBrawler", true);
   Fighter& p1 = match.p1();
   hooks(p1).calls.clear();
   BrawlerMatch::choose(p1, "Jab", {}, engine::Dictionary{{"DI", engine::Dictionary{{"x", 10}, {"y", -20}}}});
@@ -377,7 +372,7 @@ TEST_F(GameFighterHooksTest, TheTurnStepHookComesFirstEachTickBeforeTheActionIsT
 }
 
 TEST_F(GameFighterHooksTest, AnActionThatIsNotUsableIsAnnouncedAsForfeitAfterTheSignal) {
-  BrawlerMatch match({}, "res://HookedBrawler");
+  BrawlerMatch match({}, "res://HookedBrawler", true);
   Fighter& p1 = match.p1();
   hooks(p1).calls.clear();
   log_signals(p1);
@@ -389,7 +384,7 @@ TEST_F(GameFighterHooksTest, AnActionThatIsNotUsableIsAnnouncedAsForfeitAfterThe
 }
 
 TEST_F(GameFighterHooksTest, ASuperStartsWithItsFreezeAfterTheSignal) {
-  BrawlerMatch match(engine::Dictionary{{"infinite_resources", true}}, "res://HookedBrawler");
+  BrawlerMatch match(engine::Dictionary{{"infinite_resources", true}}, "res://HookedBrawler", true);
   Fighter& p1 = match.p1();
   hooks(p1).calls.clear();
   log_signals(p1);
@@ -401,7 +396,7 @@ TEST_F(GameFighterHooksTest, ASuperStartsWithItsFreezeAfterTheSignal) {
 }
 
 TEST_F(GameFighterHooksTest, AHitFromTheOpponentCallsGotHitThenGotHitByFighter) {
-  BrawlerMatch match({}, "res://HookedBrawler");
+  BrawlerMatch match({}, "res://HookedBrawler", true);
   hooks(match.p2()).calls.clear();
   BrawlerMatch::choose(match.p1(), "Jab");
   ASSERT_TRUE(match.tick_until([&] { return BrawlerMatch::hurt(match.p2()) != nullptr; }));
@@ -410,7 +405,7 @@ TEST_F(GameFighterHooksTest, AHitFromTheOpponentCallsGotHitThenGotHitByFighter) 
 }
 
 TEST_F(GameFighterHooksTest, AProjectileHitCallsGotHitThenGotHitByProjectile) {
-  BrawlerMatch match({}, "res://HookedBrawler");
+  BrawlerMatch match({}, "res://HookedBrawler", true);
   Fighter& p1 = match.p1();
   Fighter& p2 = match.p2();
   StateRecipe flying;
@@ -437,7 +432,7 @@ TEST_F(GameFighterHooksTest, AProjectileHitCallsGotHitThenGotHitByProjectile) {
 }
 
 TEST_F(GameFighterHooksTest, APerfectParryCallsParriedAfterTheSignal) {
-  BrawlerMatch match(engine::Dictionary{{"always_perfect_parry", true}}, "res://HookedBrawler");
+  BrawlerMatch match(engine::Dictionary{{"always_perfect_parry", true}}, "res://HookedBrawler", true);
   Fighter& p2 = match.p2();
   BrawlerMatch::choose(p2, "ParryHigh");
   match.tick();
@@ -450,7 +445,7 @@ TEST_F(GameFighterHooksTest, APerfectParryCallsParriedAfterTheSignal) {
 }
 
 TEST_F(GameFighterHooksTest, AClashCallsClashedOnBothAfterTheSignal) {
-  BrawlerMatch match(engine::Dictionary{{"clashing_enabled", true}}, "res://HookedBrawler");
+  BrawlerMatch match(engine::Dictionary{{"clashing_enabled", true}}, "res://HookedBrawler", true);
   for (Fighter* fighter : {&match.p1(), &match.p2()}) {
     BrawlerMatch::choose(*fighter, "Poke");
     hooks(*fighter).calls.clear();
