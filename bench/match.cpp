@@ -1,5 +1,6 @@
-// The match loop: one simulated tick of two base fighters trading moves, one ghost preview (a whole
-// copy of the match plus its 91 ticks), and the resimulation of a recorded 3,000-tick match in one go.
+// The match loop: one simulated tick of two base fighters trading moves, one turn opening at two points
+// of a match, one ghost preview (a whole copy of the match plus its 91 ticks), and the resimulation of a
+// recorded 3,000-tick match in one go.
 
 #include <benchmark/benchmark.h>
 
@@ -171,6 +172,24 @@ void BM_LiveFramesPerTick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LiveFramesPerTick)->Unit(benchmark::kMicrosecond);
+
+// One turn opening of a live match that has played the given number of ticks: its cost must not
+// grow with the length of the record behind it.
+void BM_TurnOpening(benchmark::State& state) {
+  BenchMatch match;
+  sim::Game& game = match.start(3000);
+  while (!game.game_finished && game.current_tick < state.range(0)) match.advance_one_tick();
+  match.advance_to_turn();
+  for (auto _ : state) {
+    // The same turn opens again: P1's branch, the one that reaches the replay record.
+    game.p1_turn = false;
+    game.p2_turn = false;
+    game.open_turn();
+    game.take_events();
+  }
+  state.counters["tick"] = static_cast<double>(game.current_tick);
+}
+BENCHMARK(BM_TurnOpening)->Arg(500)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_GhostPreview(benchmark::State& state) {
   BenchMatch match;
