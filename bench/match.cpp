@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -28,9 +30,9 @@ namespace {
 const std::array<const char*, 8> MOVES = {"DashForward",  "ParryHigh", "Grab", "Jump",
                                           "DashBackward", "Continue",  "Roll", "Taunt"};
 
-std::filesystem::path data_dir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
-}
+// The source tree's data: __FILE__ may be relative to the build folder, so it would depend on where
+// the benchmark is run from.
+std::filesystem::path data_dir() { return STILLFRAME_DATA_DIR; }
 
 engine::ClassRegistry& sim_classes() {
   engine::ClassRegistry& registry = engine::ClassRegistry::global();
@@ -62,7 +64,11 @@ class BenchMatch {
                               {"char_distance", 120},
                               {"char_height", 40}};
     if (replay) record.set("replay", true);
-    game_->start_game(true, record);
+    // A match that did not start would never tick, and the benchmark would never end.
+    if (const sim::GameStartResult started = game_->start_game(true, record); !started.ok()) {
+      std::fprintf(stderr, "bench_match: the match did not start: %s\n", started.error.c_str());
+      std::abort();
+    }
     driver_ = sim::FrameDriver();
     return *game_;
   }
@@ -177,7 +183,8 @@ BENCHMARK(BM_LiveFramesPerTick)->Unit(benchmark::kMicrosecond);
 // grow with the length of the record behind it.
 void BM_TurnOpening(benchmark::State& state) {
   BenchMatch match;
-  sim::Game& game = match.start(3000);
+  // Long enough that the match is still on at the tick measured.
+  sim::Game& game = match.start(state.range(0) + 600);
   while (!game.game_finished && game.current_tick < state.range(0)) match.advance_one_tick();
   match.advance_to_turn();
   for (auto _ : state) {
