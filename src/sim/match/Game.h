@@ -230,7 +230,8 @@ class Game : public MatchContext, public FighterServices {
   // Takes back the last turn through the replay manager and asks for the rebuild (playback_requested).
   void undo(bool cut = true);
   void start_playback();
-  // Hands the actions the fighters recorded in this match to the replay manager.
+  // Hands a record of the match's own (a copied match holds one) to the replay manager; a live match
+  // holds the manager's record itself and has nothing to hand over.
   void push_replay_frames();
   void set_frames_finished(bool finished);
 
