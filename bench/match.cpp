@@ -1,10 +1,13 @@
-// The match loop: one simulated tick of two base fighters trading moves, one ghost preview (a whole
-// copy of the match plus its 91 ticks), and the resimulation of a recorded 3,000-tick match in one go.
+// The match loop: one simulated tick of two base fighters trading moves, one turn opening at two points
+// of a match, one ghost preview (a whole copy of the match plus its 91 ticks), and the resimulation of a
+// recorded 3,000-tick match in one go.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -27,9 +30,9 @@ namespace {
 const std::array<const char*, 8> MOVES = {"DashForward",  "ParryHigh", "Grab", "Jump",
                                           "DashBackward", "Continue",  "Roll", "Taunt"};
 
-std::filesystem::path data_dir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
-}
+// The source tree's data: __FILE__ may be relative to the build folder, so it would depend on where
+// the benchmark is run from.
+std::filesystem::path data_dir() { return STILLFRAME_DATA_DIR; }
 
 engine::ClassRegistry& sim_classes() {
   engine::ClassRegistry& registry = engine::ClassRegistry::global();
@@ -61,7 +64,11 @@ class BenchMatch {
                               {"char_distance", 120},
                               {"char_height", 40}};
     if (replay) record.set("replay", true);
-    game_->start_game(true, record);
+    // A match that did not start would never tick, and the benchmark would never end.
+    if (const sim::GameStartResult started = game_->start_game(true, record); !started.ok()) {
+      std::fprintf(stderr, "bench_match: the match did not start: %s\n", started.error.c_str());
+      std::abort();
+    }
     driver_ = sim::FrameDriver();
     return *game_;
   }
@@ -171,6 +178,25 @@ void BM_LiveFramesPerTick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LiveFramesPerTick)->Unit(benchmark::kMicrosecond);
+
+// One turn opening of a live match that has played the given number of ticks: its cost must not
+// grow with the length of the record behind it.
+void BM_TurnOpening(benchmark::State& state) {
+  BenchMatch match;
+  // Long enough that the match is still on at the tick measured.
+  sim::Game& game = match.start(state.range(0) + 600);
+  while (!game.game_finished && game.current_tick < state.range(0)) match.advance_one_tick();
+  match.advance_to_turn();
+  for (auto _ : state) {
+    // The same turn opens again: P1's branch, the one that reaches the replay record.
+    game.p1_turn = false;
+    game.p2_turn = false;
+    game.open_turn();
+    game.take_events();
+  }
+  state.counters["tick"] = static_cast<double>(game.current_tick);
+}
+BENCHMARK(BM_TurnOpening)->Arg(500)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_GhostPreview(benchmark::State& state) {
   BenchMatch match;

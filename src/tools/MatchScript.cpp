@@ -132,6 +132,11 @@ HeadlessMatch::~HeadlessMatch() {
 }
 
 std::string HeadlessMatch::start(const engine::Dictionary& record) {
+  if (game_) {
+    tree_.get_root().remove_child(*game_);
+    game_ = nullptr;
+    tree_.end_frame();
+  }
   auto match = std::make_unique<sim::Game>("Game");
   match->scene_loader = &loader_;
   match->replay_manager = &replays_;
@@ -140,6 +145,13 @@ std::string HeadlessMatch::start(const engine::Dictionary& record) {
   game_ = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
   const sim::GameStartResult started = game_->start_game(true, record);
   return started.error;
+}
+
+std::string HeadlessMatch::rebuild() {
+  const engine::Dictionary record = game_->match_data.duplicate(true);
+  // A rebuilt match has a driver of its own, with the same settings.
+  driver_ = sim::FrameDriver(driver_.settings);
+  return start(record);
 }
 
 sim::FrameOutcome HeadlessMatch::frame(sim::MatchTurnLoop& loop) {
@@ -155,14 +167,15 @@ sim::FrameOutcome HeadlessMatch::frame() {
 
 bool HeadlessMatch::both_turns_open() const { return game_->p1_turn && game_->p2_turn; }
 
-void HeadlessMatch::submit(std::int64_t side, const engine::Dictionary& record, std::ostream& out) {
+bool HeadlessMatch::submit(std::int64_t side, const engine::Dictionary& record, std::ostream& out) {
   sim::Fighter* fighter = game_->get_player(side);
-  if (!fighter) return;
+  if (!fighter) return false;
   const std::string action = record.get("action").as_string();
   const sim::ActionCheck check = fighter->on_action_selected(action, record.get("data"), record.get("extra"));
-  if (check) return;
+  if (check) return true;
   out << refused_line(action, side, check.reason) << "\n";
   fighter->on_action_selected(std::string(sim::ACTION_CONTINUE));
+  return false;
 }
 
 std::int64_t HeadlessMatch::frame_limit() const {
@@ -182,54 +195,87 @@ bool recorded_at(const sim::Game& game, std::int64_t tick) {
   return false;
 }
 
+bool is_undo(const engine::Dictionary& record) {
+  const engine::Variant action = record.get("action");
+  return action.is_string() && action.as_string() == sim::ACTION_UNDO;
+}
+
+// Both sides' records at an open turn. An "Undo" goes in alone: the match is rebuilt, so the other
+// side's record is kept for the turn that opens again.
+void submit_turn(HeadlessMatch& match, const PlayOptions& options, std::ostream& out) {
+  if (options.script) {
+    for (std::int64_t side = 1; side <= 2; ++side) {
+      if (!is_undo(options.script->peek(side))) continue;
+      if (match.submit(side, options.script->next(side), out)) return;
+      break;  // refused: Continue went in instead, and the other side plays its record
+    }
+  }
+  std::array<engine::Dictionary, 2> records;
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    if (options.script && options.script->has_next(side))
+      records[side - 1] = options.script->next(side);
+    else if (options.random)
+      records[side - 1] = options.random->pick(match.game(), side);
+    else
+      records[side - 1] = continue_record();
+  }
+  if (options.before_submit) options.before_submit(records);
+  for (std::int64_t side = 1; side <= 2; ++side) match.submit(side, records[side - 1], out);
+}
+
 }  // namespace
 
 int play_match(HeadlessMatch& match, sim::MatchTurnLoop& loop, const PlayOptions& options, std::ostream& out,
                std::ostream& err) {
-  sim::Game& game = match.game();
-  std::int64_t last_line_tick = game.current_tick - 1;
-  std::int64_t last_trace_tick = game.current_tick;
+  // An undo replaces the match: always the current one.
+  const auto game = [&match]() -> sim::Game& { return match.game(); };
+  std::int64_t last_line_tick = game().current_tick - 1;
+  std::int64_t last_trace_tick = game().current_tick;
   bool submitted = true;
   // A turn line once per turn. A playback reports its turns at the ticks just before recorded
   // actions, the first of which may come before the first tick.
   const auto report_turn = [&] {
     const bool playback = match.replays().playback;
-    const bool turn = playback ? recorded_at(game, game.current_tick + 1) : loop.is_waiting_on_player(game);
-    if (turn && game.current_tick != last_line_tick) {
-      last_line_tick = game.current_tick;
-      out << turn_line(game) << "\n";
+    const bool turn =
+        playback ? recorded_at(game(), game().current_tick + 1) : loop.is_waiting_on_player(game());
+    if (turn && game().current_tick != last_line_tick) {
+      last_line_tick = game().current_tick;
+      out << turn_line(game()) << "\n";
       submitted = playback;
     }
   };
   if (match.replays().playback) report_turn();
   for (std::int64_t frame = 0; frame < match.frame_limit(); ++frame) {
     const sim::FrameOutcome outcome = match.frame(loop);
-    if (options.trace && outcome.ticks > 0 && game.current_tick != last_trace_tick) {
-      last_trace_tick = game.current_tick;
-      out << "{\"trace\":true," << turn_line(game).substr(1) << "\n";
+    if (outcome.undone) {
+      if (const std::string error = match.rebuild(); !error.empty()) {
+        err << "the match could not be rebuilt after an undo: " << error << "\n";
+        return EXIT_RUN_FAILED;
+      }
+      // The turn taken back opens again and is reported again, even at the tick last reported.
+      last_line_tick = game().current_tick - 1;
+      continue;
     }
-    if (game.game_finished) {
-      out << end_line(game) << "\n";
+    // A resimulation replays ticks traced before.
+    if (options.trace && outcome.ticks > 0 && !outcome.resimulated &&
+        game().current_tick != last_trace_tick) {
+      last_trace_tick = game().current_tick;
+      out << "{\"trace\":true," << turn_line(game()).substr(1) << "\n";
+    }
+    if (game().game_finished) {
+      out << end_line(game()) << "\n";
+      // The game goes on moving after its end; its next tick marks the record finished.
+      game().simulate_one_tick();
       return 0;
     }
     report_turn();
     const bool playback = match.replays().playback;
     if (!submitted && !playback && match.both_turns_open()) {
-      std::array<engine::Dictionary, 2> records;
-      for (std::int64_t side = 1; side <= 2; ++side) {
-        if (options.script && options.script->has_next(side))
-          records[side - 1] = options.script->next(side);
-        else if (options.random)
-          records[side - 1] = options.random->pick(game, side);
-        else
-          records[side - 1] = continue_record();
-      }
-      if (options.before_submit) options.before_submit(records);
-      for (std::int64_t side = 1; side <= 2; ++side) match.submit(side, records[side - 1], out);
+      submit_turn(match, options, out);
       submitted = true;
     }
   }
-  err << "the match stopped advancing at tick " << game.current_tick << "\n";
+  err << "the match stopped advancing at tick " << game().current_tick << "\n";
   return EXIT_RUN_FAILED;
 }
 

@@ -77,6 +77,9 @@ class HeadlessMatch {
 
   // Builds and starts the match; the refusal's reason otherwise.
   std::string start(const engine::Dictionary& record);
+  // As the game answers an undo: a new match from the same match data, in playback, whose first
+  // frame replays the record up to the turn taken back. game() is the new match from then on.
+  std::string rebuild();
 
   sim::Game& game() { return *game_; }
   sim::ReplayManager& replays() { return replays_; }
@@ -87,8 +90,8 @@ class HeadlessMatch {
   sim::FrameOutcome frame();
   // Both turn-opening branches have run: both sides choose now.
   bool both_turns_open() const;
-  // Hands the side its record; a refusal prints its line and "Continue" goes in instead.
-  void submit(std::int64_t side, const engine::Dictionary& record, std::ostream& out);
+  // Hands the side its record; a refusal prints its line and "Continue" goes in instead (false).
+  bool submit(std::int64_t side, const engine::Dictionary& record, std::ostream& out);
 
   // More physics frames than any match of this length needs; a match past it stopped advancing.
   std::int64_t frame_limit() const;
@@ -106,6 +109,8 @@ class HeadlessMatch {
 struct PlayOptions {
   // Submits the records at each turn opening; null plays a replay (the turn lines then come at the
   // ticks before recorded actions, and a turn left open after the record submits "Continue").
+  // A side whose next record is "Undo" takes the last turn back: the other side's record waits for
+  // the turn that opens again.
   ActionScript* script = nullptr;
   // Picks the records of a side whose script has run out (or that has none); null: "Continue".
   RandomPlay* random = nullptr;
@@ -115,8 +120,9 @@ struct PlayOptions {
   std::function<void(const std::array<engine::Dictionary, 2>&)> before_submit;
 };
 
-// Plays the match to its end, printing the turn lines and the end line. EXIT_RUN_FAILED with a
-// message on err when it stops advancing.
+// Plays the match to its end, printing the turn lines and the end line; the ended match then takes
+// one more tick, as it goes on moving in the game, which marks its record finished. EXIT_RUN_FAILED
+// with a message on err when it stops advancing.
 int play_match(HeadlessMatch& match, sim::MatchTurnLoop& loop, const PlayOptions& options, std::ostream& out,
                std::ostream& err);
 

@@ -95,6 +95,11 @@ FrameOutcome FrameDriver::physics_frame(Game& game, MatchTurnLoop& loop) {
     outcome.resimulated = true;
     clear_pause_next_frame_ = true;
   }
+  if (game.playback_ends) {
+    game.playback_ends = false;
+    // A replay handed over this frame keeps its playback for the rebuilt match.
+    if (!outcome.playback_started && game.replay_manager) game.replay_manager->playback = false;
+  }
   return outcome;
 }
 
@@ -142,8 +147,8 @@ FrameDriver::Scheduled FrameDriver::process_tick(Game& game, MatchTurnLoop& loop
     ReplayManager& replays = *game.replay_manager;
     replays.playback = false;
     replays.cut_replay(game.current_tick);
-    // The match hands its own record over at every turn: it must lose the cut actions too.
-    game.replay_frames = replays.frames().duplicate(true);
+    // Live play records into the manager's record from here.
+    game.replay_frames = replays.live_frames();
     buffer_edit = false;
   }
   return can_tick ? Scheduled::Tick : Scheduled::Nothing;

@@ -101,6 +101,9 @@ class Game : public MatchContext, public FighterServices {
   bool undoing = false;
   std::int64_t max_replay_tick = 0;
   bool is_in_replay = false;
+  // A playback tick reached the last action of an unfinished record (a backup, a match taken back):
+  // the frame driver switches playback off at the end of the frame and live play goes on.
+  bool playback_ends = false;
 
   // ---- Freezes (the frame driver counts super_freeze_ticks down and clears the flags) ----
   std::int64_t super_freeze_ticks = 0;
@@ -229,9 +232,14 @@ class Game : public MatchContext, public FighterServices {
   // Takes back the last turn through the replay manager and asks for the rebuild (playback_requested).
   void undo(bool cut = true);
   void start_playback();
-  // Hands the actions the fighters recorded in this match to the replay manager.
+  // Hands a record of the match's own (a copied match holds one) to the replay manager; a live match
+  // holds the manager's record itself and has nothing to hand over.
   void push_replay_frames();
   void set_frames_finished(bool finished);
+
+  // The replay's part of the tick: marks an ended match's record finished, notes a playback that
+  // reached the end of an unfinished record.
+  void update_replay_progress();
 
   // End of match (GameEnd.cpp).
   void _record_end_reason();

@@ -200,7 +200,8 @@ GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data)
 
   if (replay_manager && !is_ghost) {
     if (!replay_manager->playback && !data.replay && !data.replay_challenge) replay_manager->init();
-    replay_frames = replay_manager->frames().duplicate(true);
+    // The manager's record itself: the fighters append to it, nothing is handed over later.
+    replay_frames = replay_manager->live_frames();
     max_replay_tick = get_max_replay_tick();
     if (!replay_manager->playback && (data.replay || data.replay_challenge) &&
         (highest_tick(replay_frames, 1) || highest_tick(replay_frames, 2))) {

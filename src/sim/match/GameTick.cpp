@@ -5,6 +5,7 @@
 #include "sim/match/Game.h"
 #include "sim/projectile/BaseProjectile.h"
 #include "sim/replay/ReplayFrames.h"
+#include "sim/replay/ReplayManager.h"
 #include "sim/states/CharacterState.h"
 
 namespace sim {
@@ -162,8 +163,24 @@ void Game::tick() {
   hooks().post_tick();
   if (is_ghost) return;
 
-  if (!game_finished && playback() && !resimulating) is_in_replay = true;
-  if (should_game_end()) end_game();
+  update_replay_progress();
+  if (should_game_end()) {
+    // Before anything that saves the record of the ending match.
+    _record_end_reason();
+    end_game();
+  }
+}
+
+void Game::update_replay_progress() {
+  if (game_finished) {
+    set_frames_finished(true);
+    return;
+  }
+  if (!playback() || resimulating || replay_manager->resimulating) return;
+  is_in_replay = true;
+  if (current_tick >= max_replay_tick && !replay_frames.get("finished", false).to_bool(false)) {
+    playback_ends = true;
+  }
 }
 
 void Game::end_combos() {

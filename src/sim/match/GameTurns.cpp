@@ -2,9 +2,9 @@
 // (one, until someone can act, the resimulation of recorded actions), undo and the hand-over to
 // playback.
 //
-// The fighters record their actions in the match's own replay_frames; the replay manager keeps the
-// record across the rebuilt matches of undo and playback, so the match hands its record over at
-// every turn opening, at undo and at the end.
+// The record of a live match is the replay manager's own (replay_frames is a handle on it): the
+// fighters append each action as they take it, and the record outlives the rebuilt matches of undo
+// and playback without being handed over or copied.
 
 #include "engine/Log.h"
 #include "sim/match/Game.h"
@@ -77,7 +77,6 @@ void Game::open_turn() {
     return;
   }
   if (online_turn && replay_manager) replay_manager->replaying_ingame = false;
-  push_replay_frames();
 }
 
 void Game::simulate_until_ready() {
@@ -89,7 +88,8 @@ std::int64_t Game::resim_target_tick() const {
   if (replay_manager && replay_manager->resim_tick && *replay_manager->resim_tick >= 0) {
     return *replay_manager->resim_tick;
   }
-  return get_max_replay_tick() - 2;
+  // Taken when the match started: the record does not change while it resimulates.
+  return max_replay_tick - 2;
 }
 
 void Game::end_resimulation() {
@@ -103,13 +103,13 @@ void Game::resimulate() {
   if (!replay_manager) return;
   resimulating = replay_manager->resimulating;
   while (replay_manager->resimulating) {
-    // The target may lie beyond the end of the match, and an ended match ticks on forever.
-    if (!game_started || game_finished) {
+    // The target may lie beyond the end of the match, and an ended match ticks on forever. It may
+    // also lie before the first tick (the first turn was taken back): then nothing is replayed.
+    if (!game_started || game_finished || current_tick > resim_target_tick()) {
       end_resimulation();
       break;
     }
     tick();
-    if (replay_manager->resimulating && current_tick > resim_target_tick()) end_resimulation();
   }
   resimulating = false;
 }
@@ -131,7 +131,9 @@ void Game::start_playback() {
 }
 
 void Game::push_replay_frames() {
+  // Nothing to do for a match that holds the manager's record; a copy of a match holds its own.
   if (!replay_manager || is_ghost || replay_manager->playback) return;
+  if (replay_frames.same_storage(replay_manager->frames())) return;
   std::string error;
   if (!replay_manager->replace_frames(replay_frames, &error)) {
     engine::log_warning(LOG, "the match's replay frames were not kept: " + error);

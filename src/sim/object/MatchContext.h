@@ -58,7 +58,8 @@ class MatchContext : public engine::Node {
   std::int64_t spawn_counter = 0;
   // Ticks the live match's display stays frozen (global hitlag); never set on a ghost.
   std::int64_t global_hitlag_ticks = 0;
-  // The recorded turn actions: side (1, 2) -> tick -> action record.
+  // The recorded turn actions: side (1, 2) -> tick -> action record. A live match shares it with its
+  // replay manager (Game::start_game); a copied match gets a copy of its own.
   engine::Dictionary replay_frames;
 
   // ---- Objects ----

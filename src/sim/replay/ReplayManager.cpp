@@ -32,7 +32,14 @@ fs::path ReplayManager::user_dir() const { return user_dir_ ? *user_dir_ : engin
 
 // The record.
 
-void ReplayManager::init() { frames_ = empty_replay_frames(); }
+void ReplayManager::init() { take_record(empty_replay_frames()); }
+
+void ReplayManager::take_record(const Dictionary& fresh) {
+  // In place: the running match holds this very record (live_frames).
+  if (fresh.same_storage(frames_)) return;
+  frames_.clear();
+  for (const auto& [key, value] : fresh) frames_.set(key, value);
+}
 
 bool ReplayManager::replace_frames(const Dictionary& frames, std::string* error) {
   std::string problem = check_replay_frames(Variant(frames));
@@ -40,7 +47,7 @@ bool ReplayManager::replace_frames(const Dictionary& frames, std::string* error)
     if (error) *error = std::move(problem);
     return false;
   }
-  frames_ = frames.duplicate();
+  take_record(frames.duplicate());
   return true;
 }
 
@@ -238,7 +245,7 @@ ReplayReadResult ReplayManager::read_replay(const fs::path& path) const { return
 
 ReplayReadResult ReplayManager::load_replay(const fs::path& path) {
   ReplayReadResult result = read_replay_file(path);
-  if (result) frames_ = result.frames.duplicate();
+  if (result) take_record(result.frames.duplicate());
   return result;
 }
 

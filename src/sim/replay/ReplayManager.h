@@ -60,6 +60,10 @@ class ReplayManager {
 
   // The frames record. Callers that keep or send it take duplicate(): dictionaries share storage.
   const engine::Dictionary& frames() const { return frames_; }
+  // The record itself, not a copy, for the running match: its fighters append each action they take
+  // to it, so there is one record however long the match. The record is only ever replaced in place
+  // (init, replace_frames, load_replay), so the handle stays good for the life of the manager.
+  engine::Dictionary live_frames() { return frames_; }
   // Starts a new, empty record.
   void init();
   // Takes a record from a peer or a challenge (deep copy). A record that cannot drive a playback is
@@ -128,6 +132,8 @@ class ReplayManager {
   void open_folder(const std::filesystem::path& folder) const;
   ReplaySaveResult write(const engine::Dictionary& match_data, std::string_view name,
                          const std::filesystem::path& folder);
+  // Gives the record the contents of a fresh one that shares nothing with its source.
+  void take_record(const engine::Dictionary& fresh);
 
   std::optional<std::filesystem::path> user_dir_;
   std::string version_;

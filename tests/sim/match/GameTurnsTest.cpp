@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/hitbox/Hitbox.h"
+#include "sim/match/FrameDriver.h"
 #include "sim/match/GameFixture.h"
 #include "sim/replay/ReplayFrames.h"
 #include "sim/replay/ReplayManager.h"
@@ -374,6 +376,93 @@ TEST_F(GameTurnsTest, AnUndoDuringAResimulationChangesNoFrames) {
   EXPECT_EQ(replays.resim_tick, target);
   EXPECT_EQ(playback_requests, 2);
 }
+
+// ---- The record and its playback ----
+
+TEST_F(GameTurnsTest, ActionsGoIntoTheManagersRecordAsTheFightersTakeThem) {
+  start();
+  Game& game = *world.game;
+  game.simulate_until_ready();
+  game.open_turn();
+  game.open_turn();
+  ASSERT_TRUE(world.p1().on_action_selected("Walk"));
+  ASSERT_TRUE(world.p2().on_action_selected("Continue"));
+  // No turn opens in between: what the manager saves or feeds to spectators is already there.
+  game.simulate_one_tick();
+  const std::optional<engine::Dictionary> walk = replays.action_at(1, game.current_tick);
+  ASSERT_TRUE(walk.has_value());
+  EXPECT_EQ(walk->get("action"), engine::Variant("Walk"));
+  EXPECT_TRUE(replays.action_at(2, game.current_tick).has_value());
+}
+
+TEST_F(GameTurnsTest, TheRecordIsMarkedFinishedFromTheTickAfterTheEnd) {
+  start(20);
+  Game& game = *world.game;
+  play(game, 200, only_continue);
+  ASSERT_TRUE(game.game_finished);
+  // Saved on the ending tick (the online autosave), the record tells its end by the reason alone.
+  EXPECT_FALSE(replays.is_finished());
+  EXPECT_EQ(replays.end_reason(), "timeout");
+  game.simulate_one_tick();
+  EXPECT_TRUE(replays.is_finished());
+}
+
+struct PlaybackEndCase {
+  const char* name;
+  bool finished;
+};
+
+class GameTurnsPlaybackEndTest : public GameTurnsTest,
+                                 public ::testing::WithParamInterface<PlaybackEndCase> {};
+
+// A record played back through the frame driver: an unfinished one (a backup) hands over to live play
+// after its last action, at the turn the recorded match stood at; a finished one plays on.
+TEST_P(GameTurnsPlaybackEndTest, AnUnfinishedRecordGoesOnLiveAfterItsLastAction) {
+  const PlaybackEndCase& c = GetParam();
+  start();
+  Game& live = *world.game;
+  play(live, 5, walk_sometimes);
+  ASSERT_TRUE(live.is_waiting_on_player());
+  const TurnSnapshot next_turn{live.current_tick, live.p1()->state_hash(), live.p2()->state_hash()};
+  const std::int64_t last_action = live.get_max_replay_tick();
+
+  engine::Dictionary record = replays.frames().duplicate(true);
+  record.set("finished", c.finished);
+  ASSERT_TRUE(replays.replace_frames(record));
+  replays.playback = true;
+  Game& replay = rebuild(this->record());
+  FrameDriver driver;
+  for (int frame = 0; frame < 400 && replay.current_tick < last_action; ++frame) {
+    driver.physics_frame(replay);
+    if (replay.current_tick < last_action) {
+      ASSERT_TRUE(replays.playback) << replay.current_tick;
+    }
+  }
+  ASSERT_EQ(replay.current_tick, last_action);
+  EXPECT_TRUE(replay.is_in_replay);
+  EXPECT_EQ(replays.playback, c.finished);
+
+  for (int frame = 0; frame < 400 && replay.current_tick < next_turn.tick; ++frame)
+    driver.physics_frame(replay);
+  EXPECT_EQ(replay.current_tick, next_turn.tick);
+  if (c.finished) {
+    EXPECT_FALSE(replay.p1_turn || replay.p2_turn);
+    return;
+  }
+  EXPECT_TRUE(replay.is_waiting_on_player());
+  EXPECT_EQ(replay.p1()->state_hash(), next_turn.p1_hash);
+  EXPECT_EQ(replay.p2()->state_hash(), next_turn.p2_hash);
+  const FrameOutcome opening = driver.physics_frame(replay);
+  EXPECT_TRUE(opening.turn_opening);
+  EXPECT_EQ(replay.current_tick, next_turn.tick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, GameTurnsPlaybackEndTest,
+                         ::testing::Values(PlaybackEndCase{"Unfinished", false},
+                                           PlaybackEndCase{"Finished", true}),
+                         [](const ::testing::TestParamInfo<PlaybackEndCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace sim
