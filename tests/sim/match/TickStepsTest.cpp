@@ -5,10 +5,16 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "sim/match/GameFixture.h"
+#include "sim/object/ObjHooks.h"
+#include "sim/replay/ReplayManager.h"
 #include "sim/states/CharacterState.h"
 
 namespace sim {
@@ -25,6 +31,7 @@ struct RulePairCase {
   std::function<void(Fighter& favoured, Fighter& other)> earlier_rule_favours;
   std::function<void(Fighter& favoured, Fighter& other)> later_rule_favours;
 };
+void PrintTo(const RulePairCase& c, std::ostream* out) { *out << c.what; }
 
 CharacterState& current(Fighter& fighter) { return *static_cast<CharacterState*>(fighter.current_state()); }
 
@@ -126,6 +133,70 @@ TEST(TickStepsTest, FightersOnOneXArePartedByOneBeforeThePush) {
     fresh.tick();
     EXPECT_EQ(fresh.p1().get_pos().x, c.p1_x) << "x " << c.x;
     EXPECT_EQ(fresh.p2().get_pos().x, c.p2_x) << "x " << c.x;
+  }
+}
+
+// Initiative is weighed on every tick, after both turn steps: while both stand, both have it; the side
+// that starts a move while the other stands gives it up to the one whose state began earlier.
+TEST(TickStepsTest, StartingAMoveAgainstAStandingSideGivesItTheInitiative) {
+  test::GameWorld world;
+  world.start_ok();
+  world.tick(6);
+  EXPECT_TRUE(world.p1().initiative);
+  EXPECT_TRUE(world.p2().initiative);
+  ASSERT_TRUE(world.p1().on_action_selected("Walk"));
+  world.tick();
+  EXPECT_FALSE(world.p1().initiative);
+  EXPECT_TRUE(world.p2().initiative);
+}
+
+// Spawns one object from inside its fighter's step, the way a move's own code would.
+class SpawnDuringStep : public ObjHooks {
+  STILLFRAME_NODE(SpawnDuringStep)
+  BaseObj* spawned = nullptr;
+  void pre_tick() override {
+    if (spawned) return;
+    spawned = host->spawn_object(test::make_object(test::basic_states(), ""), 10, 0, true, {}, false);
+  }
+};
+
+// An object a fighter spawns during its step is made ready within the same tick, before the hits are
+// resolved, and is first stepped on the next tick.
+TEST(TickStepsTest, AnObjectSpawnedDuringAFightersStepIsReadyByTheEndOfThatTick) {
+  test::GameWorld world;
+  world.start_ok();
+  auto& hooks = static_cast<SpawnDuringStep&>(*world.p1().add_child(std::make_unique<SpawnDuringStep>()));
+  hooks.host = &world.p1();
+  world.p1().hooks = &hooks;
+  world.tick();
+  ASSERT_NE(hooks.spawned, nullptr);
+  EXPECT_TRUE(hooks.spawned->initialized);
+  EXPECT_EQ(world.game->active_objects(), std::vector<BaseObj*>{hooks.spawned});
+}
+
+// A live match that plays recorded actions back says so from its first tick on; one that does not
+// play back, or is resimulating, does not.
+TEST(TickStepsTest, APlaybackMarksTheMatchAsAReplayAfterItsTick) {
+  struct Case {
+    const char* what;
+    bool playback;
+    bool resimulating;
+    bool in_replay;
+  };
+  const Case cases[] = {
+      {"Live", false, false, false},
+      {"Playback", true, false, true},
+      {"Resimulating", true, true, false},
+  };
+  for (const Case& c : cases) {
+    test::GameWorld world;
+    ReplayManager replays(std::filesystem::temp_directory_path());
+    world.game->replay_manager = &replays;
+    world.start_ok();
+    replays.playback = c.playback;
+    world.game->resimulating = c.resimulating;
+    world.tick();
+    EXPECT_EQ(world.game->is_in_replay, c.in_replay) << c.what;
   }
 }
 
