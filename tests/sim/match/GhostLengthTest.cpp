@@ -16,6 +16,7 @@
 #include "sim/match/FrameDriver.h"
 #include "sim/match/GhostPreview.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/state/ObjectState.h"
 
 namespace sim::test {
 namespace {
@@ -55,7 +56,12 @@ class GhostLengthTest : public ::testing::Test {
 };
 
 TEST_F(GhostLengthTest, TheGhostPlaysNinetyTicksAndFinishesOnTheNinetyFirst) {
-  // Both keep standing, so no readiness hold interrupts the steps.
+  // Both keep standing in a "Wait" without a length, so no readiness hold interrupts the steps.
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    auto* wait = dynamic_cast<ObjectState*>(live->get_player(side)->get_state("Wait"));
+    ASSERT_NE(wait, nullptr);
+    wait->endless = true;
+  }
   const GhostChoice stand{"Continue", {}, {}};
   GhostPreview ghost(*live, tree.get_root(), {stand, stand});
   const std::int64_t start = live->current_tick;
