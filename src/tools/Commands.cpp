@@ -21,7 +21,8 @@ const std::array kCommands = {
 };
 
 void print_usage(std::ostream& err) {
-  err << "usage: stillframe-sim [--user-dir DIR] COMMAND ...\ncommands:\n";
+  err << "usage: stillframe-sim [--user-dir DIR] [--scenes DIR] COMMAND ...\n"
+         "  --scenes DIR  a folder of scenes seen under res:// too (fighters under test)\ncommands:\n";
   for (const Command& c : kCommands) err << "  " << c.usage << "\n";
 }
 }  // namespace

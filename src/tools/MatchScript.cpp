@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/ClassRegistry.h"
 #include "engine/Files.h"
+#include "engine/FolderMount.h"
 #include "engine/Json.h"
 #include "sim/SimLibrary.h"
 #include "sim/fighter/Fighter.h"
@@ -123,7 +125,25 @@ engine::Dictionary ActionScript::next(std::int64_t side) {
 
 // ---- The headless match ----
 
+namespace {
+std::filesystem::path& scene_folder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+}  // namespace
+
+std::string set_scene_folder(const std::string& folder) {
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+    return "cannot use \"" + folder + "\" as a scene folder";
+  scene_folder() = std::filesystem::absolute(folder, ec);
+  return {};
+}
+
 HeadlessMatch::HeadlessMatch() : resources_(STILLFRAME_DATA_DIR), loader_(resources_, sim_classes()) {
+  if (!scene_folder().empty())
+    resources_.mount(
+        std::make_shared<engine::FolderMount>(scene_folder(), engine::ResourceTree::MAX_FILE_BYTES));
   replays_.set_version(std::string(sim::VERSION));
 }
 

@@ -34,6 +34,10 @@ namespace tools {
 inline constexpr int EXIT_RUN_FAILED = 1;
 inline constexpr int EXIT_BAD_INPUT = 2;
 
+// A folder of scenes mounted over res:// in every headless match (fighters under test that the game
+// does not ship); the reason when it is no folder.
+std::string set_scene_folder(const std::string& folder);
+
 // A JSON file holding one object; empty with the reason (naming the file) otherwise.
 struct JsonFileResult {
   std::optional<engine::Dictionary> value;

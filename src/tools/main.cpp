@@ -4,6 +4,7 @@
 
 #include "engine/Files.h"
 #include "tools/Commands.h"
+#include "tools/MatchScript.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -19,6 +20,17 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg.rfind("--user-dir=", 0) == 0) continue;
+    if (arg == "--scenes") {
+      if (i + 1 >= argc) {
+        std::cerr << "stillframe-sim: --scenes needs a folder\n";
+        return 2;
+      }
+      if (const std::string refused = tools::set_scene_folder(argv[++i]); !refused.empty()) {
+        std::cerr << "stillframe-sim: " << refused << "\n";
+        return 2;
+      }
+      continue;
+    }
     args.push_back(arg);
   }
   return tools::dispatch(args, std::cout, std::cerr);

@@ -74,6 +74,30 @@ TEST(ReplayCommandTest, AForfeitEndsTheMatchForTheOtherSideAndItsReplayEndsAlike
   }
 }
 
+// Random matches between fighters with attacks: hits, combos and knockdowns play back to the lines the
+// live match printed, turn by turn, down to the final hash.
+TEST(ReplayCommandTest, RandomMatchesWithAttacksPlayBackToTheLinesTheyPrintedLive) {
+  ScratchFolder folder("replay-random");
+  const std::string scenes = STILLFRAME_SOURCE_DIR "/tests/sim/match/fixtures";
+  const std::string match = folder.write(
+      "match.json",
+      R"({"selected_characters": {"1": {"name": "res://Brawler"}, "2": {"name": "res://Brawler"}},
+          "seed": 5, "stage_width": 1100, "game_length": 900, "char_distance": 60})");
+  for (int seed = 1; seed <= 12; ++seed) {
+    const std::string name = "random" + std::to_string(seed);
+    const SimRun run = folder.run("--scenes '" + scenes + "' run " + match + " --random " +
+                                  std::to_string(seed) + " --save-replay " + name);
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<engine::Dictionary> expected = run.lines();
+    ASSERT_EQ(expected.back(), (engine::Dictionary{{"saved", name + ".replay"}}));
+    expected.pop_back();
+    const SimRun replay = folder.run("--scenes '" + scenes + "' replay '" +
+                                     (folder.path() / "user" / "replay" / (name + ".replay")).string() + "'");
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    EXPECT_EQ(replay.lines(), expected) << "seed " << seed;
+  }
+}
+
 TEST(ReplayCommandTest, AFileThatIsNoReplayIsRefusedWithExitCode2) {
   ScratchFolder folder("replay-bad");
   struct Case {
