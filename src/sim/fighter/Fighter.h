@@ -378,6 +378,22 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
  private:
   void connect_own_signals();
   void build_action_cancels();
+
+  // The turn step's steps, in order (FighterTurn.cpp).
+  void leave_clash();
+  void close_last_turn();
+  void take_playback_input();
+  // False for an undo: the turn step ends there.
+  bool take_live_input();
+  void record_queued_action();
+  void mark_turn_start();
+  void take_buffered_input();
+  bool take_queued_extra();
+  void run_queued_action(bool pressed_feint);
+  void begin_queued_action();
+  void resolve_hold();
+  void enter_queued_state(bool pressed_feint);
+  void clear_queued_action();
   // The fighter whose combo scales a hit on us: ourselves for a self hit, else the opponent.
   const Fighter* comboing_fighter(bool self_hit) const;
 

@@ -131,152 +131,192 @@ void Fighter::process_extra(const engine::Variant& extra) {
 
 void Fighter::tick_before() {
   if (FighterHooks* surface = fighter_hooks()) surface->tick_before();
+  // A side forfeits once.
   if (queued_action == ACTION_FORFEIT && forfeit_flag) queued_action = std::string(ACTION_CONTINUE);
-  if (clashing) {
-    change_state(is_grounded() ? "Wait" : "Fall");
-    clashing = false;
+  if (clashing) leave_clash();
+  close_last_turn();
+
+  if (services && services->playback()) {
+    take_playback_input();
+  } else if (!queued_action.empty() && !take_live_input()) {
+    return;  // an undo: nothing more happens in this turn step
   }
+
+  mark_turn_start();
+  if (use_buffer_flag) take_buffered_input();
+  const bool pressed_feint = take_queued_extra();
+  if (!queued_action.empty()) run_queued_action(pressed_feint);
+  clear_queued_action();
+}
+
+// The clash response: both fighters got a turn and start it from a neutral state.
+void Fighter::leave_clash() {
+  change_state(is_grounded() ? "Wait" : "Fall");
+  clashing = false;
+}
+
+void Fighter::close_last_turn() {
   turn_end_effects();
   dummy_interruptable = false;
   clean_parried_hitboxes();
   busy_interrupt = false;
   update_grounded();
+}
 
-  if (services && services->playback()) {
-    const engine::Variant record = get_playback_input();
-    if (record.is_dictionary()) {
-      const engine::Dictionary& fields = record.as_dictionary();
-      queued_action = fields.get("action").as_string();
-      queued_data = fields.get("data");
-      queued_extra = fields.get("extra");
-      style_aura_manual_action_pending = true;
-      // The live player's choice cleared the turn flags (on_action_selected); a record must too, or a
-      // held move stays interruptable and the playback ticks apart from the match it replays.
-      state_interruptable = false;
-      state_hit_cancellable = false;
-      if (queued_action == ACTION_FORFEIT) {
-        forfeit_flag = true;
-        services->forfeit(id);
-      }
-    }
-  } else if (!queued_action.empty()) {
-    ++actions;
-    if (queued_action == ACTION_UNDO) {
-      // Taken back: the match rebuilds the game from the replay frames.
-      queued_action.clear();
-      queued_data = {};
-      return;
-    }
-    if (queued_action == ACTION_FORFEIT) {
-      forfeit_flag = true;
-      // The match gives up for this side at the tick its replay will, so both end alike.
-      if (services && !is_ghost) services->forfeit(id);
-    }
-    if (!is_ghost && match()) {
-      engine::Variant& side = match()->replay_frames[id];
-      if (!side.is_dictionary()) side = engine::Dictionary();
-      side.as_dictionary().set(current_tick, engine::Dictionary{{"action", queued_action},
-                                                                {"data", queued_data.duplicate(true)},
-                                                                {"extra", queued_extra.duplicate(true)}});
-    }
+// A record at this tick replaces whatever was queued; nothing is counted or recorded.
+void Fighter::take_playback_input() {
+  const engine::Variant record = get_playback_input();
+  if (!record.is_dictionary()) return;
+  const engine::Dictionary& fields = record.as_dictionary();
+  queued_action = fields.get("action").as_string();
+  queued_data = fields.get("data");
+  queued_extra = fields.get("extra");
+  style_aura_manual_action_pending = true;
+  // The live player's choice cleared the turn flags (on_action_selected); a record must too, or a
+  // held move stays interruptable and the playback ticks apart from the match it replays.
+  state_interruptable = false;
+  state_hit_cancellable = false;
+  if (queued_action == ACTION_FORFEIT) {
+    forfeit_flag = true;
+    services->forfeit(id);
   }
+}
 
+// Counts and records the queued action. False for an undo, which is only cleared: the match rebuilds
+// the game from the replay frames.
+bool Fighter::take_live_input() {
+  ++actions;
+  if (queued_action == ACTION_UNDO) {
+    queued_action.clear();
+    queued_data = {};
+    return false;
+  }
+  if (queued_action == ACTION_FORFEIT) {
+    forfeit_flag = true;
+    // The match gives up for this side at the tick its replay will, so both end alike.
+    if (services && !is_ghost) services->forfeit(id);
+  }
+  if (!is_ghost) record_queued_action();
+  return true;
+}
+
+void Fighter::record_queued_action() {
+  if (!match()) return;
+  engine::Variant& side = match()->replay_frames[id];
+  if (!side.is_dictionary()) side = engine::Dictionary();
+  side.as_dictionary().set(current_tick, engine::Dictionary{{"action", queued_action},
+                                                            {"data", queued_data.duplicate(true)},
+                                                            {"extra", queued_extra.duplicate(true)}});
+}
+
+void Fighter::mark_turn_start() {
   previous_input = last_input.duplicate(true);
   feinted_last = feinting;
-  bool pressed_feint = false;
   blocked_last_turn = false;
+}
 
-  if (use_buffer_flag) {
-    if (const engine::Variant* action = buffered_input.find("action"); action && action->is_string()) {
-      queued_action = action->as_string();
-    }
-    if (const engine::Variant* data = buffered_input.find("data")) queued_data = data->duplicate(true);
-    if (const engine::Variant* extra = buffered_input.find("extra")) queued_extra = extra->duplicate(true);
-    use_buffer_flag = false;
-    used_buffer = true;
-    buffered_input = engine::Dictionary();
+// Replays a move's buffered input in place of what was queued.
+void Fighter::take_buffered_input() {
+  if (const engine::Variant* action = buffered_input.find("action"); action && action->is_string()) {
+    queued_action = action->as_string();
   }
+  if (const engine::Variant* data = buffered_input.find("data")) queued_data = data->duplicate(true);
+  if (const engine::Variant* extra = buffered_input.find("extra")) queued_extra = extra->duplicate(true);
+  use_buffer_flag = false;
+  used_buffer = true;
+  buffered_input = engine::Dictionary();
+}
 
-  if (queued_extra.is_dictionary() && !queued_extra.as_dictionary().empty()) {
-    reset_turn_frames(*this);
-    last_input.set("extra", queued_extra.duplicate(true));
-    process_extra(queued_extra);
-    pressed_feint = feinting;
+// The turn options; true when they pressed a feint (the pressed-feint mark).
+bool Fighter::take_queued_extra() {
+  if (!queued_extra.is_dictionary() || queued_extra.as_dictionary().empty()) return false;
+  reset_turn_frames(*this);
+  last_input.set("extra", queued_extra.duplicate(true));
+  process_extra(queued_extra);
+  return feinting;
+}
+
+// Also for an action that names no state: it counts as a turn, and enters nothing.
+void Fighter::run_queued_action(bool pressed_feint) {
+  begin_queued_action();
+  if (queued_action == ACTION_CONTINUE) resolve_hold();
+  if (CharacterState* move = as_move(current_state()); move && move->interruptible_on_opponent_turn) {
+    move->opponent_turn_interrupt();
   }
+  if (!is_action_word(queued_action) && get_state(queued_action)) enter_queued_state(pressed_feint);
+  if (CharacterState* move = as_move(current_state())) move->feinted_last = feinted_last;
+}
 
-  if (!queued_action.empty()) {
-    last_block_advantage = 0;
-    has_block_advantage = false;
-    process_action(queued_action);
-    reset_turn_frames(*this);
-    turn_start_effects();
-    counterhit_this_turn = false;
-    guard_broken_this_turn = false;
-    gained_whiff_meter = false;
-    if (auto* brace = dynamic_cast<CounterAttack*>(current_state())) brace->bracing = false;
-    if (brace_effect_applied_yet) {
-      brace_effect_applied_yet = false;
-      braced_attack = false;
-    }
-    last_input.set("action", queued_action);
-    last_input.set("data", queued_data.duplicate(true));
-    feint_parriable = false;
-
-    if (queued_action == ACTION_CONTINUE) {
-      StateInterface* state = current_state();
-      CharacterState* move = as_move(state);
-      const bool on_opponent_turn = interruptible_on_opponent_turn(state);
-      const std::string name = state ? state->get_name() : std::string();
-      const engine::Variant* forced = HOLD_FORCE_STATES.find(name);
-      const bool restarts =
-          std::find(HOLD_RESTARTS.begin(), HOLD_RESTARTS.end(), name) != HOLD_RESTARTS.end();
-      if (process_continue()) {
-        // The character decided.
-      } else if (move && on_opponent_turn && !move->get_hold_restart().empty()) {
-        queued_action = move->get_hold_restart();
-        queued_data = move->data.duplicate(true);
-      } else if (state && on_opponent_turn && restarts) {
-        queued_action = name;
-        queued_data = state->data.duplicate(true);
-      } else if (on_opponent_turn && forced && forced->is_string()) {
-        queued_action = forced->as_string();
-      } else if (move && !feinting && move->next_state_on_hold &&
-                 (was_my_turn || (on_opponent_turn && move->next_state_on_hold_on_opponent_turn) ||
-                  (move->hit_fighter && combo_count == 0))) {
-        queued_action = move->fallback_state;
-      }
-      if (feinted_last) feint_parriable = true;
-      if (move && !on_opponent_turn) move->on_continue();
-    }
-
-    if (CharacterState* move = as_move(current_state()); move && move->interruptible_on_opponent_turn) {
-      move->opponent_turn_interrupt();
-    }
-
-    if (!is_action_word(queued_action) && get_state(queued_action)) {
-      if (feinted_last) {
-        const engine::Vector2i center = get_hurtbox_center();
-        spawn_particle_effect(FEINT_EFFECT, {Fixed::from_int(center.x), Fixed::from_int(center.y)});
-      }
-      change_state(queued_action, queued_data);
-      StateInterface* entered = current_state();
-      if (!is_in_hurt_state(false)) {
-        if (!last_turn_block) hitlag_ticks = 0;
-        last_turn_block = false;
-      }
-      if (!is_parry_state(entered) && blocked_hitbox_plus_frames > 0) {
-        // Block advantage is paid as hitlag.
-        hitlag_ticks += blocked_hitbox_plus_frames;
-        blocked_hitbox_plus_frames = 0;
-      }
-      if (pressed_feint) {
-        feinting = true;
-        if (CharacterState* move = as_move(entered)) move->feinting = true;
-      }
-    }
-    if (CharacterState* move = as_move(current_state())) move->feinted_last = feinted_last;
+void Fighter::begin_queued_action() {
+  last_block_advantage = 0;
+  has_block_advantage = false;
+  process_action(queued_action);
+  reset_turn_frames(*this);
+  turn_start_effects();
+  counterhit_this_turn = false;
+  guard_broken_this_turn = false;
+  gained_whiff_meter = false;
+  if (auto* brace = dynamic_cast<CounterAttack*>(current_state())) brace->bracing = false;
+  if (brace_effect_applied_yet) {
+    brace_effect_applied_yet = false;
+    braced_attack = false;
   }
+  last_input.set("action", queued_action);
+  last_input.set("data", queued_data.duplicate(true));
+  feint_parriable = false;
+}
 
+// "Continue" becomes a concrete state: the first rule that applies decides.
+void Fighter::resolve_hold() {
+  StateInterface* state = current_state();
+  CharacterState* move = as_move(state);
+  const bool on_opponent_turn = interruptible_on_opponent_turn(state);
+  const std::string name = state ? state->get_name() : std::string();
+  const engine::Variant* forced = HOLD_FORCE_STATES.find(name);
+  const bool restarts = std::find(HOLD_RESTARTS.begin(), HOLD_RESTARTS.end(), name) != HOLD_RESTARTS.end();
+  if (process_continue()) {
+    // The character decided.
+  } else if (move && on_opponent_turn && !move->get_hold_restart().empty()) {
+    queued_action = move->get_hold_restart();
+    queued_data = move->data.duplicate(true);
+  } else if (state && on_opponent_turn && restarts) {
+    queued_action = name;
+    queued_data = state->data.duplicate(true);
+  } else if (on_opponent_turn && forced && forced->is_string()) {
+    queued_action = forced->as_string();
+  } else if (move && !feinting && move->next_state_on_hold &&
+             (was_my_turn || (on_opponent_turn && move->next_state_on_hold_on_opponent_turn) ||
+              (move->hit_fighter && combo_count == 0))) {
+    queued_action = move->fallback_state;
+  }
+  // A feint followed by a hold can be parried.
+  if (feinted_last) feint_parriable = true;
+  if (move && !on_opponent_turn) move->on_continue();
+}
+
+void Fighter::enter_queued_state(bool pressed_feint) {
+  if (feinted_last) {
+    const engine::Vector2i center = get_hurtbox_center();
+    spawn_particle_effect(FEINT_EFFECT, {Fixed::from_int(center.x), Fixed::from_int(center.y)});
+  }
+  change_state(queued_action, queued_data);
+  StateInterface* entered = current_state();
+  if (!is_in_hurt_state(false)) {
+    if (!last_turn_block) hitlag_ticks = 0;
+    last_turn_block = false;
+  }
+  if (!is_parry_state(entered) && blocked_hitbox_plus_frames > 0) {
+    // Block advantage is paid as hitlag.
+    hitlag_ticks += blocked_hitbox_plus_frames;
+    blocked_hitbox_plus_frames = 0;
+  }
+  if (pressed_feint) {
+    feinting = true;
+    if (CharacterState* move = as_move(entered)) move->feinting = true;
+  }
+}
+
+void Fighter::clear_queued_action() {
   queued_action.clear();
   queued_data = {};
   queued_extra = {};

@@ -263,6 +263,34 @@ class Game : public MatchContext, public FighterServices {
   void step_objects();
   void end_combos();
 
+  // The match start's steps, in order (GameStart.cpp). make_fighters gives the reason it failed.
+  std::string make_fighters(const MatchData& data, std::array<std::unique_ptr<Fighter>, 2>& made) const;
+  void take_match_settings(const MatchData& data);
+  std::array<Fighter*, 2> add_fighters(std::array<std::unique_ptr<Fighter>, 2>& made);
+  static void ready_fighters(Fighter& first, Fighter& second, const MatchData& data);
+  void reset_object_bookkeeping();
+  void take_match_kind(bool singleplayer_match, const MatchData& data, Fighter& second);
+  void prepare_replay_frames(const MatchData& data);
+  void place_fighters(Fighter& first, Fighter& second, const MatchData& data);
+  static void give_starting_resources(const std::array<Fighter*, 2>& fighters, const MatchData& data);
+
+  // Hit resolution's steps, in order (GameHits.cpp); HitRound carries what they found.
+  struct HitRound;
+  static void find_body_contacts(HitRound& round);
+  void find_clash(HitRound& round);
+  // True when the pair clashes; else the weaker box's side may lose its hit.
+  bool weigh_clash_pair(HitRound& round, const Hitbox& a, const Hitbox& b);
+  void spawn_clash_effect(FixedVec2 at);
+  void settle_clash(HitRound& round);
+  static void land_body_hits(HitRound& round);
+  static void resolve_throws(HitRound& round);
+  std::vector<BaseObj*> place_object_boxes() const;
+  static void collect_object_contacts(HitRound& round, const std::vector<BaseObj*>& objects);
+  static void collect_fighter_object_contacts(HitRound& round, BaseObj& object);
+  static void collect_object_object_contacts(HitRound& round, BaseObj& object,
+                                             const std::vector<BaseObj*>& objects);
+  static void land_object_contacts(HitRound& round);
+
   GameHooks* hooks_ = nullptr;
   // By name: names survive a clone, pointers do not.
   std::vector<std::string> active_names_;

@@ -81,14 +81,8 @@ std::int64_t other_side(std::int64_t side) {
   return 0;
 }
 
-// Who hits whom between the fighters: the box that reaches each body, and who throws.
-struct BodyContact {
-  Hitbox* hits_first = nullptr;   // the second fighter's box on the first fighter
-  Hitbox* hits_second = nullptr;  // the first fighter's box on the second fighter
-  ThrowBox* first_throw = nullptr;
-  ThrowBox* second_throw = nullptr;
-};
-
+// Which of boxes reaches target's body (none while target is invulnerable): a throw box means its
+// owner throws, any other box hits target.
 void find_body_contact(const std::vector<ObjectHitbox*>& boxes, Fighter& target, Hitbox*& hit,
                        ThrowBox*& throw_box) {
   if (target.invulnerable || !target.hurtbox) return;
@@ -165,170 +159,233 @@ ObjectHitbox* Game::get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitbo
   return candidate;
 }
 
+// What one resolution has found so far, handed from step to step.
+struct Game::HitRound {
+  HitRound(Fighter& first_fighter, Fighter& second_fighter)
+      : first(first_fighter),
+        second(second_fighter),
+        first_boxes(first.get_active_hitboxes()),
+        second_boxes(second.get_active_hitboxes()) {}
+
+  Fighter& first;
+  Fighter& second;
+  const std::vector<ObjectHitbox*> first_boxes;
+  const std::vector<ObjectHitbox*> second_boxes;
+  Hitbox* hits_first = nullptr;   // the second fighter's box on the first fighter
+  Hitbox* hits_second = nullptr;  // the first fighter's box on the second fighter
+  ThrowBox* first_throw = nullptr;
+  ThrowBox* second_throw = nullptr;
+  bool first_hit = false;
+  bool second_hit = false;
+  bool clashed = false;
+  FixedVec2 clash_at;
+  // Fighters and objects may still touch each other.
+  bool hittable = true;
+  std::vector<std::pair<Hitbox*, BaseObj*>> object_hits;
+  std::vector<std::pair<Hitbox*, BaseObj*>> fighter_hits;
+};
+
 void Game::apply_hitboxes(Fighter& first, Fighter& second) {
   hooks().pre_apply_hitboxes(first, second);
 
-  const std::vector<ObjectHitbox*> first_boxes = first.get_active_hitboxes();
-  const std::vector<ObjectHitbox*> second_boxes = second.get_active_hitboxes();
-  place_boxes(first_boxes, first);
-  place_boxes(second_boxes, second);
+  HitRound round(first, second);
+  place_boxes(round.first_boxes, first);
+  place_boxes(round.second_boxes, second);
 
-  BodyContact contact;
-  find_body_contact(first_boxes, second, contact.hits_second, contact.first_throw);
-  find_body_contact(second_boxes, first, contact.hits_first, contact.second_throw);
-  bool first_hit = contact.hits_first != nullptr;
-  bool second_hit = contact.hits_second != nullptr;
-
-  auto spawn_clash_effect = [this](FixedVec2 at) {
-    PresentationEvent effect;
-    effect.kind = PresentationEvent::Kind::Effect;
-    effect.name = CLASH_EFFECT;
-    effect.tick = current_tick;
-    effect.position = at;
-    effect.direction = {Fixed::one(), Fixed::zero()};
-    record(effect);
-    on_particle_effect_spawned(effect);
-  };
-
-  bool clashed = false;
-  FixedVec2 clash_at;
-  if (clashing_enabled) {
-    for (ObjectHitbox* entry : first_boxes) {
-      Hitbox* a = as_hitbox(entry);
-      if (!a || a->is_throw_box() || !a->can_clash) continue;
-      Hitbox* b = as_hitbox(get_colliding_hitbox(second_boxes, *a));
-      if (!b || b->is_throw_box() || !b->can_clash) continue;
-      bool pair_clashes = false;
-      if (first_hit != second_hit) {
-        if (asymmetrical_clashing) {
-          const std::int64_t margin = first_hit ? a->damage - b->damage : b->damage - a->damage;
-          pair_clashes = margin < CLASH_DAMAGE_DIFF;
-        }
-      } else if (std::llabs(a->damage - b->damage) < CLASH_DAMAGE_DIFF) {
-        pair_clashes = true;
-      } else if (a->damage > b->damage) {
-        first_hit = false;
-        spawn_clash_effect(center_of(*b));
-      } else {
-        spawn_clash_effect(center_of(*a));
-        second_hit = false;
-      }
-      if (pair_clashes) {
-        clashed = true;
-        clash_at = b->contact_point(*a);
-        break;
-      }
-    }
-  }
-
-  if (clashed) {
-    first.clash();
-    second.clash();
-    first.add_penalty(CLASH_PENALTY_REWARD);
-    second.add_penalty(CLASH_PENALTY_REWARD);
-    spawn_clash_effect(clash_at);
-    first_hit = false;
-    second_hit = false;
+  find_body_contacts(round);
+  if (clashing_enabled) find_clash(round);
+  if (round.clashed) {
+    settle_clash(round);
   } else {
-    // A fighter whose own throw reaches the opponent is only hit by boxes that beat grabs.
-    if (first_hit) {
-      if (contact.first_throw && !contact.hits_first->beats_grab) {
-        first_hit = false;
-      } else {
-        contact.hits_first->hit(first);
-      }
-    }
-    if (second_hit) {
-      if (contact.second_throw && !contact.hits_second->beats_grab) {
-        second_hit = false;
-      } else {
-        contact.hits_second->hit(second);
-      }
+    land_body_hits(round);
+  }
+  resolve_throws(round);
+
+  const std::vector<BaseObj*> objects = place_object_boxes();
+  collect_object_contacts(round, objects);
+  land_object_contacts(round);
+
+  hooks().post_apply_hitboxes(first, second);
+}
+
+void Game::find_body_contacts(HitRound& round) {
+  find_body_contact(round.first_boxes, round.second, round.hits_second, round.first_throw);
+  find_body_contact(round.second_boxes, round.first, round.hits_first, round.second_throw);
+  round.first_hit = round.hits_first != nullptr;
+  round.second_hit = round.hits_second != nullptr;
+}
+
+void Game::spawn_clash_effect(FixedVec2 at) {
+  PresentationEvent effect;
+  effect.kind = PresentationEvent::Kind::Effect;
+  effect.name = CLASH_EFFECT;
+  effect.tick = current_tick;
+  effect.position = at;
+  effect.direction = {Fixed::one(), Fixed::zero()};
+  record(effect);
+  on_particle_effect_spawned(effect);
+}
+
+// The first fighter's boxes in order, each against the second fighter's box that meets it. A pair
+// that does not clash may still take the weaker side's hit away, which later pairs see.
+void Game::find_clash(HitRound& round) {
+  for (ObjectHitbox* entry : round.first_boxes) {
+    Hitbox* a = as_hitbox(entry);
+    if (!a || a->is_throw_box() || !a->can_clash) continue;
+    Hitbox* b = as_hitbox(get_colliding_hitbox(round.second_boxes, *a));
+    if (!b || b->is_throw_box() || !b->can_clash) continue;
+    if (weigh_clash_pair(round, *a, *b)) {
+      round.clashed = true;
+      round.clash_at = b->contact_point(*a);
+      return;
     }
   }
+}
 
-  // Throws, while no body hit stands. Both throwing settles by the techable flags of both states; a
-  // lone techable state among two throws does not stop the throw of the fighter that stepped first.
-  // A clash leaves no body hit, yet no throw follows it: the clash gives both fighters a turn and
-  // sends both to "Wait" or "Fall" at their next turn step, so a throw connected now would grab its
-  // victim (taking its turn) only to drop it there before the throw state ever ran.
-  bool hittable = true;
-  if (!first_hit && !second_hit && !clashed) {
-    const bool first_techable = throw_techable(first);
-    const bool second_techable = throw_techable(second);
-    const bool both_techable = first_techable && second_techable;
-    auto tech = [&] {
-      if (first.state_machine) first.state_machine->queue_state("ThrowTech");
-      if (second.state_machine) second.state_machine->queue_state("ThrowTech");
-      hittable = false;
-    };
-    const bool both_throw = contact.first_throw && contact.second_throw;
-    if (both_throw && both_techable) {
-      tech();
-    } else if (both_throw && !first_techable && !second_techable) {
-      hittable = false;
-    } else if (contact.first_throw || contact.second_throw) {
-      ThrowBox& grab = contact.first_throw ? *contact.first_throw : *contact.second_throw;
-      Fighter& thrower = contact.first_throw ? first : second;
-      Fighter& target = contact.first_throw ? second : first;
-      if (both_techable) tech();
-      if (hittable && throw_reaches(grab, target)) {
-        connect_throw(grab, thrower, target);
-        hittable = false;
-      }
+bool Game::weigh_clash_pair(HitRound& round, const Hitbox& a, const Hitbox& b) {
+  if (round.first_hit != round.second_hit) {
+    if (!asymmetrical_clashing) return false;
+    const std::int64_t margin = round.first_hit ? a.damage - b.damage : b.damage - a.damage;
+    return margin < CLASH_DAMAGE_DIFF;
+  }
+  if (std::llabs(a.damage - b.damage) < CLASH_DAMAGE_DIFF) return true;
+  if (a.damage > b.damage) {
+    round.first_hit = false;
+    spawn_clash_effect(center_of(b));
+  } else {
+    spawn_clash_effect(center_of(a));
+    round.second_hit = false;
+  }
+  return false;
+}
+
+void Game::settle_clash(HitRound& round) {
+  round.first.clash();
+  round.second.clash();
+  round.first.add_penalty(CLASH_PENALTY_REWARD);
+  round.second.add_penalty(CLASH_PENALTY_REWARD);
+  spawn_clash_effect(round.clash_at);
+  round.first_hit = false;
+  round.second_hit = false;
+}
+
+// A fighter whose own throw reaches the opponent is only hit by boxes that beat grabs.
+void Game::land_body_hits(HitRound& round) {
+  if (round.first_hit) {
+    if (round.first_throw && !round.hits_first->beats_grab) {
+      round.first_hit = false;
+    } else {
+      round.hits_first->hit(round.first);
     }
   }
+  if (round.second_hit) {
+    if (round.second_throw && !round.hits_second->beats_grab) {
+      round.second_hit = false;
+    } else {
+      round.hits_second->hit(round.second);
+    }
+  }
+}
 
-  // Every object's boxes move before any test, so two objects meeting head-on see each other where
-  // they are this tick.
+// Throws, while no body hit stands. Both throwing settles by the techable flags of both states; a
+// lone techable state among two throws does not stop the throw of the fighter that stepped first.
+// A clash leaves no body hit, yet no throw follows it: the clash gives both fighters a turn and
+// sends both to "Wait" or "Fall" at their next turn step, so a throw connected now would grab its
+// victim (taking its turn) only to drop it there before the throw state ever ran.
+void Game::resolve_throws(HitRound& round) {
+  if (round.first_hit || round.second_hit || round.clashed) return;
+  Fighter& first = round.first;
+  Fighter& second = round.second;
+  const bool first_techable = throw_techable(first);
+  const bool second_techable = throw_techable(second);
+  const bool both_techable = first_techable && second_techable;
+  auto tech = [&] {
+    if (first.state_machine) first.state_machine->queue_state("ThrowTech");
+    if (second.state_machine) second.state_machine->queue_state("ThrowTech");
+    round.hittable = false;
+  };
+  const bool both_throw = round.first_throw && round.second_throw;
+  if (both_throw && both_techable) {
+    tech();
+  } else if (both_throw && !first_techable && !second_techable) {
+    round.hittable = false;
+  } else if (round.first_throw || round.second_throw) {
+    ThrowBox& grab = round.first_throw ? *round.first_throw : *round.second_throw;
+    Fighter& thrower = round.first_throw ? first : second;
+    Fighter& target = round.first_throw ? second : first;
+    if (both_techable) tech();
+    if (round.hittable && throw_reaches(grab, target)) {
+      connect_throw(grab, thrower, target);
+      round.hittable = false;
+    }
+  }
+}
+
+// Every object's boxes move before any test, so two objects meeting head-on see each other where
+// they are this tick.
+std::vector<BaseObj*> Game::place_object_boxes() const {
   std::vector<BaseObj*> objects;
   for (BaseObj* object : active_objects()) {
     if (object->disabled) continue;
     objects.push_back(object);
     place_boxes(object->get_active_hitboxes(), *object);
   }
+  return objects;
+}
 
-  std::vector<std::pair<Hitbox*, BaseObj*>> object_hits;
-  std::vector<std::pair<Hitbox*, BaseObj*>> fighter_hits;
+void Game::collect_object_contacts(HitRound& round, const std::vector<BaseObj*>& objects) {
   for (BaseObj* object : objects) {
     if (object->disabled) continue;
-    const ProjectileFields& rules = projectile_fields(*object);
-    const std::vector<ObjectHitbox*> own_boxes = object->get_active_hitboxes();
-    if (hittable) {
-      for (Fighter* fighter : {&first, &second}) {
-        if (object->id == fighter->id && !object->damages_own_team) continue;
-        if (object->hurtbox) {
-          const std::vector<ObjectHitbox*>& melee = fighter == &first ? first_boxes : second_boxes;
-          if (Hitbox* box = as_hitbox(get_colliding_hitbox(melee, *object->hurtbox))) {
-            if (rules.can_be_hit_by_melee || box->hitbox_type == HitboxType::Detect) {
-              object_hits.emplace_back(box, object);
-            }
-          }
-        }
-        if (fighter->projectile_invulnerable) {
-          if (rules.immunity_susceptible) continue;
-          if (fighter->roll_projectile_invulnerable && rules.roll_immunity_susceptible) continue;
-        }
-        if (!fighter->hurtbox) continue;
-        if (Hitbox* box = as_hitbox(get_colliding_hitbox(own_boxes, *fighter->hurtbox))) {
-          fighter_hits.emplace_back(box, fighter);
+    if (round.hittable) collect_fighter_object_contacts(round, *object);
+    collect_object_object_contacts(round, *object, objects);
+  }
+}
+
+// Both ways between the object and each fighter, first fighter first.
+void Game::collect_fighter_object_contacts(HitRound& round, BaseObj& object) {
+  const ProjectileFields& rules = projectile_fields(object);
+  const std::vector<ObjectHitbox*> own_boxes = object.get_active_hitboxes();
+  for (Fighter* fighter : {&round.first, &round.second}) {
+    if (object.id == fighter->id && !object.damages_own_team) continue;
+    if (object.hurtbox) {
+      const std::vector<ObjectHitbox*>& melee =
+          fighter == &round.first ? round.first_boxes : round.second_boxes;
+      if (Hitbox* box = as_hitbox(get_colliding_hitbox(melee, *object.hurtbox))) {
+        if (rules.can_be_hit_by_melee || box->hitbox_type == HitboxType::Detect) {
+          round.object_hits.emplace_back(box, &object);
         }
       }
     }
-    if (rules.projectile_immune || !object->hurtbox) continue;
-    const std::int64_t opposing = other_side(object->id);
-    for (BaseObj* other : objects) {
-      if (other->disabled || other == object) continue;
-      if (other->id != opposing && !rules.hit_by_self_projectiles) continue;
-      if (Hitbox* box = as_hitbox(get_colliding_hitbox(other->get_active_hitboxes(), *object->hurtbox))) {
-        object_hits.emplace_back(box, object);
-      }
+    if (fighter->projectile_invulnerable) {
+      if (rules.immunity_susceptible) continue;
+      if (fighter->roll_projectile_invulnerable && rules.roll_immunity_susceptible) continue;
+    }
+    if (!fighter->hurtbox) continue;
+    if (Hitbox* box = as_hitbox(get_colliding_hitbox(own_boxes, *fighter->hurtbox))) {
+      round.fighter_hits.emplace_back(box, fighter);
     }
   }
-  for (auto& [box, victim] : object_hits) box->hit(*victim);
-  for (auto& [box, victim] : fighter_hits) box->hit(*victim);
+}
 
-  hooks().post_apply_hitboxes(first, second);
+// The object's opponents: the other side's objects, and with hit_by_self_projectiles every other one.
+void Game::collect_object_object_contacts(HitRound& round, BaseObj& object,
+                                          const std::vector<BaseObj*>& objects) {
+  const ProjectileFields& rules = projectile_fields(object);
+  if (rules.projectile_immune || !object.hurtbox) return;
+  const std::int64_t opposing = other_side(object.id);
+  for (BaseObj* other : objects) {
+    if (other->disabled || other == &object) continue;
+    if (other->id != opposing && !rules.hit_by_self_projectiles) continue;
+    if (Hitbox* box = as_hitbox(get_colliding_hitbox(other->get_active_hitboxes(), *object.hurtbox))) {
+      round.object_hits.emplace_back(box, &object);
+    }
+  }
+}
+
+// Hits on objects land before hits on fighters, each list in the order it was entered.
+void Game::land_object_contacts(HitRound& round) {
+  for (auto& [box, victim] : round.object_hits) box->hit(*victim);
+  for (auto& [box, victim] : round.fighter_hits) box->hit(*victim);
 }
 
 }  // namespace sim

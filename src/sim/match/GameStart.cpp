@@ -132,20 +132,45 @@ GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data)
 
   // Both fighters are made and given their settings before either joins, so that a refusal leaves
   // the match as it was.
+  std::array<std::unique_ptr<Fighter>, 2> made;
+  if (std::string error = make_fighters(data, made); !error.empty()) return {error};
+
+  take_match_settings(data);
+  const std::array<Fighter*, 2> fighters = add_fighters(made);
+  Fighter& first = *fighters[0];
+  Fighter& second = *fighters[1];
+  ready_fighters(first, second, data);
+  reset_object_bookkeeping();
+  take_match_kind(singleplayer_match, data, second);
+  current_tick = -1;
+  prepare_replay_frames(data);
+  place_fighters(first, second, data);
+
+  apply_hitboxes(first, second);
+  game_started = true;
+  give_starting_resources(fighters, data);
+
+  hooks().game_started(match_data);
+  return {};
+}
+
+std::string Game::make_fighters(const MatchData& data, std::array<std::unique_ptr<Fighter>, 2>& made) const {
   const CharacterRegistry default_registry;
   const CharacterRegistry& registry = character_registry ? *character_registry : default_registry;
-  std::array<std::unique_ptr<Fighter>, 2> made;
   for (std::int64_t side = 1; side <= 2; ++side) {
     MadeFighter result = make_fighter(data.character(side), registry, scene_loader);
-    if (!result.fighter) return {"side " + std::to_string(side) + ": " + result.error};
+    if (!result.fighter) return "side " + std::to_string(side) + ": " + result.error;
     made[side - 1] = std::move(result.fighter);
   }
   for (std::int64_t side = 1; side <= 2; ++side) {
     MatchSettingsResult settings =
         apply_match_settings(*made[side - 1], data.record, scene_loader->registry());
-    if (!settings.ok()) return {"side " + std::to_string(side) + ": " + settings.errors.front()};
+    if (!settings.ok()) return "side " + std::to_string(side) + ": " + settings.errors.front();
   }
+  return {};
+}
 
+void Game::take_match_settings(const MatchData& data) {
   match_data = data.record.duplicate(true);
   CAMERA_PADDING = CAMERA_PADDING_DEFAULT;
   if (data.spectating) spectating = *data.spectating;
@@ -164,8 +189,11 @@ GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data)
   if (data.show_last_di_state) show_last_di_state = *data.show_last_di_state;
   if (data.gravity_enabled) gravity_enabled = *data.gravity_enabled;
   seed = data.seed;
+}
 
-  // add_fighter names, seeds and places the fighter in the match with the match's stage and gravity.
+// add_fighter names, seeds and places the fighter in the match with the match's stage and gravity.
+// Both join before either is connected.
+std::array<Fighter*, 2> Game::add_fighters(std::array<std::unique_ptr<Fighter>, 2>& made) {
   std::array<Fighter*, 2> fighters{};
   for (std::int64_t side = 1; side <= 2; ++side) {
     std::unique_ptr<Fighter>& fighter = made[side - 1];
@@ -175,10 +203,13 @@ GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data)
     fighter->presentation_session = presentation_session;
     fighters[side - 1] = static_cast<Fighter*>(add_fighter(std::move(fighter), side, false));
   }
-  Fighter& first = *fighters[0];
-  Fighter& second = *fighters[1];
-  connect_fighter(first);
-  connect_fighter(second);
+  connect_fighter(*fighters[0]);
+  connect_fighter(*fighters[1]);
+  return fighters;
+}
+
+// Both inits run before either init hook.
+void Game::ready_fighters(Fighter& first, Fighter& second, const MatchData& data) {
   first.set_color(Fighter::P1_COLOR);
   second.set_color(Fighter::P2_COLOR);
   first.init();
@@ -189,26 +220,35 @@ GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data)
     first.apply_style(data.styles[0]);
     second.apply_style(data.styles[1]);
   }
+}
 
+void Game::reset_object_bookkeeping() {
   detached_husks_.clear();
   active_names_.clear();
   spawn_counter = 2;
+}
+
+void Game::take_match_kind(bool singleplayer_match, const MatchData& data, Fighter& second) {
   singleplayer = singleplayer_match;
   if (singleplayer && data.p2_dummy && !data.replay && !data.replay_challenge) second.dummy = true;
   if (!singleplayer) started_multiplayer = true;
-  current_tick = -1;
+}
 
-  if (replay_manager && !is_ghost) {
-    if (!replay_manager->playback && !data.replay && !data.replay_challenge) replay_manager->init();
-    // The manager's record itself: the fighters append to it, nothing is handed over later.
-    replay_frames = replay_manager->live_frames();
-    max_replay_tick = get_max_replay_tick();
-    if (!replay_manager->playback && (data.replay || data.replay_challenge) &&
-        (highest_tick(replay_frames, 1) || highest_tick(replay_frames, 2))) {
-      replay_manager->playback = true;
-    }
+// Only a live match with a replay manager: a fresh match empties the frames, a replay plays back when
+// either side has a recorded action.
+void Game::prepare_replay_frames(const MatchData& data) {
+  if (!replay_manager || is_ghost) return;
+  if (!replay_manager->playback && !data.replay && !data.replay_challenge) replay_manager->init();
+  // The manager's record itself: the fighters append to it, nothing is handed over later.
+  replay_frames = replay_manager->live_frames();
+  max_replay_tick = get_max_replay_tick();
+  if (!replay_manager->playback && (data.replay || data.replay_challenge) &&
+      (highest_tick(replay_frames, 1) || highest_tick(replay_frames, 2))) {
+    replay_manager->playback = true;
   }
+}
 
+void Game::place_fighters(Fighter& first, Fighter& second, const MatchData& data) {
   const std::int64_t height = data.char_height.value_or(0);
   first.set_pos(-char_distance, -height);
   second.set_pos(char_distance, -height);
@@ -217,11 +257,10 @@ GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data)
   first.set_opponent(&second);
   second.set_facing(-1);
   update_data();
+}
 
-  apply_hitboxes(first, second);
-  game_started = true;
-
-  // Starting meter and health come after init, which sets full health.
+// Starting meter and health come after init, which sets full health.
+void Game::give_starting_resources(const std::array<Fighter*, 2>& fighters, const MatchData& data) {
   const Fixed bar = Fixed::from_int(Fighter::MAX_SUPER_METER);
   if (data.asymmetrical_health_meter) {
     for (std::size_t i = 0; i < 2; ++i) {
@@ -237,12 +276,9 @@ GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data)
     }
   } else if (data.starting_meter) {
     const std::int64_t meter = (bar * *data.starting_meter).to_int_round();
-    first.gain_super_meter(meter);
-    second.gain_super_meter(meter);
+    fighters[0]->gain_super_meter(meter);
+    fighters[1]->gain_super_meter(meter);
   }
-
-  hooks().game_started(match_data);
-  return {};
 }
 
 void Game::on_ready() {
