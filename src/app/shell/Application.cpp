@@ -1,5 +1,7 @@
 #include "app/shell/Application.h"
 
+#include <utility>
+
 #include <QApplication>
 
 #include "app/audio/AudioEngine.h"
@@ -7,6 +9,7 @@
 #include "app/shell/Boot.h"
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
+#include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
 #include "app/shell/UIManager.h"
@@ -22,7 +25,8 @@ constexpr const char* LOG = "Application";
 
 Application::Application(QObject* parent) : QObject(parent) {
   QCoreApplication::setApplicationName("Stillframe");
-  QCoreApplication::setApplicationVersion(QString::fromUtf8(sim::VERSION.data(), static_cast<qsizetype>(sim::VERSION.size())));
+  QCoreApplication::setApplicationVersion(
+      QString::fromUtf8(sim::VERSION.data(), static_cast<qsizetype>(sim::VERSION.size())));
   global_ = std::make_unique<Global>();
 }
 
@@ -73,12 +77,17 @@ void Application::shutdown() {
 }
 
 void Application::enter_main_scene() {
-  auto* main = new MainWindow;
+  auto* main = new MainWindow(*global_, hotkeys_.get());
   view_->change_scene(main);
   boot_ = nullptr;
   main_ = main;
+  connect(view_.get(), &SceneView::frame, main->scene(), &MainScene::process_frame);
   global_->reloading = false;
   engine::log_info(LOG, "main scene ready");
+  // The switches open their match once, on the first main scene.
+  const StartMatch start = std::exchange(start_match_, {});
+  if (!start.match_file.empty()) main->scene()->open_match_file(start.match_file);
+  if (!start.replay_file.empty()) main->scene()->open_replay_file(start.replay_file);
   Q_EMIT main_scene_entered();
 }
 
