@@ -75,12 +75,14 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys)
+MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
+                     std::optional<std::filesystem::path> user_dir)
     : QObject(&window),
       global_(global),
       hotkeys_(hotkeys),
       resources_(STILLFRAME_DATA_DIR),
-      loader_(resources_, sim_classes()) {
+      loader_(resources_, sim_classes()),
+      replays_(user_dir ? sim::ReplayManager(*user_dir) : sim::ReplayManager()) {
   replays_.set_version(std::string(sim::VERSION));
   auto viewport = std::make_unique<engine::Node>("GhostViewport");
   ghost_viewport_ = tree_.get_root().add_child(std::move(viewport));
@@ -264,7 +266,7 @@ void MainScene::_on_match_ready(const engine::Dictionary& data_in) {
   if (MainHooks* h = hooks()) h->match_ready(match_data_);
   replay_saved = false;
   has_submitted_a_turn = false;
-  last_backup_tick = -1;
+  last_backup_tick = NO_BACKUP_TICK;
   bool single = true;
   if (data.has("replay_challenge"))
     single = false;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,8 +64,10 @@ class MainScene : public QObject {
   static constexpr int GHOST_WAIT_FRAMES = 12;
   static constexpr int TOAST_MS = 1500;
 
-  // The scene's widgets are made under `window` (the canvas-sized main scene widget).
-  MainScene(Global& global, QWidget& window, Hotkeys* hotkeys = nullptr);
+  // The scene's widgets are made under `window` (the canvas-sized main scene widget). Replays go to
+  // the user data folder, or to user_dir when one is given.
+  MainScene(Global& global, QWidget& window, Hotkeys* hotkeys = nullptr,
+            std::optional<std::filesystem::path> user_dir = std::nullopt);
   ~MainScene() override;
 
   // ---- Opening a match ----
@@ -130,7 +133,10 @@ class MainScene : public QObject {
   void set_hooks(MainHooks* hooks, bool mods_active);
 
   bool has_submitted_a_turn = false;
-  std::int64_t last_backup_tick = -1;
+  // The live tick at the last backup decision. A match's first turn may open at tick -1, so "none"
+  // must be a value no tick takes.
+  static constexpr std::int64_t NO_BACKUP_TICK = std::numeric_limits<std::int64_t>::min();
+  std::int64_t last_backup_tick = NO_BACKUP_TICK;
   // Once a match: the automatic save at its end.
   bool replay_saved = false;
 
