@@ -622,6 +622,14 @@ bool MainScene::handle_key(QKeyEvent* event) {
     show_pause_panel(!pause_panel_->isVisible());
     return true;
   }
+  if (game_ && hotkeys_ && hotkeys_->is_action(event, Hotkeys::WATCH_REPLAY)) {
+    request_playback();
+    return true;
+  }
+  if (game_ && hotkeys_ && hotkeys_->is_action(event, Hotkeys::EDIT_REPLAY)) {
+    request_edit_replay();
+    return true;
+  }
   if (!is_save) return false;
   if (!game_ || !save_replay_button_->isEnabled()) return true;
   const bool panel_open = pause_panel_->isVisible();
@@ -641,6 +649,18 @@ bool MainScene::handle_key(QKeyEvent* event) {
     });
   }
   return true;
+}
+
+void MainScene::request_playback() {
+  // A local match watches itself from the start; there is nothing to watch before the first tick.
+  if (!game_ || !singleplayer_ || replays_.resimulating || game_->current_tick <= 0) return;
+  driver_.buffer_playback = true;
+}
+
+void MainScene::request_edit_replay() {
+  if (!game_ || !replays_.playback) return;
+  driver_.buffer_edit = true;
+  replays_.play_full = false;
 }
 
 void MainScene::show_pause_panel(bool shown) {

@@ -111,6 +111,9 @@ class MainScene : public QObject {
   void _maybe_save_backup();
   void _reset_save_replay_button();
   void show_pause_panel(bool shown);
+  // The playback hotkeys: watch the match so far from its start; take over a playback here.
+  void request_playback();
+  void request_edit_replay();
   sim::ReplayManager& replays() { return replays_; }
 
   // ---- Access ----

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -261,6 +262,31 @@ TEST_F(MainSceneTest, BackupsStartAtTheSecondTurnAndKeepTheNewestThirty) {
     }
   }
   EXPECT_EQ(files_in(backups), sim::MAX_BACKUPS);
+}
+
+TEST_F(MainSceneTest, ThePlaybackHotkeyRebuildsTheMatchAsAReplayOfItself) {
+  RecordingHooks hooks;
+  scene_->set_hooks(&hooks, true);
+  ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
+  run_to_turn();
+  // At the first tick there is nothing to watch yet.
+  scene_->request_playback();
+  EXPECT_FALSE(scene_->driver().buffer_playback);
+  submit_both("DashForward", "DashBackward");
+  frames(5);
+  run_to_turn();
+  const std::int64_t tick = scene_->game()->current_tick;
+  scene_->request_playback();
+  frames(2);
+  ASSERT_NE(scene_->game(), nullptr);
+  EXPECT_TRUE(scene_->replays().playback);
+  EXPECT_LT(scene_->game()->current_tick, tick);
+  // The rebuild sets the match up again without a new match ready.
+  EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "match_ready"), 1);
+  EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "game_setup"), 2);
+  // The playback reaches the recorded turn and plays on through it.
+  frames(60);
+  EXPECT_GT(scene_->game()->current_tick, tick);
 }
 
 TEST_F(MainSceneTest, HooksAreCalledOnlyWhileModsAreActive) {
