@@ -15,6 +15,7 @@
 #include "app/audio/MatchSounds.h"
 #include "app/audio/SoundBank.h"
 #include "app/audio/SoundPlayer.h"
+#include "app/shell/DebugRegistry.h"
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainHooks.h"
@@ -106,6 +107,15 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   error_label_->setGeometry(40, 250, Global::RESOLUTION_WIDTH - 80, 80);
   error_label_->setStyleSheet("color: #ff8a80; background: rgba(0,0,0,160); padding: 6px;");
   error_label_->hide();
+  for (std::size_t i = 0; i < debug_labels_.size(); ++i) {
+    auto* label = new QLabel(hud_layer_);
+    label->setObjectName(i == 0 ? "DebugLabelP1" : "DebugLabelP2");
+    label->setAlignment(Qt::AlignTop | (i == 0 ? Qt::AlignLeft : Qt::AlignRight));
+    label->setGeometry(i == 0 ? 4 : Global::RESOLUTION_WIDTH / 2, 40, Global::RESOLUTION_WIDTH / 2 - 4, 280);
+    label->setStyleSheet("color: #e0e0e0; font-size: 8px;");
+    label->hide();
+    debug_labels_[i] = label;
+  }
 
   ui_layer_ = new QWidget(&window);
   ui_layer_->setObjectName("UILayer");
@@ -432,6 +442,7 @@ void MainScene::render_frame(double delta_seconds) {
     tree_.end_frame();
   }
   update_fighters_presentation(delta_seconds);
+  update_debug_labels();
   view_->afterimages_visible = global_.ghost_afterimages;
   view_->options.show_projectile_owners = global_.show_projectile_owners;
   view_->options.ui_hidden = global_.ui_hidden;
@@ -451,6 +462,20 @@ void MainScene::update_fighters_presentation(double delta_seconds) {
     for (std::int64_t side = 1; side <= 2; ++side) {
       if (sim::Fighter* f = g->get_player(side)) f->update_presentation(delta_seconds, game_->real_tick);
     }
+  }
+}
+
+void MainScene::update_debug_labels() {
+  // The fighters' readouts, while the debug display is on.
+  const bool on = DebugRegistry::instance().enabled;
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    QLabel* label = debug_labels_[side - 1];
+    sim::Fighter* f = game_->get_player(side);
+    label->setVisible(on && f);
+    if (!on || !f) continue;
+    f->debug_text();
+    const QString text = QString::fromStdString(f->debug_label_text);
+    if (label->text() != text) label->setText(text);
   }
 }
 

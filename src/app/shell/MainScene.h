@@ -161,6 +161,7 @@ class MainScene : public QObject {
   std::vector<std::string> ghost_signature() const;
   void update_fighters_presentation(double delta_seconds);
   void feed_speed_lines();
+  void update_debug_labels();
   const PoseLibrary* poses_for(const std::string& character);
   void defer(std::function<void()> fn);
   MainHooks* hooks() const { return mods_active_ ? hooks_ : nullptr; }
@@ -204,6 +205,7 @@ class MainScene : public QObject {
   MatchView* view_ = nullptr;
   SpeedLines* speed_lines_ = nullptr;
   QLabel* error_label_ = nullptr;
+  std::array<QLabel*, 2> debug_labels_{};
   QWidget* pause_panel_ = nullptr;
   QLineEdit* replay_name_ = nullptr;
   QPushButton* save_replay_button_ = nullptr;

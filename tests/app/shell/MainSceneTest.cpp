@@ -289,6 +289,20 @@ TEST_F(MainSceneTest, ThePlaybackHotkeyRebuildsTheMatchAsAReplayOfItself) {
   EXPECT_GT(scene_->game()->current_tick, tick);
 }
 
+TEST_F(MainSceneTest, AnEndedMatchIsSavedOnceAutomatically) {
+  scene_->set_ghost_enabled(false);
+  std::string short_match = GOOD_MATCH;
+  short_match.replace(short_match.find("600"), 3, "60");
+  ASSERT_TRUE(scene_->open_match_file(write("match.json", short_match)));
+  run_to_turn();
+  submit_both("Continue", "Continue");
+  // To the end, and on through the automatic replay that follows it.
+  frames(600);
+  const fs::path autosaves = user_dir() / "replay" / "autosave";
+  EXPECT_EQ(files_in(autosaves), 1u);
+  EXPECT_TRUE(scene_->replay_saved);
+}
+
 TEST_F(MainSceneTest, HooksAreCalledOnlyWhileModsAreActive) {
   RecordingHooks hooks;
   scene_->set_hooks(&hooks, false);
