@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 
 #include <QKeyEvent>
@@ -178,6 +179,11 @@ MainScene::~MainScene() {
   stop_ghost();
   if (ghost_my_turn_sound_) ghost_my_turn_sound_->exit_tree();
   free_game();
+  // The widgets call back into this controller; they go with it, not later with the window.
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{view_, speed_lines_, hud_layer_, game_ui_, ui_layer_}) {
+    delete widget;
+  }
 }
 
 void MainScene::set_hooks(MainHooks* hooks, bool mods_active) {
@@ -188,13 +194,17 @@ void MainScene::set_hooks(MainHooks* hooks, bool mods_active) {
 
 void MainScene::defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
 
-void MainScene::end_frame() {
+void MainScene::run_deferred() {
   // A deferred step may defer more; those run in this same pass.
   for (std::size_t i = 0; i < deferred_.size(); ++i) {
     std::function<void()> fn = std::move(deferred_[i]);
     fn();
   }
   deferred_.clear();
+}
+
+void MainScene::end_frame() {
+  run_deferred();
   tree_.end_frame();
 }
 
@@ -365,7 +375,7 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   speed_lines_->show();
   speed_lines_->raise();
   hud_layer_->raise();
-  game_ui_->show();
+  game_ui_->setVisible(!pause_panel_->isHidden());
   game_ui_->raise();
   ui_layer_->raise();
   global_.set_screen_to_world([this](engine::Vector2 p) { return view_->screen_to_world(p); });
@@ -387,13 +397,18 @@ void MainScene::process_frame(double delta_seconds) {
 }
 
 void MainScene::physics_frame() {
+  // One end of frame for the live match and the ghost alike, as the headless runs have it: the tick
+  // decided in the frame runs there, and so do the ghost step's deferred calls.
+  sim::FrameOutcome outcome;
+  const std::int64_t before = game_ ? game_->current_tick : 0;
   if (game_) {
     driver_.settings.frame_advance = global_.frame_advance;
     driver_.settings.playback_speed_mod = global_.playback_speed_mod;
-    const std::int64_t before = game_->current_tick;
-    const sim::FrameOutcome outcome = driver_.physics_frame(*game_);
-    // The tick decided in the frame runs at the frame's end.
-    tree_.end_frame();
+    outcome = driver_.physics_frame(*game_);
+  }
+  const sim::GhostEvents ghost_events = ghost_ ? ghost_->physics_frame() : sim::GhostEvents{};
+  tree_.end_frame();
+  {
     if (game_) {
       const std::int64_t ticks = std::max<std::int64_t>(0, game_->current_tick - before);
       if (outcome.resimulated) {
@@ -420,14 +435,14 @@ void MainScene::physics_frame() {
   }
   if (ghost_wait_frames_ > 0 && --ghost_wait_frames_ == 0 && game_) start_ghost();
   if (ghost_) {
-    handle_ghost_events(ghost_->physics_frame());
+    handle_ghost_events(ghost_events);
     view_->show_state();
   }
   if (playback_rebuild_pending_) {
     playback_rebuild_pending_ = false;
     _on_playback_requested();
   }
-  end_frame();
+  run_deferred();
   started_ghost_this_frame_ = false;
 }
 
@@ -437,9 +452,12 @@ void MainScene::render_frame(double delta_seconds) {
   view_->advance_real_time(delta_seconds);
   view_->render_frame(driver_.playback_speed_allows_tick(*game_));
   if (ghost_) {
-    handle_ghost_events(ghost_->render_frame(static_cast<std::int64_t>(delta_seconds * 1.0e6)));
-    view_->show_state();
-    tree_.end_frame();
+    const sim::GhostEvents events = ghost_->render_frame(static_cast<std::int64_t>(delta_seconds * 1.0e6));
+    if (events.simulated > 0) {
+      tree_.end_frame();
+      view_->show_state();
+    }
+    handle_ghost_events(events);
   }
   update_fighters_presentation(delta_seconds);
   update_debug_labels();
@@ -448,7 +466,7 @@ void MainScene::render_frame(double delta_seconds) {
   view_->options.ui_hidden = global_.ui_hidden;
   speed_lines_->set_frame_length(delta_seconds > 0.0 ? delta_seconds : 1.0 / 60.0);
   feed_speed_lines();
-  if (toast_ && (pause_panel_->isVisible() || save_replay_label_->text() != toast_baseline_)) {
+  if (toast_ && (!pause_panel_->isHidden() || save_replay_label_->text() != toast_baseline_)) {
     toast_->deleteLater();
     toast_ = nullptr;
   }
@@ -644,7 +662,7 @@ bool MainScene::handle_key(QKeyEvent* event) {
   const bool is_save = hotkeys_ ? hotkeys_->is_action(event, Hotkeys::SAVE_REPLAY)
                                 : (event->key() == Qt::Key_S && event->modifiers() == Qt::ControlModifier);
   if (event->key() == Qt::Key_Escape && game_) {
-    show_pause_panel(!pause_panel_->isVisible());
+    show_pause_panel(pause_panel_->isHidden());
     return true;
   }
   if (game_ && hotkeys_ && hotkeys_->is_action(event, Hotkeys::WATCH_REPLAY)) {
@@ -657,12 +675,12 @@ bool MainScene::handle_key(QKeyEvent* event) {
   }
   if (!is_save) return false;
   if (!game_ || !save_replay_button_->isEnabled()) return true;
-  const bool panel_open = pause_panel_->isVisible();
+  const bool panel_open = !pause_panel_->isHidden();
   save_replay();
   if (!panel_open) {
     if (toast_) toast_->deleteLater();
     toast_baseline_ = save_replay_label_->text();
-    toast_ = new QLabel(save_replay_label_->text(), game_ui_);
+    toast_ = new QLabel(save_replay_label_->text(), hud_layer_);
     toast_->setObjectName("_SaveReplayToast");
     toast_->setFont(save_replay_label_->font());
     toast_->setAlignment(Qt::AlignCenter);
@@ -689,8 +707,13 @@ void MainScene::request_edit_replay() {
 }
 
 void MainScene::show_pause_panel(bool shown) {
+  // The match interface covers the view only while the panel is up, so the view keeps its mouse.
+  game_ui_->setVisible(shown && game_);
   pause_panel_->setVisible(shown);
-  if (shown) pause_panel_->raise();
+  if (shown) {
+    game_ui_->raise();
+    pause_panel_->raise();
+  }
 }
 
 void MainScene::_maybe_save_backup() {

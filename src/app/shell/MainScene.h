@@ -164,6 +164,7 @@ class MainScene : public QObject {
   void update_debug_labels();
   const PoseLibrary* poses_for(const std::string& character);
   void defer(std::function<void()> fn);
+  void run_deferred();
   MainHooks* hooks() const { return mods_active_ ? hooks_ : nullptr; }
 
   Global& global_;

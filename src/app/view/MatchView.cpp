@@ -641,6 +641,11 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
     colors.outline =
         f->view.material.use_outline ? qcolor(f->view.material.outline_color) : QColor(16, 16, 24);
     colors.opacity = f->view.opacity;
+    if (ghost) {
+      // A pale outline sets the preview apart from the live fighter it overlaps.
+      colors.fill = colors.fill.lighter(115);
+      colors.outline = QColor(235, 240, 255);
+    }
     engine::Vector2 at = v.position;
     if (!ghost) at = fighter_draw_position(side);
     FighterPainter::draw(p, v.skeleton, at, v.facing, colors);

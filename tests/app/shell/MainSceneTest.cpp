@@ -3,6 +3,8 @@
 // saved from the pause panel, at the end, and as backups at turn openings.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,9 +78,12 @@ class MainSceneTest : public ::testing::Test {
     scene_->game()->p1()->on_action_selected(p1, {}, {});
     scene_->game()->p2()->on_action_selected(p2, {}, {});
   }
+  // Regular files directly in the folder.
   std::size_t files_in(const fs::path& folder) const {
     if (!fs::is_directory(folder)) return 0;
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) n += entry.is_regular_file() ? 1 : 0;
+    return n;
   }
 
   QTemporaryDir dir_;
@@ -218,6 +223,25 @@ TEST_F(MainSceneTest, SavingFromThePausePanelWritesUnderTheFilteredName) {
   // The saved file plays back.
   MainScene again(*global_, window_, nullptr, user_dir());
   EXPECT_TRUE(again.open_replay_file(folder / "first_ round_.replay"));
+}
+
+TEST_F(MainSceneTest, TheHotkeySavesOnceAndShowsAToastWhileThePanelIsClosed) {
+  ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
+  run_to_turn();
+  QKeyEvent save(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(scene_->handle_key(&save));
+  ASSERT_NE(scene_->toast(), nullptr);
+  EXPECT_EQ(scene_->toast()->text(), scene_->save_replay_label()->text());
+  EXPECT_EQ(files_in(user_dir() / "replay"), 1u);
+  // Again at once: the button is disabled until the next turn, so nothing more is written.
+  scene_->replay_name()->setText("other");
+  scene_->handle_key(&save);
+  EXPECT_EQ(files_in(user_dir() / "replay"), 1u);
+  // Opening the panel takes the toast away.
+  scene_->show_pause_panel(true);
+  scene_->render_frame(1.0 / 60.0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(scene_->toast(), nullptr);
 }
 
 TEST_F(MainSceneTest, AFailedSaveSaysWhyAndKeepsTheButton) {
