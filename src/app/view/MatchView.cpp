@@ -86,7 +86,11 @@ void MatchView::set_game(const sim::Game* game) {
   pinch_active = false;
   pinch_last_distance = 0.0;
   clear_afterimages();
-  for (FighterVisual& f : fighters_) f.rumble_left = 0;
+  for (FighterVisual& f : fighters_) {
+    f.rumble_left = 0;
+    f.last_state = nullptr;
+    f.last_state_tick = -1;
+  }
   if (!game) return;
   stage_width = static_cast<double>(game->stage_width);
   has_ceiling = game->has_ceiling;
@@ -261,13 +265,32 @@ void MatchView::pose_fighter(const sim::Fighter& fighter, FighterVisual& visual)
   visual.facing = fighter.get_facing_int() < 0 ? -1 : 1;
 }
 
+void MatchView::kick_up_dust(const sim::Fighter& fighter, FighterVisual& visual) {
+  const sim::StateInterface* state = fighter.current_state();
+  const std::int64_t tick = state_tick(fighter);
+  const bool entered = state != visual.last_state || tick < visual.last_state_tick;
+  visual.last_state = state;
+  visual.last_state_tick = tick;
+  if (!entered || !state || tick > 1) return;
+  const std::string& name = state_name(fighter);
+  const bool push_off = name.rfind("Dash", 0) == 0 || name == "AirDash" ||
+                        name.find("Jump") != std::string::npos || name == "Roll";
+  if (!push_off) return;
+  const engine::Vector2 at = vec(fighter.get_pos());
+  effects_.spawn(EffectLayer::Look::Dust, at, {-static_cast<double>(visual.facing), 0.0}, visual.facing,
+                 QColor(200, 200, 210, 200));
+}
+
 void MatchView::show_state() {
   objects_.clear();
   ghost_objects_.clear();
   if (game_) {
     for (sim::BaseObj* obj : game_->active_objects()) objects_.push_back(obj);
     for (std::int64_t side = 1; side <= 2; ++side) {
-      if (const sim::Fighter* f = game_->get_player(side)) pose_fighter(*f, fighters_[side - 1]);
+      if (const sim::Fighter* f = game_->get_player(side)) {
+        pose_fighter(*f, fighters_[side - 1]);
+        if (!game_->resimulating) kick_up_dust(*f, fighters_[side - 1]);
+      }
     }
   }
   if (ghost_) {

@@ -202,9 +202,14 @@ class MatchView : public QWidget {
     std::int64_t rumble_ticks = 0;
     std::int64_t rumble_left = 0;
     engine::Vector2 rumble_offset;
+    // The state last posed, and the match tick it was entered at: a dash or jump kicks up dust once.
+    const void* last_state = nullptr;
+    std::int64_t last_state_tick = -1;
   };
 
   void pose_fighter(const sim::Fighter& fighter, FighterVisual& visual) const;
+  // Dust under a fighter that has just pushed off (dashes, jumps, rolls): the view's own flourish.
+  void kick_up_dust(const sim::Fighter& fighter, FighterVisual& visual);
   void draw_world(QPainter& p) const;
   void draw_stage_lines(QPainter& p) const;
   void draw_fighters(QPainter& p, const sim::Game& game, bool ghost) const;

@@ -199,6 +199,26 @@ TEST_F(MainSceneTest, TheGhostPlaysTheChoiceAheadAndRebuildsWhenItChanges) {
   EXPECT_EQ(scene_->view()->ghost(), nullptr);
 }
 
+TEST_F(MainSceneTest, AGhostReadyMomentLeavesAStillImageThatAZoomRemoves) {
+  ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
+  run_to_turn();
+  scene_->on_action_clicked("DashForward", {}, {}, 1);
+  frames(MainScene::GHOST_WAIT_FRAMES + 60);
+  MatchView& view = *scene_->view();
+  ASSERT_FALSE(view.afterimages[0].image.isNull());
+  EXPECT_EQ(view.afterimages[0].start_position, view.camera_snap_position);
+  view.zoom_in();
+  EXPECT_TRUE(view.afterimages[0].image.isNull());
+  EXPECT_TRUE(view.afterimages[1].image.isNull());
+
+  // With the option off no image is taken.
+  global_->ghost_afterimages = false;
+  scene_->on_action_clicked("DashBackward", {}, {}, 1);
+  frames(60);
+  EXPECT_TRUE(view.afterimages[0].image.isNull());
+  EXPECT_FALSE(view.afterimages_visible);
+}
+
 TEST_F(MainSceneTest, SavingFromThePausePanelWritesUnderTheFilteredName) {
   RecordingHooks hooks;
   scene_->set_hooks(&hooks, true);
