@@ -416,7 +416,8 @@ void MainScene::physics_frame() {
         view_->effects().clear();
         game_->take_events();
       }
-      if (ticks > 0 || outcome.camera_tick) view_->camera().tick();
+      // The camera steps with every tick, and on every frame while the match waits, so shakes settle.
+      if (ticks > 0 || outcome.camera_tick || game_->is_waiting_on_player()) view_->camera().tick();
       view_->consume(game_->take_events());
       if (ticks > 0 && !outcome.resimulated)
         view_->tick_effects(ticks);

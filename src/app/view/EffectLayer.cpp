@@ -128,7 +128,7 @@ void EffectLayer::draw(QPainter& p) const {
           const double angle = base_angle + spread;
           const double r = reach * (0.5 + unit_noise(e.seed, i + 17));
           const QPointF dir(std::cos(angle), std::sin(angle));
-          p.setPen(QPen(color, 2.2 * fade + 0.5, Qt::SolidLine, Qt::RoundCap));
+          p.setPen(QPen(color, 2.2 * fade + 0.5, Qt::SolidLine, Qt::FlatCap));
           p.drawLine(c + dir * (r * 0.35), c + dir * r);
         }
         p.setPen(Qt::NoPen);

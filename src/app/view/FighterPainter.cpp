@@ -26,15 +26,15 @@ void limb(QPainter& p, QPointF a, QPointF b, double width, const QColor& fill, c
 
 void limb2(QPainter& p, QPointF a, QPointF b, QPointF c, double width, const QColor& fill,
            const QColor& outline) {
+  // One polyline a stroke: the joint is stroked once, not capped twice.
+  const QPointF points[3] = {a, b, c};
   QPen pen(outline, width + 2.0 * FighterPainter::OUTLINE_WIDTH, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setPen(pen);
-  p.drawLine(a, b);
-  p.drawLine(b, c);
+  p.drawPolyline(points, 3);
   pen.setColor(fill);
   pen.setWidthF(width);
   p.setPen(pen);
-  p.drawLine(a, b);
-  p.drawLine(b, c);
+  p.drawPolyline(points, 3);
 }
 
 void disc(QPainter& p, QPointF c, double r, const QColor& fill, const QColor& outline) {
