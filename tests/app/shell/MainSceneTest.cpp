@@ -22,6 +22,7 @@
 #include "app/shell/MainHooks.h"
 #include "app/shell/MainScene.h"
 #include "app/view/MatchView.h"
+#include "app/view/SpeedLines.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayFile.h"
@@ -147,6 +148,8 @@ TEST_F(MainSceneTest, AHotSeatMatchOpensAndWaitsAtItsFirstTurn) {
   const std::int64_t tick = scene_->game()->current_tick;
   frames(120);
   EXPECT_EQ(scene_->game()->current_tick, tick);
+  // No speed lines over an open turn.
+  EXPECT_FALSE(scene_->speed_lines()->on);
   // The screen-to-world mapping of the application follows the match camera now.
   const engine::Vector2 world = global_->screen_to_world({320.0, 180.0});
   EXPECT_NEAR(world.x, scene_->view()->view_origin().x, 1e-9);
@@ -197,6 +200,28 @@ TEST_F(MainSceneTest, TheGhostPlaysTheChoiceAheadAndRebuildsWhenItChanges) {
   EXPECT_GT(scene_->game()->current_tick, live_tick);
   EXPECT_EQ(scene_->ghost(), nullptr);
   EXPECT_EQ(scene_->view()->ghost(), nullptr);
+}
+
+TEST_F(MainSceneTest, NoGhostRunsWhenTheMatchDisablesPredictionOrTheGhostIsOff) {
+  std::string no_prediction = GOOD_MATCH;
+  no_prediction.insert(no_prediction.size() - 1, ", \"prediction_enabled\": false");
+  ASSERT_TRUE(scene_->open_match_file(write("match.json", no_prediction)));
+  run_to_turn();
+  scene_->set_ghost_enabled(true);
+  scene_->on_action_clicked("DashForward", {}, {}, 1);
+  frames(MainScene::GHOST_WAIT_FRAMES + 5);
+  EXPECT_EQ(scene_->ghost(), nullptr);
+
+  ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
+  run_to_turn();
+  frames(MainScene::GHOST_WAIT_FRAMES + 2);
+  ASSERT_NE(scene_->ghost(), nullptr);
+  scene_->set_ghost_enabled(false);
+  EXPECT_EQ(scene_->ghost(), nullptr);
+  EXPECT_EQ(scene_->view()->ghost(), nullptr);
+  scene_->set_ghost_enabled(true);
+  scene_->end_frame();
+  EXPECT_NE(scene_->ghost(), nullptr);
 }
 
 TEST_F(MainSceneTest, AGhostReadyMomentLeavesAStillImageThatAZoomRemoves) {

@@ -104,6 +104,16 @@ TEST_F(PresentationTest, SoundsShakesAndRumblesReachTheirTargets) {
   EXPECT_EQ(view_.fighter_draw_position(2), still);
 }
 
+TEST_F(PresentationTest, AnObjectThatGrabsTheCameraIsFollowedUntilItLetsGo) {
+  const engine::Vector2 midpoint = *view_.follow_target();
+  sim::PresentationEvent grab = event(sim::PresentationEvent::Kind::CameraFocus, "P2", "P2");
+  view_.consume({grab});
+  EXPECT_EQ(view_.follow_target(),
+            std::optional<engine::Vector2>(world_.game().p2()->get_center_position_float()));
+  view_.consume({event(sim::PresentationEvent::Kind::CameraFocus, "P2", "")});
+  EXPECT_EQ(view_.follow_target(), std::optional<engine::Vector2>(midpoint));
+}
+
 TEST_F(PresentationTest, AGhostMatchPresentsNothing) {
   std::unique_ptr<sim::Game> ghost = world_.game().make_ghost_game();
   MatchView ghost_view;
