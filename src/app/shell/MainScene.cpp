@@ -566,6 +566,18 @@ void MainScene::set_ghost_enabled(bool on) {
     stop_ghost();
 }
 
+void MainScene::set_ghost_speed(std::int64_t speed) {
+  if (!global_.save_option("ghost_speed", engine::Variant(speed))) return;
+  if (game_) _start_ghost();
+}
+
+void MainScene::set_ghost_option(const std::string& option, bool on) {
+  if (option != "freeze_ghost_prediction" && option != "freeze_ghost_sound" && option != "ghost_afterimages")
+    return;
+  global_.save_option(option, engine::Variant(on));
+  start_ghost();
+}
+
 void MainScene::start_ghost() {
   defer([this] { _start_ghost(); });
 }

@@ -97,6 +97,11 @@ class MainScene : public QObject {
   void _start_ghost();
   void stop_ghost();
   void set_ghost_enabled(bool on);
+  // The ghost speed selector: 1, 5, 2, 3 or 4; a new speed rebuilds the ghost at once.
+  void set_ghost_speed(std::int64_t speed);
+  // The three ghost toggles ("freeze_ghost_prediction", "freeze_ghost_sound", "ghost_afterimages"):
+  // stored as options, then the ghost starts again.
+  void set_ghost_option(const std::string& option, bool on);
   bool ghost_enabled() const { return ghost_enabled_; }
   const sim::GhostPreview* ghost() const { return ghost_.get(); }
   // Builds from scratch and restarts of an unchanged ghost, counted for the curious (and tests).

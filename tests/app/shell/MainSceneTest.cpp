@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -200,6 +201,46 @@ TEST_F(MainSceneTest, TheGhostPlaysTheChoiceAheadAndRebuildsWhenItChanges) {
   EXPECT_GT(scene_->game()->current_tick, live_tick);
   EXPECT_EQ(scene_->ghost(), nullptr);
   EXPECT_EQ(scene_->view()->ghost(), nullptr);
+}
+
+TEST_F(MainSceneTest, TheGhostRebuildsForWhatItShowsAndOnlyRestartsForTheRest) {
+  ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
+  run_to_turn();
+  frames(MainScene::GHOST_WAIT_FRAMES + 2);
+  ASSERT_EQ(scene_->ghost_builds(), 1);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int builds;
+    int restarts;
+  };
+  const Step steps[] = {
+      {"the ready sound toggle", [this] { scene_->set_ghost_option("freeze_ghost_sound", false); }, 1, 1},
+      {"the still image toggle", [this] { scene_->set_ghost_option("ghost_afterimages", false); }, 1, 2},
+      {"the freeze toggle", [this] { scene_->set_ghost_option("freeze_ghost_prediction", false); }, 2, 2},
+      {"side 1's data",
+       [this] {
+         scene_->on_action_clicked("Jump", engine::Dictionary{{"x", 1}}, {}, 1);
+       },
+       3, 2},
+      {"the same choice again",
+       [this] {
+         scene_->on_action_clicked("Jump", engine::Dictionary{{"x", 1}}, {}, 1);
+       },
+       3, 3},
+      {"an unknown option", [this] { scene_->set_ghost_option("volume", true); }, 3, 3},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    scene_->physics_frame();
+    EXPECT_EQ(scene_->ghost_builds(), step.builds) << step.what;
+    EXPECT_EQ(scene_->ghost_restarts(), step.restarts) << step.what;
+  }
+  EXPECT_FALSE(global_->freeze_ghost_sound);
+  // A new speed rebuilds at once, before the frame ends.
+  scene_->set_ghost_speed(3);
+  EXPECT_EQ(scene_->ghost_builds(), 4);
+  EXPECT_EQ(scene_->ghost()->options().ghost_speed, 3);
 }
 
 TEST_F(MainSceneTest, NoGhostRunsWhenTheMatchDisablesPredictionOrTheGhostIsOff) {
