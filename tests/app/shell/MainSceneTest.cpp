@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/audio/MatchSounds.h"
+#include "app/shell/DebugRegistry.h"
 #include "app/shell/Global.h"
 #include "app/shell/MainHooks.h"
 #include "app/shell/MainScene.h"
@@ -328,6 +329,20 @@ TEST_F(MainSceneTest, TheHotkeySavesOnceAndShowsAToastWhileThePanelIsClosed) {
   scene_->render_frame(1.0 / 60.0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(scene_->toast(), nullptr);
+}
+
+TEST_F(MainSceneTest, TheFightersReadoutsShowWhileTheDebugDisplayIsOn) {
+  ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
+  run_to_turn();
+  auto* label = window_.findChild<QLabel*>("DebugLabelP1");
+  ASSERT_NE(label, nullptr);
+  scene_->render_frame(1.0 / 60.0);
+  EXPECT_TRUE(label->isHidden());
+  DebugRegistry::instance().enabled = true;
+  scene_->render_frame(1.0 / 60.0);
+  DebugRegistry::instance().enabled = false;
+  EXPECT_FALSE(label->isHidden());
+  EXPECT_TRUE(label->text().contains("penalty: ")) << label->text().toStdString();
 }
 
 TEST_F(MainSceneTest, AFailedSaveSaysWhyAndKeepsTheButton) {

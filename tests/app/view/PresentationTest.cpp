@@ -114,6 +114,34 @@ TEST_F(PresentationTest, AnObjectThatGrabsTheCameraIsFollowedUntilItLetsGo) {
   EXPECT_EQ(view_.follow_target(), std::optional<engine::Vector2>(midpoint));
 }
 
+TEST_F(PresentationTest, AnAfterImageCopiesThePoseAndFadesOverItsLifetime) {
+  world_.run_to_turn();
+  world_.submit(1, "Jump");
+  world_.submit(2, "ParryHigh");
+  for (int i = 0; i < 6; ++i) world_.frame();
+  view_.show_state();
+  view_.effects().clear();
+  sim::PresentationEvent image =
+      event(sim::PresentationEvent::Kind::AfterImage, "P1", "res://fx/SpeedImageEffect");
+  image.position = {sim::Fixed::from_int(-200), sim::Fixed::from_int(-30)};
+  image.facing = 1;
+  image.time = sim::Fixed::from_raw(sim::Fixed::UNITS_PER_ONE / 5);  // 0.2 s
+  image.config.set("color", engine::Color{1.0, 1.0, 1.0, 0.5});
+  view_.consume({image});
+  ASSERT_EQ(view_.effects().live_count(), 1u);
+  const EffectLayer::Effect* copy = nullptr;
+  for (const EffectLayer::Effect& e : view_.effects().effects())
+    if (e.live) copy = &e;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->look, EffectLayer::Look::AfterImage);
+  EXPECT_EQ(copy->life, 12);
+  EXPECT_EQ(copy->skeleton.pose().angles, view_.skeleton(1).pose().angles);
+  view_.tick_effects(11);
+  EXPECT_EQ(view_.effects().live_count(), 1u);
+  view_.tick_effects(1);
+  EXPECT_EQ(view_.effects().live_count(), 0u);
+}
+
 TEST_F(PresentationTest, AGhostMatchPresentsNothing) {
   std::unique_ptr<sim::Game> ghost = world_.game().make_ghost_game();
   MatchView ghost_view;
