@@ -408,31 +408,30 @@ void MainScene::physics_frame() {
   }
   const sim::GhostEvents ghost_events = ghost_ ? ghost_->physics_frame() : sim::GhostEvents{};
   tree_.end_frame();
-  {
-    if (game_) {
-      const std::int64_t ticks = std::max<std::int64_t>(0, game_->current_tick - before);
-      if (outcome.resimulated) {
-        view_->camera().reset_shake();
-        view_->effects().clear();
-        game_->take_events();
-      }
-      // The camera steps with every tick, and on every frame while the match waits, so shakes settle.
-      if (ticks > 0 || outcome.camera_tick || game_->is_waiting_on_player()) view_->camera().tick();
-      view_->consume(game_->take_events());
-      if (ticks > 0 && !outcome.resimulated)
-        view_->tick_effects(ticks);
-      else if (outcome.effects_tick)
-        view_->tick_effects(1);
-      if (ticks > 0 && !global_.frame_advance) view_->snapping_camera = true;
-      if (driver_.playback_speed_allows_tick(*game_)) view_->follow();
-      if (game_->camera_snap_requested) {
-        game_->camera_snap_requested = false;
-        view_->snap_to_target();
-      }
-      view_->show_state();
-      speed_lines_->physics_frame();
-      if (outcome.undone || outcome.playback_started) playback_rebuild_pending_ = true;
+  if (game_) {
+    const std::int64_t ticks = std::max<std::int64_t>(0, game_->current_tick - before);
+    if (outcome.resimulated) {
+      view_->camera().reset_shake();
+      view_->effects().clear();
+      game_->take_events();
     }
+    // The camera steps with every tick, and on every frame while the match waits, so shakes settle.
+    if (ticks > 0 || outcome.camera_tick || game_->is_waiting_on_player()) view_->camera().tick();
+    view_->consume(game_->take_events());
+    if (ticks > 0 && !outcome.resimulated)
+      view_->tick_effects(ticks);
+    else if (outcome.effects_tick)
+      view_->tick_effects(1);
+    if (ticks > 0 && !global_.frame_advance) view_->snapping_camera = true;
+    if (driver_.playback_speed_allows_tick(*game_)) view_->follow();
+    // The match raises the request and leaves it for the view to take.
+    if (game_->camera_snap_requested) {
+      game_->camera_snap_requested = false;
+      view_->snap_to_target();
+    }
+    view_->show_state();
+    speed_lines_->physics_frame();
+    if (outcome.undone || outcome.playback_started) playback_rebuild_pending_ = true;
   }
   if (ghost_wait_frames_ > 0 && --ghost_wait_frames_ == 0 && game_) start_ghost();
   if (ghost_) {
