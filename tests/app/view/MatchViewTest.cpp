@@ -72,6 +72,24 @@ TEST_F(MatchViewTest, FightersAreDrawnWhereTheSimulationPutsThemAndNowhereElse) 
   }
 }
 
+TEST_F(MatchViewTest, AnInvulnerableFighterFlickersFrameByFrame) {
+  sim::Fighter& p1 = *world_.game().p1();
+  const QColor fill = to_qcolor(p1.view.material.color);
+  p1.start_invulnerability();
+  view_.render_frame(true);
+  const auto drawn_full = [&](std::int64_t real_tick) {
+    p1.update_presentation(1.0 / 60.0, real_tick);
+    const QImage image = render_view(view_, 4);
+    const engine::Vector2 chest = view_.world_to_screen(*view_.limb_position(1, "Head"));
+    return near_color(image.pixelColor(int(chest.x * 4), int(chest.y * 4)), fill, 10);
+  };
+  EXPECT_FALSE(drawn_full(10));  // half opacity on even frames
+  EXPECT_TRUE(drawn_full(11));
+  EXPECT_FALSE(drawn_full(12));
+  p1.end_invulnerability();
+  EXPECT_TRUE(drawn_full(12));
+}
+
 TEST_F(MatchViewTest, StageShowsFloorWallsAndTicksInWhite) {
   view_.render_frame(true);
   const QImage image = render_view(view_);
