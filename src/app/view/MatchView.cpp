@@ -650,10 +650,9 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
   // A fighter being hurt goes behind the other, so the attacker's limbs show over it.
   std::array<std::int64_t, 2> order{1, 2};
   const sim::Fighter* first = game.p1();
-  if (first && first->is_in_hurt_state())
-    order = {1, 2};
-  else if (const sim::Fighter* second = game.p2(); second && second->is_in_hurt_state())
-    order = {2, 1};
+  const sim::Fighter* second = game.p2();
+  const bool first_hurt = first && first->is_in_hurt_state();
+  if (!first_hurt && second && second->is_in_hurt_state()) order = {2, 1};
   for (const std::int64_t side : order) {
     const sim::Fighter* f = game.get_player(side);
     if (!f || !f->view.sprite_visible) continue;

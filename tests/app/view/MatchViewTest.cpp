@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
+#include "app/view/FighterPainter.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
@@ -88,6 +90,70 @@ TEST_F(MatchViewTest, AnInvulnerableFighterFlickersFrameByFrame) {
   EXPECT_FALSE(drawn_full(12));
   p1.end_invulnerability();
   EXPECT_TRUE(drawn_full(12));
+}
+
+// One fighter drawn alone the way the view draws it.
+QImage draw_alone(const MatchView& view, const sim::Fighter& fighter, std::int64_t side) {
+  QImage image(MatchView::VIEW_WIDTH * 4, MatchView::VIEW_HEIGHT * 4, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const engine::Vector2 o = view.view_origin();
+  p.scale(4.0, 4.0);
+  p.translate(MatchView::VIEW_WIDTH * 0.5, MatchView::VIEW_HEIGHT * 0.5);
+  p.scale(1.0 / view.z(), 1.0 / view.z());
+  p.translate(-o.x, -o.y);
+  FighterColors colors{to_qcolor(fighter.view.material.color), QColor(16, 16, 24), 1.0};
+  FighterPainter::draw(p, view.skeleton(side), view.fighter_draw_position(side), fighter.get_facing_int(),
+                       colors);
+  return image;
+}
+
+TEST(MatchViewOrderTest, AHurtFighterIsDrawnBehindTheOther) {
+  // Close enough for a grab to connect at once.
+  engine::Dictionary record = base_match_record();
+  record.set("char_distance", 10);
+  for (const std::int64_t grabber : {1, 2}) {
+    MatchWorld world(record);
+    PoseLibrary poses;
+    ASSERT_EQ(poses.load_for_scene(world.resources(), "res://characters/BaseChar"), "");
+    MatchView view;
+    view.set_poses(1, &poses);
+    view.set_poses(2, &poses);
+    view.set_game(&world.game());
+    world.run_to_turn();
+    const std::int64_t held = 3 - grabber;
+    world.submit(grabber, "Grab");
+    world.submit(held, "Continue");
+    const sim::Fighter& top = *world.game().get_player(grabber);
+    const sim::Fighter& bottom = *world.game().get_player(held);
+    for (int i = 0; i < 40 && !bottom.is_in_hurt_state(); ++i) world.frame();
+    ASSERT_TRUE(bottom.is_in_hurt_state()) << "grabber " << grabber;
+    // Through the hold, wherever the two bodies cover the same pixel the grabber's shows.
+    int overlap = 0;
+    for (int frame = 0; frame < 12 && bottom.is_in_hurt_state(); ++frame, world.frame()) {
+      view.show_state();
+      view.render_frame(true);
+      const QImage a = draw_alone(view, top, grabber);
+      const QImage b = draw_alone(view, bottom, held);
+      const QImage both = render_view(view, 4);
+      const QColor top_fill = to_qcolor(top.view.material.color);
+      const QColor bottom_fill = to_qcolor(bottom.view.material.color);
+      // Only around the two, where they can meet.
+      const engine::Vector2 at = view.world_to_screen(view.fighter_draw_position(held));
+      const QRect around = QRect(int(at.x - 50) * 4, int(at.y - 60) * 4, 400, 320).intersected(both.rect());
+      for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+          if (!near_color(a.pixelColor(x, y), top_fill, 4) || !near_color(b.pixelColor(x, y), bottom_fill, 4))
+            continue;
+          ++overlap;
+          ASSERT_TRUE(near_color(both.pixelColor(x, y), top_fill, 4))
+              << "grabber " << grabber << " at " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_GT(overlap, 0) << "grabber " << grabber << ": the fighters never overlap";
+  }
 }
 
 TEST_F(MatchViewTest, StageShowsFloorWallsAndTicksInWhite) {
