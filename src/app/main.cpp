@@ -1,6 +1,8 @@
-// The game. Options: --user-dir DIR (the per-user data folder) and --quit-after SECONDS (run that long,
-// save what is due and exit 0; for smoke runs). Anything else is refused with exit code 2 before any
-// window opens.
+// The game. Options: --user-dir DIR (the per-user data folder), --quit-after SECONDS (run that long,
+// save what is due and exit 0; for smoke runs), and the developer switches --match MATCH.json (a
+// hot-seat local match) and --replay FILE (a replay played on screen). Anything else is refused with
+// exit code 2 before any window opens. A match or replay that its checks refuse shows why in the
+// window and on stderr; the game keeps running.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +21,13 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 
 void print_usage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: stillframe [--user-dir DIR] [--quit-after SECONDS]\n"
-               "  --user-dir DIR        keep the player data in DIR instead of the user's data folder\n"
-               "  --quit-after SECONDS  quit after that many seconds, saving first\n");
+  std::fprintf(
+      out,
+      "usage: stillframe [--user-dir DIR] [--quit-after SECONDS] [--match MATCH.json | --replay FILE]\n"
+      "  --user-dir DIR        keep the player data in DIR instead of the user's data folder\n"
+      "  --quit-after SECONDS  quit after that many seconds, saving first\n"
+      "  --match MATCH.json    open a hot-seat local match from match data\n"
+      "  --replay FILE         play a replay file on screen\n");
 }
 
 int usage_error(const std::string& message) {
@@ -44,6 +49,7 @@ std::optional<double> parse_seconds(const std::string& text) {
 
 int main(int argc, char** argv) {
   std::optional<double> quit_after;
+  app::Application::StartMatch start_match;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -55,6 +61,11 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg.rfind("--user-dir=", 0) == 0) continue;
+    if (arg == "--match" || arg == "--replay") {
+      if (i + 1 >= argc) return usage_error(std::string(arg) + " needs a file");
+      (arg == "--match" ? start_match.match_file : start_match.replay_file) = argv[++i];
+      continue;
+    }
     std::string value;
     if (arg == "--quit-after") {
       if (i + 1 >= argc) return usage_error("--quit-after needs a number of seconds");
@@ -67,6 +78,8 @@ int main(int argc, char** argv) {
     quit_after = parse_seconds(value);
     if (!quit_after) return usage_error("--quit-after needs a number of seconds, not \"" + value + "\"");
   }
+  if (!start_match.match_file.empty() && !start_match.replay_file.empty())
+    return usage_error("--match and --replay cannot be used together");
   std::string error;
   if (!engine::apply_user_dir_option(argc, argv, &error)) return usage_error(error);
 
@@ -74,6 +87,7 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QApplication qt(qt_argc, argv);
   app::Application game;
+  game.set_start_match(start_match);
   QObject::connect(&qt, &QCoreApplication::aboutToQuit, &game, &app::Application::shutdown);
   game.start();
   if (quit_after) {

@@ -185,6 +185,47 @@ Buffer parry() {
   return b;
 }
 
+// The prediction chime: a rising pair of bell tones.
+Buffer predict() {
+  Buffer b = make_buffer(0.5);
+  add_chirp(b, 0, 0.5, midi_hz(79), midi_hz(79), 0, 0.35, 0.002, 0.15);
+  add_chirp(b, 0.07, 0.43, midi_hz(86), midi_hz(86), 0, 0.3, 0.002, 0.14);
+  return b;
+}
+
+// A super starting: a long upward sweep over a noise swell.
+Buffer super_start() {
+  Buffer b = make_buffer(0.9);
+  add_swell_noise(b, 83, 0.25, 0.6, 0.35);
+  add_chirp(b, 0, 0.9, 110, 880, 0.5, 0.4, 0.01, 0.35);
+  add_chirp(b, 0, 0.9, 220, 1760, 0.5, 0.2, 0.01, 0.3);
+  return b;
+}
+
+// A bar of meter filled: two quick bright blips.
+Buffer super_gain() {
+  Buffer b = make_buffer(0.3);
+  add_chirp(b, 0, 0.15, midi_hz(84), midi_hz(88), 0.05, 0.3, 0.001, 0.05);
+  add_chirp(b, 0.1, 0.2, midi_hz(88), midi_hz(91), 0.05, 0.3, 0.001, 0.06);
+  return b;
+}
+
+// A fighter thrown into the floor: a low thump with a short rattle.
+Buffer ground_bounce() {
+  Buffer b = make_buffer(0.35);
+  add_chirp(b, 0, 0.35, 140, 45, 0.2, 0.8, 0.001, 0.09);
+  add_hiss(b, 0, 0.12, 89, 0.3, 0.02);
+  return b;
+}
+
+// The quitter notice: a falling two-note horn.
+Buffer quitter() {
+  Buffer b = make_buffer(0.7);
+  add_chirp(b, 0, 0.35, midi_hz(67), midi_hz(66), 0.3, 0.35, 0.01, 0.2);
+  add_chirp(b, 0.3, 0.4, midi_hz(60), midi_hz(58), 0.3, 0.35, 0.01, 0.2);
+  return b;
+}
+
 Buffer whiff() {
   Buffer b = make_buffer(0.22);
   add_swell_noise(b, 41, 0.02, 0.35, 0.8);
@@ -327,6 +368,11 @@ constexpr Entry SOUNDS[] = {
     {"timer_low", timer_low, false},
     {"turn_ready", turn_ready, false},
     {"ko", ko, false},
+    {"predict", predict, false},
+    {"super_start", super_start, false},
+    {"super_gain", super_gain, false},
+    {"ground_bounce", ground_bounce, false},
+    {"quitter", quitter, false},
     {"bg1", bg1, true},
 };
 

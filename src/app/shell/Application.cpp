@@ -1,5 +1,7 @@
 #include "app/shell/Application.h"
 
+#include <utility>
+
 #include <QApplication>
 
 #include "app/audio/AudioEngine.h"
@@ -7,6 +9,7 @@
 #include "app/shell/Boot.h"
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
+#include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
 #include "app/shell/UIManager.h"
@@ -93,12 +96,17 @@ void Application::enter_main_scene() {
     engine::log_info(LOG,
                      "characters ready: " + std::to_string(global_->characters().characters_cache().size()));
   }
-  auto* main = new MainWindow;
+  auto* main = new MainWindow(*global_, hotkeys_.get());
   view_->change_scene(main);
   boot_ = nullptr;
   main_ = main;
+  connect(view_.get(), &SceneView::frame, main->scene(), &MainScene::process_frame);
   global_->reloading = false;
   engine::log_info(LOG, "main scene ready");
+  // The switches open their match once, on the first main scene.
+  const StartMatch start = std::exchange(start_match_, {});
+  if (!start.match_file.empty()) main->scene()->open_match_file(start.match_file);
+  if (!start.replay_file.empty()) main->scene()->open_replay_file(start.replay_file);
   Q_EMIT main_scene_entered();
 }
 

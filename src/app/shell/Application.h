@@ -5,6 +5,7 @@
 // and hands over to the main scene when it is done.
 
 #include <memory>
+#include <string>
 
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,13 @@ class Application : public QObject {
   ~Application() override;
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
+
+  // What the main scene opens once it is up (developer switches until the menus exist).
+  struct StartMatch {
+    std::string match_file;   // a MATCH.json: a hot-seat local match
+    std::string replay_file;  // a replay played on screen
+  };
+  void set_start_match(StartMatch start) { start_match_ = std::move(start); }
 
   // Brings the services up and shows the window with the start-up screen. Call once.
   void start();
@@ -64,6 +72,7 @@ class Application : public QObject {
   QPointer<Boot> boot_;
   QPointer<MainWindow> main_;
   bool started_ = false;
+  StartMatch start_match_;
 };
 
 }  // namespace app

@@ -771,7 +771,9 @@ std::string Global::name_color_hex() const {
   return buffer;
 }
 
-engine::Vector2 Global::screen_to_world(engine::Vector2 point) const { return point; }
+engine::Vector2 Global::screen_to_world(engine::Vector2 point) const {
+  return screen_to_world_ ? screen_to_world_(point) : point;
+}
 
 engine::Dictionary Global::screen_to_world_int(engine::Vector2 point) {
   engine::Dictionary d;

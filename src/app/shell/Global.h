@@ -255,8 +255,11 @@ class Global : public QObject {
   engine::Color get_name_color() const;
   // Six lower-case hex digits of the name colour; empty when none was picked.
   std::string name_color_hex() const;
-  // Without a live match a screen point is its own world point; the match view brings the camera.
+  // Without a live match a screen point is its own world point; with one, the match view's camera
+  // decides (the main scene sets the mapping while a match is on screen).
   engine::Vector2 screen_to_world(engine::Vector2 point) const;
+  using ScreenToWorld = std::function<engine::Vector2(engine::Vector2)>;
+  void set_screen_to_world(ScreenToWorld mapping) { screen_to_world_ = std::move(mapping); }
   static engine::Dictionary screen_to_world_int(engine::Vector2 point);
   double get_ghost_speed_modifier() const;
   double get_playback_speed_factor() const;
@@ -299,6 +302,7 @@ class Global : public QObject {
 
   std::filesystem::path data_dir_;
   FileWriter writer_;
+  ScreenToWorld screen_to_world_;
   bool started_ = false;
   bool save_pending_ = false;
   // Presentation draws (the song to play): seeded from the clock at start, never part of a match.

@@ -1,4 +1,5 @@
 // Runs the built game the way a smoke run does: headless, on a fresh user folder, for a few seconds.
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -84,6 +85,9 @@ TEST_F(GameBinaryTest, RefusesBadArgumentsWithExitTwo) {
       {"--quit-after=-1"},
       {"--user-dir"},
       {"--user-dir", user_dir(), "--quit-after", "1", "--bogus"},
+      {"--match"},
+      {"--replay"},
+      {"--match", "a.json", "--replay", "b.replay"},
   };
   for (const QStringList& arguments : cases) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -94,6 +98,39 @@ TEST_F(GameBinaryTest, RefusesBadArgumentsWithExitTwo) {
   }
   // Refused before anything was written.
   EXPECT_FALSE(fs::exists(fs::path(user_dir().toStdString()) / "playerdata.json"));
+}
+
+TEST_F(GameBinaryTest, BadMatchDataIsReportedAndTheGameKeepsRunning) {
+  const QString bad = home_.filePath("bad.json");
+  {
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"selected_characters": {"1": {"name": "Nobody"}, "2": {"name": "Nobody"}}, "seed": 1})");
+  }
+  const GameRun result = run_game({"--user-dir", user_dir(), "--match", bad, "--quit-after", "2"});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+  EXPECT_TRUE(result.err.contains("Missing characters for match: Nobody")) << result.err.toStdString();
+
+  const GameRun missing =
+      run_game({"--user-dir", user_dir(), "--replay", home_.filePath("none.replay"), "--quit-after", "2"});
+  ASSERT_TRUE(missing.finished);
+  EXPECT_EQ(missing.exit_code, 0);
+  EXPECT_TRUE(missing.err.contains("none.replay")) << missing.err.toStdString();
+}
+
+TEST_F(GameBinaryTest, AMatchFromTheCommandLineRunsOnScreen) {
+  const QString match = home_.filePath("match.json");
+  {
+    QFile file(match);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"selected_characters": {"1": {"name": "res://characters/BaseChar"},
+                   "2": {"name": "res://characters/BaseChar"}}, "seed": 2, "stage_width": 800})");
+  }
+  const GameRun result = run_game({"--user-dir", user_dir(), "--match", match, "--quit-after", "2"});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
+  EXPECT_FALSE(result.err.contains("stillframe: ")) << result.err.toStdString();
 }
 
 }  // namespace

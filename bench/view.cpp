@@ -1,0 +1,109 @@
+// Drawing one frame of a match offscreen at 1280x720: two posed fighters, the stage, ten live
+// effects. The allocation counter is every heap allocation the frame makes, Qt's own included.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "app/view/MatchView.h"
+#include "app/view/PoseLibrary.h"
+#include "engine/ClassRegistry.h"
+#include "engine/ResourceTree.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneTree.h"
+#include "sim/SimLibrary.h"
+#include "sim/match/FrameDriver.h"
+#include "sim/match/Game.h"
+#include "sim/replay/ReplayManager.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void BM_DrawMatchFrame(benchmark::State& state) {
+  engine::ClassRegistry& registry = engine::ClassRegistry::global();
+  sim::register_all_sim_classes(registry);
+  engine::SceneTree tree;
+  engine::ResourceTree resources(STILLFRAME_DATA_DIR);
+  engine::SceneLoader loader(resources, registry);
+  sim::ReplayManager replays(std::filesystem::temp_directory_path());
+  auto match = std::make_unique<sim::Game>("Game");
+  match->scene_loader = &loader;
+  match->replay_manager = &replays;
+  auto* game = static_cast<sim::Game*>(tree.get_root().add_child(std::move(match)));
+  engine::Dictionary chars;
+  chars.set(1, engine::Dictionary{{"name", "res://characters/BaseChar"}});
+  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
+  if (!game->start_game(
+          true, engine::Dictionary{{"selected_characters", chars}, {"seed", 1}, {"stage_width", 1100}})) {
+    state.SkipWithError("the match did not start");
+    return;
+  }
+  sim::FrameDriver driver;
+  for (int i = 0; i < 10; ++i) {
+    driver.physics_frame(*game);
+    tree.end_frame();
+  }
+  app::PoseLibrary poses;
+  poses.load_for_scene(resources, "res://characters/BaseChar");
+  app::MatchView view;
+  view.set_poses(1, &poses);
+  view.set_poses(2, &poses);
+  view.set_game(game);
+  view.show_state();
+  const app::EffectLayer::Look looks[] = {app::EffectLayer::Look::Spark, app::EffectLayer::Look::Ring,
+                                          app::EffectLayer::Look::Dust, app::EffectLayer::Look::Nudge,
+                                          app::EffectLayer::Look::Burst};
+  for (int i = 0; i < 10; ++i) {
+    app::EffectLayer::Effect& e =
+        view.effects().spawn(looks[i % 5], {-100.0 + 20.0 * i, -20.0}, {1.0, -0.3}, 1, QColor(255, 200, 120));
+    e.life = 1 << 30;  // live for the whole run
+  }
+  QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
+  long frames = 0;
+  long allocated = 0;
+  for (auto _ : state) {
+    const long before = allocations.load(std::memory_order_relaxed);
+    view.render_frame(true);
+    QPainter painter(&image);
+    view.render(painter, 1280.0);
+    painter.end();
+    allocated += allocations.load(std::memory_order_relaxed) - before;
+    ++frames;
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["allocs_per_frame"] =
+      frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0.0;
+  tree.get_root().remove_child(*game);
+}
+BENCHMARK(BM_DrawMatchFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int qt_argc = 1;
+  QApplication app(qt_argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,92 @@
+#include "app/audio/MatchSounds.h"
+
+#include <utility>
+
+#include "app/audio/SoundBank.h"
+#include "app/audio/SoundPlayer.h"
+
+namespace app {
+
+namespace {
+
+struct Mapping {
+  std::string_view prefix;  // the player's name, or its stem before a number ("Block2" -> "Block")
+  std::string_view synth;
+};
+
+constexpr Mapping MAPPINGS[] = {
+    {"HitBass", "hit_bass"},
+    {"Hit", "hit_light"},
+    {"Whiff", "whiff"},
+    {"Block", "block"},
+    {"Parry", "parry"},
+    {"Landing", "land"},
+    {"GroundBounce", "ground_bounce"},
+    {"Predict", "predict"},
+    {"SuperGain", "super_gain"},
+    {"Super", "super_start"},
+    {"QuitterSound", "quitter"},
+    {"Ex", "hit_heavy"},
+    {"Jump", "jump"},
+    {"Dash", "dash"},
+};
+
+// "Block2" -> "Block"; names without a trailing number stay as they are.
+std::string_view stem(std::string_view name) {
+  std::size_t end = name.size();
+  while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
+  return name.substr(0, end);
+}
+
+}  // namespace
+
+std::optional<std::string> MatchSounds::synth_name(std::string_view player_name) {
+  const std::string_view base = stem(player_name);
+  for (const Mapping& m : MAPPINGS) {
+    if (m.prefix == base) return std::string(m.synth);
+  }
+  return std::nullopt;
+}
+
+MatchSounds::MatchSounds(QObject* parent, AudioEngine* engine) : QObject(parent) {
+  for (Voice& v : voices_) {
+    v.player = new SoundPlayer(this, engine);
+    v.player->bus = Bus::Fx;
+    v.player->enter_tree();
+  }
+}
+
+MatchSounds::~MatchSounds() {
+  for (Voice& v : voices_) v.player->exit_tree();
+}
+
+bool MatchSounds::play(const std::string& object, const std::string& player_name) {
+  const std::optional<std::string> synth = synth_name(player_name);
+  if (!synth) return false;
+  const std::optional<Sound> sound = SoundBank::get(*synth);
+  if (!sound) return false;
+  std::string key = object + "/" + player_name;
+  // The same player of the same object restarts its own sound; others take the next voice.
+  Voice* voice = nullptr;
+  for (Voice& v : voices_) {
+    if (v.key == key) voice = &v;
+  }
+  if (!voice) {
+    voice = &voices_[next_];
+    next_ = (next_ + 1) % VOICES;
+  }
+  voice->key = std::move(key);
+  voice->player->stream = *sound;
+  voice->player->play();
+  ++played_;
+  return true;
+}
+
+void MatchSounds::stop(const std::string& object, const std::string& player_name) {
+  const std::string key = object + "/" + player_name;
+  for (Voice& v : voices_) {
+    if (v.key == key) v.player->stop();
+  }
+}
+
+}  // namespace app

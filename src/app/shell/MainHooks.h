@@ -1,0 +1,34 @@
+#pragma once
+// The points where mods attach to the life of the main scene and its matches. Every operation does
+// nothing here; a mod's class derives from this one and redefines what it needs. The main scene calls
+// them only while mods are active, and then in the order and at the points its header lists.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Variant.h"
+
+namespace app {
+
+class MainScene;
+
+class MainHooks {
+ public:
+  virtual ~MainHooks() = default;
+
+  // The main scene; set before the first call.
+  MainScene* host = nullptr;
+
+  virtual void ready() {}
+  virtual void game_started(bool /*singleplayer*/) {}
+  virtual void match_ready(const engine::Dictionary& /*data*/) {}
+  virtual void game_setup(bool /*singleplayer*/, const engine::Dictionary& /*data*/) {}
+  virtual void player_disconnected() {}
+  // The file name with ".replay".
+  virtual void replay_saved(const std::string& /*filename*/) {}
+  virtual void turn_ui_opened() {}
+  virtual void action_clicked(std::int64_t /*player_id*/, const std::string& /*action*/,
+                              const engine::Variant& /*data*/, const engine::Variant& /*extra*/) {}
+};
+
+}  // namespace app

@@ -1,0 +1,742 @@
+#include "app/shell/MainScene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/audio/MatchSounds.h"
+#include "app/audio/SoundBank.h"
+#include "app/audio/SoundPlayer.h"
+#include "app/shell/DebugRegistry.h"
+#include "app/shell/Global.h"
+#include "app/shell/Hotkeys.h"
+#include "app/shell/MainHooks.h"
+#include "app/view/MatchView.h"
+#include "app/view/PoseLibrary.h"
+#include "app/view/SpeedLines.h"
+#include "engine/ClassRegistry.h"
+#include "engine/Files.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/Utils.h"
+#include "sim/SimLibrary.h"
+#include "sim/fighter/Fighter.h"
+#include "sim/match/CharacterRegistry.h"
+#include "sim/match/Game.h"
+#include "sim/match/Version.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* LOG = "Main";
+constexpr const char* BASE_FIGHTER_SCENE = "res://characters/BaseChar";
+constexpr std::size_t MAX_MATCH_FILE_BYTES = 4u << 20;
+
+engine::ClassRegistry& sim_classes() {
+  engine::ClassRegistry& registry = engine::ClassRegistry::global();
+  sim::register_all_sim_classes(registry);
+  return registry;
+}
+
+std::string character_name(const engine::Dictionary& data, std::int64_t side) {
+  const engine::Variant* chars = data.find("selected_characters");
+  if (!chars || !chars->is_dictionary()) return {};
+  const engine::Variant* entry = chars->as_dictionary().find(engine::Variant(side));
+  if (!entry) return {};
+  if (entry->is_string()) return entry->as_string();
+  if (entry->is_dictionary()) {
+    const engine::Variant name = entry->as_dictionary().get("name");
+    if (name.is_string()) return name.as_string();
+  }
+  return {};
+}
+
+// "F-<hash>__<name>" shows as <name>; other names as they are.
+std::string format_p2_name(const std::string& name) {
+  if (name.rfind("F-", 0) == 0) {
+    const std::size_t split = name.find("__");
+    if (split != std::string::npos && split + 2 < name.size()) {
+      const std::size_t end = name.find("__", split + 2);
+      return name.substr(split + 2, end == std::string::npos ? std::string::npos : end - split - 2);
+    }
+  }
+  return name;
+}
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
+                     std::optional<std::filesystem::path> user_dir)
+    : QObject(&window),
+      global_(global),
+      hotkeys_(hotkeys),
+      resources_(STILLFRAME_DATA_DIR),
+      loader_(resources_, sim_classes()),
+      replays_(user_dir ? sim::ReplayManager(*user_dir) : sim::ReplayManager()) {
+  replays_.set_version(std::string(sim::VERSION));
+  auto viewport = std::make_unique<engine::Node>("GhostViewport");
+  ghost_viewport_ = tree_.get_root().add_child(std::move(viewport));
+
+  const QRect full(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+  view_ = new MatchView(&window);
+  view_->setGeometry(full);
+  view_->hide();
+  speed_lines_ = new SpeedLines(&window);
+  speed_lines_->setGeometry(full);
+  speed_lines_->hide();
+
+  hud_layer_ = new QWidget(&window);
+  hud_layer_->setObjectName("HudLayer");
+  hud_layer_->setGeometry(full);
+  hud_layer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  error_label_ = new QLabel(hud_layer_);
+  error_label_->setObjectName("MatchError");
+  error_label_->setWordWrap(true);
+  error_label_->setAlignment(Qt::AlignCenter);
+  error_label_->setGeometry(40, 250, Global::RESOLUTION_WIDTH - 80, 80);
+  error_label_->setStyleSheet("color: #ff8a80; background: rgba(0,0,0,160); padding: 6px;");
+  error_label_->hide();
+  for (std::size_t i = 0; i < debug_labels_.size(); ++i) {
+    auto* label = new QLabel(hud_layer_);
+    label->setObjectName(i == 0 ? "DebugLabelP1" : "DebugLabelP2");
+    label->setAlignment(Qt::AlignTop | (i == 0 ? Qt::AlignLeft : Qt::AlignRight));
+    label->setGeometry(i == 0 ? 4 : Global::RESOLUTION_WIDTH / 2, 40, Global::RESOLUTION_WIDTH / 2 - 4, 280);
+    label->setStyleSheet("color: #e0e0e0; font-size: 8px;");
+    label->hide();
+    debug_labels_[i] = label;
+  }
+
+  ui_layer_ = new QWidget(&window);
+  ui_layer_->setObjectName("UILayer");
+  ui_layer_->setGeometry(full);
+  ui_layer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  game_ui_ = new QWidget(&window);
+  game_ui_->setObjectName("GameUI");
+  game_ui_->setGeometry(full);
+  game_ui_->setAttribute(Qt::WA_NoSystemBackground);
+  game_ui_->hide();
+
+  pause_panel_ = new QWidget(game_ui_);
+  pause_panel_->setObjectName("PausePanel");
+  pause_panel_->setGeometry(220, 90, 200, 170);
+  pause_panel_->setAttribute(Qt::WA_StyledBackground);
+  pause_panel_->setStyleSheet("#PausePanel { background: rgba(10,10,20,220); border: 1px solid #888; }");
+  auto* layout = new QVBoxLayout(pause_panel_);
+  resume_button_ = new QPushButton("resume", pause_panel_);
+  resume_button_->setObjectName("ResumeButton");
+  replay_name_ = new QLineEdit(pause_panel_);
+  replay_name_->setObjectName("ReplayName");
+  replay_name_->setPlaceholderText("replay name");
+  save_replay_button_ = new QPushButton("save replay", pause_panel_);
+  save_replay_button_->setObjectName("SaveReplayButton");
+  save_replay_label_ = new QLabel(pause_panel_);
+  save_replay_label_->setObjectName("SaveReplayLabel");
+  save_replay_label_->setWordWrap(true);
+  layout->addWidget(resume_button_);
+  layout->addWidget(replay_name_);
+  layout->addWidget(save_replay_button_);
+  layout->addWidget(save_replay_label_);
+  pause_panel_->hide();
+  connect(resume_button_, &QPushButton::clicked, this, [this] { show_pause_panel(false); });
+  connect(save_replay_button_, &QPushButton::clicked, this, &MainScene::save_replay);
+  connect(replay_name_, &QLineEdit::returnPressed, this, &MainScene::save_replay);
+
+  sounds_ = new MatchSounds(this);
+  ghost_my_turn_sound_ = new SoundPlayer(this);
+  ghost_my_turn_sound_->setObjectName("GhostMyTurnSound");
+  ghost_my_turn_sound_->bus = Bus::Fx;
+  if (std::optional<Sound> ready = SoundBank::get("turn_ready")) ghost_my_turn_sound_->stream = *ready;
+  ghost_my_turn_sound_->enter_tree();
+
+  view_->on_sound = [this](const std::string& object, const std::string& sound, bool play) {
+    if (play)
+      sounds_->play(object, sound);
+    else
+      sounds_->stop(object, sound);
+  };
+  view_->pan_allowed = [this] {
+    if (!game_) return false;
+    return (game_->is_waiting_on_player() && !replays_.playback) || global_.frame_advance;
+  };
+  view_->mouse_world_changed = [this](engine::Vector2 world) { global_.mouse_world_position = world; };
+  connect(view_, &MatchView::zoom_changed, this, [this] { view_->clear_afterimages(); });
+}
+
+MainScene::~MainScene() {
+  global_.set_screen_to_world({});
+  stop_ghost();
+  if (ghost_my_turn_sound_) ghost_my_turn_sound_->exit_tree();
+  free_game();
+  // The widgets call back into this controller; they go with it, not later with the window.
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{view_, speed_lines_, hud_layer_, game_ui_, ui_layer_}) {
+    delete widget;
+  }
+}
+
+void MainScene::set_hooks(MainHooks* hooks, bool mods_active) {
+  hooks_ = hooks;
+  mods_active_ = mods_active;
+  if (hooks_) hooks_->host = this;
+}
+
+void MainScene::defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
+
+void MainScene::run_deferred() {
+  // A deferred step may defer more; those run in this same pass.
+  for (std::size_t i = 0; i < deferred_.size(); ++i) {
+    std::function<void()> fn = std::move(deferred_[i]);
+    fn();
+  }
+  deferred_.clear();
+}
+
+void MainScene::end_frame() {
+  run_deferred();
+  tree_.end_frame();
+}
+
+void MainScene::show_error(const std::string& message) {
+  std::fprintf(stderr, "stillframe: %s\n", message.c_str());
+  engine::log_error(LOG, message);
+  error_label_->setText(qt(message));
+  error_label_->show();
+  error_label_->raise();
+}
+
+// ---- Opening ----
+
+bool MainScene::open_match_file(const std::filesystem::path& path) {
+  const std::optional<std::string> text = engine::read_file(path, MAX_MATCH_FILE_BYTES);
+  if (!text) {
+    show_error("cannot read " + path.string());
+    return false;
+  }
+  const engine::JsonResult parsed = engine::parse_json(*text);
+  if (!parsed || !parsed.value->is_dictionary()) {
+    show_error(path.string() + ": " +
+               (parsed ? std::string("expected a JSON object") : "invalid JSON: " + parsed.error.message));
+    return false;
+  }
+  engine::Dictionary record = parsed.value->as_dictionary().duplicate(true);
+  // Side keys arrive as texts in JSON; the match and the replay file use whole numbers.
+  for (const char* key : {"selected_characters", "selected_styles"}) {
+    const engine::Variant* sides = record.find(key);
+    if (sides && sides->is_dictionary()) record.set(key, engine::keys_to_ints(sides->as_dictionary()));
+  }
+  if (!record.has("singleplayer")) record.set("singleplayer", true);
+  _on_match_ready(record);
+  end_frame();
+  return game_ != nullptr;
+}
+
+bool MainScene::open_replay_file(const std::filesystem::path& path) {
+  sim::ReplayReadResult loaded = replays_.load_replay(path);
+  if (!loaded) {
+    show_error(path.string() + ": " + loaded.error);
+    return false;
+  }
+  _on_loaded_replay(*loaded.match_data);
+  end_frame();
+  return game_ != nullptr;
+}
+
+void MainScene::_on_loaded_replay(const engine::Dictionary& match_data) {
+  engine::Dictionary data = match_data.duplicate(true);
+  data.set("replay", true);
+  _on_match_ready(data);
+}
+
+void MainScene::_on_match_ready(const engine::Dictionary& data_in) {
+  engine::Dictionary data = data_in;
+  engine::Utils::normalize_timer_settings(data);
+  // Characters this build does not have stop the match before anything is built.
+  const sim::CharacterRegistry registry;
+  std::vector<std::string> missing;
+  const engine::Variant* chars = data.find("selected_characters");
+  if (chars && chars->is_dictionary()) {
+    for (std::int64_t side = 1; side <= 2; ++side) {
+      const engine::Variant* entry = chars->as_dictionary().find(engine::Variant(side));
+      if (!entry || !entry->is_dictionary()) continue;
+      const std::string name = character_name(data, side);
+      if (name.rfind("res://", 0) == 0) continue;
+      if (!registry.has_character(name))
+        missing.push_back(sim::CharacterRegistry::character_display_name(name));
+    }
+  }
+  if (!missing.empty()) {
+    std::string list;
+    for (const std::string& name : missing) list += (list.empty() ? "" : ", ") + name;
+    show_error("Missing characters for match: " + list);
+    return;
+  }
+  match_data_ = data;
+  if (MainHooks* h = hooks()) h->match_ready(match_data_);
+  replay_saved = false;
+  has_submitted_a_turn = false;
+  last_backup_tick = NO_BACKUP_TICK;
+  bool single = true;
+  if (data.has("replay_challenge"))
+    single = false;
+  else if (data.has("replay"))
+    single = true;
+  else
+    single = data.get("singleplayer", true).truthy();
+  if (!data.has("replay") && !data.has("replay_challenge")) replays_.playback = false;
+  setup_game(single, match_data_);
+  Q_EMIT game_started();
+}
+
+void MainScene::setup_game(bool singleplayer, const engine::Dictionary& match_data) {
+  engine::Dictionary data = match_data;
+  defer([this, singleplayer, data] { setup_game_deferred(singleplayer, data); });
+  Q_EMIT game_setup();
+  if (MainHooks* h = hooks()) h->game_setup(singleplayer, match_data);
+}
+
+void MainScene::free_game() {
+  if (!game_) return;
+  view_->set_game(nullptr);
+  sim::Game* old = game_;
+  game_ = nullptr;
+  tree_.get_root().remove_child(*old);
+}
+
+const PoseLibrary* MainScene::poses_for(const std::string& character) {
+  std::string scene = character;
+  if (scene.rfind("res://", 0) != 0) {
+    const sim::CharacterRegistry registry;
+    scene = registry.character_path(character);
+  }
+  if (scene.empty()) scene = BASE_FIGHTER_SCENE;
+  for (std::size_t i = 0; i < pose_cache_keys_.size(); ++i) {
+    if (pose_cache_keys_[i] == scene) return pose_cache_[i].get();
+  }
+  auto library = std::make_unique<PoseLibrary>();
+  std::string error = library->load_for_scene(resources_, scene);
+  // A character without a pose file of its own stands in the base fighter's poses.
+  if (!error.empty() && scene != BASE_FIGHTER_SCENE)
+    error = library->load_for_scene(resources_, BASE_FIGHTER_SCENE);
+  if (!error.empty()) engine::log_warning(LOG, "poses: " + error);
+  pose_cache_keys_.push_back(scene);
+  pose_cache_.push_back(std::move(library));
+  return pose_cache_.back().get();
+}
+
+void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) {
+  stop_ghost();
+  free_game();
+  auto match = std::make_unique<sim::Game>("Game");
+  match->scene_loader = &loader_;
+  match->replay_manager = &replays_;
+  sim::Game* game = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
+  if (!data.has("user_data")) {
+    engine::Dictionary user;
+    const std::string custom = global_.custom_name;
+    user.set("p1", custom.empty() ? format_p2_name(character_name(data, 1)) : custom);
+    user.set("p2", format_p2_name(character_name(data, 2)));
+    if (global_.has_name_color()) user.set("p1_color", global_.name_color_hex());
+    data.set("user_data", user);
+  }
+  const sim::GameStartResult started = game->start_game(singleplayer, data);
+  if (!started) {
+    tree_.get_root().remove_child(*game);
+    view_->hide();
+    speed_lines_->hide();
+    game_ui_->hide();
+    show_error(started.error);
+    return;
+  }
+  error_label_->hide();
+  game_ = game;
+  singleplayer_ = singleplayer;
+  game->player_actionable_signal.connect([this] { _on_player_actionable(); });
+  game->simulation_continue.connect([this] { _on_simulation_continue(); });
+  game->playback_requested.connect([this] { playback_rebuild_pending_ = true; });
+  game->game_ended.connect([this] { _on_game_ended(); });
+  driver_ =
+      sim::FrameDriver(sim::FrameDriverSettings{global_.frame_advance, global_.playback_speed_mod, false});
+  view_->set_poses(1, poses_for(character_name(data, 1)));
+  view_->set_poses(2, poses_for(character_name(data, 2)));
+  view_->set_game(game);
+  view_->show();
+  speed_lines_->show();
+  speed_lines_->raise();
+  hud_layer_->raise();
+  game_ui_->setVisible(!pause_panel_->isHidden());
+  game_ui_->raise();
+  ui_layer_->raise();
+  global_.set_screen_to_world([this](engine::Vector2 p) { return view_->screen_to_world(p); });
+}
+
+// ---- Frames ----
+
+void MainScene::process_frame(double delta_seconds) {
+  const double dt = std::clamp(delta_seconds, 0.0, 0.25);
+  physics_accum_ += dt * PHYSICS_RATE;
+  int frames = 0;
+  while (physics_accum_ >= 1.0 && frames < MAX_PHYSICS_CATCHUP) {
+    physics_accum_ -= 1.0;
+    physics_frame();
+    ++frames;
+  }
+  physics_accum_ = std::min(physics_accum_, 1.0);
+  render_frame(dt);
+}
+
+void MainScene::physics_frame() {
+  // One end of frame for the live match and the ghost alike, as the headless runs have it: the tick
+  // decided in the frame runs there, and so do the ghost step's deferred calls.
+  sim::FrameOutcome outcome;
+  const std::int64_t before = game_ ? game_->current_tick : 0;
+  if (game_) {
+    driver_.settings.frame_advance = global_.frame_advance;
+    driver_.settings.playback_speed_mod = global_.playback_speed_mod;
+    outcome = driver_.physics_frame(*game_);
+  }
+  const sim::GhostEvents ghost_events = ghost_ ? ghost_->physics_frame() : sim::GhostEvents{};
+  tree_.end_frame();
+  if (game_) {
+    const std::int64_t ticks = std::max<std::int64_t>(0, game_->current_tick - before);
+    if (outcome.resimulated) {
+      view_->camera().reset_shake();
+      view_->effects().clear();
+      game_->take_events();
+    }
+    // The camera steps with every tick, and on every frame while the match waits, so shakes settle.
+    if (ticks > 0 || outcome.camera_tick || game_->is_waiting_on_player()) view_->camera().tick();
+    view_->consume(game_->take_events());
+    if (ticks > 0 && !outcome.resimulated)
+      view_->tick_effects(ticks);
+    else if (outcome.effects_tick)
+      view_->tick_effects(1);
+    if (ticks > 0 && !global_.frame_advance) view_->snapping_camera = true;
+    if (driver_.playback_speed_allows_tick(*game_)) view_->follow();
+    // The match raises the request and leaves it for the view to take.
+    if (game_->camera_snap_requested) {
+      game_->camera_snap_requested = false;
+      view_->snap_to_target();
+    }
+    view_->show_state();
+    speed_lines_->physics_frame();
+    if (outcome.undone || outcome.playback_started) playback_rebuild_pending_ = true;
+  }
+  if (ghost_wait_frames_ > 0 && --ghost_wait_frames_ == 0 && game_) start_ghost();
+  if (ghost_) {
+    handle_ghost_events(ghost_events);
+    view_->show_state();
+  }
+  if (playback_rebuild_pending_) {
+    playback_rebuild_pending_ = false;
+    _on_playback_requested();
+  }
+  run_deferred();
+  started_ghost_this_frame_ = false;
+}
+
+void MainScene::render_frame(double delta_seconds) {
+  if (!game_) return;
+  view_->playback_speed_factor = global_.get_playback_speed_factor();
+  view_->advance_real_time(delta_seconds);
+  view_->render_frame(driver_.playback_speed_allows_tick(*game_));
+  if (ghost_) {
+    const sim::GhostEvents events = ghost_->render_frame(static_cast<std::int64_t>(delta_seconds * 1.0e6));
+    if (events.simulated > 0) {
+      tree_.end_frame();
+      view_->show_state();
+    }
+    handle_ghost_events(events);
+  }
+  update_fighters_presentation(delta_seconds);
+  update_debug_labels();
+  view_->afterimages_visible = global_.ghost_afterimages;
+  view_->options.show_projectile_owners = global_.show_projectile_owners;
+  view_->options.ui_hidden = global_.ui_hidden;
+  speed_lines_->set_frame_length(delta_seconds > 0.0 ? delta_seconds : 1.0 / 60.0);
+  feed_speed_lines();
+  if (toast_ && (!pause_panel_->isHidden() || save_replay_label_->text() != toast_baseline_)) {
+    toast_->deleteLater();
+    toast_ = nullptr;
+  }
+  view_->update();
+  speed_lines_->update();
+}
+
+void MainScene::update_fighters_presentation(double delta_seconds) {
+  for (sim::Game* g : {game_, ghost_ ? &ghost_->game() : nullptr}) {
+    if (!g) continue;
+    for (std::int64_t side = 1; side <= 2; ++side) {
+      if (sim::Fighter* f = g->get_player(side)) f->update_presentation(delta_seconds, game_->real_tick);
+    }
+  }
+}
+
+void MainScene::update_debug_labels() {
+  // The fighters' readouts, while the debug display is on.
+  const bool on = DebugRegistry::instance().enabled;
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    QLabel* label = debug_labels_[side - 1];
+    sim::Fighter* f = game_->get_player(side);
+    label->setVisible(on && f);
+    if (!on || !f) continue;
+    f->debug_text();
+    const QString text = QString::fromStdString(f->debug_label_text);
+    if (label->text() != text) label->setText(text);
+  }
+}
+
+void MainScene::feed_speed_lines() {
+  const GoodCamera& camera = view_->camera();
+  speed_lines_->enabled = global_.speed_lines_enabled;
+  speed_lines_->set_direction(camera.current_direction);
+  speed_lines_->set_speed(camera.zoom > 0.0 ? camera.current_speed / camera.zoom : 0.0);
+  speed_lines_->tick = static_cast<double>(game_->current_tick);
+  const sim::Fighter* a = game_->p1();
+  const sim::Fighter* b = game_->p2();
+  if (a && b) {
+    // Without the shake offset, so that the lines ignore the shake.
+    const auto screen = [&camera](const sim::Fighter& f) {
+      const engine::Vector2i p = f.get_pos();
+      return engine::Vector2{(p.x - camera.position.x) / camera.zoom + MatchView::VIEW_WIDTH * 0.5,
+                             (p.y - camera.position.y) / camera.zoom + MatchView::VIEW_HEIGHT * 0.5};
+    };
+    speed_lines_->set_player_anchors(screen(*a), screen(*b));
+  }
+  speed_lines_->on = !game_->is_waiting_on_player() && game_->super_freeze_ticks <= 0;
+}
+
+// ---- Turns and rebuilds ----
+
+void MainScene::_on_player_actionable() {
+  if (MainHooks* h = hooks()) h->turn_ui_opened();
+  ghost_wait_frames_ = GHOST_WAIT_FRAMES;
+  start_ghost();
+  _maybe_save_backup();
+  _reset_save_replay_button();
+}
+
+void MainScene::_on_playback_requested() {
+  replays_.playback = true;
+  setup_game(singleplayer_, match_data_);
+}
+
+void MainScene::_on_simulation_continue() {
+  defer([this] {
+    choices_ = {};
+    stop_ghost();
+  });
+}
+
+void MainScene::_on_game_ended() {
+  // One automatic save a match, of a live match only.
+  if (replay_saved || replays_.playback) return;
+  replay_saved = true;
+  const sim::ReplaySaveResult saved = replays_.save_replay(match_data_, "", true);
+  if (!saved) engine::log_error(LOG, "could not autosave the replay: " + saved.error);
+}
+
+// ---- Ghost ----
+
+void MainScene::on_action_clicked(const std::string& action, const engine::Variant& data,
+                                  const engine::Variant& extra, std::int64_t side) {
+  if (MainHooks* h = hooks()) h->action_clicked(side, action, data, extra);
+  if (side != 1 && side != 2) return;
+  choices_[side - 1] = sim::GhostChoice{action, data, extra};
+  start_ghost();
+}
+
+void MainScene::set_ghost_enabled(bool on) {
+  ghost_enabled_ = on;
+  if (on)
+    start_ghost();
+  else
+    stop_ghost();
+}
+
+void MainScene::set_ghost_speed(std::int64_t speed) {
+  if (!global_.save_option("ghost_speed", engine::Variant(speed))) return;
+  if (game_) _start_ghost();
+}
+
+void MainScene::set_ghost_option(const std::string& option, bool on) {
+  if (option != "freeze_ghost_prediction" && option != "freeze_ghost_sound" && option != "ghost_afterimages")
+    return;
+  global_.save_option(option, engine::Variant(on));
+  start_ghost();
+}
+
+void MainScene::start_ghost() {
+  defer([this] { _start_ghost(); });
+}
+
+std::vector<std::string> MainScene::ghost_signature() const {
+  std::vector<std::string> sig;
+  for (const std::optional<sim::GhostChoice>& choice : choices_) {
+    sig.push_back(choice ? choice->action : std::string());
+    sig.push_back(choice ? engine::to_json_text(choice->data) : std::string("null"));
+    sig.push_back(choice ? engine::to_json_text(choice->extra) : std::string("null"));
+  }
+  sig.push_back(std::to_string(global_.ghost_speed));
+  sig.push_back(global_.freeze_ghost_prediction ? "1" : "0");
+  return sig;
+}
+
+void MainScene::_start_ghost() {
+  if (started_ghost_this_frame_) return;
+  started_ghost_this_frame_ = true;
+  if (ghost_wait_frames_ > 0) return;
+  const std::vector<std::string> sig = ghost_signature();
+  const bool may = game_ && ghost_enabled_ && !replays_.playback && sim::GhostPreview::may_preview(*game_);
+  const bool restart = may && ghost_ && ghost_built_sig_ && *ghost_built_sig_ == sig &&
+                       ghost_built_tick_ == game_->current_tick;
+  stop_ghost();
+  if (!may) return;
+  sim::GhostOptions options;
+  options.ghost_speed = global_.ghost_speed;
+  options.ghost_freeze = global_.freeze_ghost_prediction;
+  // A restart copies the live match in again with the same choices; the copy is whole either way.
+  ghost_ = std::make_unique<sim::GhostPreview>(*game_, *ghost_viewport_, choices_, options);
+  if (restart)
+    ++ghost_restarts_;
+  else
+    ++ghost_builds_;
+  ghost_built_sig_ = sig;
+  ghost_built_tick_ = game_->current_tick;
+  view_->set_ghost(&ghost_->game(), &ghost_->marks(1), &ghost_->marks(2));
+  view_->show_state();
+}
+
+void MainScene::stop_ghost() {
+  ghost_built_sig_.reset();
+  ghost_built_tick_ = -1;
+  if (view_) {
+    view_->set_ghost(nullptr);
+    view_->clear_afterimages();
+  }
+  ghost_.reset();
+}
+
+void MainScene::handle_ghost_events(const sim::GhostEvents& events) {
+  if (events.my_turn) defer([this] { ghost_my_turn(); });
+  if (events.make_afterimage) defer([this] { make_afterimage(); });
+  if (events.finished) start_ghost();
+}
+
+void MainScene::ghost_my_turn() {
+  if (!global_.freeze_ghost_sound) return;
+  ++ready_sounds_;
+  ghost_my_turn_sound_->play();
+}
+
+void MainScene::make_afterimage() {
+  if (!global_.ghost_afterimages || !ghost_) return;
+  MatchView::AfterImage& slot =
+      view_->afterimages[0].image.isNull() ? view_->afterimages[0] : view_->afterimages[1];
+  slot.image = view_->capture_ghost();
+  slot.start_position = view_->camera_snap_position;
+}
+
+// ---- Replays ----
+
+void MainScene::_reset_save_replay_button() {
+  save_replay_button_->setEnabled(true);
+  save_replay_button_->setText("save replay");
+}
+
+void MainScene::save_replay() {
+  if (!game_) return;
+  const sim::ReplaySaveResult saved = replays_.save_replay(match_data_, replay_name_->text().toStdString());
+  if (!saved) {
+    // The button stays enabled, so the player can fix the cause and try again.
+    save_replay_label_->setText(qt("could not save: " + saved.error));
+    return;
+  }
+  save_replay_button_->setEnabled(false);
+  save_replay_button_->setText("saved");
+  save_replay_label_->setText(qt("saved replay to " + saved.file_name));
+  if (MainHooks* h = hooks()) h->replay_saved(saved.file_name);
+}
+
+bool MainScene::handle_key(QKeyEvent* event) {
+  if (!event || event->isAutoRepeat()) return false;
+  const bool is_save = hotkeys_ ? hotkeys_->is_action(event, Hotkeys::SAVE_REPLAY)
+                                : (event->key() == Qt::Key_S && event->modifiers() == Qt::ControlModifier);
+  if (event->key() == Qt::Key_Escape && game_) {
+    show_pause_panel(pause_panel_->isHidden());
+    return true;
+  }
+  if (game_ && hotkeys_ && hotkeys_->is_action(event, Hotkeys::WATCH_REPLAY)) {
+    request_playback();
+    return true;
+  }
+  if (game_ && hotkeys_ && hotkeys_->is_action(event, Hotkeys::EDIT_REPLAY)) {
+    request_edit_replay();
+    return true;
+  }
+  if (!is_save) return false;
+  if (!game_ || !save_replay_button_->isEnabled()) return true;
+  const bool panel_open = !pause_panel_->isHidden();
+  save_replay();
+  if (!panel_open) {
+    if (toast_) toast_->deleteLater();
+    toast_baseline_ = save_replay_label_->text();
+    toast_ = new QLabel(save_replay_label_->text(), hud_layer_);
+    toast_->setObjectName("_SaveReplayToast");
+    toast_->setFont(save_replay_label_->font());
+    toast_->setAlignment(Qt::AlignCenter);
+    toast_->setGeometry(Global::RESOLUTION_WIDTH / 2 - 274, Global::RESOLUTION_HEIGHT / 2 + 42, 548, 16);
+    toast_->show();
+    QPointer<QLabel> toast = toast_;
+    QTimer::singleShot(TOAST_MS, toast, [toast] {
+      if (toast) toast->deleteLater();
+    });
+  }
+  return true;
+}
+
+void MainScene::request_playback() {
+  // A local match watches itself from the start; there is nothing to watch before the first tick.
+  if (!game_ || !singleplayer_ || replays_.resimulating || game_->current_tick <= 0) return;
+  driver_.buffer_playback = true;
+}
+
+void MainScene::request_edit_replay() {
+  if (!game_ || !replays_.playback) return;
+  driver_.buffer_edit = true;
+  replays_.play_full = false;
+}
+
+void MainScene::show_pause_panel(bool shown) {
+  // The match interface covers the view only while the panel is up, so the view keeps its mouse.
+  game_ui_->setVisible(shown && game_);
+  pause_panel_->setVisible(shown);
+  if (shown) {
+    game_ui_->raise();
+    pause_panel_->raise();
+  }
+}
+
+void MainScene::_maybe_save_backup() {
+  if (!game_) return;
+  if (game_->current_tick == last_backup_tick) return;
+  last_backup_tick = game_->current_tick;
+  if (global_.enable_replay_backups && has_submitted_a_turn && !replays_.playback && !game_->game_finished) {
+    const sim::ReplaySaveResult saved = replays_.save_replay_backup(match_data_);
+    if (!saved) engine::log_error(LOG, "could not write the replay backup: " + saved.error);
+  }
+  has_submitted_a_turn = true;
+}
+
+}  // namespace app

@@ -1,0 +1,727 @@
+#include "app/view/MatchView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPen>
+#include <QTouchEvent>
+#include <QWheelEvent>
+
+#include "app/view/FighterPainter.h"
+#include "sim/fighter/Fighter.h"
+#include "sim/match/Game.h"
+#include "sim/match/GhostPreview.h"
+#include "sim/state/ObjectState.h"
+#include "sim/states/CharacterState.h"
+
+namespace app {
+
+namespace {
+
+constexpr double BOTTOM_LIMIT = 60.0;
+constexpr double LIMIT_STAGE_MIN = 320.0;
+
+double real(sim::Fixed f) {
+  return static_cast<double>(f.raw()) / static_cast<double>(sim::Fixed::UNITS_PER_ONE);
+}
+engine::Vector2 vec(sim::FixedVec2 v) { return {real(v.x), real(v.y)}; }
+engine::Vector2 vec(engine::Vector2i v) { return {static_cast<double>(v.x), static_cast<double>(v.y)}; }
+
+QColor qcolor(const engine::Color& c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
+
+// Zoom steps are added in binary floating point; equality within this is "no change".
+bool same_zoom(double a, double b) {
+  const double tolerance = std::abs(a) < 1.0 ? 0.00001 : 0.00001 * std::abs(a);
+  return std::abs(a - b) <= tolerance;
+}
+
+std::int64_t state_tick(const sim::BaseObj& obj) {
+  const auto* state = dynamic_cast<const sim::ObjectState*>(obj.current_state());
+  return state ? std::max<std::int64_t>(0, state->current_tick) : 0;
+}
+
+const std::string& state_name(const sim::BaseObj& obj) {
+  static const std::string none;
+  const sim::StateInterface* state = obj.current_state();
+  if (!state) return none;
+  return state->state_name.empty() ? state->get_name() : state->state_name;
+}
+
+QColor side_color(std::int64_t side) {
+  return qcolor(side == 2 ? sim::Fighter::P2_COLOR : sim::Fighter::P1_COLOR);
+}
+
+}  // namespace
+
+MatchView::MatchView(QWidget* parent) : QWidget(parent) {
+  setObjectName("GameLayer");
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  ghost_camera_.is_ghost = true;
+  rumble_rng_.randomize();
+  objects_.reserve(OBJECT_CAPACITY);
+  ghost_objects_.reserve(OBJECT_CAPACITY);
+}
+
+MatchView::~MatchView() = default;
+
+// ---- Binding ----
+
+void MatchView::set_game(const sim::Game* game) {
+  game_ = game;
+  ghost_ = nullptr;
+  ghost_marks_ = {};
+  objects_.clear();
+  ghost_objects_.clear();
+  effects_.clear();
+  camera_.reset_shake();
+  camera_.focused_object.clear();
+  mouse_pressed = false;
+  drag_position.reset();
+  touch_points.clear();
+  pinch_active = false;
+  pinch_last_distance = 0.0;
+  clear_afterimages();
+  for (FighterVisual& f : fighters_) {
+    f.rumble_left = 0;
+    f.last_state = nullptr;
+    f.last_state_tick = -1;
+  }
+  if (!game) return;
+  stage_width = static_cast<double>(game->stage_width);
+  has_ceiling = game->has_ceiling;
+  ceiling_height = static_cast<double>(game->ceiling_height);
+  camera_.limit_bottom = BOTTOM_LIMIT;
+  start_camera_limits();
+  snapping_camera = true;
+  show_state();
+  snap_to_target();
+  camera_.last_pos = camera_.position;
+  camera_.current_speed = 0.0;
+  camera_.current_direction = {};
+}
+
+void MatchView::set_ghost(const sim::Game* ghost, const sim::GhostMarks* p1_marks,
+                          const sim::GhostMarks* p2_marks) {
+  ghost_ = ghost;
+  ghost_objects_.clear();
+  ghost_marks_ = {p1_marks, p2_marks};
+  if (ghost) {
+    ghost_camera_.zoom = camera_.zoom;
+    ghost_camera_.position = camera_.position;
+    apply_limits_for(ghost_camera_);
+  }
+  update();
+}
+
+void MatchView::set_poses(std::int64_t side, const PoseLibrary* poses) {
+  const std::size_t i = side == 2 ? 1 : 0;
+  fighters_[i].poses = poses;
+  ghost_fighters_[i].poses = poses;
+  const PoseLibrary& library = poses ? *poses : standing_;
+  fighters_[i].skeleton = Skeleton(library.body());
+  ghost_fighters_[i].skeleton = Skeleton(library.body());
+}
+
+// ---- Zoom and limits ----
+
+void MatchView::apply_limits_for(GoodCamera& camera) const {
+  if (camera_zoom == 1.0 && stage_width > LIMIT_STAGE_MIN) {
+    camera.limit_left = -stage_width - CAMERA_PADDING;
+    camera.limit_right = stage_width + CAMERA_PADDING;
+  } else {
+    camera.limit_left = -NO_LIMIT;
+    camera.limit_right = NO_LIMIT;
+  }
+}
+
+void MatchView::update_camera_limits() {
+  apply_limits_for(camera_);
+  if (ghost_) apply_limits_for(ghost_camera_);
+}
+
+void MatchView::start_camera_limits() {
+  if (stage_width >= LIMIT_STAGE_MIN) {
+    camera_.limit_left = -stage_width - CAMERA_PADDING;
+    camera_.limit_right = stage_width + CAMERA_PADDING;
+  } else {
+    camera_.limit_left = -NO_LIMIT;
+    camera_.limit_right = NO_LIMIT;
+  }
+}
+
+void MatchView::zoom_in() {
+  Q_EMIT zoom_changed();
+  camera_zoom -= ZOOM_STEP;
+  if (camera_zoom < MIN_ZOOM) camera_zoom = MIN_ZOOM;
+  update_camera_limits();
+}
+
+void MatchView::zoom_out() {
+  Q_EMIT zoom_changed();
+  camera_zoom += ZOOM_STEP;
+  if (camera_zoom > MAX_ZOOM) camera_zoom = MAX_ZOOM;
+  update_camera_limits();
+}
+
+void MatchView::reset_zoom() {
+  camera_zoom = 1.0;
+  Q_EMIT zoom_changed();
+  update_camera_limits();
+}
+
+bool MatchView::zoom_by(double factor) {
+  if (!(factor > 0.0)) return false;
+  const double next = std::clamp(camera_zoom * factor, MIN_ZOOM, MAX_ZOOM);
+  if (same_zoom(next, camera_zoom)) return false;
+  camera_zoom = next;
+  Q_EMIT zoom_changed();
+  update_camera_limits();
+  return true;
+}
+
+// ---- Camera ----
+
+void MatchView::render_frame(bool tick_allowed) {
+  if (!game_) return;
+  if (tick_allowed) {
+    clamp_to_limits();
+    if (ghost_) {
+      apply_limits_for(ghost_camera_);
+    }
+    if (game_->game_started) {
+      double zoom = 1.0;
+      const sim::Fighter* a = game_->p1();
+      const sim::Fighter* b = game_->p2();
+      if (a && b) {
+        const double dy = std::abs(a->get_hurtbox_center_float().y - b->get_hurtbox_center_float().y);
+        if (dy > CAMERA_MAX_Y_DIST) zoom = dy / CAMERA_MAX_Y_DIST;
+      }
+      camera_.zoom = zoom * camera_zoom;
+    }
+    if (ghost_) {
+      ghost_camera_.zoom = camera_.zoom;
+      ghost_camera_.position = camera_.position;
+    }
+    camera_snap_position = camera_.position;
+  }
+}
+
+void MatchView::clamp_to_limits() {
+  // Held inside the limits by half the view, in world units at the current zoom, so that the edge
+  // of the picture (not its centre) meets the limit whatever the zoom.
+  const double half_w = VIEW_WIDTH * 0.5 * camera_.zoom;
+  const double half_h = VIEW_HEIGHT * 0.5 * camera_.zoom;
+  camera_.position.y = std::min(camera_.position.y, camera_.limit_bottom - half_h);
+  camera_.position.x = std::min(camera_.position.x, camera_.limit_right - half_w);
+  camera_.position.x = std::max(camera_.position.x, camera_.limit_left + half_w);
+}
+
+std::optional<engine::Vector2> MatchView::follow_target() const {
+  if (!game_) return std::nullopt;
+  if (!camera_.focused_object.empty()) {
+    if (sim::BaseObj* obj = game_->find_object(camera_.focused_object); obj && !obj->disabled) {
+      return obj->get_center_position_float();
+    }
+  }
+  if (const sim::Fighter* quitter = game_->forfeit_player()) return vec(quitter->get_pos());
+  const sim::Fighter* a = game_->p1();
+  const sim::Fighter* b = game_->p2();
+  if (!a || !b) return std::nullopt;
+  const engine::Vector2 pa = vec(a->get_pos());
+  const engine::Vector2 pb = vec(b->get_pos());
+  return engine::Vector2{(pa.x + pb.x) * 0.5, (pa.y + pb.y) * 0.5};
+}
+
+void MatchView::follow() {
+  if (!snapping_camera) return;
+  const std::optional<engine::Vector2> target = follow_target();
+  if (!target) return;
+  const double dx = target->x - camera_.position.x;
+  const double dy = target->y - camera_.position.y;
+  if (dx * dx + dy * dy > FOLLOW_MIN_SQUARED) {
+    camera_.position.x += dx * FOLLOW_WEIGHT;
+    camera_.position.y += dy * FOLLOW_WEIGHT;
+  }
+  // A target beyond a limit must not pull the camera there and back every frame.
+  clamp_to_limits();
+}
+
+void MatchView::snap_to_target() {
+  if (const std::optional<engine::Vector2> target = follow_target()) camera_.position = *target;
+  render_frame(true);
+}
+
+// ---- Ticks ----
+
+void MatchView::pose_fighter(const sim::Fighter& fighter, FighterVisual& visual) const {
+  const PoseLibrary& library = visual.poses ? *visual.poses : standing_;
+  visual.skeleton.set_pose(library.sample(state_name(fighter), state_tick(fighter)));
+  visual.position = vec(fighter.get_pos());
+  visual.facing = fighter.get_facing_int() < 0 ? -1 : 1;
+}
+
+void MatchView::kick_up_dust(const sim::Fighter& fighter, FighterVisual& visual) {
+  const sim::StateInterface* state = fighter.current_state();
+  const std::int64_t tick = state_tick(fighter);
+  const bool entered = state != visual.last_state || tick < visual.last_state_tick;
+  visual.last_state = state;
+  visual.last_state_tick = tick;
+  if (!entered || !state || tick > 1) return;
+  const std::string& name = state_name(fighter);
+  const bool push_off = name.rfind("Dash", 0) == 0 || name == "AirDash" ||
+                        name.find("Jump") != std::string::npos || name == "Roll";
+  if (!push_off) return;
+  const engine::Vector2 at = vec(fighter.get_pos());
+  effects_.spawn(EffectLayer::Look::Dust, at, {-static_cast<double>(visual.facing), 0.0}, visual.facing,
+                 QColor(200, 200, 210, 200));
+}
+
+void MatchView::show_state() {
+  objects_.clear();
+  ghost_objects_.clear();
+  if (game_) {
+    for (sim::BaseObj* obj : game_->active_objects()) objects_.push_back(obj);
+    for (std::int64_t side = 1; side <= 2; ++side) {
+      if (const sim::Fighter* f = game_->get_player(side)) {
+        pose_fighter(*f, fighters_[side - 1]);
+        if (!game_->resimulating) kick_up_dust(*f, fighters_[side - 1]);
+      }
+    }
+  }
+  if (ghost_) {
+    for (sim::BaseObj* obj : ghost_->active_objects()) ghost_objects_.push_back(obj);
+    for (std::int64_t side = 1; side <= 2; ++side) {
+      if (const sim::Fighter* f = ghost_->get_player(side)) pose_fighter(*f, ghost_fighters_[side - 1]);
+    }
+  }
+  update();
+}
+
+MatchView::FighterVisual* MatchView::visual_for(const std::string& object) {
+  if (object == "P1") return &fighters_[0];
+  if (object == "P2") return &fighters_[1];
+  return nullptr;
+}
+
+void MatchView::consume(const std::vector<sim::PresentationEvent>& events) {
+  if (!game_ || game_->is_ghost) return;
+  using Kind = sim::PresentationEvent::Kind;
+  for (const sim::PresentationEvent& e : events) {
+    const sim::BaseObj* owner = game_->find_object(e.object);
+    const std::int64_t side = owner ? owner->id : 1;
+    switch (e.kind) {
+      case Kind::PlaySound:
+      case Kind::StopSound:
+        if (on_sound) on_sound(e.object, e.name, e.kind == Kind::PlaySound);
+        break;
+      case Kind::Effect:
+      case Kind::HitSpark: {
+        EffectLayer::Look look = EffectLayer::look_for_scene(e.name);
+        if (e.kind == Kind::HitSpark) look = EffectLayer::Look::Spark;
+        engine::Vector2 dir{std::cos(real(e.rotation)), std::sin(real(e.rotation))};
+        if (e.facing < 0) dir = {-dir.x, -dir.y};
+        QColor color =
+            look == EffectLayer::Look::Spark ? QColor(255, 214, 120) : side_color(side).lighter(120);
+        if (look == EffectLayer::Look::Dust) color = QColor(200, 200, 210, 200);
+        if (e.name.find("Feint") != std::string::npos) color = QColor(190, 120, 255);
+        if (look == EffectLayer::Look::Nudge) dir = vec(e.direction);
+        effects_.spawn(look, vec(e.position), dir, static_cast<int>(e.facing), color);
+        break;
+      }
+      case Kind::AfterImage: {
+        const FighterVisual* visual = visual_for(e.object);
+        if (!visual) break;
+        const engine::Variant tint = e.config.get("color");
+        QColor color = tint.is_color() ? qcolor(tint.as_color()) : QColor(255, 255, 255, 128);
+        const std::int64_t life = std::max<std::int64_t>(1, std::llround(real(e.time) * 60.0));
+        effects_.spawn_after_image(visual->skeleton, vec(e.position), static_cast<int>(e.facing), color,
+                                   life);
+        break;
+      }
+      case Kind::LimbEffect: {
+        const FighterVisual* visual = visual_for(e.object);
+        engine::Vector2 at = owner ? vec(owner->get_pos()) : engine::Vector2{};
+        if (visual) {
+          if (auto limb = visual->skeleton.limb_world_position(e.text, visual->position, visual->facing))
+            at = *limb;
+        }
+        effects_.spawn(EffectLayer::look_for_scene(e.name), at, {static_cast<double>(e.facing), 0.0},
+                       static_cast<int>(e.facing), side_color(side).lighter(130));
+        break;
+      }
+      case Kind::StopParticles:
+      case Kind::DebugText:
+        break;
+      case Kind::CameraBump:
+        camera_.bump(vec(e.direction), real(e.amount), real(e.time), playback_speed_factor);
+        break;
+      case Kind::CameraFocus:
+        camera_.focused_object = e.name;
+        break;
+      case Kind::Rumble:
+        if (FighterVisual* visual = visual_for(e.object)) {
+          visual->rumble_amount = real(e.amount);
+          visual->rumble_ticks = std::max<std::int64_t>(1, e.ticks);
+          visual->rumble_left = visual->rumble_ticks;
+        }
+        break;
+    }
+  }
+}
+
+void MatchView::tick_effects(std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    effects_.tick();
+    for (FighterVisual& f : fighters_) {
+      if (f.rumble_left > 0) {
+        --f.rumble_left;
+        const double amount =
+            f.rumble_amount * static_cast<double>(f.rumble_left) / static_cast<double>(f.rumble_ticks);
+        f.rumble_offset = sim::BaseObj::rumble_offset(amount, rumble_rng_);
+      } else {
+        f.rumble_offset = {};
+      }
+    }
+  }
+}
+
+void MatchView::advance_real_time(double seconds) { camera_.advance(seconds); }
+
+// ---- Coordinates ----
+
+engine::Vector2 MatchView::view_origin() const {
+  return {camera_.position.x + camera_.offset.x, camera_.position.y + camera_.offset.y};
+}
+
+engine::Vector2 MatchView::world_to_screen(engine::Vector2 world) const {
+  const engine::Vector2 o = view_origin();
+  return {(world.x - o.x) / camera_.zoom + VIEW_WIDTH * 0.5,
+          (world.y - o.y) / camera_.zoom + VIEW_HEIGHT * 0.5};
+}
+
+engine::Vector2 MatchView::screen_to_world(engine::Vector2 screen) const {
+  const engine::Vector2 o = view_origin();
+  return {(screen.x - VIEW_WIDTH * 0.5) * camera_.zoom + o.x,
+          (screen.y - VIEW_HEIGHT * 0.5) * camera_.zoom + o.y};
+}
+
+std::optional<engine::Vector2> MatchView::limb_position(std::int64_t side, std::string_view limb) const {
+  const FighterVisual& f = fighters_[side == 2 ? 1 : 0];
+  return f.skeleton.limb_world_position(limb, fighter_draw_position(side), f.facing);
+}
+
+engine::Vector2 MatchView::fighter_draw_position(std::int64_t side) const {
+  const FighterVisual& f = fighters_[side == 2 ? 1 : 0];
+  return {f.position.x + f.rumble_offset.x, f.position.y + f.rumble_offset.y};
+}
+
+// ---- Input ----
+
+void MatchView::press_pointer(engine::Vector2 screen) {
+  const engine::Vector2 o = view_origin();
+  drag_position = engine::Vector2{screen.x - o.x, screen.y - o.y};
+  mouse_pressed = true;
+  raise();
+}
+
+void MatchView::release_pointer() {
+  mouse_pressed = false;
+  drag_position.reset();
+}
+
+void MatchView::move_pointer(engine::Vector2 screen, engine::Vector2 motion) {
+  if (mouse_pressed && !pinch_active && (!pan_allowed || pan_allowed())) {
+    camera_.position.x -= motion.x * camera_.zoom;
+    camera_.position.y -= motion.y * camera_.zoom;
+    snapping_camera = false;
+    update();
+  }
+  if (mouse_world_changed) mouse_world_changed(screen_to_world(screen));
+}
+
+void MatchView::touch_pressed(int index, engine::Vector2 screen) {
+  touch_points[index] = screen;
+  if (touch_points.size() == 2) {
+    const engine::Vector2 a = touch_points.begin()->second;
+    const engine::Vector2 b = std::next(touch_points.begin())->second;
+    pinch_active = true;
+    pinch_last_distance = std::hypot(a.x - b.x, a.y - b.y);
+  } else {
+    pinch_active = false;
+    pinch_last_distance = 0.0;
+  }
+}
+
+void MatchView::touch_released(int index) {
+  touch_points.erase(index);
+  if (touch_points.size() == 2) {
+    const engine::Vector2 a = touch_points.begin()->second;
+    const engine::Vector2 b = std::next(touch_points.begin())->second;
+    pinch_active = true;
+    pinch_last_distance = std::hypot(a.x - b.x, a.y - b.y);
+  } else {
+    pinch_active = false;
+    pinch_last_distance = 0.0;
+  }
+}
+
+void MatchView::touch_dragged(int index, engine::Vector2 screen) {
+  auto it = touch_points.find(index);
+  if (it == touch_points.end()) return;
+  it->second = screen;
+  if (touch_points.size() != 2) return;
+  const engine::Vector2 a = touch_points.begin()->second;
+  const engine::Vector2 b = std::next(touch_points.begin())->second;
+  const double d = std::hypot(a.x - b.x, a.y - b.y);
+  if (pinch_last_distance > 0.0 && d > 0.0) zoom_by(pinch_last_distance / d);
+  pinch_last_distance = d;
+}
+
+void MatchView::magnify(double gesture_factor) {
+  if (gesture_factor > 0.0) zoom_by(1.0 / gesture_factor);
+}
+
+void MatchView::wheel(int steps) {
+  for (int i = 0; i < steps; ++i) zoom_in();
+  for (int i = 0; i > steps; --i) zoom_out();
+}
+
+engine::Vector2 MatchView::screen_from_event(const QPointF& widget_pos) const {
+  const double scale = width() > 0 ? static_cast<double>(VIEW_WIDTH) / width() : 1.0;
+  return {widget_pos.x() * scale, widget_pos.y() * scale};
+}
+
+void MatchView::mousePressEvent(QMouseEvent* event) {
+  press_pointer(screen_from_event(event->position()));
+  event->accept();
+}
+
+void MatchView::mouseReleaseEvent(QMouseEvent* event) {
+  release_pointer();
+  event->accept();
+}
+
+void MatchView::mouseMoveEvent(QMouseEvent* event) {
+  const engine::Vector2 screen = screen_from_event(event->position());
+  static_cast<void>(event);
+  const engine::Vector2 previous = last_pointer_;
+  last_pointer_ = screen;
+  move_pointer(screen, {screen.x - previous.x, screen.y - previous.y});
+}
+
+void MatchView::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  if (delta > 0) wheel(1);
+  if (delta < 0) wheel(-1);
+  event->accept();
+}
+
+bool MatchView::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+      auto* touch = static_cast<QTouchEvent*>(event);
+      for (const QEventPoint& point : touch->points()) {
+        const engine::Vector2 screen = screen_from_event(point.position());
+        if (point.state() == QEventPoint::Pressed)
+          touch_pressed(point.id(), screen);
+        else if (point.state() == QEventPoint::Released)
+          touch_released(point.id());
+        else if (point.state() == QEventPoint::Updated)
+          touch_dragged(point.id(), screen);
+      }
+      event->accept();
+      return true;
+    }
+    case QEvent::NativeGesture: {
+      auto* gesture = static_cast<QNativeGestureEvent*>(event);
+      if (gesture->gestureType() == Qt::ZoomNativeGesture) magnify(1.0 + gesture->value());
+      event->accept();
+      return true;
+    }
+    default:
+      return QWidget::event(event);
+  }
+}
+
+// ---- Ghost images ----
+
+void MatchView::clear_afterimages() {
+  for (AfterImage& a : afterimages) a = AfterImage{};
+}
+
+QImage MatchView::capture_ghost() const {
+  QImage image(VIEW_WIDTH, VIEW_HEIGHT, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  if (!ghost_) return image;
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const engine::Vector2 o = view_origin();
+  p.translate(VIEW_WIDTH * 0.5, VIEW_HEIGHT * 0.5);
+  p.scale(1.0 / camera_.zoom, 1.0 / camera_.zoom);
+  p.translate(-o.x, -o.y);
+  draw_fighters(p, *ghost_, true);
+  return image;
+}
+
+// ---- Drawing ----
+
+void MatchView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  render(painter, width());
+}
+
+void MatchView::render(QPainter& p, double target_width) const {
+  const double scale = target_width / VIEW_WIDTH;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(scale, scale);
+  p.fillRect(QRectF(0, 0, VIEW_WIDTH, VIEW_HEIGHT), background);
+  if (game_) {
+    // Still images of the ghost stay over the spot of the stage where they were taken.
+    p.save();
+    const engine::Vector2 o = view_origin();
+    p.translate(VIEW_WIDTH * 0.5, VIEW_HEIGHT * 0.5);
+    p.scale(1.0 / camera_.zoom, 1.0 / camera_.zoom);
+    p.translate(-o.x, -o.y);
+    draw_world(p);
+    p.restore();
+    if (afterimages_visible) {
+      for (const AfterImage& a : afterimages) {
+        if (a.image.isNull()) continue;
+        const double dx = (a.start_position.x - camera_snap_position.x + camera_.offset.x) / camera_.zoom;
+        const double dy = (a.start_position.y - camera_snap_position.y + camera_.offset.y) / camera_.zoom;
+        p.setOpacity(0.45);
+        p.drawImage(QPointF(dx, dy), a.image);
+        p.setOpacity(1.0);
+      }
+    }
+    draw_marks(p, scale);
+  }
+  p.restore();
+}
+
+void MatchView::draw_world(QPainter& p) const {
+  const double px = camera_.zoom;  // one screen pixel in world units
+  if (!snapping_camera && mouse_pressed) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(0.5, 0.5, 0.5, 0.5));
+    p.drawEllipse(QPointF(camera_.position.x, camera_.position.y), 3.0 * px, 3.0 * px);
+    p.setBrush(Qt::NoBrush);
+  }
+  if (draw_stage) draw_stage_lines(p);
+  if (custom_draw_func) custom_draw_func(p);
+  draw_objects(p, *game_);
+  draw_fighters(p, *game_, false);
+  effects_.draw(p);
+  if (ghost_) {
+    p.setOpacity(GHOST_OPACITY);
+    draw_fighters(p, *ghost_, true);
+    p.setOpacity(1.0);
+  }
+}
+
+void MatchView::draw_stage_lines(QPainter& p) const {
+  const double w = stage_width;
+  QPen pen(Qt::white, STAGE_LINE_WIDTH);
+  pen.setCapStyle(Qt::FlatCap);
+  p.setPen(pen);
+  const double top = has_ceiling ? -ceiling_height : NO_CEILING_TOP;
+  p.drawLine(QPointF(-w, 0.0), QPointF(w, 0.0));
+  p.drawLine(QPointF(-w, 0.0), QPointF(-w, top));
+  p.drawLine(QPointF(w, 0.0), QPointF(w, top));
+  if (has_ceiling) p.drawLine(QPointF(-w, top), QPointF(w, top));
+  const std::int64_t n = static_cast<std::int64_t>(2.0 * w) / static_cast<std::int64_t>(TICK_SPACING);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i) * (2.0 * w / static_cast<double>(n)) - w;
+    p.drawLine(QPointF(x, 0.0), QPointF(x, TICK_LENGTH));
+  }
+  p.drawLine(QPointF(w, 0.0), QPointF(w, TICK_LENGTH));
+}
+
+void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) const {
+  const std::array<FighterVisual, 2>& visuals = ghost ? ghost_fighters_ : fighters_;
+  // A fighter being hurt goes behind the other, so the attacker's limbs show over it.
+  std::array<std::int64_t, 2> order{1, 2};
+  const sim::Fighter* first = game.p1();
+  const sim::Fighter* second = game.p2();
+  const bool first_hurt = first && first->is_in_hurt_state();
+  if (!first_hurt && second && second->is_in_hurt_state()) order = {2, 1};
+  for (const std::int64_t side : order) {
+    const sim::Fighter* f = game.get_player(side);
+    if (!f || !f->view.sprite_visible) continue;
+    const FighterVisual& v = visuals[side - 1];
+    FighterColors colors;
+    colors.fill = qcolor(f->view.material.color);
+    colors.fill.setAlphaF(1.0);
+    colors.outline =
+        f->view.material.use_outline ? qcolor(f->view.material.outline_color) : QColor(16, 16, 24);
+    colors.opacity = f->view.opacity;
+    if (ghost) {
+      // A pale outline sets the preview apart from the live fighter it overlaps.
+      colors.fill = colors.fill.lighter(115);
+      colors.outline = QColor(235, 240, 255);
+    }
+    engine::Vector2 at = v.position;
+    if (!ghost) at = fighter_draw_position(side);
+    FighterPainter::draw(p, v.skeleton, at, v.facing, colors);
+  }
+}
+
+void MatchView::draw_objects(QPainter& p, const sim::Game& game) const {
+  for (const sim::BaseObj* obj : &game == ghost_ ? ghost_objects_ : objects_) {
+    if (!obj || obj->disabled) continue;
+    const engine::Vector2 c = vec(obj->get_pos());
+    const QColor color = side_color(obj->id);
+    p.setPen(QPen(color.darker(180), 1.2));
+    QColor glow = color.lighter(130);
+    glow.setAlphaF(0.35);
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(c.x, c.y - 6.0), 9.0, 9.0);
+    p.setBrush(color.lighter(150));
+    p.drawEllipse(QPointF(c.x, c.y - 6.0), 5.0, 5.0);
+    p.setBrush(Qt::NoBrush);
+  }
+}
+
+void MatchView::draw_marks(QPainter& p, double /*scale*/) const {
+  QFont font = p.font();
+  font.setPixelSize(9);
+  p.setFont(font);
+  // Owner marks on projectiles while the match waits for the players.
+  if (game_->game_paused && options.show_projectile_owners && !options.ui_hidden && !game_->is_ghost) {
+    for (const sim::BaseObj* obj : objects_) {
+      if (!obj || obj->disabled || obj->is_ghost) continue;
+      const engine::Vector2 s = world_to_screen(vec(obj->get_pos()));
+      p.setPen(side_color(obj->id));
+      p.drawText(QRectF(s.x - 20, s.y - 30 / camera_.zoom - 14, 40, 12), Qt::AlignCenter,
+                 obj->id == 2 ? QStringLiteral("P2") : QStringLiteral("P1"));
+    }
+  }
+  // The ghost's readiness readouts over its fighters.
+  if (ghost_) {
+    for (std::int64_t side = 1; side <= 2; ++side) {
+      const sim::GhostMarks* marks = ghost_marks_[side - 1];
+      const sim::Fighter* f = ghost_->get_player(side);
+      if (!marks || !f) continue;
+      QString text = QString::fromStdString(marks->actionable_label);
+      if (!marks->hit_frame_label.empty()) text += "\n" + QString::fromStdString(marks->hit_frame_label);
+      if (!marks->block_frame_label.empty()) text += "\n" + QString::fromStdString(marks->block_frame_label);
+      if (text.isEmpty()) continue;
+      const engine::Vector2 s = world_to_screen(vec(f->get_pos()));
+      const double top = s.y - 44.0 / camera_.zoom - 34.0;
+      p.setPen(QColor(0, 0, 0, 180));
+      p.drawText(QRectF(s.x - 39, top + 1, 80, 34), Qt::AlignHCenter | Qt::AlignBottom, text);
+      p.setPen(qcolor(f->view.material.color));
+      p.drawText(QRectF(s.x - 40, top, 80, 34), Qt::AlignHCenter | Qt::AlignBottom, text);
+    }
+  }
+}
+
+}  // namespace app

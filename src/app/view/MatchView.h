@@ -1,0 +1,239 @@
+#pragma once
+// The match on screen: the camera kept on the fighters, the player's pan and zoom (mouse drag, wheel,
+// trackpad gesture, two-finger pinch), the stage (floor, walls, ceiling, distance ticks), the
+// fighters posed from their state and tick and drawn as skeletons, the spawned objects with their
+// owner marks, the effects, the ghost preview over the live match and its still images.
+//
+// The view reads the match and never changes it. It works in the logical screen of 640 by 360 pixels;
+// a larger widget or image scales the whole picture. World coordinates: x to the right, y downward,
+// the floor at y = 0. The zoom z is world units per screen pixel.
+//
+// What the match recorded for presentation comes in through consume(); sounds go to the sound
+// callback, so the view itself stays silent (and testable without a sound device).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include "app/view/EffectLayer.h"
+#include "app/view/GoodCamera.h"
+#include "app/view/PoseLibrary.h"
+#include "app/view/Skeleton.h"
+#include "engine/BetterRng.h"
+#include "engine/Variant.h"
+#include "sim/object/PresentationEvent.h"
+
+namespace sim {
+class BaseObj;
+class Fighter;
+class Game;
+struct GhostMarks;
+}  // namespace sim
+
+namespace app {
+
+// The player's options the drawing reads.
+struct MatchViewOptions {
+  bool show_projectile_owners = true;
+  bool ui_hidden = false;
+};
+
+class MatchView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int VIEW_WIDTH = 640;
+  static constexpr int VIEW_HEIGHT = 360;
+  static constexpr double MIN_ZOOM = 0.2;
+  static constexpr double MAX_ZOOM = 3.0;
+  static constexpr double ZOOM_STEP = 0.1;
+  static constexpr double CAMERA_MAX_Y_DIST = 210.0;
+  static constexpr double NO_LIMIT = 10000000.0;
+  static constexpr double FOLLOW_WEIGHT = 0.28;
+  static constexpr double FOLLOW_MIN_SQUARED = 10.0;
+  static constexpr double STAGE_LINE_WIDTH = 2.0;
+  static constexpr double TICK_SPACING = 50.0;
+  static constexpr double TICK_LENGTH = 10.0;
+  static constexpr double NO_CEILING_TOP = -100000.0;
+  // The ghost's fighters are drawn at this opacity over the live match.
+  static constexpr double GHOST_OPACITY = 0.55;
+
+  explicit MatchView(QWidget* parent = nullptr);
+  ~MatchView() override;
+
+  // ---- Binding ----
+  // The live match to draw (null: none). Resets the camera, the effects and the zoom state's drag.
+  void set_game(const sim::Game* game);
+  const sim::Game* game() const { return game_; }
+  // The ghost drawn over the live match, with its readiness marks per side (null: none).
+  void set_ghost(const sim::Game* ghost, const sim::GhostMarks* p1_marks = nullptr,
+                 const sim::GhostMarks* p2_marks = nullptr);
+  const sim::Game* ghost() const { return ghost_; }
+  // The poses of side 1 or 2 (not owned; null: the built-in standing pose).
+  void set_poses(std::int64_t side, const PoseLibrary* poses);
+  MatchViewOptions options;
+
+  // ---- Zoom and camera (the match's own fields) ----
+  double camera_zoom = 1.0;
+  double CAMERA_PADDING = 20.0;
+  bool snapping_camera = false;
+  engine::Vector2 camera_snap_position;
+  bool draw_stage = true;
+  bool mouse_pressed = false;
+  std::optional<engine::Vector2> drag_position;
+  std::map<int, engine::Vector2> touch_points;
+  bool pinch_active = false;
+  double pinch_last_distance = 0.0;
+  double stage_width = 0.0;
+  bool has_ceiling = false;
+  double ceiling_height = 0.0;
+  GoodCamera& camera() { return camera_; }
+  const GoodCamera& camera() const { return camera_; }
+  // The ghost's camera follows this one's zoom and position.
+  GoodCamera& ghost_camera() { return ghost_camera_; }
+
+  void zoom_in();
+  void zoom_out();
+  void reset_zoom();
+  // Trackpad gesture and pinch; false when nothing changed.
+  bool zoom_by(double factor);
+  void update_camera_limits();
+  // The limits at the start of a match: from the stage when it is 320 or wider.
+  void start_camera_limits();
+
+  // One render frame of the live match (tick_allowed: the playback speed lets this frame through):
+  // the camera held inside its limits, the zoom from the fighters' height apart, the snap position.
+  void render_frame(bool tick_allowed);
+  // The camera follow of a physics frame.
+  void follow();
+  // Keeps the camera's view inside the limits.
+  void clamp_to_limits();
+  // Jumps the camera to the follow target at once.
+  void snap_to_target();
+  // The follow target: the fighters' midpoint, a forfeiting fighter, or the focused object.
+  std::optional<engine::Vector2> follow_target() const;
+
+  // ---- Ticks and presentation ----
+  // Poses every fighter and object from the match as it stands (after each tick and at the start).
+  void show_state();
+  // The events one tick recorded.
+  void consume(const std::vector<sim::PresentationEvent>& events);
+  // n simulated ticks passed (or hit-freeze frames): effects and shakes of sprites age.
+  void tick_effects(std::int64_t n = 1);
+  // The camera's real-time shake animation.
+  void advance_real_time(double seconds);
+  EffectLayer& effects() { return effects_; }
+  // Called for every sound the match asks for (name of the sound player), live match only.
+  std::function<void(const std::string& object, const std::string& sound, bool play)> on_sound;
+  // The playback speed factor that stretches shakes.
+  double playback_speed_factor = 1.0;
+
+  // ---- Coordinates ----
+  // The camera position the view is drawn from (with the shake offset).
+  engine::Vector2 view_origin() const;
+  engine::Vector2 world_to_screen(engine::Vector2 world) const;
+  engine::Vector2 screen_to_world(engine::Vector2 screen) const;
+  // The current zoom z (world units per screen pixel).
+  double z() const { return camera_.zoom; }
+  // The skeleton of side 1 or 2 as last posed.
+  const Skeleton& skeleton(std::int64_t side) const { return fighters_[side == 2 ? 1 : 0].skeleton; }
+  // A fighter's limb in world coordinates: the points limbs are drawn at.
+  std::optional<engine::Vector2> limb_position(std::int64_t side, std::string_view limb) const;
+  // The fighter's drawn position (its simulated position plus the sprite shake).
+  engine::Vector2 fighter_draw_position(std::int64_t side) const;
+
+  // ---- Input (the widget's events end here; tests call them directly) ----
+  // Whether a drag may pan now: the match waits for a player outside playback, or frame advance is on.
+  std::function<bool()> pan_allowed;
+  // The pointer's world position changed.
+  std::function<void(engine::Vector2)> mouse_world_changed;
+  void press_pointer(engine::Vector2 screen);
+  void release_pointer();
+  void move_pointer(engine::Vector2 screen, engine::Vector2 motion);
+  void touch_pressed(int index, engine::Vector2 screen);
+  void touch_released(int index);
+  void touch_dragged(int index, engine::Vector2 screen);
+  void magnify(double gesture_factor);
+  void wheel(int steps);
+
+  // ---- Ghost still images ----
+  struct AfterImage {
+    QImage image;
+    engine::Vector2 start_position;
+  };
+  std::array<AfterImage, 2> afterimages;
+  bool afterimages_visible = true;
+  // The ghost drawn alone on a transparent image of the view's size.
+  QImage capture_ghost() const;
+  void clear_afterimages();
+
+  // ---- Drawing ----
+  // The whole view onto a painter whose device is target_width wide (the picture scales to it).
+  void render(QPainter& painter, double target_width) const;
+  std::function<void(QPainter&)> custom_draw_func;
+  QColor background = QColor(24, 26, 36);
+
+ Q_SIGNALS:
+  void zoom_changed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  struct FighterVisual {
+    const PoseLibrary* poses = nullptr;
+    Skeleton skeleton;
+    engine::Vector2 position;
+    int facing = 1;
+    double rumble_amount = 0.0;
+    std::int64_t rumble_ticks = 0;
+    std::int64_t rumble_left = 0;
+    engine::Vector2 rumble_offset;
+    // The state last posed, and the match tick it was entered at: a dash or jump kicks up dust once.
+    const void* last_state = nullptr;
+    std::int64_t last_state_tick = -1;
+  };
+
+  void pose_fighter(const sim::Fighter& fighter, FighterVisual& visual) const;
+  // Dust under a fighter that has just pushed off (dashes, jumps, rolls): the view's own flourish.
+  void kick_up_dust(const sim::Fighter& fighter, FighterVisual& visual);
+  void draw_world(QPainter& p) const;
+  void draw_stage_lines(QPainter& p) const;
+  void draw_fighters(QPainter& p, const sim::Game& game, bool ghost) const;
+  void draw_objects(QPainter& p, const sim::Game& game) const;
+  void draw_marks(QPainter& p, double scale) const;
+  void apply_limits_for(GoodCamera& camera) const;
+  engine::Vector2 screen_from_event(const QPointF& widget_pos) const;
+  FighterVisual* visual_for(const std::string& object);
+
+  const sim::Game* game_ = nullptr;
+  const sim::Game* ghost_ = nullptr;
+  std::array<const sim::GhostMarks*, 2> ghost_marks_{};
+  std::array<FighterVisual, 2> fighters_;
+  std::array<FighterVisual, 2> ghost_fighters_;
+  GoodCamera camera_;
+  GoodCamera ghost_camera_;
+  EffectLayer effects_;
+  engine::BetterRng rumble_rng_;
+  PoseLibrary standing_;
+  engine::Vector2 last_pointer_;
+  // The spawned objects as of the last show_state (kept allocated: drawing a frame allocates nothing).
+  static constexpr std::size_t OBJECT_CAPACITY = 256;
+  std::vector<const sim::BaseObj*> objects_;
+  std::vector<const sim::BaseObj*> ghost_objects_;
+};
+
+}  // namespace app
