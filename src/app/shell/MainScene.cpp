@@ -32,7 +32,7 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/match/CharacterRegistry.h"
 #include "sim/match/Game.h"
-#include "sim/match/Version.h"
+#include "sim/replay/Version.h"
 
 namespace app {
 
