@@ -13,6 +13,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/Expected.h"
 #include "engine/Variant.h"
 
 namespace engine {
@@ -35,17 +36,9 @@ enum class PropertyKind {
   Custom,        // a type registered by a higher layer (ClassRegistry::add_kind)
 };
 
-struct SetResult {
-  bool ok = false;
-  std::string error;  // set when !ok
-  explicit operator bool() const { return ok; }
-};
-
-struct CallResult {
-  std::optional<Variant> value;  // nil for methods that return nothing
-  std::string error;             // set when value is empty
-  explicit operator bool() const { return value.has_value(); }
-};
+using SetResult = Expected<void>;
+// The value is nil for methods that return nothing.
+using CallResult = Expected<Variant>;
 
 struct PropertyInfo {
   std::string name;
