@@ -132,9 +132,8 @@ void Game::start_playback() {
 
 void Game::push_replay_frames() {
   if (!replay_manager || is_ghost || replay_manager->playback) return;
-  std::string error;
-  if (!replay_manager->replace_frames(replay_frames, &error)) {
-    engine::log_warning(LOG, "the match's replay frames were not kept: " + error);
+  if (engine::Expected<void> kept = replay_manager->replace_frames(replay_frames); !kept) {
+    engine::log_warning(LOG, "the match's replay frames were not kept: " + kept.error());
   }
 }
 

@@ -101,14 +101,14 @@ void register_object_state(engine::ClassRegistry& registry) {
       .property<engine::Dictionary>(
           "host_commands", [](const ObjectState& s) { return s.host_commands; },
           [](ObjectState& s, engine::Dictionary d) {
-            std::optional<engine::Dictionary> keyed = ObjectState::ticks_keyed(d, nullptr);
+            engine::Expected<engine::Dictionary> keyed = ObjectState::ticks_keyed(d);
             s.host_commands = keyed ? std::move(*keyed) : std::move(d);
           })
       .property("earliest_hitbox", &ObjectState::earliest_hitbox)
       .property("throw_positions", &ObjectState::throw_positions)
       .check([](const ObjectState& s) -> std::optional<std::string> {
-        std::string error;
-        if (!ObjectState::ticks_keyed(s.host_commands, &error)) return "property \"host_commands\": " + error;
+        if (engine::Expected<engine::Dictionary> keyed = ObjectState::ticks_keyed(s.host_commands); !keyed)
+          return "property \"host_commands\": " + keyed.error();
         return s.check_host_commands();
       });
 }
