@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     quit_after = parse_seconds(value);
     if (!quit_after) return usage_error("--quit-after needs a number of seconds, not \"" + value + "\"");
   }
-  std::string error;
-  if (!engine::apply_user_dir_option(argc, argv, &error)) return usage_error(error);
+  if (const engine::Expected<void> applied = engine::apply_user_dir_option(argc, argv); !applied)
+    return usage_error(applied.error());
 
   // Qt sees none of our options: a folder name must never be read as one of its own.
   int qt_argc = 1;

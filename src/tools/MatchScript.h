@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Expected.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneTree.h"
@@ -33,11 +34,8 @@ namespace tools {
 inline constexpr int EXIT_RUN_FAILED = 1;
 inline constexpr int EXIT_BAD_INPUT = 2;
 
-// A JSON file holding one object; empty with the reason (naming the file) otherwise.
-struct JsonFileResult {
-  std::optional<engine::Dictionary> value;
-  std::string error;
-};
+// A JSON file holding one object; the reason (naming the file) otherwise.
+using JsonFileResult = engine::Expected<engine::Dictionary>;
 JsonFileResult read_json_object(const std::string& path);
 
 // The match data of a MATCH.json: the side keys "1" and "2" of selected_characters and
@@ -48,8 +46,8 @@ engine::Dictionary match_record_from_json(const engine::Dictionary& json);
 class ActionScript {
  public:
   // {"1": [record, ...], "2": [...]}; either side may be missing. Each record is an object with a text
-  // "action" and optional "data" and "extra". The reason in *error when the file is not of that form.
-  static std::optional<ActionScript> from_json(const engine::Dictionary& json, std::string* error);
+  // "action" and optional "data" and "extra". The reason when the file is not of that form.
+  static engine::Expected<ActionScript> from_json(const engine::Dictionary& json);
 
   // The side's next record, or "Continue" once its list has run out.
   engine::Dictionary next(std::int64_t side);
@@ -72,8 +70,8 @@ class HeadlessMatch {
   HeadlessMatch& operator=(const HeadlessMatch&) = delete;
   ~HeadlessMatch();
 
-  // Builds and starts the match; the refusal's reason otherwise.
-  std::string start(const engine::Dictionary& record);
+  // Builds and starts the match; fails with the refusal's reason.
+  sim::GameStartResult start(const engine::Dictionary& record);
 
   sim::Game& game() { return *game_; }
   sim::ReplayManager& replays() { return replays_; }

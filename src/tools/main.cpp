@@ -6,9 +6,8 @@
 #include "tools/Commands.h"
 
 int main(int argc, char** argv) {
-  std::string error;
-  if (!engine::apply_user_dir_option(argc, argv, &error)) {
-    std::cerr << "stillframe-sim: " << error << "\n";
+  if (const engine::Expected<void> applied = engine::apply_user_dir_option(argc, argv); !applied) {
+    std::cerr << "stillframe-sim: " << applied.error() << "\n";
     return 2;
   }
   tools::Args args;
