@@ -111,12 +111,12 @@ class ClassBuilder {
   }
 
   // A check the scene loader runs on every node of the class once the whole scene is built (for data
-  // that names things elsewhere in the tree); a text is the load error.
-  ClassBuilder& check(std::function<std::optional<std::string>(const T&)> fn) {
+  // that names things elsewhere in the tree); a failure is the load error.
+  ClassBuilder& check(std::function<Expected<void>(const T&)> fn) {
     if (info_ && fn) {
-      info_->checks.push_back([fn = std::move(fn)](const Node& node) -> std::optional<std::string> {
+      info_->checks.push_back([fn = std::move(fn)](const Node& node) -> Expected<void> {
         const T* self = dynamic_cast<const T*>(&node);
-        return self ? fn(*self) : std::nullopt;
+        return self ? fn(*self) : Expected<void>();
       });
     }
     return *this;

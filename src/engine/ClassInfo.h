@@ -68,7 +68,7 @@ struct ClassInfo {
   std::vector<MethodInfo> methods;                // declared by this class
   // Run by the scene loader on every node of the class once its whole scene is built; a text is a
   // load error (for data that names things elsewhere in the tree).
-  std::vector<std::function<std::optional<std::string>(const Node&)>> checks;
+  std::vector<std::function<Expected<void>(const Node&)>> checks;
 
   const PropertyInfo* find_property(std::string_view property) const;
   const MethodInfo* find_method(std::string_view method) const;

@@ -333,7 +333,8 @@ bool SceneLoader::validate(Context& ctx, const Node& root) {
     }
     for (const ClassInfo* c : chain) {
       for (const auto& check : c->checks) {
-        if (std::optional<std::string> problem = check(*node)) return ctx.fail(node->get_path(), *problem);
+        if (Expected<void> checked = check(*node); !checked)
+          return ctx.fail(node->get_path(), checked.error());
       }
     }
     for (std::size_t i = node->get_child_count(); i > 0; --i) stack.push_back(node->get_child(i - 1));

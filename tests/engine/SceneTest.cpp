@@ -68,19 +68,19 @@ class Command : public Node {
 };
 
 // host_commands name methods of the object that owns the state, like Command nodes do.
-std::optional<std::string> check_host_commands(const State& state) {
+Expected<void> check_host_commands(const State& state) {
   const Node* host = state.find_ancestor_of_class("Body");
-  if (!host) return std::nullopt;
+  if (!host) return {};
   for (const auto& [tick, call] : state.host_commands) {
     std::string name = call.is_string() ? call.as_string()
                        : call.is_array() && !call.as_array().empty() && call.as_array()[0].is_string()
                            ? call.as_array()[0].as_string()
                            : "";
     if (!name.empty() && !host->has_method(name)) {
-      return "host command \"" + name + "\" is not a method of \"" + host->class_name() + "\"";
+      return fail("host command \"" + name + "\" is not a method of \"" + host->class_name() + "\"");
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::string> child_names(const Node& node) {

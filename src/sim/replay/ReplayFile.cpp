@@ -91,8 +91,8 @@ ReplayReadResult parse_replay(std::span<const std::uint8_t> bytes, const std::st
   Dictionary replay = decoded->as_dictionary();
   const Variant* frames = replay.find("frames");
   if (frames == nullptr) return read_error(source, "not a replay: the file has no frames record");
-  if (std::string problem = check_replay_frames(*frames); !problem.empty()) {
-    return read_error(source, "not a replay: " + problem);
+  if (const engine::Expected<void> checked = check_replay_frames(*frames); !checked) {
+    return read_error(source, "not a replay: " + checked.error());
   }
 
   ReplayContents result;

@@ -35,8 +35,7 @@ fs::path ReplayManager::user_dir() const { return user_dir_ ? *user_dir_ : engin
 void ReplayManager::init() { frames_ = empty_replay_frames(); }
 
 engine::Expected<void> ReplayManager::replace_frames(const Dictionary& frames) {
-  std::string problem = check_replay_frames(Variant(frames));
-  if (!problem.empty()) return engine::fail(std::move(problem));
+  if (engine::Expected<void> checked = check_replay_frames(Variant(frames)); !checked) return checked;
   frames_ = frames.duplicate();
   return {};
 }

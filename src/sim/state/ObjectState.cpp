@@ -308,24 +308,25 @@ engine::Expected<engine::Dictionary> ObjectState::ticks_keyed(const engine::Dict
   return out;
 }
 
-std::optional<std::string> ObjectState::check_host_commands() const {
+engine::Expected<void> ObjectState::check_host_commands() const {
   const engine::Node* owner = find_ancestor_of_class("BaseObj");
-  if (!owner) return std::nullopt;
+  if (!owner) return {};
   for (const auto& [key, value] : host_commands) {
     std::optional<CommandEntry> entry = command_entry(value);
     if (!entry) continue;
     const std::string at = " at tick " + key.to_display_string();
     const engine::MethodInfo* method = owner->find_method(entry->name);
     if (!method) {
-      return "property \"host_commands\": unknown host command \"" + entry->name + "\"" + at + " (class \"" +
-             owner->class_name() + "\" has no such method)";
+      return engine::fail("property \"host_commands\": unknown host command \"" + entry->name + "\"" + at +
+                          " (class \"" + owner->class_name() + "\" has no such method)");
     }
     if (!takes(*method, entry->args.size())) {
-      return "property \"host_commands\": host command \"" + entry->name + "\"" + at + " takes " +
-             arg_count_text(*method) + " arguments, got " + std::to_string(entry->args.size());
+      return engine::fail("property \"host_commands\": host command \"" + entry->name + "\"" + at +
+                          " takes " + arg_count_text(*method) + " arguments, got " +
+                          std::to_string(entry->args.size()));
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // ---- Entry, tick, exit ----

@@ -305,7 +305,7 @@ class ObjectState : public StateInterface {
   static engine::Expected<engine::Dictionary> ticks_keyed(const engine::Dictionary& commands);
   // A load error for a host command that the host's class cannot run; empty when all are fine or
   // when the state is not (yet) below an object.
-  std::optional<std::string> check_host_commands() const;
+  engine::Expected<void> check_host_commands() const;
   // The tick a tick-named method is for ("_frame_12" -> 12, with shared set for "_frame_12_shared").
   static std::optional<std::int64_t> frame_method_tick(std::string_view method_name, bool* shared);
 
