@@ -51,8 +51,8 @@ void BM_DecodeMsgPack(benchmark::State& state) {
   const engine::Bytes encoded = engine::encode_msgpack(replay_like(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     engine::DecodeResult result = engine::decode_msgpack(encoded);
-    if (!result) state.SkipWithError(result.error.c_str());
-    benchmark::DoNotOptimize(result.value);
+    if (!result) state.SkipWithError(result.error().c_str());
+    benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * encoded.size()));
 }
@@ -69,8 +69,8 @@ void BM_ParseJson(benchmark::State& state) {
   const std::string text = engine::to_json_text(replay_like(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     engine::JsonResult result = engine::parse_json(text);
-    if (!result) state.SkipWithError(result.error.message.c_str());
-    benchmark::DoNotOptimize(result.value);
+    if (!result) state.SkipWithError(result.error().c_str());
+    benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

@@ -66,7 +66,7 @@ class BenchMatch {
     if (replay) record.set("replay", true);
     // A match that did not start would never tick, and the benchmark would never end.
     if (const sim::GameStartResult started = game_->start_game(true, record); !started.ok()) {
-      std::fprintf(stderr, "bench_match: the match did not start: %s\n", started.error.c_str());
+      std::fprintf(stderr, "bench_match: the match did not start: %s\n", started.error().c_str());
       std::abort();
     }
     driver_ = sim::FrameDriver();

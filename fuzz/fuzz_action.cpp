@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static FirstTurn turn;
   const engine::DecodeResult decoded = engine::decode_msgpack(std::span(data, size));
   if (!decoded) return 0;
-  const engine::Variant& record = *decoded.value;
+  const engine::Variant& record = *decoded;
   const sim::ActionCheck check = sim::check_action_record(*turn.game().p1(), record, sim::ActionSource::Peer);
   if (!check) {
     if (check.reason.empty()) std::abort();  // a refusal always says why

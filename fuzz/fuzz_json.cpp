@@ -12,13 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const engine::JsonResult first = engine::parse_json(text);
   if (!first) {
-    if (first.error.message.empty()) std::abort();
+    if (first.error().empty()) std::abort();
     return 0;
   }
-  const engine::JsonResult second = engine::parse_json(engine::to_json_text(*first.value));
-  if (!second || !(*second.value == *first.value)) std::abort();
-  if (first.value->is_dictionary()) {
-    const engine::Dictionary& dict = first.value->as_dictionary();
+  const engine::JsonResult second = engine::parse_json(engine::to_json_text(*first));
+  if (!second || !(*second == *first)) std::abort();
+  if (first->is_dictionary()) {
+    const engine::Dictionary& dict = first->as_dictionary();
     if (engine::keys_to_ints(dict).size() != dict.size()) std::abort();
   }
   return 0;

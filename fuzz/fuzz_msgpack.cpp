@@ -37,13 +37,13 @@ bool has_nan_component(const engine::Variant& v) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const engine::DecodeResult first = engine::decode_msgpack({data, size});
   if (!first) {
-    if (first.error.empty()) std::abort();
+    if (first.error().empty()) std::abort();
     return 0;
   }
-  const engine::Bytes canonical = engine::encode_msgpack(*first.value);
+  const engine::Bytes canonical = engine::encode_msgpack(*first);
   const engine::DecodeResult second = engine::decode_msgpack(canonical);
   if (!second) std::abort();
-  if (!(*second.value == *first.value) && !has_nan_component(*first.value)) std::abort();
-  if (engine::encode_msgpack(*second.value) != canonical) std::abort();
+  if (!(*second == *first) && !has_nan_component(*first)) std::abort();
+  if (engine::encode_msgpack(*second) != canonical) std::abort();
   return 0;
 }

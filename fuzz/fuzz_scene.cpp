@@ -77,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   engine::SceneResult loaded = loader.load("res://fuzz");
   if (!loaded) {
-    if (loaded.error.empty()) std::abort();
+    if (loaded.error().empty()) std::abort();
     return 0;
   }
-  std::unique_ptr<engine::Node> instance = loaded.scene->instance();
-  if (!instance || count(*instance) != loaded.scene->node_count()) std::abort();
+  std::unique_ptr<engine::Node> instance = loaded.value()->instance();
+  if (!instance || count(*instance) != loaded.value()->node_count()) std::abort();
   std::unique_ptr<engine::Node> copy = instance->clone();
   if (!copy || count(*copy) != count(*instance) || copy->get_name() != instance->get_name()) std::abort();
   return 0;

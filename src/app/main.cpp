@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
   }
   if (!start_match.match_file.empty() && !start_match.replay_file.empty())
     return usage_error("--match and --replay cannot be used together");
-  std::string error;
-  if (!engine::apply_user_dir_option(argc, argv, &error)) return usage_error(error);
+  if (const engine::Expected<void> applied = engine::apply_user_dir_option(argc, argv); !applied)
+    return usage_error(applied.error());
 
   // Qt sees none of our options: a folder name must never be read as one of its own.
   int qt_argc = 1;

@@ -41,12 +41,11 @@ class ClassBuilder {
     };
     p.set = [set, from = codec->from](Node& node, const Variant& value) -> SetResult {
       T* self = dynamic_cast<T*>(&node);
-      if (!self) return {false, "not a node of this class"};
-      std::string error;
-      std::optional<V> converted = from(value, &error);
-      if (!converted) return {false, error};
+      if (!self) return fail("not a node of this class");
+      Expected<V> converted = from(value);
+      if (!converted) return fail(converted.error());
       set(*self, std::move(*converted));
-      return {true, {}};
+      return {};
     };
     add(std::move(p));
     return *this;
@@ -83,12 +82,12 @@ class ClassBuilder {
     m.max_args = max_args;
     m.invoke = [fn](Node& node, const Array& args) -> CallResult {
       T* self = dynamic_cast<T*>(&node);
-      if (!self) return {std::nullopt, "not a node of this class"};
+      if (!self) return fail("not a node of this class");
       if constexpr (std::is_void_v<std::invoke_result_t<F, T&, const Array&>>) {
         fn(*self, args);
-        return {Variant(), {}};
+        return Variant();
       } else {
-        return {Variant(fn(*self, args)), {}};
+        return Variant(fn(*self, args));
       }
     };
     add(std::move(m));
@@ -112,12 +111,12 @@ class ClassBuilder {
   }
 
   // A check the scene loader runs on every node of the class once the whole scene is built (for data
-  // that names things elsewhere in the tree); a text is the load error.
-  ClassBuilder& check(std::function<std::optional<std::string>(const T&)> fn) {
+  // that names things elsewhere in the tree); a failure is the load error.
+  ClassBuilder& check(std::function<Expected<void>(const T&)> fn) {
     if (info_ && fn) {
-      info_->checks.push_back([fn = std::move(fn)](const Node& node) -> std::optional<std::string> {
+      info_->checks.push_back([fn = std::move(fn)](const Node& node) -> Expected<void> {
         const T* self = dynamic_cast<const T*>(&node);
-        return self ? fn(*self) : std::nullopt;
+        return self ? fn(*self) : Expected<void>();
       });
     }
     return *this;
@@ -155,12 +154,11 @@ class ClassBuilder {
     };
     p.set = [member, from = codec.from](Node& node, const Variant& value) -> SetResult {
       T* self = dynamic_cast<T*>(&node);
-      if (!self) return {false, "not a node of this class"};
-      std::string error;
-      std::optional<V> converted = from(value, &error);
-      if (!converted) return {false, error};
+      if (!self) return fail("not a node of this class");
+      Expected<V> converted = from(value);
+      if (!converted) return fail(converted.error());
       self->*member = std::move(*converted);
-      return {true, {}};
+      return {};
     };
     add(std::move(p));
   }
@@ -210,7 +208,7 @@ class ClassBuilder {
     m.min_args = m.max_args = sizeof...(A);
     m.invoke = [call, codecs, result_codec](Node& node, const Array& args) -> CallResult {
       T* self = dynamic_cast<T*>(&node);
-      if (!self) return {std::nullopt, "not a node of this class"};
+      if (!self) return fail("not a node of this class");
       return invoke<R>(*self, call, args, codecs, result_codec, std::index_sequence_for<A...>{});
     };
     add(std::move(m));
@@ -226,22 +224,23 @@ class ClassBuilder {
     bool ok = true;
     auto convert = [&](auto index, const auto& codec, auto& out) {
       if (!ok) return;
-      std::string reason;
-      out = codec.from(args[index], &reason);
-      if (!out) {
+      auto converted = codec.from(args[index]);
+      if (converted) {
+        out = std::move(*converted);
+      } else {
         ok = false;
-        error = "argument " + std::to_string(index + 1) + ": " + reason;
+        error = "argument " + std::to_string(index + 1) + ": " + converted.error();
       }
     };
     (convert(I, std::get<I>(codecs), std::get<I>(values)), ...);
     (void)convert;
     (void)result_codec;
-    if (!ok) return {std::nullopt, error};
+    if (!ok) return fail(error);
     if constexpr (std::is_void_v<R>) {
       call(self, std::move(*std::get<I>(values))...);
-      return {Variant(), {}};
+      return Variant();
     } else {
-      return {result_codec.to(call(self, std::move(*std::get<I>(values))...)), {}};
+      return result_codec.to(call(self, std::move(*std::get<I>(values))...));
     }
   }
 

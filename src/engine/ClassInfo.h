@@ -13,6 +13,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/Expected.h"
 #include "engine/Variant.h"
 
 namespace engine {
@@ -35,17 +36,9 @@ enum class PropertyKind {
   Custom,        // a type registered by a higher layer (ClassRegistry::add_kind)
 };
 
-struct SetResult {
-  bool ok = false;
-  std::string error;  // set when !ok
-  explicit operator bool() const { return ok; }
-};
-
-struct CallResult {
-  std::optional<Variant> value;  // nil for methods that return nothing
-  std::string error;             // set when value is empty
-  explicit operator bool() const { return value.has_value(); }
-};
+using SetResult = Expected<void>;
+// The value is nil for methods that return nothing.
+using CallResult = Expected<Variant>;
 
 struct PropertyInfo {
   std::string name;
@@ -75,7 +68,7 @@ struct ClassInfo {
   std::vector<MethodInfo> methods;                // declared by this class
   // Run by the scene loader on every node of the class once its whole scene is built; a text is a
   // load error (for data that names things elsewhere in the tree).
-  std::vector<std::function<std::optional<std::string>(const Node&)>> checks;
+  std::vector<std::function<Expected<void>(const Node&)>> checks;
 
   const PropertyInfo* find_property(std::string_view property) const;
   const MethodInfo* find_method(std::string_view method) const;

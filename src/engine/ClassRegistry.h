@@ -144,11 +144,10 @@ std::optional<ValueCodec<V>> ClassRegistry::codec() const {
     codec.kind = PropertyKind::Custom;
     codec.kind_name = kind.name;
     codec.expected = kind.expected;
-    codec.from = [kind](const Variant& v, std::string* error) -> std::optional<V> {
+    codec.from = [kind](const Variant& v) -> Expected<V> {
       V value{};
       if (kind.from(v, &value)) return value;
-      if (error) *error = "expected " + kind.expected + ", got " + describe_value(v);
-      return std::nullopt;
+      return fail("expected " + kind.expected + ", got " + describe_value(v));
     };
     codec.to = [kind](const V& value) { return kind.to(&value); };
     return codec;

@@ -38,7 +38,7 @@ FileResult write_file_atomic(const fs::path& path, std::string_view content, con
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
 
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return {false, "cannot create " + temp.string() + ": " + errno_text()};
+  if (fd < 0) return fail("cannot create " + temp.string() + ": " + errno_text());
   const char* data = content.data();
   std::size_t left = content.size();
   while (left > 0) {
@@ -48,23 +48,26 @@ FileResult write_file_atomic(const fs::path& path, std::string_view content, con
       std::string err = "cannot write " + temp.string() + ": " + errno_text();
       ::close(fd);
       ::unlink(temp.c_str());
-      return {false, err};
+      return fail(err);
     }
     data += n;
     left -= static_cast<std::size_t>(n);
   }
   // The data must be on disk before the rename makes it the file, or a crash could leave it empty.
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string err = "cannot flush " + temp.string() + ": " + errno_text();
+  // The descriptor is closed whether or not the flush worked.
+  const bool synced = ::fsync(fd) == 0;
+  std::string err = synced ? std::string() : "cannot flush " + temp.string() + ": " + errno_text();
+  if (::close(fd) != 0 && synced) err = "cannot flush " + temp.string() + ": " + errno_text();
+  if (!err.empty()) {
     ::unlink(temp.c_str());
-    return {false, err};
+    return fail(err);
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
-    std::string err = "cannot replace " + path.string() + ": " + errno_text();
+    err = "cannot replace " + path.string() + ": " + errno_text();
     ::unlink(temp.c_str());
-    return {false, err};
+    return fail(err);
   }
-  return {true, {}};
+  return {};
 }
 
 std::optional<std::string> read_file(const fs::path& path, std::size_t max_bytes) {
@@ -106,21 +109,19 @@ void set_user_data_dir_override(const fs::path& dir) {
   override_dir() = dir;
 }
 
-bool apply_user_dir_option(int argc, char** argv, std::string* error) {
+Expected<void> apply_user_dir_option(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     std::string value;
     if (arg == "--user-dir") {
       if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
-        if (error) *error = "--user-dir needs a folder";
-        return false;
+        return fail("--user-dir needs a folder");
       }
       value = argv[i + 1];
     } else if (arg.rfind("--user-dir=", 0) == 0) {
       value = std::string(arg.substr(11));
       if (value.empty()) {
-        if (error) *error = "--user-dir needs a folder";
-        return false;
+        return fail("--user-dir needs a folder");
       }
     } else {
       continue;
@@ -128,13 +129,12 @@ bool apply_user_dir_option(int argc, char** argv, std::string* error) {
     std::error_code ec;
     fs::create_directories(value, ec);
     if (!fs::is_directory(value, ec)) {
-      if (error) *error = "cannot use \"" + value + "\" as the user folder";
-      return false;
+      return fail("cannot use \"" + value + "\" as the user folder");
     }
     set_user_data_dir_override(fs::absolute(value, ec));
-    return true;
+    return {};
   }
-  return true;
+  return {};
 }
 
 }  // namespace engine

@@ -6,13 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Expected.h"
+
 namespace engine {
 
-struct FileResult {
-  bool ok = false;
-  std::string error;  // set when !ok
-  explicit operator bool() const { return ok; }
-};
+using FileResult = Expected<void>;
 
 // Writes the whole content to a temporary file in the same folder ("<path>.<pid>.tmp" unless given),
 // flushes it and renames it over `path`, so readers see the old or the new file, never a torn one.
@@ -27,8 +25,8 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::siz
 std::filesystem::path user_data_dir();
 void set_user_data_dir_override(const std::filesystem::path& dir);
 
-// Looks for "--user-dir DIR" or "--user-dir=DIR" in argv and applies it; returns false with a message
-// when the option is present but has no value.
-bool apply_user_dir_option(int argc, char** argv, std::string* error);
+// Looks for "--user-dir DIR" or "--user-dir=DIR" in argv and applies it; fails when the option is
+// present but has no value.
+Expected<void> apply_user_dir_option(int argc, char** argv);
 
 }  // namespace engine

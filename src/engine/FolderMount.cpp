@@ -24,16 +24,16 @@ bool FolderMount::is_folder(const std::string& path) const {
 }
 
 ResourceData FolderMount::read(const std::string& path) const {
-  if (!is_file(path)) return {std::nullopt, "no such file"};
+  if (!is_file(path)) return fail("no such file");
   std::error_code ec;
   auto size = fs::file_size(full(path), ec);
-  if (ec) return {std::nullopt, "cannot read: " + ec.message()};
+  if (ec) return fail("cannot read: " + ec.message());
   if (size > max_file_bytes_) {
-    return {std::nullopt, "larger than " + std::to_string(max_file_bytes_) + " bytes"};
+    return fail("larger than " + std::to_string(max_file_bytes_) + " bytes");
   }
   std::optional<std::string> bytes = read_file(full(path), max_file_bytes_);
-  if (!bytes) return {std::nullopt, "cannot read"};
-  return {std::move(bytes), {}};
+  if (!bytes) return fail("cannot read");
+  return std::move(*bytes);
 }
 
 std::vector<std::string> FolderMount::list(const std::string& folder) const {

@@ -140,26 +140,22 @@ std::optional<std::int64_t> decimal_key(const std::string& text) {
 }  // namespace
 
 JsonResult parse_json(std::string_view text, std::size_t max_bytes, int max_depth) {
-  JsonResult result;
   if (text.size() > max_bytes) {
-    result.error.message = "input of " + std::to_string(text.size()) + " bytes is larger than the limit of " +
-                           std::to_string(max_bytes);
-    return result;
+    return fail("input of " + std::to_string(text.size()) + " bytes is larger than the limit of " +
+                std::to_string(max_bytes));
   }
   VariantSax sax(text, max_depth);
   bool parsed = false;
   try {
     parsed = ordered_json::sax_parse(text.data(), text.data() + text.size(), &sax);
   } catch (const std::exception& e) {
-    result.error.message = std::string("parse error: ") + e.what();
-    return result;
+    return fail(std::string("parse error: ") + e.what());
   }
   if (!parsed) {
-    result.error.message = sax.error().empty() ? "parse error" : sax.error();
-    return result;
+    return fail(sax.error().empty() ? "parse error" : sax.error());
   }
-  result.value = std::move(sax.root());
-  return result;
+  if (!sax.root()) return fail("parse error");
+  return std::move(*sax.root());
 }
 
 std::string to_json_text(const Variant& value, int indent) { return dump(to_json(value), indent); }

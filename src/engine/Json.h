@@ -19,19 +19,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Expected.h"
 #include "engine/Variant.h"
 
 namespace engine {
 
-struct JsonError {
-  std::string message;  // "parse error at line 3, column 7: ..." where the position is known
-};
-
-struct JsonResult {
-  std::optional<Variant> value;
-  JsonError error;  // set when value is empty
-  explicit operator bool() const { return value.has_value(); }
-};
+// The error is "parse error at line 3, column 7: ..." where the position is known.
+using JsonResult = Expected<Variant>;
 
 // Parses text (one JSON value, nothing after it but white space); limits the nesting depth (arrays and
 // objects open at once) and the size of the input. Never throws.

@@ -7,7 +7,7 @@
 namespace engine {
 
 bool MemoryMount::add(std::string_view path, std::string bytes) {
-  std::optional<ResourcePath> parsed = ResourcePath::parse("res://" + std::string(path));
+  Expected<ResourcePath> parsed = ResourcePath::parse("res://" + std::string(path));
   if (!parsed || parsed->relative().empty()) return false;
   files_[parsed->relative()] = std::move(bytes);
   return true;
@@ -24,8 +24,8 @@ bool MemoryMount::is_folder(const std::string& path) const {
 
 ResourceData MemoryMount::read(const std::string& path) const {
   auto it = files_.find(path);
-  if (it == files_.end()) return {std::nullopt, "no such file"};
-  return {it->second, {}};
+  if (it == files_.end()) return fail("no such file");
+  return it->second;
 }
 
 std::vector<std::string> MemoryMount::list(const std::string& folder) const {

@@ -326,11 +326,7 @@ class VariantBuilder {
   bool stopped_by_check_ = false;
 };
 
-DecodeResult failure(std::string message) {
-  DecodeResult result;
-  result.error = std::move(message);
-  return result;
-}
+DecodeResult failure(std::string message) { return fail(std::move(message)); }
 
 }  // namespace
 
@@ -375,9 +371,8 @@ DecodeResult decode_msgpack(std::span<const std::uint8_t> bytes, const DecodeLim
     return failure(std::to_string(extra) + (extra == 1 ? " trailing byte" : " trailing bytes") +
                    " after the value");
   }
-  DecodeResult result;
-  result.value = std::move(builder.root());
-  return result;
+  if (!builder.root()) return failure("malformed input");
+  return std::move(*builder.root());
 }
 
 }  // namespace engine

@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 
+#include "engine/Expected.h"
 #include "engine/Variant.h"
 
 namespace engine {
@@ -41,11 +42,7 @@ struct DecodeLimits {
   std::size_t max_string_bytes = 16u << 20;       // one text or byte string
 };
 
-struct DecodeResult {
-  std::optional<Variant> value;
-  std::string error;  // set when value is empty
-  explicit operator bool() const { return value.has_value(); }
-};
+using DecodeResult = Expected<Variant>;
 
 Bytes encode_msgpack(const Variant& value);
 // Appends the encoding to `out` (for packets and files built from several parts).

@@ -361,29 +361,26 @@ Variant Node::get(std::string_view name) const {
   return property ? property->get(*this) : Variant();
 }
 
-bool Node::set(std::string_view name, const Variant& value) { return set_property(name, value).ok; }
+bool Node::set(std::string_view name, const Variant& value) { return set_property(name, value).ok(); }
 
 SetResult Node::set_property(std::string_view name, const Variant& value) {
   const ClassInfo& info = class_info();
   const PropertyInfo* property = info.find_property(name);
-  if (!property)
-    return {false, "unknown property \"" + std::string(name) + "\" of class \"" + info.name + "\""};
+  if (!property) return fail("unknown property \"" + std::string(name) + "\" of class \"" + info.name + "\"");
   SetResult result = property->set(*this, value);
-  if (!result) result.error = "property \"" + std::string(name) + "\": " + result.error;
+  if (!result) return fail("property \"" + std::string(name) + "\": " + result.error());
   return result;
 }
 
 CallResult Node::call(std::string_view name, const Array& args) {
   const ClassInfo& info = class_info();
   const MethodInfo* method = info.find_method(name);
-  if (!method)
-    return {std::nullopt, "unknown method \"" + std::string(name) + "\" of class \"" + info.name + "\""};
+  if (!method) return fail("unknown method \"" + std::string(name) + "\" of class \"" + info.name + "\"");
   if (args.size() < method->min_args || args.size() > method->max_args) {
     std::string takes = method->min_args == method->max_args ? count_text(method->min_args, "argument")
                                                              : std::to_string(method->min_args) + " to " +
                                                                    count_text(method->max_args, "argument");
-    return {std::nullopt,
-            "method \"" + method->name + "\" takes " + takes + ", got " + std::to_string(args.size())};
+    return fail("method \"" + method->name + "\" takes " + takes + ", got " + std::to_string(args.size()));
   }
   return method->invoke(*this, args);
 }

@@ -3,17 +3,15 @@
 // folder, or an archive mounted over the data. Paths are relative ("characters/BaseChar.json"), already
 // checked and normalised by ResourcePath; "" is the mount's top folder.
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Expected.h"
+
 namespace engine {
 
-struct ResourceData {
-  std::optional<std::string> bytes;
-  std::string error;  // set when bytes is empty
-  explicit operator bool() const { return bytes.has_value(); }
-};
+// The file's bytes.
+using ResourceData = Expected<std::string>;
 
 class ResourceMount {
  public:

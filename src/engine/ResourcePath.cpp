@@ -9,14 +9,9 @@ namespace {
 constexpr std::string_view RES_SCHEME = "res://";
 constexpr std::string_view USER_SCHEME = "user://";
 
-bool fail(std::string* error, std::string reason) {
-  if (error) *error = std::move(reason);
-  return false;
-}
-
 }  // namespace
 
-std::optional<ResourcePath> ResourcePath::parse(std::string_view text, std::string* error) {
+Expected<ResourcePath> ResourcePath::parse(std::string_view text) {
   Root root;
   std::string_view rest;
   if (text.substr(0, RES_SCHEME.size()) == RES_SCHEME) {
@@ -26,28 +21,23 @@ std::optional<ResourcePath> ResourcePath::parse(std::string_view text, std::stri
     root = Root::User;
     rest = text.substr(USER_SCHEME.size());
   } else {
-    fail(error, "a resource path starts with res:// or user://");
-    return std::nullopt;
+    return fail("a resource path starts with res:// or user://");
   }
   for (char c : rest) {
     auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f) {
-      fail(error, "control characters are not allowed in a resource path");
-      return std::nullopt;
+      return fail("control characters are not allowed in a resource path");
     }
     if (c == '\\') {
-      fail(error, "backslashes are not allowed in a resource path");
-      return std::nullopt;
+      return fail("backslashes are not allowed in a resource path");
     }
     // A colon would make a drive name ("C:") or a second scheme on some systems.
     if (c == ':') {
-      fail(error, "\":\" is not allowed in a resource path");
-      return std::nullopt;
+      return fail("\":\" is not allowed in a resource path");
     }
   }
   if (!rest.empty() && rest.front() == '/') {
-    fail(error, "absolute paths are not allowed");
-    return std::nullopt;
+    return fail("absolute paths are not allowed");
   }
 
   std::string relative;
@@ -59,8 +49,7 @@ std::optional<ResourcePath> ResourcePath::parse(std::string_view text, std::stri
     pos = end + 1;
     if (segment.empty() || segment == ".") continue;
     if (segment == "..") {
-      fail(error, "\"..\" is not allowed in a resource path");
-      return std::nullopt;
+      return fail("\"..\" is not allowed in a resource path");
     }
     if (!relative.empty()) relative += '/';
     relative += segment;

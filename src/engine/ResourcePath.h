@@ -4,9 +4,10 @@
 // scenes, mods and peers end up in these paths, so anything that could step outside its folder is
 // refused here, once, before any file is touched.
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/Expected.h"
 
 namespace engine {
 
@@ -16,8 +17,8 @@ class ResourcePath {
 
   // Parses and normalises the text ("." segments and repeated or trailing slashes dropped). Refuses
   // other schemes, ".." segments, absolute paths, backslashes, drive names and control characters,
-  // with the reason in *error.
-  static std::optional<ResourcePath> parse(std::string_view text, std::string* error = nullptr);
+  // with the reason.
+  static Expected<ResourcePath> parse(std::string_view text);
 
   Root root() const { return root_; }
   // What follows the scheme, without leading or trailing '/'; empty for the root folder.

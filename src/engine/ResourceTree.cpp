@@ -22,8 +22,11 @@ std::vector<std::shared_ptr<const ResourceMount>> ResourceTree::layers_for(std::
                                                                            std::string* relative,
                                                                            std::string* error) const {
   std::vector<std::shared_ptr<const ResourceMount>> layers;
-  std::optional<ResourcePath> parsed = ResourcePath::parse(path, error);
-  if (!parsed) return layers;
+  Expected<ResourcePath> parsed = ResourcePath::parse(path);
+  if (!parsed) {
+    *error = parsed.error();
+    return layers;
+  }
   *relative = parsed->relative();
   if (parsed->root() == ResourcePath::Root::User) {
     // Looked up on each use: the --user-dir override may be set after this tree was made.
@@ -38,11 +41,11 @@ std::vector<std::shared_ptr<const ResourceMount>> ResourceTree::layers_for(std::
 ResourceData ResourceTree::read(std::string_view path) const {
   std::string relative, error;
   auto layers = layers_for(path, &relative, &error);
-  if (layers.empty()) return {std::nullopt, error};
+  if (layers.empty()) return fail(error);
   for (const auto& layer : layers) {
     if (layer->is_file(relative)) return layer->read(relative);
   }
-  return {std::nullopt, "no such file"};
+  return fail("no such file");
 }
 
 bool ResourceTree::exists(std::string_view path) const {

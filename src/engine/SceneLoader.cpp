@@ -65,32 +65,29 @@ struct SceneLoader::Context {
 SceneLoader::SceneLoader(const ResourceTree& resources, const ClassRegistry& registry)
     : resources_(resources), registry_(registry) {}
 
-std::optional<std::string> SceneLoader::scene_path(std::string_view path, std::string* error) {
-  std::optional<ResourcePath> parsed = ResourcePath::parse(path, error);
-  if (!parsed) return std::nullopt;
-  if (parsed->relative().empty()) {
-    if (error) *error = "a scene path names a file";
-    return std::nullopt;
-  }
+Expected<std::string> SceneLoader::scene_path(std::string_view path) {
+  Expected<ResourcePath> parsed = ResourcePath::parse(path);
+  if (!parsed) return fail(parsed.error());
+  if (parsed->relative().empty()) return fail("a scene path names a file");
   std::string text = parsed->text();
   if (!ends_with(text, SCENE_EXTENSION)) text += SCENE_EXTENSION;
   return text;
 }
 
 SceneResult SceneLoader::load(std::string_view path) {
-  std::string reason;
-  std::optional<std::string> canonical = scene_path(path, &reason);
-  if (!canonical) return {nullptr, "\"" + std::string(path) + "\": " + reason};
+  Expected<std::string> canonical = scene_path(path);
+  if (!canonical) return fail("\"" + std::string(path) + "\": " + canonical.error());
   Outcome outcome = load_canonical(*canonical);
-  return {std::move(outcome.scene), std::move(outcome.error)};
+  if (!outcome.scene) return fail(std::move(outcome.error));
+  return std::move(outcome.scene);
 }
 
 InstanceResult SceneLoader::instance(std::string_view path) {
   SceneResult loaded = load(path);
-  if (!loaded) return {nullptr, std::move(loaded.error)};
-  std::unique_ptr<Node> node = loaded.scene->instance();
-  if (!node) return {nullptr, loaded.scene->path() + ": cannot copy the scene"};
-  return {std::move(node), {}};
+  if (!loaded) return fail(loaded.error());
+  std::unique_ptr<Node> node = loaded.value()->instance();
+  if (!node) return fail(loaded.value()->path() + ": cannot copy the scene");
+  return node;
 }
 
 void SceneLoader::clear_cache() { cache_.clear(); }
@@ -121,20 +118,20 @@ SceneLoader::Outcome SceneLoader::build(const std::string& path) {
   ResourceData data = resources_.read(path);
   if (!data) {
     out.unreadable = true;
-    out.reason = data.error;
-    out.error = path + ": " + data.error;
+    out.reason = data.error();
+    out.error = path + ": " + data.error();
     return out;
   }
-  JsonResult json = parse_json(*data.bytes, MAX_SCENE_BYTES, MAX_JSON_DEPTH);
+  JsonResult json = parse_json(*data, MAX_SCENE_BYTES, MAX_JSON_DEPTH);
   if (!json) {
-    out.error = path + ": malformed JSON: " + json.error.message;
+    out.error = path + ": malformed JSON: " + json.error();
     return out;
   }
-  if (!json.value->is_dictionary()) {
+  if (!json->is_dictionary()) {
     out.error = path + ": a scene is a JSON object";
     return out;
   }
-  const Dictionary& desc = json.value->as_dictionary();
+  const Dictionary& desc = json->as_dictionary();
   Context ctx{path, {}, 0};
   std::string label = text_of(desc, "name").value_or(text_of(desc, "type").value_or("(top)"));
   std::unique_ptr<Node> root = make_node(ctx, desc, label, true);
@@ -174,9 +171,8 @@ std::unique_ptr<Node> SceneLoader::make_node(Context& ctx, const Dictionary& des
   std::unique_ptr<Node> node;
   if (const Variant* ref = desc.find(ref_key)) {
     if (!ref->is_string()) return ctx.none(label, "\"" + std::string(ref_key) + "\" must be a text");
-    std::string reason;
-    std::optional<std::string> target = scene_path(ref->as_string(), &reason);
-    if (!target) return ctx.none(label, "cannot load \"" + ref->as_string() + "\": " + reason);
+    Expected<std::string> target = scene_path(ref->as_string());
+    if (!target) return ctx.none(label, "cannot load \"" + ref->as_string() + "\": " + target.error());
     Outcome sub = load_canonical(*target);
     if (!sub.scene) {
       if (sub.unreadable)
@@ -224,7 +220,7 @@ std::unique_ptr<Node> SceneLoader::retype(Context& ctx, Node& old, const ClassIn
   for (const std::string& property : was.property_names()) {
     if (property == "name") continue;
     SetResult copied = fresh->set_property(property, old.get(property));
-    if (!copied) return ctx.none(path, copied.error);
+    if (!copied) return ctx.none(path, copied.error());
   }
   fresh->set_name(old.get_name());
   for (const std::string& group : old.get_groups()) fresh->add_to_group(group);
@@ -237,7 +233,7 @@ bool SceneLoader::apply(Context& ctx, const Dictionary& desc, Node& node, const 
     if (!props->is_dictionary()) return ctx.fail(path, "\"props\" must be an object");
     for (const auto& [key, value] : props->as_dictionary()) {
       SetResult set = node.set_property(key.as_string(), value);
-      if (!set) return ctx.fail(path, set.error);
+      if (!set) return ctx.fail(path, set.error());
     }
   }
   if (const Variant* groups = desc.find("groups")) {
@@ -337,7 +333,8 @@ bool SceneLoader::validate(Context& ctx, const Node& root) {
     }
     for (const ClassInfo* c : chain) {
       for (const auto& check : c->checks) {
-        if (std::optional<std::string> problem = check(*node)) return ctx.fail(node->get_path(), *problem);
+        if (Expected<void> checked = check(*node); !checked)
+          return ctx.fail(node->get_path(), checked.error());
       }
     }
     for (std::size_t i = node->get_child_count(); i > 0; --i) stack.push_back(node->get_child(i - 1));

@@ -31,17 +31,8 @@
 
 namespace engine {
 
-struct SceneResult {
-  std::shared_ptr<const Scene> scene;
-  std::string error;  // set when scene is empty
-  explicit operator bool() const { return scene != nullptr; }
-};
-
-struct InstanceResult {
-  std::unique_ptr<Node> node;
-  std::string error;  // set when node is empty
-  explicit operator bool() const { return node != nullptr; }
-};
+using SceneResult = Expected<std::shared_ptr<const Scene>>;
+using InstanceResult = Expected<std::unique_ptr<Node>>;
 
 class SceneLoader {
  public:
@@ -67,7 +58,7 @@ class SceneLoader {
 
   // The canonical path of a scene: "res://characters/BaseChar" becomes
   // "res://characters/BaseChar.json".
-  static std::optional<std::string> scene_path(std::string_view path, std::string* error = nullptr);
+  static Expected<std::string> scene_path(std::string_view path);
 
  private:
   struct Outcome;

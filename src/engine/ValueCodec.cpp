@@ -19,10 +19,9 @@ ValueCodec<V> strict(PropertyKind kind, std::string expected, bool (Variant::*te
   ValueCodec<V> codec;
   codec.kind = kind;
   codec.expected = expected;
-  codec.from = [expected, test, take](const Variant& v, std::string* error) -> std::optional<V> {
+  codec.from = [expected, test, take](const Variant& v) -> Expected<V> {
     if ((v.*test)()) return take(v);
-    if (error) *error = mismatch(expected, v);
-    return std::nullopt;
+    return fail(mismatch(expected, v));
   };
   codec.to = std::move(to);
   return codec;
@@ -119,18 +118,14 @@ ValueCodec<int> BuiltinCodec<int>::get() {
   ValueCodec<int> codec;
   codec.kind = PropertyKind::Int;
   codec.expected = "a whole number";
-  codec.from = [](const Variant& v, std::string* error) -> std::optional<int> {
+  codec.from = [](const Variant& v) -> Expected<int> {
     if (!v.is_int()) {
-      if (error) *error = mismatch("a whole number", v);
-      return std::nullopt;
+      return fail(mismatch("a whole number", v));
     }
     std::int64_t n = v.as_int();
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
-      if (error) {
-        *error = "expected a whole number from " + std::to_string(std::numeric_limits<int>::min()) + " to " +
-                 std::to_string(std::numeric_limits<int>::max()) + ", got " + std::to_string(n);
-      }
-      return std::nullopt;
+      return fail("expected a whole number from " + std::to_string(std::numeric_limits<int>::min()) + " to " +
+                  std::to_string(std::numeric_limits<int>::max()) + ", got " + std::to_string(n));
     }
     return static_cast<int>(n);
   };
@@ -142,10 +137,9 @@ ValueCodec<double> BuiltinCodec<double>::get() {
   ValueCodec<double> codec;
   codec.kind = PropertyKind::Real;
   codec.expected = "a number";
-  codec.from = [](const Variant& v, std::string* error) -> std::optional<double> {
-    if (std::optional<double> n = number_of(v)) return n;
-    if (error) *error = mismatch("a number", v);
-    return std::nullopt;
+  codec.from = [](const Variant& v) -> Expected<double> {
+    if (std::optional<double> n = number_of(v)) return *n;
+    return fail(mismatch("a number", v));
   };
   codec.to = [](const double& d) { return Variant(d); };
   return codec;
@@ -161,18 +155,15 @@ ValueCodec<std::vector<std::string>> BuiltinCodec<std::vector<std::string>>::get
   ValueCodec<std::vector<std::string>> codec;
   codec.kind = PropertyKind::StringList;
   codec.expected = "a list of texts";
-  codec.from = [](const Variant& v, std::string* error) -> std::optional<std::vector<std::string>> {
+  codec.from = [](const Variant& v) -> Expected<std::vector<std::string>> {
     if (!v.is_array()) {
-      if (error) *error = mismatch("a list of texts", v);
-      return std::nullopt;
+      return fail(mismatch("a list of texts", v));
     }
     std::vector<std::string> out;
     for (std::size_t i = 0; i < v.as_array().size(); ++i) {
       const Variant& item = v.as_array()[i];
       if (!item.is_string()) {
-        if (error)
-          *error = "expected a list of texts, got " + describe_value(item) + " at " + std::to_string(i);
-        return std::nullopt;
+        return fail("expected a list of texts, got " + describe_value(item) + " at " + std::to_string(i));
       }
       out.push_back(item.as_string());
     }
@@ -190,7 +181,7 @@ ValueCodec<Variant> BuiltinCodec<Variant>::get() {
   ValueCodec<Variant> codec;
   codec.kind = PropertyKind::Variant;
   codec.expected = "any value";
-  codec.from = [](const Variant& v, std::string*) -> std::optional<Variant> { return v; };
+  codec.from = [](const Variant& v) -> Expected<Variant> { return v; };
   codec.to = [](const Variant& v) { return v; };
   return codec;
 }
@@ -212,12 +203,11 @@ ValueCodec<Vector2> BuiltinCodec<Vector2>::get() {
   ValueCodec<Vector2> codec;
   codec.kind = PropertyKind::Vector2;
   codec.expected = expected;
-  codec.from = [](const Variant& v, std::string* error) -> std::optional<Vector2> {
+  codec.from = [](const Variant& v) -> Expected<Vector2> {
     if (v.is_vector2()) return v.as_vector2();
     std::vector<double> n;
     if (v.is_dictionary() && read_numbers(v.as_dictionary(), {"x", "y"}, {}, &n)) return Vector2{n[0], n[1]};
-    if (error) *error = mismatch(expected, v);
-    return std::nullopt;
+    return fail(mismatch(expected, v));
   };
   codec.to = [](const Vector2& v) { return Variant(v); };
   return codec;
@@ -228,17 +218,16 @@ ValueCodec<Color> BuiltinCodec<Color>::get() {
   ValueCodec<Color> codec;
   codec.kind = PropertyKind::Color;
   codec.expected = expected;
-  codec.from = [](const Variant& v, std::string* error) -> std::optional<Color> {
+  codec.from = [](const Variant& v) -> Expected<Color> {
     if (v.is_color()) return v.as_color();
     if (v.is_string()) {
-      if (std::optional<Color> c = color_from_hex(v.as_string())) return c;
+      if (std::optional<Color> c = color_from_hex(v.as_string())) return *c;
     }
     std::vector<double> n;
     if (v.is_dictionary() && read_numbers(v.as_dictionary(), {"r", "g", "b"}, {"a"}, &n)) {
       return Color{n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0};
     }
-    if (error) *error = mismatch(expected, v);
-    return std::nullopt;
+    return fail(mismatch(expected, v));
   };
   codec.to = [](const Color& c) { return Variant(c); };
   return codec;
@@ -248,18 +237,13 @@ ValueCodec<std::string> resource_path_codec() {
   ValueCodec<std::string> codec = BuiltinCodec<std::string>::get();
   codec.kind = PropertyKind::ResourcePath;
   codec.expected = "a resource path";
-  codec.from = [](const Variant& v, std::string* error) -> std::optional<std::string> {
+  codec.from = [](const Variant& v) -> Expected<std::string> {
     if (!v.is_string()) {
-      if (error) *error = mismatch("a resource path", v);
-      return std::nullopt;
+      return fail(mismatch("a resource path", v));
     }
     if (v.as_string().empty()) return std::string();
-    std::string reason;
-    std::optional<ResourcePath> path = ResourcePath::parse(v.as_string(), &reason);
-    if (!path) {
-      if (error) *error = "invalid resource path \"" + v.as_string() + "\": " + reason;
-      return std::nullopt;
-    }
+    Expected<ResourcePath> path = ResourcePath::parse(v.as_string());
+    if (!path) return fail("invalid resource path \"" + v.as_string() + "\": " + path.error());
     return path->text();
   };
   return codec;
@@ -269,10 +253,9 @@ ValueCodec<std::string> method_name_codec(const std::string& owner_class) {
   ValueCodec<std::string> codec = BuiltinCodec<std::string>::get();
   codec.kind = PropertyKind::Method;
   codec.expected = "the name of a method of " + owner_class;
-  codec.from = [](const Variant& v, std::string* error) -> std::optional<std::string> {
+  codec.from = [](const Variant& v) -> Expected<std::string> {
     if (v.is_string()) return v.as_string();
-    if (error) *error = mismatch("a method name", v);
-    return std::nullopt;
+    return fail(mismatch("a method name", v));
   };
   return codec;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ClassInfo.h"
+#include "engine/Expected.h"
 #include "engine/Variant.h"
 
 namespace engine {
@@ -20,8 +21,8 @@ struct ValueCodec {
   PropertyKind kind = PropertyKind::Variant;
   std::string kind_name;  // the registered name of a custom kind
   std::string expected;   // "a whole number"
-  // Fails with "expected ..., got ..." in *error.
-  std::function<std::optional<V>(const Variant&, std::string* error)> from;
+  // Fails with "expected ..., got ...".
+  std::function<Expected<V>(const Variant&)> from;
   std::function<Variant(const V&)> to;
 };
 

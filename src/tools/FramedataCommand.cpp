@@ -128,10 +128,10 @@ int print_framedata(const std::string& scene, const engine::ResourceTree& resour
   engine::SceneLoader loader(resources, registry);
   const engine::SceneResult loaded = loader.load(path);
   if (!loaded) {
-    err << loaded.error << "\n";
+    err << loaded.error() << "\n";
     return 2;
   }
-  const engine::Node& root = loaded.scene->root();
+  const engine::Node& root = loaded.value()->root();
   const engine::Node* machine = root.get_node("StateMachine");
   if (!root.is_class("Fighter") || !machine) {
     err << "framedata: " << path << " is not a fighter scene (a Fighter with a StateMachine)\n";

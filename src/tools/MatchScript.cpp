@@ -41,11 +41,11 @@ std::string fighter_part(const sim::Fighter* fighter) {
 
 JsonFileResult read_json_object(const std::string& path) {
   const std::optional<std::string> text = engine::read_file(path);
-  if (!text) return {std::nullopt, "cannot read " + path};
+  if (!text) return engine::fail("cannot read " + path);
   engine::JsonResult parsed = engine::parse_json(*text);
-  if (!parsed) return {std::nullopt, path + ": invalid JSON: " + parsed.error.message};
-  if (!parsed.value->is_dictionary()) return {std::nullopt, path + ": expected a JSON object"};
-  return {parsed.value->as_dictionary(), {}};
+  if (!parsed) return engine::fail(path + ": invalid JSON: " + parsed.error());
+  if (!parsed->is_dictionary()) return engine::fail(path + ": expected a JSON object");
+  return parsed->as_dictionary();
 }
 
 engine::Dictionary match_record_from_json(const engine::Dictionary& json) {
@@ -65,12 +65,12 @@ engine::Dictionary continue_record() {
                             {"extra", engine::Variant()}};
 }
 
-std::optional<ActionScript> ActionScript::from_json(const engine::Dictionary& json, std::string* error) {
+engine::Expected<ActionScript> ActionScript::from_json(const engine::Dictionary& json) {
   ActionScript script;
   for (const engine::Variant& key : json.keys()) {
     if (!key.is_string() || (key.as_string() != "1" && key.as_string() != "2")) {
-      *error = "actions: unknown key " + engine::to_json_text(key) + " (the sides are \"1\" and \"2\")";
-      return std::nullopt;
+      return engine::fail("actions: unknown key " + engine::to_json_text(key) +
+                          " (the sides are \"1\" and \"2\")");
     }
   }
   for (std::int64_t side = 1; side <= 2; ++side) {
@@ -78,25 +78,21 @@ std::optional<ActionScript> ActionScript::from_json(const engine::Dictionary& js
     const engine::Variant* list = json.find(key);
     if (!list) continue;
     if (!list->is_array()) {
-      *error = "actions: side " + key + ": expected a list of action records";
-      return std::nullopt;
+      return engine::fail("actions: side " + key + ": expected a list of action records");
     }
     std::size_t index = 0;
     for (const engine::Variant& record : list->as_array()) {
       const std::string where = "actions: side " + key + ", record " + std::to_string(index++);
       if (!record.is_dictionary()) {
-        *error = where + ": expected an object";
-        return std::nullopt;
+        return engine::fail(where + ": expected an object");
       }
       const engine::Dictionary& fields = record.as_dictionary();
       const engine::Variant* action = fields.find("action");
       if (!action) {
-        *error = where + ": missing \"action\"";
-        return std::nullopt;
+        return engine::fail(where + ": missing \"action\"");
       }
       if (!action->is_string()) {
-        *error = where + ": \"action\" must be a text";
-        return std::nullopt;
+        return engine::fail(where + ": \"action\" must be a text");
       }
       script.records_[side - 1].push_back(engine::Dictionary{
           {"action", *action}, {"data", fields.get("data")}, {"extra", fields.get("extra")}});
@@ -132,10 +128,10 @@ std::filesystem::path& scene_folder() {
 }
 }  // namespace
 
-std::string set_scene_folder(const std::string& folder) {
+engine::Expected<void> set_scene_folder(const std::string& folder) {
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec))
-    return "cannot use \"" + folder + "\" as a scene folder";
+    return engine::fail("cannot use \"" + folder + "\" as a scene folder");
   scene_folder() = std::filesystem::absolute(folder, ec);
   return {};
 }
@@ -151,7 +147,7 @@ HeadlessMatch::~HeadlessMatch() {
   if (game_) tree_.get_root().remove_child(*game_);
 }
 
-std::string HeadlessMatch::start(const engine::Dictionary& record) {
+sim::GameStartResult HeadlessMatch::start(const engine::Dictionary& record) {
   if (game_) {
     tree_.get_root().remove_child(*game_);
     game_ = nullptr;
@@ -163,11 +159,10 @@ std::string HeadlessMatch::start(const engine::Dictionary& record) {
   // A script plays as a player with the forfeit buttons on: a "Forfeit" in it gives up.
   match->presentation_session.forfeit_buttons_enabled = true;
   game_ = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
-  const sim::GameStartResult started = game_->start_game(true, record);
-  return started.error;
+  return game_->start_game(true, record);
 }
 
-std::string HeadlessMatch::rebuild() {
+sim::GameStartResult HeadlessMatch::rebuild() {
   const engine::Dictionary record = game_->match_data.duplicate(true);
   // A rebuilt match has a driver of its own, with the same settings.
   driver_ = sim::FrameDriver(driver_.settings);
@@ -268,8 +263,8 @@ int play_match(HeadlessMatch& match, sim::MatchTurnLoop& loop, const PlayOptions
   for (std::int64_t frame = 0; frame < match.frame_limit(); ++frame) {
     const sim::FrameOutcome outcome = match.frame(loop);
     if (outcome.undone) {
-      if (const std::string error = match.rebuild(); !error.empty()) {
-        err << "the match could not be rebuilt after an undo: " << error << "\n";
+      if (const sim::GameStartResult rebuilt = match.rebuild(); !rebuilt) {
+        err << "the match could not be rebuilt after an undo: " << rebuilt.error() << "\n";
         return EXIT_RUN_FAILED;
       }
       // The turn taken back opens again and is reported again, even at the tick last reported.
@@ -330,21 +325,20 @@ bool read_match_inputs(const std::string& command, const std::string& match_path
                        const std::string& actions_path, engine::Dictionary& record, ActionScript& script,
                        std::ostream& err) {
   JsonFileResult match = read_json_object(match_path);
-  if (!match.value) {
-    err << command << ": " << match.error << "\n";
+  if (!match) {
+    err << command << ": " << match.error() << "\n";
     return false;
   }
-  record = match_record_from_json(*match.value);
+  record = match_record_from_json(*match);
   if (actions_path.empty()) return true;
   JsonFileResult actions = read_json_object(actions_path);
-  if (!actions.value) {
-    err << command << ": " << actions.error << "\n";
+  if (!actions) {
+    err << command << ": " << actions.error() << "\n";
     return false;
   }
-  std::string error;
-  std::optional<ActionScript> parsed = ActionScript::from_json(*actions.value, &error);
+  engine::Expected<ActionScript> parsed = ActionScript::from_json(*actions);
   if (!parsed) {
-    err << command << ": " << actions_path << ": " << error << "\n";
+    err << command << ": " << actions_path << ": " << parsed.error() << "\n";
     return false;
   }
   script = std::move(*parsed);

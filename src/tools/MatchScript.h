@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Expected.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneTree.h"
@@ -35,14 +36,11 @@ inline constexpr int EXIT_RUN_FAILED = 1;
 inline constexpr int EXIT_BAD_INPUT = 2;
 
 // A folder of scenes mounted over res:// in every headless match (fighters under test that the game
-// does not ship); the reason when it is no folder.
-std::string set_scene_folder(const std::string& folder);
+// does not ship); fails when it is no folder.
+engine::Expected<void> set_scene_folder(const std::string& folder);
 
-// A JSON file holding one object; empty with the reason (naming the file) otherwise.
-struct JsonFileResult {
-  std::optional<engine::Dictionary> value;
-  std::string error;
-};
+// A JSON file holding one object; the reason (naming the file) otherwise.
+using JsonFileResult = engine::Expected<engine::Dictionary>;
 JsonFileResult read_json_object(const std::string& path);
 
 // The match data of a MATCH.json: the side keys "1" and "2" of selected_characters and
@@ -53,8 +51,8 @@ engine::Dictionary match_record_from_json(const engine::Dictionary& json);
 class ActionScript {
  public:
   // {"1": [record, ...], "2": [...]}; either side may be missing. Each record is an object with a text
-  // "action" and optional "data" and "extra". The reason in *error when the file is not of that form.
-  static std::optional<ActionScript> from_json(const engine::Dictionary& json, std::string* error);
+  // "action" and optional "data" and "extra". The reason when the file is not of that form.
+  static engine::Expected<ActionScript> from_json(const engine::Dictionary& json);
 
   // The side's next record, or "Continue" once its list has run out.
   engine::Dictionary next(std::int64_t side);
@@ -79,11 +77,11 @@ class HeadlessMatch {
   HeadlessMatch& operator=(const HeadlessMatch&) = delete;
   ~HeadlessMatch();
 
-  // Builds and starts the match; the refusal's reason otherwise.
-  std::string start(const engine::Dictionary& record);
+  // Builds and starts the match; fails with the refusal's reason.
+  sim::GameStartResult start(const engine::Dictionary& record);
   // As the game answers an undo: a new match from the same match data, in playback, whose first
   // frame replays the record up to the turn taken back. game() is the new match from then on.
-  std::string rebuild();
+  sim::GameStartResult rebuild();
 
   sim::Game& game() { return *game_; }
   sim::ReplayManager& replays() { return replays_; }

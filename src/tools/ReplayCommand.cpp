@@ -23,14 +23,14 @@ int run_replay_command(const Args& args, std::ostream& out, std::ostream& err) {
   HeadlessMatch match;
   sim::ReplayReadResult loaded = match.replays().load_replay(args[0]);
   if (!loaded) {
-    err << "replay: " << args[0] << ": " << loaded.error << "\n";
+    err << "replay: " << args[0] << ": " << loaded.error() << "\n";
     return EXIT_BAD_INPUT;
   }
-  engine::Dictionary record = *loaded.match_data;
+  engine::Dictionary record = loaded->match_data;
   // Only its presence counts: the match plays the recorded actions back.
   record.set("replay", true);
-  if (const std::string error = match.start(record); !error.empty()) {
-    err << "replay: " << args[0] << ": " << error << "\n";
+  if (const sim::GameStartResult started = match.start(record); !started) {
+    err << "replay: " << args[0] << ": " << started.error() << "\n";
     return EXIT_BAD_INPUT;
   }
   sim::GameTurnLoop loop;

@@ -53,8 +53,8 @@ int run_run_command(const Args& args, std::ostream& out, std::ostream& err) {
   ActionScript script;
   if (!read_match_inputs("run", match_path, actions_path, record, script, err)) return EXIT_BAD_INPUT;
   HeadlessMatch match;
-  if (const std::string error = match.start(record); !error.empty()) {
-    err << "run: " << match_path << ": " << error << "\n";
+  if (const sim::GameStartResult started = match.start(record); !started) {
+    err << "run: " << match_path << ": " << started.error() << "\n";
     return EXIT_BAD_INPUT;
   }
   sim::GameTurnLoop loop;
@@ -69,7 +69,7 @@ int run_run_command(const Args& args, std::ostream& out, std::ostream& err) {
   match.game().push_replay_frames();
   const sim::ReplaySaveResult saved = match.replays().save_replay(match.game().match_data, replay_name);
   if (!saved) {
-    err << "run: the replay was not written: " << saved.error << "\n";
+    err << "run: the replay was not written: " << saved.error() << "\n";
     return EXIT_RUN_FAILED;
   }
   out << "{\"saved\":" << engine::to_json_text(engine::Variant(saved.file_name)) << "}\n";

@@ -54,8 +54,8 @@ int run_sync_test_command(const Args& args, std::ostream& out, std::ostream& err
   ActionScript script;
   if (!read_match_inputs("sync-test", match_path, actions_path, record, script, err)) return EXIT_BAD_INPUT;
   HeadlessMatch match;
-  if (const std::string error = match.start(record); !error.empty()) {
-    err << "sync-test: " << match_path << ": " << error << "\n";
+  if (const sim::GameStartResult started = match.start(record); !started) {
+    err << "sync-test: " << match_path << ": " << started.error() << "\n";
     return EXIT_BAD_INPUT;
   }
   SyncCheck sync(match.tree().get_root());

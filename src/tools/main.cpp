@@ -7,9 +7,8 @@
 #include "tools/MatchScript.h"
 
 int main(int argc, char** argv) {
-  std::string error;
-  if (!engine::apply_user_dir_option(argc, argv, &error)) {
-    std::cerr << "stillframe-sim: " << error << "\n";
+  if (const engine::Expected<void> applied = engine::apply_user_dir_option(argc, argv); !applied) {
+    std::cerr << "stillframe-sim: " << applied.error() << "\n";
     return 2;
   }
   tools::Args args;
@@ -25,8 +24,8 @@ int main(int argc, char** argv) {
         std::cerr << "stillframe-sim: --scenes needs a folder\n";
         return 2;
       }
-      if (const std::string refused = tools::set_scene_folder(argv[++i]); !refused.empty()) {
-        std::cerr << "stillframe-sim: " << refused << "\n";
+      if (const engine::Expected<void> mounted = tools::set_scene_folder(argv[++i]); !mounted) {
+        std::cerr << "stillframe-sim: " << mounted.error() << "\n";
         return 2;
       }
       continue;

@@ -159,12 +159,12 @@ TEST_F(ClassRegistryTest, TypedPropertiesTakeTheirKindAndRefuseOtherTypes) {
     Variant before = body->get(c.property);
     SetResult result = body->set_property(c.property, c.value);
     if (!c.read_back.is_nil()) {
-      EXPECT_TRUE(result) << c.property << ": " << result.error;
+      EXPECT_TRUE(result) << c.property << ": " << result.error();
       EXPECT_EQ(body->get(c.property), c.read_back) << c.property;
     } else {
       EXPECT_FALSE(result) << c.property << " took " << c.value.to_display_string();
       if (c.error) {
-        EXPECT_EQ(result.error, std::string("property \"") + c.property + "\": " + c.error);
+        EXPECT_EQ(result.error(), std::string("property \"") + c.property + "\": " + c.error);
       }
       EXPECT_EQ(body->get(c.property), before) << "a refused value must change nothing";
     }
@@ -192,7 +192,7 @@ TEST_F(ClassRegistryTest, SubclassesInheritPropertiesInDeclarationOrder) {
   EXPECT_EQ(dynamic_cast<Fighter&>(*fighter).current_tick, 4);
 
   SetResult unknown = fighter->set_property("hp_max", 1);
-  EXPECT_EQ(unknown.error, "unknown property \"hp_max\" of class \"Fighter\"");
+  EXPECT_EQ(unknown.error(), "unknown property \"hp_max\" of class \"Fighter\"");
   EXPECT_TRUE(fighter->get("hp_max").is_nil());
 }
 
@@ -205,10 +205,10 @@ TEST_F(ClassRegistryTest, MethodsAreCalledByNameWithCheckedArguments) {
   EXPECT_EQ(fighter.invulnerable_calls, 10);
 
   CallResult sum = node->call("add_ticks", Array{2, 3});
-  ASSERT_TRUE(sum) << sum.error;
-  EXPECT_EQ(*sum.value, Variant(5));
-  EXPECT_EQ(*node->call("facing").value, Variant("Right"));
-  EXPECT_EQ(*node->call("count_args", Array{1, 2}).value, Variant(2));
+  ASSERT_TRUE(sum) << sum.error();
+  EXPECT_EQ(*sum, Variant(5));
+  EXPECT_EQ(node->call("facing").value(), Variant("Right"));
+  EXPECT_EQ(node->call("count_args", Array{1, 2}).value(), Variant(2));
 
   struct Refusal {
     const char* method;
@@ -227,7 +227,7 @@ TEST_F(ClassRegistryTest, MethodsAreCalledByNameWithCheckedArguments) {
   for (const Refusal& r : refusals) {
     CallResult result = node->call(r.method, r.args);
     EXPECT_FALSE(result) << r.method;
-    EXPECT_EQ(result.error, r.error);
+    EXPECT_EQ(result.error(), r.error);
   }
   EXPECT_EQ(fighter.current_tick, 5) << "refused calls must not run";
 }

@@ -41,7 +41,7 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
   // A temporary in a folder that does not exist cannot be created.
   FileResult r = write_file_atomic(file, "lost?", dir_ / "missing" / "x.tmp");
   EXPECT_FALSE(r);
-  EXPECT_NE(r.error.find("cannot create"), std::string::npos);
+  EXPECT_NE(r.error().find("cannot create"), std::string::npos);
   EXPECT_EQ(read_file(file).value(), "precious");
 }
 
@@ -57,14 +57,15 @@ TEST_F(FilesTest, UserDirOption) {
   std::string flag = "--user-dir";
   char prog[] = "prog";
   std::vector<char*> argv = {prog, flag.data(), target.data()};
-  std::string error;
-  ASSERT_TRUE(apply_user_dir_option(3, argv.data(), &error)) << error;
+  const Expected<void> applied = apply_user_dir_option(3, argv.data());
+  ASSERT_TRUE(applied) << applied.error();
   EXPECT_EQ(user_data_dir(), fs::path(target));
   EXPECT_TRUE(fs::is_directory(target));
 
   std::vector<char*> missing = {prog, flag.data()};
-  EXPECT_FALSE(apply_user_dir_option(2, missing.data(), &error));
-  EXPECT_EQ(error, "--user-dir needs a folder");
+  const Expected<void> refused = apply_user_dir_option(2, missing.data());
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "--user-dir needs a folder");
 }
 
 TEST(LogTest, CaptureSeesPrefixedLinesAndRestores) {

@@ -17,8 +17,8 @@ namespace {
 
 Variant parsed(std::string_view text) {
   JsonResult result = parse_json(text);
-  EXPECT_TRUE(result) << text << ": " << result.error.message;
-  return result ? *result.value : Variant();
+  EXPECT_TRUE(result) << text << ": " << result.error();
+  return result ? *result : Variant();
 }
 
 std::string nested_arrays(int depth) {
@@ -89,11 +89,9 @@ TEST(JsonTest, BadInputGivesAClearError) {
   for (const BadCase& c : cases) {
     JsonResult result = parse_json(c.text);
     ASSERT_FALSE(result) << c.name;
-    EXPECT_NE(result.error.message.find(c.error_part), std::string::npos)
-        << c.name << ": " << result.error.message;
-    EXPECT_EQ(result.error.message.find("json.exception"), std::string::npos) << result.error.message;
-    for (char ch : result.error.message)
-      EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << c.name << ": unprintable byte";
+    EXPECT_NE(result.error().find(c.error_part), std::string::npos) << c.name << ": " << result.error();
+    EXPECT_EQ(result.error().find("json.exception"), std::string::npos) << result.error();
+    for (char ch : result.error()) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << c.name << ": unprintable byte";
   }
 }
 
@@ -104,7 +102,7 @@ TEST(JsonTest, LimitsAreInclusive) {
   EXPECT_TRUE(parse_json("[1]", 3));
   JsonResult big = parse_json("[1] ", 3);
   ASSERT_FALSE(big);
-  EXPECT_NE(big.error.message.find("larger than the limit of 3"), std::string::npos) << big.error.message;
+  EXPECT_NE(big.error().find("larger than the limit of 3"), std::string::npos) << big.error();
 }
 
 // ---- Writing ----
@@ -229,10 +227,10 @@ TEST(JsonTest, RandomAndMutatedTextNeverCrashes) {
     }
     JsonResult result = parse_json(text);
     if (!result) {
-      EXPECT_FALSE(result.error.message.empty()) << text;
+      EXPECT_FALSE(result.error().empty()) << text;
       continue;
     }
-    EXPECT_EQ(parsed(to_json_text(*result.value)), *result.value) << text;
+    EXPECT_EQ(parsed(to_json_text(*result)), *result) << text;
   }
 }
 

@@ -85,10 +85,10 @@ TEST_P(MsgPackRoundTrip, DecodesToAnEqualValueWithTheSameBytes) {
   const Variant& value = GetParam().value;
   const Bytes bytes = encode_msgpack(value);
   DecodeResult result = decode(bytes);
-  ASSERT_TRUE(result) << result.error;
-  EXPECT_EQ(result.value->type(), value.type());
-  EXPECT_EQ(*result.value, value);
-  EXPECT_EQ(encode_msgpack(*result.value), bytes);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->type(), value.type());
+  EXPECT_EQ(*result, value);
+  EXPECT_EQ(encode_msgpack(*result), bytes);
 }
 
 const std::string k_unicode =
@@ -131,16 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MsgPackTest, RealsKeepTheirBits) {
   for (std::uint64_t bits : {0x8000000000000000ULL, 0x7ff8000000001234ULL, 0xfff0000000000001ULL}) {
     DecodeResult result = decode(encode_msgpack(std::bit_cast<double>(bits)));
-    ASSERT_TRUE(result) << result.error;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(result.value->as_real()), bits);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(result->as_real()), bits);
   }
 }
 
 TEST(MsgPackTest, NumberKindsAndKeyTypesStayApart) {
   Dictionary d{{1, "int"}, {1.0, "real"}, {"1", "text"}, {true, "bool"}};
   DecodeResult result = decode(encode_msgpack(d));
-  ASSERT_TRUE(result) << result.error;
-  const Dictionary& back = result.value->as_dictionary();
+  ASSERT_TRUE(result) << result.error();
+  const Dictionary& back = result->as_dictionary();
   ASSERT_EQ(back.size(), 4u);
   EXPECT_TRUE(back.keys()[0].is_int());
   EXPECT_TRUE(back.keys()[1].is_real());
@@ -150,15 +150,15 @@ TEST(MsgPackTest, NumberKindsAndKeyTypesStayApart) {
 
   DecodeResult whole_real = decode(encode_msgpack(Array{1, 1.0, "1"}));
   ASSERT_TRUE(whole_real);
-  EXPECT_TRUE(whole_real.value->as_array()[0].is_int());
-  EXPECT_TRUE(whole_real.value->as_array()[1].is_real());
-  EXPECT_TRUE(whole_real.value->as_array()[2].is_string());
+  EXPECT_TRUE(whole_real->as_array()[0].is_int());
+  EXPECT_TRUE(whole_real->as_array()[1].is_real());
+  EXPECT_TRUE(whole_real->as_array()[2].is_string());
 }
 
 TEST(MsgPackTest, DecodedContainersAreIndependentOfEachOther) {
   DecodeResult result = decode(encode_msgpack(Array{Array{1}, Array{1}}));
   ASSERT_TRUE(result);
-  Array outer = result.value->as_array();
+  Array outer = result->as_array();
   EXPECT_FALSE(outer[0].as_array().same_storage(outer[1].as_array()));
 }
 
@@ -241,8 +241,8 @@ TEST(MsgPackTest, AcceptsLongerFormsAndFloat32) {
   };
   for (const auto& c : cases) {
     DecodeResult result = decode(c.bytes);
-    ASSERT_TRUE(result) << result.error;
-    EXPECT_EQ(*result.value, c.value) << c.value.to_display_string();
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(*result, c.value) << c.value.to_display_string();
   }
 }
 
@@ -268,8 +268,8 @@ class MsgPackReject : public ::testing::TestWithParam<RejectCase> {};
 TEST_P(MsgPackReject, AnswersWithAnError) {
   const RejectCase& c = GetParam();
   DecodeResult result = decode(c.bytes, c.limits);
-  ASSERT_FALSE(result) << "decoded to " << result.value->to_display_string();
-  EXPECT_NE(result.error.find(c.error_part), std::string::npos) << result.error;
+  ASSERT_FALSE(result) << "decoded to " << result->to_display_string();
+  EXPECT_NE(result.error().find(c.error_part), std::string::npos) << result.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -354,18 +354,18 @@ TEST(MsgPackTest, HostileNestedHeadersAllocateNothingUpFront) {
   lifted.max_total_elements = std::numeric_limits<std::size_t>::max();
   DecodeResult result = decode(bytes, lifted);
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error.find("input ends"), std::string::npos) << result.error;
+  EXPECT_NE(result.error().find("input ends"), std::string::npos) << result.error();
 
   // With the default limits the first declared count is refused.
   result = decode(bytes);
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error.find("larger than the limit"), std::string::npos) << result.error;
+  EXPECT_NE(result.error().find("larger than the limit"), std::string::npos) << result.error();
 
   DecodeLimits wide;
   wide.max_container_elements = std::numeric_limits<std::size_t>::max();
   result = decode(bytes, wide);
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error.find("elements in total"), std::string::npos) << result.error;
+  EXPECT_NE(result.error().find("elements in total"), std::string::npos) << result.error();
 }
 
 // ---- Random and mutated input ----
@@ -375,13 +375,13 @@ TEST(MsgPackTest, HostileNestedHeadersAllocateNothingUpFront) {
 void check_decodes_safely(const Bytes& input) {
   DecodeResult result = decode(input);
   if (!result) {
-    EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(result.error().empty());
     return;
   }
-  const Bytes canonical = encode_msgpack(*result.value);
+  const Bytes canonical = encode_msgpack(*result);
   DecodeResult again = decode(canonical);
-  ASSERT_TRUE(again) << again.error;
-  EXPECT_EQ(encode_msgpack(*again.value), canonical);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(encode_msgpack(*again), canonical);
 }
 
 TEST(MsgPackTest, RandomAndMutatedInputNeverCrashes) {

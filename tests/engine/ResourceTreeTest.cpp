@@ -40,14 +40,13 @@ TEST(ResourcePathTest, OutsideNamesCannotLeaveTheirFolder) {
       {"file://x", nullptr, "a resource path starts with res:// or user://"},
   };
   for (const Case& c : cases) {
-    std::string reason;
-    std::optional<ResourcePath> path = ResourcePath::parse(c.text, &reason);
+    Expected<ResourcePath> path = ResourcePath::parse(c.text);
     if (c.canonical) {
-      ASSERT_TRUE(path) << c.text << ": " << reason;
+      ASSERT_TRUE(path) << c.text << ": " << path.error();
       EXPECT_EQ(path->text(), c.canonical);
     } else {
       EXPECT_FALSE(path) << c.text << " was accepted";
-      EXPECT_EQ(reason, c.reason) << c.text;
+      EXPECT_EQ(path.error(), c.reason) << c.text;
     }
   }
   EXPECT_EQ(ResourcePath::parse("res://fx/HitSpark.json")->file_name(), "HitSpark.json");
@@ -77,7 +76,7 @@ class ResourceTreeTest : public ::testing::Test {
   }
   std::string text(std::string_view path) {
     ResourceData data = tree_.read(path);
-    return data ? *data.bytes : "error: " + data.error;
+    return data ? *data : "error: " + data.error();
   }
 
   fs::path dir_;
@@ -134,9 +133,9 @@ TEST_F(ResourceTreeTest, LaterMountsReplaceEarlierFilesAtTheSamePath) {
 
 TEST_F(ResourceTreeTest, FolderMountsRefuseFilesAboveTheirSizeLimit) {
   FolderMount small(dir_ / "data", 3);
-  EXPECT_EQ(small.read("characters/BaseChar.json").error, "larger than 3 bytes");
+  EXPECT_EQ(small.read("characters/BaseChar.json").error(), "larger than 3 bytes");
   write("data/tiny.txt", "123");
-  EXPECT_EQ(small.read("tiny.txt").bytes, "123");
+  EXPECT_EQ(small.read("tiny.txt").value(), "123");
 }
 
 }  // namespace

@@ -68,19 +68,19 @@ class Command : public Node {
 };
 
 // host_commands name methods of the object that owns the state, like Command nodes do.
-std::optional<std::string> check_host_commands(const State& state) {
+Expected<void> check_host_commands(const State& state) {
   const Node* host = state.find_ancestor_of_class("Body");
-  if (!host) return std::nullopt;
+  if (!host) return {};
   for (const auto& [tick, call] : state.host_commands) {
     std::string name = call.is_string() ? call.as_string()
                        : call.is_array() && !call.as_array().empty() && call.as_array()[0].is_string()
                            ? call.as_array()[0].as_string()
                            : "";
     if (!name.empty() && !host->has_method(name)) {
-      return "host command \"" + name + "\" is not a method of \"" + host->class_name() + "\"";
+      return fail("host command \"" + name + "\" is not a method of \"" + host->class_name() + "\"");
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::string> child_names(const Node& node) {
@@ -121,8 +121,8 @@ class SceneTest : public ::testing::Test {
 
   std::shared_ptr<const Scene> load_ok(std::string_view path) {
     SceneResult result = loader.load(path);
-    EXPECT_TRUE(result) << result.error;
-    return result.scene;
+    EXPECT_TRUE(result) << result.error();
+    return result.value();
   }
 
   ClassRegistry registry;
@@ -194,7 +194,7 @@ TEST_F(SceneTest, AnInheritedSceneChangesChildrenByNameAndAppendsNewOnes) {
   EXPECT_EQ(robot_scene->node_count(), 11u);
 
   // The base scene's prototype is untouched by what inherited it.
-  std::unique_ptr<Node> base = loader.instance("res://characters/BaseChar").node;
+  std::unique_ptr<Node> base = loader.instance("res://characters/BaseChar").value();
   ASSERT_NE(base, nullptr);
   EXPECT_EQ(base->get_node("StateMachine/Jump")->get("anim_length"), Variant(12));
   EXPECT_EQ(base->get_node("StateMachine/Wait")->class_name(), "State");
@@ -213,7 +213,7 @@ TEST_F(SceneTest, MethodNamesAreCheckedAgainstTheOwnerOnceItIsKnown) {
   EXPECT_NE(load_ok("res://uses/InRobot"), nullptr);
   SceneResult wrong = loader.load("res://uses/InFighter");
   EXPECT_FALSE(wrong);
-  EXPECT_EQ(wrong.error,
+  EXPECT_EQ(wrong.error(),
             "res://uses/InFighter.json: node F/Moves/Command: property \"command\": unknown method "
             "\"fire_missile\" of "
             "class \"Fighter\"");
@@ -285,27 +285,28 @@ TEST_F(SceneTest, EveryFaultIsALoadErrorNamingFileNodeAndProperty) {
     ASSERT_TRUE(overlay->add(c.file, c.text));
     SceneResult result = loader.load(std::string("res://") + c.file);
     EXPECT_FALSE(result) << c.file;
-    EXPECT_EQ(result.scene, nullptr);
-    EXPECT_EQ(result.error, c.error);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error(), c.error);
   }
 }
 
 TEST_F(SceneTest, UnreadableFilesAndMalformedJsonAreLoadErrors) {
-  EXPECT_EQ(loader.load("res://characters/Nobody").error, "res://characters/Nobody.json: no such file");
-  EXPECT_EQ(loader.load("res://").error, "\"res://\": a scene path names a file");
-  EXPECT_EQ(loader.load("C:\\data\\x").error,
+  EXPECT_EQ(loader.load("res://characters/Nobody").error(), "res://characters/Nobody.json: no such file");
+  EXPECT_EQ(loader.load("res://").error(), "\"res://\": a scene path names a file");
+  EXPECT_EQ(loader.load("C:\\data\\x").error(),
             "\"C:\\data\\x\": a resource path starts with res:// or user://");
 
   overlay->add("bad/malformed.json", R"({"type": "Body", "name": )");
   SceneResult malformed = loader.load("res://bad/malformed");
   EXPECT_FALSE(malformed);
-  EXPECT_EQ(malformed.error.rfind("res://bad/malformed.json: malformed JSON: ", 0), 0u) << malformed.error;
+  EXPECT_EQ(malformed.error().rfind("res://bad/malformed.json: malformed JSON: ", 0), 0u)
+      << malformed.error();
 
   // A fault inside an inherited file is reported where it is.
   overlay->add("bad/broken_base.json", R"({"type": "Body", "name": "Base", "props": {"speed": []}})");
   overlay->add("bad/child_of_broken.json", R"({"inherits": "res://bad/broken_base", "name": "Child"})");
   EXPECT_EQ(
-      loader.load("res://bad/child_of_broken").error,
+      loader.load("res://bad/child_of_broken").error(),
       "res://bad/broken_base.json: node Base: property \"speed\": expected a decimal value, got a list");
 }
 
@@ -317,12 +318,12 @@ TEST_F(SceneTest, CyclesOfScenesAreLoadErrorsAndLeaveTheLoaderUsable) {
 
   SceneResult a = loader.load("res://cycle/A");
   EXPECT_FALSE(a);
-  EXPECT_EQ(a.error,
+  EXPECT_EQ(a.error(),
             "res://cycle/B.json: node B: \"inherits\": the scenes form a cycle: res://cycle/A.json -> "
             "res://cycle/B.json -> res://cycle/A.json");
   SceneResult self = loader.load("res://cycle/Self");
   EXPECT_EQ(
-      self.error,
+      self.error(),
       "res://cycle/Self.json: node S/#0: \"instance\": the scenes form a cycle: res://cycle/Self.json -> "
       "res://cycle/Self.json");
 
@@ -348,7 +349,7 @@ TEST_F(SceneTest, SmallFilesCannotMultiplyIntoTooManyNodes) {
   EXPECT_NE(load_ok("res://bomb/B"), nullptr);
   SceneResult bomb = loader.load("res://bomb/A");
   EXPECT_FALSE(bomb);
-  EXPECT_NE(bomb.error.find("the scene has more than 20000 nodes"), std::string::npos) << bomb.error;
+  EXPECT_NE(bomb.error().find("the scene has more than 20000 nodes"), std::string::npos) << bomb.error();
 }
 
 }  // namespace

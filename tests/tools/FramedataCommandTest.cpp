@@ -132,7 +132,7 @@ TEST_F(FramedataCommandTest, BadUsageAndBadScenesExitWithTwo) {
   // The loader's own message, word for word.
   engine::SceneLoader loader(resources, engine::ClassRegistry::global());
   sim::register_all_sim_classes(engine::ClassRegistry::global());
-  const std::string broken = loader.load("res://characters/Broken").error;
+  const std::string broken = loader.load("res://characters/Broken").error();
   ASSERT_NE(broken.find("Jab"), std::string::npos) << broken;
 
   struct Case {

@@ -31,7 +31,7 @@ struct SimRun {
     std::istringstream stream(out);
     for (std::string line; std::getline(stream, line);) {
       engine::JsonResult json = engine::parse_json(line);
-      if (json && json.value->is_dictionary()) parsed.push_back(json.value->as_dictionary());
+      if (json && json->is_dictionary()) parsed.push_back(json->as_dictionary());
     }
     return parsed;
   }

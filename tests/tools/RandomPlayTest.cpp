@@ -229,7 +229,7 @@ TEST(RandomPlayTest, ReachesEveryOfferedMoveAndEveryOption) {
     HeadlessMatch match;
     const engine::JsonResult json = engine::parse_json(base_match_json(900, 100 + 10 * seed, seed));
     ASSERT_TRUE(json);
-    ASSERT_EQ(match.start(match_record_from_json(json.value->as_dictionary())), "");
+    ASSERT_TRUE(match.start(match_record_from_json(json->as_dictionary())));
     RandomPlay random(seed);
     sim::GameTurnLoop loop;
     PlayOptions options;
@@ -258,7 +258,7 @@ TEST(RandomPlayTest, ReachesEveryOfferedMoveAndEveryOption) {
 
   HeadlessMatch scene;
   const engine::JsonResult json = engine::parse_json(base_match_json(60, 150));
-  ASSERT_EQ(scene.start(match_record_from_json(json.value->as_dictionary())), "");
+  ASSERT_TRUE(scene.start(match_record_from_json(json->as_dictionary())));
   for (const std::string& name : reached.picked) {
     const auto* move = dynamic_cast<const sim::CharacterState*>(scene.game().p1()->get_state(name));
     if (!move) continue;

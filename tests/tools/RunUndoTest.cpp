@@ -100,9 +100,9 @@ TEST(RunSaveTest, AFinishedRunIsSavedFinishedWithItsEndReason) {
   ASSERT_EQ(run.code, 0) << run.err;
   const sim::ReplayReadResult saved =
       sim::read_replay_file(folder.path() / "user" / "replay" / "ended.replay");
-  ASSERT_TRUE(saved) << saved.error;
-  EXPECT_EQ(saved.frames.get("finished"), engine::Variant(true));
-  EXPECT_EQ(saved.frames.get("end_reason"), engine::Variant("timeout"));
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->frames.get("finished"), engine::Variant(true));
+  EXPECT_EQ(saved->frames.get("end_reason"), engine::Variant("timeout"));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ struct SyncRun {
 
 SyncRun sync_run(std::int64_t seed, const std::function<void(sim::Game&)>& tamper) {
   HeadlessMatch match;
-  EXPECT_EQ(match.start(base_match()), "");
+  const sim::GameStartResult started = match.start(base_match());
+  EXPECT_TRUE(started) << started.error();
   SyncCheck sync(match.tree().get_root());
   sync.tamper_clone = tamper;
   RandomPlay random(seed);

@@ -77,8 +77,8 @@ void Application::start() {
   boot_ = boot;
   boot->use_characters_cache([this](const std::string& path) {
     engine::SceneResult loaded = scenes_->load(path);
-    if (!loaded) engine::log_warning(LOG, "character scene " + path + " left out: " + loaded.error);
-    return loaded.scene;
+    if (!loaded) engine::log_warning(LOG, "character scene " + path + " left out: " + loaded.error());
+    return loaded ? loaded.value() : std::shared_ptr<const engine::Scene>();
   });
   view_->change_scene(boot);
   connect(view_.get(), &SceneView::frame, boot, &Boot::process_frame);

@@ -533,9 +533,9 @@ std::optional<engine::Dictionary> Global::read_file_object(bool* missing, bool* 
   const auto text = engine::read_file(path);
   if (text) {
     const auto parsed = engine::parse_json(*text);
-    if (parsed && parsed.value->is_dictionary()) return parsed.value->as_dictionary();
-    engine::log_warning(LOG, path.string() + " is not a JSON object" +
-                                 (parsed ? std::string() : ": " + parsed.error.message));
+    if (parsed && parsed->is_dictionary()) return parsed->as_dictionary();
+    engine::log_warning(
+        LOG, path.string() + " is not a JSON object" + (parsed ? std::string() : ": " + parsed.error()));
   } else {
     engine::log_warning(LOG, "cannot read " + path.string());
   }
@@ -580,7 +580,7 @@ bool Global::write_player_data(const engine::Dictionary& data) {
   const engine::FileResult result =
       writer_ ? writer_(path, text, temp) : engine::write_file_atomic(path, text, temp);
   if (!result) {
-    engine::log_warning(LOG, "cannot save " + path.string() + ": " + result.error);
+    engine::log_warning(LOG, "cannot save " + path.string() + ": " + result.error());
     return false;
   }
   Q_EMIT player_data_saved();
@@ -591,8 +591,8 @@ std::optional<engine::Dictionary> Global::peek_file_object() const {
   const auto text = engine::read_file(player_data_path());
   if (!text) return std::nullopt;
   const auto parsed = engine::parse_json(*text);
-  if (!parsed || !parsed.value->is_dictionary()) return std::nullopt;
-  return parsed.value->as_dictionary();
+  if (!parsed || !parsed->is_dictionary()) return std::nullopt;
+  return parsed->as_dictionary();
 }
 
 bool Global::should_disable_mods_for_version_transition(const std::string& base_version) const {

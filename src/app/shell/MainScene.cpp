@@ -225,12 +225,12 @@ bool MainScene::open_match_file(const std::filesystem::path& path) {
     return false;
   }
   const engine::JsonResult parsed = engine::parse_json(*text);
-  if (!parsed || !parsed.value->is_dictionary()) {
+  if (!parsed || !parsed->is_dictionary()) {
     show_error(path.string() + ": " +
-               (parsed ? std::string("expected a JSON object") : "invalid JSON: " + parsed.error.message));
+               (parsed ? std::string("expected a JSON object") : "invalid JSON: " + parsed.error()));
     return false;
   }
-  engine::Dictionary record = parsed.value->as_dictionary().duplicate(true);
+  engine::Dictionary record = parsed->as_dictionary().duplicate(true);
   // Side keys arrive as texts in JSON; the match and the replay file use whole numbers.
   for (const char* key : {"selected_characters", "selected_styles"}) {
     const engine::Variant* sides = record.find(key);
@@ -245,10 +245,10 @@ bool MainScene::open_match_file(const std::filesystem::path& path) {
 bool MainScene::open_replay_file(const std::filesystem::path& path) {
   sim::ReplayReadResult loaded = replays_.load_replay(path);
   if (!loaded) {
-    show_error(path.string() + ": " + loaded.error);
+    show_error(path.string() + ": " + loaded.error());
     return false;
   }
-  _on_loaded_replay(*loaded.match_data);
+  _on_loaded_replay(loaded->match_data);
   end_frame();
   return game_ != nullptr;
 }
@@ -356,7 +356,7 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
     view_->hide();
     speed_lines_->hide();
     game_ui_->hide();
-    show_error(started.error);
+    show_error(started.error());
     return;
   }
   error_label_->hide();
@@ -544,7 +544,7 @@ void MainScene::_on_game_ended() {
   if (replay_saved || replays_.playback) return;
   replay_saved = true;
   const sim::ReplaySaveResult saved = replays_.save_replay(match_data_, "", true);
-  if (!saved) engine::log_error(LOG, "could not autosave the replay: " + saved.error);
+  if (!saved) engine::log_error(LOG, "could not autosave the replay: " + saved.error());
 }
 
 // ---- Ghost ----
@@ -660,7 +660,7 @@ void MainScene::save_replay() {
   const sim::ReplaySaveResult saved = replays_.save_replay(match_data_, replay_name_->text().toStdString());
   if (!saved) {
     // The button stays enabled, so the player can fix the cause and try again.
-    save_replay_label_->setText(qt("could not save: " + saved.error));
+    save_replay_label_->setText(qt("could not save: " + saved.error()));
     return;
   }
   save_replay_button_->setEnabled(false);
@@ -734,7 +734,7 @@ void MainScene::_maybe_save_backup() {
   last_backup_tick = game_->current_tick;
   if (global_.enable_replay_backups && has_submitted_a_turn && !replays_.playback && !game_->game_finished) {
     const sim::ReplaySaveResult saved = replays_.save_replay_backup(match_data_);
-    if (!saved) engine::log_error(LOG, "could not write the replay backup: " + saved.error);
+    if (!saved) engine::log_error(LOG, "could not write the replay backup: " + saved.error());
   }
   has_submitted_a_turn = true;
 }

@@ -13,10 +13,9 @@ namespace app {
 namespace {
 
 Theme::Result failed(const std::filesystem::path& path, const std::string& reason) {
-  Theme::Result result;
-  result.error = "cannot use theme \"" + path.string() + "\": " + reason;
-  engine::log_warning(Theme::LOG, result.error);
-  return result;
+  std::string error = "cannot use theme \"" + path.string() + "\": " + reason;
+  engine::log_warning(Theme::LOG, error);
+  return engine::fail(std::move(error));
 }
 
 }  // namespace
@@ -25,7 +24,7 @@ std::filesystem::path Theme::data_dir() { return std::filesystem::path(STILLFRAM
 
 std::filesystem::path Theme::default_path() { return data_dir() / DEFAULT_THEME; }
 
-std::string Theme::check(const QString& style_sheet) {
+engine::Expected<void> Theme::check(const QString& style_sheet) {
   int depth = 0;
   int line = 1;
   QChar quote;
@@ -47,7 +46,7 @@ std::string Theme::check(const QString& style_sheet) {
       } else if (c == quote) {
         quote = QChar();
       } else if (c == '\n') {
-        return "unterminated string on line " + std::to_string(line - 1);
+        return engine::fail("unterminated string on line " + std::to_string(line - 1));
       }
       continue;
     }
@@ -59,12 +58,12 @@ std::string Theme::check(const QString& style_sheet) {
     } else if (c == '{') {
       ++depth;
     } else if (c == '}') {
-      if (--depth < 0) return "unexpected '}' on line " + std::to_string(line);
+      if (--depth < 0) return engine::fail("unexpected '}' on line " + std::to_string(line));
     }
   }
-  if (comment_line) return "unterminated comment from line " + std::to_string(comment_line);
-  if (!quote.isNull()) return "unterminated string at the end";
-  if (depth > 0) return "missing '}' at the end";
+  if (comment_line) return engine::fail("unterminated comment from line " + std::to_string(comment_line));
+  if (!quote.isNull()) return engine::fail("unterminated string at the end");
+  if (depth > 0) return engine::fail("missing '}' at the end");
   return {};
 }
 
@@ -92,23 +91,21 @@ Theme::Result Theme::load(const std::filesystem::path& path) {
     return failed(path, "larger than " + std::to_string(MAX_THEME_BYTES) + " bytes");
   const auto bytes = engine::read_file(path, MAX_THEME_BYTES);
   if (!bytes) return failed(path, "not readable");
-  Result result;
-  result.style_sheet = QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size()));
-  if (const std::string problem = check(result.style_sheet); !problem.empty()) return failed(path, problem);
-  result.style_sheet = resolve_urls(result.style_sheet, std::filesystem::absolute(path, ec).parent_path());
-  result.ok = true;
-  return result;
+  const QString style_sheet = QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  if (const engine::Expected<void> checked = check(style_sheet); !checked)
+    return failed(path, checked.error());
+  return resolve_urls(style_sheet, std::filesystem::absolute(path, ec).parent_path());
 }
 
 Theme::Result Theme::apply(QApplication& app, const std::filesystem::path& path) {
   Result result = load(path);
-  if (result) app.setStyleSheet(result.style_sheet);
+  if (result) app.setStyleSheet(*result);
   return result;
 }
 
 Theme::Result Theme::apply(QWidget& root, const std::filesystem::path& path) {
   Result result = load(path);
-  if (result) root.setStyleSheet(result.style_sheet);
+  if (result) root.setStyleSheet(*result);
   return result;
 }
 

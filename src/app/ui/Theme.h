@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "engine/Expected.h"
+
 class QApplication;
 class QWidget;
 
@@ -22,12 +24,8 @@ class Theme {
   static constexpr std::size_t MAX_THEME_BYTES = 1u << 20;
   static constexpr const char* LOG = "Theme";
 
-  struct Result {
-    bool ok = false;
-    QString style_sheet;
-    std::string error;  // set when !ok
-    explicit operator bool() const { return ok; }
-  };
+  // The style sheet, ready to install.
+  using Result = engine::Expected<QString>;
 
   // The game's data folder and the shipped theme inside it.
   static std::filesystem::path data_dir();
@@ -37,8 +35,8 @@ class Theme {
   // theme's own folder; anything with a folder part is left as written.
   static Result load(const std::filesystem::path& path);
   static QString resolve_urls(const QString& style_sheet, const std::filesystem::path& folder);
-  // Comments closed, strings closed, braces balanced. Empty when it holds together, else the reason.
-  static std::string check(const QString& style_sheet);
+  // Comments closed, strings closed, braces balanced; the reason when it does not hold together.
+  static engine::Expected<void> check(const QString& style_sheet);
 
   // Loads the theme and installs it on the whole application (tool tips and dialogs included) or on one
   // widget tree. On failure nothing changes and the error is logged and returned.

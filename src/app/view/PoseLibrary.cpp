@@ -108,9 +108,9 @@ PoseLibrary::PoseLibrary() { standing_.keys.push_back({0, standing_pose()}); }
 
 std::string PoseLibrary::load_text(std::string_view json) {
   const engine::JsonResult parsed = engine::parse_json(json, 4u << 20, 16);
-  if (!parsed) return "invalid JSON: " + parsed.error.message;
-  if (!parsed.value->is_dictionary()) return "expected a JSON object";
-  return load(parsed.value->as_dictionary());
+  if (!parsed) return "invalid JSON: " + parsed.error();
+  if (!parsed->is_dictionary()) return "expected a JSON object";
+  return load(parsed->as_dictionary());
 }
 
 std::string PoseLibrary::load(const engine::Dictionary& file) {
@@ -187,8 +187,8 @@ std::string PoseLibrary::pose_path_for_scene(std::string_view scene_path) {
 std::string PoseLibrary::load_for_scene(const engine::ResourceTree& resources, std::string_view scene_path) {
   const std::string path = pose_path_for_scene(scene_path);
   const engine::ResourceData data = resources.read(path);
-  if (!data) return path + ": " + data.error;
-  if (std::string error = load_text(*data.bytes); !error.empty()) return path + ": " + error;
+  if (!data) return path + ": " + data.error();
+  if (std::string error = load_text(*data); !error.empty()) return path + ": " + error;
   return {};
 }
 

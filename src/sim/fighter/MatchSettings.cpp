@@ -79,14 +79,10 @@ const std::array<Setting, 22>& whitelist() {
 
 // The value converted and range-checked; the reason otherwise.
 template <typename V>
-std::optional<V> convert(const engine::ClassRegistry& registry, const engine::Variant& value,
-                         std::string* error) {
+engine::Expected<V> convert(const engine::ClassRegistry& registry, const engine::Variant& value) {
   const std::optional<engine::ValueCodec<V>> codec = registry.codec<V>();
-  if (!codec) {
-    *error = "the decimal kind is not registered";
-    return std::nullopt;
-  }
-  return codec->from(value, error);
+  if (!codec) return engine::fail("the decimal kind is not registered");
+  return codec->from(value);
 }
 
 template <typename V>
@@ -98,50 +94,54 @@ std::string range_text(V min, V max) {
   }
 }
 
-std::optional<std::string> apply_one(Fighter& fighter, const Setting& setting, const engine::Variant& value,
-                                     const engine::ClassRegistry& registry) {
-  std::string error;
+engine::Expected<void> apply_one(Fighter& fighter, const Setting& setting, const engine::Variant& value,
+                                 const engine::ClassRegistry& registry) {
   if (const auto* flag = std::get_if<FlagSetting>(&setting.rule)) {
-    std::optional<bool> b = convert<bool>(registry, value, &error);
-    if (!b) return error;
+    engine::Expected<bool> b = convert<bool>(registry, value);
+    if (!b) return engine::fail(b.error());
     fighter.*(flag->field) = *b;
-    return std::nullopt;
+    return {};
   }
   if (const auto* decimal = std::get_if<DecimalSetting>(&setting.rule)) {
-    std::optional<Fixed> f = convert<Fixed>(registry, value, &error);
-    if (!f) return error;
+    engine::Expected<Fixed> f = convert<Fixed>(registry, value);
+    if (!f) return engine::fail(f.error());
     if (*f < decimal->min || *f > decimal->max) {
-      return "expected " + range_text(decimal->min, decimal->max) + ", got " + f->to_string();
+      return engine::fail("expected " + range_text(decimal->min, decimal->max) + ", got " + f->to_string());
     }
     fighter.*(decimal->field) = *f;
-    return std::nullopt;
+    return {};
   }
   const auto& whole = std::get<WholeSetting>(setting.rule);
-  std::optional<std::int64_t> n = convert<std::int64_t>(registry, value, &error);
-  if (!n) return error;
+  engine::Expected<std::int64_t> n = convert<std::int64_t>(registry, value);
+  if (!n) return engine::fail(n.error());
   if (whole.clamp) *n = std::clamp(*n, whole.min, whole.max);
   if (*n < whole.min || *n > whole.max)
-    return "expected " + range_text(whole.min, whole.max) + ", got " + std::to_string(*n);
+    return engine::fail("expected " + range_text(whole.min, whole.max) + ", got " + std::to_string(*n));
   fighter.*(whole.field) = *n;
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
 
 MatchSettingsResult apply_match_settings(Fighter& fighter, const engine::Dictionary& match_data,
                                          const engine::ClassRegistry& registry) {
-  MatchSettingsResult result;
+  std::vector<std::string> applied;
+  std::vector<std::string> refused;
   for (const Setting& setting : whitelist()) {
     const engine::Variant* value = match_data.find(setting.key);
     if (!value || value->is_nil()) continue;
-    if (std::optional<std::string> error = apply_one(fighter, setting, *value, registry)) {
-      std::string line = std::string(setting.key) + ": " + *error;
+    if (engine::Expected<void> set = apply_one(fighter, setting, *value, registry); !set) {
+      std::string line = std::string(setting.key) + ": " + set.error();
       engine::log_warning(LOG, fighter.obj_name + " keeps its " + line);
-      result.errors.push_back(std::move(line));
+      refused.push_back(std::move(line));
     } else {
-      result.applied.emplace_back(setting.key);
+      applied.emplace_back(setting.key);
     }
   }
+  MatchSettingsResult result =
+      refused.empty() ? MatchSettingsResult() : MatchSettingsResult(engine::fail(refused.front()));
+  result.applied = std::move(applied);
+  result.refused = std::move(refused);
   return result;
 }
 

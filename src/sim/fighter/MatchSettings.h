@@ -12,18 +12,21 @@
 #include <vector>
 
 #include "engine/ClassRegistry.h"
+#include "engine/Expected.h"
 #include "engine/Variant.h"
 
 namespace sim {
 
 class Fighter;
 
-struct MatchSettingsResult {
+// Fails when any key was refused, with the first refused line as its error; the other keys are still
+// applied.
+struct MatchSettingsResult : engine::Expected<void> {
+  using Expected::Expected;
   // Keys set, in whitelist order.
   std::vector<std::string> applied;
   // One line per refused key: "<key>: <reason>"; that field kept its value.
-  std::vector<std::string> errors;
-  bool ok() const { return errors.empty(); }
+  std::vector<std::string> refused;
 };
 
 // Decimal settings are texts ("0.85") or whole numbers, as the decimal kind of the registry the

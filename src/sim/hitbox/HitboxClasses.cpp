@@ -132,12 +132,12 @@ void register_hitbox(engine::ClassRegistry& registry) {
       .method("activate", &Hitbox::activate)
       .method("deactivate", &Hitbox::deactivate)
       .method("reset_hit_objects", &Hitbox::reset_hit_objects)
-      .check([](const Hitbox& h) -> std::optional<std::string> {
+      .check([](const Hitbox& h) -> engine::Expected<void> {
         if (h.plus_frames < -PLUS_FRAMES_LIMIT || h.plus_frames > PLUS_FRAMES_LIMIT) {
-          return "property \"plus_frames\": expected a whole number from -1024 to 1024, got " +
-                 std::to_string(h.plus_frames);
+          return engine::fail("property \"plus_frames\": expected a whole number from -1024 to 1024, got " +
+                              std::to_string(h.plus_frames));
         }
-        return std::nullopt;
+        return {};
       });
 }
 

@@ -224,7 +224,7 @@ engine::Dictionary HitboxData::to_dictionary() const {
   return dict;
 }
 
-std::optional<HitboxData> HitboxData::from_dictionary(const engine::Dictionary& dict, std::string* error) {
+engine::Expected<HitboxData> HitboxData::from_dictionary(const engine::Dictionary& dict) {
   HitboxData record;
   for (const Field& field : fields()) {
     const engine::Variant* value = dict.find(field.name);
@@ -275,11 +275,8 @@ std::optional<HitboxData> HitboxData::from_dictionary(const engine::Dictionary& 
                },
                field.member);
     if (expected) {
-      if (error) {
-        *error =
-            std::string("hit record: \"") + field.name + "\": expected " + expected + ", got " + describe(v);
-      }
-      return std::nullopt;
+      return engine::fail(std::string("hit record: \"") + field.name + "\": expected " + expected + ", got " +
+                          describe(v));
     }
   }
   return record;

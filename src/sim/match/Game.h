@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Expected.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
 #include "sim/fighter/Fighter.h"
@@ -32,12 +33,8 @@ namespace sim {
 class CharacterRegistry;
 class ReplayManager;
 
-struct GameStartResult {
-  // Empty when the match started.
-  std::string error;
-  bool ok() const { return error.empty(); }
-  explicit operator bool() const { return ok(); }
-};
+// Fails with the reason the match did not start.
+using GameStartResult = engine::Expected<void>;
 
 class Game : public MatchContext, public FighterServices {
   STILLFRAME_NODE(Game)

@@ -16,10 +16,7 @@ namespace {
 constexpr std::int64_t DEFAULT_STAGE_WIDTH = 1100;
 constexpr std::int64_t DEFAULT_CEILING_HEIGHT = 400;
 
-struct MadeFighter {
-  std::unique_ptr<Fighter> fighter;
-  std::string error;
-};
+using MadeFighter = engine::Expected<std::unique_ptr<Fighter>>;
 
 // "res://..." names a scene; anything else is a registry name.
 std::string scene_path_of(const std::string& name, const CharacterRegistry& registry) {
@@ -30,14 +27,14 @@ std::string scene_path_of(const std::string& name, const CharacterRegistry& regi
 MadeFighter make_fighter(const std::string& name, const CharacterRegistry& registry,
                          engine::SceneLoader* loader) {
   const std::string path = scene_path_of(name, registry);
-  if (path.empty()) return {nullptr, "unknown character \"" + name + "\""};
-  if (!loader) return {nullptr, "cannot make character \"" + name + "\": the match has no scene loader"};
+  if (path.empty()) return engine::fail("unknown character \"" + name + "\"");
+  if (!loader) return engine::fail("cannot make character \"" + name + "\": the match has no scene loader");
   engine::InstanceResult made = loader->instance(path);
-  if (!made) return {nullptr, made.error};
-  if (!dynamic_cast<Fighter*>(made.node.get())) {
-    return {nullptr, "scene " + path + " of character \"" + name + "\" is no fighter"};
+  if (!made) return engine::fail(made.error());
+  if (!dynamic_cast<Fighter*>(made->get())) {
+    return engine::fail("scene " + path + " of character \"" + name + "\" is no fighter");
   }
-  return {std::unique_ptr<Fighter>(static_cast<Fighter*>(made.node.release())), {}};
+  return std::unique_ptr<Fighter>(static_cast<Fighter*>(made->release()));
 }
 
 }  // namespace
@@ -123,17 +120,17 @@ std::int64_t Game::get_ticks_left() const { return time - std::min(current_tick,
 
 GameStartResult Game::start_game(bool singleplayer_match, const engine::Dictionary& record) {
   MatchDataResult parsed = parse_match_data(record);
-  if (!parsed) return {parsed.error};
-  return start_game(singleplayer_match, *parsed.data);
+  if (!parsed) return engine::fail(parsed.error());
+  return start_game(singleplayer_match, *parsed);
 }
 
 GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data) {
-  if (game_started || p1() || p2()) return {"the match has already started"};
+  if (game_started || p1() || p2()) return engine::fail("the match has already started");
 
   // Both fighters are made and given their settings before either joins, so that a refusal leaves
   // the match as it was.
   std::array<std::unique_ptr<Fighter>, 2> made;
-  if (std::string error = make_fighters(data, made); !error.empty()) return {error};
+  if (std::string error = make_fighters(data, made); !error.empty()) return engine::fail(error);
 
   take_match_settings(data);
   const std::array<Fighter*, 2> fighters = add_fighters(made);
@@ -159,13 +156,13 @@ std::string Game::make_fighters(const MatchData& data, std::array<std::unique_pt
   const CharacterRegistry& registry = character_registry ? *character_registry : default_registry;
   for (std::int64_t side = 1; side <= 2; ++side) {
     MadeFighter result = make_fighter(data.character(side), registry, scene_loader);
-    if (!result.fighter) return "side " + std::to_string(side) + ": " + result.error;
-    made[side - 1] = std::move(result.fighter);
+    if (!result) return "side " + std::to_string(side) + ": " + result.error();
+    made[side - 1] = std::move(result).value();
   }
   for (std::int64_t side = 1; side <= 2; ++side) {
     MatchSettingsResult settings =
         apply_match_settings(*made[side - 1], data.record, scene_loader->registry());
-    if (!settings.ok()) return "side " + std::to_string(side) + ": " + settings.errors.front();
+    if (!settings) return "side " + std::to_string(side) + ": " + settings.error();
   }
   return {};
 }

@@ -134,9 +134,8 @@ void Game::push_replay_frames() {
   // Nothing to do for a match that holds the manager's record; a copy of a match holds its own.
   if (!replay_manager || is_ghost || replay_manager->playback) return;
   if (replay_frames.same_storage(replay_manager->frames())) return;
-  std::string error;
-  if (!replay_manager->replace_frames(replay_frames, &error)) {
-    engine::log_warning(LOG, "the match's replay frames were not kept: " + error);
+  if (engine::Expected<void> kept = replay_manager->replace_frames(replay_frames); !kept) {
+    engine::log_warning(LOG, "the match's replay frames were not kept: " + kept.error());
   }
 }
 

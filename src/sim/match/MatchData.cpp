@@ -234,14 +234,14 @@ MatchDataResult parse_match_data(const engine::Dictionary& record) {
   MatchData out;
   // A copy of its own: the casts below must not change the caller's record.
   out.record = record.duplicate(false);
-  if (std::optional<Refusal> refused = read_characters(record, out)) return {std::nullopt, refused->text};
+  if (std::optional<Refusal> refused = read_characters(record, out)) return engine::fail(refused->text);
 
   Reader read(record, out.record);
-  if (!read.present("seed")) return {std::nullopt, "seed: missing"};
+  if (!read.present("seed")) return engine::fail("seed: missing");
   const std::optional<std::int64_t> seed = read.whole("seed");
-  if (!seed) return {std::nullopt, read.refusal->text};
+  if (!seed) return engine::fail(read.refusal->text);
   out.seed = *seed;
-  if (!read.present("stage_width")) return {std::nullopt, "stage_width: missing"};
+  if (!read.present("stage_width")) return engine::fail("stage_width: missing");
   // The width is held to the stage's range rather than refused: every builder writes its own.
   if (std::optional<std::int64_t> width = read.whole("stage_width")) {
     out.stage_width = std::clamp(*width, MatchData::STAGE_WIDTH_MIN, MatchData::STAGE_WIDTH_MAX);
@@ -280,15 +280,15 @@ MatchDataResult parse_match_data(const engine::Dictionary& record) {
   }
   const engine::Dictionary* users = read.dictionary("user_data");
   read.dictionary("mod_data");
-  if (read.refusal) return {std::nullopt, read.refusal->text};
+  if (read.refusal) return engine::fail(read.refusal->text);
   if (users) {
-    if (std::optional<Refusal> refused = read_user_data(*users)) return {std::nullopt, refused->text};
+    if (std::optional<Refusal> refused = read_user_data(*users)) return engine::fail(refused->text);
   }
-  if (read.refusal) return {std::nullopt, read.refusal->text};
+  if (read.refusal) return engine::fail(read.refusal->text);
   out.replay = record.has("replay");
   out.replay_challenge = record.has("replay_challenge");
-  if (std::optional<Refusal> refused = read_styles(record, out)) return {std::nullopt, refused->text};
-  return {std::move(out), {}};
+  if (std::optional<Refusal> refused = read_styles(record, out)) return engine::fail(refused->text);
+  return out;
 }
 
 }  // namespace sim

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Expected.h"
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
 
@@ -71,13 +72,8 @@ struct MatchData {
   const std::string& character(std::int64_t side) const { return characters[side == 2 ? 1 : 0]; }
 };
 
-struct MatchDataResult {
-  std::optional<MatchData> data;
-  // "<key>: <reason>" when the record was refused.
-  std::string error;
-  bool ok() const { return data.has_value(); }
-  explicit operator bool() const { return ok(); }
-};
+// Fails with "<key>: <reason>" when the record was refused.
+using MatchDataResult = engine::Expected<MatchData>;
 
 MatchDataResult parse_match_data(const engine::Dictionary& record);
 

@@ -79,7 +79,7 @@ PresentationEvent BaseObj::_spawn_particle_effect(const std::string& scene, Fixe
   bool custom_spark = false;
   if (custom_hitspark_config.is_dictionary() && match_ && match_->scene_loader) {
     if (engine::SceneResult loaded = match_->scene_loader->load(scene)) {
-      custom_spark = loaded.scene->root().class_info().find_property("custom_config") != nullptr;
+      custom_spark = loaded.value()->root().class_info().find_property("custom_config") != nullptr;
     }
   }
   if (custom_spark) effect.config = custom_hitspark_config.as_dictionary().duplicate(true);

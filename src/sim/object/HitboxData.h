@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Expected.h"
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/object/HitHeight.h"
@@ -116,10 +117,8 @@ class HitboxData {
   // whole numbers, `throw_` as "throw".
   engine::Dictionary to_dictionary() const;
   // A record from such a dictionary: keys that are missing keep their defaults and unknown keys are
-  // ignored; a value of the wrong type, an unknown kind or height is refused with the reason in
-  // *error.
-  static std::optional<HitboxData> from_dictionary(const engine::Dictionary& dict,
-                                                   std::string* error = nullptr);
+  // ignored; a value of the wrong type, an unknown kind or height is refused with the reason.
+  static engine::Expected<HitboxData> from_dictionary(const engine::Dictionary& dict);
 
   bool operator==(const HitboxData&) const = default;
 };

@@ -150,14 +150,14 @@ std::unique_ptr<BaseObj> MatchContext::instance_object(std::string_view scene_pa
   }
   engine::InstanceResult result = scene_loader->instance(scene_path);
   if (!result) {
-    engine::log_error("Match", result.error);
+    engine::log_error("Match", result.error());
     return nullptr;
   }
-  if (!dynamic_cast<BaseObj*>(result.node.get())) {
+  if (!dynamic_cast<BaseObj*>(result.value().get())) {
     engine::log_error("Match", "scene " + std::string(scene_path) + " is no simulated object");
     return nullptr;
   }
-  return std::unique_ptr<BaseObj>(static_cast<BaseObj*>(result.node.release()));
+  return std::unique_ptr<BaseObj>(static_cast<BaseObj*>(result.value().release()));
 }
 
 void MatchContext::tick_objects() {

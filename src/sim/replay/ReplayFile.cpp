@@ -42,8 +42,7 @@ std::vector<fs::path> replay_files_in(const fs::path& folder) {
 }
 
 ReplayReadResult read_error(const std::string& source, std::string_view reason) {
-  ReplayReadResult result;
-  result.error = source + ": " + std::string(reason);
+  ReplayReadResult result = engine::fail(source + ": " + std::string(reason));
   return result;
 }
 
@@ -86,18 +85,17 @@ ReplayReadResult read_replay_file(const fs::path& path, const engine::DecodeLimi
 ReplayReadResult parse_replay(std::span<const std::uint8_t> bytes, const std::string& source,
                               const engine::DecodeLimits& limits) {
   const engine::DecodeResult decoded = engine::decode_msgpack(bytes, limits);
-  if (!decoded) return read_error(source, "cannot decode the file: " + decoded.error);
-  if (!decoded.value->is_dictionary())
-    return read_error(source, "not a replay: the file holds no dictionary");
+  if (!decoded) return read_error(source, "cannot decode the file: " + decoded.error());
+  if (!decoded->is_dictionary()) return read_error(source, "not a replay: the file holds no dictionary");
 
-  Dictionary replay = decoded.value->as_dictionary();
+  Dictionary replay = decoded->as_dictionary();
   const Variant* frames = replay.find("frames");
   if (frames == nullptr) return read_error(source, "not a replay: the file has no frames record");
-  if (std::string problem = check_replay_frames(*frames); !problem.empty()) {
-    return read_error(source, "not a replay: " + problem);
+  if (const engine::Expected<void> checked = check_replay_frames(*frames); !checked) {
+    return read_error(source, "not a replay: " + checked.error());
   }
 
-  ReplayReadResult result;
+  ReplayContents result;
   result.frames = frames->as_dictionary();
   replay.erase("frames");
   for (const char* key : MATCH_ONLY_KEYS) replay.erase(key);

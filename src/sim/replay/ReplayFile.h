@@ -40,14 +40,13 @@ engine::Dictionary make_replay_dictionary(const engine::Dictionary& match_data,
 // Writes the encoded dictionary atomically, replacing any earlier file.
 engine::FileResult write_replay_file(const std::filesystem::path& path, const engine::Dictionary& replay);
 
-struct ReplayReadResult {
+struct ReplayContents {
   // The replay's match_data, ready to be marked as a replay and started: without "frames", "spectating",
   // "replay" and "replay_challenge", "mod_data" present, the timer settings normalised.
-  std::optional<engine::Dictionary> match_data;
+  engine::Dictionary match_data;
   engine::Dictionary frames;  // the recorded frames, checked by check_replay_frames
-  std::string error;          // set when match_data is empty
-  explicit operator bool() const { return match_data.has_value(); }
 };
+using ReplayReadResult = engine::Expected<ReplayContents>;
 
 ReplayReadResult read_replay_file(const std::filesystem::path& path, const engine::DecodeLimits& limits = {});
 // The same from the file's bytes; source names them in errors.

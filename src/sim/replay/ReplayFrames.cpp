@@ -14,18 +14,18 @@ Dictionary empty_replay_frames() {
   return frames;
 }
 
-std::string check_replay_frames(const Variant& frames) {
-  if (!frames.is_dictionary()) return "the frames record is not a dictionary";
+engine::Expected<void> check_replay_frames(const Variant& frames) {
+  if (!frames.is_dictionary()) return engine::fail("the frames record is not a dictionary");
   for (int side : REPLAY_SIDES) {
     const Variant* actions = frames.as_dictionary().find(side);
     const std::string label = "side " + std::to_string(side);
-    if (actions == nullptr) return "the frames record has no " + label;
-    if (!actions->is_dictionary()) return label + " of the frames record is not a dictionary";
+    if (actions == nullptr) return engine::fail("the frames record has no " + label);
+    if (!actions->is_dictionary()) return engine::fail(label + " of the frames record is not a dictionary");
     for (const auto& [tick, action] : actions->as_dictionary()) {
-      if (!tick.is_int()) return label + " has a tick that is not a whole number";
+      if (!tick.is_int()) return engine::fail(label + " has a tick that is not a whole number");
       if (!action.is_dictionary())
-        return label + " has an action at tick " + std::to_string(tick.as_int()) +
-               " that is not a dictionary";
+        return engine::fail(label + " has an action at tick " + std::to_string(tick.as_int()) +
+                            " that is not a dictionary");
     }
   }
   return {};

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/Expected.h"
 #include "engine/Variant.h"
 
 namespace sim {
@@ -20,9 +21,9 @@ inline constexpr int REPLAY_SIDES[] = {1, 2};
 // Both sides empty, "finished" false, "emotes" with two empty side maps, no "end_reason".
 engine::Dictionary empty_replay_frames();
 
-// Empty when the value can drive a playback: a dictionary whose side keys 1 and 2 hold dictionaries of
+// Fine when the value can drive a playback: a dictionary whose side keys 1 and 2 hold dictionaries of
 // whole-number ticks to action dictionaries. Otherwise the reason.
-std::string check_replay_frames(const engine::Variant& frames);
+engine::Expected<void> check_replay_frames(const engine::Variant& frames);
 
 // The side's map of tick to action; null when the record has none (or holds something else there).
 const engine::Dictionary* side_actions(const engine::Dictionary& frames, int side);

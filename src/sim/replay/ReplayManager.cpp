@@ -41,14 +41,10 @@ void ReplayManager::take_record(const Dictionary& fresh) {
   for (const auto& [key, value] : fresh) frames_.set(key, value);
 }
 
-bool ReplayManager::replace_frames(const Dictionary& frames, std::string* error) {
-  std::string problem = check_replay_frames(Variant(frames));
-  if (!problem.empty()) {
-    if (error) *error = std::move(problem);
-    return false;
-  }
+engine::Expected<void> ReplayManager::replace_frames(const Dictionary& frames) {
+  if (engine::Expected<void> checked = check_replay_frames(Variant(frames)); !checked) return checked;
   take_record(frames.duplicate());
-  return true;
+  return {};
 }
 
 engine::Array ReplayManager::frame_ids() { return engine::Array{1, 2}; }
@@ -184,20 +180,23 @@ std::string ReplayManager::generate_mp_replay_name(std::string_view p1, std::str
 
 ReplaySaveResult ReplayManager::write(const Dictionary& match_data, std::string_view name,
                                       const fs::path& folder) {
+  const std::string file_name = replay_file_stem(name) + std::string(REPLAY_EXTENSION);
+  const fs::path path = folder / file_name;
+  const engine::FileResult written =
+      write_replay_file(path, make_replay_dictionary(match_data, frames_, version_, chess_timer_state));
   ReplaySaveResult result;
-  result.file_name = replay_file_stem(name) + std::string(REPLAY_EXTENSION);
-  result.path = folder / result.file_name;
-  const engine::FileResult written = write_replay_file(
-      result.path, make_replay_dictionary(match_data, frames_, version_, chess_timer_state));
   if (!written) {
     // The temporary is ours to know about; the message names the replay's own path, once.
-    result.error = written.error;
-    const std::string temporary = replay_temporary_path(result.path, static_cast<long>(::getpid())).string();
-    if (const std::size_t at = result.error.find(temporary); at != std::string::npos) {
-      result.error.replace(at, temporary.size(), result.path.string());
+    std::string error = written.error();
+    const std::string temporary = replay_temporary_path(path, static_cast<long>(::getpid())).string();
+    if (const std::size_t at = error.find(temporary); at != std::string::npos) {
+      error.replace(at, temporary.size(), path.string());
     }
-    engine::log_warning(LOG_NAME, "cannot save the replay: " + result.error);
+    engine::log_warning(LOG_NAME, "cannot save the replay: " + error);
+    result = ReplaySaveResult(engine::fail(std::move(error)));
   }
+  result.file_name = file_name;
+  result.path = path;
   return result;
 }
 
@@ -245,7 +244,7 @@ ReplayReadResult ReplayManager::read_replay(const fs::path& path) const { return
 
 ReplayReadResult ReplayManager::load_replay(const fs::path& path) {
   ReplayReadResult result = read_replay_file(path);
-  if (result) take_record(result.frames.duplicate());
+  if (result) take_record(result->frames.duplicate());
   return result;
 }
 

@@ -22,12 +22,11 @@
 
 namespace sim {
 
-struct ReplaySaveResult {
-  std::string file_name;  // the name with ".replay", also when the write failed
+// Fails when the file could not be written; the name and path are set either way.
+struct ReplaySaveResult : engine::Expected<void> {
+  using Expected::Expected;
+  std::string file_name;  // the name with ".replay"
   std::filesystem::path path;
-  std::string error;  // set when the file could not be written
-  bool ok() const { return error.empty(); }
-  explicit operator bool() const { return ok(); }
 };
 
 class ReplayManager {
@@ -67,8 +66,8 @@ class ReplayManager {
   // Starts a new, empty record.
   void init();
   // Takes a record from a peer or a challenge (deep copy). A record that cannot drive a playback is
-  // refused with the reason in *error and the current record stays.
-  bool replace_frames(const engine::Dictionary& frames, std::string* error = nullptr);
+  // refused with the reason and the current record stays.
+  engine::Expected<void> replace_frames(const engine::Dictionary& frames);
   // The side keys, 1 and 2.
   static engine::Array frame_ids();
 

@@ -31,9 +31,9 @@ class HostCommand : public engine::Node {
   // the command is empty or unknown.
   const engine::MethodInfo* method = nullptr;
 
-  // A load error when the object this command is under cannot run it; empty when fine or when it is
+  // A load error when the object this command is under cannot run it; fine when it can or when it is
   // not (yet) under an object.
-  std::optional<std::string> check() const;
+  engine::Expected<void> check() const;
 };
 
 }  // namespace sim

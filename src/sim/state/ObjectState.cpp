@@ -293,42 +293,40 @@ void ObjectState::setup_host_commands() {
   }
 }
 
-std::optional<engine::Dictionary> ObjectState::ticks_keyed(const engine::Dictionary& commands,
-                                                           std::string* error) {
+engine::Expected<engine::Dictionary> ObjectState::ticks_keyed(const engine::Dictionary& commands) {
   engine::Dictionary out;
   for (const auto& [key, value] : commands) {
     std::optional<std::int64_t> tick = as_tick(key);
     if (!tick) {
-      if (error) *error = "expected ticks as keys, got " + key.to_display_string();
-      return std::nullopt;
+      return engine::fail("expected ticks as keys, got " + key.to_display_string());
     }
     if (out.has(*tick)) {
-      if (error) *error = "tick " + std::to_string(*tick) + " is given twice";
-      return std::nullopt;
+      return engine::fail("tick " + std::to_string(*tick) + " is given twice");
     }
     out.set(*tick, value);
   }
   return out;
 }
 
-std::optional<std::string> ObjectState::check_host_commands() const {
+engine::Expected<void> ObjectState::check_host_commands() const {
   const engine::Node* owner = find_ancestor_of_class("BaseObj");
-  if (!owner) return std::nullopt;
+  if (!owner) return {};
   for (const auto& [key, value] : host_commands) {
     std::optional<CommandEntry> entry = command_entry(value);
     if (!entry) continue;
     const std::string at = " at tick " + key.to_display_string();
     const engine::MethodInfo* method = owner->find_method(entry->name);
     if (!method) {
-      return "property \"host_commands\": unknown host command \"" + entry->name + "\"" + at + " (class \"" +
-             owner->class_name() + "\" has no such method)";
+      return engine::fail("property \"host_commands\": unknown host command \"" + entry->name + "\"" + at +
+                          " (class \"" + owner->class_name() + "\" has no such method)");
     }
     if (!takes(*method, entry->args.size())) {
-      return "property \"host_commands\": host command \"" + entry->name + "\"" + at + " takes " +
-             arg_count_text(*method) + " arguments, got " + std::to_string(entry->args.size());
+      return engine::fail("property \"host_commands\": host command \"" + entry->name + "\"" + at +
+                          " takes " + arg_count_text(*method) + " arguments, got " +
+                          std::to_string(entry->args.size()));
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // ---- Entry, tick, exit ----
@@ -407,10 +405,10 @@ StateResult ObjectState::run_frame_methods(std::int64_t t) {
     if (it == table->end()) continue;
     engine::CallResult result = it->second->invoke(*this, no_args());
     if (!result) {
-      engine::log_error(LOG, get_name() + ": " + it->second->name + " failed: " + result.error);
+      engine::log_error(LOG, get_name() + ": " + it->second->name + " failed: " + result.error());
       continue;
     }
-    if (StateResult r = to_result(*result.value)) return r;
+    if (StateResult r = to_result(*result)) return r;
   }
   return std::nullopt;
 }
@@ -428,7 +426,7 @@ void ObjectState::run_host_commands(std::int64_t t) {
 void ObjectState::call_host(const engine::MethodInfo* method, const engine::Array& args) {
   engine::CallResult result = method->invoke(*host, args);
   if (!result)
-    engine::log_error(LOG, get_name() + ": host command \"" + method->name + "\" failed: " + result.error);
+    engine::log_error(LOG, get_name() + ": host command \"" + method->name + "\" failed: " + result.error());
 }
 
 void ObjectState::physics_step() {

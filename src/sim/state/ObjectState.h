@@ -32,6 +32,7 @@
 
 #include "engine/Array2D.h"
 #include "engine/ClassRegistry.h"
+#include "engine/Expected.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
@@ -301,11 +302,10 @@ class ObjectState : public StateInterface {
 
   // ---- Class registry support ----
   // Reads host_commands as a scene gives it: keys are ticks (whole numbers, or texts of one).
-  static std::optional<engine::Dictionary> ticks_keyed(const engine::Dictionary& commands,
-                                                       std::string* error);
-  // A load error for a host command that the host's class cannot run; empty when all are fine or
-  // when the state is not (yet) below an object.
-  std::optional<std::string> check_host_commands() const;
+  static engine::Expected<engine::Dictionary> ticks_keyed(const engine::Dictionary& commands);
+  // A load error for a host command that the host's class cannot run; fine when all are or when the
+  // state is not (yet) below an object.
+  engine::Expected<void> check_host_commands() const;
   // The tick a tick-named method is for ("_frame_12" -> 12, with shared set for "_frame_12_shared").
   static std::optional<std::int64_t> frame_method_tick(std::string_view method_name, bool* shared);
 

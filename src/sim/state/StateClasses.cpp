@@ -101,14 +101,14 @@ void register_object_state(engine::ClassRegistry& registry) {
       .property<engine::Dictionary>(
           "host_commands", [](const ObjectState& s) { return s.host_commands; },
           [](ObjectState& s, engine::Dictionary d) {
-            std::optional<engine::Dictionary> keyed = ObjectState::ticks_keyed(d, nullptr);
+            engine::Expected<engine::Dictionary> keyed = ObjectState::ticks_keyed(d);
             s.host_commands = keyed ? std::move(*keyed) : std::move(d);
           })
       .property("earliest_hitbox", &ObjectState::earliest_hitbox)
       .property("throw_positions", &ObjectState::throw_positions)
-      .check([](const ObjectState& s) -> std::optional<std::string> {
-        std::string error;
-        if (!ObjectState::ticks_keyed(s.host_commands, &error)) return "property \"host_commands\": " + error;
+      .check([](const ObjectState& s) -> engine::Expected<void> {
+        if (engine::Expected<engine::Dictionary> keyed = ObjectState::ticks_keyed(s.host_commands); !keyed)
+          return engine::fail("property \"host_commands\": " + keyed.error());
         return s.check_host_commands();
       });
 }
@@ -138,15 +138,16 @@ void register_state_classes(engine::ClassRegistry& registry) {
       .property("frame_counts", &FrameSprite::frame_counts)
       .property("animation", &FrameSprite::animation)
       .property("frame", &FrameSprite::frame)
-      .check([](const FrameSprite& s) -> std::optional<std::string> {
+      .check([](const FrameSprite& s) -> engine::Expected<void> {
         for (const auto& [name, count] : s.frame_counts) {
           if (!name.is_string() || !count.is_int() || count.as_int() < 1) {
-            return "property \"frame_counts\": expected animation names with whole frame counts of at least "
-                   "1, got " +
-                   name.to_display_string() + ": " + count.to_display_string();
+            return engine::fail(
+                "property \"frame_counts\": expected animation names with whole frame counts of at least "
+                "1, got " +
+                name.to_display_string() + ": " + count.to_display_string());
           }
         }
-        return std::nullopt;
+        return {};
       });
 }
 

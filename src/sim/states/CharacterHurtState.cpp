@@ -17,7 +17,7 @@ constexpr const char* HITBOX_KEY = "hitbox";
 void release_opponent(Fighter& fighter) {
   if (!fighter.has_method("release_opponent")) return;
   engine::CallResult result = fighter.call("release_opponent", {});
-  if (!result) engine::log_error(LOG, "release_opponent failed: " + result.error);
+  if (!result) engine::log_error(LOG, "release_opponent failed: " + result.error());
 }
 
 }  // namespace
@@ -126,10 +126,9 @@ HitboxData CharacterHurtState::read_hitbox() const {
     engine::log_error(LOG, get_name() + ": entered without a hit record under \"hitbox\"");
     return {};
   }
-  std::string error;
-  std::optional<HitboxData> parsed = HitboxData::from_dictionary(record.as_dictionary(), &error);
+  engine::Expected<HitboxData> parsed = HitboxData::from_dictionary(record.as_dictionary());
   if (!parsed) {
-    engine::log_error(LOG, get_name() + ": unreadable hit record: " + error);
+    engine::log_error(LOG, get_name() + ": unreadable hit record: " + parsed.error());
     return {};
   }
   return *parsed;

@@ -38,12 +38,12 @@ bool UsableRequirement::check(Fighter& fighter) const {
     return false;
   }
   engine::CallResult result = fighter.call(method, args);
-  if (!result || !result.value->is_bool()) {
+  if (!result || !result->is_bool()) {
     engine::log_error(LOG, get_name() + ": \"" + method + "\" gave no flag" +
-                               (result ? std::string() : ": " + result.error));
+                               (result ? std::string() : ": " + result.error()));
     return false;
   }
-  return result.value->as_bool() != inverse;
+  return result->as_bool() != inverse;
 }
 
 // ---- Copy ----

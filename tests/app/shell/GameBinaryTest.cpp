@@ -69,8 +69,8 @@ TEST_F(GameBinaryTest, RunsHeadlessAndWritesThePlayerData) {
   const auto text = engine::read_file(file);
   ASSERT_TRUE(text.has_value());
   const auto parsed = engine::parse_json(*text);
-  ASSERT_TRUE(parsed && parsed.value->is_dictionary());
-  const engine::Variant options = parsed.value->as_dictionary().get("options");
+  ASSERT_TRUE(parsed && parsed->is_dictionary());
+  const engine::Variant options = parsed->as_dictionary().get("options");
   ASSERT_TRUE(options.is_dictionary());
   EXPECT_EQ(options.as_dictionary().size(), 52u);
   EXPECT_FALSE(fs::exists(home_.filePath("data/Stillframe/playerdata.json").toStdString()));

@@ -57,7 +57,7 @@ class GlobalTest : public ::testing::Test {
 
   engine::Dictionary file() const {
     const auto parsed = engine::parse_json(file_text());
-    return parsed && parsed.value->is_dictionary() ? parsed.value->as_dictionary() : engine::Dictionary{};
+    return parsed && parsed->is_dictionary() ? parsed->as_dictionary() : engine::Dictionary{};
   }
 
   engine::Dictionary file_options() const {
@@ -275,7 +275,7 @@ TEST_F(GlobalTest, ChangesOfOneFrameAreSavedOnceAtItsEnd) {
   bool fail = false;
   global->set_file_writer([&](const fs::path& path, std::string_view content, const fs::path& temp) {
     writes.push_back({path, temp});
-    if (fail) return engine::FileResult{false, "disk full"};
+    if (fail) return engine::FileResult(engine::fail("disk full"));
     return engine::write_file_atomic(path, content, temp);
   });
 

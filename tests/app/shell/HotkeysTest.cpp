@@ -39,7 +39,7 @@ class HotkeysTest : public ::testing::Test {
     const auto text = engine::read_file(path() / "playerdata.json");
     if (!text) return {};
     auto parsed = engine::parse_json(*text);
-    return parsed && parsed.value->is_dictionary() ? parsed.value->as_dictionary() : engine::Dictionary{};
+    return parsed && parsed->is_dictionary() ? parsed->as_dictionary() : engine::Dictionary{};
   }
 
   void write_file(const engine::Dictionary& data) {

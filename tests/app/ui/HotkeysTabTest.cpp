@@ -55,8 +55,8 @@ class HotkeysTabTest : public ::testing::Test {
     const auto text = engine::read_file(std::filesystem::path(dir_.path().toStdString()) / "playerdata.json");
     if (!text) return {};
     const auto parsed = engine::parse_json(*text);
-    if (!parsed || !parsed.value->is_dictionary()) return {};
-    const engine::Variant section = parsed.value->as_dictionary().get("hotkeys");
+    if (!parsed || !parsed->is_dictionary()) return {};
+    const engine::Variant section = parsed->as_dictionary().get("hotkeys");
     return section.is_dictionary() ? section.as_dictionary().get(action.toStdString()) : engine::Variant();
   }
 

@@ -59,7 +59,7 @@ class OptionsWindowTest : public ::testing::Test {
     const auto text = engine::read_file(file_path());
     if (!text) return {};
     const auto parsed = engine::parse_json(*text);
-    return parsed && parsed.value->is_dictionary() ? parsed.value->as_dictionary() : engine::Dictionary{};
+    return parsed && parsed->is_dictionary() ? parsed->as_dictionary() : engine::Dictionary{};
   }
 
   QAbstractButton* toggle(const char* name) const {

@@ -17,8 +17,8 @@ namespace {
 
 TEST(ThemeTest, TheShippedThemeMakesADarkReadableScreen) {
   const Theme::Result theme = Theme::load(Theme::default_path());
-  ASSERT_TRUE(theme) << theme.error;
-  EXPECT_EQ(Theme::check(theme.style_sheet), "");
+  ASSERT_TRUE(theme) << theme.error();
+  EXPECT_TRUE(Theme::check(*theme));
 
   QDialog root;
   root.resize(200, 80);
@@ -62,7 +62,9 @@ TEST(ThemeTest, ASheetMustHoldTogether) {
   };
   for (const auto& [sheet, problem] : cases) {
     SCOPED_TRACE(sheet);
-    EXPECT_EQ(Theme::check(sheet), problem);
+    const engine::Expected<void> checked = Theme::check(sheet);
+    EXPECT_EQ(checked.ok(), *problem == '\0');
+    EXPECT_EQ(checked.error(), problem);
   }
 }
 
@@ -85,8 +87,8 @@ TEST(ThemeTest, ARefusedThemeLeavesTheCurrentLook) {
     engine::LogCapture log;
     const Theme::Result result = Theme::apply(root, path);
     EXPECT_FALSE(result);
-    EXPECT_NE(result.error.find(path.string()), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
+    EXPECT_NE(result.error().find(path.string()), std::string::npos) << result.error();
+    EXPECT_NE(result.error().find(reason), std::string::npos) << result.error();
     EXPECT_TRUE(log.contains("Theme: cannot use theme"));
     EXPECT_EQ(root.styleSheet(), "QLabel { color: #123456; }");
   }

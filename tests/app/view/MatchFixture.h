@@ -48,7 +48,7 @@ class MatchWorld {
     match->replay_manager = &replays_;
     game_ = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
     const sim::GameStartResult started = game_->start_game(true, record);
-    EXPECT_TRUE(started.ok()) << started.error;
+    EXPECT_TRUE(started.ok()) << started.error();
   }
   ~MatchWorld() { tree_.get_root().remove_child(*game_); }
 

@@ -41,10 +41,10 @@ double difference(const std::vector<engine::Vector2>& a, const std::vector<engin
 TEST_F(BasePosesTest, EveryStateOfTheBaseFighterHasItsOwnPosesOrAnAlias) {
   const engine::ResourceData scene = resources_.read("res://characters/BaseChar.json");
   ASSERT_TRUE(scene);
-  const engine::JsonResult parsed = engine::parse_json(*scene.bytes);
+  const engine::JsonResult parsed = engine::parse_json(*scene);
   ASSERT_TRUE(parsed);
   std::vector<std::string> states;
-  for (const engine::Variant& child : parsed.value->as_dictionary().get("children").as_array()) {
+  for (const engine::Variant& child : parsed->as_dictionary().get("children").as_array()) {
     if (child.as_dictionary().get("name").as_string() != "StateMachine") continue;
     for (const engine::Variant& state : child.as_dictionary().get("children").as_array())
       states.push_back(state.as_dictionary().get("name").as_string());

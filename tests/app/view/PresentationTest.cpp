@@ -159,10 +159,10 @@ TEST(MatchSoundsTest, EverySoundTheBaseFighterNamesHasASynthesisedSound) {
   engine::ResourceTree resources(STILLFRAME_DATA_DIR);
   const engine::ResourceData scene = resources.read("res://characters/BaseChar.json");
   ASSERT_TRUE(scene);
-  const engine::JsonResult parsed = engine::parse_json(*scene.bytes);
+  const engine::JsonResult parsed = engine::parse_json(*scene);
   ASSERT_TRUE(parsed);
   int checked = 0;
-  for (const engine::Variant& child : parsed.value->as_dictionary().get("children").as_array()) {
+  for (const engine::Variant& child : parsed->as_dictionary().get("children").as_array()) {
     if (child.as_dictionary().get("name").as_string() != "Sounds") continue;
     for (const engine::Variant& sound : child.as_dictionary().get("children").as_array()) {
       const std::string name = sound.as_dictionary().get("name").as_string();

@@ -37,7 +37,7 @@ TEST_F(FighterHit, AMeleeLaunchPutsTheVictimInItsHurtStateAndCountsTheCombo) {
   victim.hit_by(record);
   EXPECT_EQ(state(), "HurtGrounded");
   const engine::Variant saved = victim.current_state()->data.as_dictionary().get("hitbox");
-  EXPECT_EQ(HitboxData::from_dictionary(saved.as_dictionary()), record);
+  EXPECT_EQ(HitboxData::from_dictionary(saved.as_dictionary()).value(), record);
   EXPECT_EQ(victim.hp, 1500 - 99);  // R(90 * 1.1), the opener unstaled
   EXPECT_EQ(victim.hitlag_ticks, 8);
   EXPECT_EQ(attacker.hitlag_ticks, 8);

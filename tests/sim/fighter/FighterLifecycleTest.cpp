@@ -231,10 +231,12 @@ TEST(FighterMatchSettings, OnlyWhitelistedKeysReachTheFighterWithinTheirRanges) 
   EXPECT_FALSE(f.turbo_mode);
   EXPECT_EQ(f.hp, 1500);
   EXPECT_EQ(f.MAX_HEALTH, 1500);
-  ASSERT_EQ(result.errors.size(), 3u);
-  EXPECT_EQ(result.errors[0].rfind("burst_enabled: ", 0), 0u);
-  EXPECT_EQ(result.errors[1].rfind("min_di_scaling: ", 0), 0u);
-  EXPECT_EQ(result.errors[2].rfind("di_combo_limit: ", 0), 0u);
+  EXPECT_FALSE(result);
+  ASSERT_EQ(result.refused.size(), 3u);
+  EXPECT_EQ(result.error(), result.refused[0]);
+  EXPECT_EQ(result.refused[0].rfind("burst_enabled: ", 0), 0u);
+  EXPECT_EQ(result.refused[1].rfind("min_di_scaling: ", 0), 0u);
+  EXPECT_EQ(result.refused[2].rfind("di_combo_limit: ", 0), 0u);
   EXPECT_EQ(result.applied,
             (std::vector<std::string>{"stage_width", "gravity_enabled", "has_ceiling", "ceiling_height"}));
 

@@ -185,9 +185,8 @@ TEST_F(RecordTest, DictionaryFormRoundTrips) {
   EXPECT_EQ(dict.get("knockback"), engine::Variant("12.75"));
   EXPECT_EQ(dict.get("hitbox_type"), engine::Variant(1));
   EXPECT_EQ(dict.get("throw"), engine::Variant(false));
-  std::string error;
-  const std::optional<HitboxData> back = HitboxData::from_dictionary(dict, &error);
-  ASSERT_TRUE(back) << error;
+  const engine::Expected<HitboxData> back = HitboxData::from_dictionary(dict);
+  ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, record);
   // A hurt state's change (a ground bounce) stays in its copy.
   engine::Dictionary bounced = dict.duplicate(true);
@@ -209,12 +208,13 @@ TEST_F(RecordTest, DictionaryValuesOfTheWrongKindAreRefused) {
                "hit record: \"hitbox_type\": expected a hitbox type from 0 to 6, got a whole number"},
            Bad{"rumble", 1, "hit record: \"rumble\": expected a truth value, got a whole number"},
        }) {
-    std::string error;
-    EXPECT_FALSE(HitboxData::from_dictionary(engine::Dictionary{{bad.key, bad.value}}, &error));
-    EXPECT_EQ(error, bad.error);
+    const engine::Expected<HitboxData> refused =
+        HitboxData::from_dictionary(engine::Dictionary{{bad.key, bad.value}});
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error(), bad.error);
   }
   // Missing keys keep the defaults; keys the record does not know are no error.
-  const std::optional<HitboxData> sparse =
+  const engine::Expected<HitboxData> sparse =
       HitboxData::from_dictionary(engine::Dictionary{{"damage", 3}, {"x", 1}});
   ASSERT_TRUE(sparse);
   EXPECT_EQ(sparse->damage, 3);

@@ -55,8 +55,8 @@ TEST_F(HitboxSceneTest, HitboxesLoadUnderAStateWithTheirSettings) {
       {"type": "ThrowBox", "name": "Grab", "props": {"throw_state": "ThrowForward", "width": 6}},
       {"type": "SweptHitbox", "name": "Dash", "props": {"_c_Raycast": 0, "to_x": 120, "to_y": -8,
         "hitbox_type": 6}}])");
-  ASSERT_TRUE(result) << result.error;
-  const std::unique_ptr<BaseObj> thing = result.scene->instance_as<BaseObj>();
+  ASSERT_TRUE(result) << result.error();
+  const std::unique_ptr<BaseObj> thing = result.value()->instance_as<BaseObj>();
   ASSERT_NE(thing, nullptr);
 
   const auto* blade = thing->get_node_as<Hitbox>("StateMachine/Slash/Blade");
@@ -127,7 +127,7 @@ TEST_F(HitboxSceneTest, ASettingOfTheWrongTypeIsALoadErrorNamingIt) {
     const engine::SceneResult result = load_children(std::string("[") + c.child + "]");
     ASSERT_FALSE(result);
     for (const std::string& fragment : c.fragments)
-      EXPECT_NE(result.error.find(fragment), std::string::npos) << result.error;
+      EXPECT_NE(result.error().find(fragment), std::string::npos) << result.error();
   }
 }
 

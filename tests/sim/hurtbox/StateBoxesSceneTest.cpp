@@ -36,8 +36,8 @@ class StateBoxesSceneTest : public ::testing::Test {
 
 TEST_F(StateBoxesSceneTest, AStatesBoxChildrenAreScheduledInChildOrder) {
   const engine::SceneResult result = loader.load("res://boxes/Swinger");
-  ASSERT_TRUE(result) << result.error;
-  BaseObj& obj = *world.match->add_fighter(result.scene->instance_as<BaseObj>(), 1);
+  ASSERT_TRUE(result) << result.error();
+  BaseObj& obj = *world.match->add_fighter(result.value()->instance_as<BaseObj>(), 1);
   ObjectState& swing = StateBoxesMatch::state(obj, "Swing");
   // The host renames its hitboxes ("P1_HB_<i>"): found by their place.
   auto* blade = dynamic_cast<Hitbox*>(swing.get_child(0));
@@ -68,8 +68,8 @@ TEST_F(StateBoxesSceneTest, ABadBoxSettingIsALoadErrorNamingTheBox) {
           {"type": "LimbHurtbox", "name": "Arm", "props": {"start_tick": "soon"}}]}]}]})");
   const engine::SceneResult result = loader.load("res://boxes/Bad");
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error.find("Bad/StateMachine/Swing/Arm"), std::string::npos) << result.error;
-  EXPECT_NE(result.error.find("start_tick"), std::string::npos) << result.error;
+  EXPECT_NE(result.error().find("Bad/StateMachine/Swing/Arm"), std::string::npos) << result.error();
+  EXPECT_NE(result.error().find("start_tick"), std::string::npos) << result.error();
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class ForfeitTest : public ::testing::Test {
                                  {"seed", 3},
                                  {"stage_width", 1100},
                                  {"game_length", 600}});
-    EXPECT_TRUE(started.ok()) << started.error;
+    EXPECT_TRUE(started.ok()) << started.error();
     for (int i = 0; i < 10 && !(game->p1_turn && game->p2_turn); ++i) frame();
     EXPECT_TRUE(game->p1_turn && game->p2_turn);
     return *game;

@@ -283,7 +283,7 @@ class FrameDriverMatchTest : public ::testing::Test {
     // In the air, so that nobody can act before landing.
     record.set("char_height", 40);
     const GameStartResult started = game->start_game(true, record);
-    EXPECT_TRUE(started.ok()) << started.error;
+    EXPECT_TRUE(started.ok()) << started.error();
     return *game;
   }
 

@@ -82,7 +82,7 @@ class BrawlerMatch {
                               {"char_distance", 20}};
     for (const auto& [key, value] : settings) record.set(key, value);
     const GameStartResult started = game->start_game(false, record);
-    EXPECT_TRUE(started.ok()) << started.error;
+    EXPECT_TRUE(started.ok()) << started.error();
   }
 
   static engine::ClassRegistry& registry() {

@@ -75,7 +75,7 @@ class GameWorld {
   // Starts with the record or fails the test.
   void start_ok(const engine::Dictionary& record = match_data()) {
     const GameStartResult result = start(record);
-    ASSERT_TRUE(result.ok()) << result.error;
+    ASSERT_TRUE(result.ok()) << result.error();
   }
 
   Fighter& p1() const { return *game->p1(); }

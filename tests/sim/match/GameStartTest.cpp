@@ -158,7 +158,7 @@ TEST_P(GameStartRefusalTest, BuildsNothingAndSaysWhy) {
   test::GameWorld world;
   const GameStartResult result = world.start(GetParam().record);
   EXPECT_FALSE(result.ok());
-  EXPECT_NE(result.error.find(GetParam().error_part), std::string::npos) << result.error;
+  EXPECT_NE(result.error().find(GetParam().error_part), std::string::npos) << result.error();
   EXPECT_EQ(world.game->get_player(1), nullptr);
   EXPECT_EQ(world.game->get_player(2), nullptr);
   EXPECT_TRUE(world.game->objects().empty());
@@ -196,7 +196,7 @@ TEST_F(GameStartTest, SceneNamesStartWithoutTheRegistry) {
 
 TEST_F(GameStartTest, AStartedMatchRefusesASecondStart) {
   world.start_ok();
-  EXPECT_EQ(world.start().error, "the match has already started");
+  EXPECT_EQ(world.start().error(), "the match has already started");
   EXPECT_EQ(world.game->objects().size(), 2u);
 }
 

@@ -82,7 +82,7 @@ class GameTurnsTest : public ::testing::Test {
     game.replay_manager = &replays;
     connect(game);
     const GameStartResult started = game.start_game(true, data);
-    EXPECT_TRUE(started.ok()) << started.error;
+    EXPECT_TRUE(started.ok()) << started.error();
     if (started.ok()) make_wait_actionable(game);
     return game;
   }

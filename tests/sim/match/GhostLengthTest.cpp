@@ -34,7 +34,7 @@ class GhostLengthTest : public ::testing::Test {
                                  {"seed", 3},
                                  {"stage_width", 1100},
                                  {"game_length", 1200}});
-    EXPECT_TRUE(started.ok()) << started.error;
+    EXPECT_TRUE(started.ok()) << started.error();
     for (int frame = 0; frame < 5; ++frame) {
       driver.physics_frame(*live);
       tree.end_frame();

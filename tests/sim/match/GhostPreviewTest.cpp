@@ -40,7 +40,7 @@ class GhostPreviewTest : public ::testing::Test {
                                  {"seed", 11},
                                  {"stage_width", 1100},
                                  {"game_length", 1200}});
-    EXPECT_TRUE(started.ok()) << started.error;
+    EXPECT_TRUE(started.ok()) << started.error();
     for (int frame = 0; frame < 5; ++frame) {
       driver.physics_frame(*live);
       tree.end_frame();

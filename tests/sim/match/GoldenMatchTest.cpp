@@ -92,11 +92,11 @@ std::optional<engine::Dictionary> read_object(const std::filesystem::path& path,
     return std::nullopt;
   }
   engine::JsonResult parsed = engine::parse_json(*text);
-  if (!parsed || !parsed.value->is_dictionary()) {
+  if (!parsed || !parsed->is_dictionary()) {
     error = path.string() + ": not a JSON object";
     return std::nullopt;
   }
-  return parsed.value->as_dictionary();
+  return parsed->as_dictionary();
 }
 
 class GoldenMatch {
@@ -128,7 +128,7 @@ class GoldenMatch {
     game_ = static_cast<Game*>(tree_.get_root().add_child(std::move(made)));
     const GameStartResult started = game_->start_game(true, *match);
     if (!started.ok()) {
-      played.error = name + ": " + started.error;
+      played.error = name + ": " + started.error();
       return played;
     }
 

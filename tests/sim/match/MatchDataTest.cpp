@@ -36,7 +36,7 @@ class MatchDataRefusalTest : public ::testing::TestWithParam<BadRecord> {};
 TEST_P(MatchDataRefusalTest, IsRefusedNamingTheKey) {
   const MatchDataResult result = parse_match_data(GetParam().record);
   EXPECT_FALSE(result.ok());
-  EXPECT_EQ(result.error, GetParam().error);
+  EXPECT_EQ(result.error(), GetParam().error);
 }
 
 Dictionary one_side_missing() {
@@ -124,17 +124,17 @@ TEST(MatchDataTest, WholeRealsFromJsonTextAreCastAndKeptAsWholeNumbers) {
   record.set("user_data", Dictionary{{"p1", "Ann"}, {"p2", "Bo"}, {"p1_color", "aca2FF"}});
   record.set("mod_data", Dictionary());
   const MatchDataResult result = parse_match_data(record);
-  ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_EQ(result.data->stage_width, 1100);
-  EXPECT_EQ(result.data->game_length, 1200);
-  EXPECT_EQ(result.data->char_distance, 200);
-  EXPECT_EQ(result.data->char_height, 50);
-  EXPECT_EQ(result.data->ceiling_height, 400);
-  EXPECT_EQ(result.data->seed, 42);
-  EXPECT_EQ(result.data->turn_time, 30);
-  EXPECT_EQ(result.data->timer_mode, "increment");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->stage_width, 1100);
+  EXPECT_EQ(result->game_length, 1200);
+  EXPECT_EQ(result->char_distance, 200);
+  EXPECT_EQ(result->char_height, 50);
+  EXPECT_EQ(result->ceiling_height, 400);
+  EXPECT_EQ(result->seed, 42);
+  EXPECT_EQ(result->turn_time, 30);
+  EXPECT_EQ(result->timer_mode, "increment");
   for (const auto& [key, n] : keys) {
-    EXPECT_EQ(result.data->record.get(key), Variant(n)) << key;
+    EXPECT_EQ(result->record.get(key), Variant(n)) << key;
     // The caller's record is left as it was given.
     EXPECT_EQ(record.get(key), Variant(static_cast<double>(n))) << key;
   }
@@ -144,8 +144,8 @@ TEST(MatchDataTest, StageWidthIsHeldToItsRange) {
   for (const auto& [given, held] : std::vector<std::pair<std::int64_t, std::int64_t>>{
            {50, 100}, {100, 100}, {320, 320}, {50000, 50000}, {60000, 50000}}) {
     const MatchDataResult result = parse_match_data(with("stage_width", given));
-    ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(result.data->stage_width, held) << given;
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->stage_width, held) << given;
   }
 }
 
@@ -153,11 +153,11 @@ TEST(MatchDataTest, AbsentAndNullKeysLeaveTheMatchsOwnValues) {
   Dictionary record = test::GameWorld::match_data();
   record.set("game_length", Variant());
   const MatchDataResult result = parse_match_data(record);
-  ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_FALSE(result.data->game_length);
-  EXPECT_FALSE(result.data->has_ceiling);
-  EXPECT_FALSE(result.data->replay);
-  EXPECT_FALSE(result.data->has_styles);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_FALSE(result->game_length);
+  EXPECT_FALSE(result->has_ceiling);
+  EXPECT_FALSE(result->replay);
+  EXPECT_FALSE(result->has_styles);
 }
 
 TEST(MatchDataTest, ReadsSidesAndFlagsThatCameBackFromJsonText) {
@@ -168,15 +168,15 @@ TEST(MatchDataTest, ReadsSidesAndFlagsThatCameBackFromJsonText) {
   record.set("replay", Variant());
   record.set("starting_meter", "1.2");
   const MatchDataResult result = parse_match_data(record);
-  ASSERT_TRUE(result.ok()) << result.error;
-  EXPECT_EQ(result.data->character(1), "Tester");
-  EXPECT_EQ(result.data->character(2), "Other");
-  EXPECT_TRUE(result.data->has_styles);
-  EXPECT_TRUE(result.data->styles[0].is_nil());
-  EXPECT_TRUE(result.data->styles[1].is_dictionary());
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->character(1), "Tester");
+  EXPECT_EQ(result->character(2), "Other");
+  EXPECT_TRUE(result->has_styles);
+  EXPECT_TRUE(result->styles[0].is_nil());
+  EXPECT_TRUE(result->styles[1].is_dictionary());
   // Only the presence of the replay key counts.
-  EXPECT_TRUE(result.data->replay);
-  EXPECT_EQ(result.data->starting_meter->to_string(), "1.2");
+  EXPECT_TRUE(result->replay);
+  EXPECT_EQ(result->starting_meter->to_string(), "1.2");
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ class StateHashPlaybackTest : public ::testing::Test {
     made->set_hooks(std::make_unique<TickHashes>(trace));
     game = static_cast<Game*>(tree.get_root().add_child(std::move(made)));
     const GameStartResult started = game->start_game(true, record);
-    EXPECT_TRUE(started.ok()) << started.error;
+    EXPECT_TRUE(started.ok()) << started.error();
     return *game;
   }
 

@@ -25,9 +25,9 @@ TEST(SimClassesTest, DecimalSettingsTakeTextsAndWholeNumbersOnly) {
         Case{"0.8kg", false, "3"}, Case{engine::Variant(), false, "3"}}) {
     if (c.ok) p1.gravity = Fixed::zero();
     const engine::SetResult result = p1.set_property("gravity", c.value);
-    EXPECT_EQ(result.ok, c.ok) << c.value.to_display_string();
+    EXPECT_EQ(result.ok(), c.ok) << c.value.to_display_string();
     if (!c.ok) {
-      EXPECT_NE(result.error.find("expected a decimal value"), std::string::npos) << result.error;
+      EXPECT_NE(result.error().find("expected a decimal value"), std::string::npos) << result.error();
       p1.gravity = Fixed::from_int(3);
     }
     EXPECT_EQ(p1.gravity.to_string(), c.ok ? c.stored : "3");

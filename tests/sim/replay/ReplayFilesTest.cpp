@@ -81,7 +81,7 @@ TEST_F(ReplayFilesTest, DefaultFolderFollowsTheUserDirOption) {
   ReplayManager from_option;
   const ReplaySaveResult saved = from_option.save_replay(sample_match_data(), "x");
   engine::set_user_data_dir_override({});
-  ASSERT_TRUE(saved) << saved.error;
+  ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(saved.path, dir_ / "chosen" / "replay" / "x.replay");
 }
 
@@ -102,7 +102,7 @@ TEST_F(ReplayFilesTest, SavedNameCannotLeaveTheReplayFolder) {
            Case{std::string(300, 'a'), std::string(MAX_REPLAY_STEM_BYTES, 'a') + ".replay"},
        }) {
     const ReplaySaveResult saved = replays_->save_replay(sample_match_data(), c.name);
-    ASSERT_TRUE(saved) << saved.error;
+    ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved.file_name, c.file_name);
     EXPECT_EQ(saved.path, replay_dir() / c.file_name);
     EXPECT_TRUE(fs::is_regular_file(replay_dir() / c.file_name)) << c.file_name;
@@ -122,13 +122,13 @@ TEST_F(ReplayFilesTest, LongNamesAreShortenedBeforeWritingAndKeepTheirStamp) {
 
   const std::string long_name(400, 'n');
   const ReplaySaveResult autosave = replays_->save_replay_mp(sample_match_data(), long_name, long_name);
-  ASSERT_TRUE(autosave) << autosave.error;
+  ASSERT_TRUE(autosave) << autosave.error();
   const std::string part(MAX_PLAYER_NAME_BYTES, 'n');
   EXPECT_EQ(autosave.file_name, part + "_v_" + part + "_" + STAMP + ".replay");
   Dictionary long_users = sample_match_data();
   long_users.set("user_data", Dictionary{{"p1", long_name}, {"p2", "Bo"}});
   const ReplaySaveResult backup = replays_->save_replay_backup(long_users);
-  ASSERT_TRUE(backup) << backup.error;
+  ASSERT_TRUE(backup) << backup.error();
   EXPECT_EQ(backup.file_name, "backup_" + part + "_v_Bo_" + STAMP + ".replay");
 }
 
@@ -168,7 +168,7 @@ TEST_F(ReplayFilesTest, SavedFileRoundTripsEveryTypeWithoutMatchOnlyFlags) {
   const Dictionary original = match_data.duplicate();
 
   const ReplaySaveResult saved = replays_->save_replay(match_data, "round");
-  ASSERT_TRUE(saved) << saved.error;
+  ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(match_data, original);  // the caller's record is not changed
 
   // The file is exactly the canonical encoding of one dictionary.
@@ -176,22 +176,22 @@ TEST_F(ReplayFilesTest, SavedFileRoundTripsEveryTypeWithoutMatchOnlyFlags) {
   ASSERT_TRUE(bytes);
   const engine::DecodeResult raw =
       engine::decode_msgpack(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-  ASSERT_TRUE(raw) << raw.error;
-  const Dictionary file = raw.value->as_dictionary();
+  ASSERT_TRUE(raw) << raw.error();
+  const Dictionary file = raw->as_dictionary();
   EXPECT_EQ(file.get("version"), Variant(std::string(VERSION)));
   EXPECT_EQ(file.get("chess_timer_state"), Variant(*replays_->chess_timer_state));
   EXPECT_EQ(file.get("mod_data"), Variant(Dictionary()));
   EXPECT_EQ(file.get("frames"), Variant(replays_->frames()));
   for (const char* key : {"spectating", "replay", "replay_challenge"}) EXPECT_FALSE(file.has(key)) << key;
-  const engine::Bytes canonical = engine::encode_msgpack(*raw.value);
+  const engine::Bytes canonical = engine::encode_msgpack(*raw);
   EXPECT_EQ(std::string(canonical.begin(), canonical.end()), *bytes);
 
   ReplayManager other(dir_);
   const ReplayReadResult loaded = other.load_replay(saved.path);
-  ASSERT_TRUE(loaded) << loaded.error;
-  EXPECT_EQ(loaded.match_data->get("selected_styles"), original.get("selected_styles"));  // the colour too
-  EXPECT_EQ(loaded.match_data->get("seed"), Variant(12345));
-  EXPECT_FALSE(loaded.match_data->has("frames"));
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->match_data.get("selected_styles"), original.get("selected_styles"));  // the colour too
+  EXPECT_EQ(loaded->match_data.get("seed"), Variant(12345));
+  EXPECT_FALSE(loaded->match_data.has("frames"));
   EXPECT_EQ(other.frames(), replays_->frames());
   EXPECT_TRUE(other.frames().get(1).as_dictionary().has(40));
   EXPECT_EQ(other.get_last_action(1)->get("action"), Variant("Grab"));
@@ -201,8 +201,8 @@ TEST_F(ReplayFilesTest, WithoutAClockSnapshotNoneIsWrittenOverTheMatchOne) {
   Dictionary match_data = sample_match_data();
   const ReplaySaveResult saved = replays_->save_replay(match_data, "plain");
   const ReplayReadResult loaded = replays_->read_replay(saved.path);
-  ASSERT_TRUE(loaded) << loaded.error;
-  EXPECT_FALSE(loaded.match_data->has("chess_timer_state"));
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_FALSE(loaded->match_data.has("chess_timer_state"));
 }
 
 TEST_F(ReplayFilesTest, FailedWriteIsReportedAsAFailure) {
@@ -213,16 +213,16 @@ TEST_F(ReplayFilesTest, FailedWriteIsReportedAsAFailure) {
   EXPECT_EQ(saved.file_name, "lost.replay");
   // The message names the replay's path once, not the temporary behind it.
   const std::string path = saved.path.string();
-  ASSERT_NE(saved.error.find(path), std::string::npos) << saved.error;
-  EXPECT_EQ(saved.error.find(path, saved.error.find(path) + 1), std::string::npos) << saved.error;
-  EXPECT_EQ(saved.error.find(".tmp"), std::string::npos) << saved.error;
+  ASSERT_NE(saved.error().find(path), std::string::npos) << saved.error();
+  EXPECT_EQ(saved.error().find(path, saved.error().find(path) + 1), std::string::npos) << saved.error();
+  EXPECT_EQ(saved.error().find(".tmp"), std::string::npos) << saved.error();
   EXPECT_FALSE(replays_->save_replay_backup(sample_match_data()));
   EXPECT_EQ(engine::read_file(replay_dir()).value(), "in the way");
 }
 
 TEST_F(ReplayFilesTest, AutosaveIsNamedAfterBothPlayers) {
   const ReplaySaveResult saved = replays_->save_replay_mp(sample_match_data(), "A/1", "B");
-  ASSERT_TRUE(saved) << saved.error;
+  ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(saved.path, replay_dir() / "autosave" / (std::string("A_1_v_B_") + STAMP + ".replay"));
   EXPECT_TRUE(fs::is_regular_file(saved.path));
 }
@@ -241,7 +241,7 @@ TEST_F(ReplayFilesTest, BackupNameComesFromTheUserData) {
            Case{Dictionary{{"seed", 1}}, std::string("backup_") + STAMP + ".replay"},
        }) {
     const ReplaySaveResult saved = replays_->save_replay_backup(c.match_data);
-    ASSERT_TRUE(saved) << saved.error;
+    ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved.file_name, c.file_name);
     EXPECT_TRUE(fs::is_regular_file(replay_dir() / "backup" / c.file_name));
   }
@@ -312,8 +312,8 @@ TEST_F(ReplayFilesTest, ListingAndLookingLeaveTheRecordAlone) {
 
   replays_->load_replays();
   const ReplayReadResult looked = replays_->read_replay(saved.path);
-  ASSERT_TRUE(looked) << looked.error;
-  EXPECT_EQ(looked.match_data->get("version"), Variant(std::string(VERSION)));
+  ASSERT_TRUE(looked) << looked.error();
+  EXPECT_EQ(looked->match_data.get("version"), Variant(std::string(VERSION)));
   EXPECT_EQ(replays_->frames(), live);
 
   ASSERT_TRUE(replays_->load_replay(saved.path));
@@ -331,12 +331,12 @@ TEST_F(ReplayFilesTest, OlderReplayLoadsWithDefaultsAndWithoutMatchOnlyFlags) {
   write_bytes(replay_dir() / "old.replay", engine::encode_msgpack(Variant(old)));
 
   const ReplayReadResult loaded = replays_->load_replay(replay_dir() / "old.replay");
-  ASSERT_TRUE(loaded) << loaded.error;
-  EXPECT_EQ(loaded.match_data->get("mod_data"), Variant(Dictionary()));
-  EXPECT_EQ(loaded.match_data->get("timer_mode"), Variant("chess"));
-  EXPECT_EQ(loaded.match_data->get("version"), Variant("1.9.0"));
-  EXPECT_FALSE(loaded.match_data->has("spectating"));
-  EXPECT_FALSE(loaded.match_data->has("replay_challenge"));
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->match_data.get("mod_data"), Variant(Dictionary()));
+  EXPECT_EQ(loaded->match_data.get("timer_mode"), Variant("chess"));
+  EXPECT_EQ(loaded->match_data.get("version"), Variant("1.9.0"));
+  EXPECT_FALSE(loaded->match_data.has("spectating"));
+  EXPECT_FALSE(loaded->match_data.has("replay_challenge"));
   // No "emotes" in the file: playback has none, and the record is taken as it is.
   EXPECT_EQ(replays_->emotes(1), nullptr);
   EXPECT_EQ(replays_->get_last_action(1)->get("action"), Variant("Jump"));
@@ -369,8 +369,8 @@ TEST_F(ReplayFilesTest, FileThatIsNoReplayGivesAnErrorAndKeepsTheRecord) {
     if (c.content) write_bytes(path, *c.content);
     const ReplayReadResult loaded = replays_->load_replay(path);
     EXPECT_FALSE(loaded) << c.label;
-    EXPECT_FALSE(loaded.match_data.has_value()) << c.label;
-    EXPECT_NE(loaded.error.find(path.string()), std::string::npos) << c.label << ": " << loaded.error;
+    EXPECT_FALSE(loaded) << c.label;
+    EXPECT_NE(loaded.error().find(path.string()), std::string::npos) << c.label << ": " << loaded.error();
     EXPECT_EQ(replays_->frames(), live) << c.label;
   }
 }
@@ -380,7 +380,7 @@ TEST_F(ReplayFilesTest, OversizedFileIsRefusedBeforeDecoding) {
   ASSERT_TRUE(engine::write_file_atomic(path, std::string(2048, '\0')));
   const ReplayReadResult loaded = read_replay_file(path, engine::DecodeLimits{.max_bytes = 1024});
   EXPECT_FALSE(loaded);
-  EXPECT_NE(loaded.error.find("too large"), std::string::npos) << loaded.error;
+  EXPECT_NE(loaded.error().find("too large"), std::string::npos) << loaded.error();
 }
 
 }  // namespace

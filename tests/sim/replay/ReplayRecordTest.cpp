@@ -111,9 +111,9 @@ TEST_F(ReplayRecordTest, ReplaceFramesRefusesARecordThatCannotDrivePlayback) {
       {"side keys as texts", Dictionary{{"1", Dictionary()}, {"2", Dictionary()}}},
   };
   for (const auto& [label, frames] : bad) {
-    std::string error;
-    EXPECT_FALSE(replays.replace_frames(frames, &error)) << label;
-    EXPECT_FALSE(error.empty()) << label;
+    const engine::Expected<void> refused = replays.replace_frames(frames);
+    EXPECT_FALSE(refused) << label;
+    EXPECT_FALSE(refused.error().empty()) << label;
     EXPECT_EQ(action_name(replays.action_at(1, 3)), "Keep") << label;
   }
 }

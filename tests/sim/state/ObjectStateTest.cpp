@@ -533,7 +533,7 @@ TEST_F(ObjectStateSceneTest, UnrunnableHostCommandIsALoadError) {
     engine::SceneResult result = load_state(c.props, c.children);
     ASSERT_FALSE(result);
     for (const std::string& fragment : c.fragments)
-      EXPECT_NE(result.error.find(fragment), std::string::npos) << result.error;
+      EXPECT_NE(result.error().find(fragment), std::string::npos) << result.error();
   }
 }
 
@@ -542,8 +542,8 @@ TEST_F(ObjectStateSceneTest, LoadedHostCommandsRunOnTheirTicks) {
       R"({"anim_length": 6, "host_commands": {"2": ["set_x", 7], "4": "start_invulnerability"},
           "state_screenshake_dir": {"x": "1.5", "y": 0}, "state_screenshake_length": "0.5"})",
       R"([{"type": "HostCommand", "name": "Nudge", "props": {"tick": 3, "command": "move_directly", "args": [2, 0]}}])");
-  ASSERT_TRUE(result) << result.error;
-  std::unique_ptr<BaseObj> thing = result.scene->instance_as<BaseObj>();
+  ASSERT_TRUE(result) << result.error();
+  std::unique_ptr<BaseObj> thing = result.value()->instance_as<BaseObj>();
   ASSERT_NE(thing, nullptr);
   auto* slash = thing->get_node_as<ObjectState>("StateMachine/Slash");
   ASSERT_NE(slash, nullptr);

@@ -88,16 +88,16 @@ class BaseCharSceneTest : public ::testing::Test {
   // The prototype's state machine; fails the test when the scene does not load.
   const StateMachine* machine() {
     const engine::SceneResult result = loader.load(BASE_CHAR);
-    EXPECT_TRUE(result) << result.error;
+    EXPECT_TRUE(result) << result.error();
     if (!result) return nullptr;
-    scene = result.scene;
+    scene = result.value();
     return dynamic_cast<const StateMachine*>(scene->root().get_node("StateMachine"));
   }
 
   std::unique_ptr<Fighter> instance() {
     const engine::SceneResult result = loader.load(BASE_CHAR);
-    EXPECT_TRUE(result) << result.error;
-    return result ? result.scene->instance_as<Fighter>() : nullptr;
+    EXPECT_TRUE(result) << result.error();
+    return result ? result.value()->instance_as<Fighter>() : nullptr;
   }
 
   engine::ResourceTree resources;

@@ -134,7 +134,7 @@ TEST_F(HurtStates, KeepTheHitRecordUnderHitboxAndMarkThemselvesHurt) {
     EXPECT_EQ(s.hitbox, record) << entered;
     const engine::Variant saved = s.data.as_dictionary().get("hitbox");
     ASSERT_TRUE(saved.is_dictionary()) << entered;
-    EXPECT_EQ(HitboxData::from_dictionary(saved.as_dictionary()), record) << entered;
+    EXPECT_EQ(HitboxData::from_dictionary(saved.as_dictionary()).value(), record) << entered;
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 engine::Variant json(const std::string& text) {
   engine::JsonResult parsed = engine::parse_json(text);
   EXPECT_TRUE(parsed) << text;
-  return parsed ? *parsed.value : engine::Variant();
+  return parsed ? *parsed : engine::Variant();
 }
 
 MoveOptions declare(const std::string& text) {

@@ -41,10 +41,9 @@ class ThrowStates : public ::testing::Test {
   HitboxData received_record() {
     const engine::Variant& data = p2.current_state()->data;
     EXPECT_TRUE(data.is_dictionary());
-    std::string error;
-    auto record = HitboxData::from_dictionary(data.as_dictionary().get("hitbox").as_dictionary(), &error);
-    EXPECT_TRUE(record) << error;
-    return record.value_or(HitboxData{});
+    auto record = HitboxData::from_dictionary(data.as_dictionary().get("hitbox").as_dictionary());
+    EXPECT_TRUE(record) << record.error();
+    return record ? *record : HitboxData{};
   }
 };
 
@@ -233,10 +232,9 @@ TEST_F(ThrowStates, TheReleaseHitCarriesTheThrowsSettings) {
     GrabFighters::step(thrower);
     t._release();
     ASSERT_EQ(GrabFighters::current(victim), "HurtGrounded");
-    std::string error;
     auto record = HitboxData::from_dictionary(
-        victim.current_state()->data.as_dictionary().get("hitbox").as_dictionary(), &error);
-    ASSERT_TRUE(record) << error;
+        victim.current_state()->data.as_dictionary().get("hitbox").as_dictionary());
+    ASSERT_TRUE(record) << record.error();
     EXPECT_EQ(record->get_damage(), c.expected_damage) << c.combo_count << " " << c.damage_in_combo;
     EXPECT_EQ(record->name, "BackThrow");
     EXPECT_FALSE(record->throw_);
