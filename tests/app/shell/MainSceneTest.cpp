@@ -402,16 +402,17 @@ TEST_F(MainSceneTest, ThePlaybackHotkeyRebuildsTheMatchAsAReplayOfItself) {
   run_to_turn();
   const std::int64_t tick = scene_->game()->current_tick;
   scene_->request_playback();
-  frames(2);
+  frames(1);
   ASSERT_NE(scene_->game(), nullptr);
-  EXPECT_TRUE(scene_->replays().playback);
   EXPECT_LT(scene_->game()->current_tick, tick);
   // The rebuild sets the match up again without a new match ready.
   EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "match_ready"), 1);
   EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "game_setup"), 2);
-  // The playback reaches the recorded turn and plays on through it.
+  // Past the last recorded action the match is live again, and the turn it was rebuilt at opens.
   frames(60);
-  EXPECT_GT(scene_->game()->current_tick, tick);
+  EXPECT_FALSE(scene_->replays().playback);
+  EXPECT_EQ(scene_->game()->current_tick, tick);
+  EXPECT_TRUE(scene_->game()->p1_turn && scene_->game()->p2_turn);
 }
 
 TEST_F(MainSceneTest, AnEndedMatchIsSavedOnceAutomatically) {
@@ -419,10 +420,13 @@ TEST_F(MainSceneTest, AnEndedMatchIsSavedOnceAutomatically) {
   std::string short_match = GOOD_MATCH;
   short_match.replace(short_match.find("600"), 3, "60");
   ASSERT_TRUE(scene_->open_match_file(write("match.json", short_match)));
-  run_to_turn();
-  submit_both("Continue", "Continue");
-  // To the end, and on through the automatic replay that follows it.
-  frames(600);
+  // Both hold at every turn to the end, and on through the automatic replay that follows it.
+  for (int frame = 0; frame < 600; ++frame) {
+    sim::Game* game = scene_->game();
+    if (game && !game->game_finished && game->p1_turn && game->p2_turn && !scene_->replays().playback)
+      submit_both("Continue", "Continue");
+    frames(1);
+  }
   const fs::path autosaves = user_dir() / "replay" / "autosave";
   EXPECT_EQ(files_in(autosaves), 1u);
   EXPECT_TRUE(scene_->replay_saved);
