@@ -4,7 +4,12 @@
 //
 // Each script is two files under fixtures/golden/, in the formats `stillframe-sim run` reads:
 // NAME.match.json (the match data) and NAME.actions.json (each side's records, turn by turn). The
-// fighters are the base fighter with a few plain attacks (GoldenFighter.json).
+// fighters are the base fighter with three plain attacks, one of them low (GoldenFighter.json).
+//   movement  holds in neutral, dashes of chosen lengths, aimed jumps and air dashes, rolls, air parry
+//   defense   timed parries high and low, reblocks, a push block, a punish after a parry
+//   grabs     a throw tech, the air down throw, dash grab to the forward throw, the back throw
+//   combo_ko  a counter hit, combos, a burst out of one, a knockout
+// Undo is left out: it rebuilds the match, which `stillframe-sim run` does and this loop does not.
 //
 // When a change is meant to move the hashes: run with STILLFRAME_PRINT_GOLDEN=1, check what moved,
 // and paste the printed rows over the pinned ones.
@@ -215,29 +220,28 @@ std::string table_text(const std::string& name, const Played& played) {
 // clang-format off
 const GoldenScript GOLDEN[] = {
     {"movement",
-     {{0, 0x26eb9dc8}, {20, 0x0ab9fa7b}, {40, 0x87db8047}, {60, 0xdfabe05d},
-      {80, 0x4f6f8bbc}, {100, 0x4887a0da}, {120, 0x4678241f}, {140, 0x95755f8a},
-      {160, 0xcfe73889}, {180, 0xe641cdea}, {200, 0x7dc83e5f}, {220, 0x0bad8384},
-      {240, 0x569ebc15}, {260, 0xd9aec70f}, {280, 0x8853b2a5}, {300, 0xfeeaae36}},
-     {301, 0, "timeout", 0x6f08a0e4}},
+     {{0, 0x693e6bf7}, {20, 0xabdb089f}, {40, 0x7a0e077f}, {60, 0x1bba58b3},
+      {80, 0x8578eb78}, {100, 0xf970dad6}, {120, 0x05c330f5}, {140, 0xcdd73e35},
+      {160, 0x22963be1}, {180, 0x310b395a}, {200, 0xaa586d16}, {220, 0x7210d2d3},
+      {240, 0xb73fa0aa}, {260, 0x148d2145}, {280, 0x9a3baf57}, {300, 0x22919d46}},
+     {301, 0, "timeout", 0x23f2a076}},
     {"defense",
-     {{0, 0x5bb4e57b}, {20, 0xc9250028}, {40, 0x55e7d8f0}, {60, 0x51cf9cc4},
-      {80, 0x68dd4e34}, {100, 0x91bfe6ad}, {120, 0x2aa7e97c}, {140, 0xc614e870},
-      {160, 0x8c64ea15}, {180, 0xb2647472}, {200, 0x4908d5e9}, {220, 0x5dab1e85},
-      {240, 0x67ca8f25}, {260, 0x91375a9f}, {280, 0xaaf1403b}, {300, 0x09a9fcc2}},
-     {301, 2, "timeout", 0x8964b6f2}},
+     {{0, 0x5bb4e57b}, {20, 0x21488ffc}, {40, 0x17799a5d}, {60, 0xe07f473d},
+      {80, 0xc35f8dd8}, {100, 0x87e94810}, {120, 0x641ddc44}, {140, 0x1e0a484d},
+      {160, 0xd1fb871e}, {180, 0x750d8a30}, {200, 0x9f700cfe}, {220, 0x21dd6733},
+      {240, 0xb47aa0a5}, {260, 0x35fca26b}, {280, 0xd69792f2}, {300, 0xce75c6ca}},
+     {301, 2, "timeout", 0xdc1d1fd7}},
     {"grabs",
-     {{0, 0xf4bee7f0}, {20, 0x4e50d6af}, {40, 0x25e380d4}, {60, 0x161cfd6d},
-      {80, 0x1f6cbd72}, {100, 0x00c4817a}, {120, 0x8a76c4f6}, {140, 0x59dd2ce9},
-      {160, 0x0bebba13}, {180, 0x84be8340}, {200, 0xda85f39f}, {220, 0x61880c28},
-      {240, 0x818335b2}, {260, 0x10416d17}, {280, 0xdce6bdf7}, {300, 0x974f1162}},
-     {301, 1, "timeout", 0x922b629b}},
+     {{0, 0xf4bee7f0}, {20, 0x4e50d6af}, {40, 0xc38707bf}, {60, 0x677581b2},
+      {80, 0x79db7f08}, {100, 0x563b7f82}, {120, 0xd6d6135f}, {140, 0x3313a3db},
+      {160, 0xe16849a6}, {180, 0xdfbe2402}, {200, 0xa2ff9f8e}, {220, 0xcd274bdb},
+      {240, 0x680d8ffd}, {260, 0x4fb17367}, {280, 0x1b633c90}, {300, 0x2ccd8f8c}},
+     {301, 1, "timeout", 0x4e06d308}},
     {"combo_ko",
-     {{0, 0xc5295bbd}, {20, 0x870c5b87}, {40, 0xc866f5ca}, {60, 0x01bb22d6},
-      {80, 0x9946261b}, {100, 0xbc57f2b7}, {120, 0x675197f1}, {140, 0x4d921951},
-      {160, 0x313cd800}, {180, 0xa2a1ed1a}, {200, 0xebed5495}, {220, 0xc6843b1d},
-      {240, 0xffab0a3c}, {260, 0x6448cae0}},
-     {268, 1, "ko", 0xc87ab977}},
+     {{0, 0x76eb6729}, {20, 0x1bc5ac8c}, {40, 0xbafa0664}, {60, 0xfde8988b},
+      {80, 0xd8b7b3a5}, {100, 0x0ecc2789}, {120, 0x6d062f1b}, {140, 0x1e289db0},
+      {160, 0x924c5aff}, {180, 0xfaa9cafc}, {200, 0xa4d26bc9}},
+     {207, 1, "ko", 0x78dd2019}},
 };
 // clang-format on
 
@@ -252,16 +256,15 @@ TEST_P(GoldenMatchTest, PlaysToThePinnedHashes) {
   EXPECT_TRUE(played.refusals.empty()) << ::testing::PrintToString(played.refusals);
   EXPECT_EQ(played.end, script.end);
   // The first tick that moved says the most; the rest follow from it.
+  const auto row = [](const std::vector<GoldenPoint>& points, std::size_t i) {
+    return i < points.size() ? std::to_string(points[i].tick) + " " + hex(points[i].hash)
+                             : std::string("nothing");
+  };
   for (std::size_t i = 0; i < std::max(played.points.size(), script.points.size()); ++i) {
-    const std::optional<GoldenPoint> got =
-        i < played.points.size() ? std::optional(played.points[i]) : std::nullopt;
-    const std::optional<GoldenPoint> want =
-        i < script.points.size() ? std::optional(script.points[i]) : std::nullopt;
-    if (got == want) continue;
+    if (i < played.points.size() && i < script.points.size() && played.points[i] == script.points[i])
+      continue;
     ADD_FAILURE() << script.name << ": first difference at pinned row " << i << ": got "
-                  << (got ? std::to_string(got->tick) + " " + hex(got->hash) : std::string("nothing"))
-                  << ", pinned "
-                  << (want ? std::to_string(want->tick) + " " + hex(want->hash) : std::string("nothing"));
+                  << row(played.points, i) << ", pinned " << row(script.points, i);
     break;
   }
 }
