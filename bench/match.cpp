@@ -18,11 +18,11 @@
 #include "engine/SceneLoader.h"
 #include "engine/SceneTree.h"
 #include "sim/SimLibrary.h"
+#include "sim/fighter/OfferedMoves.h"
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
 #include "sim/match/GhostPreview.h"
 #include "sim/replay/ReplayManager.h"
-#include "sim/states/OfferedMoves.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "engine/Json.h"
 #include "sim/SimLibrary.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/object/StateInterface.h"
 #include "sim/replay/ReplayFrames.h"
 #include "sim/replay/Version.h"
-#include "sim/state/StateInterface.h"
 
 namespace tools {
 

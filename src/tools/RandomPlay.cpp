@@ -5,10 +5,10 @@
 
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterActionCheck.h"
+#include "sim/fighter/OfferedMoves.h"
 #include "sim/match/Game.h"
 #include "sim/states/CharacterState.h"
 #include "sim/states/MoveOptions.h"
-#include "sim/states/OfferedMoves.h"
 
 namespace tools {
 

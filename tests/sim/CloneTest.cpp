@@ -16,8 +16,8 @@
 #include "sim/hitbox/SweptHitbox.h"
 #include "sim/hitbox/ThrowBox.h"
 #include "sim/hurtbox/HurtboxState.h"
+#include "sim/object/StateMachine.h"
 #include "sim/projectile/BaseProjectile.h"
-#include "sim/state/StateMachine.h"
 #include "sim/states/CharacterHurtState.h"
 
 namespace sim {

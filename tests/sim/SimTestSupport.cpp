@@ -7,7 +7,7 @@
 #include "engine/ValueHash.h"
 #include "sim/SimClasses.h"
 #include "sim/object/FrameSprite.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 
 namespace sim::test {
 

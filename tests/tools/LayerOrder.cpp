@@ -68,9 +68,7 @@ std::string read_text(const std::filesystem::path& path) {
 std::string LayerViolation::message() const {
   std::ostringstream out;
   out << file << ":" << line << ": ";
-  if (gone) {
-    out << "no longer includes \"" << include << "\": take it off the list of known back edges";
-  } else if (from.empty()) {
+  if (from.empty()) {
     out << "the file is in no layer";
   } else if (to.empty()) {
     out << from << " includes \"" << include << "\", which is in no layer";
@@ -82,60 +80,32 @@ std::string LayerViolation::message() const {
   return out.str();
 }
 
-LayerOrder::LayerOrder(std::vector<Layer> layers, std::vector<KnownBackEdge> known)
-    : layers_(std::move(layers)), known_(std::move(known)) {}
-
-bool LayerOrder::is_known(std::string_view path, std::string_view include) const {
-  return std::any_of(known_.begin(), known_.end(),
-                     [&](const KnownBackEdge& k) { return k.file == path && k.include == include; });
-}
+LayerOrder::LayerOrder(std::vector<Layer> layers) : layers_(std::move(layers)) {}
 
 const LayerOrder& LayerOrder::stillframe() {
-  // Lowest first. The state sits above the boxes because it schedules them. Inside the simulation a
-  // lower layer asks a higher one through an interface of its own that the higher class implements
-  // (ObjectHitbox, HitboxFighter, ProjectileFighter); record types both use (the hit record, the
-  // versions) live in the lower layer.
-  static const LayerOrder order(
-      {
-          {"engine", {"engine/"}, 0},
-          {"sim/fixed", {"sim/fixed/"}, 1},
-          {"sim/RegistryHelpers", {"sim/RegistryHelpers."}, 1},
-          {"sim/object", {"sim/object/"}, 2},
-          {"sim/hitbox", {"sim/hitbox/"}, 3},
-          {"sim/hurtbox", {"sim/hurtbox/"}, 3},
-          {"sim/state", {"sim/state/"}, 4},
-          {"sim/SimClasses", {"sim/SimClasses."}, 5},
-          {"sim/projectile", {"sim/projectile/"}, 6},
-          {"sim/fighter", {"sim/fighter/"}, 7},
-          {"sim/states", {"sim/states/"}, 8},
-          {"sim/replay", {"sim/replay/"}, 9},
-          {"sim/match", {"sim/match/"}, 10},
-          {"sim/SimLibrary", {"sim/SimLibrary."}, 11},
-          {"tools", {"tools/"}, 12},
-          {"app", {"app/"}, 12, true},
-      },
-      // Still to be taken out: the object drives its state machine and reads its current state
-      // directly, and the fighter reads and steers its move states (parry, brace, feint) directly.
-      {
-          {"sim/object/BaseObj.cpp", "sim/state/ObjectState.h"},
-          {"sim/object/BaseObj.cpp", "sim/state/StateMachine.h"},
-          {"sim/object/BaseObjCopies.cpp", "sim/state/ObjectState.h"},
-          {"sim/object/BaseObjCopies.cpp", "sim/state/StateMachine.h"},
-          {"sim/object/BaseObjRandom.cpp", "sim/state/ObjectState.h"},
-          {"sim/object/BaseObjRandom.cpp", "sim/state/StateMachine.h"},
-          {"sim/fighter/Fighter.cpp", "sim/states/CharacterState.h"},
-          {"sim/fighter/FighterActionCheck.cpp", "sim/states/CharacterState.h"},
-          {"sim/fighter/FighterActionCheck.cpp", "sim/states/OfferedMoves.h"},
-          {"sim/fighter/FighterBlock.cpp", "sim/states/GroundedParryState.h"},
-          {"sim/fighter/FighterBlock.cpp", "sim/states/ParryState.h"},
-          {"sim/fighter/FighterHit.cpp", "sim/states/CounterAttack.h"},
-          {"sim/fighter/FighterHit.cpp", "sim/states/GroundedParryState.h"},
-          {"sim/fighter/FighterHit.cpp", "sim/states/ParryState.h"},
-          {"sim/fighter/FighterTurn.cpp", "sim/states/CharacterState.h"},
-          {"sim/fighter/FighterTurn.cpp", "sim/states/CounterAttack.h"},
-          {"sim/fighter/FighterTurn.cpp", "sim/states/GroundedParryState.h"},
-          {"sim/fighter/FighterTurn.cpp", "sim/states/ParryState.h"},
-      });
+  // Lowest first. The object owns its state machine; the object state sits above the boxes because
+  // it schedules them. Inside the simulation a lower layer asks a higher one through an interface of
+  // its own that the higher class implements (ObjectHitbox, TimedState, HitboxFighter,
+  // ProjectileFighter, FighterMoveState); record types both use (the hit record, the versions) live
+  // in the lower layer.
+  static const LayerOrder order({
+      {"engine", {"engine/"}, 0},
+      {"sim/fixed", {"sim/fixed/"}, 1},
+      {"sim/RegistryHelpers", {"sim/RegistryHelpers."}, 1},
+      {"sim/object", {"sim/object/"}, 2},
+      {"sim/hitbox", {"sim/hitbox/"}, 3},
+      {"sim/hurtbox", {"sim/hurtbox/"}, 3},
+      {"sim/state", {"sim/state/"}, 4},
+      {"sim/SimClasses", {"sim/SimClasses."}, 5},
+      {"sim/projectile", {"sim/projectile/"}, 6},
+      {"sim/fighter", {"sim/fighter/"}, 7},
+      {"sim/states", {"sim/states/"}, 8},
+      {"sim/replay", {"sim/replay/"}, 9},
+      {"sim/match", {"sim/match/"}, 10},
+      {"sim/SimLibrary", {"sim/SimLibrary."}, 11},
+      {"tools", {"tools/"}, 12},
+      {"app", {"app/"}, 12, true},
+  });
   return order;
 }
 
@@ -167,7 +137,7 @@ std::vector<LayerViolation> LayerOrder::check_text(std::string_view path, std::s
         found.push_back({file, include.line, include.target, from->name, "Qt"});
     } else if (const Layer* to = layer_of(include.target); !to) {
       found.push_back({file, include.line, include.target, from->name, {}});
-    } else if (to != from && to->tier >= from->tier && !is_known(path, include.target)) {
+    } else if (to != from && to->tier >= from->tier) {
       found.push_back({file, include.line, include.target, from->name, to->name});
     }
   }
@@ -182,20 +152,10 @@ std::vector<LayerViolation> LayerOrder::check(const std::filesystem::path& root)
   }
   std::sort(files.begin(), files.end());
   std::vector<LayerViolation> found;
-  std::vector<bool> seen(known_.size(), false);
   for (const std::filesystem::path& path : files) {
     const std::string relative = path.lexically_relative(src).generic_string();
-    const std::string text = read_text(path);
-    std::vector<LayerViolation> mine = check_text(relative, text);
+    std::vector<LayerViolation> mine = check_text(relative, read_text(path));
     found.insert(found.end(), std::make_move_iterator(mine.begin()), std::make_move_iterator(mine.end()));
-    for (const IncludeLine& include : includes_of(text)) {
-      for (std::size_t i = 0; i < known_.size(); ++i) {
-        if (known_[i].file == relative && known_[i].include == include.target) seen[i] = true;
-      }
-    }
-  }
-  for (std::size_t i = 0; i < known_.size(); ++i) {
-    if (!seen[i]) found.push_back({"src/" + known_[i].file, 0, known_[i].include, {}, {}, true});
   }
   return found;
 }

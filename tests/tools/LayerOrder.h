@@ -5,9 +5,6 @@
 // Quoted includes name paths under src/ ("sim/object/BaseObj.h"); an angle include of a Qt header
 // (<QWidget>, <QtCore/...>) is allowed only in a layer marked qt. Every source file and every quoted
 // include must fall in some layer, so that a new folder has to take its place in the order.
-//
-// Back edges not yet taken out are listed by file and include. Such an include passes; a listed edge
-// the tree no longer has fails, so the list only ever shrinks and a new back edge is never hidden.
 
 #include <filesystem>
 #include <string>
@@ -25,28 +22,21 @@ struct Layer {
   bool qt = false;
 };
 
-// A back edge the tree still has, to be taken out: the including file and the include, under src/.
-struct KnownBackEdge {
-  std::string file;
-  std::string include;
-};
-
 struct LayerViolation {
   std::string file;  // relative to the tree's root: "src/sim/object/BaseObj.cpp"
   int line = 0;
   std::string include;
-  std::string from;   // the including file's layer
-  std::string to;     // the included file's layer; "Qt", or empty when the include is in no layer
-  bool gone = false;  // a listed back edge the file no longer has
+  std::string from;  // the including file's layer
+  std::string to;    // the included file's layer; "Qt", or empty when the include is in no layer
   std::string message() const;
 };
 
 class LayerOrder {
  public:
-  explicit LayerOrder(std::vector<Layer> layers, std::vector<KnownBackEdge> known = {});
+  explicit LayerOrder(std::vector<Layer> layers);
 
   // The game's own order: engine, then the simulation from the fixed-point base up to the match,
-  // then the headless tool and the app beside each other; with the back edges still to be taken out.
+  // then the headless tool and the app beside each other.
   static const LayerOrder& stillframe();
 
   const std::vector<Layer>& layers() const { return layers_; }
@@ -54,19 +44,14 @@ class LayerOrder {
   // The layer owning a path under src/, or null.
   const Layer* layer_of(std::string_view path) const;
 
-  // Every include under root/src that runs up or sideways, in file then line order; then every listed
-  // back edge the tree no longer has.
+  // Every include under root/src that runs up or sideways, in file then line order.
   std::vector<LayerViolation> check(const std::filesystem::path& root) const;
 
-  // One file's text, as if it were at path (under src/). Listed back edges pass; whether one is gone
-  // shows only over the whole tree.
+  // One file's text, as if it were at path (under src/).
   std::vector<LayerViolation> check_text(std::string_view path, std::string_view text) const;
 
  private:
-  bool is_known(std::string_view path, std::string_view include) const;
-
   std::vector<Layer> layers_;
-  std::vector<KnownBackEdge> known_;
 };
 
 }  // namespace tools

@@ -28,12 +28,6 @@ TEST(LayerOrderTest, TheTreeKeepsTheOrder) {
     ADD_FAILURE() << v.message();
 }
 
-// The game's layers without its list of known back edges, which a fixture tree does not have.
-const LayerOrder& game_layers() {
-  static const LayerOrder order(LayerOrder::stillframe().layers());
-  return order;
-}
-
 // A small tree under a fresh folder of its own (tests may run side by side), written file by file.
 class LayerFixtureTree : public ::testing::Test {
  protected:
@@ -92,6 +86,11 @@ TEST_F(LayerFixtureTree, AWrongIncludeIsNamedWithItsFileLineAndLayers) {
        "#include \"sim/projectile/BaseProjectile.h\"\n#include \"sim/fighter/Fighter.h\"\n",
        {"src/sim/projectile/BaseProjectile.cpp:2: sim/projectile includes \"sim/fighter/Fighter.h\" of "
         "sim/fighter, which is not below it"}},
+      {"the fighter reaching up to its move states",
+       "sim/fighter/FighterTurn.cpp",
+       "#include \"sim/fighter/Fighter.h\"\n#include \"sim/states/ParryState.h\"\n",
+       {"src/sim/fighter/FighterTurn.cpp:2: sim/fighter includes \"sim/states/ParryState.h\" of sim/states, "
+        "which is not below it"}},
       {"the replay reaching up to the match",
        "sim/replay/ReplayManager.cpp",
        "#include \"sim/match/Game.h\"\n",
@@ -127,13 +126,13 @@ TEST_F(LayerFixtureTree, AWrongIncludeIsNamedWithItsFileLineAndLayers) {
        "#include <string>\n",
        {"src/sim/net/Peer.cpp:0: the file is in no layer"}},
       {"two wrong includes in one file, reported in line order",
-       "sim/state/StateMachine.cpp",
+       "sim/state/ObjectStateCopy.cpp",
        "#include \"sim/fighter/Fighter.h\"\n#include \"sim/object/BaseObj.h\"\n#include "
        "\"sim/match/Game.h\"\n",
-       {"src/sim/state/StateMachine.cpp:1: sim/state includes \"sim/fighter/Fighter.h\" of sim/fighter, "
+       {"src/sim/state/ObjectStateCopy.cpp:1: sim/state includes \"sim/fighter/Fighter.h\" of sim/fighter, "
         "which "
         "is not below it",
-        "src/sim/state/StateMachine.cpp:3: sim/state includes \"sim/match/Game.h\" of sim/match, which is "
+        "src/sim/state/ObjectStateCopy.cpp:3: sim/state includes \"sim/match/Game.h\" of sim/match, which is "
         "not "
         "below it"}},
       {"downward includes, its own layer, a commented-out include and other files",
@@ -152,27 +151,9 @@ TEST_F(LayerFixtureTree, AWrongIncludeIsNamedWithItsFileLineAndLayers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     write(c.path, c.text);
-    EXPECT_EQ(messages(game_layers().check(root_)), c.expected);
+    EXPECT_EQ(messages(LayerOrder::stillframe().check(root_)), c.expected);
     fs::remove(root_ / "src" / c.path);
   }
-}
-
-TEST_F(LayerFixtureTree, AListedBackEdgePassesAndAListedEdgeTheTreeNoLongerHasFails) {
-  const LayerOrder order({{"low", {"low/"}, 0}, {"high", {"high/"}, 1}},
-                         {{"low/A.cpp", "high/B.h"}, {"low/Gone.cpp", "high/B.h"}});
-  write("low/A.h", "#pragma once\n");
-  write("high/B.h", "#pragma once\n#include \"low/A.h\"\n");
-  write("high/C.h", "#pragma once\n");
-  write("low/A.cpp", "#include \"low/A.h\"\n#include \"high/B.h\"\n#include \"high/C.h\"\n");
-  // The listed edge is tolerated only in its own file.
-  write("low/D.cpp", "#include \"high/B.h\"\n");
-  EXPECT_EQ(
-      messages(order.check(root_)),
-      (std::vector<std::string>{
-          "src/low/A.cpp:3: low includes \"high/C.h\" of high, which is not below it",
-          "src/low/D.cpp:1: low includes \"high/B.h\" of high, which is not below it",
-          "src/low/Gone.cpp:0: no longer includes \"high/B.h\": take it off the list of known back edges",
-      }));
 }
 
 TEST(LayerOrderTableTest, TheLongestPathDecidesAndTheRootFilesHaveTheirOwnPlace) {

@@ -11,9 +11,9 @@
 
 #include "engine/Json.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/fighter/OfferedMoves.h"
 #include "sim/replay/ReplayFrames.h"
 #include "sim/states/CharacterState.h"
-#include "sim/states/OfferedMoves.h"
 #include "tools/MatchCommandTestSupport.h"
 #include "tools/MatchScript.h"
 #include "tools/RandomPlay.h"

@@ -6,12 +6,12 @@
 #include "engine/Log.h"
 #include "engine/Utils.h"
 #include "engine/ValueHash.h"
+#include "sim/fighter/FighterMoveState.h"
 #include "sim/fixed/FixedMath.h"
 #include "sim/object/FrameSprite.h"
 #include "sim/object/MatchContext.h"
+#include "sim/object/StateMachine.h"
 #include "sim/state/ObjectState.h"
-#include "sim/state/StateMachine.h"
-#include "sim/states/CharacterState.h"
 
 namespace sim {
 
@@ -224,10 +224,10 @@ void Fighter::init() {
 void Fighter::build_action_cancels() {
   if (!state_machine) return;
   for (engine::Node* child : state_machine->get_children()) {
-    const auto* move = dynamic_cast<const CharacterState*>(child);
+    const FighterMoveState* move = move_of(child);
     if (!move) continue;
     const std::string state = child->get_name();
-    for (const std::string& category : move->get_interrupt_from()) {
+    for (const std::string& category : move->move_interrupt_from()) {
       engine::Variant& list = action_cancels[category];
       if (!list.is_array()) list = engine::Array();
       if (!list.as_array().has(state)) list.as_array().push_back(state);
@@ -246,9 +246,9 @@ void Fighter::copy_to(BaseObj& other) {
   twin->blockstun_ticks = blockstun_ticks;
   twin->blocked_hitbox_plus_frames = blocked_hitbox_plus_frames;
   twin->stance = stance;
-  const auto* mine = dynamic_cast<const CharacterState*>(current_state());
-  if (auto* theirs = dynamic_cast<CharacterState*>(twin->current_state()); mine && theirs) {
-    theirs->interrupt_frames = mine->interrupt_frames;
+  FighterMoveState* mine = move_of(current_state());
+  if (FighterMoveState* theirs = move_of(twin->current_state()); mine && theirs) {
+    theirs->move_interrupt_frames() = mine->move_interrupt_frames();
   }
   twin->update_data();
   // Forced: the twin's own reversal mark must not turn it.

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "sim/fighter/Fighter.h"
-#include "sim/state/StateInterface.h"
-#include "sim/states/CharacterState.h"
-#include "sim/states/OfferedMoves.h"
+#include "sim/fighter/FighterMoveState.h"
+#include "sim/fighter/OfferedMoves.h"
+#include "sim/object/StateInterface.h"
 
 namespace sim {
 
@@ -100,11 +100,11 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
       return ActionCheck::refuse(quoted + " is not offered to " + fighter.obj_name + " now");
     }
   }
-  const auto* move = dynamic_cast<const CharacterState*>(state);
-  if (move && !move->data_options.empty()) {
-    if (std::string fault = move->data_options.data_fault(data); !fault.empty())
+  const FighterMoveState* move = move_of(state);
+  if (move && move->move_has_data_options()) {
+    if (std::string fault = move->move_data_fault(data); !fault.empty())
       return ActionCheck::refuse(quoted + ": " + fault);
-  } else if (move && move->data_ui_scene.empty()) {
+  } else if (move && !move->move_has_data_panel()) {
     if (!data.is_nil()) return ActionCheck::refuse(quoted + " has no options, but data came with it");
   } else if (std::string fault = widget_shape_fault(data, "data", 0); !fault.empty()) {
     return ActionCheck::refuse(fault);

@@ -6,12 +6,13 @@
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterHooks.h"
+#include "sim/fighter/FighterMoveState.h"
+#include "sim/fighter/FighterParryState.h"
 #include "sim/fixed/FixedMath.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/states/GroundedParryState.h"
-#include "sim/states/ParryState.h"
+#include "sim/state/ObjectState.h"
 
 namespace sim {
 
@@ -33,7 +34,7 @@ const Fixed HALF = Fixed::from_text("0.5");
 const Fixed CHIP_METER_GAIN_MODIFIER = Fixed::from_text("0.6");
 const Fixed CHIP_DAMAGE_TAKEN_METER_MODIFIER = Fixed::from_text("2.0");
 
-std::int64_t chosen_timing(const ParryState& state) {
+std::int64_t chosen_timing(const ObjectState& state) {
   if (!state.data.is_dictionary()) return 0;
   const engine::Variant timing = state.data.as_dictionary().get("Melee Parry Timing");
   if (!timing.is_dictionary()) return 0;
@@ -41,15 +42,21 @@ std::int64_t chosen_timing(const ParryState& state) {
   return count.is_int() ? count.as_int() : 0;
 }
 
-CharacterState* character_state_of(const BaseObj* object) {
-  return object ? dynamic_cast<CharacterState*>(object->current_state()) : nullptr;
+FighterMoveState* move_state_of(const BaseObj* object) {
+  return object ? move_of(object->current_state()) : nullptr;
+}
+
+// The parry behind the fighter's current move, when it is one.
+const FighterParryState* parry_of(const Fighter& fighter) {
+  const FighterMoveState* move = move_of(fighter.current_state());
+  return move ? move->move_parry() : nullptr;
 }
 
 }  // namespace
 
 bool Fighter::can_parry_hitbox(const HitboxData& record) const {
-  const auto* state = dynamic_cast<const ParryState*>(current_state());
-  return state && state->can_parry_hitbox(&record);
+  const FighterParryState* parry = parry_of(*this);
+  return parry && parry->parry_can_catch(record);
 }
 
 bool Fighter::fighter_can_parry_hitbox(const Hitbox& hitbox) const {
@@ -62,30 +69,31 @@ bool Fighter::fighter_can_parry_hitbox(const Hitbox& hitbox) const {
 }
 
 bool Fighter::in_push_block() const {
-  const auto* state = dynamic_cast<const GroundedParryState*>(current_state());
-  return state && state->push;
+  const FighterParryState* parry = parry_of(*this);
+  return parry && parry->parry_is_grounded() && parry->parry_is_push_block();
 }
 
 void Fighter::block_hitbox(const HitboxData& record, bool force_parry, bool force_block,
                            bool ignore_guard_break, bool autoblock_armor) {
-  auto* state = dynamic_cast<ParryState*>(current_state());
+  FighterMoveState* move = move_of(current_state());
+  FighterParryState* parry = move ? move->move_parry() : nullptr;
   Fighter* attacker = opponent();
-  if (!state || !attacker || !match()) {
+  if (!parry || !attacker || !match()) {
     engine::log_error(LOG, obj_name + ": a hit can only be blocked in a parry state against an opponent");
     return;
   }
   BaseObj* host = match()->find_object(record.host);
   const bool projectile = !(host && host->is_in_group("Fighter"));
-  const bool grounded_parry = state->is_grounded_parry();
-  const bool push = state->is_push_block();
-  // The guarded height before the outcome changes it.
-  const ParryState::ParryHeight guard = state->parry_type;
-  const bool right_height = state->matches_hitbox_height(record, guard);
+  ObjectState& state = move->move_node();
+  const bool grounded_parry = parry->parry_is_grounded();
+  const bool push = parry->parry_is_push_block();
+  // Against the guarded height before the outcome changes it.
+  const bool right_height = parry->parry_matches_guarded_height(record);
   const std::int64_t timing =
-      chosen_timing(*state) + (blocked_hitbox_plus_frames - attacker->blocked_hitbox_plus_frames);
+      chosen_timing(state) + (blocked_hitbox_plus_frames - attacker->blocked_hitbox_plus_frames);
   state_interruptable = false;
-  CharacterState* attacker_state = character_state_of(attacker);
-  const bool attacker_feinting = (attacker_state && attacker_state->feinting) || attacker->feinting;
+  FighterMoveState* attacker_state = move_state_of(attacker);
+  const bool attacker_feinting = (attacker_state && attacker_state->move_feinting()) || attacker->feinting;
 
   bool perfect = false;
   if (!projectile && grounded_parry) {
@@ -93,29 +101,29 @@ void Fighter::block_hitbox(const HitboxData& record, bool force_parry, bool forc
     const bool in_window = actual == timing ||
                            (timing >= LATE_PARRY_TIMING && turn_frames >= LATE_PARRY_TIMING) ||
                            (record.hitbox_type == HitboxType::Burst && combo_count > 0);
-    const bool requirement_without_height = can_perfect_parry() && !state->get_whiffed_block() &&
+    const bool requirement_without_height = can_perfect_parry() && !parry->parry_whiffed_block() &&
                                             (attacker_feinting || initiative) && record.parriable;
-    const bool requirement = requirement_without_height && state->matches_hitbox_height(record);
+    const bool requirement = requirement_without_height && parry->parry_matches_height(record);
     if (is_ghost && requirement_without_height && !push && ghost_blocked_melee_attack == -1) {
       ghost_blocked_melee_attack = actual;
       ghost_wrong_block = record.hit_height == HitHeight::Low ? "Low" : "High";
     }
-    perfect = state->can_parry && ((can_perfect_parry() && always_perfect_parry) ||
-                                   (in_window && requirement && !blocked_last_hit));
+    perfect = parry->parry_can_perfect() && ((can_perfect_parry() && always_perfect_parry) ||
+                                             (in_window && requirement && !blocked_last_hit));
     if (attacker->feint_parriable) perfect = true;
   } else if (!projectile) {
-    perfect = state->can_parry &&
+    perfect = parry->parry_can_perfect() &&
               (always_perfect_parry || attacker_feinting || (initiative && !blocked_last_hit) ||
                parried_last_state) &&
               record.parriable;
   } else {
     const bool always_parriable = host && host->always_parriable;
     const bool has_window = !host || host->has_projectile_parry_window;
-    perfect = state->can_parry && !push &&
+    perfect = parry->parry_can_perfect() && !push &&
               (always_parriable || always_perfect_parry || parried_last_state ||
-               (state->current_tick < PROJECTILE_PERFECT_PARRY_WINDOW && has_window));
+               (state.current_tick < PROJECTILE_PERFECT_PARRY_WINDOW && has_window));
     if (is_ghost && ghost_blocked_melee_attack == -1) {
-      ghost_blocked_melee_attack = state->current_tick + 1;
+      ghost_blocked_melee_attack = state.current_tick + 1;
       ghost_projectile_parry = perfect;
       ghost_wrong_block.clear();
     }
@@ -140,7 +148,7 @@ void Fighter::block_hitbox(const HitboxData& record, bool force_parry, bool forc
     start_throw_invulnerability();
     const bool guard_breaks = !projectile && !last_turn_block && initiative && record.guard_break &&
                               !ignore_guard_break && !guard_break_in_progress &&
-                              !state->get_whiffed_block() && attacker->can_guard_break();
+                              !parry->parry_whiffed_block() && attacker->can_guard_break();
     if (guard_breaks) {
       HitboxData forced = record;
       forced.damage_proration = std::max(record.guard_break_proration, record.damage_proration);
@@ -160,26 +168,23 @@ void Fighter::block_hitbox(const HitboxData& record, bool force_parry, bool forc
     attacker->feinting = false;
     if (perfect) {
       attacker->got_parried = true;
-      if (attacker_state) attacker_state->interruptible_on_opponent_turn = false;
+      if (attacker_state) attacker_state->move_set_interruptible_on_opponent_turn(false);
     } else {
       attacker->got_blocked = true;
       on_blocked_melee_attack();
     }
-    if (!grounded_parry && attacker_state) attacker_state->feinting = false;
+    if (!grounded_parry && attacker_state) attacker_state->move_set_feinting(false);
   }
 
   parried = true;
   hitlag_ticks = 0;
   parried_hitboxes.push_back(record.name);
 
-  const FixedVec2 offset{state->particle_location.x * Fixed::from_int(get_facing_int()),
-                         state->particle_location.y};
-  if (auto* grounded = dynamic_cast<GroundedParryState*>(state)) {
-    grounded->sprite_animation = grounded->pose(record.hit_height == HitHeight::Low || !is_grounded());
-    grounded->update_sprite_frame();
-  }
+  const FixedVec2 particle_location = parry->parry_particle_location();
+  const FixedVec2 offset{particle_location.x * Fixed::from_int(get_facing_int()), particle_location.y};
+  parry->parry_take_pose(record.hit_height == HitHeight::Low || !is_grounded());
   const std::int64_t parry_meter = record.parry_meter_gain == -1 ? PARRY_METER : record.parry_meter_gain;
-  state->parry(perfect);
+  parry->parry_record(perfect);
 
   if (!perfect) {
     last_turn_block = true;
@@ -201,21 +206,21 @@ void Fighter::block_hitbox(const HitboxData& record, bool force_parry, bool forc
       if (autoblock_armor) attacker->hitlag_ticks = 0;
       if (attacker_state) {
         // The block lasts as long as the attack.
-        state->anim_length = attacker_state->anim_length;
-        state->endless = attacker_state->endless;
-        state->iasa_at = attacker_state->iasa_at;
-        state->current_tick = 0;
+        state.anim_length = attacker_state->move_node().anim_length;
+        state.endless = attacker_state->move_node().endless;
+        move->move_set_iasa_at(attacker_state->move_iasa_at());
+        state.current_tick = 0;
       }
       attacker->on_attack_blocked();
-      if (attacker_state) attacker_state->character_state_was_blocked = true;
+      if (attacker_state) attacker_state->move_mark_blocked();
       attacker->blockstun_ticks += block_hitlag;
       attacker->add_penalty(-10);
       if (attacker->feints < attacker->num_feints) ++attacker->feints;
       if (!(record.looping && !record.cancellable) && record.block_cancel_allowed &&
           attacker->can_block_cancel()) {
-        state->enable_interrupt();
+        move->move_enable_interrupt();
         if (!record.block_punishable || autoblock_armor) {
-          if (attacker_state) attacker_state->interruptible_on_opponent_turn = true;
+          if (attacker_state) attacker_state->move_set_interruptible_on_opponent_turn(true);
           attacker->last_turn_block = true;
         }
       }
@@ -246,7 +251,7 @@ void Fighter::block_hitbox(const HitboxData& record, bool force_parry, bool forc
       if (projectile && host) host->on_got_push_blocked();
     }
     blocked_hitbox_plus_frames = BASE_PLUS_FRAMES;
-    state->interruptible_on_opponent_turn = true;
+    move->move_set_interruptible_on_opponent_turn(true);
 
     std::int64_t total = record.plus_frames;
     if (!right_height) total += WRONG_HIT_HEIGHT_ADDITIONAL_PLUS_FRAMES;

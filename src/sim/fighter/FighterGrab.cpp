@@ -6,7 +6,7 @@
 #include "engine/ClassRegistry.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/object/HitboxData.h"
-#include "sim/state/StateInterface.h"
+#include "sim/object/StateInterface.h"
 
 namespace sim {
 

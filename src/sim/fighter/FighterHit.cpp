@@ -5,13 +5,13 @@
 
 #include "engine/Utils.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/fighter/FighterBraceState.h"
 #include "sim/fighter/FighterHooks.h"
+#include "sim/fighter/FighterMoveState.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/states/CounterAttack.h"
-#include "sim/states/GroundedParryState.h"
-#include "sim/states/ParryState.h"
+#include "sim/object/StateInterface.h"
 
 namespace sim {
 
@@ -44,8 +44,9 @@ ArmorOutcome armor_outcome(const Fighter& f, const HitboxData& record, bool proj
   return ArmorOutcome::Launch;
 }
 
-const CounterAttack* as_counter_attack(const StateInterface* state) {
-  return dynamic_cast<const CounterAttack*>(state);
+const FighterBraceState* brace_of(const StateInterface* state) {
+  const FighterMoveState* move = move_of(state);
+  return move ? move->move_brace() : nullptr;
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ void Fighter::hit_by(const HitboxData& record, bool force_hit) {
   // A brace never stops a hit; it changes how the hit lands.
   if (can_counter_hitbox(record)) {
     counter_hitbox(record);
-  } else if (as_counter_attack(state)) {
+  } else if (brace_of(state)) {
     hit_out_of_brace = true;
   }
   if (record.throw_ && !is_otg()) {
@@ -208,13 +209,13 @@ void Fighter::apply_hitlag(const HitboxData& record, bool global) {
 // ---- Braces ----
 
 bool Fighter::is_bracing() const {
-  const CounterAttack* brace = as_counter_attack(current_state());
-  return brace && brace->bracing;
+  const FighterBraceState* brace = brace_of(current_state());
+  return brace && brace->brace_bracing();
 }
 
 bool Fighter::can_counter_hitbox(const HitboxData& record) const {
-  const CounterAttack* brace = as_counter_attack(current_state());
-  return brace && brace->bracing && brace->counters(record);
+  const FighterBraceState* brace = brace_of(current_state());
+  return brace && brace->brace_bracing() && brace->brace_counters(record);
 }
 
 bool Fighter::fighter_can_counter_hitbox(const Hitbox& hitbox) const {
@@ -227,13 +228,13 @@ bool Fighter::fighter_can_counter_hitbox(const Hitbox& hitbox) const {
 }
 
 bool Fighter::fighter_state_can_be_counterhit() const {
-  const auto* state = dynamic_cast<const CharacterState*>(current_state());
-  return state && state->can_be_counterhit;
+  const FighterMoveState* move = move_of(current_state());
+  return move && move->move_can_be_counterhit();
 }
 
 bool Fighter::fighter_state_is_brace() const {
-  const auto* state = dynamic_cast<const CharacterState*>(current_state());
-  return state && state->is_brace;
+  const FighterMoveState* move = move_of(current_state());
+  return move && move->move_is_brace();
 }
 
 void Fighter::counter_hitbox(const HitboxData& /*record*/) {
@@ -249,10 +250,10 @@ void Fighter::prediction_effect(std::int64_t ticks) {
 }
 
 void Fighter::fighter_end_feint_on_hit() {
-  auto* state = dynamic_cast<CharacterState*>(current_state());
-  if (!state || !state->end_feint) return;
+  FighterMoveState* move = move_of(current_state());
+  if (!move || !move->move_ends_feint_on_hit()) return;
   feinting = false;
-  state->feinting = false;
+  move->move_set_feinting(false);
 }
 
 // ---- Invulnerability and self hits ----
@@ -285,10 +286,10 @@ bool Fighter::_is_self_hit(const HitboxData& record) const {
 }
 
 bool Fighter::is_in_hurt_state(bool count_all) const {
-  const auto* state = dynamic_cast<const CharacterState*>(current_state());
-  const bool hurt = state && state->is_hurt_state;
+  const FighterMoveState* move = move_of(current_state());
+  const bool hurt = move && move->move_is_hurt_state();
   if (!count_all) return hurt;
-  return hurt || (state && state->busy_interrupt_type == CharacterState::BusyInterrupt::Hurt);
+  return hurt || (move && move->move_busy_hurt());
 }
 
 // ---- Parried hitboxes ----

@@ -12,7 +12,7 @@
 
 #include "sim/fighter/Fighter.h"
 #include "sim/object/MatchContext.h"
-#include "sim/state/StateInterface.h"
+#include "sim/object/StateInterface.h"
 
 namespace sim {
 

@@ -7,14 +7,13 @@
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterActionCheck.h"
+#include "sim/fighter/FighterBraceState.h"
 #include "sim/fighter/FighterHooks.h"
+#include "sim/fighter/FighterMoveState.h"
+#include "sim/fighter/FighterParryState.h"
 #include "sim/object/MatchContext.h"
+#include "sim/object/StateMachine.h"
 #include "sim/state/ObjectState.h"
-#include "sim/state/StateMachine.h"
-#include "sim/states/CharacterState.h"
-#include "sim/states/CounterAttack.h"
-#include "sim/states/GroundedParryState.h"
-#include "sim/states/ParryState.h"
 
 namespace sim {
 
@@ -24,29 +23,33 @@ constexpr std::string_view LOG = "Fighter";
 constexpr const char* FEINT_EFFECT = "res://fx/FeintEffect";
 constexpr const char* LANDING_EFFECT = "res://fx/LandingParticle";
 
-CharacterState* as_move(StateInterface* state) { return dynamic_cast<CharacterState*>(state); }
-
 // "Forfeit" is no word here: it enters the fighter's forfeit move when it has one.
 bool is_action_word(std::string_view action) {
   return action == ACTION_CONTINUE || action == ACTION_CONTINUE_AUTO || action == ACTION_UNDO;
 }
 
 bool interruptible_on_opponent_turn(StateInterface* state) {
-  const CharacterState* move = as_move(state);
-  return move && move->interruptible_on_opponent_turn;
+  const FighterMoveState* move = move_of(state);
+  return move && move->move_interruptible_on_opponent_turn();
 }
 
-bool is_parry_state(const StateInterface* state) { return dynamic_cast<const ParryState*>(state); }
+FighterParryState* parry_of(StateInterface* state) {
+  FighterMoveState* move = move_of(state);
+  return move ? move->move_parry() : nullptr;
+}
+
+bool is_parry_state(StateInterface* state) { return parry_of(state); }
 // The block the players choose: the parry state that takes a timing and a height.
-bool is_new_parry_state(const StateInterface* state) {
-  return dynamic_cast<const GroundedParryState*>(state);
+bool is_new_parry_state(StateInterface* state) {
+  const FighterParryState* parry = parry_of(state);
+  return parry && parry->parry_is_grounded();
 }
 
 bool in_whiff_instant_cancel(const Fighter& fighter) {
   const StateInterface* state = fighter.current_state();
-  if (state && state->get_name() == CharacterState::WHIFF_INSTANT_CANCEL) return true;
+  if (state && state->get_name() == FighterMoveState::WHIFF_INSTANT_CANCEL) return true;
   const StateInterface* previous = fighter.previous_state();
-  return previous && previous->get_name() == CharacterState::WHIFF_INSTANT_CANCEL &&
+  return previous && previous->get_name() == FighterMoveState::WHIFF_INSTANT_CANCEL &&
          fighter.fighter_state_has_hitboxes();
 }
 
@@ -82,8 +85,8 @@ ActionCheck Fighter::on_action_selected(const std::string& action, const engine:
   view.you_label_visible = false;
   if (action == ACTION_UNDO) undo.emit();
   std::string reported = action;
-  if (const CharacterState* move = is_action_word(action) ? nullptr : as_move(get_state(action))) {
-    if (!move->is_usable()) reported = std::string(ACTION_FORFEIT);
+  if (const FighterMoveState* move = is_action_word(action) ? nullptr : move_of(get_state(action))) {
+    if (!move->move_is_usable()) reported = std::string(ACTION_FORFEIT);
   }
   action_selected.emit(engine::Variant(reported), data, extra);
   if (FighterHooks* surface = fighter_hooks())
@@ -240,11 +243,12 @@ bool Fighter::take_queued_extra() {
 void Fighter::run_queued_action(bool pressed_feint) {
   begin_queued_action();
   if (queued_action == ACTION_CONTINUE) resolve_hold();
-  if (CharacterState* move = as_move(current_state()); move && move->interruptible_on_opponent_turn) {
-    move->opponent_turn_interrupt();
+  if (FighterMoveState* move = move_of(current_state());
+      move && move->move_interruptible_on_opponent_turn()) {
+    move->move_opponent_turn_interrupt();
   }
   if (!is_action_word(queued_action) && get_state(queued_action)) enter_queued_state(pressed_feint);
-  if (CharacterState* move = as_move(current_state())) move->feinted_last = feinted_last;
+  if (FighterMoveState* move = move_of(current_state())) move->move_set_feinted_last(feinted_last);
 }
 
 void Fighter::begin_queued_action() {
@@ -256,7 +260,8 @@ void Fighter::begin_queued_action() {
   counterhit_this_turn = false;
   guard_broken_this_turn = false;
   gained_whiff_meter = false;
-  if (auto* brace = dynamic_cast<CounterAttack*>(current_state())) brace->bracing = false;
+  if (FighterMoveState* move = move_of(current_state()); move && move->move_brace())
+    move->move_brace()->brace_set_bracing(false);
   if (brace_effect_applied_yet) {
     brace_effect_applied_yet = false;
     braced_attack = false;
@@ -269,29 +274,29 @@ void Fighter::begin_queued_action() {
 // "Continue" becomes a concrete state: the first rule that applies decides.
 void Fighter::resolve_hold() {
   StateInterface* state = current_state();
-  CharacterState* move = as_move(state);
+  FighterMoveState* move = move_of(state);
   const bool on_opponent_turn = interruptible_on_opponent_turn(state);
   const std::string name = state ? state->get_name() : std::string();
   const engine::Variant* forced = HOLD_FORCE_STATES.find(name);
   const bool restarts = std::find(HOLD_RESTARTS.begin(), HOLD_RESTARTS.end(), name) != HOLD_RESTARTS.end();
   if (process_continue()) {
     // The character decided.
-  } else if (move && on_opponent_turn && !move->get_hold_restart().empty()) {
-    queued_action = move->get_hold_restart();
-    queued_data = move->data.duplicate(true);
+  } else if (move && on_opponent_turn && !move->move_hold_restart().empty()) {
+    queued_action = move->move_hold_restart();
+    queued_data = move->move_node().data.duplicate(true);
   } else if (state && on_opponent_turn && restarts) {
     queued_action = name;
     queued_data = state->data.duplicate(true);
   } else if (on_opponent_turn && forced && forced->is_string()) {
     queued_action = forced->as_string();
-  } else if (move && !feinting && move->next_state_on_hold &&
-             (was_my_turn || (on_opponent_turn && move->next_state_on_hold_on_opponent_turn) ||
-              (move->hit_fighter && combo_count == 0))) {
-    queued_action = move->fallback_state;
+  } else if (move && !feinting && move->move_next_state_on_hold() &&
+             (was_my_turn || (on_opponent_turn && move->move_next_state_on_hold_on_opponent_turn()) ||
+              (move->move_hit_fighter() && combo_count == 0))) {
+    queued_action = move->move_node().fallback_state;
   }
   // A feint followed by a hold can be parried.
   if (feinted_last) feint_parriable = true;
-  if (move && !on_opponent_turn) move->on_continue();
+  if (move && !on_opponent_turn) move->move_on_continue();
 }
 
 void Fighter::enter_queued_state(bool pressed_feint) {
@@ -312,7 +317,7 @@ void Fighter::enter_queued_state(bool pressed_feint) {
   }
   if (pressed_feint) {
     feinting = true;
-    if (CharacterState* move = as_move(entered)) move->feinting = true;
+    if (FighterMoveState* move = move_of(entered)) move->move_set_feinting(true);
   }
 }
 
@@ -351,7 +356,7 @@ void Fighter::tick() {
     if (parried) {
       parried = false;
       for (StateInterface* state : {current_state(), previous_state()}) {
-        if (auto* parry = dynamic_cast<ParryState*>(state)) parry->parry_active = false;
+        if (FighterParryState* parry = parry_of(state)) parry->parry_end_window();
       }
     }
     state_tick();
@@ -361,8 +366,8 @@ void Fighter::tick() {
       can_nudge = false;
     }
     StateInterface* state = current_state();
-    const CharacterState* move = as_move(state);
-    if (!(state && state->is_class("ThrowState")) && (!move || move->apply_pushback)) {
+    const FighterMoveState* move = move_of(state);
+    if (!(state && state->is_class("ThrowState")) && (!move || move->move_applies_pushback())) {
       chara.apply_pushback(get_opponent_dir());
     }
     if (is_grounded()) {
@@ -373,7 +378,7 @@ void Fighter::tick() {
     ++game_tick;
     const Fighter* other = opponent();
     if (!is_in_hurt_state(false) && !(other && other->is_in_hurt_state(false))) {
-      gain_forward_movement_meter(move ? move->get_velocity_forward_meter_gain_multiplier() : Fixed::one());
+      gain_forward_movement_meter(move ? move->move_forward_meter_gain_multiplier() : Fixed::one());
     }
   }
 
@@ -387,9 +392,9 @@ void Fighter::tick() {
   if (sadness_immunity_ticks > 0) --sadness_immunity_ticks;
   gain_burst_meter();
   update_data();
-  if (const CharacterState* move = as_move(current_state())) {
-    if (move->beats_backdash) buffer_moved_forward = true;
-    if (move->backdash_iasa) buffer_moved_backward = true;
+  if (const FighterMoveState* move = move_of(current_state())) {
+    if (move->move_beats_backdash()) buffer_moved_forward = true;
+    if (move->move_backdash_iasa()) buffer_moved_backward = true;
   }
   any_available_actions = true;
   can_update_sprite = true;
@@ -440,7 +445,8 @@ void Fighter::on_state_hit_cancellable(bool projectile, StateInterface& /*state*
 
 void Fighter::on_state_started(StateInterface& state) {
   BaseObj::on_state_started(state);
-  if (const CharacterState* move = as_move(&state); move && move->has_hitboxes() && !state.is_class("Grab")) {
+  if (const FighterMoveState* move = move_of(&state);
+      move && move->move_has_hitboxes() && !state.is_class("Grab")) {
     style_aura_melee_attack_started_tick = current_tick;
   }
   style_aura_in_manual_state = style_aura_manual_action_pending;
@@ -490,7 +496,7 @@ bool Fighter::check_initiative() const {
   const Fighter* other = opponent();
   if (busy_interrupt || (other && other->busy_interrupt)) return false;
   const StateInterface* state = current_state();
-  return !(state && state->get_name() == CharacterState::WHIFF_INSTANT_CANCEL);
+  return !(state && state->get_name() == FighterMoveState::WHIFF_INSTANT_CANCEL);
 }
 
 void Fighter::set_lowest_tick(std::int64_t tick) {

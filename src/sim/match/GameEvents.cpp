@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "sim/match/Game.h"
+#include "sim/object/StateInterface.h"
 #include "sim/replay/ReplayManager.h"
-#include "sim/state/StateInterface.h"
 
 namespace sim {
 

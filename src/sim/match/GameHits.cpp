@@ -11,9 +11,9 @@
 #include "sim/hitbox/ThrowBox.h"
 #include "sim/hurtbox/LimbHurtbox.h"
 #include "sim/match/Game.h"
+#include "sim/object/StateMachine.h"
 #include "sim/projectile/BaseProjectile.h"
 #include "sim/state/ObjectState.h"
-#include "sim/state/StateMachine.h"
 #include "sim/states/CharacterState.h"
 
 namespace sim {

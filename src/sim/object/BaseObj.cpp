@@ -10,8 +10,8 @@
 #include "sim/object/FrameSprite.h"
 #include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/state/ObjectState.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
+#include "sim/object/TimedState.h"
 
 namespace sim {
 
@@ -241,7 +241,7 @@ void BaseObj::update_data() {
   snapshot_frame = 0;
   if (StateInterface* state = current_state()) {
     snapshot_state = state->state_name.empty() ? state->get_name() : state->state_name;
-    if (ObjectState* object_state = as_object_state(state)) snapshot_frame = object_state->current_tick;
+    if (const TimedState* timed = state->timed()) snapshot_frame = timed->timed_tick();
   }
   has_snapshot = true;
   update_collision_boxes();
@@ -469,6 +469,11 @@ StateInterface* BaseObj::current_state() const {
   return machine ? machine->state() : nullptr;
 }
 
+TimedState* BaseObj::current_timed_state() const {
+  StateInterface* state = current_state();
+  return state ? state->timed() : nullptr;
+}
+
 std::string BaseObj::current_state_name() const {
   const StateInterface* state = current_state();
   if (!state) return {};
@@ -566,15 +571,14 @@ void BaseObj::state_tick() {
   if (!machine || !machine->state()) return;
   for (int pass = 0; pass < MAX_STATE_PASSES; ++pass) {
     machine->tick();
-    ObjectState* state = as_object_state(machine->state());
-    if (state && !state->endless && state->current_tick >= state->anim_length &&
-        !machine->has_pending_change()) {
+    const TimedState* state = current_timed_state();
+    if (state && state->timed_ran_its_length() && !machine->has_pending_change()) {
       // The state ran its length: its fallback gets its first tick in this same object tick.
-      machine->queue_state(state->fallback_state);
+      machine->queue_state(state->timed_fallback_state());
       machine->tick();
-      state = as_object_state(machine->state());
+      state = current_timed_state();
     }
-    if (!state || state->current_tick >= 0) return;
+    if (!state || state->timed_tick() >= 0) return;
   }
   engine::log_error(LOG, obj_name + ": state " + machine->state()->get_name() + " never got its first tick");
 }
@@ -606,10 +610,10 @@ std::vector<ObjectHitbox*> BaseObj::get_active_hitboxes() const {
   }
   // Equal priorities keep the order in which the state schedules its boxes, not the order in which
   // the object collected every state's boxes.
-  if (const ObjectState* timed = as_object_state(state); timed && active.size() > 1) {
+  if (const TimedState* timed = state->timed(); timed && active.size() > 1) {
     // Boxes the state does not schedule itself (nested deeper) come after its own.
     auto rank = [timed](const ObjectHitbox* box) {
-      const std::int64_t place = timed->hitbox_schedule_rank(box->hitbox_node());
+      const std::int64_t place = timed->timed_hitbox_rank(box->hitbox_node());
       return place < 0 ? std::numeric_limits<std::int64_t>::max() : place;
     };
     std::stable_sort(active.begin(), active.end(),
@@ -648,7 +652,7 @@ void BaseObj::_on_state_exited(StateInterface& /*state*/) {
 }
 
 void BaseObj::detect(BaseObj& object) {
-  if (ObjectState* state = as_object_state(current_state())) state->detect(object);
+  if (TimedState* state = current_timed_state()) state->timed_detect(object);
 }
 
 void BaseObj::_on_hit_something(BaseObj& object, ObjectHitbox& hitbox) {
@@ -671,29 +675,25 @@ bool BaseObj::hit_fighter_last() const {
 // ---- Blocked and parried ----
 
 void BaseObj::on_got_blocked() {
-  if (ObjectState* state = as_object_state(current_state())) {
-    state->on_got_blocked();
-    state->was_blocked = true;
-    ++state->number_of_hits_blocked;
-  }
+  if (TimedState* state = current_timed_state()) state->timed_got_blocked();
   if (hooks) hooks->on_got_blocked();
 }
 
 void BaseObj::on_got_blocked_by(BaseObj& defender) {
-  if (ObjectState* state = as_object_state(current_state())) state->on_got_blocked_by(defender);
+  if (TimedState* state = current_timed_state()) state->timed_got_blocked_by(defender);
   for (ObjectHitbox* hitbox : get_active_hitboxes()) hitbox->hitbox_mark_hit(defender.obj_name);
 }
 
 void BaseObj::on_got_parried() {
-  if (ObjectState* state = as_object_state(current_state())) {
-    hitlag_ticks += state->extra_parry_hitlag;
-    state->on_got_perfect_parried();
+  if (TimedState* state = current_timed_state()) {
+    hitlag_ticks += state->timed_parry_hitlag();
+    state->timed_got_parried();
   }
   if (hooks) hooks->on_got_parried();
 }
 
 void BaseObj::on_got_parried_by(BaseObj& defender) {
-  if (ObjectState* state = as_object_state(current_state())) state->on_got_perfect_parried_by(defender);
+  if (TimedState* state = current_timed_state()) state->timed_got_parried_by(defender);
   for (ObjectHitbox* hitbox : get_active_hitboxes()) hitbox->hitbox_mark_hit(defender.obj_name);
 }
 

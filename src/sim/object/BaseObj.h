@@ -46,6 +46,7 @@ class HitboxData;
 class MatchContext;
 class StateInterface;
 class StateMachine;
+class TimedState;
 
 class BaseObj : public engine::Node, public ObjectFields {
   STILLFRAME_NODE(BaseObj)
@@ -193,6 +194,8 @@ class BaseObj : public engine::Node, public ObjectFields {
 
   // ---- States ----
   StateInterface* current_state() const;
+  // The current state's timeline; null without a current state or when it has none.
+  TimedState* current_timed_state() const;
   // The name the current move is known by (its state_name, else its node name); empty without one.
   std::string current_state_name() const;
   StateInterface* previous_state() const;

@@ -9,8 +9,8 @@
 #include "engine/ValueHash.h"
 #include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/state/ObjectState.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
+#include "sim/object/TimedState.h"
 
 namespace sim {
 
@@ -130,7 +130,7 @@ void BaseObj::copy_to(BaseObj& other) {
     fire_init_hook();
   }
   StateInterface* state = current_state();
-  ObjectState* object_state = as_object_state(state);
+  const TimedState* timed = current_timed_state();
   StateMachine* machine = live_machine();
   StateMachine* twin_machine = other.live_machine();
   if (twin_machine && state) {
@@ -150,14 +150,15 @@ void BaseObj::copy_to(BaseObj& other) {
   if (state) other.change_state(state->get_name(), state->data.duplicate(true));
   if (machine && twin_machine) {
     for (StateInterface* mine : get_states()) {
-      auto* twin = as_object_state(other.get_state(mine->get_name()));
-      if (ObjectState* source = as_object_state(mine); source && twin) source->copy_to(*twin);
+      StateInterface* twin = other.get_state(mine->get_name());
+      TimedState* target = twin ? twin->timed() : nullptr;
+      if (const TimedState* source = mine->timed(); source && target) source->timed_copy_to(*target);
     }
     for (const std::string& name : machine->states_stack_names()) {
       if (other.get_state(name)) twin_machine->append_history(name);
     }
-    auto* twin = as_object_state(other.current_state());
-    if (object_state && twin) twin->current_tick = object_state->current_tick;
+    if (TimedState* twin = other.current_timed_state(); timed && twin)
+      twin->timed_set_tick(timed->timed_tick());
   }
   other.stage_width = stage_width;
   other.chara.update_grounded();
@@ -168,8 +169,10 @@ void BaseObj::copy_to(BaseObj& other) {
   }
   if (hurtbox && other.hurtbox) hurtbox->copy_to(*other.hurtbox);
   for (StateInterface* mine : get_states()) {
-    auto* twin = as_object_state(other.get_state(mine->get_name()));
-    if (ObjectState* source = as_object_state(mine); source && twin) source->copy_hurtbox_states(*twin);
+    StateInterface* twin = other.get_state(mine->get_name());
+    TimedState* target = twin ? twin->timed() : nullptr;
+    if (const TimedState* source = mine->timed(); source && target)
+      source->timed_copy_hurtbox_states(*target);
   }
   // Entering the state above may have changed these.
   other.projectile_invulnerable = projectile_invulnerable;

@@ -9,8 +9,8 @@
 #include "engine/ValueHash.h"
 #include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/state/ObjectState.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
+#include "sim/object/TimedState.h"
 
 namespace sim {
 
@@ -125,8 +125,8 @@ std::uint32_t BaseObj::state_hash() const {
   parts.push_back(chara == snapshot_body ? engine::Variant() : engine::Variant(chara.get_data()));
   StateInterface* state = current_state();
   parts.push_back(state ? state->get_name() : std::string());
-  const ObjectState* object_state = as_object_state(state);
-  parts.push_back(object_state ? object_state->current_tick : std::int64_t{0});
+  const TimedState* timed = current_timed_state();
+  parts.push_back(timed ? timed->timed_tick() : std::int64_t{0});
   engine::Array history;
   engine::Array queued;
   if (StateMachine* machine = live_machine()) {

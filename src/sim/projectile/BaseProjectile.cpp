@@ -3,10 +3,10 @@
 #include "engine/ValueHash.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/object/HitboxData.h"
+#include "sim/object/StateInterface.h"
 #include "sim/projectile/ProjectileFighter.h"
 #include "sim/projectile/ProjectileFlightState.h"
 #include "sim/projectile/ProjectileHooks.h"
-#include "sim/state/StateInterface.h"
 
 namespace sim {
 

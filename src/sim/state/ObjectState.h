@@ -37,8 +37,9 @@
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedVec2.h"
+#include "sim/object/StateInterface.h"
+#include "sim/object/TimedState.h"
 #include "sim/state/HostCommand.h"
-#include "sim/state/StateInterface.h"
 
 namespace engine {
 struct MethodInfo;
@@ -51,7 +52,7 @@ class HurtboxState;
 class LimbHurtbox;
 class ObjectHitbox;
 
-class ObjectState : public StateInterface {
+class ObjectState : public StateInterface, public TimedState {
   STILLFRAME_NODE(ObjectState)
 
   ObjectState() = default;
@@ -165,6 +166,25 @@ class ObjectState : public StateInterface {
   // Emitted at the end of the shared entry; state_ended is for families that end states (fighters).
   engine::Signal<> state_started;
   engine::Signal<> state_ended;
+
+  // ---- The timeline as the host object sees it ----
+  TimedState* timed() override { return this; }
+  std::int64_t timed_tick() const override { return current_tick; }
+  void timed_set_tick(std::int64_t tick) override { current_tick = tick; }
+  bool timed_ran_its_length() const override { return !endless && current_tick >= anim_length; }
+  const std::string& timed_fallback_state() const override { return fallback_state; }
+  std::int64_t timed_hitbox_rank(const engine::Node& hitbox) const override {
+    return hitbox_schedule_rank(hitbox);
+  }
+  void timed_detect(BaseObj& object) override { detect(object); }
+  void timed_got_blocked() override;
+  void timed_got_blocked_by(BaseObj& defender) override { on_got_blocked_by(defender); }
+  std::int64_t timed_parry_hitlag() const override { return extra_parry_hitlag; }
+  void timed_got_parried() override { on_got_perfect_parried(); }
+  void timed_got_parried_by(BaseObj& defender) override { on_got_perfect_parried_by(defender); }
+  // A twin that is no object state takes nothing.
+  void timed_copy_to(TimedState& twin) const override;
+  void timed_copy_hurtbox_states(TimedState& twin) const override;
 
   // ---- Set-up and the shared steps ----
   void init() override;
@@ -365,8 +385,5 @@ engine::ClassBuilder<T>& add_frame_method(engine::ClassBuilder<T>& builder, std:
     return r ? engine::Variant(*r) : engine::Variant();
   });
 }
-
-// The object state behind a state of the machine, when it is one.
-inline ObjectState* as_object_state(StateInterface* state) { return dynamic_cast<ObjectState*>(state); }
 
 }  // namespace sim

@@ -223,6 +223,12 @@ void ObjectState::on_hitbox_hit_something(BaseObj& obj, Hitbox& hitbox) {
   if (host) host->_on_hit_something(obj, hitbox);
 }
 
+void ObjectState::timed_got_blocked() {
+  on_got_blocked();
+  was_blocked = true;
+  ++number_of_hits_blocked;
+}
+
 void ObjectState::on_hitbox_got_parried() {
   if (active) _got_parried();
 }

@@ -101,6 +101,14 @@ void ObjectState::copy_to(ObjectState& target) const {
   _copy_to(target);
 }
 
+void ObjectState::timed_copy_to(TimedState& twin) const {
+  if (auto* target = dynamic_cast<ObjectState*>(&twin)) copy_to(*target);
+}
+
+void ObjectState::timed_copy_hurtbox_states(TimedState& twin) const {
+  if (auto* target = dynamic_cast<ObjectState*>(&twin)) copy_hurtbox_states(*target);
+}
+
 void ObjectState::_copy_to(ObjectState& target) const {
   target.data = copy_data();
   target.current_real_tick = current_real_tick;

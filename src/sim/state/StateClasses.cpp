@@ -8,10 +8,10 @@
 #include "engine/ClassRegistry.h"
 #include "sim/hurtbox/HurtboxClasses.h"
 #include "sim/object/FrameSprite.h"
+#include "sim/object/StateInterface.h"
+#include "sim/object/StateMachine.h"
 #include "sim/state/HostCommand.h"
 #include "sim/state/ObjectState.h"
-#include "sim/state/StateInterface.h"
-#include "sim/state/StateMachine.h"
 
 namespace sim {
 

@@ -9,8 +9,8 @@
 #include "sim/hitbox/Hitbox.h"
 #include "sim/object/HitboxType.h"
 #include "sim/object/ObjectHitbox.h"
+#include "sim/object/StateMachine.h"
 #include "sim/projectile/BaseProjectile.h"
-#include "sim/state/StateMachine.h"
 
 namespace sim {
 

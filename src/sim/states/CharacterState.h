@@ -20,6 +20,7 @@
 #include "engine/Node.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
+#include "sim/fighter/FighterMoveState.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/state/ObjectState.h"
 #include "sim/states/CharacterStateFields.h"
@@ -46,7 +47,7 @@ class UsableRequirement : public engine::Node {
   bool check(Fighter& fighter) const;
 };
 
-class CharacterState : public ObjectState, public CharacterStateFields {
+class CharacterState : public ObjectState, public CharacterStateFields, public FighterMoveState {
   STILLFRAME_NODE(CharacterState)
 
   CharacterState() = default;
@@ -118,6 +119,60 @@ class CharacterState : public ObjectState, public CharacterStateFields {
 
   // The parry states the players choose: entering them keeps the fighter's block_used_air_movement.
   virtual bool is_new_parry() const { return is_class("GroundedParryState"); }
+
+  // ---- The move as its fighter sees it ----
+  ObjectState& move_node() override { return *this; }
+  bool move_shown_in_menu() const override { return show_in_menu; }
+  bool move_is_usable() const override { return is_usable(); }
+  bool move_is_usable_with_grounded_check(bool force_aerial, bool force_grounded) const override {
+    return is_usable_with_grounded_check(force_aerial, force_grounded);
+  }
+  bool move_allowed_in_stance() const override { return allowed_in_stance(); }
+  bool move_has_data_options() const override { return !data_options.empty(); }
+  std::string move_data_fault(const engine::Variant& data) const override {
+    return data_options.data_fault(data);
+  }
+  bool move_has_data_panel() const override { return !data_ui_scene.empty(); }
+  std::vector<std::string> move_interrupt_from() const override { return get_interrupt_from(); }
+  std::vector<std::string> move_interrupt_into() const override { return get_interrupt_into(); }
+  std::vector<std::string> move_interrupt_exceptions() const override { return get_interrupt_exceptions(); }
+  std::vector<std::string> move_hit_cancel_into() const override { return get_hit_cancel_into(); }
+  std::vector<std::string> move_hit_cancel_exceptions() const override { return get_hit_cancel_exceptions(); }
+  std::vector<std::string> move_busy_interrupt_into() const override { return get_busy_interrupt_into(); }
+  bool move_self_interruptable() const override { return self_interruptable; }
+  bool move_self_hit_cancellable() const override { return self_hit_cancellable; }
+  bool move_busy_hurt() const override { return busy_interrupt_type == BusyInterrupt::Hurt; }
+  bool move_interruptible_on_opponent_turn() const override { return interruptible_on_opponent_turn; }
+  void move_set_interruptible_on_opponent_turn(bool interruptible) override {
+    interruptible_on_opponent_turn = interruptible;
+  }
+  std::string move_hold_restart() const override { return get_hold_restart(); }
+  bool move_next_state_on_hold() const override { return next_state_on_hold; }
+  bool move_next_state_on_hold_on_opponent_turn() const override {
+    return next_state_on_hold_on_opponent_turn;
+  }
+  bool move_hit_fighter() const override { return hit_fighter; }
+  void move_on_continue() override { on_continue(); }
+  void move_opponent_turn_interrupt() override { opponent_turn_interrupt(); }
+  void move_enable_interrupt() override { enable_interrupt(); }
+  std::int64_t move_iasa_at() const override { return iasa_at; }
+  void move_set_iasa_at(std::int64_t tick) override { iasa_at = tick; }
+  std::vector<std::int64_t>& move_interrupt_frames() override { return interrupt_frames; }
+  bool move_feinting() const override { return feinting; }
+  void move_set_feinting(bool on) override { feinting = on; }
+  void move_set_feinted_last(bool feinted) override { feinted_last = feinted; }
+  bool move_ends_feint_on_hit() const override { return end_feint; }
+  bool move_applies_pushback() const override { return apply_pushback; }
+  bool move_beats_backdash() const override { return beats_backdash; }
+  bool move_backdash_iasa() const override { return backdash_iasa; }
+  Fixed move_forward_meter_gain_multiplier() const override {
+    return get_velocity_forward_meter_gain_multiplier();
+  }
+  bool move_has_hitboxes() const override { return has_hitboxes(); }
+  bool move_can_be_counterhit() const override { return can_be_counterhit; }
+  bool move_is_brace() const override { return is_brace; }
+  bool move_is_hurt_state() const override { return is_hurt_state; }
+  void move_mark_blocked() override { character_state_was_blocked = true; }
 
   // ---- Hooks for characters' moves (empty here) ----
   virtual void on_got_hit() {}

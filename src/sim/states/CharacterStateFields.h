@@ -35,8 +35,6 @@ struct CharacterStateFields {
   static constexpr std::string_view BUSY_HURT = "BusyHurt";
   // The entry of the stance list that allows every stance.
   static constexpr std::string_view ALL_STANCES = "All";
-  // The state out of which only moves with hitboxes are usable.
-  static constexpr std::string_view WHIFF_INSTANT_CANCEL = "WhiffInstantCancel";
 
   // ---- Menu ----
   std::string title;  // empty: the state's name at init

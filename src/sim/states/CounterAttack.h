@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "sim/fighter/FighterBraceState.h"
 #include "sim/states/CharacterState.h"
 
 namespace sim {
 
 class HitboxData;
 
-class CounterAttack : public CharacterState {
+class CounterAttack : public CharacterState, public FighterBraceState {
   STILLFRAME_NODE(CounterAttack)
 
   enum class CounterType : std::int64_t { High, Low, Grab };
@@ -31,6 +32,12 @@ class CounterAttack : public CharacterState {
   // The burst meter a brace costs: an eighth of a full meter, rounded.
   static std::int64_t brace_cost();
   bool counters(const HitboxData& record) const;
+
+  // ---- The brace as its fighter's hit intake sees it ----
+  FighterBraceState* move_brace() override { return this; }
+  bool brace_bracing() const override { return bracing; }
+  void brace_set_bracing(bool on) override { bracing = on; }
+  bool brace_counters(const HitboxData& record) const override { return counters(record); }
 
   void init() override;
   StateResult _enter() override;

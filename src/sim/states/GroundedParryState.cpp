@@ -47,6 +47,11 @@ std::string GroundedParryState::pose(bool low) const {
   return low ? "ParryLow" : "ParryHigh";
 }
 
+void GroundedParryState::parry_take_pose(bool low) {
+  sprite_animation = pose(low);
+  update_sprite_frame();
+}
+
 StateResult GroundedParryState::_enter() {
   if (!data.is_dictionary()) data = default_data();
   extra_iasa = 0;

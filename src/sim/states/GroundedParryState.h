@@ -48,6 +48,8 @@ class GroundedParryState : public ParryState {
   // "ParryHigh"/"ParryLow", or the shield poses with use_guard_sprites.
   std::string pose(bool low) const;
 
+  void parry_take_pose(bool low) override;
+
   bool can_parry_hitbox(const HitboxData* record) const override;
   void parry(bool perfect = true) override;
   bool matches_hitbox_height(const HitboxData& record,

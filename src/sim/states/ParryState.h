@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "sim/fighter/FighterParryState.h"
 #include "sim/fixed/FixedVec2.h"
 #include "sim/object/HitHeight.h"
 #include "sim/states/CharacterState.h"
@@ -15,7 +16,7 @@ namespace sim {
 
 class HitboxData;
 
-class ParryState : public CharacterState {
+class ParryState : public CharacterState, public FighterParryState {
   STILLFRAME_NODE(ParryState)
 
   enum class ParryHeight : std::int64_t { High, Low, Both };
@@ -58,6 +59,23 @@ class ParryState : public CharacterState {
                                      std::optional<ParryHeight> type = std::nullopt) const;
   // Whether this block follows a block that caught nothing; a plain parry never tracks that.
   virtual bool get_whiffed_block() const { return false; }
+
+  // ---- The parry as its fighter's block sees it ----
+  FighterParryState* move_parry() override { return this; }
+  bool parry_can_catch(const HitboxData& record) const override { return can_parry_hitbox(&record); }
+  bool parry_is_grounded() const override { return is_grounded_parry(); }
+  bool parry_is_push_block() const override { return is_push_block(); }
+  bool parry_matches_height(const HitboxData& record) const override { return matches_hitbox_height(record); }
+  bool parry_matches_guarded_height(const HitboxData& record) const override {
+    return matches_hitbox_height(record, parry_type);
+  }
+  bool parry_whiffed_block() const override { return get_whiffed_block(); }
+  bool parry_can_perfect() const override { return can_parry; }
+  FixedVec2 parry_particle_location() const override { return particle_location; }
+  // A plain parry has no block poses.
+  void parry_take_pose(bool /*low*/) override {}
+  void parry_record(bool perfect) override { parry(perfect); }
+  void parry_end_window() override { parry_active = false; }
 
   void init() override;
   StateResult _tick() override;

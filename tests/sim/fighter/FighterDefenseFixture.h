@@ -9,7 +9,7 @@
 
 #include "sim/fighter/FighterFixture.h"
 #include "sim/object/HitboxData.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 #include "sim/states/CounterAttack.h"
 #include "sim/states/DefenseStateClasses.h"
 #include "sim/states/GroundedParryState.h"

@@ -7,7 +7,7 @@
 #include "sim/SimTestSupport.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/hitbox/HitboxClasses.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 
 namespace sim::test {
 namespace {

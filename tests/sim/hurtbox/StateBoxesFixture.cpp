@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 
 namespace sim::test {
 

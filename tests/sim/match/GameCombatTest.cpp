@@ -24,8 +24,8 @@
 #include "sim/hitbox/Hitbox.h"
 #include "sim/match/Game.h"
 #include "sim/object/ObjHooks.h"
+#include "sim/object/StateMachine.h"
 #include "sim/projectile/BaseProjectile.h"
-#include "sim/state/StateMachine.h"
 #include "sim/states/CharacterHurtState.h"
 #include "sim/states/CharacterState.h"
 

@@ -6,8 +6,8 @@
 #include "sim/hitbox/Hitbox.h"
 #include "sim/hitbox/ThrowBox.h"
 #include "sim/match/GameFixture.h"
+#include "sim/object/StateMachine.h"
 #include "sim/projectile/BaseProjectile.h"
-#include "sim/state/StateMachine.h"
 #include "sim/states/CharacterState.h"
 
 namespace sim {

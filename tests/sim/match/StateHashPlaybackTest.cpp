@@ -20,10 +20,10 @@
 #include "engine/SceneTree.h"
 #include "sim/SimLibrary.h"
 #include "sim/SimTestSupport.h"
+#include "sim/fighter/OfferedMoves.h"
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
-#include "sim/states/OfferedMoves.h"
 
 namespace sim::test {
 namespace {

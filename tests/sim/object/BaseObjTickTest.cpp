@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "sim/SimTestSupport.h"
 #include "sim/object/HitboxData.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 
 namespace sim {
 namespace {

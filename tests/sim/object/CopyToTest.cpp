@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sim/SimTestSupport.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 
 namespace sim {
 namespace {

@@ -17,10 +17,10 @@
 #include "sim/hitbox/Hitbox.h"
 #include "sim/hitbox/HitboxClasses.h"
 #include "sim/object/FrameSprite.h"
+#include "sim/object/StateMachine.h"
 #include "sim/projectile/BaseProjectile.h"
 #include "sim/projectile/ProjectileClasses.h"
 #include "sim/projectile/ProjectileHooks.h"
-#include "sim/state/StateMachine.h"
 
 namespace sim::test {
 

@@ -16,9 +16,9 @@
 #include "sim/object/BaseObj.h"
 #include "sim/object/MatchContext.h"
 #include "sim/object/ObjHooks.h"
+#include "sim/object/StateInterface.h"
+#include "sim/object/StateMachine.h"
 #include "sim/state/ObjectState.h"
-#include "sim/state/StateInterface.h"
-#include "sim/state/StateMachine.h"
 
 namespace sim::test {
 

@@ -18,7 +18,7 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/object/FrameSprite.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 #include "sim/states/CharacterState.h"
 
 namespace sim::test {

@@ -5,7 +5,7 @@
 #include "sim/fighter/FighterFixture.h"
 #include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 #include "sim/states/Burst.h"
 #include "sim/states/BurstStateClasses.h"
 #include "sim/states/FrozenState.h"

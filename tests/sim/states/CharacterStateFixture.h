@@ -16,7 +16,7 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterClasses.h"
 #include "sim/hitbox/HitboxClasses.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 #include "sim/states/CharacterState.h"
 #include "sim/states/CharacterStateClasses.h"
 

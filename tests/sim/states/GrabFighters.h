@@ -19,7 +19,7 @@
 #include "sim/fighter/FighterClasses.h"
 #include "sim/hitbox/HitboxClasses.h"
 #include "sim/hitbox/ThrowBox.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 #include "sim/states/CharacterState.h"
 #include "sim/states/Getup.h"
 #include "sim/states/GetupState.h"

@@ -9,7 +9,7 @@
 #include "sim/fixed/FixedMath.h"
 #include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 #include "sim/states/HurtAerial.h"
 #include "sim/states/HurtGrounded.h"
 #include "sim/states/HurtStateClasses.h"

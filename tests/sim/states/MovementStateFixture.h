@@ -16,7 +16,7 @@
 #include "sim/fighter/FighterClasses.h"
 #include "sim/object/MatchContext.h"
 #include "sim/object/PresentationEvent.h"
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 #include "sim/states/MovementStateClasses.h"
 #include "sim/states/SuperStateClasses.h"
 

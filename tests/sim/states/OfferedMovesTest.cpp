@@ -1,4 +1,4 @@
-#include "sim/states/OfferedMoves.h"
+#include "sim/fighter/OfferedMoves.h"
 
 #include <string>
 #include <vector>

@@ -22,7 +22,7 @@
 #include "engine/NodeRef.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
-#include "sim/state/StateInterface.h"
+#include "sim/object/StateInterface.h"
 
 namespace sim {
 

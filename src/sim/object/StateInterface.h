@@ -17,6 +17,7 @@ namespace sim {
 
 class BaseObj;
 class StateMachine;
+class TimedState;
 
 // nullopt: carry on. A non-empty name: change to that state. An empty name: stop the chain of this
 // step without asking for a change (what a script's `false` did).
@@ -58,6 +59,9 @@ class StateInterface : public engine::Node {
   // and its node (null then).
   std::string _previous_state_name() const;
   StateInterface* _previous_state() const;
+  // The state's timeline, as its object reads and steers it; null for a state without one.
+  virtual TimedState* timed() { return nullptr; }
+  const TimedState* timed() const { return const_cast<StateInterface*>(this)->timed(); }
 
   // ---- Lifecycle, called by the machine ----
   // Once, at the machine's initialisation, before any state is entered. The base sets `initialized`.

@@ -1,6 +1,6 @@
-#include "sim/state/StateInterface.h"
+#include "sim/object/StateInterface.h"
 
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 
 namespace sim {
 

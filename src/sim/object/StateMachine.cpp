@@ -1,4 +1,4 @@
-#include "sim/state/StateMachine.h"
+#include "sim/object/StateMachine.h"
 
 #include <utility>
 

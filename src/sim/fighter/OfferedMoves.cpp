@@ -1,12 +1,13 @@
-#include "sim/states/OfferedMoves.h"
+#include "sim/fighter/OfferedMoves.h"
 
 #include <algorithm>
 #include <set>
 
 #include "engine/Variant.h"
 #include "sim/fighter/Fighter.h"
-#include "sim/state/StateMachine.h"
-#include "sim/states/CharacterState.h"
+#include "sim/fighter/FighterMoveState.h"
+#include "sim/object/StateMachine.h"
+#include "sim/state/ObjectState.h"
 
 namespace sim {
 
@@ -32,29 +33,27 @@ std::string replace_word(std::string text, std::string_view from, std::string_vi
   return text;
 }
 
-const CharacterState* move_state(const Fighter& fighter, std::string_view name) {
-  return fighter.state_machine ? dynamic_cast<const CharacterState*>(fighter.state_machine->get_state(name))
-                               : nullptr;
+const FighterMoveState* move_state(const Fighter& fighter, std::string_view name) {
+  return fighter.state_machine ? move_of(fighter.state_machine->get_state(name)) : nullptr;
 }
 
-const CharacterState* current_move(const Fighter& fighter) {
-  return dynamic_cast<const CharacterState*>(fighter.current_state());
-}
+const FighterMoveState* current_move(const Fighter& fighter) { return move_of(fighter.current_state()); }
 
 // What bars candidate from the current state's cancels.
-bool is_barred(const Fighter& fighter, const CharacterState& current, const CharacterState& candidate) {
+bool is_barred(const Fighter& fighter, const FighterMoveState& current, const FighterMoveState& candidate) {
   if (&candidate == &current && !fighter.turbo_mode) {
-    if (fighter.state_hit_cancellable ? !current.self_hit_cancellable : !current.self_interruptable)
+    if (fighter.state_hit_cancellable ? !current.move_self_hit_cancellable()
+                                      : !current.move_self_interruptable())
       return true;
   }
-  const std::vector<std::string> categories = candidate.get_interrupt_from();
-  const std::string name = candidate.get_name();
+  const std::vector<std::string> categories = candidate.move_interrupt_from();
+  const std::string name = candidate.move_node().get_name();
   if (fighter.state_hit_cancellable) {
-    const std::vector<std::string> exceptions = current.get_hit_cancel_exceptions();
+    const std::vector<std::string> exceptions = current.move_hit_cancel_exceptions();
     if (contains(exceptions, name) || any_in(categories, exceptions)) return true;
   }
   if (fighter.state_interruptable) {
-    const std::vector<std::string> exceptions = current.get_interrupt_exceptions();
+    const std::vector<std::string> exceptions = current.move_interrupt_exceptions();
     if (contains(exceptions, name) || any_in(categories, exceptions)) return true;
   }
   return false;
@@ -63,19 +62,18 @@ bool is_barred(const Fighter& fighter, const CharacterState& current, const Char
 }  // namespace
 
 std::vector<std::string> candidate_categories(const Fighter& fighter) {
-  const CharacterState* current = current_move(fighter);
+  const FighterMoveState* current = current_move(fighter);
   if (!current) return {};
-  if (fighter.busy_interrupt) return current->get_busy_interrupt_into();
+  if (fighter.busy_interrupt) return current->move_busy_interrupt_into();
   std::vector<std::string> categories =
-      fighter.state_hit_cancellable ? current->get_hit_cancel_into() : current->get_interrupt_into();
+      fighter.state_hit_cancellable ? current->move_hit_cancel_into() : current->move_interrupt_into();
   const Fighter* opponent = fighter.opponent();
   const StateInterface* opponent_state = opponent ? opponent->current_state() : nullptr;
   if (fighter.turbo_mode && !(opponent_state && opponent_state->get_name() == "Grabbed")) {
     categories.emplace_back(fighter.is_grounded() ? GROUNDED : AERIAL);
   }
-  const auto* opponent_move = dynamic_cast<const CharacterState*>(opponent_state);
-  const bool opponent_hurt_busy =
-      opponent_move && opponent_move->busy_interrupt_type == CharacterState::BusyInterrupt::Hurt;
+  const FighterMoveState* opponent_move = move_of(opponent_state);
+  const bool opponent_hurt_busy = opponent_move && opponent_move->move_busy_hurt();
   if (fighter.feinting && fighter.state_allows_feint() && !opponent_hurt_busy) {
     categories.emplace_back(GROUNDED);
     categories.emplace_back(AERIAL);
@@ -91,12 +89,12 @@ std::vector<std::string> offered_moves(const Fighter& fighter, const MoveOfferOp
   if (!machine) return {};
   if (fighter.extremely_turbo_mode && !fighter.busy_interrupt) {
     for (const auto& [name, state] : machine->states_map()) {
-      const auto* move = dynamic_cast<const CharacterState*>(state);
-      if (move && move->show_in_menu) offered.insert(name);
+      const FighterMoveState* move = move_of(state);
+      if (move && move->move_shown_in_menu()) offered.insert(name);
     }
     return {offered.begin(), offered.end()};
   }
-  const CharacterState* current = current_move(fighter);
+  const FighterMoveState* current = current_move(fighter);
   if (!current) return {};
   for (std::string category : candidate_categories(fighter)) {
     if (options.force_grounded) category = replace_word(std::move(category), AERIAL, GROUNDED);
@@ -105,10 +103,10 @@ std::vector<std::string> offered_moves(const Fighter& fighter, const MoveOfferOp
     if (!filed || !filed->is_array()) continue;
     for (const engine::Variant& entry : filed->as_array()) {
       if (!entry.is_string() || offered.count(entry.as_string())) continue;
-      const CharacterState* move = move_state(fighter, entry.as_string());
-      if (!move || !move->show_in_menu) continue;
-      if (!move->is_usable_with_grounded_check(options.force_aerial, options.force_grounded)) continue;
-      if (!move->allowed_in_stance() || is_barred(fighter, *current, *move)) continue;
+      const FighterMoveState* move = move_state(fighter, entry.as_string());
+      if (!move || !move->move_shown_in_menu()) continue;
+      if (!move->move_is_usable_with_grounded_check(options.force_aerial, options.force_grounded)) continue;
+      if (!move->move_allowed_in_stance() || is_barred(fighter, *current, *move)) continue;
       offered.insert(entry.as_string());
     }
   }
