@@ -181,7 +181,8 @@ void Fighter::tick_before() {
     }
   }
 
-  previous_input = last_input.duplicate(true);
+  // A deep copy only when the input changed: the copy is no one else's, so an equal one can stay.
+  if (previous_input != last_input) previous_input = last_input.duplicate(true);
   feinted_last = feinting;
   bool pressed_feint = false;
   blocked_last_turn = false;

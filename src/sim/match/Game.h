@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Signal.h"
@@ -30,6 +31,7 @@
 namespace sim {
 
 class CharacterRegistry;
+class Hitbox;
 class ReplayManager;
 
 struct GameStartResult {
@@ -168,6 +170,9 @@ class Game : public MatchContext, public FighterServices {
   // order; active_objects the enabled ones as of the last clean_objects.
   std::vector<BaseObj*> spawned_objects() const;
   std::vector<BaseObj*> active_objects() const;
+  // active_objects into a kept buffer, so the tick allocates nothing once it has warmed up.
+  void collect_active_objects(std::vector<BaseObj*>& out) const;
+  void collect_spawned_objects(std::vector<BaseObj*>& out) const;
   void clean_objects();
   void reclaim_disabled_husks();
   void free_finished_husks();
@@ -264,8 +269,19 @@ class Game : public MatchContext, public FighterServices {
   void end_combos();
 
   GameHooks* hooks_ = nullptr;
-  // By name: names survive a clone, pointers do not.
-  std::vector<std::string> active_names_;
+  // By obj_index: indices survive a clone, pointers do not.
+  std::vector<std::int64_t> active_ids_;
+  // Scratch lists of apply_hitboxes, kept between ticks (never copied: each tick fills them anew).
+  struct HitScratch {
+    std::vector<ObjectHitbox*> first_boxes;
+    std::vector<ObjectHitbox*> second_boxes;
+    std::vector<BaseObj*> objects;
+    std::vector<std::vector<ObjectHitbox*>> object_boxes;
+    std::vector<std::pair<Hitbox*, BaseObj*>> object_hits;
+    std::vector<std::pair<Hitbox*, BaseObj*>> fighter_hits;
+  };
+  HitScratch hit_scratch_;
+  std::vector<BaseObj*> tick_scratch_;
   // Disabled projectiles out of the simulation, kept until their sounds end (presentation only).
   std::vector<engine::NodeRef> detached_husks_;
 };

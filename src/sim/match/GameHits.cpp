@@ -23,13 +23,13 @@ namespace {
 constexpr const char* CLASH_EFFECT = "res://fx/ClashEffect";
 constexpr std::int64_t CLASH_PENALTY_REWARD = -25;
 
-Hitbox* as_hitbox(ObjectHitbox* box) { return box ? dynamic_cast<Hitbox*>(&box->hitbox_node()) : nullptr; }
+Hitbox* as_hitbox(ObjectHitbox* box) { return box ? node_cast<Hitbox>(&box->hitbox_node()) : nullptr; }
 
 BaseObj* owner_of(CollisionBox& target) {
-  if (auto* hitbox = dynamic_cast<Hitbox*>(&target)) return hitbox->host;
+  if (auto* hitbox = node_cast<Hitbox>(&target)) return hitbox->host;
   engine::Node* parent = target.get_parent();
-  if (auto* object = dynamic_cast<BaseObj*>(parent)) return object;
-  if (auto* state = dynamic_cast<StateInterface*>(parent)) return state->host;
+  if (auto* object = node_cast<BaseObj>(parent)) return object;
+  if (auto* state = node_cast<StateInterface>(parent)) return state->host;
   return nullptr;
 }
 
@@ -50,12 +50,12 @@ const ProjectileFields& projectile_fields(const BaseObj& object) {
     fields.can_be_hit_by_melee = false;
     return fields;
   }();
-  const auto* projectile = dynamic_cast<const BaseProjectile*>(&object);
+  const auto* projectile = node_cast<BaseProjectile>(&object);
   return projectile ? static_cast<const ProjectileFields&>(*projectile) : defaults;
 }
 
 const CharacterState* move_state(const Fighter& fighter) {
-  return dynamic_cast<const CharacterState*>(fighter.current_state());
+  return node_cast<CharacterState>(fighter.current_state());
 }
 
 bool throw_techable(const Fighter& fighter) {
@@ -66,7 +66,7 @@ bool throw_techable(const Fighter& fighter) {
 void place_boxes(const std::vector<ObjectHitbox*>& boxes, const BaseObj& owner) {
   const engine::Vector2i pos = owner.get_pos();
   for (ObjectHitbox* box : boxes) {
-    if (auto* node = dynamic_cast<CollisionBox*>(&box->hitbox_node())) node->update_position(pos.x, pos.y);
+    if (auto* node = node_cast<CollisionBox>(&box->hitbox_node())) node->update_position(pos.x, pos.y);
   }
 }
 
@@ -94,7 +94,7 @@ void find_body_contact(const std::vector<ObjectHitbox*>& boxes, Fighter& target,
   if (target.invulnerable || !target.hurtbox) return;
   Hitbox* chosen = as_hitbox(Game::get_colliding_hitbox(boxes, *target.hurtbox));
   if (!chosen) return;
-  if (auto* grab = dynamic_cast<ThrowBox*>(chosen)) {
+  if (auto* grab = node_cast<ThrowBox>(chosen)) {
     throw_box = grab;
   } else {
     hit = chosen;
@@ -116,12 +116,13 @@ void connect_throw(ThrowBox& grab, Fighter& thrower, Fighter& target) {
 ObjectHitbox* Game::get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitboxes, CollisionBox& target) {
   BaseObj* owner = owner_of(target);
   if (!is_live(owner)) return nullptr;
-  auto* target_hitbox = dynamic_cast<Hitbox*>(&target);
-  auto* fighter_owner = dynamic_cast<Fighter*>(owner);
+  auto* target_hitbox = node_cast<Hitbox>(&target);
+  auto* fighter_owner = node_cast<Fighter>(owner);
 
   // Limbs are fetched once, and only when a box misses the main hurtbox.
   bool limbs_fetched = false;
-  std::vector<LimbHurtbox*> limbs;
+  static const std::vector<LimbHurtbox*> no_limbs;
+  const std::vector<LimbHurtbox*>* limbs = &no_limbs;
 
   ObjectHitbox* candidate = nullptr;
   for (ObjectHitbox* entry : hitboxes) {
@@ -131,10 +132,10 @@ ObjectHitbox* Game::get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitbo
       if (target_hitbox) continue;
       if (!limbs_fetched) {
         limbs_fetched = true;
-        if (auto* state = dynamic_cast<ObjectState*>(owner->current_state()))
-          limbs = state->get_active_hurtboxes();
+        if (auto* state = node_cast<ObjectState>(owner->current_state()))
+          limbs = &state->get_active_hurtboxes();
       }
-      if (!overlaps_limbs(*box, limbs)) continue;
+      if (!overlaps_limbs(*box, *limbs)) continue;
     }
     BaseObj* attacker = box->host;
     if (owner->is_invulnerable_to(*box, attacker)) continue;
@@ -168,8 +169,11 @@ ObjectHitbox* Game::get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitbo
 void Game::apply_hitboxes(Fighter& first, Fighter& second) {
   hooks().pre_apply_hitboxes(first, second);
 
-  const std::vector<ObjectHitbox*> first_boxes = first.get_active_hitboxes();
-  const std::vector<ObjectHitbox*> second_boxes = second.get_active_hitboxes();
+  HitScratch& scratch = hit_scratch_;
+  std::vector<ObjectHitbox*>& first_boxes = scratch.first_boxes;
+  std::vector<ObjectHitbox*>& second_boxes = scratch.second_boxes;
+  first.collect_active_hitboxes(first_boxes);
+  second.collect_active_hitboxes(second_boxes);
   place_boxes(first_boxes, first);
   place_boxes(second_boxes, second);
 
@@ -281,19 +285,26 @@ void Game::apply_hitboxes(Fighter& first, Fighter& second) {
 
   // Every object's boxes move before any test, so two objects meeting head-on see each other where
   // they are this tick.
-  std::vector<BaseObj*> objects;
-  for (BaseObj* object : active_objects()) {
-    if (object->disabled) continue;
-    objects.push_back(object);
-    place_boxes(object->get_active_hitboxes(), *object);
+  // Each object's active boxes are taken once: nothing below changes which boxes are active before
+  // the hits land.
+  std::vector<BaseObj*>& objects = scratch.objects;
+  collect_active_objects(objects);
+  std::erase_if(objects, [](const BaseObj* object) { return object->disabled; });
+  if (scratch.object_boxes.size() < objects.size()) scratch.object_boxes.resize(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    objects[i]->collect_active_hitboxes(scratch.object_boxes[i]);
+    place_boxes(scratch.object_boxes[i], *objects[i]);
   }
 
-  std::vector<std::pair<Hitbox*, BaseObj*>> object_hits;
-  std::vector<std::pair<Hitbox*, BaseObj*>> fighter_hits;
-  for (BaseObj* object : objects) {
+  std::vector<std::pair<Hitbox*, BaseObj*>>& object_hits = scratch.object_hits;
+  std::vector<std::pair<Hitbox*, BaseObj*>>& fighter_hits = scratch.fighter_hits;
+  object_hits.clear();
+  fighter_hits.clear();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    BaseObj* object = objects[i];
     if (object->disabled) continue;
     const ProjectileFields& rules = projectile_fields(*object);
-    const std::vector<ObjectHitbox*> own_boxes = object->get_active_hitboxes();
+    const std::vector<ObjectHitbox*>& own_boxes = scratch.object_boxes[i];
     if (hittable) {
       for (Fighter* fighter : {&first, &second}) {
         if (object->id == fighter->id && !object->damages_own_team) continue;
@@ -317,10 +328,11 @@ void Game::apply_hitboxes(Fighter& first, Fighter& second) {
     }
     if (rules.projectile_immune || !object->hurtbox) continue;
     const std::int64_t opposing = other_side(object->id);
-    for (BaseObj* other : objects) {
+    for (std::size_t j = 0; j < objects.size(); ++j) {
+      BaseObj* other = objects[j];
       if (other->disabled || other == object) continue;
       if (other->id != opposing && !rules.hit_by_self_projectiles) continue;
-      if (Hitbox* box = as_hitbox(get_colliding_hitbox(other->get_active_hitboxes(), *object->hurtbox))) {
+      if (Hitbox* box = as_hitbox(get_colliding_hitbox(scratch.object_boxes[j], *object->hurtbox))) {
         object_hits.emplace_back(box, object);
       }
     }

@@ -99,7 +99,7 @@ Game::Game(const Game& other)
       camera_snap_requested(other.camera_snap_requested),
       end_wait_tick(other.end_wait_tick),
       end_wait_frames(other.end_wait_frames),
-      active_names_(other.active_names_) {}
+      active_ids_(other.active_ids_) {}
 
 Game::~Game() = default;
 
@@ -116,7 +116,7 @@ void Game::set_hooks(std::unique_ptr<GameHooks> hooks) {
 
 Fighter* Game::get_player(std::int64_t id) const {
   if (id != 1 && id != 2) return nullptr;
-  return dynamic_cast<Fighter*>(find_object(id == 1 ? "P1" : "P2"));
+  return node_cast<Fighter>(fighter_object(id));
 }
 
 std::int64_t Game::get_ticks_left() const { return time - std::min(current_tick, time); }
@@ -191,7 +191,7 @@ GameStartResult Game::start_game(bool singleplayer_match, const MatchData& data)
   }
 
   detached_husks_.clear();
-  active_names_.clear();
+  active_ids_.clear();
   spawn_counter = 2;
   singleplayer = singleplayer_match;
   if (singleplayer && data.p2_dummy && !data.replay && !data.replay_challenge) second.dummy = true;

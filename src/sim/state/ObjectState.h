@@ -52,6 +52,7 @@ class ObjectHitbox;
 
 class ObjectState : public StateInterface {
   STILLFRAME_NODE(ObjectState)
+  STILLFRAME_NODE_KIND(StateInterface, NodeKind::ObjectState)
 
   ObjectState() = default;
   explicit ObjectState(std::string name) : StateInterface(std::move(name)) {}
@@ -367,6 +368,6 @@ engine::ClassBuilder<T>& add_frame_method(engine::ClassBuilder<T>& builder, std:
 }
 
 // The object state behind a state of the machine, when it is one.
-inline ObjectState* as_object_state(StateInterface* state) { return dynamic_cast<ObjectState*>(state); }
+inline ObjectState* as_object_state(StateInterface* state) { return node_cast<ObjectState>(state); }
 
 }  // namespace sim

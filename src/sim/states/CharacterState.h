@@ -48,6 +48,7 @@ class UsableRequirement : public engine::Node {
 
 class CharacterState : public ObjectState, public CharacterStateFields {
   STILLFRAME_NODE(CharacterState)
+  STILLFRAME_NODE_KIND(ObjectState, NodeKind::CharacterState)
 
   CharacterState() = default;
   explicit CharacterState(std::string name) : ObjectState(std::move(name)) {}
