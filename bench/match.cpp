@@ -32,6 +32,12 @@ std::int64_t allocations = 0;
 
 }  // namespace
 
+// The replacements pair malloc with free themselves; once inlined, the compiler would take every
+// delete in this file for a free of memory that came from new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
   ++allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
