@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "engine/ClassRegistry.h"
@@ -25,6 +26,41 @@
 #include "sim/replay/ReplayManager.h"
 
 namespace {
+
+// Every allocation of the program, counted so that the tick cases can report allocations per tick.
+std::int64_t allocations = 0;
+
+}  // namespace
+
+// The replacements pair malloc with free themselves; once inlined, the compiler would take every
+// delete in this file for a free of memory that came from new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t /*size*/) noexcept { std::free(p); }
+
+namespace {
+
+// Allocations per iteration over the timed loop, as a benchmark counter.
+class AllocationCounter {
+ public:
+  AllocationCounter() : start_(allocations) {}
+  // excluded: allocations made while the timing was paused (restarts).
+  void report(benchmark::State& state, std::int64_t excluded) const {
+    state.counters["allocs_per_iter"] = benchmark::Counter(
+        static_cast<double>(allocations - start_ - excluded), benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  std::int64_t start_;
+};
 
 // The moves both sides cycle through at their turns, side 2 shifted by three.
 const std::array<const char*, 8> MOVES = {"DashForward",  "ParryHigh", "Grab", "Jump",
@@ -148,15 +184,20 @@ void BM_MatchTick(benchmark::State& state) {
   BenchMatch match;
   const RecordedMatch recorded = record_match(match);
   replay(match, recorded, false);
+  std::int64_t restart_allocations = 0;
+  const AllocationCounter counter;
   for (auto _ : state) {
     if (match.game().game_finished) {
       state.PauseTiming();
+      const std::int64_t before = allocations;
       replay(match, recorded, false);
+      restart_allocations += allocations - before;
       state.ResumeTiming();
     }
     match.game().simulate_one_tick();
     match.game().take_events();
   }
+  counter.report(state, restart_allocations);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MatchTick)->Unit(benchmark::kMicrosecond);
@@ -166,15 +207,20 @@ BENCHMARK(BM_MatchTick)->Unit(benchmark::kMicrosecond);
 void BM_LiveFramesPerTick(benchmark::State& state) {
   BenchMatch match;
   match.start(3000);
+  std::int64_t restart_allocations = 0;
+  const AllocationCounter counter;
   for (auto _ : state) {
     if (match.game().game_finished) {
       state.PauseTiming();
+      const std::int64_t before = allocations;
       match.start(3000);
+      restart_allocations += allocations - before;
       state.ResumeTiming();
     }
     match.advance_one_tick();
     match.game().take_events();
   }
+  counter.report(state, restart_allocations);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LiveFramesPerTick)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 // pointer.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,6 +107,10 @@ class Node : public Object {
   // call_deferred); dropped when the node is freed first.
   void after_frames(int frames, std::function<void()> fn);
   NodeRef get_ref() const;
+
+  // Bits a layer above gives its node classes (each class adds its own to its base's), so code that
+  // runs every tick can tell kinds apart without asking the run-time type information. 0 here.
+  virtual std::uint32_t kind_bits() const { return 0; }
 
   // ---- Properties and methods, through the class registry ----
   std::string class_name() const final;

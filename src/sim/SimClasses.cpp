@@ -221,7 +221,9 @@ void register_sim_classes(engine::ClassRegistry& registry) {
       .property("y", &CollisionBox::y)
       .property("width", &CollisionBox::width)
       .property("height", &CollisionBox::height)
-      .property("facing", &CollisionBox::facing)
+      .property<std::string>(
+          "facing", [](const CollisionBox& box) { return std::string(box.facing_name()); },
+          [](CollisionBox& box, const std::string& name) { box.set_facing_name(name); })
       .property("can_draw", &CollisionBox::can_draw);
   registry.add_class<ObjHooks>("ObjHooks");
   registry.add_class<MatchContext>("MatchContext")

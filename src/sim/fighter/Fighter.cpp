@@ -289,7 +289,7 @@ void Fighter::set_opponent(Fighter* other) {
 
 Fighter* Fighter::opponent() const {
   if (opponent_name.empty() || !match()) return nullptr;
-  return dynamic_cast<Fighter*>(match()->find_object(opponent_name));
+  return node_cast<Fighter>(match()->find_object(opponent_name));
 }
 
 bool Fighter::is_colliding_with_opponent() const {

@@ -57,6 +57,7 @@ class FighterServices {
 
 class Fighter : public BaseObj, public FighterFields, public HitboxFighter, public ProjectileFighter {
   STILLFRAME_NODE(Fighter)
+  STILLFRAME_NODE_KIND(BaseObj, NodeKind::Fighter)
 
   Fighter();
   explicit Fighter(std::string name);

@@ -101,7 +101,7 @@ void Fighter::hit_by(const HitboxData& record, bool force_hit) {
       set_facing(-get_facing_int(), true);
       set_vel(-chara.get_vel_x(), chara.get_vel_y());
       for (ObjectHitbox* box : hitboxes) {
-        if (auto* hitbox = dynamic_cast<Hitbox*>(box)) hitbox->facing = get_facing();
+        if (auto* hitbox = dynamic_cast<Hitbox*>(box)) hitbox->facing = get_facing_int();
       }
       got_hit.emit();
       if (!self_hit) increment_opponent_combo(record);

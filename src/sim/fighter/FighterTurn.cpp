@@ -213,7 +213,8 @@ void Fighter::record_queued_action() {
 }
 
 void Fighter::mark_turn_start() {
-  previous_input = last_input.duplicate(true);
+  // A deep copy only when the input changed: the copy is no one else's, so an equal one can stay.
+  if (previous_input != last_input) previous_input = last_input.duplicate(true);
   feinted_last = feinting;
   blocked_last_turn = false;
 }

@@ -29,7 +29,7 @@ std::string state_name_of(const BaseObj& obj) { return obj.current_state_name();
 
 BaseObj* owning_object(const engine::Node& node) {
   for (engine::Node* n = node.get_parent(); n; n = n->get_parent()) {
-    if (auto* obj = dynamic_cast<BaseObj*>(n)) return obj;
+    if (auto* obj = node_cast<BaseObj>(n)) return obj;
   }
   return nullptr;
 }
@@ -343,7 +343,7 @@ double Hitbox::get_angle_float(bool facing_on) const {
 // ---- Geometry ----
 
 bool Hitbox::overlaps(const CollisionBox& other) const {
-  if (const auto* swept = dynamic_cast<const SweptHitbox*>(&other)) return swept->overlaps(*this);
+  if (const auto* swept = node_cast<SweptHitbox>(&other)) return swept->overlaps(*this);
   return CollisionBox::overlaps(other);
 }
 
@@ -359,7 +359,7 @@ FixedVec2 Hitbox::meeting_point(FixedVec2 center_a, FixedVec2 extents_a, FixedVe
 }
 
 FixedVec2 Hitbox::contact_point(const CollisionBox& other) const {
-  if (const auto* swept = dynamic_cast<const SweptHitbox*>(&other)) return swept->contact_point(*this);
+  if (const auto* swept = node_cast<SweptHitbox>(&other)) return swept->contact_point(*this);
   return meeting_point(whole(get_center()), {Fixed::from_int(width), Fixed::from_int(height)},
                        whole(other.get_center()),
                        {Fixed::from_int(other.width), Fixed::from_int(other.height)});

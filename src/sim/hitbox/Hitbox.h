@@ -51,6 +51,7 @@ class HitboxFighter;
 
 class Hitbox : public CollisionBox, public ObjectHitbox, public HitboxFields {
   STILLFRAME_NODE(Hitbox)
+  STILLFRAME_NODE_KIND(CollisionBox, NodeKind::Hitbox)
 
   static constexpr Fixed COMBO_PUSHBACK_COEFFICIENT = Fixed::from_text("0.4");
   static constexpr Fixed COMBO_SAME_MOVE_KNOCKBACK_INCREASE_AMOUNT_GROUNDED = Fixed::from_text("1.25");
@@ -110,7 +111,7 @@ class Hitbox : public CollisionBox, public ObjectHitbox, public HitboxFields {
   bool is_projectile() const;
   // A throw box by its class (throw_ is set only while one is active).
   virtual bool is_throw_box() const { return false; }
-  std::int64_t get_facing_int() const { return facing == "Left" ? -1 : 1; }
+  std::int64_t get_facing_int() const { return facing < 0 ? -1 : 1; }
   // The knockback direction, its x mirrored by facing when facing is set.
   FixedVec2 get_dir(bool facing = false) const;
   // The same for visuals.

@@ -134,7 +134,7 @@ std::optional<SweptHitbox::SweepTime> SweptHitbox::sweep_test(engine::Vector2i s
 std::optional<SweptHitbox::SweepTime> SweptHitbox::contact_time(const CollisionBox& other) const {
   // A target of no size (a spent projectile's hurtbox) is never met.
   if (other.width == 0 && other.height == 0) return std::nullopt;
-  if (const auto* swept = dynamic_cast<const SweptHitbox*>(&other)) {
+  if (const auto* swept = node_cast<SweptHitbox>(&other)) {
     // Either box asked gives the same answer.
     if (width == 0 && height == 0) return std::nullopt;
     // Held still at its start, the other box is met by the difference of the two motions.
@@ -156,8 +156,7 @@ FixedVec2 SweptHitbox::contact_point(const CollisionBox& other) const {
   const SweepTime& t = *time;
   const FixedVec2 mine = advanced(whole(get_center()), get_motion(), t);
   FixedVec2 theirs = whole(other.get_center());
-  if (const auto* swept = dynamic_cast<const SweptHitbox*>(&other))
-    theirs = advanced(theirs, swept->get_motion(), t);
+  if (const auto* swept = node_cast<SweptHitbox>(&other)) theirs = advanced(theirs, swept->get_motion(), t);
   return meeting_point(mine, {Fixed::from_int(width), Fixed::from_int(height)}, theirs,
                        {Fixed::from_int(other.width), Fixed::from_int(other.height)});
 }

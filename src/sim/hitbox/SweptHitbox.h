@@ -33,6 +33,7 @@ namespace sim {
 
 class SweptHitbox : public Hitbox {
   STILLFRAME_NODE(SweptHitbox)
+  STILLFRAME_NODE_KIND(Hitbox, NodeKind::SweptHitbox)
 
   // A moment of the motion as the fraction num / den, 0 <= num < den.
   struct SweepTime {
@@ -49,7 +50,7 @@ class SweptHitbox : public Hitbox {
   std::int64_t to_x = 0;
   std::int64_t to_y = 0;
 
-  std::int64_t to_x_facing() const { return facing == "Left" ? -to_x : to_x; }
+  std::int64_t to_x_facing() const { return facing < 0 ? -to_x : to_x; }
   engine::Vector2i get_motion() const { return {to_x_facing(), to_y}; }
 
   bool has_rect() const override { return false; }

@@ -11,6 +11,7 @@ namespace sim {
 
 class ThrowBox : public Hitbox {
   STILLFRAME_NODE(ThrowBox)
+  STILLFRAME_NODE_KIND(Hitbox, NodeKind::ThrowBox)
 
   static constexpr std::int64_t THROW_PRIORITY = 9999;
 

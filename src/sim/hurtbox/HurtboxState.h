@@ -17,6 +17,7 @@ class BaseObj;
 
 class HurtboxState : public CollisionBox {
   STILLFRAME_NODE(HurtboxState)
+  STILLFRAME_NODE_KIND(CollisionBox, NodeKind::HurtboxState)
 
   HurtboxState() = default;
   explicit HurtboxState(std::string name) : CollisionBox(std::move(name)) {}

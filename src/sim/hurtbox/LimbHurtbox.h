@@ -12,6 +12,7 @@ namespace sim {
 
 class LimbHurtbox : public CollisionBox {
   STILLFRAME_NODE(LimbHurtbox)
+  STILLFRAME_NODE_KIND(CollisionBox, NodeKind::LimbHurtbox)
 
   LimbHurtbox() = default;
   explicit LimbHurtbox(std::string name) : CollisionBox(std::move(name)) {}

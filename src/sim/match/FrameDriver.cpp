@@ -207,7 +207,7 @@ std::vector<std::pair<std::string, std::uint32_t>> match_state_hashes(const Game
   for (const auto& entry : game.objs_map()) {
     const BaseObj* object = game.find_object(entry.first);
     std::uint32_t hash = object ? object->state_hash() : 0u;
-    if (const auto* fighter = dynamic_cast<const Fighter*>(object)) {
+    if (const auto* fighter = node_cast<Fighter>(object)) {
       hash = engine::value_hash(engine::Array{static_cast<std::int64_t>(hash), fighter->hp,
                                               fighter->super_meter, fighter->supers_available,
                                               fighter->burst_meter, fighter->penalty});

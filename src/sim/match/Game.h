@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Expected.h"
@@ -31,6 +32,7 @@
 namespace sim {
 
 class CharacterRegistry;
+class Hitbox;
 class ReplayManager;
 
 // Fails with the reason the match did not start.
@@ -165,6 +167,9 @@ class Game : public MatchContext, public FighterServices {
   // order; active_objects the enabled ones as of the last clean_objects.
   std::vector<BaseObj*> spawned_objects() const;
   std::vector<BaseObj*> active_objects() const;
+  // active_objects into a kept buffer, so the tick allocates nothing once it has warmed up.
+  void collect_active_objects(std::vector<BaseObj*>& out) const;
+  void collect_spawned_objects(std::vector<BaseObj*>& out) const;
   void clean_objects();
   void reclaim_disabled_husks();
   void free_finished_husks();
@@ -281,16 +286,27 @@ class Game : public MatchContext, public FighterServices {
   void settle_clash(HitRound& round);
   static void land_body_hits(HitRound& round);
   static void resolve_throws(HitRound& round);
-  std::vector<BaseObj*> place_object_boxes() const;
-  static void collect_object_contacts(HitRound& round, const std::vector<BaseObj*>& objects);
-  static void collect_fighter_object_contacts(HitRound& round, BaseObj& object);
-  static void collect_object_object_contacts(HitRound& round, BaseObj& object,
-                                             const std::vector<BaseObj*>& objects);
+  void place_object_boxes(HitRound& round) const;
+  static void collect_object_contacts(HitRound& round);
+  static void collect_fighter_object_contacts(HitRound& round, BaseObj& object,
+                                              const std::vector<ObjectHitbox*>& own_boxes);
+  static void collect_object_object_contacts(HitRound& round, BaseObj& object);
   static void land_object_contacts(HitRound& round);
 
   GameHooks* hooks_ = nullptr;
-  // By name: names survive a clone, pointers do not.
-  std::vector<std::string> active_names_;
+  // By obj_index: indices survive a clone, pointers do not.
+  std::vector<std::int64_t> active_ids_;
+  // Scratch lists of apply_hitboxes, kept between ticks (never copied: each tick fills them anew).
+  struct HitScratch {
+    std::vector<ObjectHitbox*> first_boxes;
+    std::vector<ObjectHitbox*> second_boxes;
+    std::vector<BaseObj*> objects;
+    std::vector<std::vector<ObjectHitbox*>> object_boxes;
+    std::vector<std::pair<Hitbox*, BaseObj*>> object_hits;
+    std::vector<std::pair<Hitbox*, BaseObj*>> fighter_hits;
+  };
+  HitScratch hit_scratch_;
+  std::vector<BaseObj*> tick_scratch_;
   // Disabled projectiles out of the simulation, kept until their sounds end (presentation only).
   std::vector<engine::NodeRef> detached_husks_;
 };

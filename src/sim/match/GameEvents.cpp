@@ -170,12 +170,12 @@ void Game::on_cloned() {
   detached_husks_.clear();
   std::vector<engine::Node*> husks;
   for (engine::Node* child : get_children()) {
-    auto* object = dynamic_cast<BaseObj*>(child);
+    auto* object = node_cast<BaseObj>(child);
     if (object && !find_object(object->obj_name)) husks.push_back(child);
   }
   for (engine::Node* husk : husks) remove_child(*husk);
   for (BaseObj* object : objects()) {
-    if (auto* fighter = dynamic_cast<Fighter*>(object);
+    if (auto* fighter = node_cast<Fighter>(object);
         fighter && (fighter->obj_name == "P1" || fighter->obj_name == "P2")) {
       fighter->services = this;
       connect_fighter(*fighter);

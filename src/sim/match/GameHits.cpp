@@ -23,13 +23,13 @@ namespace {
 constexpr const char* CLASH_EFFECT = "res://fx/ClashEffect";
 constexpr std::int64_t CLASH_PENALTY_REWARD = -25;
 
-Hitbox* as_hitbox(ObjectHitbox* box) { return box ? dynamic_cast<Hitbox*>(&box->hitbox_node()) : nullptr; }
+Hitbox* as_hitbox(ObjectHitbox* box) { return box ? node_cast<Hitbox>(&box->hitbox_node()) : nullptr; }
 
 BaseObj* owner_of(CollisionBox& target) {
-  if (auto* hitbox = dynamic_cast<Hitbox*>(&target)) return hitbox->host;
+  if (auto* hitbox = node_cast<Hitbox>(&target)) return hitbox->host;
   engine::Node* parent = target.get_parent();
-  if (auto* object = dynamic_cast<BaseObj*>(parent)) return object;
-  if (auto* state = dynamic_cast<StateInterface*>(parent)) return state->host;
+  if (auto* object = node_cast<BaseObj>(parent)) return object;
+  if (auto* state = node_cast<StateInterface>(parent)) return state->host;
   return nullptr;
 }
 
@@ -50,12 +50,12 @@ const ProjectileFields& projectile_fields(const BaseObj& object) {
     fields.can_be_hit_by_melee = false;
     return fields;
   }();
-  const auto* projectile = dynamic_cast<const BaseProjectile*>(&object);
+  const auto* projectile = node_cast<BaseProjectile>(&object);
   return projectile ? static_cast<const ProjectileFields&>(*projectile) : defaults;
 }
 
 const CharacterState* move_state(const Fighter& fighter) {
-  return dynamic_cast<const CharacterState*>(fighter.current_state());
+  return node_cast<CharacterState>(fighter.current_state());
 }
 
 bool throw_techable(const Fighter& fighter) {
@@ -66,7 +66,7 @@ bool throw_techable(const Fighter& fighter) {
 void place_boxes(const std::vector<ObjectHitbox*>& boxes, const BaseObj& owner) {
   const engine::Vector2i pos = owner.get_pos();
   for (ObjectHitbox* box : boxes) {
-    if (auto* node = dynamic_cast<CollisionBox*>(&box->hitbox_node())) node->update_position(pos.x, pos.y);
+    if (auto* node = node_cast<CollisionBox>(&box->hitbox_node())) node->update_position(pos.x, pos.y);
   }
 }
 
@@ -88,7 +88,7 @@ void find_body_contact(const std::vector<ObjectHitbox*>& boxes, Fighter& target,
   if (target.invulnerable || !target.hurtbox) return;
   Hitbox* chosen = as_hitbox(Game::get_colliding_hitbox(boxes, *target.hurtbox));
   if (!chosen) return;
-  if (auto* grab = dynamic_cast<ThrowBox*>(chosen)) {
+  if (auto* grab = node_cast<ThrowBox>(chosen)) {
     throw_box = grab;
   } else {
     hit = chosen;
@@ -110,12 +110,13 @@ void connect_throw(ThrowBox& grab, Fighter& thrower, Fighter& target) {
 ObjectHitbox* Game::get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitboxes, CollisionBox& target) {
   BaseObj* owner = owner_of(target);
   if (!is_live(owner)) return nullptr;
-  auto* target_hitbox = dynamic_cast<Hitbox*>(&target);
-  auto* fighter_owner = dynamic_cast<Fighter*>(owner);
+  auto* target_hitbox = node_cast<Hitbox>(&target);
+  auto* fighter_owner = node_cast<Fighter>(owner);
 
   // Limbs are fetched once, and only when a box misses the main hurtbox.
   bool limbs_fetched = false;
-  std::vector<LimbHurtbox*> limbs;
+  static const std::vector<LimbHurtbox*> no_limbs;
+  const std::vector<LimbHurtbox*>* limbs = &no_limbs;
 
   ObjectHitbox* candidate = nullptr;
   for (ObjectHitbox* entry : hitboxes) {
@@ -125,10 +126,10 @@ ObjectHitbox* Game::get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitbo
       if (target_hitbox) continue;
       if (!limbs_fetched) {
         limbs_fetched = true;
-        if (auto* state = dynamic_cast<ObjectState*>(owner->current_state()))
-          limbs = state->get_active_hurtboxes();
+        if (auto* state = node_cast<ObjectState>(owner->current_state()))
+          limbs = &state->get_active_hurtboxes();
       }
-      if (!overlaps_limbs(*box, limbs)) continue;
+      if (!overlaps_limbs(*box, *limbs)) continue;
     }
     BaseObj* attacker = box->host;
     if (owner->is_invulnerable_to(*box, attacker)) continue;
@@ -160,17 +161,27 @@ ObjectHitbox* Game::get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitbo
 }
 
 // What one resolution has found so far, handed from step to step.
+// The lists live in the match's scratch buffers, so a warmed-up tick allocates nothing for them.
 struct Game::HitRound {
-  HitRound(Fighter& first_fighter, Fighter& second_fighter)
+  HitRound(Fighter& first_fighter, Fighter& second_fighter, HitScratch& scratch)
       : first(first_fighter),
         second(second_fighter),
-        first_boxes(first.get_active_hitboxes()),
-        second_boxes(second.get_active_hitboxes()) {}
+        first_boxes(scratch.first_boxes),
+        second_boxes(scratch.second_boxes),
+        objects(scratch.objects),
+        object_boxes(scratch.object_boxes),
+        object_hits(scratch.object_hits),
+        fighter_hits(scratch.fighter_hits) {
+    first.collect_active_hitboxes(first_boxes);
+    second.collect_active_hitboxes(second_boxes);
+    object_hits.clear();
+    fighter_hits.clear();
+  }
 
   Fighter& first;
   Fighter& second;
-  const std::vector<ObjectHitbox*> first_boxes;
-  const std::vector<ObjectHitbox*> second_boxes;
+  std::vector<ObjectHitbox*>& first_boxes;
+  std::vector<ObjectHitbox*>& second_boxes;
   Hitbox* hits_first = nullptr;   // the second fighter's box on the first fighter
   Hitbox* hits_second = nullptr;  // the first fighter's box on the second fighter
   ThrowBox* first_throw = nullptr;
@@ -181,14 +192,17 @@ struct Game::HitRound {
   FixedVec2 clash_at;
   // Fighters and objects may still touch each other.
   bool hittable = true;
-  std::vector<std::pair<Hitbox*, BaseObj*>> object_hits;
-  std::vector<std::pair<Hitbox*, BaseObj*>> fighter_hits;
+  // The enabled objects, and each one's active boxes at the same index.
+  std::vector<BaseObj*>& objects;
+  std::vector<std::vector<ObjectHitbox*>>& object_boxes;
+  std::vector<std::pair<Hitbox*, BaseObj*>>& object_hits;
+  std::vector<std::pair<Hitbox*, BaseObj*>>& fighter_hits;
 };
 
 void Game::apply_hitboxes(Fighter& first, Fighter& second) {
   hooks().pre_apply_hitboxes(first, second);
 
-  HitRound round(first, second);
+  HitRound round(first, second, hit_scratch_);
   place_boxes(round.first_boxes, first);
   place_boxes(round.second_boxes, second);
 
@@ -201,8 +215,8 @@ void Game::apply_hitboxes(Fighter& first, Fighter& second) {
   }
   resolve_throws(round);
 
-  const std::vector<BaseObj*> objects = place_object_boxes();
-  collect_object_contacts(round, objects);
+  place_object_boxes(round);
+  collect_object_contacts(round);
   land_object_contacts(round);
 
   hooks().post_apply_hitboxes(first, second);
@@ -323,28 +337,32 @@ void Game::resolve_throws(HitRound& round) {
 
 // Every object's boxes move before any test, so two objects meeting head-on see each other where
 // they are this tick.
-std::vector<BaseObj*> Game::place_object_boxes() const {
-  std::vector<BaseObj*> objects;
-  for (BaseObj* object : active_objects()) {
-    if (object->disabled) continue;
-    objects.push_back(object);
-    place_boxes(object->get_active_hitboxes(), *object);
+// Every object's boxes move before any test, so two objects meeting head-on see each other where
+// they are this tick. Each object's active boxes are taken once: nothing before the hits land changes
+// which boxes are active.
+void Game::place_object_boxes(HitRound& round) const {
+  collect_active_objects(round.objects);
+  std::erase_if(round.objects, [](const BaseObj* object) { return object->disabled; });
+  if (round.object_boxes.size() < round.objects.size()) round.object_boxes.resize(round.objects.size());
+  for (std::size_t i = 0; i < round.objects.size(); ++i) {
+    round.objects[i]->collect_active_hitboxes(round.object_boxes[i]);
+    place_boxes(round.object_boxes[i], *round.objects[i]);
   }
-  return objects;
 }
 
-void Game::collect_object_contacts(HitRound& round, const std::vector<BaseObj*>& objects) {
-  for (BaseObj* object : objects) {
-    if (object->disabled) continue;
-    if (round.hittable) collect_fighter_object_contacts(round, *object);
-    collect_object_object_contacts(round, *object, objects);
+void Game::collect_object_contacts(HitRound& round) {
+  for (std::size_t i = 0; i < round.objects.size(); ++i) {
+    BaseObj& object = *round.objects[i];
+    if (object.disabled) continue;
+    if (round.hittable) collect_fighter_object_contacts(round, object, round.object_boxes[i]);
+    collect_object_object_contacts(round, object);
   }
 }
 
 // Both ways between the object and each fighter, first fighter first.
-void Game::collect_fighter_object_contacts(HitRound& round, BaseObj& object) {
+void Game::collect_fighter_object_contacts(HitRound& round, BaseObj& object,
+                                           const std::vector<ObjectHitbox*>& own_boxes) {
   const ProjectileFields& rules = projectile_fields(object);
-  const std::vector<ObjectHitbox*> own_boxes = object.get_active_hitboxes();
   for (Fighter* fighter : {&round.first, &round.second}) {
     if (object.id == fighter->id && !object.damages_own_team) continue;
     if (object.hurtbox) {
@@ -368,15 +386,15 @@ void Game::collect_fighter_object_contacts(HitRound& round, BaseObj& object) {
 }
 
 // The object's opponents: the other side's objects, and with hit_by_self_projectiles every other one.
-void Game::collect_object_object_contacts(HitRound& round, BaseObj& object,
-                                          const std::vector<BaseObj*>& objects) {
+void Game::collect_object_object_contacts(HitRound& round, BaseObj& object) {
   const ProjectileFields& rules = projectile_fields(object);
   if (rules.projectile_immune || !object.hurtbox) return;
   const std::int64_t opposing = other_side(object.id);
-  for (BaseObj* other : objects) {
+  for (std::size_t j = 0; j < round.objects.size(); ++j) {
+    BaseObj* other = round.objects[j];
     if (other->disabled || other == &object) continue;
     if (other->id != opposing && !rules.hit_by_self_projectiles) continue;
-    if (Hitbox* box = as_hitbox(get_colliding_hitbox(other->get_active_hitboxes(), *object.hurtbox))) {
+    if (Hitbox* box = as_hitbox(get_colliding_hitbox(round.object_boxes[j], *object.hurtbox))) {
       round.object_hits.emplace_back(box, &object);
     }
   }

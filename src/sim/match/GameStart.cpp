@@ -96,7 +96,7 @@ Game::Game(const Game& other)
       camera_snap_requested(other.camera_snap_requested),
       end_wait_tick(other.end_wait_tick),
       end_wait_frames(other.end_wait_frames),
-      active_names_(other.active_names_) {}
+      active_ids_(other.active_ids_) {}
 
 Game::~Game() = default;
 
@@ -113,7 +113,7 @@ void Game::set_hooks(std::unique_ptr<GameHooks> hooks) {
 
 Fighter* Game::get_player(std::int64_t id) const {
   if (id != 1 && id != 2) return nullptr;
-  return dynamic_cast<Fighter*>(find_object(id == 1 ? "P1" : "P2"));
+  return node_cast<Fighter>(fighter_object(id));
 }
 
 std::int64_t Game::get_ticks_left() const { return time - std::min(current_tick, time); }
@@ -221,7 +221,7 @@ void Game::ready_fighters(Fighter& first, Fighter& second, const MatchData& data
 
 void Game::reset_object_bookkeeping() {
   detached_husks_.clear();
-  active_names_.clear();
+  active_ids_.clear();
   spawn_counter = 2;
 }
 

@@ -13,7 +13,7 @@ namespace sim {
 namespace {
 
 const CharacterState* move_state(const Fighter& fighter) {
-  return dynamic_cast<const CharacterState*>(fighter.current_state());
+  return node_cast<CharacterState>(fighter.current_state());
 }
 
 struct EarliestHitbox {
@@ -28,7 +28,7 @@ EarliestHitbox earliest_hitbox(const Fighter& fighter) {
   const StateInterface* state = fighter.current_state();
   if (!state) return out;
   for (const engine::Node* child : state->get_children()) {
-    const auto* hitbox = dynamic_cast<const Hitbox*>(child);
+    const auto* hitbox = node_cast<Hitbox>(child);
     if (!hitbox) continue;
     out.any = true;
     if (hitbox->start_tick < out.start_tick) {
@@ -239,31 +239,40 @@ void Game::update_data() {
 
 std::vector<BaseObj*> Game::spawned_objects() const {
   std::vector<BaseObj*> out;
-  for (BaseObj* object : objects()) {
-    if (!is_fighter_name(object->obj_name)) out.push_back(object);
-  }
+  collect_spawned_objects(out);
   return out;
+}
+
+void Game::collect_spawned_objects(std::vector<BaseObj*>& out) const {
+  collect_objects(out);
+  std::erase_if(out, [](const BaseObj* object) { return is_fighter_name(object->obj_name); });
 }
 
 std::vector<BaseObj*> Game::active_objects() const {
   std::vector<BaseObj*> out;
-  for (const std::string& name : active_names_) {
-    if (BaseObj* object = find_object(name)) out.push_back(object);
-  }
+  collect_active_objects(out);
   return out;
 }
 
+void Game::collect_active_objects(std::vector<BaseObj*>& out) const {
+  out.clear();
+  for (const std::int64_t index : active_ids_) {
+    if (BaseObj* object = object_at(index)) out.push_back(object);
+  }
+}
+
 void Game::clean_objects() {
-  active_names_.clear();
-  for (BaseObj* object : spawned_objects()) {
-    if (!object->disabled) active_names_.push_back(object->obj_name);
+  active_ids_.clear();
+  collect_spawned_objects(tick_scratch_);
+  for (BaseObj* object : tick_scratch_) {
+    if (!object->disabled) active_ids_.push_back(object->obj_index);
   }
 }
 
 void Game::step_objects() {
   // By index: objects spawned during the loop are appended and stepped after the ones before them.
-  for (std::size_t i = 0; i < active_names_.size(); ++i) {
-    BaseObj* object = find_object(active_names_[i]);
+  for (std::size_t i = 0; i < active_ids_.size(); ++i) {
+    BaseObj* object = object_at(active_ids_[i]);
     if (!object || object->disabled) continue;
     if (!object->initialized) {
       object->init();
@@ -283,7 +292,8 @@ void Game::step_objects() {
 }
 
 void Game::initialize_objects() {
-  for (BaseObj* object : active_objects()) {
+  collect_active_objects(hit_scratch_.objects);
+  for (BaseObj* object : hit_scratch_.objects) {
     if (object->initialized) continue;
     object->init();
     object->fire_init_hook();
@@ -291,8 +301,9 @@ void Game::initialize_objects() {
 }
 
 void Game::reclaim_disabled_husks() {
-  for (BaseObj* object : spawned_objects()) {
-    auto* projectile = dynamic_cast<BaseProjectile*>(object);
+  collect_spawned_objects(tick_scratch_);
+  for (BaseObj* object : tick_scratch_) {
+    auto* projectile = node_cast<BaseProjectile>(object);
     if (!projectile || !projectile->disabled) continue;
     ++projectile->disabled_linger;
     if (projectile->disabled_linger < DISABLED_HUSK_LINGER_TICKS) continue;
@@ -303,21 +314,18 @@ void Game::reclaim_disabled_husks() {
 }
 
 void Game::free_finished_husks() {
-  std::vector<engine::NodeRef> kept;
-  for (const engine::NodeRef& ref : detached_husks_) {
-    auto* husk = ref.get_as<BaseProjectile>();
-    if (!husk) continue;
-    if (husk->is_playing_sounds()) {
-      kept.push_back(ref);
-    } else {
-      husk->queue_free();
-    }
-  }
-  detached_husks_ = std::move(kept);
+  // In place: the list is kept between ticks.
+  std::erase_if(detached_husks_, [](const engine::NodeRef& ref) {
+    auto* husk = node_cast<BaseProjectile>(ref.get());
+    if (!husk) return true;
+    if (husk->is_playing_sounds()) return false;
+    husk->queue_free();
+    return true;
+  });
 }
 
 void Game::on_object_registered(BaseObj& object) {
-  active_names_.push_back(object.obj_name);
+  active_ids_.push_back(object.obj_index);
   connect_spawned(object);
   hooks().object_spawned(object);
 }

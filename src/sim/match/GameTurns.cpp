@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view LOG = "Game";
 
 CharacterState* move_state(const Fighter& fighter) {
-  return dynamic_cast<CharacterState*>(fighter.current_state());
+  return node_cast<CharacterState>(fighter.current_state());
 }
 
 }  // namespace

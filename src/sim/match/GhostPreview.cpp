@@ -27,7 +27,7 @@ std::string with_frames(const std::string& format_head, std::int64_t frames, con
 }
 
 const CharacterState* move_state(const Fighter& fighter) {
-  return dynamic_cast<const CharacterState*>(fighter.current_state());
+  return node_cast<CharacterState>(fighter.current_state());
 }
 
 bool is_new_parry(const Fighter& fighter) {

@@ -264,7 +264,7 @@ engine::Dictionary BaseObj::state_data() const {
 }
 
 void BaseObj::update_collision_boxes() {
-  const std::string& facing = get_facing();
+  const std::int64_t facing = get_facing_int();
   for (CollisionBox* box : {hurtbox, collision_box}) {
     if (!box) continue;
     box->facing = facing;
@@ -428,11 +428,9 @@ FixedVec2 BaseObj::get_object_dir_vec(const BaseObj& other) const {
 // ---- Facing ----
 
 const std::string& BaseObj::get_facing() const {
-  if (facing_cache_.empty()) {
-    const engine::Dictionary facing = chara.get_facing();
-    facing_cache_ = facing.empty() ? std::string("Right") : facing.keys().front().as_string();
-  }
-  return facing_cache_;
+  static const std::string left = "Left";
+  static const std::string right = "Right";
+  return chara.get_facing_int() < 0 ? left : right;
 }
 
 void BaseObj::turn_around() { set_facing(-get_facing_int()); }
@@ -440,7 +438,6 @@ void BaseObj::turn_around() { set_facing(-get_facing_int()); }
 void BaseObj::set_facing(std::int64_t facing) {
   if (facing != 1 && facing != -1) facing = 1;
   chara.set_facing(facing);
-  facing_cache_.clear();
   // The "Flip" node's mirror is the view's: it draws from the facing.
   if (initialized) update_data();
 }
@@ -600,29 +597,50 @@ void BaseObj::name_hitboxes() {
 
 std::vector<ObjectHitbox*> BaseObj::get_active_hitboxes() const {
   std::vector<ObjectHitbox*> active;
+  collect_active_hitboxes(active);
+  return active;
+}
+
+namespace {
+
+// Stable and in place: std::stable_sort takes a buffer from the heap, and these lists hold a few boxes.
+template <typename Less>
+void insertion_sort(std::vector<ObjectHitbox*>& boxes, Less less) {
+  for (std::size_t i = 1; i < boxes.size(); ++i) {
+    ObjectHitbox* box = boxes[i];
+    std::size_t j = i;
+    for (; j > 0 && less(box, boxes[j - 1]); --j) boxes[j] = boxes[j - 1];
+    boxes[j] = box;
+  }
+}
+
+}  // namespace
+
+void BaseObj::collect_active_hitboxes(std::vector<ObjectHitbox*>& active) const {
+  active.clear();
   StateInterface* state = current_state();
-  if (!state) return active;
+  if (!state) return;
   for (ObjectHitbox* hitbox : hitboxes) {
     if (hitbox->hitbox_is_active() && hitbox->hitbox_is_enabled() &&
         state->is_ancestor_of(hitbox->hitbox_node())) {
       active.push_back(hitbox);
     }
   }
+  if (active.size() < 2) return;
   // Equal priorities keep the order in which the state schedules its boxes, not the order in which
   // the object collected every state's boxes.
-  if (const TimedState* timed = state->timed(); timed && active.size() > 1) {
+  if (const TimedState* timed = state->timed()) {
     // Boxes the state does not schedule itself (nested deeper) come after its own.
     auto rank = [timed](const ObjectHitbox* box) {
       const std::int64_t place = timed->timed_hitbox_rank(box->hitbox_node());
       return place < 0 ? std::numeric_limits<std::int64_t>::max() : place;
     };
-    std::stable_sort(active.begin(), active.end(),
-                     [&rank](const ObjectHitbox* a, const ObjectHitbox* b) { return rank(a) < rank(b); });
+    insertion_sort(active,
+                   [&rank](const ObjectHitbox* a, const ObjectHitbox* b) { return rank(a) < rank(b); });
   }
-  std::stable_sort(active.begin(), active.end(), [](const ObjectHitbox* a, const ObjectHitbox* b) {
+  insertion_sort(active, [](const ObjectHitbox* a, const ObjectHitbox* b) {
     return a->hitbox_priority() < b->hitbox_priority();
   });
-  return active;
 }
 
 void BaseObj::refresh_hitboxes() {

@@ -34,6 +34,7 @@
 #include "sim/fixed/FixedVec2.h"
 #include "sim/fixed/NativeMethods.h"
 #include "sim/object/CollisionBox.h"
+#include "sim/object/NodeKind.h"
 #include "sim/object/ObjHooks.h"
 #include "sim/object/ObjectFields.h"
 #include "sim/object/ObjectHitbox.h"
@@ -50,6 +51,7 @@ class TimedState;
 
 class BaseObj : public engine::Node, public ObjectFields {
   STILLFRAME_NODE(BaseObj)
+  STILLFRAME_NODE_KIND(engine::Node, NodeKind::Object)
 
   // The sprite shake: amount times RUMBLE_MODIFIER, at most MAX_RUMBLE pixels.
   static constexpr double RUMBLE_MODIFIER = 4.0;
@@ -234,6 +236,8 @@ class BaseObj : public engine::Node, public ObjectFields {
   void name_hitboxes();
   // The current state's active, enabled hitboxes by ascending priority (stable).
   std::vector<ObjectHitbox*> get_active_hitboxes() const;
+  // The same into a list the caller keeps, so the tick need not allocate one.
+  void collect_active_hitboxes(std::vector<ObjectHitbox*>& out) const;
   void refresh_hitboxes();
   void deactivate_current_hitbox();
   void deactivate_hitboxes();
@@ -374,7 +378,6 @@ class BaseObj : public engine::Node, public ObjectFields {
   StateMachine* live_machine() const;
 
   MatchContext* match_ = nullptr;
-  mutable std::string facing_cache_;
   engine::ConnectionId state_exited_connection_ = engine::NO_CONNECTION;
   engine::NodeRef state_machine_ref_;
   // Particle requests made before init.

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Array2D.h"
 #include "engine/Node.h"
 #include "engine/Utils.h"
 #include "engine/Variant.h"
 #include "sim/object/BoxShape.h"
+#include "sim/object/NodeKind.h"
 
 namespace sim {
 
@@ -30,6 +32,7 @@ struct BoxAabb {
 
 class CollisionBox : public engine::Node {
   STILLFRAME_NODE(CollisionBox)
+  STILLFRAME_NODE_KIND(engine::Node, NodeKind::CollisionBox)
 
   CollisionBox() = default;
   explicit CollisionBox(std::string name) : Node(std::move(name)) {}
@@ -39,8 +42,9 @@ class CollisionBox : public engine::Node {
   std::int64_t y = 0;
   std::int64_t width = 0;
   std::int64_t height = 0;
-  // "Left" or "Right", set by the owner before each test.
-  std::string facing = "Right";
+  // 1 (right) or -1 (left), set by the owner before each test. The text ("Left", "Right") is only
+  // for the outside: the "facing" property and messages.
+  std::int64_t facing = 1;
   std::int64_t pos_x = 0;
   std::int64_t pos_y = 0;
   bool can_draw = true;
@@ -50,7 +54,10 @@ class CollisionBox : public engine::Node {
     pos_x = px;
     pos_y = py;
   }
-  std::int64_t x_facing() const { return facing == "Left" ? -x : x; }
+  std::int64_t x_facing() const { return facing < 0 ? -x : x; }
+  const char* facing_name() const { return facing < 0 ? "Left" : "Right"; }
+  // "Left" faces left; any other text right, as before the owner's first update.
+  void set_facing_name(std::string_view name) { facing = name == "Left" ? -1 : 1; }
   engine::Vector2i get_center() const { return {pos_x + x_facing(), pos_y + y}; }
   engine::Vector2 get_center_float() const;
   BoxAabb get_aabb() const;

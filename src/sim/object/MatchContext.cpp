@@ -43,6 +43,8 @@ MatchContext::MatchContext(const MatchContext& other)
       spawn_counter(other.spawn_counter),
       global_hitlag_ticks(other.global_hitlag_ticks),
       replay_frames(other.replay_frames.duplicate(true)),
+      next_obj_index_(other.next_obj_index_),
+      fighter_index_(other.fighter_index_),
       object_names_(other.object_names_) {
   // The map's names only; on_cloned finds this copy's own objects under them.
   for (const auto& entry : other.objs_map_) objs_map_.emplace(entry.first, engine::NodeRef());
@@ -67,11 +69,12 @@ BaseObj* MatchContext::add_fighter(std::unique_ptr<BaseObj> fighter, std::int64_
   fighter->stage_width = stage_width;
   fighter->set_match(this);
   fighter->set_name(fighter->obj_name);
-  BaseObj* added = dynamic_cast<BaseObj*>(add_child(std::move(fighter)));
+  BaseObj* added = node_cast<BaseObj>(add_child(std::move(fighter)));
   if (!added) return nullptr;
   object_names_.push_back(added->obj_name);
   objects_.push_back(added->get_ref());
   register_object(*added);
+  fighter_index_[static_cast<std::size_t>(side - 1)] = added->obj_index;
   if (initialize) {
     added->init();
     added->fire_init_hook();
@@ -87,7 +90,7 @@ BaseObj* MatchContext::on_object_spawned(std::unique_ptr<BaseObj> object) {
   }
   object->set_match(this);
   object->set_name(object->obj_name);
-  BaseObj* added = dynamic_cast<BaseObj*>(add_child(std::move(object)));
+  BaseObj* added = node_cast<BaseObj>(add_child(std::move(object)));
   if (!added) return nullptr;
   object_names_.push_back(added->obj_name);
   objects_.push_back(added->get_ref());
@@ -109,6 +112,8 @@ BaseObj* MatchContext::on_object_spawned(std::unique_ptr<BaseObj> object) {
 
 void MatchContext::register_object(BaseObj& object) {
   objs_map_[object.obj_name] = object.get_ref();
+  object.obj_index = next_obj_index_++;
+  by_index_.push_back(object.get_ref());
   connect_object(object);
 }
 
@@ -118,21 +123,42 @@ void MatchContext::connect_object(BaseObj& object) {
 
 BaseObj* MatchContext::find_object(std::string_view name) const {
   auto it = objs_map_.find(name);
-  return it == objs_map_.end() ? nullptr : it->second.get_as<BaseObj>();
+  return it == objs_map_.end() ? nullptr : node_cast<BaseObj>(it->second.get());
+}
+
+BaseObj* MatchContext::object_at(std::int64_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= by_index_.size()) return nullptr;
+  return node_cast<BaseObj>(by_index_[static_cast<std::size_t>(index)].get());
+}
+
+BaseObj* MatchContext::fighter_object(std::int64_t side) const {
+  if (side != 1 && side != 2) return nullptr;
+  return object_at(fighter_index_[static_cast<std::size_t>(side - 1)]);
 }
 
 std::vector<BaseObj*> MatchContext::objects() const {
   std::vector<BaseObj*> out;
   out.reserve(objects_.size());
-  for (const engine::NodeRef& ref : objects_) {
-    if (BaseObj* obj = ref.get_as<BaseObj>()) out.push_back(obj);
-  }
+  collect_objects(out);
   return out;
+}
+
+void MatchContext::collect_objects(std::vector<BaseObj*>& out) const {
+  out.clear();
+  for (const engine::NodeRef& ref : objects_) {
+    if (BaseObj* obj = node_cast<BaseObj>(ref.get())) out.push_back(obj);
+  }
 }
 
 void MatchContext::unregister_object(std::string_view name) {
   auto it = objs_map_.find(name);
-  if (it != objs_map_.end()) objs_map_.erase(it);
+  if (it != objs_map_.end()) {
+    if (BaseObj* obj = node_cast<BaseObj>(it->second.get());
+        obj && obj->obj_index >= 0 && static_cast<std::size_t>(obj->obj_index) < by_index_.size()) {
+      by_index_[static_cast<std::size_t>(obj->obj_index)] = engine::NodeRef();
+    }
+    objs_map_.erase(it);
+  }
   for (std::size_t i = 0; i < object_names_.size(); ++i) {
     if (object_names_[i] == name) {
       object_names_.erase(object_names_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -153,7 +179,7 @@ std::unique_ptr<BaseObj> MatchContext::instance_object(std::string_view scene_pa
     engine::log_error("Match", result.error());
     return nullptr;
   }
-  if (!dynamic_cast<BaseObj*>(result.value().get())) {
+  if (!node_cast<BaseObj>(result.value().get())) {
     engine::log_error("Match", "scene " + std::string(scene_path) + " is no simulated object");
     return nullptr;
   }
@@ -226,7 +252,7 @@ void MatchContext::on_cloned() {
   // Children are whole already: find this copy's objects by the names the original had.
   auto own_object = [this](const std::string& name) -> BaseObj* {
     for (engine::Node* child : get_children()) {
-      auto* obj = dynamic_cast<BaseObj*>(child);
+      auto* obj = node_cast<BaseObj>(child);
       if (obj && obj->obj_name == name) return obj;
     }
     return nullptr;
@@ -240,9 +266,13 @@ void MatchContext::on_cloned() {
     }
   }
   object_names_ = std::move(names);
+  by_index_.assign(static_cast<std::size_t>(std::max<std::int64_t>(next_obj_index_, 0)), engine::NodeRef());
   for (auto it = objs_map_.begin(); it != objs_map_.end();) {
     if (BaseObj* obj = own_object(it->first)) {
       it->second = obj->get_ref();
+      if (obj->obj_index >= 0 && static_cast<std::size_t>(obj->obj_index) < by_index_.size()) {
+        by_index_[static_cast<std::size_t>(obj->obj_index)] = obj->get_ref();
+      }
       obj->set_match(this);
       connect_object(*obj);
       ++it;

@@ -6,7 +6,10 @@
 //
 // A match is a value: cloning this node (engine::Node::clone) clones every object under it, and the
 // clone rebuilds its map and list from the object names, so nothing in it points into the original.
+// Inside the tick objects are found by their index in registration order (obj_index), names stay
+// for the edges: scenes, replays, messages.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -74,9 +77,15 @@ class MatchContext : public engine::Node {
   BaseObj* on_object_spawned(std::unique_ptr<BaseObj> object);
   // The object registered under name, if it still exists (disabled ones included).
   BaseObj* find_object(std::string_view name) const;
+  // The registered object with that obj_index (spawn order), null once freed or forgotten.
+  BaseObj* object_at(std::int64_t index) const;
+  // The fighter of side 1 or 2, null when there is none.
+  BaseObj* fighter_object(std::int64_t side) const;
   // The registered names in order, and the objects in spawn order (freed ones skipped).
   const std::map<std::string, engine::NodeRef, std::less<>>& objs_map() const { return objs_map_; }
   std::vector<BaseObj*> objects() const;
+  // objects() into a kept buffer (no allocation once it is large enough).
+  void collect_objects(std::vector<BaseObj*>& out) const;
   // Forgets an object (it stays in the tree until freed).
   void unregister_object(std::string_view name);
   // A fresh instance of a scene whose top node is an object; null (logged) when there is no loader,
@@ -118,6 +127,10 @@ class MatchContext : public engine::Node {
   void connect_object(BaseObj& object);
 
   std::map<std::string, engine::NodeRef, std::less<>> objs_map_;
+  // By obj_index; the next index to give out. A clone fills its table from its own objects.
+  std::vector<engine::NodeRef> by_index_;
+  std::int64_t next_obj_index_ = 0;
+  std::array<std::int64_t, 2> fighter_index_{-1, -1};
   std::vector<engine::NodeRef> objects_;
   // Names in spawn order, so a clone can find its own objects again.
   std::vector<std::string> object_names_;

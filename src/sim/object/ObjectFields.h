@@ -41,6 +41,9 @@ struct ObjectFields {
 
   // ---- Identity and match ----
   std::string obj_name;
+  // The place in the match's registration order (fighters first), -1 before registration: the tick
+  // finds objects by it instead of by name.
+  std::int64_t obj_index = -1;
   std::string creator_name;  // empty: no creator
   bool is_ghost = false;
   std::int64_t stage_width = 0;

@@ -23,7 +23,7 @@ void StateInterface::queue_state_change(const std::string& state, const engine::
   }
 }
 
-StateMachine* StateInterface::machine() const { return dynamic_cast<StateMachine*>(get_parent()); }
+StateMachine* StateInterface::machine() const { return node_cast<StateMachine>(get_parent()); }
 
 std::string StateInterface::_previous_state_name() const {
   const StateMachine* m = machine();

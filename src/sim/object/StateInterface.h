@@ -12,6 +12,7 @@
 #include "engine/Node.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
+#include "sim/object/NodeKind.h"
 
 namespace sim {
 
@@ -25,6 +26,7 @@ using StateResult = std::optional<std::string>;
 
 class StateInterface : public engine::Node {
   STILLFRAME_NODE(StateInterface)
+  STILLFRAME_NODE_KIND(engine::Node, NodeKind::State)
 
   StateInterface() = default;
   explicit StateInterface(std::string name) : Node(std::move(name)) {}

@@ -38,7 +38,7 @@ StateMachine::StateMachine(const StateMachine& other)
 void StateMachine::resolve_host() {
   engine::Node* node = host_node_path.empty() ? nullptr : get_node(host_node_path);
   if (!node) node = get_parent();
-  host = dynamic_cast<BaseObj*>(node);
+  host = node_cast<BaseObj>(node);
 }
 
 void StateMachine::on_enter_tree() { resolve_host(); }

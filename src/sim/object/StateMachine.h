@@ -22,12 +22,14 @@
 #include "engine/NodeRef.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
+#include "sim/object/NodeKind.h"
 #include "sim/object/StateInterface.h"
 
 namespace sim {
 
 class StateMachine : public engine::Node {
   STILLFRAME_NODE(StateMachine)
+  STILLFRAME_NODE_KIND(engine::Node, NodeKind::StateMachine)
 
   static constexpr std::size_t STACK_SIZE = 32;
 

@@ -74,7 +74,7 @@ void BaseProjectile::on_hit_ceiling() {
 bool BaseProjectile::can_hit_cancel(const BaseObj& /*fighter*/) const { return hit_cancel_on_hit; }
 
 bool BaseProjectile::is_invulnerable_to(const ObjectHitbox& hitbox, const BaseObj* attacker) {
-  const auto* box = dynamic_cast<const Hitbox*>(&hitbox.hitbox_node());
+  const auto* box = node_cast<Hitbox>(&hitbox.hitbox_node());
   if (box && !box->hits_projectiles) return true;
   return BaseObj::is_invulnerable_to(hitbox, attacker);
 }

@@ -29,6 +29,7 @@ class ProjectileHooks;
 
 class BaseProjectile : public BaseObj, public ProjectileFields {
   STILLFRAME_NODE(BaseProjectile)
+  STILLFRAME_NODE_KIND(BaseObj, NodeKind::Projectile)
 
   BaseProjectile() = default;
   explicit BaseProjectile(std::string name) : BaseObj(std::move(name)) {}

@@ -28,7 +28,7 @@ void ProjectileFlightState::fizzle_and_drop_hurtbox() {
 }
 
 void ProjectileFlightState::count_hit(const BaseObj& obj) {
-  const auto* other = dynamic_cast<const BaseProjectile*>(&obj);
+  const auto* other = node_cast<BaseProjectile>(&obj);
   if (other && !other->deletes_other_projectiles) return;
   --num_hits;
   if (num_hits == 0) fizzle();
@@ -41,7 +41,7 @@ bool ProjectileFlightState::at_wall(std::int64_t x) const {
 
 bool ProjectileFlightState::is_fighter(const BaseObj& obj) { return obj.is_in_group("Fighter"); }
 
-BaseProjectile* ProjectileFlightState::projectile() const { return dynamic_cast<BaseProjectile*>(host); }
+BaseProjectile* ProjectileFlightState::projectile() const { return node_cast<BaseProjectile>(host); }
 
 engine::Array ProjectileFlightState::flight_values() const {
   return engine::Array{get_name(), hit_something, hit_something_tick, num_hits};

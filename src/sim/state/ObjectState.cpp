@@ -335,7 +335,7 @@ StateResult ObjectState::_enter_shared() {
   same_as_last_state = false;
   if (StateInterface* prev = _previous_state()) {
     if (force_same_direction_as_previous_state && host) {
-      if (auto* prev_state = dynamic_cast<ObjectState*>(prev)) host->set_facing(prev_state->last_facing);
+      if (auto* prev_state = node_cast<ObjectState>(prev)) host->set_facing(prev_state->last_facing);
     }
     if (prev != this) {
       exit_tick = -1;

@@ -54,6 +54,7 @@ class ObjectHitbox;
 
 class ObjectState : public StateInterface, public TimedState {
   STILLFRAME_NODE(ObjectState)
+  STILLFRAME_NODE_KIND(StateInterface, NodeKind::ObjectState)
 
   ObjectState() = default;
   explicit ObjectState(std::string name) : StateInterface(std::move(name)) {}

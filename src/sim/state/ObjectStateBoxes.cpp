@@ -28,7 +28,7 @@ bool contains(const std::vector<Hitbox*>& list, const Hitbox* hitbox) {
 void ObjectState::setup_hitboxes() {
   all_hitbox_nodes.clear();
   for (engine::Node* child : get_children()) {
-    auto* hitbox = dynamic_cast<Hitbox*>(child);
+    auto* hitbox = node_cast<Hitbox>(child);
     if (!hitbox) continue;
     if (hitbox->is_throw_box()) is_grab = true;
     all_hitbox_nodes.push_back(hitbox);
@@ -96,7 +96,7 @@ void ObjectState::process_hitboxes() {
   }
   for (Hitbox* hitbox : get_active_hitboxes()) {
     hitbox->update_position(pos.x, pos.y);
-    hitbox->facing = host->get_facing();
+    hitbox->facing = host->get_facing_int();
     if (hitbox->active) hitbox->tick();
   }
 }
@@ -116,16 +116,21 @@ std::vector<Hitbox*> ObjectState::get_active_hitboxes() const {
 
 std::int64_t ObjectState::hitbox_schedule_rank(const engine::Node& hitbox) const {
   std::int64_t rank = 0;
-  std::vector<const Hitbox*> seen;
   for (const auto& [tick, list] : hitbox_start_frames) {
     for (const Hitbox* scheduled : list) {
       if (scheduled == &hitbox) return rank;
-      seen.push_back(scheduled);
       ++rank;
     }
   }
+  // Searched again rather than collected: this runs inside the tick, which allocates nothing.
+  auto scheduled = [this](const Hitbox* child) {
+    for (const auto& [tick, list] : hitbox_start_frames) {
+      if (contains(list, child)) return true;
+    }
+    return false;
+  };
   for (const Hitbox* child : all_hitbox_nodes) {
-    if (std::find(seen.begin(), seen.end(), child) != seen.end()) continue;
+    if (scheduled(child)) continue;
     if (child == &hitbox) return rank;
     ++rank;
   }
@@ -133,7 +138,7 @@ std::int64_t ObjectState::hitbox_schedule_rank(const engine::Node& hitbox) const
 }
 
 void ObjectState::activate_hitbox(Hitbox& hitbox) {
-  if (host) hitbox.facing = host->get_facing();
+  if (host) hitbox.facing = host->get_facing_int();
   hitbox.activate();
 }
 
@@ -180,10 +185,10 @@ void ObjectState::process_hurtboxes() {
   const engine::Vector2i pos = host->get_pos();
   for (LimbHurtbox* limb : limb_hurtboxes) {
     limb->active = is_hurtbox_active(*limb);
-    limb->facing = host->get_facing();
+    limb->facing = host->get_facing_int();
     limb->update_position(pos.x, pos.y);
   }
-  if (host->hurtbox) host->hurtbox->facing = host->get_facing();
+  if (host->hurtbox) host->hurtbox->facing = host->get_facing_int();
 }
 
 bool ObjectState::is_hurtbox_active(const LimbHurtbox& hurtbox) const {
@@ -197,7 +202,7 @@ const std::vector<LimbHurtbox*>& ObjectState::get_active_hurtboxes() {
   if (_hurtbox_cache_tick == current_tick) return _hurtbox_cache;
   _hurtbox_cache.clear();
   for (engine::Node* child : get_children()) {
-    auto* limb = dynamic_cast<LimbHurtbox*>(child);
+    auto* limb = node_cast<LimbHurtbox>(child);
     if (limb && is_hurtbox_active(*limb)) _hurtbox_cache.push_back(limb);
   }
   _hurtbox_cache_tick = current_tick;
@@ -210,7 +215,7 @@ void ObjectState::end_hurtbox_state() {
 
 void ObjectState::deactivate_limb_hurtboxes() {
   for (engine::Node* child : get_children()) {
-    if (auto* limb = dynamic_cast<LimbHurtbox*>(child)) limb->active = false;
+    if (auto* limb = node_cast<LimbHurtbox>(child)) limb->active = false;
   }
 }
 

@@ -50,7 +50,7 @@ bool Burst::is_usable() const {
 void Burst::_on_hit_something(BaseObj& obj, ObjectHitbox& hitbox) {
   CharacterState::_on_hit_something(obj, hitbox);
   Fighter* f = fighter();
-  if (!defensive || !f || !dynamic_cast<Fighter*>(&obj)) return;
+  if (!defensive || !f || !node_cast<Fighter>(&obj)) return;
   // Until the state it is in ends (every state's exit ends invulnerability).
   obj.start_invulnerability();
   if (f->initiative) f->gain_super_meter(DEFENSIVE_HIT_METER);

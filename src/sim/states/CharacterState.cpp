@@ -62,7 +62,7 @@ void CharacterState::on_cloned() {
 
 // ---- Queries ----
 
-Fighter* CharacterState::fighter() const { return dynamic_cast<Fighter*>(host); }
+Fighter* CharacterState::fighter() const { return node_cast<Fighter>(host); }
 
 std::vector<std::string> CharacterState::get_categories(std::string_view text) {
   return engine::Utils::split_lines(text);
@@ -92,7 +92,7 @@ bool CharacterState::has_hitboxes() const {
   if (!host) return false;
   return std::any_of(host->hitboxes.begin(), host->hitboxes.end(), [this](ObjectHitbox* hitbox) {
     if (!is_ancestor_of(hitbox->hitbox_node())) return false;
-    const auto* box = dynamic_cast<const Hitbox*>(&hitbox->hitbox_node());
+    const auto* box = node_cast<Hitbox>(&hitbox->hitbox_node());
     return !box || box->hitbox_type != HitboxType::Detect;
   });
 }
@@ -202,7 +202,7 @@ void CharacterState::connect_fighter_signals() {
   if (!source) {
     if (const StateMachine* m = machine()) {
       engine::Node* node = m->host_node_path.empty() ? nullptr : m->get_node(m->host_node_path);
-      source = dynamic_cast<BaseObj*>(node ? node : m->get_parent());
+      source = node_cast<BaseObj>(node ? node : m->get_parent());
     }
   }
   if (source && source != got_hit_source_) {
@@ -335,7 +335,7 @@ bool CharacterState::can_interrupt() const {
 void CharacterState::enable_interrupt(bool check_opponent) {
   const Fighter* f = fighter();
   const Fighter* other = f ? f->opponent() : nullptr;
-  auto* opponent_state = other ? dynamic_cast<CharacterState*>(other->current_state()) : nullptr;
+  auto* opponent_state = other ? node_cast<CharacterState>(other->current_state()) : nullptr;
   if (backdash_iasa && opponent_state && opponent_state->beats_backdash) return;
   if (check_opponent && beats_backdash && opponent_state && opponent_state->beats_backdash) {
     opponent_state->enable_interrupt(false);
@@ -354,7 +354,7 @@ void CharacterState::enable_interrupt(bool check_opponent) {
 void CharacterState::_on_hit_something(BaseObj& obj, ObjectHitbox& hitbox) {
   Fighter* f = fighter();
   if (!f) return;
-  const bool is_fighter = dynamic_cast<Fighter*>(&obj) != nullptr;
+  const bool is_fighter = node_cast<Fighter>(&obj) != nullptr;
   if (!hit_yet && &obj == f->opponent()) {
     hit_yet = true;
     f->stack_move_in_combo(get_name());
@@ -368,7 +368,7 @@ void CharacterState::_on_hit_something(BaseObj& obj, ObjectHitbox& hitbox) {
       f->melee_attack_combo_scaling_applied = true;
       f->add_penalty(-25);
     }
-  } else if (const auto* projectile = dynamic_cast<const BaseProjectile*>(&obj);
+  } else if (const auto* projectile = node_cast<BaseProjectile>(&obj);
              projectile && projectile->hit_cancel_on_hit) {
     hit_hit_cancellable_projectile = true;
   }
@@ -379,19 +379,19 @@ void CharacterState::_on_hit_something(BaseObj& obj, ObjectHitbox& hitbox) {
 bool CharacterState::_can_hit_cancel(BaseObj& obj, ObjectHitbox& hitbox) const {
   const Fighter* f = fighter();
   if (!f) return false;
-  const auto* box = dynamic_cast<const Hitbox*>(&hitbox.hitbox_node());
+  const auto* box = node_cast<Hitbox>(&hitbox.hitbox_node());
   if (box && !box->cancellable) return false;
   if (&obj == f->opponent() && f->opponent()->has_armor()) return false;
   if (hitbox.hitbox_is_throw()) return false;
   if (!can_hit_cancel()) return false;
-  if (dynamic_cast<const Fighter*>(&obj)) return !box || box->followup_state.empty();
-  const auto* projectile = dynamic_cast<const BaseProjectile*>(&obj);
+  if (node_cast<Fighter>(&obj)) return !box || box->followup_state.empty();
+  const auto* projectile = node_cast<BaseProjectile>(&obj);
   return projectile && projectile->can_hit_cancel(*f);
 }
 
 void CharacterState::try_hit_cancel(BaseObj& obj, ObjectHitbox& hitbox) {
   if (!_can_hit_cancel(obj, hitbox)) return;
-  const bool projectile = dynamic_cast<Fighter*>(&obj) == nullptr;
+  const bool projectile = node_cast<Fighter>(&obj) == nullptr;
   enable_hit_cancel(projectile);
   Fighter* f = fighter();
   if (projectile && f) {

@@ -49,6 +49,7 @@ class UsableRequirement : public engine::Node {
 
 class CharacterState : public ObjectState, public CharacterStateFields, public FighterMoveState {
   STILLFRAME_NODE(CharacterState)
+  STILLFRAME_NODE_KIND(ObjectState, NodeKind::CharacterState)
 
   CharacterState() = default;
   explicit CharacterState(std::string name) : ObjectState(std::move(name)) {}

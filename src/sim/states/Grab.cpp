@@ -28,7 +28,7 @@ const engine::Dictionary* direction_of(const engine::Dictionary& data) {
 ThrowBox* Grab::throw_box() const {
   // The object renames its hitboxes when it is set up, so the box is known by its class.
   for (engine::Node* child : get_children()) {
-    if (auto* box = dynamic_cast<ThrowBox*>(child)) return box;
+    if (auto* box = node_cast<ThrowBox>(child)) return box;
   }
   return nullptr;
 }

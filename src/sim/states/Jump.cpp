@@ -116,7 +116,7 @@ StateResult Jump::_frame_0() {
   } else {
     backdash_iasa = false;
     const Fighter* other = f->opponent();
-    const auto* their_state = other ? dynamic_cast<const CharacterState*>(other->current_state()) : nullptr;
+    const auto* their_state = other ? node_cast<CharacterState>(other->current_state()) : nullptr;
     beats_backdash = !(their_state && their_state->beats_backdash);
     if (their_state && names_a_jump(their_state->get_name())) queue_backdash_check = true;
   }

@@ -12,7 +12,7 @@ void Landing::set_lag(std::optional<std::int64_t> new_lag) {
   if (data.is_int()) lag = data.as_int();
   const Fighter* f = fighter();
   const Fighter* other = f ? f->opponent() : nullptr;
-  const auto* previous = dynamic_cast<const ObjectState*>(_previous_state());
+  const auto* previous = node_cast<ObjectState>(_previous_state());
   const bool no_combo = f && f->combo_count <= 0 && (!other || other->combo_count <= 0);
   if (previous && no_combo) lag += std::max<std::int64_t>(0, MAX_EXTRA_LAG_FRAMES - previous->current_tick);
   anim_length = lag;

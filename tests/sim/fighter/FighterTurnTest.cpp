@@ -260,6 +260,24 @@ TEST_F(FighterTurnStep, TheBufferReplaysTheLastInput) {
   EXPECT_FALSE(p1.used_buffer);
 }
 
+TEST_F(FighterTurnStep, ThePreviousInputFollowsTheLastInputAsACopyOfItsOwn) {
+  take("Punch", {}, Dictionary{{"DI", Dictionary{{"x", 1}, {"y", 2}}}});
+  const auto di_x = [](const Dictionary& input) {
+    return input.get("extra").as_dictionary().get("DI").as_dictionary().get("x");
+  };
+  p1.tick_before();  // nothing new queued: the input of the turn becomes the previous one
+  EXPECT_EQ(p1.previous_input.get("action"), Variant("Punch"));
+  EXPECT_EQ(di_x(p1.previous_input), Variant(1));
+  // Changed in place, the last input does not reach the previous one through shared storage ...
+  p1.last_input.get("extra").as_dictionary().get("DI").as_dictionary().set("x", 9);
+  EXPECT_EQ(di_x(p1.previous_input), Variant(1));
+  // ... and the next step takes the change over.
+  p1.tick_before();
+  EXPECT_EQ(di_x(p1.previous_input), Variant(9));
+  p1.last_input.get("extra").as_dictionary().get("DI").as_dictionary().set("x", 4);
+  EXPECT_EQ(di_x(p1.previous_input), Variant(9));
+}
+
 TEST_F(FighterTurnStep, PlaybackTakesTheRecordOfTheTickAndRecordsNothing) {
   services.playing = true;
   p1.current_tick = 9;

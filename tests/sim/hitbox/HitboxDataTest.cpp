@@ -102,7 +102,7 @@ TEST_F(RecordTest, TakesTheBoxAndItsOwner) {
   box->misc_data = "spin\nfast";
   box->chip_damage_modifier = Fixed::from_text("0.5");
   p1->set_facing(-1);
-  box->facing = "Left";
+  box->facing = -1;
   set_up(*p1, {box});
   box->activate();
   const HitboxData record = box->to_data();

@@ -169,7 +169,7 @@ TEST_F(HitTest, AGroupWhiffsOnceAndNoSoundBeforeThePlayersExist) {
 TEST_F(HitTest, SparksShowWhereTheBoxMeetsTheHurtboxMirroredByFacing) {
   // P1 turned to the left, with P2 moved behind it: the box's offset is mirrored.
   p1->set_facing(-1);
-  box->facing = "Left";
+  box->facing = -1;
   box->x = 30;
   box->hit_particle = "res://fx/Extra";
   p2->set_pos(-140, 0);

@@ -118,7 +118,7 @@ TEST_F(SweptObjectTest, FindsWhatBoxesAtEitherEndMiss) {
 
 TEST_F(SweptObjectTest, MirroredByFacing) {
   p1->set_facing(-1);
-  for (Hitbox* box : std::initializer_list<Hitbox*>{swept, at_start, at_end}) box->facing = "Left";
+  for (Hitbox* box : std::initializer_list<Hitbox*>{swept, at_start, at_end}) box->facing = -1;
   p2->set_pos(-200, 0);
   p2->update_data();
   EXPECT_EQ(swept->to_x_facing(), -150);
@@ -149,7 +149,7 @@ TEST_F(SweptObjectTest, PlainAndSweptMeetWhicheverIsAskedFirst) {
 TEST_F(SweptObjectTest, SweptBoxesMeetByTheirRelativeMotion) {
   SweptHitbox* other = &add_hitbox<SweptHitbox>(*p2, "Wait", 0, -16, 5, 5);
   set_up(*p2, {other});
-  other->facing = "Left";
+  other->facing = -1;
   other->update_position(100, 0);  // starts at x 100, moving left by to_x
   struct Case {
     std::int64_t to_x;
@@ -168,7 +168,7 @@ TEST_F(SweptObjectTest, SweptBoxesMeetByTheirRelativeMotion) {
     }
   }
   // Equal motions keep the distance: they meet only when they already overlap.
-  other->facing = "Right";
+  other->facing = 1;
   other->to_x = swept->to_x = 500;
   EXPECT_FALSE(swept->overlaps(*other));
   other->update_position(-78, 0);
@@ -194,7 +194,7 @@ TEST_F(SweptObjectTest, WhiffEffectIsMirroredLikeTheBox) {
   swept->deactivate();
   swept->whiff_particle = "res://fx/Whoosh";
   p1->set_facing(-1);
-  swept->facing = "Left";
+  swept->facing = -1;
   swept->activate();
   const std::vector<PresentationEvent> effects = events(PresentationEvent::Kind::Effect);
   ASSERT_EQ(effects.size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(SweptObjectTest, DrawsItsPath) {
   }
   EXPECT_EQ(min_x, 15.0);
   EXPECT_EQ(max_x, 175.0);
-  swept->facing = "Left";
+  swept->facing = -1;
   min_x = 1e9;
   const std::optional<BoxShape> mirrored = swept->box_draw();
   for (const engine::Vector2& p : mirrored->points) min_x = std::min(min_x, p.x);

@@ -51,7 +51,7 @@ class GameHitsTest : public ::testing::Test {
     box.height = 10;
     box.damage = damage;
     box.priority = priority;
-    box.facing = owner.get_facing();
+    box.facing = owner.get_facing_int();
     box.host = &owner;
     box.init();
     owner.hitboxes.push_back(&box);

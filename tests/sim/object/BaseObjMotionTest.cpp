@@ -64,7 +64,7 @@ TEST_F(BaseObjMotionTest, FacingCountsAnythingButMinusOneAsRight) {
     EXPECT_EQ(obj.get_facing(), c.facing) << c.given;
     EXPECT_EQ(obj.get_facing_int(), c.number) << c.given;
     // An initialised object refreshes: the boxes mirror at once.
-    EXPECT_EQ(obj.hurtbox->facing, c.facing) << c.given;
+    EXPECT_EQ(obj.hurtbox->facing, c.number) << c.given;
   }
   obj.set_facing(1);
   obj.turn_around();

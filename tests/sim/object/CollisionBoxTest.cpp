@@ -16,7 +16,7 @@ CollisionBox box(std::int64_t px, std::int64_t py, std::int64_t w, std::int64_t 
   b.width = w;
   b.height = h;
   b.x = ox;
-  b.facing = facing;
+  b.set_facing_name(facing);
   b.update_position(px, py);
   return b;
 }
@@ -71,7 +71,7 @@ TEST(CollisionBoxTest, CopyToTakesTheBoxState) {
   CollisionBox b;
   a.copy_to(b);
   EXPECT_EQ(b.get_aabb(), a.get_aabb());
-  EXPECT_EQ(b.facing, "Left");
+  EXPECT_EQ(b.facing, -1);
 }
 
 }  // namespace

@@ -105,6 +105,63 @@ TEST_F(SpawnTest, DisabledAndFreedObjectsAreNotFoundByName) {
   EXPECT_EQ(world.match->objects().size(), 2u);
 }
 
+TEST_F(SpawnTest, ObjectsAreFoundByTheirPlaceInRegistrationOrder) {
+  BaseObj* first = p1.spawn_object(test::make_object(test::basic_states(), ""), 0, 0);
+  BaseObj* second = p2.spawn_object(test::make_object(test::basic_states(), ""), 0, 0);
+  ASSERT_TRUE(first && second);
+  MatchContext& match = *world.match;
+  struct Case {
+    std::int64_t index;
+    const BaseObj* expected;
+  };
+  for (const Case& c :
+       {Case{0, &p1}, Case{1, &p2}, Case{2, first}, Case{3, second}, Case{4, nullptr}, Case{-1, nullptr}}) {
+    EXPECT_EQ(match.object_at(c.index), c.expected) << c.index;
+    if (c.expected) {
+      EXPECT_EQ(c.expected->obj_index, c.index);
+    }
+  }
+  EXPECT_EQ(match.fighter_object(1), &p1);
+  EXPECT_EQ(match.fighter_object(2), &p2);
+  EXPECT_EQ(match.fighter_object(0), nullptr);
+  EXPECT_EQ(match.fighter_object(3), nullptr);
+
+  // Forgotten or freed, an index finds nothing, and indices are never given out again.
+  match.unregister_object("1");
+  EXPECT_EQ(match.object_at(2), nullptr);
+  second->queue_free();
+  world.tree.end_frame();
+  EXPECT_EQ(match.object_at(3), nullptr);
+  BaseObj* third = p1.spawn_object(test::make_object(test::basic_states(), ""), 0, 0);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->obj_index, 4);
+  EXPECT_EQ(match.object_at(4), third);
+}
+
+TEST_F(SpawnTest, AClonesIndicesFindItsOwnObjects) {
+  BaseObj* first = p1.spawn_object(test::make_object(test::basic_states(), ""), 0, 0);
+  BaseObj* second = p2.spawn_object(test::make_object(test::basic_states(), ""), 0, 0);
+  ASSERT_TRUE(first && second);
+  world.match->unregister_object(first->obj_name);
+  const std::unique_ptr<MatchContext> copy = world.match->clone_match();
+  ASSERT_TRUE(copy);
+  for (std::int64_t index = 0; index < 4; ++index) {
+    const BaseObj* original = world.match->object_at(index);
+    const BaseObj* mine = copy->object_at(index);
+    ASSERT_EQ(mine == nullptr, original == nullptr) << index;
+    if (!mine) continue;
+    EXPECT_NE(mine, original) << index;
+    EXPECT_EQ(mine->obj_name, original->obj_name) << index;
+    EXPECT_EQ(mine->match(), copy.get()) << index;
+  }
+  EXPECT_EQ(copy->fighter_object(2)->get_parent(), copy.get());
+  EXPECT_EQ(copy->object_at(2), nullptr);  // forgotten before the copy
+  // Both go on numbering alike.
+  BaseObj* spawned = copy->on_object_spawned(test::make_object(test::basic_states(), ""));
+  ASSERT_TRUE(spawned);
+  EXPECT_EQ(spawned->obj_index, 4);
+}
+
 TEST_F(SpawnTest, OwnersFollowTheChainOfCreators) {
   BaseObj* child = p2.spawn_object(test::make_object(test::basic_states(), ""), 0, 0);
   BaseObj* grandchild = child->spawn_object(test::make_object(test::basic_states(), ""), 0, 0);
