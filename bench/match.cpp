@@ -1,10 +1,13 @@
-// The match loop: one simulated tick of two base fighters trading moves, one ghost preview (a whole
-// copy of the match plus its 91 ticks), and the resimulation of a recorded 3,000-tick match in one go.
+// The match loop: one simulated tick of two base fighters trading moves, a whole copy of the match, one
+// ghost preview (a whole copy of the match plus its 91 ticks), and the resimulation of a recorded 3,000-tick
+// match in one go.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -61,7 +64,12 @@ class BenchMatch {
                               {"char_distance", 120},
                               {"char_height", 40}};
     if (replay) record.set("replay", true);
-    game_->start_game(true, record);
+    const sim::GameStartResult started = game_->start_game(true, record);
+    // A match that does not start would never end: the measurements would hang.
+    if (!started) {
+      std::fprintf(stderr, "the match did not start: %s\n", started.error.c_str());
+      std::abort();
+    }
     driver_ = sim::FrameDriver();
     return *game_;
   }
@@ -171,6 +179,23 @@ void BM_LiveFramesPerTick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LiveFramesPerTick)->Unit(benchmark::kMicrosecond);
+
+// A whole copy of the match some turns in, as undo and the determinism check take it.
+void BM_MatchClone(benchmark::State& state) {
+  BenchMatch match;
+  match.start(3000);
+  for (int turn = 0; turn < 4; ++turn) {
+    match.advance_to_turn();
+    match.submit_turn();
+    match.advance_one_tick();
+  }
+  match.advance_to_turn();
+  for (auto _ : state) {
+    std::unique_ptr<sim::Game> copy = match.game().clone_game();
+    benchmark::DoNotOptimize(copy.get());
+  }
+}
+BENCHMARK(BM_MatchClone)->Unit(benchmark::kMicrosecond);
 
 void BM_GhostPreview(benchmark::State& state) {
   BenchMatch match;

@@ -25,24 +25,7 @@ MatchContext::MatchContext() : Node("Match") {}
 MatchContext::MatchContext(std::string name) : Node(std::move(name)) {}
 
 MatchContext::MatchContext(const MatchContext& other)
-    : Node(other),
-      seed(other.seed),
-      is_ghost(other.is_ghost),
-      resimulating(other.resimulating),
-      singleplayer(other.singleplayer),
-      spectating(other.spectating),
-      extra_freeze_frames(other.extra_freeze_frames),
-      stage_width(other.stage_width),
-      has_ceiling(other.has_ceiling),
-      ceiling_height(other.ceiling_height),
-      gravity_enabled(other.gravity_enabled),
-      gravity_modifier(other.gravity_modifier),
-      scene_loader(other.scene_loader),
-      current_tick(other.current_tick),
-      spawn_counter(other.spawn_counter),
-      global_hitlag_ticks(other.global_hitlag_ticks),
-      replay_frames(other.replay_frames.duplicate(true)),
-      object_names_(other.object_names_) {
+    : Node(other), MatchContextFields(other), object_names_(other.object_names_) {
   // The map's names only; on_cloned finds this copy's own objects under them.
   for (const auto& entry : other.objs_map_) objs_map_.emplace(entry.first, engine::NodeRef());
 }
