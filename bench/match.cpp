@@ -1,6 +1,6 @@
 // The match loop: one simulated tick of two base fighters trading moves, one turn opening at two points
-// of a match, one ghost preview (a whole copy of the match plus its 91 ticks), and the resimulation of a
-// recorded 3,000-tick match in one go.
+// of a match, a whole copy of the match, one ghost preview (a whole copy of the match plus its 91
+// ticks), and the resimulation of a recorded 3,000-tick match in one go.
 
 #include <benchmark/benchmark.h>
 
@@ -243,6 +243,23 @@ void BM_TurnOpening(benchmark::State& state) {
   state.counters["tick"] = static_cast<double>(game.current_tick);
 }
 BENCHMARK(BM_TurnOpening)->Arg(500)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// A whole copy of the match some turns in, as undo and the determinism check take it.
+void BM_MatchClone(benchmark::State& state) {
+  BenchMatch match;
+  match.start(3000);
+  for (int turn = 0; turn < 4; ++turn) {
+    match.advance_to_turn();
+    match.submit_turn();
+    match.advance_one_tick();
+  }
+  match.advance_to_turn();
+  for (auto _ : state) {
+    std::unique_ptr<sim::Game> copy = match.game().clone_game();
+    benchmark::DoNotOptimize(copy.get());
+  }
+}
+BENCHMARK(BM_MatchClone)->Unit(benchmark::kMicrosecond);
 
 void BM_GhostPreview(benchmark::State& state) {
   BenchMatch match;

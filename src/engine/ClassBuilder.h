@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "engine/ClassRegistry.h"
+#include "engine/Unshared.h"
 
 namespace engine {
 
@@ -21,11 +22,11 @@ class ClassBuilder {
  public:
   ClassBuilder(ClassRegistry& registry, ClassInfo* info) : registry_(&registry), info_(info) {}
 
-  // A field; its kind comes from its type.
-  template <typename V, typename C>
-  ClassBuilder& property(std::string name, V C::*member) {
+  // A field; its kind comes from its type (an Unshared<V> field has V's kind).
+  template <typename M, typename C>
+  ClassBuilder& property(std::string name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    if (auto codec = codec_for<V>(name)) add_field(std::move(name), member, std::move(*codec));
+    if (auto codec = codec_for<field_value_t<M>>(name)) add_field(std::move(name), member, std::move(*codec));
     return *this;
   }
 
@@ -144,8 +145,8 @@ class ClassBuilder {
     return p;
   }
 
-  template <typename V, typename C>
-  void add_field(std::string name, V C::*member, ValueCodec<V> codec) {
+  template <typename M, typename V, typename C>
+  void add_field(std::string name, M C::*member, ValueCodec<V> codec) {
     if (!info_) return;
     PropertyInfo p = describe(std::move(name), codec);
     p.get = [member, to = codec.to](const Node& node) -> Variant {

@@ -325,16 +325,6 @@ void Utils::normalize_timer_settings(Dictionary& match_data) {
   if (starting < increment) match_data.set("increment_starting_time", increment);
 }
 
-std::vector<std::string> Utils::get_copiable_properties(const Object& object) {
-  std::vector<std::string> out;
-  for (std::string& name : object.property_names()) {
-    const Variant value = object.get(name);
-    if (value.is_nil() || value.is_array() || value.is_dictionary()) continue;
-    out.push_back(std::move(name));
-  }
-  return out;
-}
-
 bool Utils::compare(const Variant& a, const Variant& b) {
   if (a.is_number() && b.is_number()) return numbers_equal(a, b);
   if (a.type() != b.type()) return false;

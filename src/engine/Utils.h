@@ -120,11 +120,6 @@ class Utils {
   // "increment_starting_time" to at least "increment_per_turn". Changes the dictionary in place.
   static void normalize_timer_settings(Dictionary& match_data);
 
-  // Names of the object's properties whose current value a ghost copy can take by value: everything
-  // except nil, lists and dictionaries. Decided on the values at the time of the call, in the order
-  // of property_names.
-  static std::vector<std::string> get_copiable_properties(const Object& object);
-
   // Deep equality: numbers by value (1 equals 1.0), dictionaries one-sided (every key of a in b with
   // an equal value), lists by position.
   static bool compare(const Variant& a, const Variant& b);

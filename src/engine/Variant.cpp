@@ -57,9 +57,7 @@ Array Array::duplicate(bool deep) const {
   return Array(std::move(copy));
 }
 
-bool Array::operator==(const Array& other) const {
-  return data_ == other.data_ || *data_ == *other.data_;
-}
+bool Array::operator==(const Array& other) const { return data_ == other.data_ || *data_ == *other.data_; }
 
 // ---- Dictionary ----
 
@@ -70,15 +68,28 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries) : Dictionary() {
 
 std::size_t Dictionary::size() const { return data_->entries.size(); }
 bool Dictionary::empty() const { return data_->entries.empty(); }
-bool Dictionary::has(const Variant& key) const { return data_->index.count(key) != 0; }
+bool Dictionary::has(const Variant& key) const { return position(key).has_value(); }
+
+std::optional<std::size_t> Dictionary::position(const Variant& key) const {
+  const Storage& s = *data_;
+  if (s.entries.size() <= SMALL_SIZE) {
+    for (std::size_t i = 0; i < s.entries.size(); ++i) {
+      if (s.entries[i].first == key) return i;
+    }
+    return std::nullopt;
+  }
+  auto it = s.index.find(key);
+  if (it == s.index.end()) return std::nullopt;
+  return it->second;
+}
 
 const Variant* Dictionary::find(const Variant& key) const {
-  auto it = data_->index.find(key);
-  return it == data_->index.end() ? nullptr : &data_->entries[it->second].second;
+  const std::optional<std::size_t> at = position(key);
+  return at ? &data_->entries[*at].second : nullptr;
 }
 Variant* Dictionary::find(const Variant& key) {
-  auto it = data_->index.find(key);
-  return it == data_->index.end() ? nullptr : &data_->entries[it->second].second;
+  const std::optional<std::size_t> at = position(key);
+  return at ? &data_->entries[*at].second : nullptr;
 }
 Variant Dictionary::get(const Variant& key, const Variant& fallback) const {
   const Variant* v = find(key);
@@ -87,19 +98,22 @@ Variant Dictionary::get(const Variant& key, const Variant& fallback) const {
 Variant Dictionary::get(const Variant& key) const { return get(key, Variant()); }
 
 Variant& Dictionary::operator[](const Variant& key) {
-  auto it = data_->index.find(key);
-  if (it != data_->index.end()) return data_->entries[it->second].second;
-  data_->index.emplace(key, data_->entries.size());
+  if (const std::optional<std::size_t> at = position(key)) return data_->entries[*at].second;
   data_->entries.emplace_back(key, Variant());
+  if (data_->entries.size() == SMALL_SIZE + 1) {
+    reindex();
+  } else if (data_->entries.size() > SMALL_SIZE) {
+    data_->index.emplace(key, data_->entries.size() - 1);
+  }
   return data_->entries.back().second;
 }
 
 void Dictionary::set(const Variant& key, Variant value) { (*this)[key] = std::move(value); }
 
 bool Dictionary::erase(const Variant& key) {
-  auto it = data_->index.find(key);
-  if (it == data_->index.end()) return false;
-  data_->entries.erase(data_->entries.begin() + static_cast<std::ptrdiff_t>(it->second));
+  const std::optional<std::size_t> at = position(key);
+  if (!at) return false;
+  data_->entries.erase(data_->entries.begin() + static_cast<std::ptrdiff_t>(*at));
   reindex();
   return true;
 }
@@ -142,6 +156,8 @@ bool Dictionary::operator==(const Dictionary& other) const {
 
 void Dictionary::reindex() {
   data_->index.clear();
+  if (data_->entries.size() <= SMALL_SIZE) return;
+  data_->index.reserve(data_->entries.size());
   for (std::size_t i = 0; i < data_->entries.size(); ++i) data_->index.emplace(data_->entries[i].first, i);
 }
 
@@ -149,24 +165,36 @@ void Dictionary::reindex() {
 
 const char* Variant::type_name(Type t) {
   switch (t) {
-    case Type::Nil: return "nil";
-    case Type::Bool: return "bool";
-    case Type::Int: return "int";
-    case Type::Real: return "real";
-    case Type::String: return "string";
-    case Type::Color: return "color";
-    case Type::Vector2: return "vector2";
-    case Type::Bytes: return "bytes";
-    case Type::Array: return "array";
-    case Type::Dictionary: return "dictionary";
+    case Type::Nil:
+      return "nil";
+    case Type::Bool:
+      return "bool";
+    case Type::Int:
+      return "int";
+    case Type::Real:
+      return "real";
+    case Type::String:
+      return "string";
+    case Type::Color:
+      return "color";
+    case Type::Vector2:
+      return "vector2";
+    case Type::Bytes:
+      return "bytes";
+    case Type::Array:
+      return "array";
+    case Type::Dictionary:
+      return "dictionary";
   }
   return "unknown";
 }
 
 std::int64_t Variant::to_int(std::int64_t fallback) const {
   switch (type()) {
-    case Type::Bool: return as_bool() ? 1 : 0;
-    case Type::Int: return as_int();
+    case Type::Bool:
+      return as_bool() ? 1 : 0;
+    case Type::Int:
+      return as_int();
     case Type::Real: {
       double d = as_real();
       if (!std::isfinite(d)) return fallback;
@@ -185,15 +213,19 @@ std::int64_t Variant::to_int(std::int64_t fallback) const {
       if (ec2 == std::errc() && p2 == s.data() + s.size()) return Variant(d).to_int(fallback);
       return fallback;
     }
-    default: return fallback;
+    default:
+      return fallback;
   }
 }
 
 double Variant::to_real(double fallback) const {
   switch (type()) {
-    case Type::Bool: return as_bool() ? 1.0 : 0.0;
-    case Type::Int: return static_cast<double>(as_int());
-    case Type::Real: return as_real();
+    case Type::Bool:
+      return as_bool() ? 1.0 : 0.0;
+    case Type::Int:
+      return static_cast<double>(as_int());
+    case Type::Real:
+      return as_real();
     case Type::String: {
       const std::string& s = as_string();
       double d = 0;
@@ -201,35 +233,50 @@ double Variant::to_real(double fallback) const {
       if (ec == std::errc() && ptr == s.data() + s.size()) return d;
       return fallback;
     }
-    default: return fallback;
+    default:
+      return fallback;
   }
 }
 
 bool Variant::to_bool(bool fallback) const {
   switch (type()) {
-    case Type::Bool: return as_bool();
-    case Type::Int: return as_int() != 0;
-    case Type::Real: return as_real() != 0.0;
+    case Type::Bool:
+      return as_bool();
+    case Type::Int:
+      return as_int() != 0;
+    case Type::Real:
+      return as_real() != 0.0;
     case Type::String:
       if (as_string() == "true") return true;
       if (as_string() == "false") return false;
       return fallback;
-    default: return fallback;
+    default:
+      return fallback;
   }
 }
 
 bool Variant::truthy() const {
   switch (type()) {
-    case Type::Nil: return false;
-    case Type::Bool: return as_bool();
-    case Type::Int: return as_int() != 0;
-    case Type::Real: return as_real() != 0.0;
-    case Type::String: return !as_string().empty();
-    case Type::Color: return true;
-    case Type::Vector2: return as_vector2().x != 0.0 || as_vector2().y != 0.0;
-    case Type::Bytes: return !as_bytes().empty();
-    case Type::Array: return !as_array().empty();
-    case Type::Dictionary: return !as_dictionary().empty();
+    case Type::Nil:
+      return false;
+    case Type::Bool:
+      return as_bool();
+    case Type::Int:
+      return as_int() != 0;
+    case Type::Real:
+      return as_real() != 0.0;
+    case Type::String:
+      return !as_string().empty();
+    case Type::Color:
+      return true;
+    case Type::Vector2:
+      return as_vector2().x != 0.0 || as_vector2().y != 0.0;
+    case Type::Bytes:
+      return !as_bytes().empty();
+    case Type::Array:
+      return !as_array().empty();
+    case Type::Dictionary:
+      return !as_dictionary().empty();
   }
   return false;
 }
@@ -258,11 +305,20 @@ bool Variant::operator==(const Variant& other) const {
 std::size_t VariantHasher::operator()(const Variant& v) const {
   std::size_t h = static_cast<std::size_t>(v.type());
   switch (v.type()) {
-    case Variant::Type::Nil: break;
-    case Variant::Type::Bool: h = mix(h, v.as_bool() ? 1 : 0); break;
-    case Variant::Type::Int: h = mix(h, std::hash<std::int64_t>()(v.as_int())); break;
-    case Variant::Type::Real: h = mix(h, std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(v.as_real()))); break;
-    case Variant::Type::String: h = mix(h, std::hash<std::string>()(v.as_string())); break;
+    case Variant::Type::Nil:
+      break;
+    case Variant::Type::Bool:
+      h = mix(h, v.as_bool() ? 1 : 0);
+      break;
+    case Variant::Type::Int:
+      h = mix(h, std::hash<std::int64_t>()(v.as_int()));
+      break;
+    case Variant::Type::Real:
+      h = mix(h, std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(v.as_real())));
+      break;
+    case Variant::Type::String:
+      h = mix(h, std::hash<std::string>()(v.as_string()));
+      break;
     case Variant::Type::Color: {
       const Color& c = v.as_color();
       for (double d : {c.r, c.g, c.b, c.a}) h = mix(h, std::hash<double>()(d));
@@ -300,11 +356,21 @@ void append_real(std::string& out, double d) {
 
 void append_display(std::string& out, const Variant& v) {
   switch (v.type()) {
-    case Variant::Type::Nil: out += "null"; break;
-    case Variant::Type::Bool: out += v.as_bool() ? "true" : "false"; break;
-    case Variant::Type::Int: out += std::to_string(v.as_int()); break;
-    case Variant::Type::Real: append_real(out, v.as_real()); break;
-    case Variant::Type::String: out += v.as_string(); break;
+    case Variant::Type::Nil:
+      out += "null";
+      break;
+    case Variant::Type::Bool:
+      out += v.as_bool() ? "true" : "false";
+      break;
+    case Variant::Type::Int:
+      out += std::to_string(v.as_int());
+      break;
+    case Variant::Type::Real:
+      append_real(out, v.as_real());
+      break;
+    case Variant::Type::String:
+      out += v.as_string();
+      break;
     case Variant::Type::Color: {
       const Color& c = v.as_color();
       out += "Color(";
@@ -325,7 +391,9 @@ void append_display(std::string& out, const Variant& v) {
       append_real(out, v.as_vector2().y);
       out += ")";
       break;
-    case Variant::Type::Bytes: out += "<" + std::to_string(v.as_bytes().size()) + " bytes>"; break;
+    case Variant::Type::Bytes:
+      out += "<" + std::to_string(v.as_bytes().size()) + " bytes>";
+      break;
     case Variant::Type::Array: {
       out += "[";
       bool first = true;

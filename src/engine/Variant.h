@@ -104,10 +104,14 @@ class Dictionary {
   bool operator==(const Dictionary& other) const;
 
  private:
+  // Small dictionaries (most of them) are searched in order: cheaper than hashing, and a copy has
+  // no index to build. Past SMALL_SIZE entries the index holds every key.
+  static constexpr std::size_t SMALL_SIZE = 8;
   struct Storage {
     std::vector<Entry> entries;
     std::unordered_map<Variant, std::size_t, VariantHasher> index;
   };
+  std::optional<std::size_t> position(const Variant& key) const;
   void reindex();
   std::shared_ptr<Storage> data_;
 };

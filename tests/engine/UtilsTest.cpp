@@ -334,20 +334,6 @@ class FakeObject : public Object {
   std::vector<std::pair<std::string, Variant>> values;
 };
 
-TEST(UtilsTest, CopiablePropertiesFollowTheCurrentValues) {
-  FakeObject obj;
-  obj.values = {{"hp", 100},      {"target", Variant()},  {"name", "robot"},
-                {"speed", 1.5},   {"data", Dictionary{}}, {"hits", Array{}},
-                {"flag", false},  {"at", Vector2{1, 2}},  {"tint", Color{}},
-                {"raw", Bytes{1}}};
-  EXPECT_EQ(Utils::get_copiable_properties(obj),
-            (std::vector<std::string>{"hp", "name", "speed", "flag", "at", "tint", "raw"}));
-  obj.set("target", 3);
-  obj.set("hp", Variant());
-  EXPECT_EQ(Utils::get_copiable_properties(obj),
-            (std::vector<std::string>{"target", "name", "speed", "flag", "at", "tint", "raw"}));
-}
-
 TEST(UtilsTest, CompareValues) {
   struct Case {
     const char* name;

@@ -40,17 +40,6 @@ bool TestHitbox::hitbox_has_hit(const BaseObj& object) const {
   return std::find(hit_objects.begin(), hit_objects.end(), object.obj_name) != hit_objects.end();
 }
 
-void TestHitbox::hitbox_copy_to(ObjectHitbox& other) const {
-  auto* twin = dynamic_cast<TestHitbox*>(&other);
-  if (!twin) return;
-  twin->hit_objects = hit_objects;
-  if (!active) return;
-  twin->active = true;
-  twin->enabled = enabled;
-  twin->looping = looping;
-  twin->priority = priority;
-}
-
 std::vector<StateRecipe> basic_states() {
   StateRecipe wait;
   wait.name = "Wait";

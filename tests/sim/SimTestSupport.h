@@ -84,7 +84,6 @@ class TestHitbox : public CollisionBox, public ObjectHitbox {
   bool hitbox_hits_standing() const override { return hits_standing; }
   bool hitbox_hits_downed() const override { return hits_downed; }
   bool hitbox_hits_own_team() const override { return hits_own_team; }
-  void hitbox_copy_to(ObjectHitbox& other) const override;
   void hitbox_set_hit_particle(const std::string& scene) override { hit_particle = scene; }
 };
 

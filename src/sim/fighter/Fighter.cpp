@@ -17,124 +17,6 @@ namespace sim {
 
 namespace {
 
-// What a ghost copy takes over by name, after the object's own entries and the scene's extras.
-const std::vector<std::string>& fighter_state_variables() {
-  static const std::vector<std::string> names = {"current_di",
-                                                 "current_nudge",
-                                                 "got_blocked",
-                                                 "super_meter_used_recently",
-                                                 "super_meter_grace_ticks",
-                                                 "parry_combo",
-                                                 "parried_burst_combo",
-                                                 "air_option_bar",
-                                                 "air_option_bar_max",
-                                                 "blocked_last_turn",
-                                                 "burst_cancel_combo",
-                                                 "in_blockstring",
-                                                 "knockback_taken_modifier",
-                                                 "block_used_air_movement",
-                                                 "last_parry_tick",
-                                                 "wakeup_throw_immunity_ticks",
-                                                 "sadness_immunity_ticks",
-                                                 "blockstun_ticks",
-                                                 "guard_broken_this_turn",
-                                                 "counterhit_this_turn",
-                                                 "gained_whiff_meter",
-                                                 "feint_parriable",
-                                                 "brace_enabled",
-                                                 "turn_frames",
-                                                 "last_turn_block",
-                                                 "parry_chip_divisor",
-                                                 "parry_knockback_divisor",
-                                                 "feinted_last",
-                                                 "hit_out_of_brace",
-                                                 "brace_effect_applied_yet",
-                                                 "braced_attack",
-                                                 "blocked_hitbox_plus_frames",
-                                                 "last_block_advantage",
-                                                 "visible_combo_count",
-                                                 "melee_attack_combo_scaling_applied",
-                                                 "projectile_hit_cancelling",
-                                                 "used_buffer",
-                                                 "max_di_scaling",
-                                                 "min_di_scaling",
-                                                 "last_input",
-                                                 "buffered_input",
-                                                 "use_buffer_flag",
-                                                 "was_my_turn",
-                                                 "combo_supers",
-                                                 "penalty_ticks",
-                                                 "can_nudge",
-                                                 "buffer_moved_backward",
-                                                 "wall_slams",
-                                                 "moved_backward",
-                                                 "moved_forward",
-                                                 "buffer_moved_forward",
-                                                 "used_air_dodge",
-                                                 "clipping_wall",
-                                                 "has_hyper_armor",
-                                                 "hit_during_armor",
-                                                 "colliding_with_opponent",
-                                                 "clashing",
-                                                 "penalty",
-                                                 "hitstun_decay_combo_count",
-                                                 "touching_wall",
-                                                 "feinting",
-                                                 "feints",
-                                                 "lowest_tick",
-                                                 "is_color_active",
-                                                 "blocked_last_hit",
-                                                 "combo_proration",
-                                                 "combo_proration_set",
-                                                 "combo_proration_ready",
-                                                 "nudge_amount",
-                                                 "initiative_effect_flag",
-                                                 "reverse_state",
-                                                 "combo_moves_used",
-                                                 "parried_last_state",
-                                                 "initiative",
-                                                 "last_vel",
-                                                 "last_aerial_vel",
-                                                 "trail_hp",
-                                                 "always_perfect_parry",
-                                                 "parried",
-                                                 "got_parried",
-                                                 "grounded_hits_taken",
-                                                 "on_the_ground",
-                                                 "hitlag_applied",
-                                                 "combo_damage",
-                                                 "burst_enabled",
-                                                 "di_enabled",
-                                                 "turbo_mode",
-                                                 "infinite_resources",
-                                                 "one_hit_ko",
-                                                 "dummy_interruptable",
-                                                 "air_movements_left",
-                                                 "super_meter",
-                                                 "supers_available",
-                                                 "parried_hitboxes",
-                                                 "burst_meter",
-                                                 "bursts_available",
-                                                 "style_aura_got_hit_tick",
-                                                 "style_aura_projectile_spawn_tick",
-                                                 "style_aura_projectiles_active_tick",
-                                                 "style_aura_combo_active_tick",
-                                                 "style_aura_being_comboed_tick",
-                                                 "style_aura_melee_attack_tick",
-                                                 "style_aura_burst_tick",
-                                                 "style_aura_perfect_parry_tick",
-                                                 "style_aura_install_super_tick",
-                                                 "style_aura_taunt_tick",
-                                                 "style_aura_taunt_started_tick",
-                                                 "was_taunting_for_aura",
-                                                 "style_aura_parry_combo_tick",
-                                                 "style_aura_parry_combo_started_tick",
-                                                 "was_parry_combo_active_for_aura",
-                                                 "style_aura_manual_action_pending",
-                                                 "style_aura_in_manual_state"};
-  return names;
-}
-
 std::int64_t sign_of(std::int64_t n) { return (n > 0) - (n < 0); }
 
 }  // namespace
@@ -145,21 +27,7 @@ Fighter::Fighter() : Fighter(std::string()) {}
 
 Fighter::Fighter(std::string name) : BaseObj(std::move(name)) {}
 
-Fighter::Fighter(const Fighter& other) : BaseObj(other), FighterFields(other) {
-  // Dictionaries and variants share storage when copied; a clone needs its own.
-  HOLD_FORCE_STATES = other.HOLD_FORCE_STATES.duplicate(true);
-  action_cancels = other.action_cancels.duplicate(true);
-  combo_moves_used = other.combo_moves_used.duplicate(true);
-  queued_data = other.queued_data.duplicate(true);
-  queued_extra = other.queued_extra.duplicate(true);
-  buffered_input = other.buffered_input.duplicate(true);
-  last_input = other.last_input.duplicate(true);
-  previous_input = other.previous_input.duplicate(true);
-  applied_style = other.applied_style.duplicate(true);
-  input_state.name = other.input_state.name.duplicate(true);
-  input_state.data = other.input_state.data.duplicate(true);
-  services = other.services;
-}
+Fighter::Fighter(const Fighter& other) : BaseObj(other), FighterFields(other) { services = other.services; }
 
 Fighter::~Fighter() {
   if (state_machine && state_changed_connection_ != engine::NO_CONNECTION) {
@@ -182,8 +50,6 @@ void Fighter::connect_own_signals() {
 void Fighter::on_ready() {
   BaseObj::on_ready();
   if (sprite) sprite->play("Wait");
-  const std::vector<std::string>& extra = fighter_state_variables();
-  state_variables.insert(state_variables.end(), extra.begin(), extra.end());
   add_to_group("Fighter");
   connect_own_signals();
 }
@@ -233,27 +99,6 @@ void Fighter::build_action_cancels() {
       if (!list.as_array().has(state)) list.as_array().push_back(state);
     }
   }
-}
-
-void Fighter::copy_to(BaseObj& other) {
-  BaseObj::copy_to(other);
-  auto* twin = dynamic_cast<Fighter*>(&other);
-  if (!twin) return;
-  twin->got_parried = got_parried;
-  twin->colliding_with_opponent = colliding_with_opponent;
-  twin->has_hyper_armor = has_hyper_armor;
-  twin->has_projectile_armor_flag = has_projectile_armor_flag;
-  twin->blockstun_ticks = blockstun_ticks;
-  twin->blocked_hitbox_plus_frames = blocked_hitbox_plus_frames;
-  twin->stance = stance;
-  FighterMoveState* mine = move_of(current_state());
-  if (FighterMoveState* theirs = move_of(twin->current_state()); mine && theirs) {
-    theirs->move_interrupt_frames() = mine->move_interrupt_frames();
-  }
-  twin->update_data();
-  // Forced: the twin's own reversal mark must not turn it.
-  twin->set_facing(get_facing_int(), true);
-  twin->update_data();
 }
 
 engine::Dictionary Fighter::state_data() const {
@@ -355,13 +200,6 @@ void Fighter::update_facing() {
     if (mine > theirs) set_facing(-1);
   }
   if (initialized) update_data();
-}
-
-void Fighter::update_property_list() {
-  if (is_ghost) return;
-  for (StateInterface* state : get_states()) {
-    if (auto* timed = dynamic_cast<ObjectState*>(state)) timed->update_property_list();
-  }
 }
 
 std::vector<BaseObj*> Fighter::get_active_projectiles() const {

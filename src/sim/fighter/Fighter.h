@@ -81,8 +81,6 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
   // starting burst, the action-cancel table, infinite resources, air options. The object's own set-up
   // runs once, first.
   void init() override;
-  // The object's copy, then the fighter's extra fields and its facing (forced past reverse_state).
-  void copy_to(BaseObj& other) override;
   // {"state", "frame", "combo count"}.
   engine::Dictionary state_data() const override;
   // The value hash of the list of the snapshot position (whole numbers), velocity and steering input
@@ -116,9 +114,6 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
   void set_facing(std::int64_t facing) override { set_facing(facing, false); }
   void set_facing(std::int64_t facing, bool force);
   void update_facing();
-  // Every state takes its copiable properties again (the action panel does this at lock-in); not
-  // on a ghost.
-  void update_property_list();
   // Enabled objects of our side that are not fighters, in the match's name order.
   std::vector<BaseObj*> get_active_projectiles() const;
   using BaseObj::spawn_object;

@@ -1,7 +1,7 @@
 #pragma once
 // Every simulated field of a fighter on top of the object's, with its starting value. Fighter takes
 // these by value when it is copied (as BaseObj does with ObjectFields), so a clone has all of them;
-// the few that share storage (dictionaries, variants) are deep-copied on top.
+// dictionaries and variants are Unshared, so the clone's are its own.
 //
 // Decimal values are Fixed and steering vectors FixedVec2; their texts appear only where they are
 // observed (snapshots, the state hash, ghost copies by name).
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Unshared.h"
 #include "engine/Variant.h"
 #include "sim/fighter/FighterConstants.h"
 #include "sim/fighter/FighterView.h"
@@ -21,15 +22,16 @@ namespace sim {
 struct FighterFields : FighterConstants {
   // The input record that characters may keep for themselves; the base fighter never touches it.
   struct InputState {
-    engine::Variant name;
-    engine::Variant data;
+    engine::Unshared<engine::Variant> name;
+    engine::Unshared<engine::Variant> data;
   };
 
   // ---- Class values that characters may change for themselves ----
   std::int64_t MAX_HEALTH = 1500;
   std::vector<std::string> HOLD_RESTARTS{"Wait",      "Fall",     "DashForward", "ParryHigh",
                                          "BlockHigh", "ParryLow", "ParryAir"};
-  engine::Dictionary HOLD_FORCE_STATES{{"ParrySuper", "ParryHigh"}, {"DashBackward", "Wait"}};
+  engine::Unshared<engine::Dictionary> HOLD_FORCE_STATES{{"ParrySuper", "ParryHigh"},
+                                                         {"DashBackward", "Wait"}};
 
   // ---- Per-character settings (set by the character's scene) ----
   std::int64_t num_air_movements = 2;
@@ -100,10 +102,10 @@ struct FighterFields : FighterConstants {
   engine::Color color{1.0, 1.0, 1.0, 1.0};
   std::string stance = "Normal";
   // Interrupt category -> list of state names, built at init.
-  engine::Dictionary action_cancels;
+  engine::Unshared<engine::Dictionary> action_cancels;
   bool game_over = false;
   // Move name -> times it hit the opponent in the current combo.
-  engine::Dictionary combo_moves_used;
+  engine::Unshared<engine::Dictionary> combo_moves_used;
 
   // ---- Health and combo ----
   std::int64_t hp = 0;
@@ -148,11 +150,11 @@ struct FighterFields : FighterConstants {
 
   // ---- Turn step ----
   std::string queued_action;
-  engine::Variant queued_data;
-  engine::Variant queued_extra;
-  engine::Dictionary buffered_input;
-  engine::Dictionary last_input;
-  engine::Dictionary previous_input;
+  engine::Unshared<engine::Variant> queued_data;
+  engine::Unshared<engine::Variant> queued_extra;
+  engine::Unshared<engine::Dictionary> buffered_input;
+  engine::Unshared<engine::Dictionary> last_input;
+  engine::Unshared<engine::Dictionary> previous_input;
   bool use_buffer_flag = false;
   bool used_buffer = false;
   bool was_my_turn = false;
@@ -228,17 +230,17 @@ struct FighterFields : FighterConstants {
   std::int64_t forfeit_ticks = 0;
 
   // ---- Presentation state the view reads (never feeds a rule) ----
-  engine::Variant applied_style;
+  engine::Unshared<engine::Variant> applied_style;
   bool is_color_active = false;
   bool is_aura_active = false;
-  engine::Variant is_style_active;  // nil until a style is applied, then a flag
+  engine::Unshared<engine::Variant> is_style_active;  // nil until a style is applied, then a flag
   bool mael_effect = false;
   double mael_effect_t = 0.0;
-  engine::Variant style_extra_color_1;
-  engine::Variant style_extra_color_2;
+  engine::Unshared<engine::Variant> style_extra_color_1;
+  engine::Unshared<engine::Variant> style_extra_color_2;
 
   // ---- Ghost preview (written and read by the preview) ----
-  engine::Variant ghost_ready_tick;
+  engine::Unshared<engine::Variant> ghost_ready_tick;
   bool ghost_ready_set = false;
   bool ghost_was_in_air = false;
   bool ghost_reverse = false;

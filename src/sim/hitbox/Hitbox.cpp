@@ -75,27 +75,6 @@ void Hitbox::on_cloned() {
   if (initialized_ && !audio_ready_) call_deferred([this] { setup_audio(); });
 }
 
-void Hitbox::copy_to(Hitbox& twin) const {
-  // The twin's own activation runs first (its owner's hooks see it), then it takes every field.
-  if (active && !twin.active) {
-    twin.activate();
-  } else if (!active && twin.active) {
-    twin.deactivate();
-  }
-  static_cast<HitboxFields&>(twin) = *this;
-  CollisionBox::copy_to(twin);
-}
-
-void Hitbox::hitbox_copy_to(ObjectHitbox& other) const {
-  if (auto* twin = dynamic_cast<Hitbox*>(&other)) copy_to(*twin);
-}
-
-void Hitbox::update_property_list() {
-  property_list.clear();
-  if (host && host->is_ghost) return;
-  property_list = engine::Utils::get_copiable_properties(*this);
-}
-
 // ---- Life cycle ----
 
 void Hitbox::init() {
@@ -109,7 +88,6 @@ void Hitbox::init() {
                                  ": a loop needs enabled and disabled windows of more than 0 ticks together; "
                                  "it stays enabled");
   }
-  update_property_list();
   initialized_ = true;
   call_deferred([this] { setup_audio(); });
 }

@@ -140,13 +140,6 @@ class Hitbox : public CollisionBox, public ObjectHitbox, public HitboxFields {
   // The sound players exist from the end of the frame of init on, and never on a ghost.
   void setup_audio();
 
-  // ---- Ghost twin ----
-  // The twin (the same hitbox of the twin object) becomes active or inactive like this one, then takes
-  // every field and the geometry, so it goes on exactly like this one.
-  virtual void copy_to(Hitbox& twin) const;
-  using CollisionBox::copy_to;
-  void update_property_list();
-
   // ---- Debug display ----
   using CollisionBox::can_draw_box;
   // With the player's hitbox display on: while active and enabled; otherwise the base's rule.
@@ -170,7 +163,6 @@ class Hitbox : public CollisionBox, public ObjectHitbox, public HitboxFields {
   bool hitbox_hits_standing() const override { return hits_vs_standing; }
   bool hitbox_hits_downed() const override { return hits_otg; }
   bool hitbox_hits_own_team() const override { return allowed_to_hit_own_team; }
-  void hitbox_copy_to(ObjectHitbox& other) const override;
   void hitbox_set_hit_particle(const std::string& scene) override { HIT_PARTICLE = scene; }
 
  protected:

@@ -143,8 +143,6 @@ struct HitboxFields {
   std::vector<std::string> hit_objects;
   // The spark of a landed hit (a style's or the creator's), replaced through the object.
   std::string HIT_PARTICLE = DEFAULT_HIT_PARTICLE;
-  // Names of the settings a ghost twin takes (informative: the twin takes every field, see copy_to).
-  std::vector<std::string> property_list;
 
   bool operator==(const HitboxFields&) const = default;
 };

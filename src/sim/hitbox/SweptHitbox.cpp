@@ -161,14 +161,6 @@ FixedVec2 SweptHitbox::contact_point(const CollisionBox& other) const {
                        {Fixed::from_int(other.width), Fixed::from_int(other.height)});
 }
 
-void SweptHitbox::copy_to(Hitbox& twin) const {
-  Hitbox::copy_to(twin);
-  if (auto* swept = dynamic_cast<SweptHitbox*>(&twin)) {
-    swept->to_x = to_x;
-    swept->to_y = to_y;
-  }
-}
-
 std::optional<BoxShape> SweptHitbox::box_draw() const {
   if (host && host->disabled) return std::nullopt;
   const engine::Vector2i from{x_facing(), y};

@@ -65,8 +65,6 @@ class SweptHitbox : public Hitbox {
   static std::optional<SweepTime> sweep_test(engine::Vector2i start, engine::Vector2i motion, std::int64_t w,
                                              std::int64_t h, const BoxAabb& target);
 
-  void copy_to(Hitbox& twin) const override;
-  using Hitbox::copy_to;
   // The outline of the swept area: the convex hull of the box at its start and at its end.
   std::optional<BoxShape> box_draw() const override;
 };

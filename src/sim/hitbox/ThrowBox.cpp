@@ -10,9 +10,4 @@ void ThrowBox::activate() {
   throw_ = true;
 }
 
-void ThrowBox::copy_to(Hitbox& twin) const {
-  Hitbox::copy_to(twin);
-  if (auto* box = dynamic_cast<ThrowBox*>(&twin)) box->throw_state = throw_state;
-}
-
 }  // namespace sim

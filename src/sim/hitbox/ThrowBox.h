@@ -23,8 +23,6 @@ class ThrowBox : public Hitbox {
 
   void activate() override;
   bool is_throw_box() const override { return true; }
-  void copy_to(Hitbox& twin) const override;
-  using Hitbox::copy_to;
 };
 
 }  // namespace sim

@@ -36,9 +36,4 @@ void HurtboxState::end(BaseObj& host) {
   prev_state.reset();
 }
 
-void HurtboxState::copy_to(HurtboxState& twin) const {
-  twin.current_tick = current_tick;
-  if (prev_state) twin.prev_state = prev_state;
-}
-
 }  // namespace sim

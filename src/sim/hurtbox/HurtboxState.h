@@ -51,10 +51,6 @@ class HurtboxState : public CollisionBox {
   void tick(BaseObj& host);
   // Gives the host its saved rectangle back; nothing when not started.
   void end(BaseObj& host);
-  // Ghost copies: the twin takes the tick count and the saved rectangle (the owning state starts the
-  // twin on the ghost's host first).
-  void copy_to(HurtboxState& twin) const;
-  using CollisionBox::copy_to;
 
   // Only while selected in the scene editor: never drawn in a match.
   bool can_draw_box() const override { return editor_selected; }

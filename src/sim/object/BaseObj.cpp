@@ -37,60 +37,16 @@ std::string relative_path(const engine::Node& root, const engine::Node& node) {
   return path;
 }
 
-const std::vector<std::string>& base_state_variables() {
-  static const std::vector<std::string> names = {"id",
-                                                 "roll_projectile_invulnerable",
-                                                 "grounded_attack_immune",
-                                                 "game_tick",
-                                                 "aerial_attack_immune",
-                                                 "last_object_hit",
-                                                 "can_update_sprite",
-                                                 "last_hit_frame",
-                                                 "damages_own_team",
-                                                 "ceiling_height",
-                                                 "has_ceiling",
-                                                 "has_projectile_parry_window",
-                                                 "always_parriable",
-                                                 "use_platforms",
-                                                 "gravity",
-                                                 "ground_friction",
-                                                 "air_friction",
-                                                 "max_ground_speed",
-                                                 "max_air_speed",
-                                                 "max_fall_speed",
-                                                 "projectile_invulnerable",
-                                                 "gravity_enabled",
-                                                 "default_hurtbox",
-                                                 "throw_invulnerable",
-                                                 "creator_name",
-                                                 "name",
-                                                 "obj_name",
-                                                 "stage_width",
-                                                 "hitlag_ticks",
-                                                 "combo_count",
-                                                 "invulnerable",
-                                                 "current_tick",
-                                                 "disabled",
-                                                 "state_interruptable",
-                                                 "state_hit_cancellable"};
-  return names;
-}
-
 }  // namespace
 
 // ---- Construction and copies ----
 
 BaseObj::BaseObj() : BaseObj(std::string()) {}
 
-BaseObj::BaseObj(std::string name) : Node(std::move(name)) { state_variables = base_state_variables(); }
+BaseObj::BaseObj(std::string name) : Node(std::move(name)) {}
 
 BaseObj::BaseObj(const BaseObj& other)
     : Node(other), ObjectFields(other), match_(other.match_), pending_particles_(other.pending_particles_) {
-  // Dictionaries and lists share storage when copied; a clone needs its own.
-  throw_positions = other.throw_positions.duplicate(true);
-  default_hurtbox = other.default_hurtbox.duplicate(true);
-  spawn_data = other.spawn_data.duplicate(true);
-  custom_hitspark_config = other.custom_hitspark_config.duplicate(true);
   // The hitboxes are nodes of the original's subtree: on_cloned finds the clone's own by path.
   hitbox_paths_.clear();
   for (ObjectHitbox* hitbox : other.hitboxes)
@@ -169,8 +125,6 @@ void BaseObj::attach_hooks() {
 void BaseObj::on_ready() {
   find_parts();
   connect_state_machine();
-  for (std::string& line : engine::Utils::split_lines(extra_state_variables))
-    state_variables.push_back(std::move(line));
   if (obj_name.empty()) obj_name = get_name();
   sounds.clear();
   if (engine::Node* holder = get_node("Sounds")) {

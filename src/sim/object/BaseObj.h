@@ -11,7 +11,7 @@
 //   match's map.
 //
 // Its operations live in files by concern: BaseObj.cpp (life cycle, snapshot, motion, states, the
-// tick, hits), BaseObjCopies.cpp (spawning, the copy onto a ghost twin), BaseObjRandom.cpp (seeded
+// tick, hits), BaseObjCopies.cpp (spawning), BaseObjRandom.cpp (seeded
 // draws, the state hash) and BaseObjPresentation.cpp (limbs, effects, sounds, camera, debug text).
 
 #include <cstdint>
@@ -32,7 +32,6 @@
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedMath.h"
 #include "sim/fixed/FixedVec2.h"
-#include "sim/fixed/NativeMethods.h"
 #include "sim/object/CollisionBox.h"
 #include "sim/object/NodeKind.h"
 #include "sim/object/ObjHooks.h"
@@ -287,11 +286,6 @@ class BaseObj : public engine::Node, public ObjectFields {
   // The same for an object already made.
   BaseObj* spawn_object(std::unique_ptr<BaseObj> object, std::int64_t x, std::int64_t y, bool relative = true,
                         const engine::Variant& spawn = {}, bool local = true);
-
-  // ---- Ghost copies ----
-  // Makes other, a fresh instance of the same scene already registered in another match, continue
-  // exactly where this object stands. (The ghost preview clones the whole match instead.)
-  virtual void copy_to(BaseObj& other);
 
   // ---- Random draws (each reseeds its generator first) ----
   void hash_rng();

@@ -40,17 +40,6 @@ engine::Rect2 CollisionBox::get_rect_float() const {
           {static_cast<double>(width * 2), static_cast<double>(height * 2)}};
 }
 
-void CollisionBox::copy_to(CollisionBox& other) const {
-  other.x = x;
-  other.y = y;
-  other.width = width;
-  other.height = height;
-  other.facing = facing;
-  other.pos_x = pos_x;
-  other.pos_y = pos_y;
-  other.can_draw = can_draw;
-}
-
 std::optional<BoxShape> CollisionBox::box_draw() const {
   return BoxShape::make(BoxShape::Kind::CollisionBox, {0.0, 0.0, 1.0, 1.0},
                         BoxShape::rect_points(get_rect_float()));

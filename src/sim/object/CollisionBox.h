@@ -74,8 +74,6 @@ class CollisionBox : public engine::Node {
     return get_overlap_center_float(hurtbox);
   }
   engine::Vector2i get_absolute_position() const { return get_center(); }
-  // Gives other this box's state (ghost copies).
-  void copy_to(CollisionBox& other) const;
   // The debug display draws the box while can_draw_box() holds, as box_draw() describes it: here its
   // rectangle in blue; hitboxes draw their own way.
   virtual bool can_draw_box() const { return can_draw; }

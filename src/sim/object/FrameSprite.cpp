@@ -4,12 +4,6 @@
 
 namespace sim {
 
-FrameSprite::FrameSprite(const FrameSprite& other)
-    : Node(other),
-      frame_counts(other.frame_counts.duplicate(true)),
-      animation(other.animation),
-      frame(other.frame) {}
-
 bool FrameSprite::has_animation(std::string_view name) const {
   return frame_counts.has(engine::Variant(name));
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/Node.h"
+#include "engine/Unshared.h"
 #include "engine/Variant.h"
 
 namespace sim {
@@ -17,10 +18,9 @@ class FrameSprite : public engine::Node {
 
   FrameSprite() : Node("Sprite") {}
   explicit FrameSprite(std::string name) : Node(std::move(name)) {}
-  FrameSprite(const FrameSprite& other);
 
   // Animation name -> number of frames (a whole number of at least 1).
-  engine::Dictionary frame_counts;
+  engine::Unshared<engine::Dictionary> frame_counts;
   std::string animation;
   std::int64_t frame = 0;
 

@@ -25,25 +25,7 @@ MatchContext::MatchContext() : Node("Match") {}
 MatchContext::MatchContext(std::string name) : Node(std::move(name)) {}
 
 MatchContext::MatchContext(const MatchContext& other)
-    : Node(other),
-      seed(other.seed),
-      is_ghost(other.is_ghost),
-      resimulating(other.resimulating),
-      singleplayer(other.singleplayer),
-      spectating(other.spectating),
-      mods_active(other.mods_active),
-      extra_freeze_frames(other.extra_freeze_frames),
-      stage_width(other.stage_width),
-      has_ceiling(other.has_ceiling),
-      ceiling_height(other.ceiling_height),
-      gravity_enabled(other.gravity_enabled),
-      gravity_modifier(other.gravity_modifier),
-      scene_loader(other.scene_loader),
-      current_tick(other.current_tick),
-      spawn_counter(other.spawn_counter),
-      global_hitlag_ticks(other.global_hitlag_ticks),
-      replay_frames(other.replay_frames.duplicate(true)),
-      next_obj_index_(other.next_obj_index_),
+    : Node(other), MatchContextFields(other), next_obj_index_(other.next_obj_index_),
       fighter_index_(other.fighter_index_),
       object_names_(other.object_names_) {
   // The map's names only; on_cloned finds this copy's own objects under them.

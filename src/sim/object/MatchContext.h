@@ -19,7 +19,7 @@
 
 #include "engine/Node.h"
 #include "engine/NodeRef.h"
-#include "sim/fixed/Fixed.h"
+#include "sim/object/MatchContextFields.h"
 #include "sim/object/PresentationEvent.h"
 
 namespace engine {
@@ -30,40 +30,12 @@ namespace sim {
 
 class BaseObj;
 
-class MatchContext : public engine::Node {
+class MatchContext : public engine::Node, public MatchContextFields {
   STILLFRAME_NODE(MatchContext)
 
   MatchContext();
   explicit MatchContext(std::string name);
   MatchContext(const MatchContext& other);
-
-  // ---- Settings of the match (copied into clones) ----
-  std::int64_t seed = 0;
-  bool is_ghost = false;
-  bool resimulating = false;
-  bool singleplayer = false;
-  bool spectating = false;
-  // Mods were loaded for this run: only then do objects attach their "Hooks" child (ObjHooks.h).
-  // Clones and ghosts keep it, so that a mod's hooks run in them alike.
-  bool mods_active = false;
-  // The player option for the short match-wide freezes strong hits ask for.
-  bool extra_freeze_frames = true;
-  std::int64_t stage_width = 0;  // 0: no walls
-  bool has_ceiling = false;
-  std::int64_t ceiling_height = 0;
-  bool gravity_enabled = true;
-  Fixed gravity_modifier = Fixed::one();
-  // Instances the scenes objects spawn; not owned, must outlive the match (and its clones).
-  engine::SceneLoader* scene_loader = nullptr;
-
-  // ---- Simulated state ----
-  std::int64_t current_tick = 0;
-  std::int64_t spawn_counter = 0;
-  // Ticks the live match's display stays frozen (global hitlag); never set on a ghost.
-  std::int64_t global_hitlag_ticks = 0;
-  // The recorded turn actions: side (1, 2) -> tick -> action record. A live match shares it with its
-  // replay manager (Game::start_game); a copied match gets a copy of its own.
-  engine::Dictionary replay_frames;
 
   // ---- Objects ----
   // Adds a fighter of side 1 or 2: names it "P1" or "P2", gives it the side as id, seeds both of its

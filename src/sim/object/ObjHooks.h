@@ -50,7 +50,6 @@ class ObjHooks : public engine::Node {
   virtual void spawn_object(BaseObj& /*object*/) {}
   virtual void spawn_particle(const PresentationEvent& /*effect*/) {}
   virtual void change_state(const std::string& /*state_name*/, const engine::Variant& /*state_data*/) {}
-  virtual void copy_to(BaseObj& /*other*/) {}
 };
 
 }  // namespace sim

@@ -1,18 +1,18 @@
 #pragma once
 // Every simulated field of an object, apart from its signals and the links into its own subtree.
 // BaseObj takes these by value when it is copied, so a clone has all of them without a field list
-// to keep in step; the few that hold shared storage (dictionaries, lists) are deep-copied on top.
+// to keep in step; dictionaries and lists are Unshared, so the clone's are its own.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/BetterRng.h"
+#include "engine/Unshared.h"
 #include "engine/Variant.h"
 #include "sim/fixed/FGObject.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedMath.h"
-#include "sim/fixed/NativeMethods.h"
 #include "sim/object/ObjectHitbox.h"
 
 namespace sim {
@@ -27,17 +27,16 @@ struct ObjectFields {
   Fixed max_ground_speed = Fixed::from_int(15);
   Fixed max_air_speed = Fixed::from_int(10);
   Fixed max_fall_speed = Fixed::from_int(15);
-  // Further property names, one a line, that a ghost copy takes over.
+  // Accepted for scenes that set it; unused, since a clone takes every field.
   std::string extra_state_variables;
   bool damages_own_team = false;
   bool has_projectile_parry_window = true;
   bool always_parriable = false;
-  engine::Dictionary throw_positions;
+  engine::Unshared<engine::Dictionary> throw_positions;
 
   // ---- Native parts ----
   FGObject chara;
   FixedMath fixed;
-  NativeMethods native;
 
   // ---- Identity and match ----
   std::string obj_name;
@@ -73,7 +72,7 @@ struct ObjectFields {
   bool can_update_sprite = true;
   bool state_interruptable = true;
   bool state_hit_cancellable = false;
-  engine::Variant spawn_data;  // data for the first state
+  engine::Unshared<engine::Variant> spawn_data;  // data for the first state
 
   // ---- Hits ----
   std::int64_t last_hit_frame = 0;
@@ -86,11 +85,11 @@ struct ObjectFields {
   bool roll_projectile_invulnerable = false;
   bool aerial_attack_immune = false;
   bool grounded_attack_immune = false;
-  engine::Dictionary default_hurtbox{{"x", 0}, {"y", 0}, {"width", 0}, {"height", 0}};
+  engine::Unshared<engine::Dictionary> default_hurtbox{{"x", 0}, {"y", 0}, {"width", 0}, {"height", 0}};
 
   // ---- Style ----
   std::string custom_hitspark;  // a hit-spark scene, empty for none
-  engine::Variant custom_hitspark_config;
+  engine::Unshared<engine::Variant> custom_hitspark_config;
 
   // ---- Random draws ----
   engine::BetterRng logic_rng;
@@ -104,8 +103,6 @@ struct ObjectFields {
   // Names of the sound players under "Sounds", in child order.
   std::vector<std::string> sounds;
   bool _init_hook_fired = false;
-  // Property names a ghost copy takes over; subclasses append theirs when they become ready.
-  std::vector<std::string> state_variables;
 };
 
 }  // namespace sim

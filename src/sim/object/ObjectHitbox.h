@@ -42,10 +42,6 @@ class ObjectHitbox {
   virtual bool hitbox_hits_downed() const = 0;
   virtual bool hitbox_hits_own_team() const = 0;
 
-  // Ghost copies: other (the same hitbox of the twin) takes a copy of the list of objects hit and,
-  // when this one is active, is activated with this one's tick, enabled flag and settings.
-  virtual void hitbox_copy_to(ObjectHitbox& other) const = 0;
-
   // The spark scene a style's custom hit spark replaces.
   virtual void hitbox_set_hit_particle(const std::string& scene) = 0;
 };

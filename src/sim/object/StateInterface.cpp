@@ -10,7 +10,7 @@ StateInterface::StateInterface(const StateInterface& other)
       animation(other.animation),
       host(other.host),
       active(other.active),
-      data(other.data.duplicate(true)),
+      data(other.data),
       initialized(other.initialized),
       queued_state(other.queued_state) {}
 

@@ -11,6 +11,7 @@
 
 #include "engine/Node.h"
 #include "engine/Signal.h"
+#include "engine/Unshared.h"
 #include "engine/Variant.h"
 #include "sim/object/NodeKind.h"
 
@@ -41,8 +42,8 @@ class StateInterface : public engine::Node {
   BaseObj* host = nullptr;
   // True exactly while this is the machine's current state (deactivate is the one exception).
   bool active = false;
-  // What the state was handed at its latest entry (deep-copied into clones).
-  engine::Variant data;
+  // What the state was handed at its latest entry.
+  engine::Unshared<engine::Variant> data;
   bool initialized = false;
   // The last name asked for through queue_state_change; never cleared.
   std::optional<std::string> queued_state;

@@ -24,13 +24,12 @@ StateMachine::StateMachine(const StateMachine& other)
       is_ready(other.is_ready),
       host(other.host),
       queued_states(other.queued_states),
+      queued_data(other.queued_data),
       history_(other.history_),
       current_name_(other.state_ ? other.state_->get_name() : std::string()),
       init_waiting_(other.init_waiting_),
       waiting_st_(other.waiting_st_),
-      waiting_data_(other.waiting_data_.duplicate(true)) {
-  queued_data.reserve(other.queued_data.size());
-  for (const engine::Variant& d : other.queued_data) queued_data.push_back(d.duplicate(true));
+      waiting_data_(other.waiting_data_) {
   // Names only: on_cloned finds this copy's own states under them.
   for (const auto& entry : other.states_map_) states_map_.emplace(entry.first, nullptr);
 }
@@ -269,10 +268,6 @@ std::vector<StateInterface*> StateMachine::states_stack() const {
   out.reserve(history_.size());
   for (const std::string& name : history_) out.push_back(get_state(name));
   return out;
-}
-
-void StateMachine::append_history(const std::string& state_name) {
-  if (get_state(state_name)) history_.push_back(state_name);
 }
 
 void StateMachine::hook_entered(StateInterface& state) {

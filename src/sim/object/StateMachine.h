@@ -21,6 +21,7 @@
 #include "engine/Node.h"
 #include "engine/NodeRef.h"
 #include "engine/Signal.h"
+#include "engine/Unshared.h"
 #include "engine/Variant.h"
 #include "sim/object/NodeKind.h"
 #include "sim/object/StateInterface.h"
@@ -35,8 +36,8 @@ class StateMachine : public engine::Node {
 
   StateMachine() : Node("StateMachine") {}
   explicit StateMachine(std::string name) : Node(std::move(name)) {}
-  // Copies the history, the pending change (data deep-copied) and the settings; on_cloned finds the
-  // clone's own states and host.
+  // Copies the history, the pending change and the settings; on_cloned finds the clone's own states
+  // and host.
   StateMachine(const StateMachine& other);
 
   // ---- Settings ----
@@ -51,9 +52,9 @@ class StateMachine : public engine::Node {
   bool initialized = false;
   bool is_ready = false;
   BaseObj* host = nullptr;
-  // The pending change: at most one name with its data (a ghost copy may append more).
+  // The pending change: at most one name with its data.
   std::vector<std::string> queued_states;
-  std::vector<engine::Variant> queued_data;
+  std::vector<engine::Unshared<engine::Variant>> queued_data;
   // Weak references to the nodes at the two paths; empty when nothing is there.
   engine::NodeRef animation_player;
   engine::NodeRef animated_sprite;
@@ -102,9 +103,6 @@ class StateMachine : public engine::Node {
   // The history, oldest first, the current state last.
   std::vector<StateInterface*> states_stack() const;
   const std::vector<std::string>& states_stack_names() const { return history_; }
-  // Appends a history entry without dropping old ones (the ghost copy takes over the source's
-  // history this way; the next change trims it by one).
-  void append_history(const std::string& state_name);
 
  protected:
   void on_enter_tree() override;
@@ -131,7 +129,7 @@ class StateMachine : public engine::Node {
   std::string waiting_st_;
   // Redirects being followed by the change in progress.
   int entry_redirects_ = 0;
-  engine::Variant waiting_data_;
+  engine::Unshared<engine::Variant> waiting_data_;
 };
 
 }  // namespace sim

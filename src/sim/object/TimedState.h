@@ -40,10 +40,6 @@ class TimedState {
   virtual std::int64_t timed_parry_hitlag() const = 0;
   virtual void timed_got_parried() = 0;
   virtual void timed_got_parried_by(BaseObj& defender) = 0;
-
-  // Ghost copies: twin is the same state of the twin object.
-  virtual void timed_copy_to(TimedState& twin) const = 0;
-  virtual void timed_copy_hurtbox_states(TimedState& twin) const = 0;
 };
 
 }  // namespace sim

@@ -12,30 +12,11 @@ namespace sim {
 
 namespace {
 
-// What a ghost twin takes over beyond the object's own list; the other settings come from its scene.
-constexpr const char* PROJECTILE_STATE_VARIABLES[] = {"got_parried",
-                                                      "immunity_susceptible",
-                                                      "roll_immunity_susceptible",
-                                                      "hit_by_self_projectiles",
-                                                      "deletes_other_projectiles",
-                                                      "fizzle_on_ceiling",
-                                                      "movable",
-                                                      "can_be_hit_by_melee",
-                                                      "hit_cancel_on_hit",
-                                                      "projectile_immune",
-                                                      "hitlag_modifier",
-                                                      "stopped"};
-
 std::int64_t scaled(Fixed modifier, std::int64_t ticks) {
   return FixedMath::round(FixedMath::mul(modifier, Fixed::from_int(ticks)));
 }
 
 }  // namespace
-
-void BaseProjectile::on_ready() {
-  BaseObj::on_ready();
-  for (const char* name : PROJECTILE_STATE_VARIABLES) state_variables.emplace_back(name);
-}
 
 ProjectileHooks* BaseProjectile::projectile_hooks() const { return dynamic_cast<ProjectileHooks*>(hooks); }
 

@@ -63,9 +63,6 @@ class BaseProjectile : public BaseObj, public ProjectileFields {
 
   // The attached hooks as the projectile surface (null without mods or with a plain ObjHooks node).
   ProjectileHooks* projectile_hooks() const;
-
- protected:
-  void on_ready() override;
 };
 
 }  // namespace sim

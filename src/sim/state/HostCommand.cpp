@@ -4,13 +4,6 @@
 
 namespace sim {
 
-HostCommand::HostCommand(const HostCommand& other)
-    : Node(other),
-      tick(other.tick),
-      command(other.command),
-      args(other.args.duplicate(true)),
-      method(other.method) {}
-
 engine::Expected<void> HostCommand::check() const {
   if (command.empty()) return {};
   const engine::Node* owner = find_ancestor_of_class("BaseObj");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "engine/Unshared.h"
 #include "engine/Variant.h"
 
 namespace engine {
@@ -21,11 +22,10 @@ class HostCommand : public engine::Node {
 
   HostCommand() = default;
   explicit HostCommand(std::string name) : Node(std::move(name)) {}
-  HostCommand(const HostCommand& other);
 
   std::int64_t tick = 0;
   std::string command;
-  engine::Array args;
+  engine::Unshared<engine::Array> args;
 
   // The host's method, found at the state's set-up (registry tables outlive every node); null when
   // the command is empty or unknown.

@@ -17,8 +17,8 @@
 // does not have.
 //
 // Hitboxes, hurtbox states and limb hurtboxes are children of the state: the state owns their timing
-// (ObjectStateBoxes.cpp), the boxes their geometry and hit logic. The copies of a state onto its ghost
-// twin and the re-pointing of a clone are in ObjectStateCopy.cpp.
+// (ObjectStateBoxes.cpp), the boxes their geometry and hit logic. The re-pointing of a clone is in
+// ObjectStateCopy.cpp.
 //
 // Presentation (sounds, particles, camera bumps) goes to the match as events through the host; the
 // match drops them for ghosts and while resimulating.
@@ -34,12 +34,14 @@
 #include "engine/ClassRegistry.h"
 #include "engine/Expected.h"
 #include "engine/Signal.h"
+#include "engine/Unshared.h"
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedVec2.h"
 #include "sim/object/StateInterface.h"
 #include "sim/object/TimedState.h"
 #include "sim/state/HostCommand.h"
+#include "sim/state/ObjectStateFields.h"
 
 namespace engine {
 struct MethodInfo;
@@ -52,117 +54,13 @@ class HurtboxState;
 class LimbHurtbox;
 class ObjectHitbox;
 
-class ObjectState : public StateInterface, public TimedState {
+class ObjectState : public StateInterface, public TimedState, public ObjectStateFields {
   STILLFRAME_NODE(ObjectState)
   STILLFRAME_NODE_KIND(StateInterface, NodeKind::ObjectState)
 
   ObjectState() = default;
   explicit ObjectState(std::string name) : StateInterface(std::move(name)) {}
   ObjectState(const ObjectState& other);
-
-  // ---- Physics ----
-  bool apply_forces = false;
-  bool apply_fric = false;
-  bool apply_grav = false;
-  bool reset_momentum = false;
-  bool reset_x_momentum = false;
-  bool reset_y_momentum = false;
-
-  // ---- Custom physics ----
-  bool apply_custom_x_fric = false;
-  bool apply_custom_y_fric = false;
-  bool apply_custom_grav = false;
-  bool apply_forces_no_limit = false;
-  Fixed custom_x_fric;
-  Fixed custom_y_fric;
-  Fixed custom_grav;
-  Fixed custom_grav_max_fall_speed;
-  bool apply_custom_limits = false;
-  Fixed custom_max_air_speed = Fixed::from_int(15);
-  Fixed custom_max_ground_speed = Fixed::from_int(10);
-
-  // ---- Animation and length ----
-  std::string fallback_state = "Wait";
-  std::string sprite_animation;  // empty: the state's name
-  std::int64_t anim_length = 1;
-  std::int64_t sprite_anim_length = -1;  // below 0: filled at set-up
-  std::int64_t ticks_per_frame = 1;
-  bool loop_animation = false;
-  std::int64_t animation_loop_start = 0;
-  bool absolute_loop = false;
-  bool refresh_loop = true;
-  bool endless = false;
-  bool disable_at_end = false;
-
-  // ---- Static force (one force at force_tick) and enter force (on the first tick) ----
-  // A zero speed is no force.
-  Fixed force_dir_x;
-  Fixed force_dir_y;
-  Fixed force_speed;
-  std::int64_t force_tick = 0;
-  Fixed enter_force_dir_x;
-  Fixed enter_force_dir_y;
-  Fixed enter_force_speed;
-
-  // ---- Particles ----
-  std::string particle_scene;  // resource path; empty for none
-  FixedVec2 particle_position;
-  bool spawn_particle_on_enter = false;
-
-  // ---- Screenshake ----
-  std::int64_t state_screenshake_tick = -1;  // -1 never fires
-  FixedVec2 state_screenshake_dir;
-  Fixed state_screenshake_length = Fixed::from_text("0.25");  // seconds
-  std::int64_t state_screenshake_amount = 10;
-
-  // ---- Timed particles ----
-  std::string timed_particle_scene;
-  FixedVec2 timed_particle_position;
-  std::int64_t timed_spawn_particle_tick = 1;
-
-  // ---- Sfx (presentation only) ----
-  std::string enter_sfx;  // sound name; empty for none
-  double enter_sfx_volume = -15.0;
-  std::string sfx;
-  std::int64_t sfx_tick = 1;
-  double sfx_volume = -15.0;
-  double sfx_pitch_variation = 0.1;
-  bool override_same_sfx = false;
-  bool override_same_wav = false;
-
-  // ---- Projectiles ----
-  std::string projectile_scene;
-  std::int64_t projectile_tick = 1;
-  std::int64_t projectile_pos_x = 0;
-  std::int64_t projectile_pos_y = 0;
-  bool projectile_local_pos = true;
-  bool projectile_match_facing = false;
-
-  // ---- Other, flip, meta, auto ----
-  std::int64_t extra_parry_hitlag = 0;
-  std::int64_t flip_frame = -1;  // -1 never
-  bool force_same_direction_as_previous_state = false;
-  // Tick -> the name of a host operation, or a list [name, args...]. Keys are whole numbers (scene
-  // texts such as "5" are read as ticks).
-  engine::Dictionary host_commands;
-  std::int64_t earliest_hitbox = 0;
-  engine::Dictionary throw_positions;
-
-  // ---- Timeline ----
-  std::int64_t current_tick = -1;
-  std::int64_t current_real_tick = -1;
-  std::int64_t start_tick = -1;
-  std::int64_t last_facing = 1;
-  std::int64_t exit_tick = -1;
-  bool same_as_last_state = false;
-  std::int64_t max_tick = -1;
-  std::int64_t max_tick_shared = -1;
-  // Ticks that have a tick-named operation (collected at set-up).
-  std::vector<std::int64_t> frame_methods;
-  std::vector<std::int64_t> frame_methods_shared;
-  std::string anim_name;
-  bool was_blocked = false;
-  std::int64_t number_of_hits_blocked = 0;
 
   // Emitted at the end of the shared entry; state_ended is for families that end states (fighters).
   engine::Signal<> state_started;
@@ -183,9 +81,6 @@ class ObjectState : public StateInterface, public TimedState {
   std::int64_t timed_parry_hitlag() const override { return extra_parry_hitlag; }
   void timed_got_parried() override { on_got_perfect_parried(); }
   void timed_got_parried_by(BaseObj& defender) override { on_got_perfect_parried_by(defender); }
-  // A twin that is no object state takes nothing.
-  void timed_copy_to(TimedState& twin) const override;
-  void timed_copy_hurtbox_states(TimedState& twin) const override;
 
   // ---- Set-up and the shared steps ----
   void init() override;
@@ -212,9 +107,6 @@ class ObjectState : public StateInterface, public TimedState {
   // The first scheduled hitbox (in child order) with the earliest start tick among those that are
   // not of type Detect; earliest_hitbox holds that tick unless the scene set it above 0.
   Hitbox* earliest_hitbox_node = nullptr;
-  bool has_hitboxes = false;  // a hitbox that is not of type Detect
-  bool is_grab = false;       // a ThrowBox child
-  bool is_guard_break = false;
 
   // ---- Hurtbox schedule ----
   // A hurtbox state starts when the tick counter equals its start tick (one tick later than a hitbox
@@ -223,12 +115,9 @@ class ObjectState : public StateInterface, public TimedState {
   std::vector<LimbHurtbox*> limb_hurtboxes;
   // The hurtbox state started last (kept after it ended; ticking an ended one changes nothing).
   HurtboxState* current_hurtbox = nullptr;
-  // get_active_hurtboxes is asked many times a tick: computed once per value of the tick counter.
-  std::optional<std::int64_t> _hurtbox_cache_tick;
+  // get_active_hurtboxes is asked many times a tick: computed once per value of the tick counter
+  // (_hurtbox_cache_tick).
   std::vector<LimbHurtbox*> _hurtbox_cache;
-
-  // Names of the properties a copy onto the ghost twin transfers, taken at set-up (empty on a ghost).
-  std::vector<std::string> property_list;
 
   // ---- Hitboxes ----
   // Set-up: schedule, groups, flags; every hitbox joins the host's list and is initialised.
@@ -277,18 +166,6 @@ class ObjectState : public StateInterface, public TimedState {
   // A detect box of this state touched an object.
   virtual void detect(BaseObj& /*obj*/) {}
 
-  // ---- Copies onto the ghost twin (target: the same state of the twin object, same scene) ----
-  // Takes the copiable properties of the state and of each hitbox; a ghost keeps empty lists.
-  void update_property_list();
-  engine::Variant copy_data() const;
-  // The listed properties, then _copy_to.
-  void copy_to(ObjectState& target) const;
-  // Data, tick counters, and each Hitbox child onto the target's child of the same name.
-  virtual void _copy_to(ObjectState& target) const;
-  // A running hurtbox state is started on the target's host, then takes this one's tick count and
-  // saved rectangle, so the ghost restores what the live host would.
-  void copy_hurtbox_states(ObjectState& target) const;
-
   // ---- Effects and projectiles ----
   // The sounds are PlaySound events, which the match drops for ghosts and while resimulating; the
   // state's sounds exist from the end of its set-up frame on (setup_audio).
@@ -336,7 +213,7 @@ class ObjectState : public StateInterface, public TimedState {
  private:
   struct ScheduledCall {
     const engine::MethodInfo* method = nullptr;
-    engine::Array args;
+    engine::Unshared<engine::Array> args;
   };
 
   void connect_host_signals();

@@ -1,22 +1,15 @@
-// Copies of an ObjectState: the copy onto the ghost twin (property list, data, tick counters, hitboxes
-// and hurtbox states), and the re-pointing of a clone's box schedules at its own children.
+// Clones of an ObjectState: the re-pointing of a clone's box schedules at its own children.
 
 #include <cstddef>
 
-#include "engine/Log.h"
-#include "engine/Utils.h"
-#include "sim/fixed/NativeMethods.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/hurtbox/HurtboxState.h"
 #include "sim/hurtbox/LimbHurtbox.h"
-#include "sim/object/BaseObj.h"
 #include "sim/state/ObjectState.h"
 
 namespace sim {
 
 namespace {
-
-constexpr std::string_view LOG = "ObjectState";
 
 // The child at index, as T; null when the clone's children differ (they never do: a clone copies
 // every child in order).
@@ -79,69 +72,6 @@ void ObjectState::repoint_boxes() {
       cloned_boxes_.current_hurtbox ? child_as<HurtboxState>(*this, *cloned_boxes_.current_hurtbox) : nullptr;
   _hurtbox_cache = children_at<LimbHurtbox>(*this, cloned_boxes_.cache);
   cloned_boxes_ = {};
-}
-
-// ---- The ghost twin ----
-
-void ObjectState::update_property_list() {
-  property_list.clear();
-  // Ghosts are only copy targets: their lists stay empty.
-  if (host && !host->is_ghost) property_list = engine::Utils::get_copiable_properties(*this);
-  for (Hitbox* hitbox : all_hitbox_nodes) hitbox->update_property_list();
-}
-
-engine::Variant ObjectState::copy_data() const {
-  if (data.is_dictionary() || data.is_array()) return data.duplicate(true);
-  return data;
-}
-
-void ObjectState::copy_to(ObjectState& target) const {
-  target.property_list = property_list;
-  NativeMethods::copy_state(*this, target, property_list);
-  _copy_to(target);
-}
-
-void ObjectState::timed_copy_to(TimedState& twin) const {
-  if (auto* target = dynamic_cast<ObjectState*>(&twin)) copy_to(*target);
-}
-
-void ObjectState::timed_copy_hurtbox_states(TimedState& twin) const {
-  if (auto* target = dynamic_cast<ObjectState*>(&twin)) copy_hurtbox_states(*target);
-}
-
-void ObjectState::_copy_to(ObjectState& target) const {
-  target.data = copy_data();
-  target.current_real_tick = current_real_tick;
-  target.current_tick = current_real_tick;
-  for (engine::Node* child : get_children()) {
-    const auto* hitbox = dynamic_cast<const Hitbox*>(child);
-    if (!hitbox) continue;
-    auto* twin = dynamic_cast<Hitbox*>(target.find_child(hitbox->get_name(), false));
-    if (twin) {
-      hitbox->copy_to(*twin);
-    } else {
-      engine::log_warning(LOG, get_name() + ": the twin state has no hitbox " + hitbox->get_name());
-    }
-  }
-}
-
-void ObjectState::copy_hurtbox_states(ObjectState& target) const {
-  for (std::size_t i = 0; i < get_child_count(); ++i) {
-    const auto* mine = dynamic_cast<const HurtboxState*>(get_child(i));
-    if (!mine) continue;
-    // Twins come from one scene; a twin of another shape would take the wrong boxes.
-    auto* twin = child_as<HurtboxState>(target, i);
-    if (!twin) {
-      engine::log_warning(LOG, get_name() + ": the twin state has no hurtbox state at child " +
-                                   std::to_string(i) + "; not copied");
-      continue;
-    }
-    if (mine->started && target.host) {
-      twin->start(*target.host);
-      target.current_hurtbox = twin;
-    }
-    mine->copy_to(*twin);
-  }
 }
 
 }  // namespace sim

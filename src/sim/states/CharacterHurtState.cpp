@@ -192,9 +192,4 @@ void CharacterHurtState::_exit_shared() {
   CharacterState::_exit_shared();
 }
 
-void CharacterHurtState::_copy_to(ObjectState& target) const {
-  CharacterState::_copy_to(target);
-  if (auto* twin = dynamic_cast<CharacterHurtState*>(&target)) twin->hitbox = hitbox;
-}
-
 }  // namespace sim

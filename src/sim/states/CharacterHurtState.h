@@ -73,8 +73,6 @@ class CharacterHurtState : public CharacterState {
   StateResult _enter_shared() override;
   StateResult _tick_shared() override;
   void _exit_shared() override;
-  // The ghost twin takes the parsed record with the state data.
-  void _copy_to(ObjectState& target) const override;
 
  protected:
   void on_enter_tree() override;

@@ -19,6 +19,7 @@
 
 #include "engine/Node.h"
 #include "engine/Signal.h"
+#include "engine/Unshared.h"
 #include "engine/Variant.h"
 #include "sim/fighter/FighterMoveState.h"
 #include "sim/fixed/Fixed.h"
@@ -40,7 +41,7 @@ class UsableRequirement : public engine::Node {
   explicit UsableRequirement(std::string name) : Node(std::move(name)) {}
 
   std::string method;  // a method of the fighter's class in the class registry
-  engine::Array args;
+  engine::Unshared<engine::Array> args;
   bool inverse = false;
 
   // False when the fighter's class has no such operation (logged) or it answers no flag.

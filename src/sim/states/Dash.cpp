@@ -22,7 +22,7 @@ StateResult Dash::_enter() {
   if (data.is_nil()) {
     if (const StateInterface* previous = _previous_state(); previous && previous->is_class(DASH_STARTUP))
       data = previous->data.is_dictionary() ? engine::Variant(previous->data.as_dictionary().duplicate(true))
-                                            : previous->data;
+                                            : previous->data.plain();
   }
   if (data.is_dictionary() && data.as_dictionary().has("Distance")) {
     auto_correct = move_data::get_flag(data, "AutoCorrect");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Unshared.h"
 #include "engine/Variant.h"
 #include "sim/states/CharacterState.h"
 
@@ -24,7 +25,7 @@ class FrozenState : public CharacterState {
 
   std::int64_t duration = DEFAULT_DURATION;
   bool freeze_forces = false;
-  engine::Variant hitbox;  // the hit record's dictionary, or nil
+  engine::Unshared<engine::Variant> hitbox;  // the hit record's dictionary, or nil
   bool can_act = false;
   // The sprite's look before the tint.
   engine::Color saved_color;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,9 +35,6 @@ TEST(FighterLifecycle, ConstantsAndStartingValues) {
   EXPECT_TRUE(f.is_in_group("Fighter"));
   EXPECT_EQ(f.get_opponent(), pair.p2);
   EXPECT_EQ(pair.p2->get_opponent(), pair.p1);
-  // The ghost copy takes the fighter's fields by name after the object's own.
-  EXPECT_NE(std::find(f.state_variables.begin(), f.state_variables.end(), "bursts_available"),
-            f.state_variables.end());
   EXPECT_EQ(f.data().as_dictionary().get("state_data").as_dictionary().get("combo count"),
             engine::Variant(0));
 }

@@ -66,13 +66,5 @@ TEST(CollisionBoxTest, DrawsItsRectangleAsData) {
   EXPECT_EQ(shape->outline.a, BoxShape::OUTLINE_ALPHA);
 }
 
-TEST(CollisionBoxTest, CopyToTakesTheBoxState) {
-  const CollisionBox a = box(3, 4, 5, 6, 7, "Left");
-  CollisionBox b;
-  a.copy_to(b);
-  EXPECT_EQ(b.get_aabb(), a.get_aabb());
-  EXPECT_EQ(b.facing, -1);
-}
-
 }  // namespace
 }  // namespace sim

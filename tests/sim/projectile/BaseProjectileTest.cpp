@@ -195,21 +195,6 @@ TEST_F(ProjectileBaseTest, ARumblingHitShakesForTheVictimHitlagUnlessFramesAreGi
   EXPECT_EQ(shakes[0].object, shot.obj_name);
 }
 
-TEST_F(ProjectileBaseTest, AGhostTwinTakesTheListedFieldsByName) {
-  BaseProjectile& shot = still_shot();
-  BaseProjectile& twin = still_shot();
-  world.tick();
-  shot.got_parried = true;
-  shot.stopped = true;
-  shot.hitlag_modifier = Fixed::from_text("0.25");
-  shot.hookable = false;  // not listed: the twin keeps its scene's value
-  shot.copy_to(twin);
-  EXPECT_TRUE(twin.got_parried);
-  EXPECT_TRUE(twin.stopped);
-  EXPECT_EQ(twin.hitlag_modifier.to_string(), "0.25");
-  EXPECT_TRUE(twin.hookable);
-}
-
 TEST(ProjectileFreeCancelTest, AFighterThatHitsAFreeCancelProjectileGetsItsFreeCancel) {
   for (bool free_cancel : {false, true}) {
     SCOPED_TRACE(free_cancel ? "free cancel on hit" : "no free cancel");

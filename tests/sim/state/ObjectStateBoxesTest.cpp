@@ -299,43 +299,32 @@ void add_copy_boxes(ObjectState& jab) {
   StateBoxesMatch::add_limb(jab, "Arm", 2, 3);
 }
 
-TEST(ObjectStateBoxes, AGhostTwinTakesTheStateAndRestoresWhatTheLiveHostSaved) {
-  // The state's own copy, and the object's copy that runs it for every state.
-  for (bool whole_object : {false, true}) {
-    SCOPED_TRACE(whole_object ? "object copy" : "state copy");
-    StateBoxesMatch live(add_copy_boxes);
-    StateBoxesMatch ghost(add_copy_boxes, true);
-    EXPECT_FALSE(live.jab().property_list.empty());
-    EXPECT_TRUE(ghost.jab().property_list.empty());
-    live.enter_jab();
-    // The live host's own rectangle differs from its default (and from the ghost's).
-    live.p1->hurtbox->height = 40;
-    live.jab().data = Dictionary{{"dir", Dictionary{{"x", 1}}}};
-    live.tick(2);
+TEST(ObjectStateBoxes, AGhostCloneRestoresWhatTheLiveHostSavedAndOwnsItsData) {
+  StateBoxesMatch live(add_copy_boxes);
+  live.enter_jab();
+  // The live host's own rectangle differs from its default.
+  live.p1->hurtbox->height = 40;
+  live.jab().data = Dictionary{{"dir", Dictionary{{"x", 1}}}};
+  live.tick(2);
 
-    ObjectState& twin = ghost.jab();
-    if (whole_object) {
-      live.p1->copy_to(*ghost.p1);
-    } else {
-      ghost.enter_jab();
-      live.jab().copy_to(twin);
-      live.jab().copy_hurtbox_states(twin);
-    }
-    EXPECT_EQ(twin.property_list, live.jab().property_list);
-    EXPECT_EQ(twin.current_tick, 1);
-    EXPECT_EQ(twin.current_hurtbox, twin.find_child("Duck", false));
-    live.jab().data.as_dictionary().get("dir").as_dictionary().set("x", 2);
-    EXPECT_EQ(twin.data, Variant(Dictionary{{"dir", Dictionary{{"x", 1}}}}));
+  MatchContext& ghost = live.world.add_clone(true);
+  auto* g1 = dynamic_cast<HitFighter*>(ghost.find_object("P1"));
+  ASSERT_NE(g1, nullptr);
+  ObjectState& twin = StateBoxesMatch::state(*g1, "Jab");
+  EXPECT_TRUE(g1->is_ghost);
+  EXPECT_EQ(twin.current_tick, 1);
+  EXPECT_EQ(twin.current_hurtbox, twin.find_child("Duck", false));
+  live.jab().data.as_dictionary().get("dir").as_dictionary().set("x", 2);
+  EXPECT_EQ(twin.data, Variant(Dictionary{{"dir", Dictionary{{"x", 1}}}}));
 
-    // From here on the ghost goes on exactly like the live match, through the end of the hurtbox state.
-    for (int i = 0; i < 6; ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(box_view(*ghost.p1), box_view(*live.p1));
-      live.tick();
-      ghost.tick();
-    }
-    EXPECT_EQ(ghost.p1->hurtbox->height, 40);
+  // From here on the ghost goes on exactly like the live match, through the end of the hurtbox state.
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(box_view(*g1), box_view(*live.p1));
+    live.tick();
+    ghost.tick_objects();
   }
+  EXPECT_EQ(g1->hurtbox->height, 40);
 }
 
 TEST(ObjectStateBoxes, ACloneSchedulesAndReportsToItsOwnBoxes) {

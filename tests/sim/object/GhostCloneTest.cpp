@@ -1,5 +1,5 @@
-// The ghost copy onto a fresh twin registered in another match: the twin continues where the live
-// object stands.
+// A ghost clone of a match taken in the middle of a move: the ghost's object continues where the live
+// one stands.
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,10 @@ std::vector<StateRecipe> move_states() {
   return states;
 }
 
-TEST(CopyToTest, AGhostMadeMidMoveContinuesLikeTheLiveObject) {
+TEST(GhostCloneTest, AGhostMadeMidMoveContinuesLikeTheLiveObject) {
   SimWorld live(21);
   TestFighter& p1 = live.add_fighter(1, move_states());
-  TestFighter& p2 = live.add_fighter(2, move_states());
+  live.add_fighter(2, move_states());
   p1.change_state("Jab");
   p1.set_pos(-40, -30);
   p1.set_vel(Fixed::from_text("2.5"), Fixed::from_int(-3));
@@ -38,12 +38,8 @@ TEST(CopyToTest, AGhostMadeMidMoveContinuesLikeTheLiveObject) {
   p1.start_invulnerability();
   p1.randi_();
 
-  SimWorld ghost(21);
-  ghost.match->set_ghost(true);
-  TestFighter& g1 = ghost.add_fighter(1, move_states());
-  TestFighter& g2 = ghost.add_fighter(2, move_states());
-  p1.copy_to(g1);
-  p2.copy_to(g2);
+  MatchContext& ghost = live.add_clone(true);
+  auto& g1 = *dynamic_cast<TestFighter*>(ghost.find_object("P1"));
 
   EXPECT_EQ(g1.current_state()->get_name(), "Jab");
   EXPECT_EQ(static_cast<ObjectState*>(g1.current_state())->current_tick,
@@ -52,7 +48,9 @@ TEST(CopyToTest, AGhostMadeMidMoveContinuesLikeTheLiveObject) {
   EXPECT_EQ(g1.get_vel(), p1.get_vel());
   EXPECT_TRUE(g1.invulnerable);
   EXPECT_TRUE(g1.is_ghost);
+  EXPECT_FALSE(p1.is_ghost);
   auto& twin_box = *static_cast<TestHitbox*>(g1.hitboxes[1]);
+  EXPECT_NE(&twin_box, &hitbox);
   EXPECT_TRUE(twin_box.active);
   EXPECT_EQ(twin_box.hit_objects, (std::vector<std::string>{"P2"}));
   EXPECT_EQ(g1.logic_rng.state(), p1.logic_rng.state());
@@ -61,7 +59,7 @@ TEST(CopyToTest, AGhostMadeMidMoveContinuesLikeTheLiveObject) {
     EXPECT_EQ(g1.randi_range(0, 999), p1.randi_range(0, 999)) << t;
     EXPECT_EQ(g1.randi_static(), p1.randi_static()) << t;
     live.tick();
-    ghost.tick();
+    ghost.tick_objects();
     EXPECT_EQ(g1.get_data(), p1.get_data()) << t;
     EXPECT_EQ(g1.current_state()->get_name(), p1.current_state()->get_name()) << t;
     EXPECT_EQ(g1.current_tick, p1.current_tick) << t;
