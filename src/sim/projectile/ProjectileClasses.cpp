@@ -30,7 +30,7 @@ void register_base_projectile(engine::ClassRegistry& registry) {
       .property("projectile_immune", &BaseProjectile::projectile_immune)
       .property("hitlag_modifier", &BaseProjectile::hitlag_modifier)
       .property("hookable", &BaseProjectile::hookable)
-      // Fields a ghost twin takes over by name.
+      // Run-time fields, readable by name.
       .property("got_parried", &BaseProjectile::got_parried)
       .property("stopped", &BaseProjectile::stopped)
       .property("disabled_linger", &BaseProjectile::disabled_linger)

@@ -1,5 +1,5 @@
 // The hitbox schedule of an object state: activation by start tick, groups, the set-up summary, the
-// callbacks of hits, and the copies of a state (ghost twin, clone).
+// callbacks of hits, and the clones of a state (ghost or not).
 
 #include <gtest/gtest.h>
 
