@@ -161,7 +161,7 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   replay_controls_ = new ReplayControls(global_, this, hotkeys_, &window);
   replay_controls_->move(Global::RESOLUTION_WIDTH - replay_controls_->width() - 8, 64);
   ghost_speed_ = new GhostSpeed(global_, &window);
-  ghost_speed_->setGeometry((Global::RESOLUTION_WIDTH - 170) / 2, 34, 170, 16);
+  ghost_speed_->setGeometry((Global::RESOLUTION_WIDTH - 200) / 2, 34, 200, 14);
   ghost_speed_->hide();
   connect(ghost_speed_, &GhostSpeed::value_changed, this, [this] {
     if (game_) _start_ghost();
@@ -194,8 +194,8 @@ MainScene::~MainScene() {
   if (ghost_my_turn_sound_) ghost_my_turn_sound_->exit_tree();
   free_game();
   // The widgets call back into this controller; they go with it, not later with the window.
-  for (QWidget* widget :
-       std::initializer_list<QWidget*>{view_, speed_lines_, hud_layer_, game_ui_, ui_layer_, replay_controls_, ghost_speed_}) {
+  for (QWidget* widget : std::initializer_list<QWidget*>{view_, speed_lines_, hud_layer_, game_ui_, ui_layer_,
+                                                         replay_controls_, ghost_speed_}) {
     delete widget;
   }
 }

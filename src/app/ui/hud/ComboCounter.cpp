@@ -25,7 +25,8 @@ ComboCounter::ComboCounter(QWidget* parent) : QWidget(parent) {
     QPainterPath path;
     path.addText(0, 0, font, QString::number(d));
     const QRectF box = path.boundingRect();
-    path.translate((DIGIT_WIDTH - box.width()) / 2.0 - box.left(), (DIGIT_HEIGHT - box.height()) / 2.0 - box.top());
+    path.translate((DIGIT_WIDTH - box.width()) / 2.0 - box.left(),
+                   (DIGIT_HEIGHT - box.height()) / 2.0 - box.top());
     p.setPen(QPen(hud::NIGHT, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);

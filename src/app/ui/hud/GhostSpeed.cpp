@@ -21,6 +21,7 @@ constexpr SpeedButton SPEED_BUTTONS[] = {{1, "x0.25"}, {5, "x0.5"}, {2, "x1"}, {
 
 GhostSpeed::GhostSpeed(Global& global, QWidget* parent) : QWidget(parent), global_(global) {
   setObjectName("GhostSpeed");
+  setStyleSheet("QPushButton { padding: 0px 2px; font-size: 8px; }");
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(2);

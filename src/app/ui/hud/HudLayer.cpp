@@ -80,7 +80,8 @@ HudLayer::HudLayer(Global& global, QWidget* parent) : QWidget(parent), global_(g
     bursts_[i]->setGeometry(mirrored(id, MARGIN, 54, 100, 7));
     combos_[i] = new ComboCounter(this);
     combos_[i]->setObjectName(p + "ComboCounter");
-    combos_[i]->setGeometry(mirrored(id, MARGIN + 8, 100, ComboCounter::SPACING * 3, ComboCounter::DIGIT_HEIGHT));
+    combos_[i]->setGeometry(
+        mirrored(id, MARGIN + 8, 100, ComboCounter::SPACING * 3, ComboCounter::DIGIT_HEIGHT));
     Side& s = sides_[i];
     for (Label* label : {&s.counter_label, &s.guard_break_label, &s.brace_label, &s.advantage_label,
                          &s.initiative_marker, &s.dmg_label, &s.hit_label, &s.hp_count, &s.username,
@@ -164,7 +165,8 @@ void HudLayer::unbind() {
   }
 }
 
-void HudLayer::set_ghost(const sim::Game* ghost, const sim::GhostMarks* p1_marks, const sim::GhostMarks* p2_marks) {
+void HudLayer::set_ghost(const sim::Game* ghost, const sim::GhostMarks* p1_marks,
+                         const sim::GhostMarks* p2_marks) {
   ghost_ = ghost;
   ghost_marks_ = {p1_marks, p2_marks};
 }
@@ -207,7 +209,8 @@ void HudLayer::bind_names() {
     // Offline, the player's own colour goes to side 1 unless the match gave one.
     if (!coloured && id == 1 && global_.has_name_color()) {
       const engine::Color c = global_.get_name_color();
-      s.username.color = QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
+      s.username.color =
+          QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
     }
   }
 }
@@ -268,8 +271,8 @@ void HudLayer::update_side(std::int64_t id) {
 
   // The tick a level is gained shows the meter full once, then the remainder.
   const bool gained = f->supers_available > prev_super_[i];
-  const double meter = gained ? static_cast<double>(sim::Fighter::MAX_SUPER_METER)
-                              : static_cast<double>(f->super_meter);
+  const double meter =
+      gained ? static_cast<double>(sim::Fighter::MAX_SUPER_METER) : static_cast<double>(f->super_meter);
   s.super_meter.value = s.active_super_meter.value = meter;
   prev_super_[i] = f->supers_available;
   s.num_supers = static_cast<int>(std::clamp<std::int64_t>(f->supers_available, 0, 9));
@@ -317,7 +320,8 @@ void HudLayer::update_side(std::int64_t id) {
   // Advantage: fades over the first ten ticks of the state that gave it.
   const bool advantage = own && f->initiative && own->initiative_effect_flag;
   s.advantage_label.visible = advantage;
-  s.advantage_label.opacity = advantage ? std::clamp(1.0 - 0.1 * static_cast<double>(own->current_tick), 0.0, 1.0) : 1.0;
+  s.advantage_label.opacity =
+      advantage ? std::clamp(1.0 - 0.1 * static_cast<double>(own->current_tick), 0.0, 1.0) : 1.0;
 
   s.initiative_marker.visible = game_->game_paused && !f->check_initiative() && !f->busy_interrupt &&
                                 action_panel_visible && action_panel_visible(id);
@@ -340,7 +344,8 @@ void HudLayer::update_side(std::int64_t id) {
   if (s.hp_count.visible && (s.shown_hp != f->hp || s.shown_max_hp != f->MAX_HEALTH)) {
     s.shown_hp = f->hp;
     s.shown_max_hp = f->MAX_HEALTH;
-    s.hp_count.text = QString::number(f->hp * 10) + QLatin1String(" / ") + QString::number(f->MAX_HEALTH * 10);
+    s.hp_count.text =
+        QString::number(f->hp * 10) + QLatin1String(" / ") + QString::number(f->MAX_HEALTH * 10);
   }
 }
 
@@ -442,7 +447,8 @@ void HudLayer::draw_side(QPainter& p, std::int64_t id) const {
 
   // Super meter and its stock.
   const QRect super_rect = super_meter_rect(id);
-  draw_bar(p, super_rect, s.super_meter, s.super_fill == SuperFill::Ready ? hud::EMBER : hud::DUST, right, true);
+  draw_bar(p, super_rect, s.super_meter, s.super_fill == SuperFill::Ready ? hud::EMBER : hud::DUST, right,
+           true);
   const QRect stock = mirrored(id, MARGIN + SUPER_W + 4, 39, 14, 14);
   p.setPen(QPen(s.num_supers > 0 ? hud::EMBER : hud::RULE, 1.0));
   p.setBrush(hud::NIGHT);
@@ -468,8 +474,10 @@ void HudLayer::draw_side(QPainter& p, std::int64_t id) const {
   draw_label(p, s.initiative_marker, mirrored(id, MARGIN, 88, COLUMN_W, 10), align);
 
   // The ghost's next turn, toward the clock.
-  draw_label(p, s.next_turn_ready_label, mirrored(id, 196, 34, 100, 10), (right ? Qt::AlignLeft : Qt::AlignRight));
-  draw_label(p, s.next_turn_hit_label, mirrored(id, 196, 44, 100, 10), (right ? Qt::AlignLeft : Qt::AlignRight));
+  draw_label(p, s.next_turn_ready_label, mirrored(id, 196, 34, 100, 10),
+             (right ? Qt::AlignLeft : Qt::AlignRight));
+  draw_label(p, s.next_turn_hit_label, mirrored(id, 196, 44, 100, 10),
+             (right ? Qt::AlignLeft : Qt::AlignRight));
 }
 
 void HudLayer::paintEvent(QPaintEvent*) {

@@ -160,7 +160,8 @@ void ReplayControls::_on_edit_replay_pressed() {
 QString ReplayControls::hotkey_text(const QString& action) const {
   if (!hotkeys_) return {};
   const QString key = hotkeys_->get_display_name(action);
-  return key.isEmpty() || hotkeys_->get_bound_scancode(action) == 0 ? QString() : QStringLiteral("(%1)").arg(key);
+  return key.isEmpty() || hotkeys_->get_bound_scancode(action) == 0 ? QString()
+                                                                    : QStringLiteral("(%1)").arg(key);
 }
 
 void ReplayControls::_refresh_hotkey_labels(const QString&) {
