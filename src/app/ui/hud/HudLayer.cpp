@@ -61,6 +61,15 @@ HudLayer::HudLayer(Global& global, QWidget* parent) : QWidget(parent), global_(g
   setObjectName("Hud");
   setAttribute(Qt::WA_TransparentForMouseEvents);
   clock = [] { return engine::Utils::float_time(); };
+  small_font_ = QFont(Theme::UI_FONT_FAMILY);
+  small_font_.setPixelSize(8);
+  bold_font_ = small_font_;
+  bold_font_.setBold(true);
+  clock_font_ = bold_font_;
+  clock_font_.setPixelSize(16);
+  win_font_ = bold_font_;
+  win_font_.setPixelSize(40);
+  for (int d = 0; d < 10; ++d) stock_digits_[static_cast<std::size_t>(d)] = QString::number(d);
   for (std::int64_t id = 1; id <= 2; ++id) {
     const std::size_t i = static_cast<std::size_t>(id - 1);
     const QString p = QStringLiteral("P%1").arg(id);
@@ -246,7 +255,13 @@ bool HudLayer::blink_on(bool even_beat) const {
 
 void HudLayer::physics_tick() {
   if (!game_) return;
-  for (std::int64_t id = 1; id <= 2; ++id) update_side(id);
+  for (std::int64_t id = 1; id <= 2; ++id) {
+    update_side(id);
+    const std::size_t i = static_cast<std::size_t>(id - 1);
+    air_[i]->refresh();
+    bursts_[i]->refresh();
+    feints_[i]->update();
+  }
   sync_next_turn_info();
   if (shown_ticks_left_ != game_->get_ticks_left()) {
     shown_ticks_left_ = game_->get_ticks_left();
@@ -418,10 +433,8 @@ void HudLayer::draw_side(QPainter& p, std::int64_t id) const {
   const Side& s = side(id);
   const bool right = id == 2;
   const int align = right ? Qt::AlignRight : Qt::AlignLeft;
-  QFont small(Theme::UI_FONT_FAMILY);
-  small.setPixelSize(8);
-  QFont bold = small;
-  bold.setBold(true);
+  const QFont& small = small_font_;
+  const QFont& bold = bold_font_;
 
   // Health: the trail behind the bar, the ghost's thin bar and trail under it.
   const QRect bar = health_bar_rect(id);
@@ -454,7 +467,7 @@ void HudLayer::draw_side(QPainter& p, std::int64_t id) const {
   p.setBrush(hud::NIGHT);
   p.drawEllipse(QRectF(stock).adjusted(0.5, 0.5, -0.5, -0.5));
   p.setPen(s.num_supers > 0 ? hud::EMBER : hud::DUST);
-  p.drawText(stock, Qt::AlignCenter, QString(QChar('0' + s.num_supers)));
+  p.drawText(stock, Qt::AlignCenter, stock_digits_[static_cast<std::size_t>(s.num_supers)]);
 
   // Caption of the air options, beside their pips.
   p.setFont(small);
@@ -492,18 +505,12 @@ void HudLayer::paintEvent(QPaintEvent*) {
   p.setPen(QPen(hud::RULE, 1.0));
   p.setBrush(hud::NIGHT);
   p.drawRoundedRect(QRectF(clock_rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-  QFont big(Theme::UI_FONT_FAMILY);
-  big.setPixelSize(16);
-  big.setBold(true);
-  p.setFont(big);
+  p.setFont(clock_font_);
   p.setPen(hud::CHALK);
   p.drawText(clock_rect, Qt::AlignCenter, timer_text_);
 
   if (win_label_.visible) {
-    QFont huge(Theme::UI_FONT_FAMILY);
-    huge.setPixelSize(40);
-    huge.setBold(true);
-    p.setFont(huge);
+    p.setFont(win_font_);
     // Slides down into place as it fades in.
     const int drop = static_cast<int>((1.0 - win_label_.opacity) * 30.0);
     draw_label(p, win_label_, QRect(0, 130 - drop, SCREEN_W, 60), Qt::AlignCenter);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -151,6 +152,12 @@ class HudLayer : public QWidget {
   const sim::Fighter* fighter(std::int64_t id) const { return fighters_[id == 2 ? 1 : 0]; }
 
   Global& global_;
+  // Fonts and the stock's digits, made once: drawing builds none of them.
+  QFont small_font_;
+  QFont bold_font_;
+  QFont clock_font_;
+  QFont win_font_;
+  std::array<QString, 10> stock_digits_;
   const sim::Game* game_ = nullptr;
   std::array<const sim::Fighter*, 2> fighters_{};
   const sim::Game* ghost_ = nullptr;
