@@ -33,6 +33,8 @@ constexpr int BAR_H = 14;
 constexpr int BAR_Y = 12;
 constexpr int SUPER_W = 140;
 constexpr int COLUMN_W = 150;
+// The damage label's number while it is held empty (no damage is negative).
+constexpr std::int64_t NO_DAMAGE_TEXT = -2;
 
 // A rectangle of side 1 mirrored onto side 2's half of the screen.
 QRect mirrored(std::int64_t id, int x, int y, int w, int h) {
@@ -315,10 +317,14 @@ void HudLayer::update_side(std::int64_t id) {
 
   // Combo damage and hits.
   const bool playback = game_->playback();
-  set_text_if(s.dmg_label.text, s.shown_combo_damage, f->combo_damage * 10, " DMG");
+  // In playback a combo's damage shows from its second hit on.
   if (playback && f->visible_combo_count < 2) {
-    s.shown_combo_damage = -1;
-    s.dmg_label.text.clear();
+    if (s.shown_combo_damage != NO_DAMAGE_TEXT) {
+      s.shown_combo_damage = NO_DAMAGE_TEXT;
+      s.dmg_label.text.clear();
+    }
+  } else {
+    set_text_if(s.dmg_label.text, s.shown_combo_damage, f->combo_damage * 10, " DMG");
   }
   s.dmg_label.visible = f->combo_damage > 0;
   s.hit_label.visible = f->visible_combo_count >= 2;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/shell/Global.h"
+#include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
@@ -164,6 +165,18 @@ TEST_F(ReplayControlsTest, WatchReplaysTheMatchAndEditTakesItBack) {
   controls().edit_replay_button()->click();
   frames(2);
   EXPECT_FALSE(scene_->replays().playback);
+}
+
+TEST_F(ReplayControlsTest, TheHotkeyLabelsShowTheBoundKeysAndFollowARebinding) {
+  Hotkeys hotkeys(*global_);
+  ReplayControls window(*global_, scene_, &hotkeys);
+  EXPECT_EQ(window.pause_hotkey_label()->text(), "(G)");
+  EXPECT_EQ(window.frame_advance_hotkey_label()->text(), "(F)");
+  hotkeys.clear_binding(Hotkeys::FRAME_ADVANCE);
+  EXPECT_EQ(window.frame_advance_hotkey_label()->text(), "");
+  ASSERT_TRUE(hotkeys.rebind(Hotkeys::FRAME_ADVANCE, Qt::Key_H));
+  EXPECT_EQ(window.frame_advance_hotkey_label()->text(), "(H)");
+  EXPECT_EQ(window.pause_hotkey_label()->text(), "(G)");
 }
 
 TEST_F(ReplayControlsTest, AGhostSpeedPickedIsStoredSavedAndAnnounced) {
