@@ -159,7 +159,8 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   connect(replay_name_, &QLineEdit::returnPressed, this, &MainScene::save_replay);
 
   replay_controls_ = new ReplayControls(global_, this, hotkeys_, &window);
-  replay_controls_->move(Global::RESOLUTION_WIDTH - replay_controls_->width() - 8, 64);
+  // Between the two sides' meters, under the ghost speed row.
+  replay_controls_->move((Global::RESOLUTION_WIDTH - replay_controls_->width()) / 2, 56);
   ghost_speed_ = new GhostSpeed(global_, &window);
   ghost_speed_->setGeometry((Global::RESOLUTION_WIDTH - 200) / 2, 34, 200, 14);
   ghost_speed_->hide();
@@ -653,6 +654,7 @@ void MainScene::_start_ghost() {
 void MainScene::stop_ghost() {
   ghost_built_sig_.reset();
   ghost_built_tick_ = -1;
+  if (hud_) hud_->set_ghost(nullptr);
   if (view_) {
     view_->set_ghost(nullptr);
     view_->clear_afterimages();
