@@ -17,7 +17,10 @@
 #include "app/ui/hud/FeintDisplay.h"
 #include "app/ui/hud/HudLayer.h"
 #include "app/view/MatchFixture.h"
+#include "sim/match/GhostPreview.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/states/CharacterHurtState.h"
+#include "sim/states/CounterAttack.h"
 
 namespace app {
 namespace {
@@ -200,6 +203,35 @@ TEST_F(HudLayerTest, APenaltyAboveTheLimitBlinksSadAndSadnessInForceStaysOn) {
   }
 }
 
+TEST_F(HudLayerTest, ACounterHitBlinksTwoTicksOnAndTwoOffAndABraceInTheOtherPhase) {
+  sim::Game& game = world_.game();
+  fighter(2).change_state("HurtGrounded");
+  auto* hurt = dynamic_cast<sim::CharacterHurtState*>(fighter(2).current_state());
+  ASSERT_NE(hurt, nullptr);
+  hurt->counter = true;
+  fighter(1).change_state("BraceHigh");
+  auto* brace = dynamic_cast<sim::CounterAttack*>(fighter(1).current_state());
+  ASSERT_NE(brace, nullptr);
+  brace->bracing = true;
+  game.game_paused = false;
+  const bool counter_on[] = {true, true, false, false, true, true, false, false};
+  for (std::int64_t tick = 0; tick < 8; ++tick) {
+    SCOPED_TRACE(tick);
+    game.real_tick = tick;
+    ticks(1);
+    // Side 1 landed it; side 2 shows nothing of the kind.
+    EXPECT_EQ(hud_->side(1).counter_label.visible, counter_on[tick]);
+    EXPECT_FALSE(hud_->side(2).counter_label.visible);
+    EXPECT_EQ(hud_->side(1).brace_label.visible, !counter_on[tick]);
+  }
+  // While a turn is open both stay on.
+  game.game_paused = true;
+  game.real_tick = 2;
+  ticks(1);
+  EXPECT_TRUE(hud_->side(1).counter_label.visible);
+  EXPECT_TRUE(hud_->side(1).brace_label.visible);
+}
+
 TEST_F(HudLayerTest, NamesComeFromTheMatchAndAStandInNameShowsTheCharacter) {
   sim::Game& game = world_.game();
   game.match_data.set("user_data",
@@ -228,6 +260,32 @@ TEST_F(HudLayerTest, TheGhostBarsFollowTheGhostAndHideWithoutIt) {
   ticks(1);
   EXPECT_FALSE(hud_->side(1).ghost_health_bar.visible);
   EXPECT_DOUBLE_EQ(hud_->side(1).ghost_health_bar_trail.value, 0.0);
+}
+
+TEST_F(HudLayerTest, TheNextTurnLabelsMirrorTheGhostOnOneLineWhileTheOptionIsOn) {
+  std::unique_ptr<sim::Game> ghost = world_.game().make_ghost_game();
+  sim::GhostMarks p1;
+  p1.actionable_label = "Ready\nin 12f";
+  p1.hit_frame_label = "Hit @ 5f";
+  sim::GhostMarks p2;
+  p2.actionable_label = "Interrupt\nin 3f";
+  hud_->set_ghost(ghost.get(), &p1, &p2);
+  ticks(1);
+  EXPECT_FALSE(hud_->side(1).next_turn_ready_label.visible);
+  global_->show_next_turn_info_hud = true;
+  ticks(1);
+  EXPECT_EQ(hud_->side(1).next_turn_ready_label.text, "Ready in 12f");
+  EXPECT_EQ(hud_->side(1).next_turn_hit_label.text, "Hit @ 5f");
+  EXPECT_EQ(hud_->side(2).next_turn_ready_label.text, "Interrupt in 3f");
+  // A hidden ghost label empties its mirror.
+  EXPECT_FALSE(hud_->side(2).next_turn_hit_label.visible);
+  p1.actionable_label.clear();
+  ticks(1);
+  EXPECT_EQ(hud_->side(1).next_turn_ready_label.text, "");
+  EXPECT_FALSE(hud_->side(1).next_turn_ready_label.visible);
+  hud_->set_ghost(nullptr);
+  ticks(1);
+  EXPECT_EQ(hud_->side(1).next_turn_hit_label.text, "");
 }
 
 TEST_F(HudLayerTest, TheHudChangesNothingInTheMatch) {
