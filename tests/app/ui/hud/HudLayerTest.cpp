@@ -288,6 +288,25 @@ TEST_F(HudLayerTest, TheNextTurnLabelsMirrorTheGhostOnOneLineWhileTheOptionIsOn)
   EXPECT_EQ(hud_->side(1).next_turn_hit_label.text, "");
 }
 
+TEST_F(HudLayerTest, TheHealthFillFollowsTheFightersArmour) {
+  struct Case {
+    bool armor;
+    bool projectile_armor;
+    HudLayer::HealthFill fill;
+  };
+  for (const Case& c :
+       {Case{false, false, HudLayer::HealthFill::Plain}, Case{true, false, HudLayer::HealthFill::Armor},
+        Case{false, true, HudLayer::HealthFill::ProjectileArmor},
+        Case{true, true, HudLayer::HealthFill::Armor}}) {
+    SCOPED_TRACE(::testing::Message() << c.armor << c.projectile_armor);
+    fighter(2).has_hyper_armor = c.armor;
+    fighter(2).has_projectile_armor_flag = c.projectile_armor;
+    ticks(1);
+    EXPECT_EQ(hud_->side(2).health_fill, c.fill);
+    EXPECT_EQ(hud_->side(1).health_fill, HudLayer::HealthFill::Plain);
+  }
+}
+
 TEST_F(HudLayerTest, TheHudChangesNothingInTheMatch) {
   world_.run_to_turn();
   const std::uint32_t before = sim::match_state_hash(world_.game());
