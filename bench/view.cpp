@@ -11,7 +11,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
+#include "app/shell/Global.h"
+#include "app/ui/hud/HudLayer.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
 #include "engine/ClassRegistry.h"
@@ -94,6 +97,53 @@ void BM_DrawMatchFrame(benchmark::State& state) {
   tree.get_root().remove_child(*game);
 }
 BENCHMARK(BM_DrawMatchFrame)->Unit(benchmark::kMillisecond);
+
+// The HUD's read of the match each physics tick, and its drawing, over a running match in its steady
+// state: the tick itself is meant to allocate nothing.
+void BM_HudTick(benchmark::State& state) {
+  engine::ClassRegistry& registry = engine::ClassRegistry::global();
+  sim::register_all_sim_classes(registry);
+  engine::SceneTree tree;
+  engine::ResourceTree resources(STILLFRAME_DATA_DIR);
+  engine::SceneLoader loader(resources, registry);
+  sim::ReplayManager replays(std::filesystem::temp_directory_path());
+  auto match = std::make_unique<sim::Game>("Game");
+  match->scene_loader = &loader;
+  match->replay_manager = &replays;
+  auto* game = static_cast<sim::Game*>(tree.get_root().add_child(std::move(match)));
+  engine::Dictionary chars;
+  chars.set(1, engine::Dictionary{{"name", "res://characters/BaseChar"}});
+  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
+  if (!game->start_game(
+          true, engine::Dictionary{{"selected_characters", chars}, {"seed", 1}, {"stage_width", 1100}})) {
+    state.SkipWithError("the match did not start");
+    return;
+  }
+  QTemporaryDir dir;
+  app::Global global(std::filesystem::path(dir.path().toStdString()));
+  global.show_health_count = true;
+  app::HudLayer hud(global);
+  hud.resize(app::Global::RESOLUTION_WIDTH, app::Global::RESOLUTION_HEIGHT);
+  hud.init(game);
+  hud.physics_tick();
+  const bool draw = state.range(0) != 0;
+  QImage image(app::Global::RESOLUTION_WIDTH, app::Global::RESOLUTION_HEIGHT,
+               QImage::Format_ARGB32_Premultiplied);
+  long frames = 0;
+  long allocated = 0;
+  for (auto _ : state) {
+    const long before = allocations.load(std::memory_order_relaxed);
+    hud.physics_tick();
+    if (draw) hud.render(&image);
+    allocated += allocations.load(std::memory_order_relaxed) - before;
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0.0;
+  hud.unbind();
+  tree.get_root().remove_child(*game);
+}
+BENCHMARK(BM_HudTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -20,6 +20,9 @@
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainHooks.h"
+#include "app/ui/hud/GhostSpeed.h"
+#include "app/ui/hud/HudLayer.h"
+#include "app/ui/hud/ReplayControls.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/SpeedLines.h"
@@ -101,6 +104,8 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   hud_layer_->setObjectName("HudLayer");
   hud_layer_->setGeometry(full);
   hud_layer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  hud_ = new HudLayer(global_, hud_layer_);
+  hud_->setGeometry(full);
   error_label_ = new QLabel(hud_layer_);
   error_label_->setObjectName("MatchError");
   error_label_->setWordWrap(true);
@@ -153,6 +158,16 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   connect(save_replay_button_, &QPushButton::clicked, this, &MainScene::save_replay);
   connect(replay_name_, &QLineEdit::returnPressed, this, &MainScene::save_replay);
 
+  replay_controls_ = new ReplayControls(global_, this, hotkeys_, &window);
+  // Between the two sides' meters, under the ghost speed row.
+  replay_controls_->move((Global::RESOLUTION_WIDTH - replay_controls_->width()) / 2, 56);
+  ghost_speed_ = new GhostSpeed(global_, &window);
+  ghost_speed_->setGeometry((Global::RESOLUTION_WIDTH - 200) / 2, 34, 200, 14);
+  ghost_speed_->hide();
+  connect(ghost_speed_, &GhostSpeed::value_changed, this, [this] {
+    if (game_) _start_ghost();
+  });
+
   sounds_ = new MatchSounds(this);
   ghost_my_turn_sound_ = new SoundPlayer(this);
   ghost_my_turn_sound_->setObjectName("GhostMyTurnSound");
@@ -180,8 +195,8 @@ MainScene::~MainScene() {
   if (ghost_my_turn_sound_) ghost_my_turn_sound_->exit_tree();
   free_game();
   // The widgets call back into this controller; they go with it, not later with the window.
-  for (QWidget* widget :
-       std::initializer_list<QWidget*>{view_, speed_lines_, hud_layer_, game_ui_, ui_layer_}) {
+  for (QWidget* widget : std::initializer_list<QWidget*>{view_, speed_lines_, hud_layer_, game_ui_, ui_layer_,
+                                                         replay_controls_, ghost_speed_}) {
     delete widget;
   }
 }
@@ -308,6 +323,7 @@ void MainScene::setup_game(bool singleplayer, const engine::Dictionary& match_da
 
 void MainScene::free_game() {
   if (!game_) return;
+  hud_->unbind();
   view_->set_game(nullptr);
   sim::Game* old = game_;
   game_ = nullptr;
@@ -378,6 +394,8 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   game_ui_->setVisible(!pause_panel_->isHidden());
   game_ui_->raise();
   ui_layer_->raise();
+  hud_->init(game);
+  replay_controls_->show();
   global_.set_screen_to_world([this](engine::Vector2 p) { return view_->screen_to_world(p); });
 }
 
@@ -438,6 +456,7 @@ void MainScene::physics_frame() {
     handle_ghost_events(ghost_events);
     view_->show_state();
   }
+  update_hud();
   if (playback_rebuild_pending_) {
     playback_rebuild_pending_ = false;
     _on_playback_requested();
@@ -480,6 +499,20 @@ void MainScene::update_fighters_presentation(double delta_seconds) {
     for (std::int64_t side = 1; side <= 2; ++side) {
       if (sim::Fighter* f = g->get_player(side)) f->update_presentation(delta_seconds, game_->real_tick);
     }
+  }
+}
+
+void MainScene::update_hud() {
+  if (!game_) return;
+  if (ghost_)
+    hud_->set_ghost(&ghost_->game(), &ghost_->marks(1), &ghost_->marks(2));
+  else
+    hud_->set_ghost(nullptr);
+  hud_->physics_tick();
+  const bool choosing = game_->game_paused && !replays_.playback && ghost_enabled_;
+  if (ghost_speed_->isHidden() == choosing) {
+    ghost_speed_->setVisible(choosing);
+    if (choosing) ghost_speed_->raise();
   }
 }
 
@@ -621,6 +654,7 @@ void MainScene::_start_ghost() {
 void MainScene::stop_ghost() {
   ghost_built_sig_.reset();
   ghost_built_tick_ = -1;
+  if (hud_) hud_->set_ghost(nullptr);
   if (view_) {
     view_->set_ghost(nullptr);
     view_->clear_afterimages();

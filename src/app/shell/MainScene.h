@@ -44,12 +44,15 @@ class Game;
 
 namespace app {
 
+class GhostSpeed;
 class Global;
+class HudLayer;
 class Hotkeys;
 class MainHooks;
 class MatchSounds;
 class MatchView;
 class PoseLibrary;
+class ReplayControls;
 class SoundPlayer;
 class SpeedLines;
 
@@ -134,6 +137,9 @@ class MainScene : public QObject {
   QLineEdit* replay_name() const { return replay_name_; }
   QLabel* error_label() const { return error_label_; }
   QLabel* toast() const { return toast_; }
+  HudLayer* hud() const { return hud_; }
+  ReplayControls* replay_controls() const { return replay_controls_; }
+  GhostSpeed* ghost_speed_selector() const { return ghost_speed_; }
   sim::FrameDriver& driver() { return driver_; }
   engine::SceneTree& tree() { return tree_; }
   int ready_sounds_played() const { return ready_sounds_; }
@@ -167,6 +173,7 @@ class MainScene : public QObject {
   void update_fighters_presentation(double delta_seconds);
   void feed_speed_lines();
   void update_debug_labels();
+  void update_hud();
   const PoseLibrary* poses_for(const std::string& character);
   void defer(std::function<void()> fn);
   void run_deferred();
@@ -219,6 +226,9 @@ class MainScene : public QObject {
   QLabel* save_replay_label_ = nullptr;
   QPointer<QLabel> toast_;
   QString toast_baseline_;
+  HudLayer* hud_ = nullptr;
+  ReplayControls* replay_controls_ = nullptr;
+  GhostSpeed* ghost_speed_ = nullptr;
   MatchSounds* sounds_ = nullptr;
   SoundPlayer* ghost_my_turn_sound_ = nullptr;
 };

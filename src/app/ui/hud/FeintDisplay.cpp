@@ -1,0 +1,17 @@
+#include "app/ui/hud/FeintDisplay.h"
+
+#include <QPainter>
+
+#include "sim/fighter/Fighter.h"
+
+namespace app {
+
+FeintDisplay::FeintDisplay(QWidget* parent) : PipDisplay(parent) { setObjectName("FeintDisplay"); }
+
+void FeintDisplay::paintEvent(QPaintEvent*) {
+  if (!fighter) return;
+  QPainter p(this);
+  draw_pips(p, fighter->feints, player_id == 1);
+}
+
+}  // namespace app

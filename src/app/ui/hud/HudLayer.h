@@ -1,0 +1,181 @@
+#pragma once
+// The heads-up display over the match: for each side the health bar with its damage trail, the
+// ghost preview's health bar and trail, the super meters with the stocked levels, the burst meter, air
+// options, feints, combo counter, the name in the name colour, and the status labels (counter hit,
+// guard break, brace, advantage, missing initiative, sadness, combo damage, hits, exact health);
+// shared, the match clock, the win label, the dim of a super freeze and the ghost's next-turn readouts.
+//
+// The HUD reads the bound match once per physics tick (physics_tick) into the fields below and draws
+// them with QPainter; it never writes to the simulation. Texts are rebuilt only when the number under
+// them changes, so a steady frame allocates nothing.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+namespace sim {
+class Fighter;
+class Game;
+struct GhostMarks;
+}  // namespace sim
+
+namespace app {
+
+class AirMovementDisplay;
+class BurstMeter;
+class ComboCounter;
+class FeintDisplay;
+class Global;
+
+class HudLayer : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Health units a trail falls per physics tick while it lies above its target.
+  static constexpr double TRAIL_DRAIN_RATE = 25.0;
+  // Ticks the win label takes to come into view.
+  static constexpr int WIN_ENTRANCE_TICKS = 20;
+
+  // A progress bar's state: range 0 to max.
+  struct Bar {
+    double value = 0.0;
+    double max = 100.0;
+    bool visible = true;
+  };
+  enum class HealthFill { Plain, Armor, ProjectileArmor };
+  enum class SuperFill { Charging, Ready };
+  struct Label {
+    QString text;
+    bool visible = false;
+    QColor color;
+    double opacity = 1.0;
+  };
+
+  // Everything one side shows.
+  struct Side {
+    Bar health_bar;
+    Bar health_bar_trail;
+    Bar ghost_health_bar;
+    Bar ghost_health_bar_trail;
+    Bar super_meter;
+    Bar active_super_meter;
+    int num_supers = 0;  // the level counter's frame, 0 to 9
+    HealthFill health_fill = HealthFill::Plain;
+    SuperFill super_fill = SuperFill::Charging;
+    Label username;
+    QString air_movement_label;
+    Label counter_label;
+    Label guard_break_label;
+    Label brace_label;
+    Label advantage_label;
+    Label initiative_marker;
+    Label sadness_label;
+    Label dmg_label;
+    Label hit_label;
+    Label hp_count;
+    Label next_turn_ready_label;
+    Label next_turn_hit_label;
+    // Last numbers behind the texts, so a text is built only when its number changes.
+    std::int64_t shown_combo_count = -1;
+    std::int64_t shown_combo_damage = -1;
+    std::int64_t shown_hp = -1;
+    std::int64_t shown_max_hp = -1;
+    int shown_sadness = -1;
+    std::string shown_ready_mark;
+    std::string shown_hit_mark;
+  };
+
+  explicit HudLayer(Global& global, QWidget* parent = nullptr);
+  ~HudLayer() override;
+
+  // ---- Binding ----
+  // Binds the HUD to a match that has started and shows it (null: unbinds and hides).
+  void init(sim::Game* game);
+  // The match is about to be freed: the HUD stops changing until the next init.
+  void unbind();
+  const sim::Game* game() const { return game_; }
+  // The ghost preview's match and its marks per side (null: none).
+  void set_ghost(const sim::Game* ghost, const sim::GhostMarks* p1_marks = nullptr,
+                 const sim::GhostMarks* p2_marks = nullptr);
+
+  // ---- Per tick ----
+  void physics_tick();
+  void on_game_won(std::int64_t winner);
+  // Moves a trail toward its target: down by TRAIL_DRAIN_RATE (never past it), up at once.
+  static void drain_health_trail(Bar& trail, double target);
+  // The playback speed of the super effects for a freeze of that many ticks; 1 for none.
+  static double super_speed_scale(std::int64_t ticks);
+  // The "SAD!" warning's blink at a running time in seconds: on for the first half of every 0.25 s.
+  static bool sad_blink_on(double seconds);
+  // Whether a label that blinks on the even (or odd) beat shows this tick.
+  bool blink_on(bool even_beat) const;
+  // Whether side 1 or 2's action panel is on screen (the initiative markers need it); none: hidden.
+  std::function<bool(std::int64_t side)> action_panel_visible;
+  // The application's running time in seconds (tests set their own).
+  std::function<double()> clock;
+
+  // ---- What the HUD shows ----
+  Side& side(std::int64_t id) { return sides_[id == 2 ? 1 : 0]; }
+  const Side& side(std::int64_t id) const { return sides_[id == 2 ? 1 : 0]; }
+  const QString& timer_text() const { return timer_text_; }
+  const Label& win_label() const { return win_label_; }
+  bool super_dim_visible() const { return super_dim_visible_; }
+  bool super_started() const { return super_started_; }
+  std::int64_t prev_super(std::int64_t id) const { return prev_super_[id == 2 ? 1 : 0]; }
+  AirMovementDisplay* air_movement_display(std::int64_t id) const { return air_[id == 2 ? 1 : 0]; }
+  FeintDisplay* feint_display(std::int64_t id) const { return feints_[id == 2 ? 1 : 0]; }
+  BurstMeter* burst_meter(std::int64_t id) const { return bursts_[id == 2 ? 1 : 0]; }
+  ComboCounter* combo_counter(std::int64_t id) const { return combos_[id == 2 ? 1 : 0]; }
+
+  // ---- Layout (logical pixels of the 640x360 screen) ----
+  // The health bar of side 1 or 2; side 2 mirrors side 1 and fills from the right.
+  static QRect health_bar_rect(std::int64_t id);
+  static QRect super_meter_rect(std::int64_t id);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void bind_names();
+  void update_side(std::int64_t id);
+  void sync_next_turn_info();
+  void draw_side(QPainter& p, std::int64_t id) const;
+  void draw_bar(QPainter& p, const QRect& rect, const Bar& bar, const QColor& color, bool from_right,
+                bool frame) const;
+  void draw_label(QPainter& p, const Label& label, const QRect& rect, int flags) const;
+  const sim::Fighter* fighter(std::int64_t id) const { return fighters_[id == 2 ? 1 : 0]; }
+
+  Global& global_;
+  // Fonts and the stock's digits, made once: drawing builds none of them.
+  QFont small_font_;
+  QFont bold_font_;
+  QFont clock_font_;
+  QFont win_font_;
+  std::array<QString, 10> stock_digits_;
+  const sim::Game* game_ = nullptr;
+  std::array<const sim::Fighter*, 2> fighters_{};
+  const sim::Game* ghost_ = nullptr;
+  std::array<const sim::GhostMarks*, 2> ghost_marks_{};
+  std::array<Side, 2> sides_;
+  std::array<std::int64_t, 2> prev_super_{};
+  std::array<AirMovementDisplay*, 2> air_{};
+  std::array<FeintDisplay*, 2> feints_{};
+  std::array<BurstMeter*, 2> bursts_{};
+  std::array<ComboCounter*, 2> combos_{};
+  QString timer_text_;
+  std::int64_t shown_ticks_left_ = -1;
+  Label win_label_;
+  int win_entrance_ = 0;
+  bool super_dim_visible_ = false;
+  bool super_started_ = false;
+  std::uint64_t game_won_connection_ = 0;
+  sim::Game* signal_game_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,409 @@
+// The HUD over a real match: the health trail through a combo, super meters on a level gained, the
+// stock, the clock, the win label, the damage, health and sadness readouts, and the meters that draw
+// themselves (combo digits, air option and feint pips, burst).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/shell/Global.h"
+#include "app/ui/hud/AirMovementDisplay.h"
+#include "app/ui/hud/BurstMeter.h"
+#include "app/ui/hud/ComboCounter.h"
+#include "app/ui/hud/FeintDisplay.h"
+#include "app/ui/hud/HudLayer.h"
+#include "app/view/MatchFixture.h"
+#include "sim/match/GhostPreview.h"
+#include "sim/replay/ReplayManager.h"
+#include "sim/states/CharacterHurtState.h"
+#include "sim/states/CounterAttack.h"
+
+namespace app {
+namespace {
+
+class HudLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    global_ = std::make_unique<Global>(std::filesystem::path(dir_.path().toStdString()));
+    hud_ = std::make_unique<HudLayer>(*global_);
+    hud_->resize(Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+    hud_->init(&world_.game());
+  }
+  sim::Fighter& fighter(std::int64_t side) { return *world_.game().get_player(side); }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) hud_->physics_tick();
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Global> global_;
+  test::MatchWorld world_;
+  std::unique_ptr<HudLayer> hud_;
+};
+
+QImage render(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+TEST_F(HudLayerTest, TheTrailHoldsThroughTheComboAndFallsOntoTheBarAfterIt) {
+  sim::Fighter& victim = fighter(2);
+  sim::Fighter& attacker = fighter(1);
+  ticks(1);
+  EXPECT_DOUBLE_EQ(hud_->side(2).health_bar.value, 1500.0);
+  EXPECT_DOUBLE_EQ(hud_->side(2).health_bar.max, 1500.0);
+  // The combo: its first hit marks the trail, the rest take the health down to about 900.
+  victim.take_damage(100);
+  attacker.incr_combo();
+  victim.hp = 1068;
+  ticks(30);
+  const HudLayer::Side& s = hud_->side(2);
+  EXPECT_NEAR(s.health_bar.value, 901.2, 0.1);
+  EXPECT_DOUBLE_EQ(s.health_bar_trail.value, 1500.0);
+  // The combo ends: the trail falls 25 a tick onto the bar.
+  attacker.reset_combo();
+  ASSERT_EQ(victim.trail_hp, 901);
+  ticks(1);
+  EXPECT_DOUBLE_EQ(s.health_bar_trail.value, 1475.0);
+  ticks(22);
+  EXPECT_DOUBLE_EQ(s.health_bar_trail.value, 925.0);
+  ticks(1);
+  EXPECT_DOUBLE_EQ(s.health_bar_trail.value, 901.0);
+  // Health regained: the trail follows up at once.
+  victim.trail_hp = 1200;
+  ticks(1);
+  EXPECT_DOUBLE_EQ(s.health_bar_trail.value, 1200.0);
+}
+
+TEST_F(HudLayerTest, ExactHealthReadsTenTimesTheHealthWithTheOptionOn) {
+  ticks(1);
+  EXPECT_FALSE(hud_->side(1).hp_count.visible);
+  global_->show_health_count = true;
+  ticks(1);
+  EXPECT_TRUE(hud_->side(1).hp_count.visible);
+  EXPECT_EQ(hud_->side(1).hp_count.text, "15000 / 15000");
+  fighter(2).hp = 1234;
+  ticks(1);
+  EXPECT_EQ(hud_->side(2).hp_count.text, "12340 / 15000");
+}
+
+TEST_F(HudLayerTest, ALevelGainedShowsBothMetersFullForOneTick) {
+  sim::Fighter& f = fighter(1);
+  f.gain_super_meter_raw(40);
+  ticks(1);
+  EXPECT_DOUBLE_EQ(hud_->side(1).super_meter.value, 40.0);
+  EXPECT_EQ(hud_->side(1).super_fill, HudLayer::SuperFill::Charging);
+  f.gain_super_meter_raw(sim::Fighter::MAX_SUPER_METER);
+  ASSERT_EQ(f.supers_available, 1);
+  ticks(1);
+  for (const HudLayer::Bar* bar : {&hud_->side(1).super_meter, &hud_->side(1).active_super_meter})
+    EXPECT_DOUBLE_EQ(bar->value, double(sim::Fighter::MAX_SUPER_METER));
+  EXPECT_EQ(hud_->side(1).num_supers, 1);
+  EXPECT_EQ(hud_->side(1).super_fill, HudLayer::SuperFill::Ready);
+  ticks(1);
+  for (const HudLayer::Bar* bar : {&hud_->side(1).super_meter, &hud_->side(1).active_super_meter})
+    EXPECT_DOUBLE_EQ(bar->value, 40.0);
+  // The other side's meter is its own.
+  EXPECT_DOUBLE_EQ(hud_->side(2).super_meter.value, 0.0);
+  // A stock beyond the counter's frames shows its last.
+  f.supers_available = 12;
+  ticks(1);
+  EXPECT_EQ(hud_->side(1).num_supers, 9);
+}
+
+TEST_F(HudLayerTest, TheClockCountsTheTicksLeftDownToZero) {
+  sim::Game& game = world_.game();
+  game.current_tick = 100;
+  ticks(1);
+  EXPECT_EQ(hud_->timer_text(), QString::number(game.time - 100));
+  game.current_tick = game.time + 5;
+  ticks(1);
+  EXPECT_EQ(hud_->timer_text(), "0");
+}
+
+TEST_F(HudLayerTest, TheWinLabelNamesTheWinnerAndComesIntoView) {
+  struct Case {
+    std::int64_t winner;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "DRAW"}, Case{1, "P1 WIN"}, Case{2, "P2 WIN"}}) {
+    SCOPED_TRACE(c.text);
+    hud_->init(&world_.game());
+    EXPECT_FALSE(hud_->win_label().visible);
+    world_.game().game_won.emit(c.winner);
+    EXPECT_EQ(hud_->win_label().text, c.text);
+    EXPECT_TRUE(hud_->win_label().visible);
+    ticks(HudLayer::WIN_ENTRANCE_TICKS);
+    EXPECT_DOUBLE_EQ(hud_->win_label().opacity, 1.0);
+  }
+  // Unbound, the freed match's signal reaches the HUD no more.
+  hud_->unbind();
+  hud_->on_game_won(0);
+  world_.game().game_won.emit(1);
+  EXPECT_EQ(hud_->win_label().text, "DRAW");
+}
+
+TEST_F(HudLayerTest, ComboDamageReadsTenTimesTheDamageAndWaitsForTheSecondHitInPlayback) {
+  sim::Fighter& attacker = fighter(1);
+  attacker.combo_damage = 123;
+  attacker.visible_combo_count = 1;
+  ticks(1);
+  EXPECT_TRUE(hud_->side(1).dmg_label.visible);
+  EXPECT_EQ(hud_->side(1).dmg_label.text, "1230 DMG");
+  EXPECT_FALSE(hud_->side(1).hit_label.visible);
+  world_.game().replay_manager->playback = true;
+  ticks(1);
+  EXPECT_TRUE(hud_->side(1).dmg_label.visible);
+  EXPECT_EQ(hud_->side(1).dmg_label.text, "");
+  attacker.visible_combo_count = 2;
+  ticks(1);
+  EXPECT_EQ(hud_->side(1).dmg_label.text, "1230 DMG");
+  EXPECT_TRUE(hud_->side(1).hit_label.visible);
+  world_.game().replay_manager->playback = false;
+  attacker.combo_damage = 0;
+  ticks(1);
+  EXPECT_FALSE(hud_->side(1).dmg_label.visible);
+}
+
+TEST_F(HudLayerTest, APenaltyAboveTheLimitBlinksSadAndSadnessInForceStaysOn) {
+  struct Case {
+    std::int64_t penalty;
+    std::int64_t penalty_ticks;
+    double seconds;
+    bool visible;
+    const char* text;
+  };
+  const Case cases[] = {
+      {50, 0, 0.2, false, nullptr},    // at the limit: nothing
+      {51, 0, 0.2, true, "SAD!"},      // second half of the quarter second: on
+      {51, 0, 0.05, false, "SAD!"},    // first half: off
+      {51, 0, 0.45, true, "SAD!"},     // the next quarter second alike
+      {0, 30, 0.05, true, "SADNESS"},  // in force: steady, whatever the penalty
+      {75, 30, 0.05, true, "SADNESS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.penalty << " " << c.penalty_ticks << " " << c.seconds);
+    fighter(2).penalty = c.penalty;
+    fighter(2).penalty_ticks = c.penalty_ticks;
+    hud_->clock = [&c] { return c.seconds; };
+    ticks(1);
+    const HudLayer::Label& label = hud_->side(2).sadness_label;
+    EXPECT_EQ(label.visible, c.visible);
+    if (c.text) {
+      EXPECT_EQ(label.text, c.text);
+      EXPECT_EQ(label.color, QColor(c.penalty_ticks > 0 ? 0xd440b6 : 0xff333d));
+    }
+    EXPECT_FALSE(hud_->side(1).sadness_label.visible);
+  }
+}
+
+TEST_F(HudLayerTest, ACounterHitBlinksTwoTicksOnAndTwoOffAndABraceInTheOtherPhase) {
+  sim::Game& game = world_.game();
+  fighter(2).change_state("HurtGrounded");
+  auto* hurt = dynamic_cast<sim::CharacterHurtState*>(fighter(2).current_state());
+  ASSERT_NE(hurt, nullptr);
+  hurt->counter = true;
+  fighter(1).change_state("BraceHigh");
+  auto* brace = dynamic_cast<sim::CounterAttack*>(fighter(1).current_state());
+  ASSERT_NE(brace, nullptr);
+  brace->bracing = true;
+  game.game_paused = false;
+  const bool counter_on[] = {true, true, false, false, true, true, false, false};
+  for (std::int64_t tick = 0; tick < 8; ++tick) {
+    SCOPED_TRACE(tick);
+    game.real_tick = tick;
+    ticks(1);
+    // Side 1 landed it; side 2 shows nothing of the kind.
+    EXPECT_EQ(hud_->side(1).counter_label.visible, counter_on[tick]);
+    EXPECT_FALSE(hud_->side(2).counter_label.visible);
+    EXPECT_EQ(hud_->side(1).brace_label.visible, !counter_on[tick]);
+  }
+  // While a turn is open both stay on.
+  game.game_paused = true;
+  game.real_tick = 2;
+  ticks(1);
+  EXPECT_TRUE(hud_->side(1).counter_label.visible);
+  EXPECT_TRUE(hud_->side(1).brace_label.visible);
+}
+
+TEST_F(HudLayerTest, NamesComeFromTheMatchAndAStandInNameShowsTheCharacter) {
+  sim::Game& game = world_.game();
+  game.match_data.set("user_data",
+                      engine::Dictionary{{"p1", "Alice"}, {"p2", "  Player "}, {"p1_color", "ff8800"}});
+  engine::Dictionary chars;
+  chars.set(1, engine::Dictionary{{"name", "res://characters/BaseChar"}});
+  chars.set(2, engine::Dictionary{{"name", "F-1a2b__Sprinter"}});
+  game.match_data.set("selected_characters", chars);
+  hud_->init(&game);
+  EXPECT_EQ(hud_->side(1).username.text, "Alice");
+  EXPECT_EQ(hud_->side(1).username.color, QColor(0xff8800));
+  EXPECT_EQ(hud_->side(2).username.text, "Sprinter");
+  EXPECT_EQ(hud_->side(2).username.color, QColor(0xebe7dc));
+}
+
+TEST_F(HudLayerTest, TheGhostBarsFollowTheGhostAndHideWithoutIt) {
+  ticks(1);
+  EXPECT_FALSE(hud_->side(1).ghost_health_bar.visible);
+  std::unique_ptr<sim::Game> ghost = world_.game().make_ghost_game();
+  ghost->get_player(1)->hp = 960;
+  hud_->set_ghost(ghost.get());
+  ticks(1);
+  EXPECT_TRUE(hud_->side(1).ghost_health_bar.visible);
+  EXPECT_NEAR(hud_->side(1).ghost_health_bar.value, 768.0, 0.01);
+  hud_->set_ghost(nullptr);
+  ticks(1);
+  EXPECT_FALSE(hud_->side(1).ghost_health_bar.visible);
+  EXPECT_DOUBLE_EQ(hud_->side(1).ghost_health_bar_trail.value, 0.0);
+}
+
+TEST_F(HudLayerTest, TheNextTurnLabelsMirrorTheGhostOnOneLineWhileTheOptionIsOn) {
+  std::unique_ptr<sim::Game> ghost = world_.game().make_ghost_game();
+  sim::GhostMarks p1;
+  p1.actionable_label = "Ready\nin 12f";
+  p1.hit_frame_label = "Hit @ 5f";
+  sim::GhostMarks p2;
+  p2.actionable_label = "Interrupt\nin 3f";
+  hud_->set_ghost(ghost.get(), &p1, &p2);
+  ticks(1);
+  EXPECT_FALSE(hud_->side(1).next_turn_ready_label.visible);
+  global_->show_next_turn_info_hud = true;
+  ticks(1);
+  EXPECT_EQ(hud_->side(1).next_turn_ready_label.text, "Ready in 12f");
+  EXPECT_EQ(hud_->side(1).next_turn_hit_label.text, "Hit @ 5f");
+  EXPECT_EQ(hud_->side(2).next_turn_ready_label.text, "Interrupt in 3f");
+  // A hidden ghost label empties its mirror.
+  EXPECT_FALSE(hud_->side(2).next_turn_hit_label.visible);
+  p1.actionable_label.clear();
+  ticks(1);
+  EXPECT_EQ(hud_->side(1).next_turn_ready_label.text, "");
+  EXPECT_FALSE(hud_->side(1).next_turn_ready_label.visible);
+  hud_->set_ghost(nullptr);
+  ticks(1);
+  EXPECT_EQ(hud_->side(1).next_turn_hit_label.text, "");
+}
+
+TEST_F(HudLayerTest, TheHealthFillFollowsTheFightersArmour) {
+  struct Case {
+    bool armor;
+    bool projectile_armor;
+    HudLayer::HealthFill fill;
+  };
+  for (const Case& c :
+       {Case{false, false, HudLayer::HealthFill::Plain}, Case{true, false, HudLayer::HealthFill::Armor},
+        Case{false, true, HudLayer::HealthFill::ProjectileArmor},
+        Case{true, true, HudLayer::HealthFill::Armor}}) {
+    SCOPED_TRACE(::testing::Message() << c.armor << c.projectile_armor);
+    fighter(2).has_hyper_armor = c.armor;
+    fighter(2).has_projectile_armor_flag = c.projectile_armor;
+    ticks(1);
+    EXPECT_EQ(hud_->side(2).health_fill, c.fill);
+    EXPECT_EQ(hud_->side(1).health_fill, HudLayer::HealthFill::Plain);
+  }
+}
+
+TEST_F(HudLayerTest, TheHudChangesNothingInTheMatch) {
+  world_.run_to_turn();
+  const std::uint32_t before = sim::match_state_hash(world_.game());
+  global_->show_health_count = true;
+  ticks(10);
+  (void)render(*hud_);
+  EXPECT_EQ(sim::match_state_hash(world_.game()), before);
+}
+
+// ---- The meters that draw themselves ----
+
+TEST(ComboCounterTest, OneHitDrawsNothingAndTwelveDrawsItsDigitsASpacingApart) {
+  ComboCounter counter;
+  counter.resize(ComboCounter::SPACING * 3, ComboCounter::DIGIT_HEIGHT);
+  counter.set_combo("1");
+  const QImage one = render(counter);
+  QImage blank(one.size(), one.format());
+  blank.fill(Qt::transparent);
+  EXPECT_EQ(one, blank);
+  counter.set_combo("12");
+  const QImage twelve = render(counter);
+  const QRect cell(0, 0, ComboCounter::DIGIT_WIDTH, ComboCounter::DIGIT_HEIGHT);
+  EXPECT_EQ(twelve.copy(cell), counter.digit(1));
+  EXPECT_EQ(twelve.copy(cell.translated(ComboCounter::SPACING, 0)), counter.digit(2));
+  EXPECT_NE(counter.digit(1), counter.digit(2));
+  EXPECT_EQ(twelve.copy(cell.translated(2 * ComboCounter::SPACING, 0)), blank.copy(cell));
+}
+
+struct PipCase {
+  const char* name;
+  bool feints;
+  std::int64_t side;
+  bool from_left;  // where the row must start
+};
+
+class PipRowTest : public HudLayerTest, public ::testing::WithParamInterface<PipCase> {};
+
+TEST_P(PipRowTest, TwoPipsStandSixAndTwentyPixelsFromTheirEdge) {
+  const PipCase& c = GetParam();
+  sim::Fighter& f = fighter(c.side);
+  f.air_movements_left = 2;
+  f.feints = 2;
+  PipDisplay* display = c.feints ? static_cast<PipDisplay*>(hud_->feint_display(c.side))
+                                 : static_cast<PipDisplay*>(hud_->air_movement_display(c.side));
+  const QImage image = render(*display);
+  const int w = image.width();
+  const int y = image.height() / 2;
+  const auto at = [&](int from_edge) {
+    return qAlpha(image.pixel(c.from_left ? from_edge : w - from_edge, y));
+  };
+  EXPECT_GT(at(6), 200);
+  EXPECT_GT(at(20), 200);
+  EXPECT_EQ(at(13), 0);
+  EXPECT_EQ(at(34), 0);
+  // Mirrored from the other edge there is nothing.
+  EXPECT_EQ(qAlpha(image.pixel(c.from_left ? w - 6 : 6, y)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PipRowTest,
+                         ::testing::Values(PipCase{"Side1Air", false, 1, false},
+                                           PipCase{"Side2Air", false, 2, true},
+                                           PipCase{"Side1Feints", true, 1, true},
+                                           PipCase{"Side2Feints", true, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HudLayerTest, AnAirOptionBarReplacesThePips) {
+  sim::Fighter& f = fighter(1);
+  f.use_air_option_bar = true;
+  f.air_option_bar = 30;
+  f.air_option_bar_max = 60;
+  f.air_movements_left = 3;
+  AirMovementDisplay* display = hud_->air_movement_display(1);
+  display->refresh();
+  EXPECT_TRUE(display->bar_visible());
+  EXPECT_EQ(display->bar_value(), 30);
+  EXPECT_EQ(display->bar_max(), 60);
+  const QImage image = render(*display);
+  // Half full from the right: the left end of the bar is empty.
+  EXPECT_NE(image.pixel(image.width() - 6, image.height() / 2), image.pixel(6, image.height() / 2));
+  EXPECT_EQ(QColor(image.pixel(image.width() - 6, image.height() / 2)), display->circle_color());
+}
+
+TEST_F(HudLayerTest, ABurstAvailableFillsTheMeterWithTheReadyLook) {
+  sim::Fighter& f = fighter(2);
+  BurstMeter* meter = hud_->burst_meter(2);
+  f.bursts_available = 0;
+  f.burst_meter = sim::Fighter::MAX_BURST_METER / 4;
+  meter->refresh();
+  EXPECT_DOUBLE_EQ(meter->value(), 0.25);
+  EXPECT_EQ(meter->fill(), BurstMeter::Fill::Charging);
+  EXPECT_TRUE(meter->ready_label()->isHidden());
+  f.bursts_available = 1;
+  meter->refresh();
+  EXPECT_DOUBLE_EQ(meter->value(), 1.0);
+  EXPECT_EQ(meter->fill(), BurstMeter::Fill::Ready);
+  EXPECT_FALSE(meter->ready_label()->isHidden());
+}
+
+}  // namespace
+}  // namespace app
