@@ -1,4 +1,5 @@
 #include "app/shell/MainScene.h"
+#include "app/panel/ActionPanel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "app/audio/MatchSounds.h"
 #include "app/audio/SoundBank.h"
 #include "app/audio/SoundPlayer.h"
+#include "app/panel/ActionPanel.h"
 #include "app/shell/DebugRegistry.h"
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
@@ -32,7 +34,7 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/match/CharacterRegistry.h"
 #include "sim/match/Game.h"
-#include "sim/match/Version.h"
+#include "sim/replay/Version.h"
 
 namespace app {
 
@@ -153,6 +155,18 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   connect(save_replay_button_, &QPushButton::clicked, this, &MainScene::save_replay);
   connect(replay_name_, &QLineEdit::returnPressed, this, &MainScene::save_replay);
 
+  for (int side = 1; side <= 2; ++side) {
+    auto* panel = new ActionPanel(side, &window);
+    panel->setGeometry(side == 1 ? 0 : Global::RESOLUTION_WIDTH / 2, Global::RESOLUTION_HEIGHT - 150,
+                       Global::RESOLUTION_WIDTH / 2, 150);
+    connect(panel, &ActionPanel::action_clicked, this,
+            [this, side](const std::string& action, const engine::Variant& data,
+                         const engine::Variant& extra) { on_action_clicked(action, data, extra, side); });
+    panels_[side - 1] = panel;
+  }
+  panels_[0]->set_opponent(panels_[1]);
+  panels_[1]->set_opponent(panels_[0]);
+
   sounds_ = new MatchSounds(this);
   ghost_my_turn_sound_ = new SoundPlayer(this);
   ghost_my_turn_sound_->setObjectName("GhostMyTurnSound");
@@ -180,8 +194,8 @@ MainScene::~MainScene() {
   if (ghost_my_turn_sound_) ghost_my_turn_sound_->exit_tree();
   free_game();
   // The widgets call back into this controller; they go with it, not later with the window.
-  for (QWidget* widget :
-       std::initializer_list<QWidget*>{view_, speed_lines_, hud_layer_, game_ui_, ui_layer_}) {
+  for (QWidget* widget : std::initializer_list<QWidget*>{panels_[0], panels_[1], view_, speed_lines_,
+                                                         hud_layer_, game_ui_, ui_layer_}) {
     delete widget;
   }
 }
@@ -308,6 +322,7 @@ void MainScene::setup_game(bool singleplayer, const engine::Dictionary& match_da
 
 void MainScene::free_game() {
   if (!game_) return;
+  for (ActionPanel* panel : panels_) panel->reset();
   view_->set_game(nullptr);
   sim::Game* old = game_;
   game_ = nullptr;
@@ -378,6 +393,12 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   game_ui_->setVisible(!pause_panel_->isHidden());
   game_ui_->raise();
   ui_layer_->raise();
+  for (int side = 1; side <= 2; ++side) {
+    ActionPanel* panel = panels_[side - 1];
+    panel->auto_fc = global_.auto_fc;
+    panel->init(game, poses_for(character_name(data, side)));
+    panel->raise();
+  }
   global_.set_screen_to_world([this](engine::Vector2 p) { return view_->screen_to_world(p); });
 }
 
@@ -438,6 +459,7 @@ void MainScene::physics_frame() {
     handle_ghost_events(ghost_events);
     view_->show_state();
   }
+  for (ActionPanel* panel : panels_) panel->frame();
   if (playback_rebuild_pending_) {
     playback_rebuild_pending_ = false;
     _on_playback_requested();
@@ -522,6 +544,8 @@ void MainScene::feed_speed_lines() {
 void MainScene::_on_player_actionable() {
   if (MainHooks* h = hooks()) h->turn_ui_opened();
   ghost_wait_frames_ = GHOST_WAIT_FRAMES;
+  if (!replays_.playback)
+    for (ActionPanel* panel : panels_) panel->activate();
   start_ghost();
   _maybe_save_backup();
   _reset_save_replay_button();
