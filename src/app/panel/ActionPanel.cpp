@@ -495,7 +495,7 @@ void ActionPanel::frame() {
   if (lock_in_pressed_) {
     if (lock_in_wait_ > 0)
       --lock_in_wait_;
-    else if (can_lock_in_)
+    else if (can_lock_in_ && buffered_ui_actions_.empty())
       submit_lock_in();
   }
   if (!buffered_ui_actions_.empty()) {
