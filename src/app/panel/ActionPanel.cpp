@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,14 +48,19 @@ const PoseLibrary& standing_poses() {
 ActionPanel::ActionPanel(int player_id, QWidget* parent) : QWidget(parent), player_id_(player_id) {
   setObjectName(player_id == 1 ? "P1ActionButtons" : "P2ActionButtons");
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(
-      "QWidget { color: white; font-size: 9px; }"
-      "app--ActionPanel { background: rgba(10,10,14,200); }"
-      "QPushButton, QToolButton { background: rgba(40,40,48,230); border: 1px solid #555; padding: 1px 3px; }"
-      "QPushButton:checked, QToolButton:checked { background: rgba(0,120,140,230); border-color: #0ff; }"
-      "QPushButton:disabled { color: #666; }"
-      "QFrame#Movement, QFrame#Attack, QFrame#Special, QFrame#Super, QFrame#Defense { border: 1px solid "
-      "#333; }");
+  // A palette rather than a style sheet: style sheets re-polish every child, and the panel makes a few
+  // hundred of them each match.
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(10, 10, 14, 200));
+  palette.setColor(QPalette::WindowText, Qt::white);
+  palette.setColor(QPalette::Button, QColor(40, 40, 48));
+  palette.setColor(QPalette::ButtonText, Qt::white);
+  palette.setColor(QPalette::Highlight, QColor(0, 120, 140));
+  setPalette(palette);
+  setAutoFillBackground(true);
+  QFont small = font();
+  small.setPixelSize(9);
+  setFont(small);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(2, 2, 2, 2);
   root->setSpacing(2);
@@ -163,11 +169,14 @@ MoveButton* ActionPanel::create_button(const std::string& name, const std::strin
   if (state) {
     b->draw_icon(poses_ ? *poses_ : standing_poses(), player_id_);
     if (!state->data_options.empty()) {
-      auto* data = new MoveDataPanel(state->data_options, state, data_container_);
-      data->setObjectName(QString::fromStdString(name) + "Data");
-      data->hide();
-      data_layout_->addWidget(data);
-      b->set_data_node(data);
+      b->set_data_factory([this, state, name] {
+        auto* data = new MoveDataPanel(state->data_options, state, data_container_);
+        data->setObjectName(QString::fromStdString(name) + "Data");
+        data->hide();
+        data->set_facing(fighter_ ? fighter_->get_facing_int() : 1);
+        data_layout_->addWidget(data);
+        return data;
+      });
     }
   }
   connect(b, &MoveButton::data_changed, this, [this] { send_ui_action(); });
@@ -315,7 +324,7 @@ void ActionPanel::select(MoveButton* button) {
   for (CategoryBox* box : boxes_) box->refresh();
   for (MoveButton* b : buttons_)
     if (b->data_node() && b != button) b->data_node()->hide();
-  if (MoveDataPanel* data = button->data_node()) {
+  if (MoveDataPanel* data = button->ensure_data_node()) {
     data->show();
     data->set_facing(opponent_dir());
   }
@@ -476,7 +485,13 @@ void ActionPanel::frame() {
   if (!game_ || !fighter_) return;
   if (preview_block_ > 0) --preview_block_;
   can_lock_in_ = preview_block_ == 0;
-  feint_button_->setStyleSheet(fighter_->feints > 0 ? "" : "color: #d440b6;");
+  // White while feints are left; the colour of a feint that draws on the super meter otherwise.
+  const QColor feint_tint = fighter_->feints > 0 ? QColor(Qt::white) : QColor(0xd4, 0x40, 0xb6);
+  if (feint_button_->palette().color(QPalette::ButtonText) != feint_tint) {
+    QPalette p = feint_button_->palette();
+    p.setColor(QPalette::ButtonText, feint_tint);
+    feint_button_->setPalette(p);
+  }
   if (active_) {
     if (fighter_->will_forfeit) on_action_submitted("Forfeit");
     di_->set_flash(fighter_->busy_interrupt &&

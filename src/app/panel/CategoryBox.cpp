@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include "app/panel/MoveButton.h"
@@ -54,16 +55,23 @@ int CategoryBox::get_num_available_moves() const {
   return n;
 }
 
+void CategoryBox::set_label_colour(const QColor& colour) {
+  QPalette p = label_->palette();
+  if (p.color(QPalette::WindowText) == colour) return;
+  p.setColor(QPalette::WindowText, colour);
+  label_->setPalette(p);
+}
+
 void CategoryBox::refresh() {
   for (const MoveButton* b : buttons_) {
     if (owns(b) && b->isChecked()) {
       label_->setText(QString::fromStdString(b->action_title()));
-      label_->setStyleSheet("color: #00ffff; font-size: 9px;");
+      set_label_colour(QColor(0, 255, 255));
       return;
     }
   }
   label_->setText(QString::fromStdString(category_));
-  label_->setStyleSheet("color: rgba(255,255,255,64); font-size: 9px;");
+  set_label_colour(QColor(255, 255, 255, 64));
 }
 
 }  // namespace app

@@ -39,6 +39,7 @@ class CategoryBox : public QFrame {
   QLabel* label() const { return label_; }
 
  private:
+  void set_label_colour(const QColor& colour);
   std::string category_;
   std::int64_t category_int_ = -1;
   std::vector<MoveButton*> buttons_;

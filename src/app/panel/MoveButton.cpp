@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <map>
+#include <tuple>
+
 #include "app/panel/MoveDataPanel.h"
 #include "app/view/FighterPainter.h"
 #include "app/view/PoseLibrary.h"
@@ -36,6 +39,15 @@ void MoveButton::set_data_node(MoveDataPanel* panel) {
   if (panel) connect(panel, &MoveDataPanel::data_changed, this, &MoveButton::data_changed);
 }
 
+MoveDataPanel* MoveButton::ensure_data_node() {
+  if (!data_node_ && make_data_) {
+    std::function<MoveDataPanel*()> make = std::move(make_data_);
+    make_data_ = nullptr;
+    set_data_node(make());
+  }
+  return data_node_;
+}
+
 engine::Variant MoveButton::get_data() const {
   return data_node_ ? data_node_->get_data() : engine::Variant();
 }
@@ -44,11 +56,20 @@ void MoveButton::set_pressed_no_signal(bool on) {
   const bool blocked = blockSignals(true);
   setChecked(on);
   blockSignals(blocked);
-  if (is_hold()) setStyleSheet(on ? "color: #00ffff;" : "color: white;");
+  if (is_hold()) {
+    // Hold shows its selection by colour only.
+    QPalette p = palette();
+    p.setColor(QPalette::ButtonText, on ? QColor(0, 255, 255) : QColor(Qt::white));
+    setPalette(p);
+  }
 }
 
 QPixmap MoveButton::make_icon(const PoseLibrary& poses, const std::string& state_name, std::int64_t tick,
                               bool mirrored) {
+  // Icons depend only on the body, the pose and the mirroring: drawn once, shared by every rebuild.
+  static std::map<std::tuple<const PoseLibrary*, std::string, std::int64_t, bool>, QPixmap> cache;
+  const auto key = std::make_tuple(&poses, state_name, tick, mirrored);
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
   QPixmap pixmap(ICON_SIZE * 2, ICON_SIZE * 2);
   pixmap.setDevicePixelRatio(2.0);
   pixmap.fill(Qt::transparent);
@@ -61,6 +82,8 @@ QPixmap MoveButton::make_icon(const PoseLibrary& poses, const std::string& state
   painter.scale(0.45, 0.45);
   FighterColors colors{QColor(235, 235, 235), QColor(20, 20, 20), 1.0};
   FighterPainter::draw(painter, skeleton, engine::Vector2{0.0, 0.0}, mirrored ? -1 : 1, colors);
+  painter.end();
+  cache.emplace(key, pixmap);
   return pixmap;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QToolButton>
 
+#include <functional>
+
 #include "engine/Variant.h"
 
 namespace sim {
@@ -35,6 +37,10 @@ class MoveButton : public QToolButton {
   bool is_reversible() const;
   void set_data_node(MoveDataPanel* panel);
   MoveDataPanel* data_node() const { return data_node_; }
+  // Data panels are made the first time their move is selected (most moves of a match never are).
+  void set_data_factory(std::function<MoveDataPanel*()> make) { make_data_ = std::move(make); }
+  bool has_data() const { return data_node_ || make_data_; }
+  MoveDataPanel* ensure_data_node();
   engine::Variant get_data() const;
   CategoryBox* container = nullptr;
   void set_pressed_no_signal(bool on);
@@ -53,6 +59,7 @@ class MoveButton : public QToolButton {
   std::string action_title_;
   const sim::CharacterState* state_ = nullptr;
   MoveDataPanel* data_node_ = nullptr;
+  std::function<MoveDataPanel*()> make_data_;
 };
 
 }  // namespace app
