@@ -131,7 +131,8 @@ ActionPanel::ActionPanel(int player_id, QWidget* parent) : QWidget(parent), play
   auto_button_ = turn_button(turn_buttons_, "AutoButton", "Auto", true);
   auto_button_->setToolTip("Skips your turn when no actions are available.");
   undo_button_ = turn_button(turn_buttons_, "UndoButton", "Undo", false);
-  reverse_button_ = turn_button(turn_buttons_, "ReverseButton", "Reverse", true);
+  reverse_button_ = turn_button(turn_buttons_, "ReverseButton", "Rev", true);
+  reverse_button_->setToolTip("Reverse: perform the move facing away from the opponent.");
   feint_button_ = turn_button(turn_buttons_, "FeintButton", "Feint", true);
   select_button_ = turn_button(turn_buttons_, "SelectButton", "Lock In", false);
   turn_layout->addWidget(auto_button_, 0, 0);
@@ -303,7 +304,10 @@ void ActionPanel::update_buttons(bool refresh) {
       select(hold_);
     }
   }
-  for (CategoryBox* box : boxes_) box->setVisible(box->any_buttons_visible());
+  for (CategoryBox* box : boxes_) {
+    box->relayout();
+    box->setVisible(box->any_buttons_visible());
+  }
 }
 
 // ---- Selection and previews ----

@@ -46,6 +46,18 @@ void CategoryBox::add_button(MoveButton* button) {
 
 bool CategoryBox::owns(const MoveButton* button) const { return button->parentWidget() == grid_widget_; }
 
+void CategoryBox::relayout() {
+  int n = 0;
+  for (MoveButton* b : buttons_) {
+    if (!owns(b)) continue;
+    grid_->removeWidget(b);
+    if (!b->isHidden()) {
+      grid_->addWidget(b, n / COLUMNS, n % COLUMNS);
+      ++n;
+    }
+  }
+}
+
 bool CategoryBox::any_buttons_visible() const { return get_num_available_moves() > 0; }
 
 int CategoryBox::get_num_available_moves() const {

@@ -32,6 +32,8 @@ class CategoryBox : public QFrame {
   // Buttons moved out of the grid (the Hold button) stay in the list but do not belong to the box.
   bool owns(const MoveButton* button) const;
   bool any_buttons_visible() const;
+  // Packs the shown buttons to the front of the grid, in their order.
+  void relayout();
   int get_num_available_moves() const;
   // Label from the selection: the pressed button's title, else the category.
   void refresh();

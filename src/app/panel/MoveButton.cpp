@@ -78,8 +78,8 @@ QPixmap MoveButton::make_icon(const PoseLibrary& poses, const std::string& state
   Skeleton skeleton(poses.body());
   skeleton.set_pose(poses.sample(state_name, tick));
   // The figure stands about 40 units tall from its feet: fit it to the icon, feet near the bottom.
-  painter.translate(ICON_SIZE / 2.0, ICON_SIZE - 3.0);
-  painter.scale(0.45, 0.45);
+  painter.translate(ICON_SIZE / 2.0, ICON_SIZE - 1.0);
+  painter.scale(0.5, 0.5);
   FighterColors colors{QColor(235, 235, 235), QColor(20, 20, 20), 1.0};
   FighterPainter::draw(painter, skeleton, engine::Vector2{0.0, 0.0}, mirrored ? -1 : 1, colors);
   painter.end();
