@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "app/panel/CategoryBox.h"
 #include "app/panel/MoveButton.h"
@@ -329,6 +330,7 @@ void ActionPanel::select(MoveButton* button) {
   for (MoveButton* b : buttons_)
     if (b->data_node() && b != button) b->data_node()->hide();
   if (MoveDataPanel* data = button->ensure_data_node()) {
+    data->fighter_update();
     data->show();
     data->set_facing(opponent_dir());
   }
@@ -411,6 +413,18 @@ void ActionPanel::activate() {
   active_ = true;
   locked_in_ = false;
   lock_in_pressed_ = false;
+  forfeit_tried_ = false;
+  // The steering wheel tells how strong steering is in the combo under way, and where it pointed last.
+  const sim::Fighter* opponent = fighter_->opponent();
+  QString di_label = "DI";
+  if (opponent && opponent->visible_combo_count > 0)
+    di_label += QString::asprintf(" x%.1f", std::stod(fighter_->get_di_scaling(false, 1).to_string()));
+  di_->set_label(di_label);
+  if (game_->show_last_di_state)
+    di_->set_last_di(engine::Dictionary{{"x", fighter_->current_di.x.to_int_round()},
+                                        {"y", fighter_->current_di.y.to_int_round()}});
+  else
+    di_->set_last_di(engine::Variant());
   refresh_last_move();
   undo_button_->setEnabled(game_->current_tick != 0);
   reverse_button_->setEnabled(false);
@@ -427,6 +441,7 @@ void ActionPanel::activate() {
     hide();
   }
   if (fighter_->will_forfeit) {
+    forfeit_tried_ = true;
     on_action_submitted("Forfeit");
     fighter_->dummy = true;
   }
@@ -497,7 +512,11 @@ void ActionPanel::frame() {
     feint_button_->setPalette(p);
   }
   if (active_) {
-    if (fighter_->will_forfeit) on_action_submitted("Forfeit");
+    // Once a turn: a refused forfeit is logged once, not every frame.
+    if (fighter_->will_forfeit && !forfeit_tried_) {
+      forfeit_tried_ = true;
+      on_action_submitted("Forfeit");
+    }
     di_->set_flash(fighter_->busy_interrupt &&
                    dynamic_cast<const sim::CharacterState*>(fighter_->current_state()) &&
                    static_cast<const sim::CharacterState*>(fighter_->current_state())->type ==

@@ -133,6 +133,7 @@ class ActionPanel : public QWidget {
   bool can_lock_in_ = true;
   int preview_block_ = 0;
   int opening_frames_ = 0;
+  bool forfeit_tried_ = false;
   std::vector<std::optional<std::string>> buffered_ui_actions_;
   std::string last_refusal_;
 

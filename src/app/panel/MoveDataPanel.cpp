@@ -15,6 +15,8 @@
 #include "app/panel/EightWay.h"
 #include "app/panel/SemicirclePlot.h"
 #include "app/panel/XYPlot.h"
+#include "sim/fighter/Fighter.h"
+#include "sim/states/CharacterState.h"
 
 namespace app {
 
@@ -216,8 +218,11 @@ engine::Variant MoveDataPanel::sanitized(const sim::MoveOption& option, const en
 engine::Variant MoveDataPanel::get_data() const {
   if (widgets_.empty()) return {};
   std::vector<engine::Variant> values;
-  for (std::size_t i = 0; i < widgets_.size(); ++i)
-    values.push_back(sanitized(options_.widgets()[i], widgets_[i]->get_data()));
+  for (std::size_t i = 0; i < widgets_.size(); ++i) {
+    const sim::MoveOption& option = options_.widgets()[i];
+    values.push_back(homing_now(option) ? engine::Variant("homing")
+                                        : sanitized(option, widgets_[i]->get_data()));
+  }
   return options_.panel_value(values);
 }
 
@@ -230,6 +235,17 @@ int MoveDataPanel::get_facing() const {
 void MoveDataPanel::set_facing(int facing) {
   for (DataWidget* w : widgets_)
     if (w->has_facing()) w->set_facing(facing);
+}
+
+bool MoveDataPanel::homing_now(const sim::MoveOption& option) const {
+  if (option.kind != sim::MoveOption::Kind::Vector || !option.homing || !state_) return false;
+  const sim::Fighter* fighter = state_->fighter();
+  return fighter && fighter->visible_combo_count <= 0;
+}
+
+void MoveDataPanel::fighter_update() {
+  for (std::size_t i = 0; i < widgets_.size(); ++i)
+    widgets_[i]->setVisible(!homing_now(options_.widgets()[i]));
 }
 
 void MoveDataPanel::frame() {

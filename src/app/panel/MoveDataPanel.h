@@ -32,6 +32,10 @@ class MoveDataPanel : public QWidget {
   void set_facing(int facing);
   // Once a frame: lets the widgets announce finished changes.
   void frame();
+  // Adapts the widgets to the fighter's state: a homing aim is shown only while comboing (outside a
+  // combo the move aims at the opponent itself and the value is the text "homing").
+  void fighter_update();
+  bool homing_now(const sim::MoveOption& option) const;
   const std::vector<DataWidget*>& widgets() const { return widgets_; }
   DataWidget* widget(const QString& name) const;
   const sim::CharacterState* state() const { return state_; }

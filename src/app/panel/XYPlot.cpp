@@ -171,6 +171,11 @@ void XYPlot::set_flash(bool on) {
   update();
 }
 
+void XYPlot::set_label(const QString& text) {
+  caption_ = text;
+  update();
+}
+
 void XYPlot::emit_now() {
   last_emitted_ = percent(value_, radius());
   Q_EMIT data_changed();
@@ -270,7 +275,7 @@ void XYPlot::paintEvent(QPaintEvent* /*event*/) {
   QFont font = p.font();
   font.setPixelSize(8);
   p.setFont(font);
-  p.drawText(QRectF(0, 0, width(), CAPTION_HEIGHT), Qt::AlignLeft | Qt::AlignVCenter, objectName());
+  p.drawText(QRectF(0, 0, width(), CAPTION_HEIGHT), Qt::AlignLeft | Qt::AlignVCenter, label());
   const QPointF centre = panel_origin() + midpoint();
   const double r = radius();
   const Settings& s = settings_;

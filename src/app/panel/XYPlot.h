@@ -74,6 +74,9 @@ class XYPlot : public DataWidget {
   void set_last_di(const engine::Variant& di);
   std::optional<QPointF> last_di_pos() const { return last_di_; }
   void set_flash(bool on);
+  // The caption (the widget's name until set).
+  void set_label(const QString& text);
+  QString label() const { return caption_.isEmpty() ? objectName() : caption_; }
   // The quick-cast switch and ghost speed factor, from the options.
   bool quick_cast = true;
   double ghost_speed_factor = 1.0;
@@ -108,6 +111,7 @@ class XYPlot : public DataWidget {
   QPointF value_{0.0, 0.0};
   std::optional<QPointF> last_di_;
   bool flash_ = false;
+  QString caption_;
   bool dragging_ = false;
   std::optional<engine::Dictionary> last_emitted_;
   std::optional<std::pair<double, QPointF>> last_tap_;

@@ -231,6 +231,42 @@ TEST_F(ActionPanelTest, NeverSubmitsARecordTheFighterWouldRefuse) {
   EXPECT_EQ(submitted_[0][0].action, "Continue");  // the refusal put the choice back on Hold
 }
 
+TEST_F(ActionPanelTest, TheTurnOpensOnHoldWithTheTurnOptionsSet) {
+  open();
+  ActionPanel& p = panel(1);
+  EXPECT_TRUE(p.active());
+  EXPECT_FALSE(p.isHidden());
+  EXPECT_EQ(p.current_button(), p.hold_button());
+  // Hold is not reversible and cannot feint; without a combo the wheel reads plain "DI".
+  EXPECT_FALSE(p.reverse_button()->isEnabled());
+  EXPECT_FALSE(p.feint_button()->isEnabled());
+  EXPECT_EQ(p.di()->label(), "DI");
+  EXPECT_FALSE(p.di()->last_di_pos().has_value());
+  // Nothing to take back at the first tick.
+  EXPECT_EQ(p.undo_button()->isEnabled(), world_.game().current_tick != 0);
+  if (world_.game().current_tick == 0) {
+    EXPECT_FALSE(p.try_undo());
+  }
+  // A second opening in the same turn changes nothing.
+  p.button("Jump")->click();
+  p.activate();
+  EXPECT_EQ(p.current_button(), p.button("Jump"));
+}
+
+TEST_F(ActionPanelTest, TheSuperJumpAimsAtTheOpponentOutsideCombos) {
+  open();
+  MoveButton* jump = panel(1).button("SuperJump");
+  ASSERT_TRUE(jump && !jump->isHidden());
+  jump->click();
+  ASSERT_EQ(panel(1).fighter()->visible_combo_count, 0);
+  EXPECT_EQ(jump->get_data(), engine::Variant("homing"));
+  EXPECT_TRUE(jump->data_node()->widget("JumpArc")->isHidden());
+  panel(1).request_lock_in();
+  panel_frames(4);
+  ASSERT_EQ(submitted_[0].size(), 1u);
+  EXPECT_EQ(submitted_[0][0].data, engine::Variant("homing"));
+}
+
 TEST(MoveDataPanelTest, SanitizedValuesAreAccepted) {
   sim::MoveOption vector;
   vector.name = "Arc";
