@@ -1,9 +1,12 @@
 #include "app/panel/ActionPanel.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -182,7 +185,10 @@ MoveButton* ActionPanel::create_button(const std::string& name, const std::strin
     }
   }
   connect(b, &MoveButton::data_changed, this, [this] { send_ui_action(); });
-  connect(b, &MoveButton::was_pressed, this, [this, b] { select(b); });
+  connect(b, &MoveButton::was_pressed, this, [this, b] {
+    select(b);
+    set_focused_container(b->container ? b->container : box("Movement"));
+  });
   return b;
 }
 
@@ -206,6 +212,9 @@ void ActionPanel::init(sim::Game* game, const PoseLibrary* poses) {
   poses_ = poses;
   fighter_ = game ? game->get_player(player_id_) : nullptr;
   if (!fighter_) return;
+  if (mobile_)
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild_mobile_turn_bar(); }, Qt::QueuedConnection);
   di_container_->setVisible(fighter_->di_enabled);
   // One button per menu move, in the order the walk over the fighter's categories first meets it,
   // in the box of the move's own category.
@@ -223,6 +232,7 @@ void ActionPanel::init(sim::Game* game, const PoseLibrary* poses) {
     }
   }
   sort_categories();
+  apply_box_sizes();
   // Hold: made in the Movement box, then moved to the turn buttons; the box no longer owns it.
   hold_ = create_button("Continue", "Hold", "Movement", 0, nullptr);
   hold_->setObjectName("ContinueButton");
@@ -245,6 +255,7 @@ void ActionPanel::reset() {
   buttons_.clear();
   boxes_.clear();
   hold_ = nullptr;
+  focused_ = nullptr;
   current_button_ = nullptr;
   current_action_.reset();
   buffered_ui_actions_.clear();
@@ -450,6 +461,7 @@ void ActionPanel::activate() {
     on_action_submitted("Continue");
     current_action_ = "Continue";
   }
+  focus_first_visible_box();
   // The rest of the opening waits a frame, so that the Hold preview carries the settled options.
   opening_frames_ = 1;
 }
@@ -541,8 +553,127 @@ void ActionPanel::frame() {
     buffered_ui_actions_.clear();
     send_preview(last);
   }
+  if (mobile_) sync_mobile_turn_bar();
   // While the match runs the panels are out of the way.
   if (!game_->is_waiting_on_player() && !isHidden()) hide();
+}
+
+}  // namespace app
+
+namespace app {
+
+// ---- Touch layout ----
+
+void ActionPanel::adjust_ui(bool is_mobile) {
+  mobile_ = is_mobile;
+  turn_buttons_->setVisible(!is_mobile);
+  category_container_->setMinimumHeight(is_mobile ? CATEGORY_HEIGHT_MOBILE : CATEGORY_HEIGHT_DEFAULT);
+  apply_box_sizes();
+  if (is_mobile)
+    rebuild_mobile_turn_bar();
+  else if (mobile_bar_)
+    mobile_bar_->hide();
+}
+
+void ActionPanel::apply_box_sizes() {
+  for (CategoryBox* b : boxes_) {
+    const QSize size = !mobile_ ? QSize(52, 67) : b == focused_ ? QSize(166, 86) : QSize(35, 86);
+    b->setMinimumSize(size);
+    b->label()->setText(!mobile_ || b == focused_ ? QString::fromStdString(b->category_name())
+                                                  : QString::fromStdString(b->category_name().substr(0, 3)));
+    if (!mobile_ || b == focused_) b->refresh();
+  }
+}
+
+void ActionPanel::set_focused_container(CategoryBox* box) {
+  focused_ = box;
+  apply_box_sizes();
+}
+
+void ActionPanel::focus_first_visible_box() {
+  if (focused_ && std::find(boxes_.begin(), boxes_.end(), focused_) != boxes_.end() && !focused_->isHidden())
+    return;
+  for (const char* category : {"Movement", "Attack", "Special", "Super", "Defense"}) {
+    CategoryBox* b = box(category);
+    if (b && !b->isHidden()) {
+      set_focused_container(b);
+      return;
+    }
+  }
+}
+
+void ActionPanel::rebuild_mobile_turn_bar() {
+  delete mobile_bar_;
+  mobile_pairs_.clear();
+  mobile_bar_ = new QWidget(this);
+  mobile_bar_->setObjectName("MobileTurnBar");
+  auto* bar = new QHBoxLayout(mobile_bar_);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setSpacing(2);
+  struct Source {
+    QAbstractButton* button;
+    bool toggle;
+  };
+  std::vector<Source> sources = {{auto_button_, true},  {undo_button_, false}, {reverse_button_, true},
+                                 {feint_button_, true}, {hold_, true},         {select_button_, false}};
+  if (player_id_ != 1) std::reverse(sources.begin(), sources.end());
+  for (const Source& source : sources) {
+    if (!source.button) continue;
+    QAbstractButton* copy = nullptr;
+    if (source.toggle && source.button != hold_) {
+      copy = new QCheckBox(source.button->text(), mobile_bar_);
+    } else {
+      copy = new QPushButton(source.button->text(), mobile_bar_);
+      copy->setCheckable(source.toggle);
+    }
+    copy->setObjectName(source.button->objectName() + "Copy");
+    copy->setMinimumHeight(20);
+    copy->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(copy, 1);
+    QPointer<QAbstractButton> src(source.button);
+    if (source.toggle) {
+      connect(copy, &QAbstractButton::toggled, this, [this, src](bool on) {
+        if (relaying_ || !src) return;
+        relaying_ = true;
+        // Hold is selected by its click; the other toggles take the copy's state and queue a preview.
+        if (src == hold_) {
+          Q_EMIT hold_->was_pressed(hold_->action_name());
+        } else {
+          src->setChecked(on);
+          Q_EMIT src->clicked(on);
+        }
+        relaying_ = false;
+      });
+    } else {
+      connect(copy, &QAbstractButton::clicked, this, [src] {
+        if (src && src->isEnabled()) Q_EMIT src->clicked();
+      });
+    }
+    mobile_pairs_.emplace_back(copy, source.button);
+  }
+  static_cast<QVBoxLayout*>(layout())->addWidget(mobile_bar_);
+  mobile_bar_->setVisible(mobile_);
+  sync_mobile_turn_bar();
+}
+
+void ActionPanel::sync_mobile_turn_bar() {
+  if (!mobile_bar_) return;
+  relaying_ = true;
+  for (auto& [copy, source] : mobile_pairs_) {
+    copy->setVisible(!source->isHidden());
+    copy->setEnabled(source->isEnabled());
+    copy->setText(source->text());
+    const bool blocked = copy->blockSignals(true);
+    copy->setChecked(source->isChecked());
+    copy->blockSignals(blocked);
+  }
+  relaying_ = false;
+}
+
+std::vector<QAbstractButton*> ActionPanel::mobile_turn_buttons() const {
+  std::vector<QAbstractButton*> out;
+  for (const auto& pair : mobile_pairs_) out.push_back(pair.first);
+  return out;
 }
 
 }  // namespace app

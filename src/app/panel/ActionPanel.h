@@ -21,6 +21,7 @@
 
 #include "engine/Variant.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
@@ -74,6 +75,19 @@ class ActionPanel : public QWidget {
                            const std::optional<engine::Variant>& extra = std::nullopt);
   void frame();
 
+  // ---- Touch layout ----
+  static constexpr int CATEGORY_HEIGHT_DEFAULT = 67;
+  static constexpr int CATEGORY_HEIGHT_MOBILE = 86;
+  // The desktop turn buttons give way to a bar of larger copies; the boxes shrink to strips of which
+  // the focused one is wide.
+  void adjust_ui(bool is_mobile);
+  bool is_mobile() const { return mobile_; }
+  void set_focused_container(CategoryBox* box);
+  CategoryBox* focused_container() const { return focused_; }
+  QWidget* mobile_turn_bar() const { return mobile_bar_; }
+  // The bar's copies, in bar order.
+  std::vector<QAbstractButton*> mobile_turn_buttons() const;
+
   // ---- Access ----
   int player_id() const { return player_id_; }
   sim::Fighter* fighter() const { return fighter_; }
@@ -112,6 +126,10 @@ class ActionPanel : public QWidget {
   void submit_lock_in();
   void update_select_button();
   void refresh_last_move();
+  void rebuild_mobile_turn_bar();
+  void sync_mobile_turn_bar();
+  void apply_box_sizes();
+  void focus_first_visible_box();
   int opponent_dir() const;
 
   int player_id_ = 1;
@@ -156,6 +174,12 @@ class ActionPanel : public QWidget {
   QLabel* last_move_data_ = nullptr;
   QLabel* you_label_ = nullptr;
   const PoseLibrary* poses_ = nullptr;
+  bool mobile_ = false;
+  CategoryBox* focused_ = nullptr;
+  QWidget* mobile_bar_ = nullptr;
+  // Copy and source, in bar order.
+  std::vector<std::pair<QAbstractButton*, QAbstractButton*>> mobile_pairs_;
+  bool relaying_ = false;
 };
 
 }  // namespace app

@@ -162,6 +162,8 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
     connect(panel, &ActionPanel::action_clicked, this,
             [this, side](const std::string& action, const engine::Variant& data,
                          const engine::Variant& extra) { on_action_clicked(action, data, extra, side); });
+    panel->adjust_ui(global_.mobile_ui);
+    connect(&global_, &Global::mobile_ui_changed, panel, &ActionPanel::adjust_ui);
     panels_[side - 1] = panel;
   }
   panels_[0]->set_opponent(panels_[1]);

@@ -3,6 +3,7 @@
 // preview per frame carrying the final choice, and no record the fighter would refuse.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -265,6 +266,46 @@ TEST_F(ActionPanelTest, TheSuperJumpAimsAtTheOpponentOutsideCombos) {
   panel_frames(4);
   ASSERT_EQ(submitted_[0].size(), 1u);
   EXPECT_EQ(submitted_[0][0].data, engine::Variant("homing"));
+}
+
+TEST_F(ActionPanelTest, TouchLayoutMirrorsTheTurnButtonsOnABar) {
+  open();
+  for (auto& p : panels_) p->adjust_ui(true);
+  const auto names = [](const ActionPanel& p) {
+    std::vector<std::string> out;
+    for (QAbstractButton* b : p.mobile_turn_buttons()) out.push_back(b->objectName().toStdString());
+    return out;
+  };
+  const std::vector<std::string> side1 = {"AutoButtonCopy",  "UndoButtonCopy",     "ReverseButtonCopy",
+                                          "FeintButtonCopy", "ContinueButtonCopy", "SelectButtonCopy"};
+  EXPECT_EQ(names(panel(1)), side1);
+  EXPECT_EQ(names(panel(2)), std::vector<std::string>(side1.rbegin(), side1.rend()));
+  EXPECT_TRUE(panel(1).findChild<QWidget*>("TurnButtons")->isHidden());
+  // The focused box is the first shown of the fixed order; picking a move focuses its box.
+  EXPECT_EQ(panel(1).focused_container(), panel(1).box("Movement"));
+  panel(1).button("BlockHigh")->click();
+  EXPECT_EQ(panel(1).focused_container(), panel(1).box("Defense"));
+  EXPECT_EQ(panel(1).box("Defense")->minimumSize(), QSize(166, 86));
+  EXPECT_EQ(panel(1).box("Movement")->minimumSize(), QSize(35, 86));
+  // A disabled source keeps its copy disabled; a toggle of a copy relays to its source.
+  panel_frames(1);
+  panel(1).select_button()->setEnabled(false);
+  panel_frames(1);
+  QAbstractButton* select_copy = panel(1).mobile_turn_buttons().back();
+  EXPECT_FALSE(select_copy->isEnabled());
+  previews_[0].clear();
+  QAbstractButton* reverse_copy = panel(1).mobile_turn_buttons()[2];
+  ASSERT_TRUE(reverse_copy->isEnabled());
+  reverse_copy->click();
+  EXPECT_TRUE(panel(1).reverse_button()->isChecked());
+  panel_frames(1);
+  ASSERT_EQ(previews_[0].size(), 1u);
+  EXPECT_EQ(previews_[0][0].extra.as_dictionary().get("reverse"), engine::Variant(true));
+  // Back on the desktop the bar is hidden and the turn buttons return.
+  panel(1).adjust_ui(false);
+  EXPECT_TRUE(panel(1).mobile_turn_bar()->isHidden());
+  EXPECT_FALSE(panel(1).findChild<QWidget*>("TurnButtons")->isHidden());
+  EXPECT_EQ(panel(1).box("Defense")->minimumSize(), QSize(52, 67));
 }
 
 TEST(MoveDataPanelTest, SanitizedValuesAreAccepted) {
