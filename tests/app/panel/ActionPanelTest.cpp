@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -306,6 +307,27 @@ TEST_F(ActionPanelTest, TouchLayoutMirrorsTheTurnButtonsOnABar) {
   EXPECT_TRUE(panel(1).mobile_turn_bar()->isHidden());
   EXPECT_FALSE(panel(1).findChild<QWidget*>("TurnButtons")->isHidden());
   EXPECT_EQ(panel(1).box("Defense")->minimumSize(), QSize(52, 67));
+}
+
+TEST_F(ActionPanelTest, TheLastMoveDisplayShowsTheSidesLastRecordedMove) {
+  open();
+  const auto last_move = [this](int side) {
+    return panel(side).findChild<QLabel*>("LastMoveLabel")->text().toStdString();
+  };
+  // No record yet: the fighter's current move.
+  EXPECT_EQ(last_move(1), "Wait");
+  panel(1).button("Jump")->click();
+  panel(1).request_lock_in();
+  panel(2).request_lock_in();
+  panel_frames(4);
+  ASSERT_EQ(submitted_[0].size(), 1u);
+  ASSERT_EQ(submitted_[1].size(), 1u);
+  world_.frame();
+  world_.run_to_turn();
+  open();
+  EXPECT_EQ(last_move(1), "Jump");
+  // "Continue" names no move: side 2 shows its current one.
+  EXPECT_EQ(last_move(2), panel(2).fighter()->current_state_name());
 }
 
 TEST(MoveDataPanelTest, SanitizedValuesAreAccepted) {
