@@ -1,4 +1,5 @@
 #include "app/shell/MainScene.h"
+#include "app/panel/ActionPanel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "app/audio/MatchSounds.h"
 #include "app/audio/SoundBank.h"
 #include "app/audio/SoundPlayer.h"
+#include "app/panel/ActionPanel.h"
 #include "app/shell/DebugRegistry.h"
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
@@ -167,6 +169,19 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   connect(ghost_speed_, &GhostSpeed::value_changed, this, [this] {
     if (game_) _start_ghost();
   });
+  for (int side = 1; side <= 2; ++side) {
+    auto* panel = new ActionPanel(side, &window);
+    panel->setGeometry(side == 1 ? 0 : Global::RESOLUTION_WIDTH / 2, Global::RESOLUTION_HEIGHT - 150,
+                       Global::RESOLUTION_WIDTH / 2, 150);
+    connect(panel, &ActionPanel::action_clicked, this,
+            [this, side](const std::string& action, const engine::Variant& data,
+                         const engine::Variant& extra) { on_action_clicked(action, data, extra, side); });
+    panel->adjust_ui(global_.mobile_ui);
+    connect(&global_, &Global::mobile_ui_changed, panel, &ActionPanel::adjust_ui);
+    panels_[side - 1] = panel;
+  }
+  panels_[0]->set_opponent(panels_[1]);
+  panels_[1]->set_opponent(panels_[0]);
 
   sounds_ = new MatchSounds(this);
   ghost_my_turn_sound_ = new SoundPlayer(this);
@@ -195,8 +210,8 @@ MainScene::~MainScene() {
   if (ghost_my_turn_sound_) ghost_my_turn_sound_->exit_tree();
   free_game();
   // The widgets call back into this controller; they go with it, not later with the window.
-  for (QWidget* widget : std::initializer_list<QWidget*>{view_, speed_lines_, hud_layer_, game_ui_, ui_layer_,
-                                                         replay_controls_, ghost_speed_}) {
+  for (QWidget* widget : std::initializer_list<QWidget*>{panels_[0], panels_[1], view_, speed_lines_, hud_layer_,
+                                                         game_ui_, ui_layer_, replay_controls_, ghost_speed_}) {
     delete widget;
   }
 }
@@ -324,6 +339,7 @@ void MainScene::setup_game(bool singleplayer, const engine::Dictionary& match_da
 void MainScene::free_game() {
   if (!game_) return;
   hud_->unbind();
+  for (ActionPanel* panel : panels_) panel->reset();
   view_->set_game(nullptr);
   sim::Game* old = game_;
   game_ = nullptr;
@@ -396,6 +412,12 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   ui_layer_->raise();
   hud_->init(game);
   replay_controls_->show();
+  for (int side = 1; side <= 2; ++side) {
+    ActionPanel* panel = panels_[side - 1];
+    panel->auto_fc = global_.auto_fc;
+    panel->init(game, poses_for(character_name(data, side)));
+    panel->raise();
+  }
   global_.set_screen_to_world([this](engine::Vector2 p) { return view_->screen_to_world(p); });
 }
 
@@ -457,6 +479,7 @@ void MainScene::physics_frame() {
     view_->show_state();
   }
   update_hud();
+  for (ActionPanel* panel : panels_) panel->frame();
   if (playback_rebuild_pending_) {
     playback_rebuild_pending_ = false;
     _on_playback_requested();
@@ -555,6 +578,8 @@ void MainScene::feed_speed_lines() {
 void MainScene::_on_player_actionable() {
   if (MainHooks* h = hooks()) h->turn_ui_opened();
   ghost_wait_frames_ = GHOST_WAIT_FRAMES;
+  if (!replays_.playback)
+    for (ActionPanel* panel : panels_) panel->activate();
   start_ghost();
   _maybe_save_backup();
   _reset_save_replay_button();

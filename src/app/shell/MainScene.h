@@ -48,6 +48,7 @@ class GhostSpeed;
 class Global;
 class HudLayer;
 class Hotkeys;
+class ActionPanel;
 class MainHooks;
 class MatchSounds;
 class MatchView;
@@ -129,6 +130,8 @@ class MainScene : public QObject {
   const engine::Dictionary& match_data() const { return match_data_; }
   bool singleplayer() const { return singleplayer_; }
   MatchView* view() const { return view_; }
+  // The action panel of side 1 or 2.
+  ActionPanel* action_panel(std::int64_t side) const { return side == 2 ? panels_[1] : panels_[0]; }
   SpeedLines* speed_lines() const { return speed_lines_; }
   MatchSounds* sounds() const { return sounds_; }
   QWidget* pause_panel() const { return pause_panel_; }
@@ -216,6 +219,7 @@ class MainScene : public QObject {
   QWidget* hud_layer_ = nullptr;
   QWidget* game_ui_ = nullptr;
   MatchView* view_ = nullptr;
+  std::array<ActionPanel*, 2> panels_{};
   SpeedLines* speed_lines_ = nullptr;
   QLabel* error_label_ = nullptr;
   std::array<QLabel*, 2> debug_labels_{};

@@ -41,7 +41,7 @@ double SimplexNoise::raw_2d(double xin, double yin) const {
   const double y2 = y0 - 1.0 + 2.0 * G2;
   const int ii = static_cast<int>(static_cast<std::int64_t>(i) & 255);
   const int jj = static_cast<int>(static_cast<std::int64_t>(j) & 255);
-  const auto corner = [this](int gi, double x, double y) {
+  const auto corner = [](int gi, double x, double y) {
     double t0 = 0.5 - x * x - y * y;
     if (t0 < 0.0) return 0.0;
     t0 *= t0;

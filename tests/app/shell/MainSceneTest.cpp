@@ -446,8 +446,13 @@ TEST_F(MainSceneTest, HooksAreCalledOnlyWhileModsAreActive) {
   ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
   run_to_turn();
   scene_->on_action_clicked("Jump", {}, {}, 2);
-  // The turn opening announces each side's branch.
-  const std::vector<std::string> expected = {"match_ready", "game_setup", "turn_ui_opened", "turn_ui_opened",
+  // The turn opening announces each side's branch; the panels preview Hold a frame after the first.
+  const std::vector<std::string> expected = {"match_ready",
+                                             "game_setup",
+                                             "turn_ui_opened",
+                                             "action_clicked 1 Continue",
+                                             "action_clicked 2 Continue",
+                                             "turn_ui_opened",
                                              "action_clicked 2 Jump"};
   EXPECT_EQ(active.calls, expected);
 }

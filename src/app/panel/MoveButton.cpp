@@ -1,0 +1,97 @@
+#include "app/panel/MoveButton.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include <map>
+#include <tuple>
+
+#include "app/panel/MoveDataPanel.h"
+#include "app/view/FighterPainter.h"
+#include "app/view/PoseLibrary.h"
+#include "app/view/Skeleton.h"
+#include "sim/states/CharacterState.h"
+
+namespace app {
+
+MoveButton::MoveButton(const std::string& action_name, const std::string& title,
+                       const sim::CharacterState* state, QWidget* parent)
+    : QToolButton(parent), action_name_(action_name), action_title_(title), state_(state) {
+  setObjectName(QString::fromStdString(action_name));
+  setCheckable(true);
+  setFocusPolicy(Qt::NoFocus);
+  setToolTip(QString::fromStdString(title));
+  if (is_hold()) {
+    setText(QString::fromStdString(title));
+    setMinimumSize(36, 18);
+  } else {
+    setFixedSize(ICON_SIZE + 4, ICON_SIZE + 4);
+    setIconSize(QSize(ICON_SIZE, ICON_SIZE));
+  }
+  // Whichever way it toggled, the click reports the move: clicking the selected move keeps it.
+  connect(this, &QToolButton::clicked, this, [this] { Q_EMIT was_pressed(action_name_); });
+}
+
+bool MoveButton::is_reversible() const { return state_ && state_->flip_allowed() && state_->reversible; }
+
+void MoveButton::set_data_node(MoveDataPanel* panel) {
+  data_node_ = panel;
+  if (panel) connect(panel, &MoveDataPanel::data_changed, this, &MoveButton::data_changed);
+}
+
+MoveDataPanel* MoveButton::ensure_data_node() {
+  if (!data_node_ && make_data_) {
+    std::function<MoveDataPanel*()> make = std::move(make_data_);
+    make_data_ = nullptr;
+    set_data_node(make());
+  }
+  return data_node_;
+}
+
+engine::Variant MoveButton::get_data() const {
+  return data_node_ ? data_node_->get_data() : engine::Variant();
+}
+
+void MoveButton::set_pressed_no_signal(bool on) {
+  const bool blocked = blockSignals(true);
+  setChecked(on);
+  blockSignals(blocked);
+  if (is_hold()) {
+    // Hold shows its selection by colour only.
+    QPalette p = palette();
+    p.setColor(QPalette::ButtonText, on ? QColor(0, 255, 255) : QColor(Qt::white));
+    setPalette(p);
+  }
+}
+
+QPixmap MoveButton::make_icon(const PoseLibrary& poses, const std::string& state_name, std::int64_t tick,
+                              bool mirrored) {
+  // Icons depend only on the body, the pose and the mirroring: drawn once, shared by every rebuild.
+  static std::map<std::tuple<const PoseLibrary*, std::string, std::int64_t, bool>, QPixmap> cache;
+  const auto key = std::make_tuple(&poses, state_name, tick, mirrored);
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  QPixmap pixmap(ICON_SIZE * 2, ICON_SIZE * 2);
+  pixmap.setDevicePixelRatio(2.0);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  Skeleton skeleton(poses.body());
+  skeleton.set_pose(poses.sample(state_name, tick));
+  // The figure stands about 40 units tall from its feet: fit it to the icon, feet near the bottom.
+  painter.translate(ICON_SIZE / 2.0, ICON_SIZE - 1.0);
+  painter.scale(0.5, 0.5);
+  FighterColors colors{QColor(235, 235, 235), QColor(20, 20, 20), 1.0};
+  FighterPainter::draw(painter, skeleton, engine::Vector2{0.0, 0.0}, mirrored ? -1 : 1, colors);
+  painter.end();
+  cache.emplace(key, pixmap);
+  return pixmap;
+}
+
+void MoveButton::draw_icon(const PoseLibrary& poses, int side) {
+  if (!state_) return;
+  const bool mirrored = side != 1 && state_->flip_icon;
+  // The move's characteristic moment: half-way through its animation.
+  setIcon(QIcon(make_icon(poses, action_name_, state_->anim_length / 2, mirrored)));
+}
+
+}  // namespace app

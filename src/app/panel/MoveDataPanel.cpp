@@ -1,0 +1,261 @@
+#include "app/panel/MoveDataPanel.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/panel/CountOption.h"
+#include "app/panel/EightWay.h"
+#include "app/panel/SemicirclePlot.h"
+#include "app/panel/XYPlot.h"
+#include "sim/fighter/Fighter.h"
+#include "sim/states/CharacterState.h"
+
+namespace app {
+
+namespace {
+
+QString qname(const std::string& s) { return QString::fromStdString(s); }
+
+// A horizontal slider: {"x": n}, announced when the mouse lets go.
+class SliderWidget : public DataWidget {
+ public:
+  SliderWidget(const sim::MoveOption& option, QWidget* parent) : DataWidget(parent) {
+    setObjectName(qname(option.name));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(objectName(), this));
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setObjectName("HSlider");
+    slider_->setRange(static_cast<int>(option.min), static_cast<int>(option.max));
+    slider_->setValue(static_cast<int>(option.default_value.as_dictionary().get("x").to_int()));
+    slider_->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(slider_);
+    connect(slider_, &QSlider::valueChanged, this, [this] { waiting_ = true; });
+  }
+  engine::Variant get_data() const override {
+    return engine::Dictionary{{"x", static_cast<std::int64_t>(slider_->value())}};
+  }
+  void frame() override {
+    if (!waiting_ || slider_->isSliderDown()) return;
+    waiting_ = false;
+    Q_EMIT data_changed();
+  }
+
+ private:
+  QSlider* slider_ = nullptr;
+  bool waiting_ = false;
+};
+
+// A bare whole number.
+class NumberWidget : public DataWidget {
+ public:
+  NumberWidget(const sim::MoveOption& option, QWidget* parent) : DataWidget(parent) {
+    setObjectName(qname(option.name));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(objectName(), this));
+    spin_ = new QSpinBox(this);
+    spin_->setRange(static_cast<int>(option.min), static_cast<int>(option.max));
+    spin_->setValue(static_cast<int>(option.default_value.to_int()));
+    layout->addWidget(spin_);
+    connect(spin_, &QSpinBox::valueChanged, this, [this] { Q_EMIT data_changed(); });
+  }
+  engine::Variant get_data() const override { return static_cast<std::int64_t>(spin_->value()); }
+
+ private:
+  QSpinBox* spin_ = nullptr;
+};
+
+class CheckWidget : public DataWidget {
+ public:
+  CheckWidget(const sim::MoveOption& option, QWidget* parent) : DataWidget(parent) {
+    setObjectName(qname(option.name));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    box_ = new QCheckBox(objectName(), this);
+    box_->setChecked(option.default_value.to_bool());
+    box_->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(box_);
+    connect(box_, &QCheckBox::toggled, this, [this] { Q_EMIT data_changed(); });
+  }
+  engine::Variant get_data() const override { return box_->isChecked(); }
+
+ private:
+  QCheckBox* box_ = nullptr;
+};
+
+// High or low guard: exactly one of the two is pressed after any click.
+class HeightWidget : public DataWidget {
+ public:
+  HeightWidget(const sim::MoveOption& option, QWidget* parent) : DataWidget(parent) {
+    setObjectName(qname(option.name));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    high_ = new QPushButton("High", this);
+    low_ = new QPushButton("Low", this);
+    high_->setObjectName("High");
+    low_->setObjectName("Low");
+    for (QPushButton* b : {high_, low_}) {
+      b->setCheckable(true);
+      b->setFocusPolicy(Qt::NoFocus);
+      layout->addWidget(b);
+    }
+    set_height(option.default_value.as_dictionary().get("y").to_int() == 0, false);
+    connect(high_, &QPushButton::clicked, this, [this] { set_height(true, true); });
+    connect(low_, &QPushButton::clicked, this, [this] { set_height(false, true); });
+  }
+  void set_height(bool high, bool announce) {
+    high_->setChecked(high);
+    low_->setChecked(!high);
+    if (announce) Q_EMIT data_changed();
+  }
+  engine::Variant get_data() const override {
+    return engine::Dictionary{{"x", 0}, {"y", high_->isChecked() ? 0 : 1}};
+  }
+
+ private:
+  QPushButton* high_ = nullptr;
+  QPushButton* low_ = nullptr;
+};
+
+XYPlot::Settings plot_settings(const sim::MoveOption& option) {
+  XYPlot::Settings s;
+  s.panel_type = option.shape == sim::MoveOption::Shape::Half      ? XYPlot::PanelType::Half
+                 : option.shape == sim::MoveOption::Shape::Quarter ? XYPlot::PanelType::Quarter
+                                                                   : XYPlot::PanelType::Full;
+  // A half plot of the lower half opens downward.
+  s.bottom_half = option.shape != sim::MoveOption::Shape::Full && option.y_min >= 0;
+  s.min_length = static_cast<double>(option.min_length) / 100.0;
+  const engine::Dictionary d = option.default_value.as_dictionary();
+  s.default_value =
+      QPointF(static_cast<double>(d.get("x").to_int()), static_cast<double>(d.get("y").to_int()));
+  return s;
+}
+
+DataWidget* make_widget(const sim::MoveOption& option, QWidget* parent) {
+  using Kind = sim::MoveOption::Kind;
+  switch (option.kind) {
+    case Kind::Direction: {
+      std::uint16_t flags = 0;
+      for (std::size_t i = 0; i < 9; ++i)
+        if (option.direction_enabled(sim::MoveOption::direction_x(i), sim::MoveOption::direction_y(i)))
+          flags = static_cast<std::uint16_t>(flags | (1u << i));
+      return new EightWay(qname(option.name), flags, parent);
+    }
+    case Kind::Vector: {
+      auto* plot = new XYPlot(qname(option.name), plot_settings(option), parent);
+      const engine::Dictionary d = option.default_value.as_dictionary();
+      plot->update_value(
+          QPointF(static_cast<double>(d.get("x").to_int()), static_cast<double>(d.get("y").to_int())) /
+          100.0 * plot->radius());
+      return plot;
+    }
+    case Kind::Semicircle: {
+      SemicirclePlot::Host host;
+      host.range = static_cast<double>(option.range);
+      auto* plot = new SemicirclePlot(qname(option.name), host, 80, parent);
+      plot->init();
+      return plot;
+    }
+    case Kind::Slider:
+      return new SliderWidget(option, parent);
+    case Kind::Count:
+      return new CountOption(qname(option.name), option.min, option.max,
+                             option.default_value.as_dictionary().get("count").to_int(), parent);
+    case Kind::Check:
+      return new CheckWidget(option, parent);
+    case Kind::Height:
+      return new HeightWidget(option, parent);
+    case Kind::Number:
+      return new NumberWidget(option, parent);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+MoveDataPanel::MoveDataPanel(const sim::MoveOptions& options, const sim::CharacterState* state,
+                             QWidget* parent)
+    : QWidget(parent), options_(options), state_(state) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(4);
+  for (const sim::MoveOption& option : options_.widgets()) {
+    DataWidget* w = make_widget(option, this);
+    layout->addWidget(w);
+    connect(w, &DataWidget::data_changed, this, &MoveDataPanel::data_changed);
+    widgets_.push_back(w);
+  }
+}
+
+engine::Variant MoveDataPanel::sanitized(const sim::MoveOption& option, const engine::Variant& value) {
+  if (option.value_fault(value, option.name).empty()) return value;
+  if (option.kind == sim::MoveOption::Kind::Vector && value.is_dictionary()) {
+    double x = static_cast<double>(value.as_dictionary().get("x").to_int());
+    double y = static_cast<double>(value.as_dictionary().get("y").to_int());
+    x = std::clamp(x, static_cast<double>(option.x_min), static_cast<double>(option.x_max));
+    y = std::clamp(y, static_cast<double>(option.y_min), static_cast<double>(option.y_max));
+    const double len = std::hypot(x, y);
+    if (len > 0.0 && len < static_cast<double>(option.min_length)) {
+      x = x / len * static_cast<double>(option.min_length);
+      y = y / len * static_cast<double>(option.min_length);
+    }
+    const engine::Variant clamped = engine::Dictionary{{"x", static_cast<std::int64_t>(std::round(x))},
+                                                       {"y", static_cast<std::int64_t>(std::round(y))}};
+    if (option.value_fault(clamped, option.name).empty()) return clamped;
+  }
+  return option.default_value.duplicate(true);
+}
+
+engine::Variant MoveDataPanel::get_data() const {
+  if (widgets_.empty()) return {};
+  std::vector<engine::Variant> values;
+  for (std::size_t i = 0; i < widgets_.size(); ++i) {
+    const sim::MoveOption& option = options_.widgets()[i];
+    values.push_back(homing_now(option) ? engine::Variant("homing")
+                                        : sanitized(option, widgets_[i]->get_data()));
+  }
+  return options_.panel_value(values);
+}
+
+int MoveDataPanel::get_facing() const {
+  for (DataWidget* w : widgets_)
+    if (w->has_facing() && w->facing() != 0) return w->facing();
+  return 0;
+}
+
+void MoveDataPanel::set_facing(int facing) {
+  for (DataWidget* w : widgets_)
+    if (w->has_facing()) w->set_facing(facing);
+}
+
+bool MoveDataPanel::homing_now(const sim::MoveOption& option) const {
+  if (option.kind != sim::MoveOption::Kind::Vector || !option.homing || !state_) return false;
+  const sim::Fighter* fighter = state_->fighter();
+  return fighter && fighter->visible_combo_count <= 0;
+}
+
+void MoveDataPanel::fighter_update() {
+  for (std::size_t i = 0; i < widgets_.size(); ++i)
+    widgets_[i]->setVisible(!homing_now(options_.widgets()[i]));
+}
+
+void MoveDataPanel::frame() {
+  for (DataWidget* w : widgets_) w->frame();
+}
+
+DataWidget* MoveDataPanel::widget(const QString& name) const {
+  for (DataWidget* w : widgets_)
+    if (w->objectName() == name) return w;
+  return nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,353 @@
+#include "app/panel/XYPlot.h"
+
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace app {
+
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+double length(QPointF p) { return std::hypot(p.x(), p.y()); }
+double angle(QPointF p) { return std::atan2(p.y(), p.x()); }
+QPointF polar(double a, double len) { return {std::cos(a) * len, std::sin(a) * len}; }
+
+// The signed difference to - from, in [-PI, PI).
+double angle_diff(double from, double to) {
+  double d = std::fmod(to - from + PI, 2.0 * PI);
+  if (d < 0) d += 2.0 * PI;
+  return d - PI;
+}
+
+// Panel coordinates at the top of the widget: the caption row.
+constexpr double CAPTION_HEIGHT = 10.0;
+
+}  // namespace
+
+XYPlot::XYPlot(const QString& name, const Settings& settings, QWidget* parent)
+    : DataWidget(parent), settings_(settings) {
+  setObjectName(name);
+  // The default is fixed when the plot is made (facing right): later sector changes keep it.
+  settings_.default_value = default_direction(settings_, 1);
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, [this] { quick_cast_timeout(); });
+  reset();
+  setMinimumSize(minimumSizeHint());
+}
+
+double XYPlot::panel_radius(PanelType type) {
+  switch (type) {
+    case PanelType::Full:
+      return 25.0;
+    case PanelType::Half:
+      return 40.0;
+    case PanelType::Quarter:
+      return 45.0;
+  }
+  return 25.0;
+}
+
+QPointF XYPlot::panel_size(PanelType type) {
+  switch (type) {
+    case PanelType::Full:
+      return {50.0, 50.0};
+    case PanelType::Half:
+      return {80.0, 40.0};
+    case PanelType::Quarter:
+      return {45.0, 45.0};
+  }
+  return {50.0, 50.0};
+}
+
+double XYPlot::limit_center(const Settings& s, int facing) {
+  const double a = s.limit_center_degrees * PI / 180.0;
+  return std::atan2(std::sin(a), std::cos(a) * (facing < 0 ? -1.0 : 1.0));
+}
+
+QPointF XYPlot::default_direction(const Settings& s, int facing) {
+  QPointF d = s.default_value;
+  if (d.isNull() && (s.always_max || s.min_length > 0.0))
+    d = s.limit_angle ? polar(limit_center(s, facing), 1.0) : QPointF(0.0, -1.0);
+  else
+    d.setX(d.x() * (facing < 0 ? -1.0 : 1.0));
+  const double len = length(d);
+  return len > 0.0 ? d / len : QPointF(0.0, 0.0);
+}
+
+QPointF XYPlot::place(const Settings& s, int facing, double r, QPointF p, bool from_pointer) {
+  if (from_pointer && length(p) > r) p = p / length(p) * r;
+  const double c = limit_center(s, facing);
+  const double w = s.limit_range_degrees * PI / 180.0;
+  if (p.isNull() && (s.always_max || s.min_length > 0.0))
+    p = s.limit_angle ? polar(c, 1.0) : QPointF(0.0, -1.0);
+  if (s.limit_angle && !p.isNull()) {
+    const double a = angle(p);
+    double centre = c;
+    double d = angle_diff(a, c);
+    if (s.limit_symmetrical) {
+      const double d2 = angle_diff(a, c + PI);
+      if (std::abs(d2) <= std::abs(d)) {
+        centre = c + PI;
+        d = d2;
+      }
+    }
+    if (std::abs(d) > w / 2.0) p = polar(centre - w / 2.0 * (d < 0 ? -1.0 : 1.0), length(p));
+  }
+  if (s.snap && !p.isNull()) {
+    if (s.snap_radius > 0.0 && std::abs(length(p) / r - s.snap_radius) < SNAP_AMOUNT)
+      p = p / length(p) * (s.snap_radius * r);
+    if (s.snap_angles > 0) {
+      const double offset = s.snap_align_to_limit_center && s.limit_angle ? c : 0.0;
+      const double a = angle(p);
+      for (int i = 0; i < s.snap_angles; ++i) {
+        const double dir = offset + i * 2.0 * PI / s.snap_angles;
+        if (std::abs(angle_diff(a, dir)) < SNAP_AMOUNT) p = polar(dir, length(p));
+      }
+    }
+  }
+  if (!p.isNull()) {
+    if (s.always_max)
+      p = p / length(p) * r;
+    else if (length(p) < s.min_length * r)
+      p = p / length(p) * (s.min_length * r);
+  }
+  return p;
+}
+
+engine::Dictionary XYPlot::percent(QPointF p, double r) {
+  return engine::Dictionary{{"x", static_cast<std::int64_t>(std::round(p.x() / r * PERCENT_MAX))},
+                            {"y", static_cast<std::int64_t>(std::round(p.y() / r * PERCENT_MAX))}};
+}
+
+double XYPlot::update_period(double m) {
+  if (!(m > 0.0)) m = 1.0;
+  return 0.3 * (1.0 + 1.0 / m) / 2.0;
+}
+
+engine::Variant XYPlot::get_data() const { return percent(value_, radius()); }
+
+QPointF XYPlot::midpoint() const {
+  const QPointF size = panel_size(settings_.panel_type);
+  double x = std::round(size.x() / 2.0);
+  if (settings_.panel_type == PanelType::Quarter)
+    x = (settings_.left_quarter == (facing_ > 0)) ? size.x() : 1.0;
+  double y = std::round(size.y() / 2.0);
+  if (settings_.panel_type != PanelType::Full) y = settings_.bottom_half ? 1.0 : size.y() - 1.0;
+  return {x, y};
+}
+
+void XYPlot::update_value(QPointF p) {
+  value_ = place(settings_, facing_, radius(), p, false);
+  update();
+}
+
+void XYPlot::reset() { update_value(default_direction(settings_, facing_)); }
+
+void XYPlot::set_facing(int facing) {
+  if (facing == facing_) return;
+  facing_ = facing;
+  update_value(QPointF(-value_.x(), value_.y()));
+}
+
+void XYPlot::set_last_di(const engine::Variant& di) {
+  const std::int64_t x = di.is_dictionary() ? di.as_dictionary().get("x").to_int() : 0;
+  const std::int64_t y = di.is_dictionary() ? di.as_dictionary().get("y").to_int() : 0;
+  if (x == 0 && y == 0)
+    last_di_.reset();
+  else
+    last_di_ = QPointF(std::round(x / PERCENT_MAX * radius()), std::round(y / PERCENT_MAX * radius()));
+  update();
+}
+
+void XYPlot::set_flash(bool on) {
+  if (flash_ == on) return;
+  flash_ = on;
+  update();
+}
+
+void XYPlot::set_label(const QString& text) {
+  caption_ = text;
+  update();
+}
+
+void XYPlot::emit_now() {
+  last_emitted_ = percent(value_, radius());
+  Q_EMIT data_changed();
+}
+
+void XYPlot::emit_if_changed() {
+  const engine::Dictionary now = percent(value_, radius());
+  if (last_emitted_ && engine::Variant(*last_emitted_) == engine::Variant(now)) return;
+  emit_now();
+}
+
+void XYPlot::start_quick_cast() {
+  if (!quick_cast) {
+    timer_.stop();
+    return;
+  }
+  emit_if_changed();
+  timer_.start(static_cast<int>(update_period(ghost_speed_factor) * 1000.0));
+}
+
+void XYPlot::quick_cast_timeout() {
+  if (!dragging_ || !quick_cast) return;
+  emit_if_changed();
+  timer_.start(static_cast<int>(update_period(ghost_speed_factor) * 1000.0));
+}
+
+QPointF XYPlot::panel_origin() const {
+  const double pad = settings_.panel_type == PanelType::Quarter ? 2.5 : 0.0;
+  const double pad_y = settings_.panel_type == PanelType::Half ? 5.0 : pad;
+  return {pad, CAPTION_HEIGHT + pad_y};
+}
+
+void XYPlot::press_at(QPointF pos) {
+  dragging_ = true;
+  value_ = place(settings_, facing_, radius(), pos - panel_origin() - midpoint(), true);
+  update();
+  start_quick_cast();
+}
+
+void XYPlot::drag_to(QPointF pos) {
+  if (!dragging_) return;
+  value_ = place(settings_, facing_, radius(), pos - panel_origin() - midpoint(), true);
+  update();
+}
+
+void XYPlot::release_at(QPointF pos) {
+  if (!dragging_) return;
+  drag_to(pos);
+  dragging_ = false;
+  timer_.stop();
+  emit_if_changed();
+}
+
+void XYPlot::right_click() {
+  reset();
+  emit_now();
+}
+
+void XYPlot::tap_at(QPointF pos, double seconds) {
+  if (last_tap_ && seconds - last_tap_->first <= DOUBLE_TAP_TIME &&
+      QLineF(pos, last_tap_->second).length() <= DOUBLE_TAP_DIST) {
+    dragging_ = false;
+    timer_.stop();
+    last_tap_.reset();
+    right_click();
+    return;
+  }
+  last_tap_ = std::make_pair(seconds, pos);
+  press_at(pos);
+}
+
+QSize XYPlot::minimumSizeHint() const {
+  const QPointF size = panel_size(settings_.panel_type);
+  const QPointF o = panel_origin();
+  return QSize(static_cast<int>(size.x() + 2 * o.x() + 10), static_cast<int>(size.y() + o.y() + 16));
+}
+
+void XYPlot::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    right_click();
+  } else if (event->button() == Qt::LeftButton) {
+    press_at(event->position());
+  }
+  event->accept();
+}
+
+void XYPlot::mouseMoveEvent(QMouseEvent* event) { drag_to(event->position()); }
+
+void XYPlot::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) release_at(event->position());
+}
+
+void XYPlot::paintEvent(QPaintEvent* /*event*/) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QColor(230, 230, 230));
+  QFont font = p.font();
+  font.setPixelSize(8);
+  p.setFont(font);
+  p.drawText(QRectF(0, 0, width(), CAPTION_HEIGHT), Qt::AlignLeft | Qt::AlignVCenter, label());
+  const QPointF centre = panel_origin() + midpoint();
+  const double r = radius();
+  const Settings& s = settings_;
+  const double c = limit_center(s, facing_);
+  const double w = s.limit_range_degrees * PI / 180.0;
+  const auto pie = [&](double from, double to, double rad) {
+    QPolygonF poly;
+    poly << centre;
+    for (int i = 0; i <= 32; ++i) poly << centre + polar(from + (to - from) * i / 32.0, rad);
+    return poly;
+  };
+  p.setPen(Qt::NoPen);
+  p.setBrush(flash_ ? QColor(0x14, 0x14, 0x14) : QColor(0, 0, 0, 217));
+  p.drawEllipse(centre, r, r);
+  const QColor red(255, 0, 0, 64);
+  if (s.snap && s.snap_radius > 0.0) {
+    p.setPen(QPen(QColor(0, 255, 0, 128), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, s.snap_radius * r, s.snap_radius * r);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(red);
+  if (s.limit_angle) {
+    if (s.limit_symmetrical) {
+      p.drawPolygon(pie(c + w / 2, c + PI - w / 2, r - 2));
+      p.drawPolygon(pie(c + PI + w / 2, c + 2 * PI - w / 2, r - 2));
+    } else {
+      p.drawPolygon(pie(c + w / 2, c + 2 * PI - w / 2, r - 2));
+    }
+  }
+  if (!s.always_max && s.min_length > 0.0) {
+    if (s.limit_angle) {
+      p.drawPolygon(pie(c - w / 2, c + w / 2, s.min_length * r));
+      if (s.limit_symmetrical) p.drawPolygon(pie(c + PI - w / 2, c + PI + w / 2, s.min_length * r));
+    } else {
+      p.drawEllipse(centre, s.min_length * r, s.min_length * r);
+    }
+  }
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(255, 255, 255, 166), 1.0));
+  p.drawEllipse(centre, r - 2, r - 2);
+  if (s.snap && s.snap_angles > 0) {
+    const double offset = s.snap_align_to_limit_center && s.limit_angle ? c : 0.0;
+    const int major = s.snap_angles % 4 == 0 ? s.snap_angles / 4 : 1;
+    for (int i = 0; i < s.snap_angles; ++i) {
+      p.setPen(QPen(QColor(255, 255, 255, i % major == 0 ? 64 : 32), 1.0));
+      p.drawLine(centre, centre + polar(offset + i * 2 * PI / s.snap_angles, r - 2));
+    }
+  }
+  // The nub shows the value as it will be read.
+  const engine::Dictionary v = percent(value_, r);
+  const QPointF nub = centre + QPointF(std::round(v.get("x").to_int() / PERCENT_MAX * r),
+                                       std::round(v.get("y").to_int() / PERCENT_MAX * r));
+  if (last_di_) {
+    p.setPen(QPen(QColor(255, 255, 0, 89), 1.0));
+    p.drawLine(centre, centre + *last_di_);
+    p.setBrush(QColor(255, 255, 0, 89));
+    p.drawEllipse(centre + *last_di_, 3, 3);
+  }
+  p.setPen(QPen(Qt::white, 1.0));
+  p.drawLine(centre, nub);
+  p.setBrush(Qt::white);
+  p.drawEllipse(nub, 3, 3);
+  const double vx = static_cast<double>(v.get("x").to_int());
+  const double vy = static_cast<double>(v.get("y").to_int());
+  const QString xs = s.normalize_display ? QString::number(vx / 100.0) : QString::number(vx);
+  const QString ys = s.normalize_display ? QString::number(vy / 100.0) : QString::number(vy);
+  const QPointF size = panel_size(s.panel_type);
+  p.setPen(QColor(200, 200, 200));
+  p.drawText(QRectF(panel_origin().x() + size.x(), panel_origin().y(), 30, size.y()),
+             Qt::AlignLeft | Qt::AlignVCenter, xs);
+  p.drawText(QRectF(panel_origin().x(), panel_origin().y() + size.y(), size.x(), 14), Qt::AlignHCenter, ys);
+}
+
+}  // namespace app

@@ -1,0 +1,121 @@
+#pragma once
+// The vector input plot: a point dragged inside a circle (or a half or quarter circle), its value
+// the point in whole percents of the radius, {"x", "y"} in screen terms. A sector, a shortest
+// length (or always the full length), snap angles and a snap circle restrict the point; the facing
+// mirrors it. While a drag goes on the plot announces its value periodically (quick cast) so the
+// ghost follows the drag; otherwise on release, and on a right click (reset to the default).
+//
+// place() is the whole placement rule, in panel pixels relative to the centre; the widget only
+// feeds it pointer positions.
+
+#include <QPointF>
+#include <QTimer>
+
+#include <optional>
+
+#include "app/panel/DataWidget.h"
+
+namespace app {
+
+class XYPlot : public DataWidget {
+  Q_OBJECT
+
+ public:
+  enum class PanelType { Full, Half, Quarter };
+  static constexpr double PERCENT_MAX = 100.0;
+  static constexpr double SNAP_AMOUNT = 0.1;
+  static constexpr double DOUBLE_TAP_TIME = 0.3;
+  static constexpr double DOUBLE_TAP_DIST = 40.0;
+
+  struct Settings {
+    bool normalize_display = true;
+    PanelType panel_type = PanelType::Full;
+    bool bottom_half = false;
+    bool left_quarter = false;
+    bool always_max = false;
+    double min_length = 0.0;
+    bool limit_angle = false;
+    double limit_range_degrees = 90.0;
+    double limit_center_degrees = 0.0;
+    bool limit_symmetrical = false;
+    QPointF default_value{0.0, 0.0};
+    bool snap = true;
+    int snap_angles = 8;
+    bool snap_align_to_limit_center = true;
+    double snap_radius = 0.0;
+  };
+
+  explicit XYPlot(const QString& name, const Settings& settings, QWidget* parent = nullptr);
+
+  // ---- The rule ----
+  static double panel_radius(PanelType type);
+  static QPointF panel_size(PanelType type);
+  // The sector centre for a facing, in radians (screen angles).
+  static double limit_center(const Settings& s, int facing);
+  // Places p (relative to the centre); from_pointer shortens it to r first.
+  static QPointF place(const Settings& s, int facing, double r, QPointF p, bool from_pointer);
+  static engine::Dictionary percent(QPointF p, double r);
+  // Seconds between quick-cast announcements at a ghost speed factor (a factor of 0 or less counts
+  // as 1, so a stopped ghost never makes the period infinite).
+  static double update_period(double ghost_speed_factor);
+  static QPointF default_direction(const Settings& s, int facing);
+
+  // ---- The widget ----
+  engine::Variant get_data() const override;
+  bool has_facing() const override { return true; }
+  int facing() const override { return facing_; }
+  void set_facing(int facing) override;
+  const Settings& settings() const { return settings_; }
+  double radius() const { return panel_radius(settings_.panel_type); }
+  QPointF midpoint() const;
+  QPointF value_float() const { return value_; }
+  void update_value(QPointF p);
+  void reset();
+  void set_last_di(const engine::Variant& di);
+  std::optional<QPointF> last_di_pos() const { return last_di_; }
+  void set_flash(bool on);
+  // The caption (the widget's name until set).
+  void set_label(const QString& text);
+  QString label() const { return caption_.isEmpty() ? objectName() : caption_; }
+  // The quick-cast switch and ghost speed factor, from the options.
+  bool quick_cast = true;
+  double ghost_speed_factor = 1.0;
+
+  // Pointer input in widget coordinates (the mouse events call these; tests may too).
+  void press_at(QPointF pos);
+  void drag_to(QPointF pos);
+  void release_at(QPointF pos);
+  void right_click();
+  void tap_at(QPointF pos, double seconds);
+  void quick_cast_timeout();
+  bool dragging() const { return dragging_; }
+  QTimer& update_timer() { return timer_; }
+
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QPointF panel_origin() const;
+  void emit_now();
+  void emit_if_changed();
+  void start_quick_cast();
+
+  Settings settings_;
+  int facing_ = 1;
+  QPointF value_{0.0, 0.0};
+  std::optional<QPointF> last_di_;
+  bool flash_ = false;
+  QString caption_;
+  bool dragging_ = false;
+  std::optional<engine::Dictionary> last_emitted_;
+  std::optional<std::pair<double, QPointF>> last_tap_;
+  QTimer timer_;
+};
+
+}  // namespace app
