@@ -115,8 +115,14 @@ engine::Dictionary RandomPlay::pick(const sim::Game& game, std::int64_t side) {
   // The turn options in the order the panel writes them.
   engine::Dictionary extra;
   const bool steer = !draw_chance(4);
-  extra.set("DI", steer ? xy(draw_whole(-PERCENT_MAX, PERCENT_MAX), draw_whole(-PERCENT_MAX, PERCENT_MAX))
-                        : xy(0, 0));
+  // Each draw in its own statement: compilers order a call's arguments differently, and a seed must
+  // play the same match from every build.
+  std::int64_t di_x = 0, di_y = 0;
+  if (steer) {
+    di_x = draw_whole(-PERCENT_MAX, PERCENT_MAX);
+    di_y = draw_whole(-PERCENT_MAX, PERCENT_MAX);
+  }
+  extra.set("DI", xy(di_x, di_y));
   extra.set("reverse", move && move->reversible && move->flip_allowed() && rng_.coin_flip());
   extra.set("feint", move && move->can_feint() && rng_.coin_flip());
   extra.set("prediction", game.prediction_enabled ? rng_.randi_range(-1, MAX_PREDICTION) : std::int64_t{-1});

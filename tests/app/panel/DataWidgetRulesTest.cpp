@@ -22,7 +22,7 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 
-std::uint16_t flags_of(std::initializer_list<const char*> dirs) {
+std::uint16_t flags_of(const std::vector<const char*>& dirs) {
   std::uint16_t flags = 0;
   for (const char* d : dirs) flags = static_cast<std::uint16_t>(flags | (1u << *EightWay::index_of(d)));
   return flags;
@@ -34,7 +34,7 @@ engine::Variant xy(std::int64_t x, std::int64_t y) { return engine::Dictionary{{
 
 TEST(EightWayTest, StartsOnTheFirstEnabledDirectionInPrecedenceOrder) {
   struct Case {
-    std::initializer_list<const char*> enabled;
+    std::vector<const char*> enabled;
     const char* start;
   };
   for (const Case& c : std::vector<Case>{
@@ -70,7 +70,7 @@ TEST(EightWayTest, WithoutConsideringFacingAFlipChangesNothing) {
 
 TEST(EightWayTest, SetDirFallsBackFromDisabledDirections) {
   struct Case {
-    std::initializer_list<const char*> enabled;
+    std::vector<const char*> enabled;
     int facing;
     const char* asked;
     const char* selected;

@@ -44,9 +44,12 @@ TEST_F(BasePosesTest, EveryStateOfTheBaseFighterHasItsOwnPosesOrAnAlias) {
   const engine::JsonResult parsed = engine::parse_json(*scene);
   ASSERT_TRUE(parsed);
   std::vector<std::string> states;
-  for (const engine::Variant& child : parsed->as_dictionary().get("children").as_array()) {
+  // A copy of the list: the Variant get() returns is gone by the loop body.
+  const engine::Array top_children = parsed->as_dictionary().get("children").as_array();
+  for (const engine::Variant& child : top_children) {
     if (child.as_dictionary().get("name").as_string() != "StateMachine") continue;
-    for (const engine::Variant& state : child.as_dictionary().get("children").as_array())
+    const engine::Array inner_children = child.as_dictionary().get("children").as_array();
+    for (const engine::Variant& state : inner_children)
       states.push_back(state.as_dictionary().get("name").as_string());
   }
   ASSERT_GT(states.size(), 30u);

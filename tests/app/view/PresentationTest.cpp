@@ -162,9 +162,12 @@ TEST(MatchSoundsTest, EverySoundTheBaseFighterNamesHasASynthesisedSound) {
   const engine::JsonResult parsed = engine::parse_json(*scene);
   ASSERT_TRUE(parsed);
   int checked = 0;
-  for (const engine::Variant& child : parsed->as_dictionary().get("children").as_array()) {
+  // A copy of the list: the Variant get() returns is gone by the loop body.
+  const engine::Array top_children = parsed->as_dictionary().get("children").as_array();
+  for (const engine::Variant& child : top_children) {
     if (child.as_dictionary().get("name").as_string() != "Sounds") continue;
-    for (const engine::Variant& sound : child.as_dictionary().get("children").as_array()) {
+    const engine::Array inner_children = child.as_dictionary().get("children").as_array();
+    for (const engine::Variant& sound : inner_children) {
       const std::string name = sound.as_dictionary().get("name").as_string();
       const std::optional<std::string> synth = MatchSounds::synth_name(name);
       ASSERT_TRUE(synth.has_value()) << name;
