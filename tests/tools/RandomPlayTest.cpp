@@ -225,7 +225,8 @@ std::set<std::string> expected_values(const sim::MoveOption& option) {
 
 TEST(RandomPlayTest, ReachesEveryOfferedMoveAndEveryOption) {
   Reached reached;
-  for (int seed = 1; seed <= 16; ++seed) {
+  // Enough matches that the rarely offered moves (an offensive burst) come up and are picked too.
+  for (int seed = 1; seed <= 48; ++seed) {
     HeadlessMatch match;
     const engine::JsonResult json = engine::parse_json(base_match_json(900, 100 + 10 * seed, seed));
     ASSERT_TRUE(json);
