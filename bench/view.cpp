@@ -40,32 +40,53 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-void BM_DrawMatchFrame(benchmark::State& state) {
-  engine::ClassRegistry& registry = engine::ClassRegistry::global();
-  sim::register_all_sim_classes(registry);
+// Two base fighters in a started match, and everything the match needs around it.
+struct BenchMatch {
+  BenchMatch()
+      : resources(STILLFRAME_DATA_DIR),
+        loader(resources, classes()),
+        replays(std::filesystem::temp_directory_path()) {
+    auto match = std::make_unique<sim::Game>("Game");
+    match->scene_loader = &loader;
+    match->replay_manager = &replays;
+    game = static_cast<sim::Game*>(tree.get_root().add_child(std::move(match)));
+    engine::Dictionary chars;
+    chars.set(1, engine::Dictionary{{"name", "res://characters/BaseChar"}});
+    chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
+    started = static_cast<bool>(game->start_game(
+        true, engine::Dictionary{{"selected_characters", chars}, {"seed", 1}, {"stage_width", 1100}}));
+  }
+  ~BenchMatch() { tree.get_root().remove_child(*game); }
+
+  static engine::ClassRegistry& classes() {
+    engine::ClassRegistry& registry = engine::ClassRegistry::global();
+    sim::register_all_sim_classes(registry);
+    return registry;
+  }
+
   engine::SceneTree tree;
-  engine::ResourceTree resources(STILLFRAME_DATA_DIR);
-  engine::SceneLoader loader(resources, registry);
-  sim::ReplayManager replays(std::filesystem::temp_directory_path());
-  auto match = std::make_unique<sim::Game>("Game");
-  match->scene_loader = &loader;
-  match->replay_manager = &replays;
-  auto* game = static_cast<sim::Game*>(tree.get_root().add_child(std::move(match)));
-  engine::Dictionary chars;
-  chars.set(1, engine::Dictionary{{"name", "res://characters/BaseChar"}});
-  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
-  if (!game->start_game(
-          true, engine::Dictionary{{"selected_characters", chars}, {"seed", 1}, {"stage_width", 1100}})) {
+  engine::ResourceTree resources;
+  engine::SceneLoader loader;
+  sim::ReplayManager replays;
+  sim::Game* game = nullptr;
+  bool started = false;
+};
+
+void BM_DrawMatchFrame(benchmark::State& state) {
+  BenchMatch match;
+  if (!match.started) {
     state.SkipWithError("the match did not start");
     return;
   }
+  sim::Game* game = match.game;
+  engine::SceneTree& tree = match.tree;
   sim::FrameDriver driver;
   for (int i = 0; i < 10; ++i) {
     driver.physics_frame(*game);
     tree.end_frame();
   }
   app::PoseLibrary poses;
-  poses.load_for_scene(resources, "res://characters/BaseChar");
+  poses.load_for_scene(match.resources, "res://characters/BaseChar");
   app::MatchView view;
   view.set_poses(1, &poses);
   view.set_poses(2, &poses);
@@ -94,31 +115,18 @@ void BM_DrawMatchFrame(benchmark::State& state) {
   }
   state.counters["allocs_per_frame"] =
       frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0.0;
-  tree.get_root().remove_child(*game);
 }
 BENCHMARK(BM_DrawMatchFrame)->Unit(benchmark::kMillisecond);
 
 // The HUD's read of the match each physics tick, and its drawing, over a running match in its steady
 // state: the tick itself is meant to allocate nothing.
 void BM_HudTick(benchmark::State& state) {
-  engine::ClassRegistry& registry = engine::ClassRegistry::global();
-  sim::register_all_sim_classes(registry);
-  engine::SceneTree tree;
-  engine::ResourceTree resources(STILLFRAME_DATA_DIR);
-  engine::SceneLoader loader(resources, registry);
-  sim::ReplayManager replays(std::filesystem::temp_directory_path());
-  auto match = std::make_unique<sim::Game>("Game");
-  match->scene_loader = &loader;
-  match->replay_manager = &replays;
-  auto* game = static_cast<sim::Game*>(tree.get_root().add_child(std::move(match)));
-  engine::Dictionary chars;
-  chars.set(1, engine::Dictionary{{"name", "res://characters/BaseChar"}});
-  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
-  if (!game->start_game(
-          true, engine::Dictionary{{"selected_characters", chars}, {"seed", 1}, {"stage_width", 1100}})) {
+  BenchMatch match;
+  if (!match.started) {
     state.SkipWithError("the match did not start");
     return;
   }
+  sim::Game* game = match.game;
   QTemporaryDir dir;
   app::Global global(std::filesystem::path(dir.path().toStdString()));
   global.show_health_count = true;
@@ -141,7 +149,6 @@ void BM_HudTick(benchmark::State& state) {
   state.counters["allocs_per_frame"] =
       frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0.0;
   hud.unbind();
-  tree.get_root().remove_child(*game);
 }
 BENCHMARK(BM_HudTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
