@@ -25,6 +25,7 @@
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/ReplayControls.h"
+#include "app/ui/hud/ResimRequestScreen.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/SpeedLines.h"
@@ -182,6 +183,13 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   }
   panels_[0]->set_opponent(panels_[1]);
   panels_[1]->set_opponent(panels_[0]);
+  // The initiative markers stand over an action panel that is on screen.
+  hud_->action_panel_visible = [this](std::int64_t side) {
+    const ActionPanel* panel = action_panel(side);
+    return panel && panel->isVisibleTo(panel->window());
+  };
+  resim_prompt_ = new ResimRequestScreen(&window);
+  resim_prompt_->move((Global::RESOLUTION_WIDTH - resim_prompt_->width()) / 2, 120);
 
   sounds_ = new MatchSounds(this);
   ghost_my_turn_sound_ = new SoundPlayer(this);

@@ -54,6 +54,7 @@ class MatchSounds;
 class MatchView;
 class PoseLibrary;
 class ReplayControls;
+class ResimRequestScreen;
 class SoundPlayer;
 class SpeedLines;
 
@@ -143,6 +144,7 @@ class MainScene : public QObject {
   HudLayer* hud() const { return hud_; }
   ReplayControls* replay_controls() const { return replay_controls_; }
   GhostSpeed* ghost_speed_selector() const { return ghost_speed_; }
+  ResimRequestScreen* resim_request_screen() const { return resim_prompt_; }
   sim::FrameDriver& driver() { return driver_; }
   engine::SceneTree& tree() { return tree_; }
   int ready_sounds_played() const { return ready_sounds_; }
@@ -233,6 +235,7 @@ class MainScene : public QObject {
   HudLayer* hud_ = nullptr;
   ReplayControls* replay_controls_ = nullptr;
   GhostSpeed* ghost_speed_ = nullptr;
+  ResimRequestScreen* resim_prompt_ = nullptr;
   MatchSounds* sounds_ = nullptr;
   SoundPlayer* ghost_my_turn_sound_ = nullptr;
 };

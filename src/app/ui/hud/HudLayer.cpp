@@ -14,6 +14,9 @@
 #include "app/ui/hud/ComboCounter.h"
 #include "app/ui/hud/FeintDisplay.h"
 #include "app/ui/hud/HudPalette.h"
+#include "app/ui/hud/HudVelocityLabel.h"
+#include "app/ui/hud/PlayerInfo.h"
+#include "app/ui/hud/PlayerInfoRegistry.h"
 #include "engine/Utils.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
@@ -33,6 +36,9 @@ constexpr int BAR_H = 14;
 constexpr int BAR_Y = 12;
 constexpr int SUPER_W = 140;
 constexpr int COLUMN_W = 150;
+// The info panels' own places: beside the combo counters.
+constexpr int INFO_X = 128;
+constexpr int INFO_Y = 100;
 // The damage label's number while it is held empty (no damage is negative).
 constexpr std::int64_t NO_DAMAGE_TEXT = -2;
 
@@ -59,7 +65,8 @@ QString mirror_mark(const std::string& mark) {
 
 }  // namespace
 
-HudLayer::HudLayer(Global& global, QWidget* parent) : QWidget(parent), global_(global) {
+HudLayer::HudLayer(Global& global, QWidget* parent, const PlayerInfoRegistry* registry)
+    : QWidget(parent), global_(global), registry_(registry ? registry : &PlayerInfoRegistry::instance()) {
   setObjectName("Hud");
   setAttribute(Qt::WA_TransparentForMouseEvents);
   clock = [] { return engine::Utils::float_time(); };
@@ -93,6 +100,13 @@ HudLayer::HudLayer(Global& global, QWidget* parent) : QWidget(parent), global_(g
     combos_[i]->setObjectName(p + "ComboCounter");
     combos_[i]->setGeometry(
         mirrored(id, MARGIN + 8, 100, ComboCounter::SPACING * 3, ComboCounter::DIGIT_HEIGHT));
+    extra_info_[i] = new HudVelocityLabel(global_, this);
+    extra_info_[i]->setObjectName(QStringLiteral("ExtraInfoLabel%1").arg(id));
+    extra_info_[i]->setText(QStringLiteral("EXTRA INFO"));
+    extra_info_[i]->setAlignment((id == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    extra_info_[i]->setStyleSheet(QStringLiteral("color: %1; font-size: 8px;").arg(hud::DUST.name()));
+    extra_info_[i]->setGeometry(
+        mirrored(id, INFO_X, INFO_Y + PlayerInfo::PORTRAIT_SIZE + 2, PlayerInfo::PANEL_WIDTH, 10));
     Side& s = sides_[i];
     for (Label* label : {&s.counter_label, &s.guard_break_label, &s.brace_label, &s.advantage_label,
                          &s.initiative_marker, &s.dmg_label, &s.hit_label, &s.hp_count, &s.username,
@@ -141,6 +155,7 @@ void HudLayer::init(sim::Game* game) {
     air_[i]->fighter = f;
     feints_[i]->fighter = f;
     bursts_[i]->fighter = f;
+    extra_info_[i]->set_fighter(f);
     Side& s = sides_[i];
     // Labels keep their captions and colours; the numbers start over.
     s.shown_combo_count = s.shown_combo_damage = s.shown_hp = s.shown_max_hp = -1;
@@ -155,7 +170,12 @@ void HudLayer::init(sim::Game* game) {
     s.air_movement_label = f ? QString::fromStdString(f->air_option_bar_name) : QString();
     prev_super_[i] = f ? f->supers_available : 0;
   }
+  make_info_panels();
   bind_names();
+  for (std::int64_t id = 1; id <= 2; ++id) {
+    side(id).show_style = true;
+    refresh_portrait_style(id);
+  }
   signal_game_ = game;
   game_won_connection_ = game->game_won.connect([this](std::int64_t winner) { on_game_won(winner); });
   physics_tick();
@@ -173,7 +193,41 @@ void HudLayer::unbind() {
     air_[i]->fighter = nullptr;
     feints_[i]->fighter = nullptr;
     bursts_[i]->fighter = nullptr;
+    extra_info_[i]->set_fighter(nullptr);
   }
+}
+
+void HudLayer::make_info_panels() {
+  for (std::int64_t id = 1; id <= 2; ++id) {
+    const std::size_t i = static_cast<std::size_t>(id - 1);
+    // A panel of the previous match that has not freed itself yet goes now.
+    delete info_[i].data();
+    info_[i] = nullptr;
+    const sim::Fighter* f = fighters_[i];
+    if (!f) continue;
+    auto* panel = new PlayerInfo(this, registry_);
+    panel->setObjectName(QStringLiteral("P%1Info").arg(id));
+    panel->setGeometry(info_panel_rect(id));
+    panel->set_fighter(f);
+    panel->show();
+    info_[i] = panel;
+  }
+  Q_EMIT info_panels_changed(info_[0], info_[1]);
+}
+
+void HudLayer::refresh_portrait_style(std::int64_t id) {
+  if (!game_) return;
+  const sim::Fighter* f = fighter(id);
+  if (!f) return;
+  Side& s = side(id);
+  s.portrait_styled = s.show_style && f->applied_style.is_dictionary() && global_.enable_custom_colors;
+  PlayerInfo* panel = info_panel(id);
+  if (panel && portrait_provider_) panel->set_portrait(portrait_provider_(*f, id, s.portrait_styled));
+}
+
+void HudLayer::set_show_style(std::int64_t id, bool pressed) {
+  side(id).show_style = pressed;
+  refresh_portrait_style(id);
 }
 
 void HudLayer::set_ghost(const sim::Game* ghost, const sim::GhostMarks* p1_marks,
@@ -256,6 +310,10 @@ bool HudLayer::blink_on(bool even_beat) const {
 }
 
 void HudLayer::physics_tick() {
+  // The panels go on their own once their fighters are gone, bound or not.
+  for (const QPointer<PlayerInfo>& panel : info_) {
+    if (panel) panel->frame();
+  }
   if (!game_) return;
   for (std::int64_t id = 1; id <= 2; ++id) {
     update_side(id);
@@ -263,6 +321,7 @@ void HudLayer::physics_tick() {
     air_[i]->refresh();
     bursts_[i]->refresh();
     feints_[i]->update();
+    extra_info_[i]->refresh();
   }
   sync_next_turn_info();
   if (shown_ticks_left_ != game_->get_ticks_left()) {
@@ -344,6 +403,8 @@ void HudLayer::update_side(std::int64_t id) {
   s.advantage_label.opacity =
       advantage ? std::clamp(1.0 - 0.1 * static_cast<double>(own->current_tick), 0.0, 1.0) : 1.0;
 
+  s.show_style_visible = game_->game_paused && f->applied_style.is_dictionary();
+
   s.initiative_marker.visible = game_->game_paused && !f->check_initiative() && !f->busy_interrupt &&
                                 action_panel_visible && action_panel_visible(id);
 
@@ -408,6 +469,10 @@ void HudLayer::on_game_won(std::int64_t winner) {
 QRect HudLayer::health_bar_rect(std::int64_t id) { return mirrored(id, MARGIN, BAR_Y, BAR_W, BAR_H); }
 
 QRect HudLayer::super_meter_rect(std::int64_t id) { return mirrored(id, MARGIN, 42, SUPER_W, 8); }
+
+QRect HudLayer::info_panel_rect(std::int64_t id) {
+  return mirrored(id, INFO_X, INFO_Y, PlayerInfo::PANEL_WIDTH, PlayerInfo::PORTRAIT_SIZE);
+}
 
 void HudLayer::draw_bar(QPainter& p, const QRect& rect, const Bar& bar, const QColor& color, bool from_right,
                         bool frame) const {

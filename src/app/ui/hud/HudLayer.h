@@ -4,6 +4,8 @@
 // options, feints, combo counter, the name in the name colour, and the status labels (counter hit,
 // guard break, brace, advantage, missing initiative, sadness, combo damage, hits, exact health);
 // shared, the match clock, the win label, the dim of a super freeze and the ghost's next-turn readouts.
+// Each match it also makes the two fighters' info panels (PlayerInfo, with the portraits) and drives the
+// extra-information labels.
 //
 // The HUD reads the bound match once per physics tick (physics_tick) into the fields below and draws
 // them with QPainter; it never writes to the simulation. Texts are rebuilt only when the number under
@@ -16,8 +18,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include "app/ui/hud/PlayerInfo.h"
 
 namespace sim {
 class Fighter;
@@ -32,6 +38,8 @@ class BurstMeter;
 class ComboCounter;
 class FeintDisplay;
 class Global;
+class HudVelocityLabel;
+class PlayerInfoRegistry;
 
 class HudLayer : public QWidget {
   Q_OBJECT
@@ -81,6 +89,11 @@ class HudLayer : public QWidget {
     Label hp_count;
     Label next_turn_ready_label;
     Label next_turn_hit_label;
+    // The show-style toggle: pressed (the style shows) and whether it is offered.
+    bool show_style = true;
+    bool show_style_visible = false;
+    // Whether the portrait last asked for was the styled one.
+    bool portrait_styled = false;
     // Last numbers behind the texts, so a text is built only when its number changes.
     std::int64_t shown_combo_count = -1;
     std::int64_t shown_combo_damage = -1;
@@ -91,7 +104,8 @@ class HudLayer : public QWidget {
     std::string shown_hit_mark;
   };
 
-  explicit HudLayer(Global& global, QWidget* parent = nullptr);
+  // A null registry means the game's one (the fighters' own info panel parts).
+  explicit HudLayer(Global& global, QWidget* parent = nullptr, const PlayerInfoRegistry* registry = nullptr);
   ~HudLayer() override;
 
   // ---- Binding ----
@@ -120,6 +134,18 @@ class HudLayer : public QWidget {
   // The application's running time in seconds (tests set their own).
   std::function<double()> clock;
 
+  // ---- Portraits ----
+  // Makes a side's portrait: the fighter in its side's default colour, or in its applied style when
+  // `styled`. None: the portrait frames stay empty.
+  using PortraitProvider =
+      std::function<QPixmap(const sim::Fighter& fighter, std::int64_t side, bool styled)>;
+  void set_portrait_provider(PortraitProvider provider) { portrait_provider_ = std::move(provider); }
+  // Recolours one side's portrait: styled while its show-style toggle is pressed, the fighter has a
+  // style and custom colours are on; else in the side's colour. Nothing without a match or fighter.
+  void refresh_portrait_style(std::int64_t id);
+  // The show-style toggle of a side changed (the main scene applies the style to the fighter).
+  void set_show_style(std::int64_t id, bool pressed);
+
   // ---- What the HUD shows ----
   Side& side(std::int64_t id) { return sides_[id == 2 ? 1 : 0]; }
   const Side& side(std::int64_t id) const { return sides_[id == 2 ? 1 : 0]; }
@@ -132,17 +158,27 @@ class HudLayer : public QWidget {
   FeintDisplay* feint_display(std::int64_t id) const { return feints_[id == 2 ? 1 : 0]; }
   BurstMeter* burst_meter(std::int64_t id) const { return bursts_[id == 2 ? 1 : 0]; }
   ComboCounter* combo_counter(std::int64_t id) const { return combos_[id == 2 ? 1 : 0]; }
+  HudVelocityLabel* extra_info_label(std::int64_t id) const { return extra_info_[id == 2 ? 1 : 0]; }
+  // The info panel of the bound match's side (null before the first match, or once it freed itself).
+  PlayerInfo* info_panel(std::int64_t id) const { return info_[id == 2 ? 1 : 0]; }
 
   // ---- Layout (logical pixels of the 640x360 screen) ----
   // The health bar of side 1 or 2; side 2 mirrors side 1 and fills from the right.
   static QRect health_bar_rect(std::int64_t id);
   static QRect super_meter_rect(std::int64_t id);
+  // The info panel's own place in the HUD, until the bottom bar moves it.
+  static QRect info_panel_rect(std::int64_t id);
+
+ Q_SIGNALS:
+  // Each match's new info panels, for whoever lays them out (either may be null).
+  void info_panels_changed(PlayerInfo* p1, PlayerInfo* p2);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void bind_names();
+  void make_info_panels();
   void update_side(std::int64_t id);
   void sync_next_turn_info();
   void draw_side(QPainter& p, std::int64_t id) const;
@@ -168,6 +204,10 @@ class HudLayer : public QWidget {
   std::array<FeintDisplay*, 2> feints_{};
   std::array<BurstMeter*, 2> bursts_{};
   std::array<ComboCounter*, 2> combos_{};
+  std::array<HudVelocityLabel*, 2> extra_info_{};
+  std::array<QPointer<PlayerInfo>, 2> info_{};
+  const PlayerInfoRegistry* registry_ = nullptr;
+  PortraitProvider portrait_provider_;
   QString timer_text_;
   std::int64_t shown_ticks_left_ = -1;
   Label win_label_;

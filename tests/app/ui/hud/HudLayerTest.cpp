@@ -20,6 +20,7 @@
 #include "sim/match/GhostPreview.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/states/CharacterHurtState.h"
+#include "sim/states/CharacterState.h"
 #include "sim/states/CounterAttack.h"
 
 namespace app {
@@ -230,6 +231,66 @@ TEST_F(HudLayerTest, ACounterHitBlinksTwoTicksOnAndTwoOffAndABraceInTheOtherPhas
   ticks(1);
   EXPECT_TRUE(hud_->side(1).counter_label.visible);
   EXPECT_TRUE(hud_->side(1).brace_label.visible);
+}
+
+TEST_F(HudLayerTest, TheAdvantageLabelFadesOverTheFirstTenTicksOfItsState) {
+  sim::Fighter& f = fighter(1);
+  auto* state = dynamic_cast<sim::CharacterState*>(f.current_state());
+  ASSERT_NE(state, nullptr);
+  struct Case {
+    bool initiative;
+    bool effect;
+    std::int64_t tick;
+    bool visible;
+    double opacity;
+  };
+  const Case cases[] = {
+      {true, true, 0, true, 1.0},   {true, true, 3, true, 0.7},   {true, true, 10, true, 0.0},
+      {false, true, 0, false, 1.0}, {true, false, 0, false, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.initiative << c.effect << " tick " << c.tick);
+    f.initiative = c.initiative;
+    state->initiative_effect_flag = c.effect;
+    state->current_tick = c.tick;
+    ticks(1);
+    EXPECT_EQ(hud_->side(1).advantage_label.visible, c.visible);
+    if (c.visible) {
+      EXPECT_NEAR(hud_->side(1).advantage_label.opacity, c.opacity, 1e-9);
+    }
+    EXPECT_FALSE(hud_->side(2).advantage_label.visible);
+  }
+}
+
+TEST_F(HudLayerTest, ABrokenGuardShowsOnTheSideThatBrokeIt) {
+  world_.game().game_paused = true;
+  fighter(2).guard_broken_this_turn = true;
+  ticks(1);
+  EXPECT_TRUE(hud_->side(1).guard_break_label.visible);
+  EXPECT_FALSE(hud_->side(2).guard_break_label.visible);
+  fighter(2).guard_broken_this_turn = false;
+  ticks(1);
+  EXPECT_FALSE(hud_->side(1).guard_break_label.visible);
+}
+
+TEST(HudLayerNumbersTest, SuperEffectsPlayAt225OverTheFreezeLength) {
+  struct Case {
+    std::int64_t ticks;
+    double scale;
+  };
+  for (const Case& c : {Case{15, 15.0}, Case{30, 7.5}, Case{45, 5.0}, Case{225, 1.0}, Case{0, 1.0}}) {
+    SCOPED_TRACE(c.ticks);
+    EXPECT_DOUBLE_EQ(HudLayer::super_speed_scale(c.ticks), c.scale);
+  }
+  EXPECT_DOUBLE_EQ(HudLayer::TRAIL_DRAIN_RATE, 25.0);
+}
+
+TEST_F(HudLayerTest, TheAirOptionCaptionIsTheFightersOwn) {
+  EXPECT_EQ(hud_->side(1).air_movement_label, "Air Options");
+  fighter(2).air_option_bar_name = "Jetpack Fuel";
+  hud_->init(&world_.game());
+  EXPECT_EQ(hud_->side(2).air_movement_label, "Jetpack Fuel");
+  EXPECT_EQ(hud_->side(1).air_movement_label, "Air Options");
 }
 
 TEST_F(HudLayerTest, NamesComeFromTheMatchAndAStandInNameShowsTheCharacter) {
