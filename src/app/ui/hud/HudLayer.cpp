@@ -330,6 +330,8 @@ void HudLayer::physics_tick() {
   }
   super_dim_visible_ = game_->super_active && !game_->parry_freeze;
   super_started_ = super_dim_visible_;
+  side(1).super_overlay_visible = super_dim_visible_ && game_->p1_super;
+  side(2).super_overlay_visible = super_dim_visible_ && game_->p2_super;
   if (win_label_.visible && win_entrance_ < WIN_ENTRANCE_TICKS) ++win_entrance_;
   win_label_.opacity = static_cast<double>(win_entrance_) / WIN_ENTRANCE_TICKS;
   update();
@@ -568,7 +570,15 @@ void HudLayer::paintEvent(QPaintEvent*) {
   if (!game_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
-  if (super_dim_visible_) p.fillRect(QRect(0, 0, SCREEN_W, Global::RESOLUTION_HEIGHT), QColor(0, 0, 0, 90));
+  if (super_dim_visible_) {
+    p.fillRect(QRect(0, 0, SCREEN_W, Global::RESOLUTION_HEIGHT), QColor(0, 0, 0, 90));
+    for (std::int64_t id = 1; id <= 2; ++id) {
+      if (!side(id).super_overlay_visible || !super_overlay) continue;
+      p.save();
+      super_overlay(p, id);
+      p.restore();
+    }
+  }
   for (std::int64_t id = 1; id <= 2; ++id) draw_side(p, id);
 
   // The clock between the bars.

@@ -25,6 +25,8 @@
 
 #include "app/ui/hud/PlayerInfo.h"
 
+class QPainter;
+
 namespace sim {
 class Fighter;
 class Game;
@@ -94,6 +96,8 @@ class HudLayer : public QWidget {
     bool show_style_visible = false;
     // Whether the portrait last asked for was the styled one.
     bool portrait_styled = false;
+    // During a super freeze: this side's fighter is drawn again above the dim.
+    bool super_overlay_visible = false;
     // Last numbers behind the texts, so a text is built only when its number changes.
     std::int64_t shown_combo_count = -1;
     std::int64_t shown_combo_damage = -1;
@@ -145,6 +149,11 @@ class HudLayer : public QWidget {
   void refresh_portrait_style(std::int64_t id);
   // The show-style toggle of a side changed (the main scene applies the style to the fighter).
   void set_show_style(std::int64_t id, bool pressed);
+
+  // ---- Super freeze ----
+  // Draws side 1 or 2's fighter as it stands in the match, in the HUD's pixels, above the dim of its super
+  // freeze (the match view's drawing). None: the dim covers both fighters.
+  std::function<void(QPainter& painter, std::int64_t side)> super_overlay;
 
   // ---- What the HUD shows ----
   Side& side(std::int64_t id) { return sides_[id == 2 ? 1 : 0]; }

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/shell/Global.h"
 #include "app/ui/hud/AirMovementDisplay.h"
@@ -271,6 +272,48 @@ TEST_F(HudLayerTest, ABrokenGuardShowsOnTheSideThatBrokeIt) {
   fighter(2).guard_broken_this_turn = false;
   ticks(1);
   EXPECT_FALSE(hud_->side(1).guard_break_label.visible);
+}
+
+TEST_F(HudLayerTest, ASuperFreezeDimsTheScreenAndRedrawsOnlyTheSuperingFighterAboveIt) {
+  std::vector<std::int64_t> drawn;
+  hud_->super_overlay = [&](QPainter& p, std::int64_t side) {
+    drawn.push_back(side);
+    p.fillRect(QRect(300, 200, 10, 10), Qt::white);
+  };
+  struct Case {
+    const char* name;
+    bool super_active;
+    bool parry_freeze;
+    bool p1_super;
+    bool p2_super;
+    bool dim;
+    std::vector<std::int64_t> overlays;
+  };
+  const Case cases[] = {
+      {"no freeze", false, false, true, false, false, {}},
+      {"side 1's super", true, false, true, false, true, {1}},
+      {"both supers", true, false, true, true, true, {1, 2}},
+      {"a parry freeze", true, true, true, false, false, {}},
+  };
+  sim::Game& game = world_.game();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.super_active = c.super_active;
+    game.parry_freeze = c.parry_freeze;
+    game.p1_super = c.p1_super;
+    game.p2_super = c.p2_super;
+    ticks(1);
+    EXPECT_EQ(hud_->super_dim_visible(), c.dim);
+    EXPECT_EQ(hud_->side(1).super_overlay_visible, c.dim && c.p1_super);
+    EXPECT_EQ(hud_->side(2).super_overlay_visible, c.dim && c.p2_super);
+    drawn.clear();
+    const QImage image = render(*hud_);
+    EXPECT_EQ(drawn, c.overlays);
+    // The overlay stands above the dim, undimmed.
+    if (!c.overlays.empty()) {
+      EXPECT_EQ(QColor(image.pixel(305, 205)), QColor(Qt::white));
+    }
+  }
 }
 
 TEST(HudLayerNumbersTest, SuperEffectsPlayAt225OverTheFreezeLength) {
