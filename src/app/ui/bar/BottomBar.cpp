@@ -209,6 +209,12 @@ void BottomBar::set_chat_window(QWidget* window, QLineEdit* input) {
   chat_input_ = input;
 }
 
+GhostSpeed* BottomBar::ghost_speed() const { return ghost_speed_; }
+
+void BottomBar::set_replay_controls(QWidget* replay_controls) { replay_controls_ = replay_controls; }
+
+void BottomBar::set_playback_controls_toggle(QAbstractButton* toggle) { playback_toggle_ = toggle; }
+
 bool BottomBar::is_desktop_now() const { return !global_.mobile_ui; }
 
 // ---------------------------------------------------------------------------------------------------

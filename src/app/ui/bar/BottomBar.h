@@ -80,8 +80,8 @@ class BottomBar : public QObject {
   // An online match is active.
   std::function<bool()> multiplayer_active = [] { return false; };
   void set_chat_window(QWidget* window, QLineEdit* input);
-  void set_replay_controls(QWidget* replay_controls) { replay_controls_ = replay_controls; }
-  void set_playback_controls_toggle(QAbstractButton* toggle) { playback_toggle_ = toggle; }
+  void set_replay_controls(QWidget* replay_controls);
+  void set_playback_controls_toggle(QAbstractButton* toggle);
 
   // --- state ---
   bool _bottom_adjustments_mode = false;
@@ -121,7 +121,7 @@ class BottomBar : public QObject {
   QWidget* options_bar_container() const { return bar_container_; }
   QWidget* mobile_match_buttons() const { return mobile_buttons_; }
   QWidget* mobile_prediction_panel() const { return prediction_panel_; }
-  GhostSpeed* ghost_speed() const { return ghost_speed_; }
+  GhostSpeed* ghost_speed() const;
 
  Q_SIGNALS:
   void nudge_requested();

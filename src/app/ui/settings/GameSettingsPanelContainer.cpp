@@ -311,6 +311,8 @@ void GameSettingsPanelContainer::build() {
     else
       column->addWidget(row);
     if (name == "AsymmetricalHealthMeter") column->addWidget(asymmetrical);
+    // Inside the scrolling column a row keeps its natural height instead of being squeezed.
+    row->setMinimumHeight(row->sizeHint().height());
     rows_.push_back(row);
     controls_.push_back(control);
     refresh_value_label(controls_.back());
