@@ -209,6 +209,12 @@ void BottomBar::set_chat_window(QWidget* window, QLineEdit* input) {
   chat_input_ = input;
 }
 
+std::vector<QWidget*> BottomBar::ui_scaling_elements() const {
+  std::vector<QWidget*> elements = {node("MobileBarToggleButton"), node("BottomBarToggleButton"), mobile_buttons_};
+  elements.insert(elements.end(), _bottom_menu_buttons.begin(), _bottom_menu_buttons.end());
+  return elements;
+}
+
 GhostSpeed* BottomBar::ghost_speed() const { return ghost_speed_; }
 
 void BottomBar::set_replay_controls(QWidget* replay_controls) { replay_controls_ = replay_controls; }

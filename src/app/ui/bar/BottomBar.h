@@ -115,6 +115,10 @@ class BottomBar : public QObject {
   void _sync_mobile_speed(std::int64_t speed);
   void _sync_mobile_prediction_controls();
 
+  // The bar's controls in the layer's one registration with the touch layer: the two bar toggles,
+  // the mobile bar and the nine bottom bar buttons.
+  std::vector<QWidget*> ui_scaling_elements() const;
+
   // --- widgets by node name ---
   QWidget* node(const QString& name) const;
   QPushButton* button(const QString& name) const;

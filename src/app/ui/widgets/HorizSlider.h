@@ -14,6 +14,7 @@
 #include <functional>
 
 #include <QPointF>
+#include <QTouchEvent>
 #include <QString>
 
 #include "app/panel/DataWidget.h"
@@ -21,7 +22,6 @@
 class QLabel;
 class QMouseEvent;
 class QSlider;
-class QTouchEvent;
 
 namespace app {
 
@@ -80,7 +80,8 @@ class HorizSlider : public DataWidget {
   void _emit_if_changed();
   void _flush_buffer();
   void _reset_drag_state();
-  void _handle_touch_drag(QTouchEvent* event);
+  // Invokable: its presence tells the touch layer that a drag starting here is this control's.
+  Q_INVOKABLE void _handle_touch_drag(QTouchEvent* event);
   static QString _format_value(double value);
 
  protected:

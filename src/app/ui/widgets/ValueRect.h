@@ -5,10 +5,10 @@
 // mouse_pressed every frame.
 
 #include <QPointF>
+#include <QTouchEvent>
 #include <QWidget>
 
 class QMouseEvent;
-class QTouchEvent;
 
 namespace app {
 
@@ -30,7 +30,8 @@ class ValueRect : public QWidget {
   QWidget* value_picker_rect() const { return marker_; }
   // Places the marker one pixel left of the position and redraws.
   void frame();
-  void _handle_touch_drag(QTouchEvent* event);
+  // Invokable: its presence tells the touch layer that a drag starting here is this control's.
+  Q_INVOKABLE void _handle_touch_drag(QTouchEvent* event);
   void _on_ValueRect_mouse_entered() { mouse_entered = true; }
   void _on_ValueRect_mouse_exited() { mouse_entered = false; }
 

@@ -1,5 +1,6 @@
 // The slider and the value strip driven by real pointer input through the native window.
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ui/DragScroll.h"
 #include "app/ui/TouchReadout.h"
 #include "app/ui/UiFixture.h"
 #include "app/ui/widgets/HorizSlider.h"
@@ -180,6 +182,12 @@ TEST_F(HorizSliderTest, RangeSettingsApplyWhenTheControlIsMade) {
   slider_->frame();
   EXPECT_TRUE(announced_.empty());
   EXPECT_EQ(slider_->get_data(), engine::Variant(engine::Dictionary{{"x", 5}}));
+}
+
+TEST_F(HorizSliderTest, DragsStartingOnTheControlsAreTheirsNotTheMenus) {
+  ValueRect strip(&screen_);
+  EXPECT_TRUE(DragScroll::consumes_scroll_drag(slider_.get()));
+  EXPECT_TRUE(DragScroll::consumes_scroll_drag(&strip));
 }
 
 TEST_F(HorizSliderTest, ABarWithoutWidthIgnoresPositions) {
