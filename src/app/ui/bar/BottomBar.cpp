@@ -200,6 +200,8 @@ QWidget* BottomBar::node(const QString& name) const {
 QPushButton* BottomBar::button(const QString& name) const { return qobject_cast<QPushButton*>(node(name)); }
 
 void BottomBar::set_icon(QAbstractButton* b, const char* icon) {
+  // Called every frame for the collapse button: draw only when the icon changes.
+  if (b->property(ICON_PROPERTY).toString() == icon) return;
   b->setProperty(ICON_PROPERTY, QString(icon));
   b->setIcon(arrow_icon(QString(icon) == MOBILE_BAR_OPEN_ICON));
 }
@@ -210,7 +212,8 @@ void BottomBar::set_chat_window(QWidget* window, QLineEdit* input) {
 }
 
 std::vector<QWidget*> BottomBar::ui_scaling_elements() const {
-  std::vector<QWidget*> elements = {node("MobileBarToggleButton"), node("BottomBarToggleButton"), mobile_buttons_};
+  std::vector<QWidget*> elements = {node("MobileBarToggleButton"), node("BottomBarToggleButton"),
+                                    mobile_buttons_};
   elements.insert(elements.end(), _bottom_menu_buttons.begin(), _bottom_menu_buttons.end());
   return elements;
 }

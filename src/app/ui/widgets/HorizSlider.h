@@ -14,8 +14,8 @@
 #include <functional>
 
 #include <QPointF>
-#include <QTouchEvent>
 #include <QString>
+#include <QTouchEvent>
 
 #include "app/panel/DataWidget.h"
 
