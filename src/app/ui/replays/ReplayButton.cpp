@@ -12,6 +12,9 @@ namespace {
 
 // Enough for any real version; a damaged file's long text is cut for the label only.
 constexpr std::size_t MAX_VERSION_LABEL_BYTES = 32;
+// Fixed label columns, so every row's button is as wide as the next.
+constexpr int MATCHUP_WIDTH = 170;
+constexpr int VERSION_WIDTH = 64;
 
 }  // namespace
 
@@ -25,18 +28,23 @@ ReplayButton::ReplayButton(std::size_t index, QWidget* parent)
   button_->setObjectName("Button");
   button_->setFocusPolicy(Qt::NoFocus);
   button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  button_->setStyleSheet("text-align: left;");
   version_label_ = new QLabel(this);
   version_label_->setObjectName("VersionLabel");
+  version_label_->setFixedWidth(VERSION_WIDTH);
+  version_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // Hidden until known, but its column stays, so the rows line up.
+  QSizePolicy keep = version_label_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  version_label_->setSizePolicy(keep);
   version_label_->hide();
   matchup_label_ = new QLabel(this);
   matchup_label_->setObjectName("MatchupLabel");
+  matchup_label_->setFixedWidth(MATCHUP_WIDTH);
   matchup_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  row->addWidget(button_, 3);
-  row->addWidget(matchup_label_, 2);
+  row->addWidget(button_, 1);
+  row->addWidget(matchup_label_);
   row->addWidget(version_label_);
   connect(button_, &QPushButton::clicked, this, &ReplayButton::pressed);
-  set_tint(tint_);
 }
 
 void ReplayButton::setup(const ReplayEntry& entry) {
@@ -63,9 +71,14 @@ void ReplayButton::show_data(const ReplayEntry& entry) {
 }
 
 void ReplayButton::set_tint(const QColor& color) {
+  if (color == tint_) return;
   tint_ = color;
-  // The row's own sheet outranks the theme's, so the colour reaches the button and both labels.
-  setStyleSheet(QString("QPushButton, QLabel { color: %1; }").arg(color.name(QColor::HexArgb)));
+  // White leaves the theme's colours as they are; any other tint takes over the text of the button
+  // and both labels (the row's own sheet outranks the theme's). Most rows stay white, so most rows
+  // never parse a sheet of their own.
+  setStyleSheet(color == QColor(Qt::white)
+                    ? QString()
+                    : QString("QPushButton, QLabel { color: %1; }").arg(color.name(QColor::HexArgb)));
 }
 
 }  // namespace app

@@ -6,6 +6,11 @@
 
 namespace app {
 
+std::string reason_of(const std::string& error, const std::filesystem::path& path) {
+  const std::string prefix = path.string() + ": ";
+  return error.starts_with(prefix) ? error.substr(prefix.size()) : error;
+}
+
 bool ReplayList::Categories::lists(const std::string& category) const {
   if (category == "autosave") return autosave;
   if (category == "backup") return backup;
@@ -59,7 +64,7 @@ void ReplayList::read_entry(std::size_t index) {
   if (result)
     apply_replay_record(entry, result->match_data, installed_);
   else
-    mark_unreadable(entry, result.error());
+    mark_unreadable(entry, reason_of(result.error(), entry.path));
 }
 
 }  // namespace app

@@ -24,6 +24,9 @@ class ReplayManager;
 
 namespace app {
 
+// The reader's error without the path it starts with, for a row that already names its file.
+std::string reason_of(const std::string& error, const std::filesystem::path& path);
+
 class ReplayList {
  public:
   static constexpr std::size_t ROWS_PER_FRAME = 10;

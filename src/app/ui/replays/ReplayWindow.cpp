@@ -98,6 +98,8 @@ ReplayWindow::ReplayWindow(Global& global, sim::ReplayManager& replays, QWidget*
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   container_ = new QWidget;
   container_->setObjectName("ReplayContainer");
+  // One sheet for every row, rather than one parsed per row.
+  container_->setStyleSheet("QPushButton#Button { text-align: left; padding-left: 6px; }");
   container_layout_ = new QVBoxLayout(container_);
   container_layout_->setContentsMargins(2, 2, 2, 2);
   container_layout_->setSpacing(2);
@@ -201,36 +203,56 @@ std::string ReplayWindow::current_version() const {
 void ReplayWindow::load_replays() {
   show();
   raise();
-  status_label_->hide();
+  show_status({});
   stop_pass();
   clear_rows();
   list_.build({show_autosaved_->isChecked(), show_backup_->isChecked()});
-  build_rows();
-  _sort_replay_buttons();
-  _apply_replay_filter();
-  // The first row at once, so the window shows its data before the first frame; the rest in frames.
+  rows_.assign(list_.size(), nullptr);
   pass_generation_ = list_.generation();
+  _sort_replay_buttons();
+  // Enough rows to fill the view and the first row's data at once, so the window shows at once; the
+  // other rows and their data follow frame by frame.
+  make_rows(FIRST_ROWS);
   for (std::size_t index : list_.read_batch(1)) refresh_row(index);
   _apply_replay_filter();
-  if (!list_.pass_done()) pass_timer_->start();
+  if (!pass_done()) pass_timer_->start();
 }
 
 void ReplayWindow::clear_rows() {
   for (const QPointer<ReplayButton>& row : rows_) delete row.data();
   rows_.clear();
   order_.clear();
+  rows_made_ = 0;
 }
 
-void ReplayWindow::build_rows() {
+void ReplayWindow::make_rows(std::size_t count) {
   UIManager* ui = UIManager::instance();
-  rows_.reserve(list_.size());
-  for (std::size_t i = 0; i < list_.size(); ++i) {
-    auto* row = new ReplayButton(i, container_);
-    row->setup(list_.entry(i));
-    connect(row, &ReplayButton::pressed, this, [this, i] { _on_replay_button_pressed(i); });
-    container_layout_->insertWidget(container_layout_->count() - 1, row);
+  std::size_t made = 0;
+  for (std::size_t index : order_) {
+    if (made == count) break;
+    if (rows_[index]) continue;
+    auto* row = new ReplayButton(index, container_);
+    row->setup(list_.entry(index));
+    if (list_.entry(index).read()) row->show_data(list_.entry(index));
+    row->set_tint(tint_color(row_tint(list_.entry(index), current_version())));
+    row->setVisible(filter_.shows(list_.entry(index)));
+    connect(row, &ReplayButton::pressed, this, [this, index] { _on_replay_button_pressed(index); });
     if (ui != nullptr) ui->register_menu(row, {row->button()});
-    rows_.emplace_back(row);
+    rows_[index] = row;
+    ++made;
+  }
+  rows_made_ += made;
+  if (made > 0) place_rows();
+}
+
+void ReplayWindow::place_rows() {
+  // Re-inserting in order is cheaper than asking the layout to move each row.
+  for (std::size_t index : order_) {
+    if (rows_[index]) container_layout_->removeWidget(rows_[index].data());
+  }
+  int at = 0;
+  for (std::size_t index : order_) {
+    if (rows_[index]) container_layout_->insertWidget(at++, rows_[index].data());
   }
 }
 
@@ -250,14 +272,17 @@ ReplayButton* ReplayWindow::row(std::size_t index) const {
 
 bool ReplayWindow::pass_running() const { return pass_timer_->isActive(); }
 
+bool ReplayWindow::pass_done() const { return list_.pass_done() && rows_made_ == list_.size(); }
+
 void ReplayWindow::pass_frame() {
   if (isHidden() || pass_generation_ != list_.generation()) {
     stop_pass();
     return;
   }
+  make_rows(ROWS_MADE_PER_FRAME);
   for (std::size_t index : list_.read_batch(ReplayList::ROWS_PER_FRAME)) refresh_row(index);
   _apply_replay_filter();
-  if (list_.pass_done()) stop_pass();
+  if (pass_done()) stop_pass();
 }
 
 void ReplayWindow::stop_pass() {
@@ -296,25 +321,20 @@ void ReplayWindow::_refresh_replay_button_colors() {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     ReplayButton* r = rows_[i].data();
     if (r == nullptr) continue;
-    const QColor color = tint_color(row_tint(list_.entry(i), version));
-    if (r->tint() != color) r->set_tint(color);
+    r->set_tint(tint_color(row_tint(list_.entry(i), version)));
   }
 }
 
 void ReplayWindow::_sort_replay_buttons() {
+  // Every listed entry takes its place, made into a row yet or not: rows are made in this order.
   std::vector<ReplaySortItem> items;
-  items.reserve(rows_.size());
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (rows_[i]) items.push_back({i, false});
-  }
+  items.reserve(list_.size());
+  for (std::size_t i = 0; i < list_.size(); ++i) items.push_back({i, false});
   order_.clear();
   for (const ReplaySortItem& item :
        sort_replays(list_.entries(), std::move(items), cur_replay_sort, cur_replay_inverted))
     order_.push_back(item.index);
-  // Re-inserting in order is cheaper than asking the layout to move each row.
-  for (std::size_t index : order_) container_layout_->removeWidget(rows_[index].data());
-  int at = 0;
-  for (std::size_t index : order_) container_layout_->insertWidget(at++, rows_[index].data());
+  place_rows();
 }
 
 void ReplayWindow::_on_sorter_pressed() {
@@ -346,6 +366,7 @@ void ReplayWindow::refresh_version_mode_label() {
 
 void ReplayWindow::_on_replay_button_pressed(std::size_t index) {
   if (row(index) == nullptr) return;
+  show_status({});
   // A row pressed before the pass reached it is read now, so the confirms below know what it holds.
   if (!list_.entry(index).read()) {
     list_.read_entry(index);
@@ -378,13 +399,12 @@ void ReplayWindow::_load_replay_from_button(const std::filesystem::path& path) {
   if (!loaded) {
     // The file changed since it was listed: it shows as what it now is, and nothing starts.
     for (std::size_t i = 0; i < list_.size(); ++i) {
-      if (list_.entry(i).path == path && row(i) != nullptr) {
-        list_.read_entry(i);
-        refresh_row(i);
-      }
+      if (list_.entry(i).path != path) continue;
+      list_.read_entry(i);
+      refresh_row(i);
     }
     _apply_replay_filter();
-    show_status(qt("Cannot open " + path.stem().string() + ": " + loaded.error()));
+    show_status(qt("Cannot open " + path.stem().string() + ": " + reason_of(loaded.error(), path)));
     return;
   }
   close_browser();

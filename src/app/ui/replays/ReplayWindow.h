@@ -10,7 +10,8 @@
 // be read shows as unreadable and never emits anything.
 //
 // The rows' data is read by an incremental pass (see ReplayList): the first row at once, then a batch
-// every frame while the window is shown; searching, sorting and pressing rows work throughout.
+// every frame while the window is shown; the rows themselves are made the same way. Searching, sorting
+// and pressing rows work throughout, on the rows as they are at that moment.
 
 #include <cstddef>
 #include <filesystem>
@@ -48,6 +49,11 @@ class ReplayWindow : public Window {
  public:
   // The pass's frame: one batch of rows every frame at 60 frames a second.
   static constexpr int PASS_FRAME_MS = 16;
+  // Rows are widgets under the theme's style sheet, and making and showing one costs about as much as
+  // reading a small replay, so they are made in display order a batch at a time as well: enough to
+  // fill the view at once, then a batch a frame.
+  static constexpr std::size_t FIRST_ROWS = 24;
+  static constexpr std::size_t ROWS_MADE_PER_FRAME = 24;
   static constexpr const char* MISSING_CHARACTER_TEXT =
       "This replay uses a character that is not installed. Load it anyway?";
   static constexpr const char* OLD_VERSION_TEXT =
@@ -91,10 +97,11 @@ class ReplayWindow : public Window {
   // ---- Access ----
   const ReplayList& list() const { return list_; }
   const ReplayFilter& filter() const { return filter_; }
-  // The rows in display order (hidden ones included).
+  // The rows made so far in display order (hidden ones included).
   std::vector<ReplayButton*> rows_in_order() const;
-  // The row of the list entry; null once a rebuild has dropped it.
+  // The row of the list entry; null until it is made, and once a rebuild has dropped it.
   ReplayButton* row(std::size_t index) const;
+  // Rows still to be made or entries still to be read, while the window is shown.
   bool pass_running() const;
   QWidget* replay_container() const { return container_; }
   QLineEdit* search_edit() const { return search_edit_; }
@@ -127,8 +134,10 @@ class ReplayWindow : public Window {
  private:
   bool installed(std::string_view name) const;
   std::string current_version() const;
-  void build_rows();
+  void make_rows(std::size_t count);
+  void place_rows();
   void clear_rows();
+  bool pass_done() const;
   void pass_frame();
   void stop_pass();
   void refresh_row(std::size_t index);
@@ -142,8 +151,9 @@ class ReplayWindow : public Window {
   CharacterInstalled extra_installed_;
   ReplayList list_;
   ReplayFilter filter_;
-  std::vector<QPointer<ReplayButton>> rows_;  // by entry index
-  std::vector<std::size_t> order_;            // entry indices in display order
+  std::vector<QPointer<ReplayButton>> rows_;  // by entry index; null until made
+  std::vector<std::size_t> order_;            // every entry index, in display order
+  std::size_t rows_made_ = 0;
   QTimer* pass_timer_ = nullptr;
   std::size_t pass_generation_ = 0;
 

@@ -123,27 +123,33 @@ TEST_F(ReplayWindowTest, TwoHundredReplaysFillInFrameByFrameWhileTheWindowRuns) 
 
   browser_->load_replays();
   EXPECT_TRUE(browser_->isVisible());
-  ASSERT_EQ(browser_->rows_in_order().size(), 200u);
+  ASSERT_EQ(browser_->list().size(), 200u);
+  EXPECT_EQ(browser_->rows_in_order().size(), ReplayWindow::FIRST_ROWS) << "rows are made a batch at a time";
   EXPECT_EQ(browser_->list().rows_read(), 1u) << "only the first row is read before the window returns";
   EXPECT_TRUE(browser_->pass_running());
   // Newest first.
   EXPECT_EQ(browser_->rows_in_order().front()->button()->text(), "r199");
 
-  // Between two turns of the event loop the pass reads at most one frame's batch.
+  // Between two turns of the event loop the pass reads and makes at most one frame's batch.
   int turns = 0;
-  std::size_t last = browser_->list().rows_read(), largest_step = 0;
+  std::size_t last_read = browser_->list().rows_read(), largest_read = 0;
+  std::size_t last_made = browser_->rows_in_order().size(), largest_made = 0;
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, [&] {
     ++turns;
-    largest_step = std::max(largest_step, browser_->list().rows_read() - last);
-    last = browser_->list().rows_read();
+    largest_read = std::max(largest_read, browser_->list().rows_read() - last_read);
+    last_read = browser_->list().rows_read();
+    largest_made = std::max(largest_made, browser_->rows_in_order().size() - last_made);
+    last_made = browser_->rows_in_order().size();
   });
   watcher.start(0);
   finish_pass();
   watcher.stop();
-  EXPECT_LE(largest_step, ReplayList::ROWS_PER_FRAME);
+  EXPECT_LE(largest_read, ReplayList::ROWS_PER_FRAME);
+  EXPECT_LE(largest_made, ReplayWindow::ROWS_MADE_PER_FRAME);
   EXPECT_GE(turns, 20);
   EXPECT_EQ(browser_->list().rows_read(), 200u);
+  ASSERT_EQ(browser_->rows_in_order().size(), 200u);
 
   for (ReplayButton* row : browser_->rows_in_order()) {
     const int i = row->button()->text().mid(1).toInt();
@@ -313,9 +319,10 @@ TEST_F(ReplayWindowTest, ARebuildOrHidingStopsTheOldPass) {
   QPointer<ReplayButton> old_row = browser_->rows_in_order().front();
   browser_->show_autosaved_replays()->click();
   EXPECT_TRUE(old_row.isNull()) << "a new build destroys the old rows at once";
-  EXPECT_EQ(browser_->rows_in_order().size(), 43u);
+  EXPECT_EQ(browser_->list().size(), 43u);
   finish_pass();
   EXPECT_EQ(browser_->list().rows_read(), 43u);
+  EXPECT_EQ(browser_->rows_in_order().size(), 43u);
 
   browser_->load_replays();
   browser_->close_browser();
