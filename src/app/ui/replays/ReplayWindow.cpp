@@ -303,6 +303,9 @@ void ReplayWindow::hideEvent(QHideEvent* event) {
 void ReplayWindow::_apply_replay_filter() {
   filter_.set_query(search_edit_->text());
   filter_.set_version_mode(parse_version_mode(global_.replay_version_mode));
+  // The options menu may have changed the mode while the browser was away.
+  if (version_mode_label_->text() != qt(version_mode_text(filter_.version_mode())))
+    refresh_version_mode_label();
   filter_.set_hide_missing_characters(no_missing_toggle_->isChecked());
   filter_.set_current_version(current_version());
   const QString regex_error = filter_.regex_error();
