@@ -1,0 +1,183 @@
+#pragma once
+// The replay browser: lists the replay files of the user data folder ("replay", or its "autosave" and
+// "backup" subfolders as the two toggles say), one row per file, lets the player search them (plain
+// text ignoring case, or a regular expression), hide replays of another version or with a missing
+// character, sort them, and open one.
+//
+// Opening reads the file again through the replay manager it was given (the main scene's), which
+// makes its frames the record in memory, hides the window and emits loaded_replay with the match
+// record; whoever connects it starts the playback (MainScene::_on_loaded_replay). A file that cannot
+// be read shows as unreadable and never emits anything.
+//
+// The rows' data is read by an incremental pass (see ReplayList): the first row at once, then a batch
+// every frame while the window is shown; the rows themselves are made the same way. Searching, sorting
+// and pressing rows work throughout, on the rows as they are at that moment.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+
+#include "app/shell/Window.h"
+#include "app/ui/replays/ReplayButton.h"
+#include "app/ui/replays/ReplayFilter.h"
+#include "app/ui/replays/ReplayList.h"
+#include "app/ui/replays/ReplaySort.h"
+#include "engine/Variant.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+namespace sim {
+class ReplayManager;
+}
+
+namespace app {
+
+class Global;
+
+class ReplayWindow : public Window {
+  Q_OBJECT
+
+ public:
+  // The pass's frame: one batch of rows every frame at 60 frames a second.
+  static constexpr int PASS_FRAME_MS = 16;
+  // Rows are widgets under the theme's style sheet, and making and showing one costs about as much as
+  // reading a small replay, so they are made in display order a batch at a time as well: enough to
+  // fill the view at once, then a batch a frame.
+  static constexpr std::size_t FIRST_ROWS = 24;
+  static constexpr std::size_t ROWS_MADE_PER_FRAME = 24;
+  static constexpr const char* MISSING_CHARACTER_TEXT =
+      "This replay uses a character that is not installed. Load it anyway?";
+  static constexpr const char* OLD_VERSION_TEXT =
+      "This replay was made with another version of the game and may not play back as it was "
+      "played. Load it anyway?";
+
+  // replays: the manager whose record the opened replay goes into (the main scene's).
+  ReplayWindow(Global& global, sim::ReplayManager& replays, QWidget* parent = nullptr);
+  ~ReplayWindow() override;
+
+  // Characters the running character select offers beyond the registry (mod characters being
+  // loaded); none by default.
+  void set_extra_character_check(CharacterInstalled check) { extra_installed_ = std::move(check); }
+
+  // Builds the list from the files on disk and shows the window; the data pass starts.
+  void load_replays();
+  // Hides the window; the data pass stops and nothing is opened.
+  void close_browser();
+
+  // ---- Handlers (public for the controls' wiring and tests) ----
+  void _apply_replay_filter();
+  void _refresh_replay_button_colors();
+  void _sort_replay_buttons();
+  void _on_replay_button_pressed(std::size_t index);
+  void _load_replay_from_button(const std::filesystem::path& path);
+  void _on_sorter_pressed();
+  void _on_sort_invert_toggled(bool on);
+  void _on_version_mode_pressed();
+  void _on_missing_confirm();
+  void _on_missing_cancel();
+  void _on_old_version_confirm();
+  void _on_old_version_cancel();
+  void _on_cancel_pressed();
+
+  // ---- State ----
+  SortMode cur_replay_sort = SortMode::DATE;
+  bool cur_replay_inverted = false;
+  std::optional<std::filesystem::path> _pending_missing_char_replay;
+  std::optional<std::filesystem::path> _pending_old_version_replay;
+
+  // ---- Access ----
+  const ReplayList& list() const { return list_; }
+  const ReplayFilter& filter() const { return filter_; }
+  // The rows made so far in display order (hidden ones included).
+  std::vector<ReplayButton*> rows_in_order() const;
+  // The row of the list entry; null until it is made, and once a rebuild has dropped it.
+  ReplayButton* row(std::size_t index) const;
+  // Rows still to be made or entries still to be read, while the window is shown.
+  bool pass_running() const;
+  QWidget* replay_container() const { return container_; }
+  QLineEdit* search_edit() const { return search_edit_; }
+  QLabel* search_note() const { return search_note_; }
+  QLabel* status_label() const { return status_label_; }
+  QPushButton* version_mode_button() const { return version_mode_button_; }
+  QLabel* version_mode_label() const { return version_mode_label_; }
+  QCheckBox* no_missing_characters_toggle() const { return no_missing_toggle_; }
+  QPushButton* show_autosaved_replays() const { return show_autosaved_; }
+  QPushButton* show_backup_replays() const { return show_backup_; }
+  QPushButton* sorter() const { return sorter_; }
+  QCheckBox* sort_invert() const { return sort_invert_; }
+  QPushButton* cancel_button() const { return cancel_button_; }
+  Window* missing_char_confirm_dialog() const { return missing_dialog_; }
+  Window* old_version_confirm_dialog() const { return old_version_dialog_; }
+  QPushButton* missing_confirm_button() const { return missing_confirm_; }
+  QPushButton* missing_cancel_button() const { return missing_cancel_; }
+  QPushButton* old_version_confirm_button() const { return old_version_confirm_; }
+  QPushButton* old_version_cancel_button() const { return old_version_cancel_; }
+
+ Q_SIGNALS:
+  // A replay was opened: its frames are the manager's record, match_data its record without them.
+  void loaded_replay(const engine::Dictionary& match_data);
+  // The player left the browser with its cancel button.
+  void cancelled();
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  bool installed(std::string_view name) const;
+  std::string current_version() const;
+  void make_rows(std::size_t count);
+  void place_rows();
+  void clear_rows();
+  bool pass_done() const;
+  void pass_frame();
+  void stop_pass();
+  void refresh_row(std::size_t index);
+  void refresh_version_mode_label();
+  void show_status(const QString& text);
+  Window* make_confirm_dialog(const char* name, const char* text, const char* confirm_name,
+                              const char* cancel_name, QPushButton*& confirm, QPushButton*& cancel);
+
+  Global& global_;
+  sim::ReplayManager& replays_;
+  CharacterInstalled extra_installed_;
+  ReplayList list_;
+  ReplayFilter filter_;
+  std::vector<QPointer<ReplayButton>> rows_;  // by entry index; null until made
+  std::vector<std::size_t> order_;            // every entry index, in display order
+  std::size_t rows_made_ = 0;
+  QTimer* pass_timer_ = nullptr;
+  std::size_t pass_generation_ = 0;
+
+  QLineEdit* search_edit_ = nullptr;
+  QLabel* search_note_ = nullptr;
+  QPushButton* version_mode_button_ = nullptr;
+  QLabel* version_mode_label_ = nullptr;
+  QCheckBox* no_missing_toggle_ = nullptr;
+  QPushButton* show_autosaved_ = nullptr;
+  QPushButton* show_backup_ = nullptr;
+  QPushButton* sorter_ = nullptr;
+  QCheckBox* sort_invert_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* container_ = nullptr;
+  QVBoxLayout* container_layout_ = nullptr;
+  QLabel* status_label_ = nullptr;
+  QPushButton* open_folder_button_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
+  Window* missing_dialog_ = nullptr;
+  QPushButton* missing_confirm_ = nullptr;
+  QPushButton* missing_cancel_ = nullptr;
+  Window* old_version_dialog_ = nullptr;
+  QPushButton* old_version_confirm_ = nullptr;
+  QPushButton* old_version_cancel_ = nullptr;
+};
+
+}  // namespace app
