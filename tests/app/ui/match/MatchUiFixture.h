@@ -1,6 +1,6 @@
 #pragma once
-// A main scene on a shown 640 x 360 window with a hot-seat match of two base fighters, for the match
-// interface's tests.
+// A main scene on a shown 640 x 360 window, with the default key bindings, and a hot-seat match of two
+// base fighters, for the match interface's tests.
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/shell/Global.h"
+#include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/PointerInput.h"
 #include "app/ui/match/UILayer.h"
@@ -30,7 +31,8 @@ class MatchUiFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     global_ = std::make_unique<Global>(root() / "data");
-    scene_ = new MainScene(*global_, window_, nullptr, root() / "user");
+    hotkeys_ = std::make_unique<Hotkeys>(*global_);
+    scene_ = new MainScene(*global_, window_, hotkeys_.get(), root() / "user");
     show_screen(window_);
   }
 
@@ -57,6 +59,8 @@ class MatchUiFixture : public ::testing::Test {
 
   QTemporaryDir dir_;
   std::unique_ptr<Global> global_;
+  std::unique_ptr<Hotkeys> hotkeys_;
+  // Last: it takes the scene with it before the services go.
   QWidget window_;
   MainScene* scene_ = nullptr;
 };
