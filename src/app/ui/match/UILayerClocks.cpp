@@ -57,7 +57,7 @@ void UILayer::build_clock_widgets() {
     auto* sound = new SoundPlayer(this);
     sound->setObjectName(left ? "P1OuttaTimeSound" : "P2OuttaTimeSound");
     sound->bus = Bus::Fx;
-    if (std::optional<Sound> low = SoundBank::get("turn_ready")) sound->stream = *low;
+    if (std::optional<Sound> low = SoundBank::get("timer_low")) sound->stream = *low;
     sound->enter_tree();
     outta_time_sounds_[i] = sound;
   }
