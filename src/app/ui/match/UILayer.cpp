@@ -88,7 +88,11 @@ void UILayer::init(sim::Game* game) {
   // The end of every match reaches the layer, a forfeit's included.
   game_ended_connection_ = game_->game_ended.connect([this] { _on_game_ended(); });
   setup_action_buttons();
-  clocks_.init(host_.match_data(), keep_clock);
+  const engine::Dictionary& data = host_.match_data();
+  // The clocks take the match's lengths, except that a chess bank carries over an online undo.
+  if (watched() && !(keep_clock && data.get("timer_mode", "default") == engine::Variant("chess")))
+    clocks_.set_up_from(data);
+  clocks_.init(data, keep_clock);
   const bool labels = watched() && clocks_.timer_mode != "none";
   for (QLabel* label : timer_labels_) label->setVisible(labels);
   host_.replays().chess_timer_state.reset();

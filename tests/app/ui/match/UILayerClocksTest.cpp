@@ -30,7 +30,6 @@ class UILayerClocksTest : public MatchUiFixture {
 };
 
 TEST_F(UILayerClocksTest, AWatchedTurnStartsBothClocksAndATimeOutLocksInTheOwnSide) {
-  ui().clocks().set_up_from(engine::Dictionary{{"timer_mode", "default"}, {"turn_time", 10}});
   ASSERT_TRUE(open(TIMED_MATCH));
   run_to_turn();
   frames(1);
