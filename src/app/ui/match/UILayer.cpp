@@ -97,6 +97,8 @@ void UILayer::init(sim::Game* game) {
   for (QLabel* label : timer_labels_) label->setVisible(labels);
   host_.replays().chess_timer_state.reset();
   lock_in_tick = NO_LOCK_IN_TICK;
+  // A rebuilt match opens its turn again, at the same tick.
+  opened_tick_ = NO_LOCK_IN_TICK;
 }
 
 void UILayer::unbind() {
@@ -133,6 +135,9 @@ void UILayer::on_player_actionable() {
   // The network's two turn-start signals come together: one opening a turn.
   if (online() && actionable && !network.undo && !network.auto_resync) return;
   if (!game_) return;
+  // A local or spectated match announces a turn once for each side's opening, a frame apart: the
+  // second one must not step the clocks again.
+  if (actionable && opened_tick_ == game_->current_tick && !network.undo && !network.auto_resync) return;
   open_pending_ = true;
   // Offline the match has paused already when it announces the turn.
   if (game_->game_paused) open_turn();
@@ -145,6 +150,7 @@ void UILayer::open_turn() {
   network.auto_resync = false;
   actionable = true;
   actionable_time = 0.0;
+  opened_tick_ = game_->current_tick;
   if (watched()) {
     // The online layer holds the opening back until both peers agree on the tick
     // (can_open_action_buttons) and re-sends its turn start while it waits.
@@ -165,6 +171,8 @@ void UILayer::physics_frame() {
   if (!game_) return;
   // A turn announced before the pause opens on the first frame that finds the match paused.
   if (open_pending_ && game_->game_paused && (!watched() || network.can_open_action_buttons)) open_turn();
+  // Offline a turn closes when the match runs on; online the network says so (_on_turn_ready).
+  if (!watched() && actionable && !game_->is_waiting_on_player()) actionable = false;
   for (std::int64_t side = 1; side <= 2; ++side) id_to_action_buttons(side)->frame();
 }
 

@@ -197,6 +197,8 @@ class UILayer : public QWidget {
   sim::Game* game_ = nullptr;
   std::uint64_t game_ended_connection_ = 0;
   bool open_pending_ = false;
+  // The tick the last turn opened at.
+  std::int64_t opened_tick_ = NO_LOCK_IN_TICK;
   bool match_over_ = false;
   int turn_ready_sounds_ = 0;
   TurnClocks clocks_;

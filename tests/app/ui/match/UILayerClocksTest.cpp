@@ -51,5 +51,23 @@ TEST_F(UILayerClocksTest, AWatchedTurnStartsBothClocksAndATimeOutLocksInTheOwnSi
   EXPECT_DOUBLE_EQ(ui().clocks().clock(2).time_left(), side_two_left);
 }
 
+TEST_F(UILayerClocksTest, BothSidesOpeningsOfOneTurnStepTheClocksOnce) {
+  ASSERT_TRUE(open(R"({"selected_characters": {"1": {"name": "res://characters/BaseChar"},
+  "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 600,
+  "timer_mode": "increment", "increment_starting_time": 60, "increment_per_turn": 10})"));
+  for (int turn = 0; turn < 3; ++turn) {
+    run_to_turn();
+    frames(2);
+    // The first turn starts from the whole bank; each later one adds one increment to what was left.
+    for (std::int64_t side = 1; side <= 2; ++side) {
+      const double expected = 60.0 + 10.0 * turn;
+      EXPECT_NEAR(ui().clocks().clock(side).wait_time, expected, 1.0) << "turn " << turn << " side " << side;
+    }
+    ASSERT_TRUE(scene_->action_panel(1)->on_action_submitted("DashForward"));
+    ASSERT_TRUE(scene_->action_panel(2)->on_action_submitted("DashBackward"));
+    frames(3);
+  }
+}
+
 }  // namespace
 }  // namespace app::test
