@@ -9,9 +9,11 @@
 #include <cstdint>
 
 #include "app/panel/ActionPanel.h"
+#include "app/panel/MoveButton.h"
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/ReplayControls.h"
 #include "app/ui/match/MatchUiFixture.h"
+#include "sim/states/CharacterState.h"
 
 namespace app::test {
 namespace {
@@ -51,6 +53,38 @@ TEST_F(UILayerHotkeysTest, UndoFiresOnSideOnesPanelAndNeverOnBoth) {
   EXPECT_TRUE(press(Qt::Key_Z, Qt::ControlModifier));
   EXPECT_FALSE(scene_->action_panel(1)->active());
   EXPECT_TRUE(scene_->action_panel(2)->active());
+}
+
+TEST_F(UILayerHotkeysTest, OfflineFreeCancelFlipsEveryEnabledFeintButtonAndOnlineOnlyTheOwn) {
+  ASSERT_TRUE(open());
+  run_to_turn();
+  frames(2);
+  QPushButton* feints[] = {scene_->action_panel(1)->feint_button(), scene_->action_panel(2)->feint_button()};
+  // Holding cannot be feinted: with Hold chosen the toggle leaves both alone.
+  ASSERT_FALSE(feints[0]->isEnabled() || feints[1]->isEnabled());
+  const bool held[] = {feints[0]->isChecked(), feints[1]->isChecked()};
+  ui()._toggle_free_cancel();
+  EXPECT_EQ(feints[0]->isChecked(), held[0]);
+  EXPECT_EQ(feints[1]->isChecked(), held[1]);
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    ActionPanel& panel = *scene_->action_panel(side);
+    MoveButton* feintable = nullptr;
+    for (MoveButton* button : panel.buttons())
+      if (!feintable && button->state() && button->state()->can_feint()) feintable = button;
+    ASSERT_NE(feintable, nullptr);
+    panel.select(feintable);
+  }
+  ASSERT_TRUE(feints[0]->isEnabled() && feints[1]->isEnabled());
+  const bool before[] = {feints[0]->isChecked(), feints[1]->isChecked()};
+  ui()._toggle_free_cancel();
+  EXPECT_NE(feints[0]->isChecked(), before[0]);
+  EXPECT_NE(feints[1]->isChecked(), before[1]);
+  ui().network.multiplayer_active = true;
+  ui().network.player_id = 2;
+  ui()._toggle_free_cancel();
+  EXPECT_NE(feints[0]->isChecked(), before[0]);
+  EXPECT_EQ(feints[1]->isChecked(), before[1]);
+  ui().network = {};
 }
 
 TEST_F(UILayerHotkeysTest, PlaybackSpeedsGoThroughTheSliderAndUnknownModesAreFullSpeed) {
