@@ -26,6 +26,7 @@
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/ReplayControls.h"
 #include "app/ui/hud/ResimRequestScreen.h"
+#include "app/ui/match/UILayer.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/SpeedLines.h"
@@ -126,10 +127,8 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
     debug_labels_[i] = label;
   }
 
-  ui_layer_ = new QWidget(&window);
-  ui_layer_->setObjectName("UILayer");
-  ui_layer_->setGeometry(full);
-  ui_layer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  ui_layer_ = new UILayer(global_, *this, hotkeys_, &window);
+  ui_layer_->panel_poses = [this](std::int64_t side) { return poses_for(character_name(match_data_, side)); };
   game_ui_ = new QWidget(&window);
   game_ui_->setObjectName("GameUI");
   game_ui_->setGeometry(full);
@@ -156,6 +155,7 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   layout->addWidget(replay_name_);
   layout->addWidget(save_replay_button_);
   layout->addWidget(save_replay_label_);
+  ui_layer_->attach_pause_panel(*pause_panel_);
   pause_panel_->hide();
   connect(resume_button_, &QPushButton::clicked, this, [this] { show_pause_panel(false); });
   connect(save_replay_button_, &QPushButton::clicked, this, &MainScene::save_replay);
@@ -179,6 +179,7 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
                          const engine::Variant& extra) { on_action_clicked(action, data, extra, side); });
     panel->adjust_ui(global_.mobile_ui);
     connect(&global_, &Global::mobile_ui_changed, panel, &ActionPanel::adjust_ui);
+    connect(panel, &ActionPanel::turn_ended, ui_layer_, [this, side] { ui_layer_->end_turn_for(side); });
     panels_[side - 1] = panel;
   }
   panels_[0]->set_opponent(panels_[1]);
@@ -333,6 +334,7 @@ void MainScene::_on_match_ready(const engine::Dictionary& data_in) {
   else
     single = data.get("singleplayer", true).truthy();
   if (!data.has("replay") && !data.has("replay_challenge")) replays_.playback = false;
+  ui_layer_->reset_ui();
   setup_game(single, match_data_);
   Q_EMIT game_started();
 }
@@ -347,6 +349,7 @@ void MainScene::setup_game(bool singleplayer, const engine::Dictionary& match_da
 void MainScene::free_game() {
   if (!game_) return;
   hud_->unbind();
+  ui_layer_->unbind();
   for (ActionPanel* panel : panels_) panel->reset();
   view_->set_game(nullptr);
   sim::Game* old = game_;
@@ -420,12 +423,7 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   ui_layer_->raise();
   hud_->init(game);
   replay_controls_->show();
-  for (int side = 1; side <= 2; ++side) {
-    ActionPanel* panel = panels_[side - 1];
-    panel->auto_fc = global_.auto_fc;
-    panel->init(game, poses_for(character_name(data, side)));
-    panel->raise();
-  }
+  ui_layer_->init(game);
   global_.set_screen_to_world([this](engine::Vector2 p) { return view_->screen_to_world(p); });
 }
 
@@ -487,7 +485,7 @@ void MainScene::physics_frame() {
     view_->show_state();
   }
   update_hud();
-  for (ActionPanel* panel : panels_) panel->frame();
+  ui_layer_->physics_frame();
   if (playback_rebuild_pending_) {
     playback_rebuild_pending_ = false;
     _on_playback_requested();
@@ -511,6 +509,7 @@ void MainScene::render_frame(double delta_seconds) {
   }
   update_fighters_presentation(delta_seconds);
   update_debug_labels();
+  ui_layer_->frame(delta_seconds);
   view_->afterimages_visible = global_.ghost_afterimages;
   view_->options.show_projectile_owners = global_.show_projectile_owners;
   view_->options.ui_hidden = global_.ui_hidden;
@@ -586,8 +585,7 @@ void MainScene::feed_speed_lines() {
 void MainScene::_on_player_actionable() {
   if (MainHooks* h = hooks()) h->turn_ui_opened();
   ghost_wait_frames_ = GHOST_WAIT_FRAMES;
-  if (!replays_.playback)
-    for (ActionPanel* panel : panels_) panel->activate();
+  ui_layer_->on_player_actionable();
   start_ghost();
   _maybe_save_backup();
   _reset_save_replay_button();
@@ -741,7 +739,7 @@ bool MainScene::handle_key(QKeyEvent* event) {
   const bool is_save = hotkeys_ ? hotkeys_->is_action(event, Hotkeys::SAVE_REPLAY)
                                 : (event->key() == Qt::Key_S && event->modifiers() == Qt::ControlModifier);
   if (event->key() == Qt::Key_Escape && game_) {
-    show_pause_panel(pause_panel_->isHidden());
+    ui_layer_->pause();
     return true;
   }
   if (game_ && hotkeys_ && hotkeys_->is_action(event, Hotkeys::WATCH_REPLAY)) {
@@ -752,7 +750,7 @@ bool MainScene::handle_key(QKeyEvent* event) {
     request_edit_replay();
     return true;
   }
-  if (!is_save) return false;
+  if (!is_save) return ui_layer_->handle_key(event);
   if (!game_ || !save_replay_button_->isEnabled()) return true;
   const bool panel_open = !pause_panel_->isHidden();
   save_replay();

@@ -2,8 +2,9 @@
 // The main scene's controller: it builds each match from its match data (a local match, a loaded
 // replay, a playback or undo rebuild), puts it on screen in the match view, steps it at the fixed
 // physics rate from the window's frames, hands each tick's presentation to the view and the sounds,
-// opens the turns, runs the ghost preview while a turn is open, and saves the replay from the pause
-// panel, the hotkey, the automatic save at the end of a match and the backups at turn openings.
+// hands the turns to the UI layer, runs the ghost preview while a turn is open, and saves the replay
+// from the pause panel, the hotkey, the automatic save at the end of a match and the backups at turn
+// openings.
 //
 // Layers, bottom to top, all filling the window's canvas: the game layer (the match view, with the
 // speed lines over it), the HUD layer (the error notice and the debug labels) and the UI layer (the
@@ -57,6 +58,7 @@ class ReplayControls;
 class ResimRequestScreen;
 class SoundPlayer;
 class SpeedLines;
+class UILayer;
 
 class MainScene : public QObject {
   Q_OBJECT
@@ -142,6 +144,7 @@ class MainScene : public QObject {
   QLabel* error_label() const { return error_label_; }
   QLabel* toast() const { return toast_; }
   HudLayer* hud() const { return hud_; }
+  UILayer* ui_layer() const { return ui_layer_; }
   ReplayControls* replay_controls() const { return replay_controls_; }
   GhostSpeed* ghost_speed_selector() const { return ghost_speed_; }
   ResimRequestScreen* resim_request_screen() const { return resim_prompt_; }
@@ -217,7 +220,7 @@ class MainScene : public QObject {
   bool mods_active_ = false;
 
   // Widgets (owned by the window).
-  QWidget* ui_layer_ = nullptr;
+  UILayer* ui_layer_ = nullptr;
   QWidget* hud_layer_ = nullptr;
   QWidget* game_ui_ = nullptr;
   MatchView* view_ = nullptr;

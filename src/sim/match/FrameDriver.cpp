@@ -35,10 +35,10 @@ FrameOutcome FrameDriver::physics_frame(Game& game) {
 FrameOutcome FrameDriver::physics_frame(Game& game, MatchTurnLoop& loop) {
   FrameOutcome outcome;
   game.hooks().physics_process(PHYSICS_FRAME_SECONDS);
-  // A forfeit finishes the match on the frame after it began.
+  // A forfeit finishes the match on the frame after it began, and says so like any other end.
   if (game.forfeit_flag) {
     game.game_paused = false;
-    game.game_finished = true;
+    game.finish_forfeit();
   }
   ++game.real_tick;
   if (clear_pause_next_frame_) {

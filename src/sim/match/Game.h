@@ -184,6 +184,9 @@ class Game : public MatchContext, public FighterServices, public GameFields {
   // End of match (GameEnd.cpp).
   void _record_end_reason();
   void end_game();
+  // A forfeit's end: the match is finished with the reason the forfeit recorded, and announced as
+  // every other end is (game_ended, game_won, the hook), once.
+  void finish_forfeit();
   // 1 or 2, 0 for a draw: the higher health wins, and a side that gave up always loses.
   std::int64_t get_winner() const;
   // ---- end of hits and turns ----

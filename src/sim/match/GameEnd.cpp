@@ -78,4 +78,13 @@ void Game::end_game() {
   hooks().game_ended(winner);
 }
 
+void Game::finish_forfeit() {
+  if (game_finished) return;
+  game_finished = true;
+  const std::int64_t winner = get_winner();
+  game_ended.emit();
+  game_won.emit(winner);
+  hooks().game_ended(winner);
+}
+
 }  // namespace sim

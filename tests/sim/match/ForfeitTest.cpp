@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/ClassRegistry.h"
 #include "engine/ResourceTree.h"
@@ -103,6 +104,10 @@ TEST_F(ForfeitTest, AConsumedForfeitEntersTheMoveAndGivesTheMatchToTheOtherSide)
   Game& match = open_match(viewer);
   Fighter& p1 = *match.p1();
   Fighter& p2 = *match.p2();
+  int ended = 0;
+  std::vector<std::int64_t> winners;
+  match.game_ended.connect([&ended] { ++ended; });
+  match.game_won.connect([&winners](std::int64_t winner) { winners.push_back(winner); });
   ASSERT_TRUE(p1.on_action_selected("Forfeit"));
   ASSERT_TRUE(p2.on_action_selected("Grab"));
   frame();  // the tick that consumes both choices
@@ -116,10 +121,15 @@ TEST_F(ForfeitTest, AConsumedForfeitEntersTheMoveAndGivesTheMatchToTheOtherSide)
   const std::int64_t forfeit_tick = match.current_tick;
   EXPECT_FALSE(match.is_waiting_on_player());
 
+  EXPECT_EQ(ended, 0);
+
   frame();
   EXPECT_TRUE(match.game_finished);
   EXPECT_EQ(match.current_tick, forfeit_tick);
   EXPECT_EQ(match.get_winner(), 2);
+  // Announced like every other end, so the screens and the automatic save see it.
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(winners, std::vector<std::int64_t>{2});
 
   // The finished match moves on: the quitter pause, then the explosion takes the health. Neither
   // changes how the match ended.
@@ -127,6 +137,7 @@ TEST_F(ForfeitTest, AConsumedForfeitEntersTheMoveAndGivesTheMatchToTheOtherSide)
   EXPECT_EQ(p1.hp, 0);
   EXPECT_EQ(match.get_winner(), 2);
   EXPECT_EQ(match.replay_frames.get("end_reason"), engine::Variant("forfeit"));
+  EXPECT_EQ(ended, 1);
 }
 
 }  // namespace
