@@ -4,6 +4,7 @@
 
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
+#include "app/ui/menus/BgCircle.h"
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
@@ -27,6 +28,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   // The menus give way to a match.
   connect(scene_, &MainScene::game_started, this, [this] {
     menus_->hide_main_menu(true);
+    menus_->background()->hide();
     if (CharacterSelect* s = menus_->character_select()) s->hide();
     show_match_art();
   });

@@ -140,7 +140,7 @@ QRectF SelectionArt::side_rect(int id) const {
 double SelectionArt::portrait_opacity(int id) const {
   const int i = id == 1 ? 0 : 1;
   if (anims_[i] != "reveal") return 0.0;
-  return std::clamp(started_[i].elapsed() / (REVEAL_SECONDS * 1000.0), 0.0, 1.0) * 0.55;
+  return std::clamp(started_[i].elapsed() / (REVEAL_SECONDS * 1000.0), 0.0, 1.0) * 0.4;
 }
 
 void SelectionArt::paintEvent(QPaintEvent* event) {

@@ -10,6 +10,7 @@
 #include "MenuFixture.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
+#include "app/ui/menus/BgCircle.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/Credits.h"
@@ -56,6 +57,7 @@ TEST_F(MenuFlowTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {
   EXPECT_TRUE(window->scene()->view()->isVisible());
   EXPECT_FALSE(select->isVisible());
   EXPECT_FALSE(menus->main_menu()->isVisible());
+  EXPECT_FALSE(menus->background()->isVisible());
   EXPECT_EQ(window->scene()->match_data().get("singleplayer"), engine::Variant(true));
   delete window;
 }
