@@ -12,6 +12,7 @@
 #include "app/shell/Global.h"
 #include "app/ui/OptionsContainer.h"
 #include "app/ui/menus/BgCircle.h"
+#include "app/ui/menus/ButtonSoundPlayer.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/Credits.h"
 #include "app/ui/menus/MainMenu.h"
@@ -34,6 +35,8 @@ MenuLayer::MenuLayer(Global& global, QWidget& window, Hotkeys* hotkeys, UIManage
   circles_->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
   circles_->origin = QPointF(Global::RESOLUTION_WIDTH / 2.0, Global::RESOLUTION_HEIGHT / 2.0);
   menu_ = new MainMenu(global_, ui_, &window_);
+  sounds_ = new ButtonSoundPlayer(this);
+  sounds_->add_container(menu_->button_container());
   select_ = take_over_character_select();
   credits_ = new Credits(global_, ui_, &window_);
   credits_->setGeometry(170, 60, 300, 240);

@@ -19,6 +19,7 @@ class QWidget;
 namespace app {
 
 class BgCircle;
+class ButtonSoundPlayer;
 class CharacterSelect;
 class Credits;
 class Global;
@@ -58,6 +59,7 @@ class MenuLayer : public QObject {
   OptionsContainer* options() const { return options_; }
   OptionsHandlers* options_handlers() const { return handlers_; }
   BgCircle* background() const { return circles_; }
+  ButtonSoundPlayer* button_sounds() const { return sounds_; }
 
  Q_SIGNALS:
   void singleplayer_started();
@@ -72,6 +74,7 @@ class MenuLayer : public QObject {
   UIManager* ui_ = nullptr;
   BgCircle* circles_ = nullptr;
   MainMenu* menu_ = nullptr;
+  ButtonSoundPlayer* sounds_ = nullptr;
   Credits* credits_ = nullptr;
   QPointer<CharacterSelect> select_;
   OptionsContainer* options_ = nullptr;

@@ -16,7 +16,9 @@
 #include "app/audio/SoundPlayer.h"
 #include "app/shell/Hotkeys.h"
 #include "app/ui/OptionsContainer.h"
+#include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/OptionsHandlers.h"
+#include "app/ui/menus/SelectionArt.h"
 
 namespace app::test {
 namespace {
@@ -145,6 +147,19 @@ TEST_F(OptionsHandlersTest, CustomNameFollowsTheFieldAndTheResetEmptiesIt) {
   EXPECT_TRUE(global_->custom_name.empty());
   EXPECT_TRUE(control<QLineEdit>("CustomName")->text().isEmpty());
   EXPECT_EQ(network_name, "ava");
+}
+
+TEST_F(OptionsHandlersTest, TheSelectionArtOptionReachesTheKeptCharacterSelectAtOnce) {
+  auto* select = new CharacterSelect(*global_, ui_.get(), &screen_);
+  global_->character_select_node = select;
+  start_handlers();
+  control<QAbstractButton>("ShowSelectionArtButton")->setChecked(false);
+  EXPECT_FALSE(global_->show_selection_art);
+  EXPECT_TRUE(select->selection_art()->isHidden());
+  select->init(true);
+  EXPECT_FALSE(select->selection_art()->isVisible());
+  control<QAbstractButton>("ShowSelectionArtButton")->setChecked(true);
+  EXPECT_TRUE(select->selection_art()->isVisible());
 }
 
 }  // namespace
