@@ -9,7 +9,6 @@
 #include "app/panel/MoveDataPanel.h"
 #include "app/view/FighterPainter.h"
 #include "app/view/PoseLibrary.h"
-#include "app/view/Skeleton.h"
 #include "sim/states/CharacterState.h"
 
 namespace app {
@@ -75,13 +74,10 @@ QPixmap MoveButton::make_icon(const PoseLibrary& poses, const std::string& state
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  Skeleton skeleton(poses.body());
-  skeleton.set_pose(poses.sample(state_name, tick));
   // The figure stands about 40 units tall from its feet: fit it to the icon, feet near the bottom.
-  painter.translate(ICON_SIZE / 2.0, ICON_SIZE - 1.0);
-  painter.scale(0.5, 0.5);
   FighterColors colors{QColor(235, 235, 235), QColor(20, 20, 20), 1.0};
-  FighterPainter::draw(painter, skeleton, engine::Vector2{0.0, 0.0}, mirrored ? -1 : 1, colors);
+  FighterPainter::draw_posed(painter, poses, state_name, tick, QPointF(ICON_SIZE / 2.0, ICON_SIZE - 1.0), 0.5,
+                             mirrored, colors);
   painter.end();
   cache.emplace(key, pixmap);
   return pixmap;

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include <QApplication>
+#include <QEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
 
 #include "app/audio/AudioEngine.h"
 #include "app/audio/AudioSettings.h"
@@ -14,6 +17,8 @@
 #include "app/shell/SceneView.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/Theme.h"
+#include "app/ui/menus/BorderManager.h"
+#include "app/ui/menus/MenuLayer.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Log.h"
 #include "engine/ResourceTree.h"
@@ -69,6 +74,14 @@ void Application::start() {
   view_->apply_window_options();
   ui_ = std::make_unique<UIManager>(*global_);
   ui_->start(view_->canvas());
+  // The border art fills the window beneath the canvas, in the room the canvas leaves.
+  border_ = new BorderManager(*global_);
+  border_->set_border_color(1, Qt::black);
+  border_->set_border_color(2, Qt::black);
+  border_proxy_ = view_->scene()->addWidget(border_);
+  border_proxy_->setZValue(-1.0);
+  view_->installEventFilter(this);
+  fit_border();
   connect(global_.get(), &Global::reload_requested, this, [this] {
     if (!boot_) enter_main_scene();
   });
@@ -87,6 +100,23 @@ void Application::start() {
   boot->ready();
 }
 
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_.get() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    fit_border();
+  return QObject::eventFilter(watched, event);
+}
+
+void Application::fit_border() {
+  if (!border_ || !border_proxy_ || !view_) return;
+  const QSizeF window(view_->viewport()->size());
+  border_->fit_to_window(window);
+  // In the canvas's coordinates the viewport is centred on the canvas and reaches the window's edges.
+  const QSizeF size = border_->current_fit().viewport;
+  border_proxy_->setGeometry(QRectF(QPointF((Global::RESOLUTION_WIDTH - size.width()) / 2.0,
+                                            (Global::RESOLUTION_HEIGHT - size.height()) / 2.0),
+                                    size));
+}
+
 void Application::shutdown() {
   if (global_) global_->flush_pending_save();
 }
@@ -96,11 +126,14 @@ void Application::enter_main_scene() {
     engine::log_info(LOG,
                      "characters ready: " + std::to_string(global_->characters().characters_cache().size()));
   }
-  auto* main = new MainWindow(*global_, hotkeys_.get());
+  // The character select of the scene that goes lives on in the new one.
+  MainWindow::detach_character_select(*global_);
+  auto* main = new MainWindow(*global_, hotkeys_.get(), ui_.get());
   view_->change_scene(main);
   boot_ = nullptr;
   main_ = main;
   connect(view_.get(), &SceneView::frame, main->scene(), &MainScene::process_frame);
+  connect(view_.get(), &SceneView::frame, main->menus(), &MenuLayer::process_frame);
   global_->reloading = false;
   engine::log_info(LOG, "main scene ready");
   // The switches open their match once, on the first main scene.

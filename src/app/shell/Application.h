@@ -8,6 +8,8 @@
 #include <string>
 
 #include <QObject>
+
+class QGraphicsProxyWidget;
 #include <QPointer>
 
 #include "app/shell/Boot.h"
@@ -21,6 +23,7 @@ class SceneLoader;
 namespace app {
 
 class AudioSettings;
+class BorderManager;
 class Global;
 class Hotkeys;
 class SceneView;
@@ -55,12 +58,16 @@ class Application : public QObject {
   engine::SceneLoader& scenes() { return *scenes_; }
   MainWindow* main_window() const { return main_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  Q_SIGNALS:
   // A fresh main scene is on the canvas (after the start-up screen, and after every reload).
   void main_scene_entered();
 
  private:
   void enter_main_scene();
+  void fit_border();
 
   std::unique_ptr<engine::ResourceTree> resources_;
   std::unique_ptr<engine::SceneLoader> scenes_;
@@ -71,6 +78,9 @@ class Application : public QObject {
   std::unique_ptr<AudioSettings> audio_;
   QPointer<Boot> boot_;
   QPointer<MainWindow> main_;
+  // Owned by the window's graphics scene.
+  QPointer<BorderManager> border_;
+  QGraphicsProxyWidget* border_proxy_ = nullptr;
   bool started_ = false;
   StartMatch start_match_;
 };

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -164,6 +165,8 @@ class Global : public QObject {
   // The one run-time field the stored options may set: the player's own switch, kept across runs.
   bool forfeit_buttons_enabled = false;
   bool winws_detected = false;
+  // The character select kept across reloads of the main scene (MainWindow takes it over).
+  QPointer<QWidget> character_select_node;
 
   // The playable characters and their loaded scenes.
   CharacterCache& characters() { return characters_; }

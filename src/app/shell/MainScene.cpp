@@ -302,7 +302,7 @@ void MainScene::_on_match_ready(const engine::Dictionary& data_in) {
   engine::Dictionary data = data_in;
   engine::Utils::normalize_timer_settings(data);
   // Characters this build does not have stop the match before anything is built.
-  const sim::CharacterRegistry registry;
+  const sim::CharacterRegistry& registry = global_.characters().registry();
   std::vector<std::string> missing;
   const engine::Variant* chars = data.find("selected_characters");
   if (chars && chars->is_dictionary()) {
@@ -360,8 +360,7 @@ void MainScene::free_game() {
 const PoseLibrary* MainScene::poses_for(const std::string& character) {
   std::string scene = character;
   if (scene.rfind("res://", 0) != 0) {
-    const sim::CharacterRegistry registry;
-    scene = registry.character_path(character);
+    scene = global_.characters().character_path(character);
   }
   if (scene.empty()) scene = BASE_FIGHTER_SCENE;
   for (std::size_t i = 0; i < pose_cache_keys_.size(); ++i) {
@@ -384,6 +383,7 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   auto match = std::make_unique<sim::Game>("Game");
   match->scene_loader = &loader_;
   match->replay_manager = &replays_;
+  match->character_registry = &global_.characters().registry();
   sim::Game* game = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
   if (!data.has("user_data")) {
     engine::Dictionary user;

@@ -1,38 +1,46 @@
 #pragma once
-// The main scene: the place of the menus and the match. Until the menus exist it says so, centred on
-// the canvas; a match opened from the command line plays over it (MainScene drives it).
+// The main scene: the place of the menus and the match. The menus (MenuLayer) open on it; the
+// character select's match data starts a match, which MainScene drives, and the menus give way to it.
+//
+// A reload of the main scene builds a new MainWindow. The character select outlives it: before the
+// old window goes, detach_character_select takes the select out of it, and the new window's menus
+// take it over, so the characters loaded into it stay loaded.
 
 #include <QWidget>
-
-class QLabel;
 
 namespace app {
 
 class Global;
 class Hotkeys;
 class MainScene;
+class MenuLayer;
+class UIManager;
 
 class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr const char* PLACEHOLDER_TEXT = "The menus are on their way.";
-
   explicit MainWindow(QWidget* parent = nullptr);
-  MainWindow(Global& global, Hotkeys* hotkeys, QWidget* parent = nullptr);
+  // `ui` may be null (no touch scaling).
+  MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui = nullptr, QWidget* parent = nullptr);
 
-  QLabel* message() const { return message_; }
   // Null for a window made without the services.
   MainScene* scene() const { return scene_; }
+  MenuLayer* menus() const { return menus_; }
+
+  // Takes the kept character select out of the window it is in, hidden, so that it outlives it.
+  static void detach_character_select(Global& global);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void build();
+  void show_match_art();
 
-  QLabel* message_ = nullptr;
+  Global* global_ = nullptr;
   MainScene* scene_ = nullptr;
+  MenuLayer* menus_ = nullptr;
 };
 
 }  // namespace app

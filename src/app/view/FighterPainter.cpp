@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include "app/view/PoseLibrary.h"
+
 namespace app {
 
 namespace {
@@ -45,6 +47,18 @@ void disc(QPainter& p, QPointF c, double r, const QColor& fill, const QColor& ou
 }
 
 }  // namespace
+
+void FighterPainter::draw_posed(QPainter& painter, const PoseLibrary& poses, std::string_view state,
+                                std::int64_t tick, QPointF feet, double scale, bool mirrored,
+                                const FighterColors& colors) {
+  Skeleton skeleton(poses.body());
+  skeleton.set_pose(poses.sample(state, tick));
+  painter.save();
+  painter.translate(feet);
+  painter.scale(scale, scale);
+  draw(painter, skeleton, engine::Vector2{0.0, 0.0}, mirrored ? -1 : 1, colors);
+  painter.restore();
+}
 
 QColor FighterPainter::far_shade(const QColor& color) { return color.darker(135); }
 

@@ -4,6 +4,10 @@
 // painter's transform maps them to the screen.
 
 #include <QColor>
+#include <QPointF>
+
+#include <cstdint>
+#include <string_view>
 
 #include "app/view/Skeleton.h"
 #include "engine/Variant.h"
@@ -11,6 +15,8 @@
 class QPainter;
 
 namespace app {
+
+class PoseLibrary;
 
 struct FighterColors {
   QColor fill;
@@ -25,6 +31,11 @@ class FighterPainter {
   // The skeleton at position (the fighter's feet), mirrored when facing is -1.
   static void draw(QPainter& painter, const Skeleton& skeleton, engine::Vector2 position, int facing,
                    const FighterColors& colors);
+  // A still figure (icons, portraits): a fresh skeleton of the library's body in the state's pose at
+  // that tick, feet at `feet`, world units scaled by `scale`.
+  static void draw_posed(QPainter& painter, const PoseLibrary& poses, std::string_view state,
+                         std::int64_t tick, QPointF feet, double scale, bool mirrored,
+                         const FighterColors& colors);
   // A darker shade for the far side.
   static QColor far_shade(const QColor& color);
 };

@@ -1,0 +1,387 @@
+#include "app/ui/menus/CharacterSelect.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollArea>
+
+#include "app/shell/Global.h"
+#include "app/shell/UIManager.h"
+#include "app/ui/Theme.h"
+#include "app/ui/menus/BetterSearchBar.h"
+#include "app/ui/menus/ButtonSoundPlayer.h"
+#include "app/ui/menus/CharacterButton.h"
+#include "app/ui/menus/SelectionArt.h"
+#include "app/view/PoseLibrary.h"
+#include "engine/Log.h"
+#include "sim/fighter/Fighter.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* LOG = "CharacterSelect";
+constexpr const char* BASE_FIGHTER_SCENE = "res://characters/BaseChar";
+constexpr int GRID_COLUMNS = 3;
+
+QColor to_qcolor(const engine::Color& c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
+engine::Color to_color(const QColor& c) { return {c.redF(), c.greenF(), c.blueF(), c.alphaF()}; }
+
+const sim::Fighter* fighter_of(const CharacterButton* button) {
+  if (!button || !button->character_scene()) return nullptr;
+  return dynamic_cast<const sim::Fighter*>(&button->character_scene()->root());
+}
+
+engine::Dictionary sides(const engine::Variant& one, const engine::Variant& two) {
+  engine::Dictionary d;
+  d.set(engine::Variant(1), one);
+  d.set(engine::Variant(2), two);
+  return d;
+}
+
+}  // namespace
+
+CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
+    : QWidget(parent), global_(global), ui_(ui), resources_(Theme::data_dir()) {
+  setObjectName("CharacterSelect");
+  setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet("#CharacterSelect { background-color: #191c24; }");
+
+  art_ = new SelectionArt(global_, this);
+  art_->setGeometry(rect());
+
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("ScrollContainer");
+  scroll_->setGeometry(164, 50, 312, 196);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  container_ = new QWidget();
+  container_->setObjectName("CharacterButtonContainer");
+  auto* grid = new QGridLayout(container_);
+  grid->setContentsMargins(4, 4, 4, 4);
+  grid->setSpacing(4);
+  grid->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  scroll_->setWidget(container_);
+
+  selecting_label_ = new QLabel(this);
+  selecting_label_->setObjectName("SelectingLabel");
+  selecting_label_->setAlignment(Qt::AlignCenter);
+  selecting_label_->setGeometry(120, 4, 400, 18);
+
+  p1_display_ = new CharacterDisplay(global_, 1, this);
+  p1_display_->setGeometry(6, 24, 150, 190);
+  p2_display_ = new CharacterDisplay(global_, 2, this);
+  p2_display_->setGeometry(Global::RESOLUTION_WIDTH - 156, 24, 150, 190);
+
+  settings_slot_ = new QWidget(this);
+  settings_slot_->setObjectName("GameSettingsPanelSlot");
+  settings_slot_->setGeometry(164, 250, 312, 74);
+
+  go_button_ = new QPushButton("start", this);
+  go_button_->setObjectName("GoButton");
+  go_button_->setGeometry(270, 328, 100, 26);
+  go_button_->setAutoDefault(false);
+  quit_button_ = new QPushButton("back", this);
+  quit_button_->setObjectName("QuitButton");
+  quit_button_->setGeometry(6, 330, 60, 24);
+  quit_button_->setAutoDefault(false);
+
+  loading_text_ = new QLabel("Loading characters...", this);
+  loading_text_->setObjectName("LoadingText");
+  loading_text_->setAlignment(Qt::AlignCenter);
+  loading_text_->setGeometry(164, 140, 312, 20);
+
+  sounds_ = new ButtonSoundPlayer(this);
+
+  // Creation: hide the buttons while characters are found.
+  container_->hide();
+  go_button_->hide();
+  loading_text_->show();
+
+  connect(p1_display_, &CharacterDisplay::style_selected, this,
+          [this](const engine::Variant& style) { _on_style_selected(style, 1); });
+  connect(p2_display_, &CharacterDisplay::style_selected, this,
+          [this](const engine::Variant& style) { _on_style_selected(style, 2); });
+  connect(go_button_, &QPushButton::clicked, this, &CharacterSelect::go);
+  connect(quit_button_, &QPushButton::clicked, this, &CharacterSelect::quit);
+  if (ui_) {
+    connect(ui_, &UIManager::swiped_back, this, &CharacterSelect::quit, Qt::UniqueConnection);
+    ui_->register_menu(this, {quit_button_, settings_slot_});
+  }
+
+  search_bar_ = new BetterSearchBar(container_, this);
+  search_bar_->setGeometry(164, 26, 312, 22);
+  // The panels are drawn above the search bar.
+  p1_display_->raise();
+  p2_display_->raise();
+
+  hide();
+  // Only built-in characters exist, and Boot has cached them: the scan for more ends at once.
+  global_.mods_loaded = true;
+  container_->show();
+  go_button_->show();
+  loading_text_->hide();
+}
+
+void CharacterSelect::set_prompt(const QString& text, const QColor& color) {
+  selecting_label_->setText(text);
+  QPalette palette = selecting_label_->palette();
+  palette.setColor(QPalette::WindowText, color);
+  selecting_label_->setPalette(palette);
+  selecting_label_->setStyleSheet(
+      QStringLiteral("font-size: 12px; font-weight: bold; color: %1;").arg(color.name()));
+}
+
+void CharacterSelect::init(bool singleplayer) {
+  art_->reset();
+  apply_selection_art_setting();
+  show();
+  raise();
+  global_.css_open = true;
+  Q_EMIT opened();
+
+  for (CharacterButton* button : buttons_) button->setEnabled(true);
+  go_button_->setEnabled(false);
+  go_button_->show();
+
+  singleplayer_ = singleplayer;
+  if (settings_init) settings_init(singleplayer);
+  if (singleplayer)
+    set_prompt(P1_PROMPT, p1_prompt_color());
+  else
+    set_prompt(ONLINE_PROMPT, Qt::white);
+  p1_display_->init();
+  p2_display_->init();
+  selected_styles_ = sides(engine::Variant(), engine::Variant());
+  selected_characters_ = sides(engine::Variant(), engine::Variant());
+  current_player_ = 1;
+  p2_display_->save_style = false;
+  p1_display_->load_last_style();
+
+  rebuild_buttons();
+  if (!buttons_.empty()) _on_button_mouse_entered(buttons_.front());
+}
+
+void CharacterSelect::rebuild_buttons() {
+  for (CharacterButton* button : buttons_) delete button;
+  buttons_.clear();
+  auto* grid = static_cast<QGridLayout*>(container_->layout());
+  const CharacterCache& characters = global_.characters();
+  for (const auto& [name, path] : characters.registry().name_paths()) {
+    std::shared_ptr<const engine::Scene> scene = characters.get_cached_character(name);
+    if (!scene) continue;
+    auto* button = new CharacterButton(QString::fromStdString(name), scene, this, container_);
+    const int index = static_cast<int>(buttons_.size());
+    grid->addWidget(button, index / GRID_COLUMNS, index % GRID_COLUMNS);
+    button->installEventFilter(this);
+    connect(button, &QPushButton::clicked, this, [this, button] { _on_button_pressed(button); });
+    if (ui_) ui_->register_control(button);
+    buttons_.push_back(button);
+  }
+  sounds_->add_container(container_);
+}
+
+void CharacterSelect::reset() {
+  art_->reset();
+  apply_selection_art_setting();
+  hide();
+  global_.css_open = false;
+}
+
+void CharacterSelect::apply_selection_art_setting() { art_->apply_visibility_setting(); }
+
+bool CharacterSelect::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter) {
+    if (auto* button = qobject_cast<CharacterButton*>(watched)) _on_button_mouse_entered(button);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CharacterSelect::_on_button_mouse_entered(CharacterButton* button) {
+  display_character(current_player_, get_display_data(button));
+}
+
+void CharacterSelect::display_character(int id, const CharacterDisplayData& data) {
+  (id == 1 ? p1_display_ : p2_display_)->load_character_data(data);
+}
+
+void CharacterSelect::_on_button_pressed(CharacterButton* button) {
+  // A choice is made once per side; once both are made every button is off.
+  if (!button || !button->isEnabled()) return;
+  art_->animate_reveal(current_player_);
+  art_->animate_load_started(current_player_);
+  art_->set_portrait(current_player_, Portrait());
+  art_->set_background(current_player_, QImage());
+  buffer_select(button);
+  for (CharacterButton* b : buttons_) {
+    const QSignalBlocker quiet(b);
+    b->setDown(false);
+  }
+}
+
+void CharacterSelect::buffer_select(CharacterButton* button) {
+  const int side = current_player_;
+  selected_characters_.set(engine::Variant(side), get_character_data(button));
+  const CharacterDisplayData data = get_display_data(button);
+  display_character(side, data);
+  const engine::Dictionary portrait = get_portrait_data(button);
+  engine::Dictionary params;
+  params.set("use_extra_color_1", data.use_extra_color_1);
+  params.set("use_extra_color_2", data.use_extra_color_2);
+  if (data.use_extra_color_1) params.set("extra_replace_color_1", to_color(data.extra_color_1));
+  if (data.use_extra_color_2) params.set("extra_replace_color_2", to_color(data.extra_color_2));
+  for (const char* key : {"use_custom_default_extra", "custom_default_extra_1", "custom_default_extra_2"})
+    params.set(key, portrait.get(key));
+  art_->set_style_params(side, params);
+  art_->set_portrait(side, data.portrait);
+  art_->set_background(side, QImage());
+  const engine::Variant sfx = portrait.get("select_sfx");
+  art_->set_sfx_data(side, sfx.is_array() ? sfx.as_array() : engine::Array());
+  art_->animate_load_done(side);
+
+  if (singleplayer_ && side == 1) {
+    current_player_ = 2;
+    set_prompt(P2_PROMPT, p2_prompt_color());
+    return;
+  }
+  for (CharacterButton* b : buttons_) b->setEnabled(false);
+  if (singleplayer_) go_button_->setEnabled(true);
+}
+
+engine::Dictionary CharacterSelect::get_character_data(const CharacterButton* button) const {
+  engine::Dictionary record;
+  if (!button) return record;
+  std::string name = button->character_scene() ? button->character_scene()->root().get_name() : std::string();
+  // The match finds characters by their registry name; a scene whose root is named otherwise is
+  // named by the button, or the match could not be built from the record.
+  if (name.empty() || global_.character_path(name).empty()) name = button->text().toStdString();
+  record.set("name", name);
+  return record;
+}
+
+engine::Dictionary CharacterSelect::get_portrait_data(const CharacterButton* button) const {
+  engine::Dictionary data;
+  const sim::Fighter* fighter = fighter_of(button);
+  const bool has_art = fighter && !fighter->border_portrait.empty();
+  data.set("border_portrait", has_art ? engine::Variant(fighter->border_portrait) : engine::Variant());
+  data.set("border_background", has_art && !fighter->border_background.empty()
+                                    ? engine::Variant(fighter->border_background)
+                                    : engine::Variant());
+  data.set("use_custom_default_extra", has_art && fighter->use_custom_unstyled_potrait_colors);
+  const engine::Color white{1, 1, 1, 1};
+  data.set("custom_default_extra_1", has_art ? fighter->unstyled_portrait_extra_1 : white);
+  data.set("custom_default_extra_2", has_art ? fighter->unstyled_portrait_extra_2 : white);
+  engine::Array sfx;
+  if (fighter) {
+    const struct {
+      const std::string& sound;
+      double delay, volume, pitch, variation;
+    } entries[2] = {{fighter->select_sfx_1, fighter->select_sfx_1_delay_sec, fighter->select_sfx_1_vol_db,
+                     fighter->select_sfx_1_base_pitch, fighter->select_sfx_1_pitch_variation},
+                    {fighter->select_sfx_2, fighter->select_sfx_2_delay_sec, fighter->select_sfx_2_vol_db,
+                     fighter->select_sfx_2_base_pitch, fighter->select_sfx_2_pitch_variation}};
+    for (const auto& e : entries) {
+      if (e.sound.empty()) continue;
+      engine::Dictionary entry;
+      entry.set("sfx", e.sound);
+      entry.set("delay", e.delay);
+      entry.set("volume_db", e.volume);
+      entry.set("base_pitch", e.pitch);
+      entry.set("pitch_variation", e.variation);
+      sfx.push_back(entry);
+    }
+  }
+  data.set("select_sfx", sfx);
+  return data;
+}
+
+CharacterDisplayData CharacterSelect::get_display_data(const CharacterButton* button) {
+  CharacterDisplayData data;
+  const sim::Fighter* fighter = fighter_of(button);
+  if (!fighter) {
+    data.name = BROKEN_NAME;
+    if (button)
+      engine::log_warning(LOG, "character \"" + button->text().toStdString() + "\" cannot be shown");
+    return data;
+  }
+  data.name = fighter->get_name();
+  data.portrait = portrait_for(button->character_scene()->path());
+  if (fighter->use_extra_color_1) {
+    data.use_extra_color_1 = true;
+    data.extra_color_1 = to_qcolor(fighter->extra_color_1);
+  }
+  if (fighter->use_extra_color_2) {
+    data.use_extra_color_2 = true;
+    data.extra_color_2 = to_qcolor(fighter->extra_color_2);
+  }
+  return data;
+}
+
+Portrait CharacterSelect::portrait_for(const std::string& scene_path) {
+  if (auto found = poses_.find(scene_path); found != poses_.end()) return Portrait(found->second);
+  auto library = std::make_shared<PoseLibrary>();
+  std::string error = library->load_for_scene(resources_, scene_path);
+  // A character without a pose file of its own stands in the base fighter's poses.
+  if (!error.empty()) error = library->load_for_scene(resources_, BASE_FIGHTER_SCENE);
+  if (!error.empty()) engine::log_warning(LOG, "poses: " + error);
+  poses_.emplace(scene_path, library);
+  return Portrait(library);
+}
+
+void CharacterSelect::_on_style_selected(const engine::Variant& style, int player_id) {
+  art_->apply_style(player_id, style);
+}
+
+engine::Dictionary CharacterSelect::get_match_data() {
+  if (singleplayer_) {
+    QRandomGenerator* rng = QRandomGenerator::global();
+    const auto r1 = static_cast<std::int64_t>(rng->generate());
+    const auto r2 = static_cast<std::int64_t>(rng->generate());
+    selected_styles_ = sides(p1_display_->get_style_for_match(r1), p2_display_->get_style_for_match(r2));
+  }
+  engine::Dictionary data;
+  data.set("singleplayer", singleplayer_);
+  data.set("selected_characters", selected_characters_);
+  data.set("selected_styles", selected_styles_);
+  if (singleplayer_) {
+    // A fresh generator from the clock; the seed is an unsigned 32-bit whole number.
+    QRandomGenerator seeded(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()) ^
+                            QRandomGenerator::system()->generate());
+    data.set("seed", static_cast<std::int64_t>(seeded.generate()));
+  }
+  engine::Dictionary settings;
+  if (settings_data) {
+    settings = settings_data();
+  } else {
+    settings.set("stage_width", DEFAULT_STAGE_WIDTH);
+  }
+  for (const auto& [key, value] : settings) {
+    if (!data.has(key)) data.set(key, value);
+  }
+  return data;
+}
+
+void CharacterSelect::go() {
+  // Online play starts from the host's locked-in data, which comes with online play.
+  if (!singleplayer_ || isHidden()) return;
+  go_button_->setEnabled(false);
+  const engine::Dictionary data = get_match_data();
+  hide();
+  global_.css_open = false;
+  Q_EMIT match_ready(data);
+}
+
+void CharacterSelect::quit() {
+  if (isHidden()) return;
+  global_.reload();
+}
+
+void CharacterSelect::process_frame() {
+  if (isVisible()) search_bar_->frame();
+}
+
+}  // namespace app

@@ -1,0 +1,134 @@
+#pragma once
+// The character select screen, where every match begins that is not a replay: one button per cached
+// character under a search bar, a panel for each side, the side art, the match settings and the start
+// button. In single player both sides choose on this machine, P1 first; when both have chosen the
+// start button sends the match data (match_ready) and the screen hides.
+//
+// One instance lives for the whole run: a reload of the main scene detaches it and the new main
+// scene takes it over (MenuLayer), so it is created, and scans for characters, once.
+//
+// The match settings panel is not part of this screen's code: its data comes through settings_data
+// (merged without replacing the screen's own keys) and its opening through settings_init; it sits in
+// settings_slot().
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "app/ui/menus/CharacterDisplay.h"
+#include "engine/ResourceTree.h"
+#include "engine/Variant.h"
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace app {
+
+class BetterSearchBar;
+class ButtonSoundPlayer;
+class CharacterButton;
+class Global;
+class PoseLibrary;
+class SelectionArt;
+class UIManager;
+
+class CharacterSelect : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* P1_PROMPT = "P1 SELECT YOUR CHARACTER";
+  static constexpr const char* P2_PROMPT = "P2 SELECT YOUR CHARACTER";
+  static constexpr const char* ONLINE_PROMPT = "SELECT YOUR CHARACTER";
+  static constexpr const char* BROKEN_NAME = "(broken)";
+  // The stage a match gets while no settings panel gives its data (a match needs one).
+  static constexpr std::int64_t DEFAULT_STAGE_WIDTH = 1100;
+  static QColor p1_prompt_color() { return QColor(30, 144, 255); }
+  static QColor p2_prompt_color() { return QColor(255, 64, 64); }
+
+  // `ui` may be null (no touch scaling).
+  CharacterSelect(Global& global, UIManager* ui, QWidget* parent = nullptr);
+
+  // Opens the screen for a match.
+  void init(bool singleplayer = true);
+  // The side art back to empty, the art option applied, the screen hidden.
+  void reset();
+  void apply_selection_art_setting();
+  void go();
+  void quit();
+  engine::Dictionary get_match_data();
+  // The record a match names the button's character by: {"name": ...}.
+  engine::Dictionary get_character_data(const CharacterButton* button) const;
+  engine::Dictionary get_portrait_data(const CharacterButton* button) const;
+  CharacterDisplayData get_display_data(const CharacterButton* button);
+  void display_character(int id, const CharacterDisplayData& data);
+  void _on_button_mouse_entered(CharacterButton* button);
+  void _on_button_pressed(CharacterButton* button);
+  void _on_style_selected(const engine::Variant& style, int player_id);
+  // The per-frame step (the search bar's filter).
+  void process_frame();
+
+  // The settings panel's data and opening (set by whoever places the panel). Without data the match
+  // takes the default stage width only.
+  std::function<engine::Dictionary()> settings_data;
+  std::function<void(bool singleplayer)> settings_init;
+  QWidget* settings_slot() const { return settings_slot_; }
+
+  bool singleplayer() const { return singleplayer_; }
+  int current_player() const { return current_player_; }
+  const engine::Dictionary& selected_characters() const { return selected_characters_; }
+  const engine::Dictionary& selected_styles() const { return selected_styles_; }
+  const std::vector<CharacterButton*>& buttons() const { return buttons_; }
+  QWidget* button_container() const { return container_; }
+  QLabel* selecting_label() const { return selecting_label_; }
+  QPushButton* go_button() const { return go_button_; }
+  QPushButton* quit_button() const { return quit_button_; }
+  CharacterDisplay* display(int id) const { return id == 1 ? p1_display_ : p2_display_; }
+  SelectionArt* selection_art() const { return art_; }
+  BetterSearchBar* search_bar() const { return search_bar_; }
+  ButtonSoundPlayer* button_sounds() const { return sounds_; }
+  // The portrait of a character scene (its pose library, the base fighter's when it has none).
+  Portrait portrait_for(const std::string& scene_path);
+
+ Q_SIGNALS:
+  void match_ready(const engine::Dictionary& data);
+  void opened();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void rebuild_buttons();
+  void buffer_select(CharacterButton* button);
+  void set_prompt(const QString& text, const QColor& color);
+
+  Global& global_;
+  UIManager* ui_ = nullptr;
+  engine::ResourceTree resources_;
+  std::map<std::string, std::shared_ptr<const PoseLibrary>, std::less<>> poses_;
+  bool singleplayer_ = true;
+  int current_player_ = 1;
+  engine::Dictionary selected_characters_;
+  engine::Dictionary selected_styles_;
+  std::vector<CharacterButton*> buttons_;
+
+  SelectionArt* art_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* container_ = nullptr;
+  BetterSearchBar* search_bar_ = nullptr;
+  QWidget* display_row_ = nullptr;
+  CharacterDisplay* p1_display_ = nullptr;
+  CharacterDisplay* p2_display_ = nullptr;
+  QLabel* selecting_label_ = nullptr;
+  QLabel* loading_text_ = nullptr;
+  QPushButton* go_button_ = nullptr;
+  QPushButton* quit_button_ = nullptr;
+  QWidget* settings_slot_ = nullptr;
+  ButtonSoundPlayer* sounds_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#include "app/ui/menus/Credits.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/shell/Global.h"
+#include "app/shell/UIManager.h"
+
+namespace app {
+
+Credits::Credits(Global& global, UIManager* ui, QWidget* parent) : QFrame(parent), global_(global) {
+  setObjectName("Credits");
+  setFrameShape(QFrame::StyledPanel);
+  setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(this);
+  auto* title = new QLabel("Stillframe", this);
+  title->setObjectName("Label");
+  title->setAlignment(Qt::AlignCenter);
+  QFont font = title->font();
+  font.setPointSizeF(font.pointSizeF() * 1.6);
+  font.setBold(true);
+  title->setFont(font);
+  layout->addWidget(title);
+  auto* body =
+      new QLabel("A turn-based fighting game.\nDesign, code, art and sound: the Stillframe team.", this);
+  body->setObjectName("Label3");
+  body->setAlignment(Qt::AlignCenter);
+  body->setWordWrap(true);
+  layout->addWidget(body, 1);
+  back_ = new QPushButton("back", this);
+  back_->setObjectName("BackButton");
+  layout->addWidget(back_);
+  connect(back_, &QPushButton::clicked, this, &Credits::_on_Button_pressed);
+  // Exactly one connection, with this panel as the receiver: it goes when the panel goes.
+  if (ui) connect(ui, &UIManager::swiped_back, this, &Credits::_on_Button_pressed, Qt::UniqueConnection);
+}
+
+void Credits::_on_Button_pressed() {
+  if (!isVisible()) return;
+  global_.reload();
+}
+
+}  // namespace app

@@ -1,0 +1,57 @@
+#include "app/ui/menus/MainMenu.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/shell/Global.h"
+#include "app/shell/UIManager.h"
+
+namespace app {
+
+MainMenu::MainMenu(Global& global, UIManager* ui, QWidget* parent) : QWidget(parent), ui_(ui) {
+  setObjectName("MainMenu");
+  setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+
+  title_ = new QLabel("STILLFRAME", this);
+  title_->setObjectName("Title");
+  title_->setAlignment(Qt::AlignCenter);
+  title_->setStyleSheet("font-size: 30px; font-weight: bold; letter-spacing: 4px; color: #f2a541;");
+  title_->setGeometry(120, 58, 400, 48);
+
+  buttons_ = new QWidget(this);
+  buttons_->setObjectName("ButtonContainer");
+  auto* column = new QVBoxLayout(buttons_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  // Multiplayer, customization and mods get their buttons with their screens.
+  singleplayer_ = add_button(column, "SingleplayerButton", "single player");
+  replay_ = add_button(column, "ReplayButton", "replays");
+  options_ = add_button(column, "OptionsButton", "options");
+  quit_ = add_button(column, "QuitProgramButton", "quit");
+  buttons_->setGeometry(250, 130, 140, 4 * 24 + 3 * 4);
+
+  credits_ = new QPushButton("credits", this);
+  credits_->setObjectName("CreditsButton");
+  credits_->setAutoDefault(false);
+  credits_->setGeometry(Global::RESOLUTION_WIDTH - 76, Global::RESOLUTION_HEIGHT - 28, 70, 22);
+  replay_folder_ = new QPushButton("open replay folder", this);
+  replay_folder_->setObjectName("OpenReplayFolderButton");
+  replay_folder_->setAutoDefault(false);
+  replay_folder_->setGeometry(6, Global::RESOLUTION_HEIGHT - 28, 120, 22);
+  // Phones and tablets have no file browser to show it in.
+  replay_folder_->setVisible(!global.is_mobile_device);
+
+  if (ui_) ui_->register_menu(this, {buttons_, singleplayer_, replay_, options_, quit_});
+}
+
+QPushButton* MainMenu::add_button(QVBoxLayout* column, const char* name, const char* text) {
+  auto* button = new QPushButton(text, buttons_);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  button->setMinimumHeight(24);
+  column->addWidget(button);
+  return button;
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+// The main menu: the title and the buttons that lead into the game. Only screens that exist have a
+// button; the menu registers its elements with the touch layer so that they grow on touch screens.
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace app {
+
+class Global;
+class UIManager;
+
+class MainMenu : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `ui` may be null.
+  MainMenu(Global& global, UIManager* ui, QWidget* parent = nullptr);
+
+  QLabel* title() const { return title_; }
+  QWidget* button_container() const { return buttons_; }
+  QPushButton* singleplayer_button() const { return singleplayer_; }
+  QPushButton* replay_button() const { return replay_; }
+  QPushButton* options_button() const { return options_; }
+  QPushButton* quit_program_button() const { return quit_; }
+  QPushButton* credits_button() const { return credits_; }
+  QPushButton* open_replay_folder_button() const { return replay_folder_; }
+
+ private:
+  QPushButton* add_button(QVBoxLayout* column, const char* name, const char* text);
+
+  UIManager* ui_ = nullptr;
+  QLabel* title_ = nullptr;
+  QWidget* buttons_ = nullptr;
+  QPushButton* singleplayer_ = nullptr;
+  QPushButton* replay_ = nullptr;
+  QPushButton* options_ = nullptr;
+  QPushButton* quit_ = nullptr;
+  QPushButton* credits_ = nullptr;
+  QPushButton* replay_folder_ = nullptr;
+};
+
+}  // namespace app

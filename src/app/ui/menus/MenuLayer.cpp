@@ -1,0 +1,124 @@
+#include "app/ui/menus/MenuLayer.h"
+
+#include <system_error>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QWidget>
+
+#include "app/shell/Global.h"
+#include "app/ui/OptionsContainer.h"
+#include "app/ui/menus/BgCircle.h"
+#include "app/ui/menus/ButtonSoundPlayer.h"
+#include "app/ui/menus/CharacterSelect.h"
+#include "app/ui/menus/Credits.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/OptionsHandlers.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+namespace app {
+
+namespace {
+constexpr const char* LOG = "Menus";
+}
+
+MenuLayer::MenuLayer(Global& global, QWidget& window, Hotkeys* hotkeys, UIManager* ui, QObject* parent)
+    : QObject(parent), global_(global), window_(window), ui_(ui) {
+  setObjectName("MenuLayer");
+  open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+  circles_ = new BgCircle(global_, &window_);
+  circles_->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+  circles_->origin = QPointF(Global::RESOLUTION_WIDTH / 2.0, Global::RESOLUTION_HEIGHT / 2.0);
+  menu_ = new MainMenu(global_, ui_, &window_);
+  sounds_ = new ButtonSoundPlayer(this);
+  sounds_->add_container(menu_->button_container());
+  select_ = take_over_character_select();
+  credits_ = new Credits(global_, ui_, &window_);
+  credits_->setGeometry(170, 60, 300, 240);
+  credits_->hide();
+  // The kept select stands where the fresh one would: above the menu, under the credits.
+  select_->stackUnder(credits_);
+  if (hotkeys) {
+    options_ = new OptionsContainer(global_, *hotkeys, &window_);
+    options_->setGeometry(120, 20, 400, 320);
+    options_->hide();
+    handlers_ = new OptionsHandlers(global_, *options_, this);
+  }
+
+  connect(menu_->singleplayer_button(), &QPushButton::clicked, this, &MenuLayer::_on_singleplayer_pressed);
+  connect(menu_->replay_button(), &QPushButton::clicked, this, &MenuLayer::replays_requested);
+  connect(menu_->options_button(), &QPushButton::clicked, this, &MenuLayer::show_options);
+  connect(menu_->credits_button(), &QPushButton::clicked, this, [this] {
+    credits_->show();
+    credits_->raise();
+    menu_->hide();
+  });
+  connect(menu_->quit_program_button(), &QPushButton::clicked, this,
+          &MenuLayer::_on_quit_program_button_pressed);
+  connect(menu_->open_replay_folder_button(), &QPushButton::clicked, this, &MenuLayer::open_replay_folder);
+}
+
+CharacterSelect* MenuLayer::take_over_character_select() {
+  auto* kept = qobject_cast<CharacterSelect*>(global_.character_select_node.data());
+  if (!kept) {
+    auto* fresh = new CharacterSelect(global_, ui_, &window_);
+    global_.character_select_node = fresh;
+    return fresh;
+  }
+  kept->setParent(&window_);
+  kept->setObjectName("CharacterSelect");
+  kept->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+  kept->reset();
+  return kept;
+}
+
+CharacterSelect* MenuLayer::character_select() const { return select_.data(); }
+
+void MenuLayer::hide_main_menu(bool all) {
+  if (all) {
+    menu_->hide();
+    return;
+  }
+  menu_->title()->hide();
+  menu_->button_container()->hide();
+}
+
+void MenuLayer::show_main_menu() {
+  if (select_ && select_->isVisible()) return;
+  menu_->show();
+  menu_->title()->show();
+  menu_->button_container()->show();
+}
+
+void MenuLayer::show_options() {
+  if (!options_) return;
+  options_->show();
+  options_->raise();
+}
+
+void MenuLayer::_on_singleplayer_pressed() {
+  global_.frame_advance = false;
+  Q_EMIT singleplayer_started();
+}
+
+void MenuLayer::open_replay_folder() {
+  const std::filesystem::path folder = (user_dir.empty() ? engine::user_data_dir() : user_dir) / "replay";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) engine::log_warning(LOG, "cannot make " + folder.string() + ": " + ec.message());
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(folder.string()));
+  if (!open_url || !open_url(url)) engine::log_warning(LOG, "cannot show " + folder.string());
+}
+
+void MenuLayer::_on_quit_program_button_pressed() { QCoreApplication::quit(); }
+
+void MenuLayer::process_frame() {
+  if (select_) select_->process_frame();
+}
+
+}  // namespace app

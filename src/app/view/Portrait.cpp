@@ -1,0 +1,35 @@
+#include "app/view/Portrait.h"
+
+#include <algorithm>
+
+#include <QPainter>
+
+#include "app/view/FighterPainter.h"
+#include "app/view/PoseLibrary.h"
+
+namespace app {
+
+void Portrait::paint(QPainter& painter, const QRectF& target, bool mirrored,
+                     const PortraitMaterial& material) const {
+  if (!poses_ || target.width() <= 0.0 || target.height() <= 0.0) return;
+  // Leave a little room above the head and beside the arms.
+  const double scale =
+      std::min(target.height() * 0.92 / FIGURE_HEIGHT, target.width() * 0.9 / (FIGURE_HEIGHT * 0.8));
+  const QPointF feet(target.center().x(), target.bottom() - target.height() * 0.04);
+  const QColor outline = material.use_outline ? material.outline_color : material.color.darker(260);
+  const FighterColors colors{material.color, outline, 1.0};
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  FighterPainter::draw_posed(painter, *poses_, POSE_STATE, POSE_TICK, feet, scale, mirrored, colors);
+  painter.restore();
+}
+
+QImage Portrait::render(QSize size, bool mirrored, const PortraitMaterial& material) const {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), mirrored, material);
+  return image;
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#pragma once
+// A fighter's portrait, drawn from its skeleton: the body in a characteristic pose, filled in the
+// material's body colour with its outline. There are no image files; the portrait is the fighter's
+// pose library, and it is recoloured the way a fighter's sprite is, by the material's parameters,
+// each time it is drawn. A default-made portrait is "none" and draws nothing.
+
+#include <cstdint>
+#include <memory>
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+
+class QPainter;
+
+namespace app {
+
+class PoseLibrary;
+
+// The recolouring parameters of a portrait (the same as a fighter's sprite takes).
+struct PortraitMaterial {
+  QColor color = Qt::white;
+  bool use_extra_color_1 = false;
+  bool use_extra_color_2 = false;
+  QColor extra_replace_color_1 = Qt::magenta;
+  QColor extra_replace_color_2 = Qt::magenta;
+  QColor extra_color_1 = Qt::white;
+  QColor extra_color_2 = Qt::white;
+  QColor outline_color = Qt::black;
+  bool use_outline = false;
+  bool operator==(const PortraitMaterial&) const = default;
+};
+
+class Portrait {
+ public:
+  // The pose the portrait shows and the tick of it.
+  static constexpr const char* POSE_STATE = "Taunt";
+  static constexpr std::int64_t POSE_TICK = 8;
+  // The figure's height in world units from its feet (the body stands about this tall).
+  static constexpr double FIGURE_HEIGHT = 44.0;
+
+  Portrait() = default;
+  explicit Portrait(std::shared_ptr<const PoseLibrary> poses) : poses_(std::move(poses)) {}
+
+  bool is_null() const { return poses_ == nullptr; }
+  const PoseLibrary* poses() const { return poses_.get(); }
+  bool operator==(const Portrait& other) const { return poses_ == other.poses_; }
+
+  // Draws the figure fitted into `target` (keeping its shape, feet on the bottom edge), mirrored for a
+  // right-hand side. Without an outline the figure is edged in a darker shade of its own colour.
+  void paint(QPainter& painter, const QRectF& target, bool mirrored, const PortraitMaterial& material) const;
+  // The same into a fresh transparent image.
+  QImage render(QSize size, bool mirrored, const PortraitMaterial& material) const;
+
+ private:
+  std::shared_ptr<const PoseLibrary> poses_;
+};
+
+}  // namespace app

@@ -1,0 +1,136 @@
+// The character select's single-player path: P1 chooses, then P2, then one start gives one match.
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "MenuFixture.h"
+#include "app/ui/menus/CharacterButton.h"
+#include "app/ui/menus/CharacterDisplay.h"
+#include "app/ui/menus/CharacterSelect.h"
+#include "app/ui/menus/SelectionArt.h"
+
+namespace app::test {
+namespace {
+
+class CharacterSelectTest : public MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    select_ = new CharacterSelect(*global_, ui_.get(), &screen_);
+    QObject::connect(select_, &CharacterSelect::match_ready,
+                     [this](const engine::Dictionary& data) { ready_.push_back(data); });
+  }
+
+  CharacterButton* button(const char* name) const {
+    for (CharacterButton* b : select_->buttons())
+      if (b->text() == name) return b;
+    return nullptr;
+  }
+
+  static std::string name_of(const engine::Dictionary& characters, int side) {
+    const engine::Variant record = characters.get(engine::Variant(side));
+    return record.is_dictionary() ? record.as_dictionary().get("name").as_string() : std::string("(none)");
+  }
+
+  CharacterSelect* select_ = nullptr;
+  std::vector<engine::Dictionary> ready_;
+};
+
+TEST_F(CharacterSelectTest, ListsTheCachedCharactersInRegistryOrder) {
+  select_->init(true);
+  std::vector<std::string> names;
+  for (CharacterButton* b : select_->buttons()) names.push_back(b->text().toStdString());
+  EXPECT_EQ(names, (std::vector<std::string>{"Ninja", "Cowboy", "Wizard", "Robot", "Mutant"}));
+  EXPECT_TRUE(select_->isVisible());
+  // The first character shows on P1's panel at once, with its portrait.
+  EXPECT_FALSE(select_->display(1)->character_portrait()->portrait().is_null());
+}
+
+TEST_F(CharacterSelectTest, BothSidesChooseThenOneStartGivesOneMatch) {
+  select_->init(true);
+  EXPECT_EQ(select_->selecting_label()->text(), CharacterSelect::P1_PROMPT);
+  EXPECT_FALSE(select_->go_button()->isEnabled());
+
+  button("Wizard")->click();
+  EXPECT_EQ(select_->selecting_label()->text(), CharacterSelect::P2_PROMPT);
+  EXPECT_EQ(select_->current_player(), 2);
+  EXPECT_FALSE(select_->go_button()->isEnabled());
+  for (CharacterButton* b : select_->buttons()) EXPECT_TRUE(b->isEnabled());
+
+  button("Robot")->click();
+  for (CharacterButton* b : select_->buttons()) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+  ASSERT_TRUE(select_->go_button()->isEnabled());
+
+  select_->go_button()->click();
+  select_->go_button()->click();
+  select_->go();
+  ASSERT_EQ(ready_.size(), 1u);
+  EXPECT_FALSE(select_->isVisible());
+  const engine::Dictionary& data = ready_.front();
+  EXPECT_EQ(data.get("singleplayer"), engine::Variant(true));
+  const engine::Variant characters = data.get("selected_characters");
+  ASSERT_TRUE(characters.is_dictionary());
+  EXPECT_EQ(name_of(characters.as_dictionary(), 1), "Wizard");
+  EXPECT_EQ(name_of(characters.as_dictionary(), 2), "Robot");
+  const engine::Variant seed = data.get("seed");
+  ASSERT_TRUE(seed.is_int());
+  EXPECT_GE(seed.as_int(), 0);
+  EXPECT_LE(seed.as_int(), std::int64_t{0xffffffff});
+  EXPECT_TRUE(data.get("selected_styles").is_dictionary());
+}
+
+TEST_F(CharacterSelectTest, SettingsJoinTheMatchDataWithoutReplacingItsOwnKeys) {
+  engine::Dictionary settings;
+  settings.set("seed", "not a seed");
+  settings.set("singleplayer", false);
+  settings.set("stage_width", 900);
+  select_->settings_data = [settings] { return settings; };
+  select_->init(true);
+  button("Ninja")->click();
+  button("Ninja")->click();
+  select_->go();
+  ASSERT_EQ(ready_.size(), 1u);
+  EXPECT_TRUE(ready_.front().get("seed").is_int());
+  EXPECT_EQ(ready_.front().get("singleplayer"), engine::Variant(true));
+  EXPECT_EQ(ready_.front().get("stage_width"), engine::Variant(900));
+}
+
+TEST_F(CharacterSelectTest, ReopeningStartsOverWithP1) {
+  select_->init(true);
+  button("Ninja")->click();
+  button("Cowboy")->click();
+  select_->init(true);
+  EXPECT_EQ(select_->current_player(), 1);
+  EXPECT_EQ(select_->selecting_label()->text(), CharacterSelect::P1_PROMPT);
+  EXPECT_TRUE(select_->selected_characters().get(engine::Variant(1)).is_nil());
+  EXPECT_EQ(select_->buttons().size(), 5u);
+  for (CharacterButton* b : select_->buttons()) EXPECT_TRUE(b->isEnabled());
+  EXPECT_FALSE(select_->go_button()->isEnabled());
+  EXPECT_EQ(select_->selection_art()->animation(1), "RESET");
+}
+
+TEST_F(CharacterSelectTest, AChoiceRevealsTheSideArtWithThePortrait) {
+  select_->init(true);
+  button("Mutant")->click();
+  EXPECT_EQ(select_->selection_art()->animation(1), "reveal");
+  EXPECT_EQ(select_->selection_art()->loading_animation(1), "load_done");
+  EXPECT_FALSE(select_->selection_art()->portrait(1).is_null());
+  EXPECT_TRUE(select_->selection_art()->portrait(2).is_null());
+}
+
+TEST_F(CharacterSelectTest, QuitReloadsOnlyWhileOpen) {
+  int reloads = 0;
+  QObject::connect(global_.get(), &Global::reload_requested, [&] { ++reloads; });
+  select_->quit();
+  EXPECT_EQ(reloads, 0);
+  select_->init(true);
+  select_->quit_button()->click();
+  EXPECT_EQ(reloads, 1);
+}
+
+}  // namespace
+}  // namespace app::test
