@@ -54,8 +54,14 @@ void StateMachine::on_ready() {
 
 void StateMachine::on_cloned() {
   resolve_host();
-  for (auto& [name, state] : states_map_) {
-    state = dynamic_cast<StateInterface*>(find_child(name, false));
+  // Each entry is re-pointed at this copy's child of that name, in one pass over the children
+  // (sibling names are unique).
+  for (auto& entry : states_map_) entry.second = nullptr;
+  for (std::size_t i = 0; i < get_child_count(); ++i) {
+    engine::Node* child = get_child(i);
+    if (auto it = states_map_.find(child->get_name()); it != states_map_.end() && !it->second) {
+      it->second = node_cast<StateInterface>(child);
+    }
   }
   std::erase_if(states_map_, [](const auto& entry) { return entry.second == nullptr; });
   state_ = current_name_.empty() ? nullptr : get_state(current_name_);
