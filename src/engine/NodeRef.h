@@ -19,7 +19,9 @@ class NodeRef {
   T* get_as() const {
     return dynamic_cast<T*>(get());
   }
-  explicit operator bool() const { return get() != nullptr; }
+  // The node is alive exactly while its token is: only the node owns the token, and it clears the
+  // token's pointer in its last step before the token goes. So this reads the count and leaves it be.
+  explicit operator bool() const { return !token_.expired(); }
 
  private:
   friend class Node;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -44,28 +45,24 @@ class Signal {
 
   // False when the id is not (or no longer) connected.
   bool disconnect(ConnectionId id) {
-    for (const auto& slot : state_->slots) {
-      if (slot->id == id && slot->connected) {
-        slot->connected = false;
-        compact(*state_);
-        return true;
-      }
-    }
-    return false;
+    Slot* slot = find(*state_, id);
+    if (!slot || !slot->connected) return false;
+    slot->connected = false;
+    compact(*state_);
+    return true;
   }
   void disconnect_all() {
+    if (state_->first) state_->first->connected = false;
     for (const auto& slot : state_->slots) slot->connected = false;
     compact(*state_);
   }
 
   bool is_connected(ConnectionId id) const {
-    for (const auto& slot : state_->slots) {
-      if (slot->id == id) return slot->connected;
-    }
-    return false;
+    const Slot* slot = find(*state_, id);
+    return slot && slot->connected;
   }
   std::size_t connection_count() const {
-    std::size_t n = 0;
+    std::size_t n = state_->first && state_->first->connected ? 1 : 0;
     for (const auto& slot : state_->slots) n += slot->connected ? 1 : 0;
     return n;
   }
@@ -73,13 +70,14 @@ class Signal {
   void emit(Args... args) {
     // Keep the state alive even if a callback destroys this signal.
     const std::shared_ptr<State> state = state_;
-    const std::size_t count = state->slots.size();  // later connections wait for the next emit
+    // Later connections wait for the next emit.
+    const bool with_first = state->first.has_value();
+    const std::size_t count = state->slots.size();
     ++state->emitting;
+    if (with_first) invoke_slot(*state->first, args...);
     for (std::size_t i = 0; i < count && !state->destroyed; ++i) {
       const std::shared_ptr<Slot> slot = state->slots[i];
-      if (!slot->connected) continue;
-      if (slot->once) slot->connected = false;  // before the call, so a nested emit skips it
-      slot->fn(args...);
+      invoke_slot(*slot, args...);
     }
     --state->emitting;
     compact(*state);
@@ -103,12 +101,31 @@ class Signal {
     std::function<void(Args...)> fn;
   };
   struct State {
+    // Most signals have one connection: it lives here, in the state (which an emit keeps alive), so
+    // it costs no allocation of its own. It is used only while no other slot exists, so it always
+    // comes first in connection order.
+    std::optional<Slot> first;
+    // The later ones: shared so that a slot outlives a reallocation of the list during its own call.
     std::vector<std::shared_ptr<Slot>> slots;
     ConnectionId next_id = 1;
     int emitting = 0;
     bool destroyed = false;
     Signal* owner = nullptr;
   };
+
+  static Slot* find(State& state, ConnectionId id) {
+    if (state.first && state.first->id == id) return &*state.first;
+    for (const auto& slot : state.slots) {
+      if (slot->id == id) return slot.get();
+    }
+    return nullptr;
+  }
+
+  static void invoke_slot(Slot& slot, Args&... args) {
+    if (!slot.connected) return;
+    if (slot.once) slot.connected = false;  // before the call, so a nested emit skips it
+    slot.fn(args...);
+  }
 
   template <typename F, typename... Bound>
   ConnectionId add(bool once, F&& fn, Bound&&... binds) {
@@ -122,13 +139,18 @@ class Signal {
         std::apply([&](const auto&... b) { std::invoke(f, args..., b...); }, bound);
       };
     }
-    state_->slots.push_back(std::make_shared<Slot>(Slot{id, once, true, std::move(call)}));
+    if (!state_->first && state_->slots.empty()) {
+      state_->first.emplace(Slot{id, once, true, std::move(call)});
+    } else {
+      state_->slots.push_back(std::make_shared<Slot>(Slot{id, once, true, std::move(call)}));
+    }
     return id;
   }
 
   // Drops disconnected slots, but never while an emit is walking the list by index.
   static void compact(State& state) {
     if (state.emitting > 0) return;
+    if (state.first && !state.first->connected) state.first.reset();
     std::erase_if(state.slots, [](const std::shared_ptr<Slot>& slot) { return !slot->connected; });
   }
 

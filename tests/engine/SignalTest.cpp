@@ -72,6 +72,37 @@ TEST(SignalTest, ChangesDuringEmit) {
   EXPECT_EQ(calls, (Calls{"first", "added"}));
 }
 
+// The first connection is kept apart from the later ones: order must hold across it leaving and
+// others joining, and the sole connection's callback must survive many connections made during it.
+TEST(SignalTest, OrderHoldsWhenTheFirstConnectionLeavesAndOthersJoin) {
+  Signal<> s;
+  Calls calls;
+  const ConnectionId a = s.connect([&] { calls.push_back("a"); });
+  s.connect([&] { calls.push_back("b"); });
+  s.disconnect(a);
+  s.connect([&] { calls.push_back("c"); });
+  s.emit();
+  EXPECT_EQ(calls, (Calls{"b", "c"}));
+
+  Signal<> only;
+  std::string seen;
+  only.connect([&] {
+    const std::string before = "still here";
+    for (int i = 0; i < 64; ++i) only.connect([&, i] { seen += std::to_string(i % 10); });
+    seen += before;  // the running callback and its captures outlive the growth of the list
+  });
+  only.emit();
+  EXPECT_EQ(seen, "still here");
+  EXPECT_EQ(only.connection_count(), 65u);
+  seen.clear();
+  only.disconnect_all();
+  only.emit();
+  EXPECT_EQ(seen, "");
+  only.connect([&] { seen += "new"; });
+  only.emit();
+  EXPECT_EQ(seen, "new");
+}
+
 TEST(SignalTest, CallbackMayDisconnectItselfAndReemit) {
   Signal<int> s;
   Calls calls;

@@ -127,13 +127,22 @@ std::int64_t Fighter::get_state_hash() const {
 
 void Fighter::set_opponent(Fighter* other) {
   opponent_name = other ? other->obj_name : std::string();
-  if (other) other->opponent_name = obj_name;
+  opponent_index = other ? other->obj_index : -1;
+  if (other) {
+    other->opponent_name = obj_name;
+    other->opponent_index = obj_index;
+  }
 }
 
 // ---- Queries ----
 
 Fighter* Fighter::opponent() const {
   if (opponent_name.empty() || !match()) return nullptr;
+  // The index answers when it still holds the object of that name; else the name decides.
+  if (BaseObj* by_index = match()->object_at(opponent_index);
+      by_index && by_index->obj_name == opponent_name) {
+    return node_cast<Fighter>(by_index);
+  }
   return node_cast<Fighter>(match()->find_object(opponent_name));
 }
 

@@ -98,6 +98,9 @@ struct FighterFields : FighterConstants {
   // ---- Identity and links ----
   // The other fighter, by object name; empty until the match links the pair.
   std::string opponent_name;
+  // Its obj_index when it was linked (-1: not yet registered), so the tick finds it without a name
+  // lookup; the name stays the authority.
+  std::int64_t opponent_index = -1;
   std::int64_t actions = 0;
   engine::Color color{1.0, 1.0, 1.0, 1.0};
   std::string stance = "Normal";

@@ -54,7 +54,7 @@ bool in_whiff_instant_cancel(const Fighter& fighter) {
 }
 
 std::int64_t real_tick_of(const StateInterface* state) {
-  const auto* timed = dynamic_cast<const ObjectState*>(state);
+  const auto* timed = node_cast<ObjectState>(state);
   return timed ? timed->current_real_tick : -1;
 }
 

@@ -25,7 +25,9 @@ MatchContext::MatchContext() : Node("Match") {}
 MatchContext::MatchContext(std::string name) : Node(std::move(name)) {}
 
 MatchContext::MatchContext(const MatchContext& other)
-    : Node(other), MatchContextFields(other), next_obj_index_(other.next_obj_index_),
+    : Node(other),
+      MatchContextFields(other),
+      next_obj_index_(other.next_obj_index_),
       fighter_index_(other.fighter_index_),
       object_names_(other.object_names_) {
   // The map's names only; on_cloned finds this copy's own objects under them.
@@ -95,7 +97,7 @@ BaseObj* MatchContext::on_object_spawned(std::unique_ptr<BaseObj> object) {
 void MatchContext::register_object(BaseObj& object) {
   objs_map_[object.obj_name] = object.get_ref();
   object.obj_index = next_obj_index_++;
-  by_index_.push_back(object.get_ref());
+  by_index_.push_back({object.get_ref(), &object});
   connect_object(object);
 }
 
@@ -110,7 +112,8 @@ BaseObj* MatchContext::find_object(std::string_view name) const {
 
 BaseObj* MatchContext::object_at(std::int64_t index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= by_index_.size()) return nullptr;
-  return node_cast<BaseObj>(by_index_[static_cast<std::size_t>(index)].get());
+  const IndexedObject& entry = by_index_[static_cast<std::size_t>(index)];
+  return entry.ref ? entry.object : nullptr;
 }
 
 BaseObj* MatchContext::fighter_object(std::int64_t side) const {
@@ -137,7 +140,7 @@ void MatchContext::unregister_object(std::string_view name) {
   if (it != objs_map_.end()) {
     if (BaseObj* obj = node_cast<BaseObj>(it->second.get());
         obj && obj->obj_index >= 0 && static_cast<std::size_t>(obj->obj_index) < by_index_.size()) {
-      by_index_[static_cast<std::size_t>(obj->obj_index)] = engine::NodeRef();
+      by_index_[static_cast<std::size_t>(obj->obj_index)] = IndexedObject();
     }
     objs_map_.erase(it);
   }
@@ -248,12 +251,12 @@ void MatchContext::on_cloned() {
     }
   }
   object_names_ = std::move(names);
-  by_index_.assign(static_cast<std::size_t>(std::max<std::int64_t>(next_obj_index_, 0)), engine::NodeRef());
+  by_index_.assign(static_cast<std::size_t>(std::max<std::int64_t>(next_obj_index_, 0)), IndexedObject());
   for (auto it = objs_map_.begin(); it != objs_map_.end();) {
     if (BaseObj* obj = own_object(it->first)) {
       it->second = obj->get_ref();
       if (obj->obj_index >= 0 && static_cast<std::size_t>(obj->obj_index) < by_index_.size()) {
-        by_index_[static_cast<std::size_t>(obj->obj_index)] = obj->get_ref();
+        by_index_[static_cast<std::size_t>(obj->obj_index)] = {obj->get_ref(), obj};
       }
       obj->set_match(this);
       connect_object(*obj);

@@ -100,7 +100,12 @@ class MatchContext : public engine::Node, public MatchContextFields {
 
   std::map<std::string, engine::NodeRef, std::less<>> objs_map_;
   // By obj_index; the next index to give out. A clone fills its table from its own objects.
-  std::vector<engine::NodeRef> by_index_;
+  // The pointer is read only while the reference says the object lives.
+  struct IndexedObject {
+    engine::NodeRef ref;
+    BaseObj* object = nullptr;
+  };
+  std::vector<IndexedObject> by_index_;
   std::int64_t next_obj_index_ = 0;
   std::array<std::int64_t, 2> fighter_index_{-1, -1};
   std::vector<engine::NodeRef> objects_;

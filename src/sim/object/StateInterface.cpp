@@ -35,8 +35,7 @@ std::string StateInterface::_previous_state_name() const {
 StateInterface* StateInterface::_previous_state() const {
   const StateMachine* m = machine();
   if (!m) return nullptr;
-  const std::vector<std::string>& history = m->states_stack_names();
-  return history.size() < 2 ? nullptr : m->get_state(history[history.size() - 2]);
+  return m->previous_history_state();
 }
 
 void StateInterface::init() { initialized = true; }

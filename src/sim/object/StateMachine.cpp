@@ -54,10 +54,17 @@ void StateMachine::on_ready() {
 
 void StateMachine::on_cloned() {
   resolve_host();
-  for (auto& [name, state] : states_map_) {
-    state = dynamic_cast<StateInterface*>(find_child(name, false));
+  // Each entry is re-pointed at this copy's child of that name, in one pass over the children
+  // (sibling names are unique).
+  for (auto& entry : states_map_) entry.second = nullptr;
+  for (std::size_t i = 0; i < get_child_count(); ++i) {
+    engine::Node* child = get_child(i);
+    if (auto it = states_map_.find(child->get_name()); it != states_map_.end() && !it->second) {
+      it->second = node_cast<StateInterface>(child);
+    }
   }
   std::erase_if(states_map_, [](const auto& entry) { return entry.second == nullptr; });
+  previous_state_known_ = false;
   state_ = current_name_.empty() ? nullptr : get_state(current_name_);
   for (auto& [name, state] : states_map_) {
     state->host = host;
@@ -98,6 +105,7 @@ bool StateMachine::init(const std::string& st, const engine::Variant& data) {
     for (StateInterface* state : states) {
       if (state->state_name.empty()) state->state_name = state->get_name();
       states_map_.emplace(state->get_name(), state);
+      previous_state_known_ = false;
       connect_state(*state);
       state->host = host;
       state->init();
@@ -200,6 +208,7 @@ void StateMachine::_change_state(const std::string& state_name, const engine::Va
   current_name_ = next->get_name();
   history_.push_back(current_name_);
   if (history_.size() > STACK_SIZE) history_.erase(history_.begin());
+  previous_state_known_ = false;
   next->active = true;
   next->data = data;
   if (enter) {
@@ -261,6 +270,14 @@ std::vector<StateInterface*> StateMachine::last_x_states(std::size_t x) const {
 StateInterface* StateMachine::get_state(std::string_view state_name) const {
   auto it = states_map_.find(state_name);
   return it == states_map_.end() ? nullptr : it->second;
+}
+
+StateInterface* StateMachine::previous_history_state() const {
+  if (!previous_state_known_) {
+    previous_state_ = history_.size() < 2 ? nullptr : get_state(history_[history_.size() - 2]);
+    previous_state_known_ = true;
+  }
+  return previous_state_;
 }
 
 std::vector<StateInterface*> StateMachine::states_stack() const {

@@ -103,6 +103,8 @@ class StateMachine : public engine::Node {
   // The history, oldest first, the current state last.
   std::vector<StateInterface*> states_stack() const;
   const std::vector<std::string>& states_stack_names() const { return history_; }
+  // The state under the history's second-to-last name (null for none): the state before the current.
+  StateInterface* previous_history_state() const;
 
  protected:
   void on_enter_tree() override;
@@ -121,6 +123,10 @@ class StateMachine : public engine::Node {
 
   std::map<std::string, StateInterface*, std::less<>> states_map_;
   std::vector<std::string> history_;
+  // previous_history_state's answer, asked many times a tick; forgotten whenever the history or the
+  // map changes, and never copied (a copy starts without one).
+  mutable StateInterface* previous_state_ = nullptr;
+  mutable bool previous_state_known_ = false;
   StateInterface* state_ = nullptr;
   // The current state's name, so that a clone finds its own.
   std::string current_name_;

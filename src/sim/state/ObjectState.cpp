@@ -75,7 +75,6 @@ ObjectState::ObjectState(const ObjectState& other)
       ObjectStateFields(other),
       scheduled_commands_(other.scheduled_commands_),
       frame_ops_(other.frame_ops_),
-      frame_ops_shared_(other.frame_ops_shared_),
       audio_ready_(other.audio_ready_) {
   // host_command_nodes_ and the box schedules point at children: on_cloned points them at this
   // copy's own.
@@ -121,21 +120,21 @@ void ObjectState::init() {
 }
 
 void ObjectState::collect_frame_methods() {
-  frame_ops_.clear();
-  frame_ops_shared_.clear();
+  auto table = std::make_shared<FrameOps>();
   // A subclass's operation for a tick replaces its parent's.
   for (const engine::ClassInfo* c = &class_info(); c; c = c->parent) {
     for (const engine::MethodInfo& method : c->methods) {
       bool shared = false;
       std::optional<std::int64_t> tick = frame_method_tick(method.name, &shared);
       if (!tick || method.min_args != 0) continue;
-      (shared ? frame_ops_shared_ : frame_ops_).emplace(*tick, &method);
+      (shared ? table->shared : table->ops).emplace(*tick, &method);
     }
   }
   frame_methods.clear();
   frame_methods_shared.clear();
-  for (const auto& entry : frame_ops_) frame_methods.push_back(entry.first);
-  for (const auto& entry : frame_ops_shared_) frame_methods_shared.push_back(entry.first);
+  for (const auto& entry : table->ops) frame_methods.push_back(entry.first);
+  for (const auto& entry : table->shared) frame_methods_shared.push_back(entry.first);
+  frame_ops_ = std::move(table);
 }
 
 std::optional<std::int64_t> ObjectState::frame_method_tick(std::string_view method_name, bool* shared) {
@@ -316,7 +315,8 @@ StateResult ObjectState::run_frame_methods(std::int64_t t) {
     max_tick = t;
     max_tick_shared = t;
   }
-  for (const auto* table : {&frame_ops_shared_, &frame_ops_}) {
+  if (!frame_ops_) return std::nullopt;
+  for (const auto* table : {&frame_ops_->shared, &frame_ops_->ops}) {
     auto it = table->find(t);
     if (it == table->end()) continue;
     engine::CallResult result = it->second->invoke(*this, no_args());

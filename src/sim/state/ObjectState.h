@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -245,8 +246,14 @@ class ObjectState : public StateInterface, public TimedState, public ObjectState
   };
   BoxIndices cloned_boxes_;
   std::map<std::int64_t, ScheduledCall> scheduled_commands_;
-  std::map<std::int64_t, const engine::MethodInfo*> frame_ops_;
-  std::map<std::int64_t, const engine::MethodInfo*> frame_ops_shared_;
+  // The class's frame operations by tick. They depend on the class alone and are never changed once
+  // collected (a new collection makes a new table), so copies of the state share one table. Null
+  // until collected.
+  struct FrameOps {
+    std::map<std::int64_t, const engine::MethodInfo*> ops;
+    std::map<std::int64_t, const engine::MethodInfo*> shared;
+  };
+  std::shared_ptr<const FrameOps> frame_ops_;
   // The sound players are made at the end of the set-up frame: a state entered during set-up plays
   // no enter sound.
   bool audio_ready_ = false;
