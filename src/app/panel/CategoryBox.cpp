@@ -1,32 +1,111 @@
 #include "app/panel/CategoryBox.h"
 
+#include <QCursor>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "app/panel/MoveButton.h"
+#include "sim/states/CharacterState.h"
+#include "sim/states/SuperMove.h"
 
 namespace app {
 
-CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int, QWidget* parent)
-    : QFrame(parent), category_(category), category_int_(category_int) {
+namespace {
+
+// The readout is kept as the tagged text it is built as; the label shows it as Qt rich text.
+QString to_rich_text(const std::string& tagged) {
+  QString s = QString::fromStdString(tagged).toHtmlEscaped();
+  s.replace("[center]", "<center>").replace("[/center]", "</center>").replace("[/color]", "</font>");
+  static const QRegularExpression colour(R"(\[color=(#[0-9a-fA-F]{6})\])");
+  s.replace(colour, R"(<font color="\1">)");
+  return s;
+}
+
+QLabel* note(const char* name, const QString& text, const QColor& colour, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->setAlignment(Qt::AlignCenter);
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, colour);
+  l->setPalette(p);
+  l->hide();
+  return l;
+}
+
+}  // namespace
+
+CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int, int player_id,
+                         QWidget* parent)
+    : QFrame(parent), category_(category), category_int_(category_int), player_id_(player_id) {
   setObjectName(QString::fromStdString(category));
   setFrameShape(QFrame::StyledPanel);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 1, 2, 2);
-  layout->setSpacing(1);
-  label_ = new QLabel(QString::fromStdString(category), this);
+  layout->setSpacing(0);
+  auto* top = new QWidget(this);
+  top->setObjectName("CenterContainer");
+  auto* top_layout = new QHBoxLayout(top);
+  top_layout->setContentsMargins(0, 0, 0, 0);
+  top_layout->setSpacing(1);
+  label_ = new QLabel(QString::fromStdString(category), top);
   label_->setObjectName("Label");
   label_->setAlignment(Qt::AlignCenter);
-  layout->addWidget(label_);
-  grid_widget_ = new QWidget(this);
+  predict_button_ = new QPushButton("P", top);
+  predict_button_->setObjectName("PredictButton");
+  predict_button_->setCheckable(true);
+  predict_button_->setFocusPolicy(Qt::NoFocus);
+  predict_button_->setFixedSize(12, 12);
+  predict_button_->installEventFilter(this);
+  predict_button_->hide();
+  top_layout->addWidget(label_, 1);
+  top_layout->addWidget(predict_button_);
+  layout->addWidget(top);
+  frame_label_ = new QLabel(this);
+  frame_label_->setObjectName("FrameLabel");
+  frame_label_->setTextFormat(Qt::RichText);
+  frame_label_->setAlignment(Qt::AlignCenter);
+  frame_label_->setFixedHeight(10);
+  layout->addWidget(frame_label_);
+  initiative_label_ = note("InitiativeLabel", INITIATIVE_NOTE, QColor(255, 220, 0), this);
+  guard_break_label_ = note("GuardBreakLabel", GUARD_BREAK_NOTE, QColor(255, 90, 90), this);
+  layout->addWidget(initiative_label_);
+  layout->addWidget(guard_break_label_);
+  clip_ = new QWidget(this);
+  clip_->setObjectName("ScrollContainer");
+  clip_->setFixedHeight(VISIBLE_ROWS * (MoveButton::ICON_SIZE + 5));
+  grid_widget_ = new QWidget(clip_);
   grid_widget_->setObjectName("ButtonContainer");
   grid_ = new QGridLayout(grid_widget_);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(1);
-  layout->addWidget(grid_widget_);
+  layout->addWidget(clip_);
+  too_many_ = new QLabel("...", this);
+  too_many_->setObjectName("TooManyMoves");
+  too_many_->setAlignment(Qt::AlignCenter);
+  too_many_->setFixedHeight(6);
+  too_many_->hide();
+  layout->addWidget(too_many_);
   layout->addStretch(1);
+  predict_label_ = new QLabel(QString("P%1 Prediction").arg(player_id_ % 2 + 1), this);
+  predict_label_->setObjectName("PredictLabel");
+  predict_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  predict_label_->hide();
+  update_timer_.setObjectName("UpdateTimer");
+  update_timer_.setSingleShot(true);
+  update_timer_.setInterval(UPDATE_MS);
+  connect(&update_timer_, &QTimer::timeout, this, [this] { end_debounce(); });
+  cycle_timer_.setObjectName("CycleTimer");
+  cycle_timer_.setInterval(CYCLE_MS);
+  connect(&cycle_timer_, &QTimer::timeout, this, [this] { cycle_labels(); });
+  connect(predict_button_, &QPushButton::clicked, this, [this] {
+    refresh();
+    Q_EMIT prediction_selected();
+  });
   refresh();
 }
 
@@ -37,11 +116,22 @@ int CategoryBox::rank(const std::string& category) {
   return 5;
 }
 
+QString CategoryBox::abbreviation(const std::string& category) {
+  static const std::pair<const char*, const char*> ABBREVIATIONS[] = {
+      {"Defense", "Def"}, {"Super", "Sup"}, {"Movement", "Mov"}, {"Attack", "Atk"}, {"Special", "Spe"}};
+  for (const auto& [name, short_name] : ABBREVIATIONS)
+    if (category == name) return short_name;
+  return QString::fromStdString(category);
+}
+
 void CategoryBox::add_button(MoveButton* button) {
   const int n = static_cast<int>(buttons_.size());
   buttons_.push_back(button);
   grid_->addWidget(button, n / COLUMNS, n % COLUMNS);
   button->container = this;
+  connect(button, &MoveButton::mouse_entered, this, [this, button] { on_button_mouse_entered(button); });
+  connect(button, &MoveButton::mouse_exited, this, [this] { on_button_mouse_exited(); });
+  place_grid();
 }
 
 bool CategoryBox::owns(const MoveButton* button) const { return button->parentWidget() == grid_widget_; }
@@ -56,6 +146,7 @@ void CategoryBox::relayout() {
       ++n;
     }
   }
+  place_grid();
 }
 
 bool CategoryBox::any_buttons_visible() const { return get_num_available_moves() > 0; }
@@ -74,16 +165,183 @@ void CategoryBox::set_label_colour(const QColor& colour) {
   label_->setPalette(p);
 }
 
+// ---- Readout and notes ----
+
 void CategoryBox::refresh() {
-  for (const MoveButton* b : buttons_) {
+  if (get_prediction()) {
+    label_->setText(QString::fromStdString(category_));
+    set_label_colour(QColor(255, 255, 255));
+    return;
+  }
+  initiative_label_->hide();
+  guard_break_label_->hide();
+  for (MoveButton* b : buttons_) {
     if (owns(b) && b->isChecked()) {
-      label_->setText(QString::fromStdString(b->action_title()));
+      on_button_mouse_entered(b);
       set_label_colour(QColor(0, 255, 255));
       return;
     }
   }
   label_->setText(QString::fromStdString(category_));
   set_label_colour(QColor(255, 255, 255, 64));
+  update_frame_display(nullptr);
+}
+
+void CategoryBox::on_button_mouse_entered(MoveButton* button) {
+  if (get_prediction() || !button) return;
+  if (touch_layout && !button->isChecked()) return;
+  label_->setText(QString::fromStdString(button->action_title()));
+  set_label_colour(QColor(0, 255, 0));
+  update_frame_display(button);
+}
+
+void CategoryBox::on_button_mouse_exited() {
+  shown_labels_.clear();
+  refresh();
+}
+
+std::int64_t CategoryBox::button_super_level(const MoveButton* button) {
+  const sim::CharacterState* state = button ? button->state() : nullptr;
+  if (!state) return 0;
+  if (state->super_level_ > 0) return state->super_level_;
+  if (const auto* super = dynamic_cast<const sim::SuperMove*>(state); super && super->super_level > 0)
+    return super->super_level;
+  return 0;
+}
+
+std::string CategoryBox::frame_display_text(const MoveButton* button) {
+  if (!button) return {};
+  const std::int64_t first = button->state() ? button->state()->earliest_hitbox : 0;
+  const std::int64_t level = button_super_level(button);
+  if (first <= 0 && level <= 0) return {};
+  std::string text = "[center]";
+  if (first > 0) text += "[color=#808080][~" + std::to_string(first) + "f][/color]";
+  if (level > 0) {
+    if (first > 0) text += " ";
+    const char* colour = level == 1 ? "#00ffff" : level == 2 ? "#ff8000" : "#ff00ff";
+    text += std::string("[color=") + colour + "]lvl" + std::to_string(level) + "[/color]";
+  }
+  return text + "[/center]";
+}
+
+void CategoryBox::update_frame_display(const MoveButton* button) {
+  const std::string text = frame_display_text(button);
+  if (text != frame_text_) {
+    frame_text_ = text;
+    frame_label_->setText(to_rich_text(text));
+  }
+  shown_labels_.clear();
+  if (!button) return;
+  if (button->state() && button->state()->is_guard_break) shown_labels_.push_back(GUARD_BREAK_NOTE);
+  if (button->has_initiative_effect) shown_labels_.push_back(INITIATIVE_NOTE);
+}
+
+// ---- Hover expand ----
+
+void CategoryBox::place_grid() {
+  if (mouse_over_) return;
+  // Collapsed: the grid sits in the clip area with its bottom edge on the area's bottom edge.
+  const QSize size = grid_widget_->sizeHint().expandedTo(QSize(clip_->width(), 0));
+  grid_widget_->setGeometry(0, clip_->height() - size.height(), size.width(), size.height());
+}
+
+void CategoryBox::start_update_timer() {
+  can_update_ = false;
+  update_timer_.start();
+}
+
+void CategoryBox::expand() {
+  QWidget* host = window();
+  if (!host || host == this) return;
+  mouse_over_ = true;
+  guard_break_label_->hide();
+  // The grid leaves the clip area for the window, bottom edge kept, so it grows upward over the
+  // screen above the panel.
+  const QPoint bottom_left = clip_->mapTo(host, QPoint(0, clip_->height()));
+  const QSize size = grid_widget_->sizeHint().expandedTo(QSize(clip_->width(), 0));
+  grid_widget_->setParent(host);
+  grid_widget_->setGeometry(bottom_left.x(), bottom_left.y() - size.height(), size.width(), size.height());
+  grid_widget_->show();
+  grid_widget_->raise();
+  cycle_timer_.start();
+  start_update_timer();
+}
+
+void CategoryBox::collapse() {
+  mouse_over_ = false;
+  shown_labels_.clear();
+  initiative_label_->hide();
+  guard_break_label_->hide();
+  if (grid_widget_->parentWidget() != clip_) {
+    grid_widget_->setParent(clip_);
+    grid_widget_->show();
+  }
+  place_grid();
+  cycle_timer_.stop();
+  start_update_timer();
+}
+
+void CategoryBox::frame() { frame_with_pointer(QCursor::pos()); }
+
+void CategoryBox::frame_with_pointer(QPoint pointer) {
+  if (can_update_ && isVisible()) {
+    const QRect box_rect(mapToGlobal(QPoint(0, 0)), size());
+    const QRect grid_rect(grid_widget_->mapToGlobal(QPoint(0, 0)), grid_widget_->size());
+    if (!mouse_over_ && box_rect.contains(pointer))
+      expand();
+    else if (mouse_over_ && !box_rect.contains(pointer) && !grid_rect.contains(pointer))
+      collapse();
+  }
+  too_many_->setVisible(!mouse_over_ && grid_widget_->sizeHint().height() > clip_->height());
+  initiative_label_->hide();
+  guard_break_label_->hide();
+  if (mouse_over_ && !shown_labels_.empty()) {
+    const QString& shown = shown_labels_[shown_label_index_ % shown_labels_.size()];
+    (shown == GUARD_BREAK_NOTE ? guard_break_label_ : initiative_label_)->show();
+  }
+}
+
+void CategoryBox::hideEvent(QHideEvent* event) {
+  if (mouse_over_) {
+    collapse();
+    can_update_ = true;
+    update_timer_.stop();
+  }
+  QFrame::hideEvent(event);
+}
+
+// ---- Prediction ----
+
+void CategoryBox::enable_predict_button() { predict_button_->show(); }
+void CategoryBox::disable_predict_button() { predict_button_->hide(); }
+bool CategoryBox::get_prediction() const {
+  return predict_button_->isChecked() && !predict_button_->isHidden();
+}
+
+void CategoryBox::reset_prediction() {
+  const bool blocked = predict_button_->blockSignals(true);
+  predict_button_->setChecked(false);
+  predict_button_->blockSignals(blocked);
+}
+
+bool CategoryBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == predict_button_) {
+    if (event->type() == QEvent::Enter) {
+      predict_label_->adjustSize();
+      predict_label_->move(0, 0);
+      predict_label_->show();
+      predict_label_->raise();
+    } else if (event->type() == QEvent::Leave) {
+      predict_label_->hide();
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+// A touch on the backdrop arrives here as the press Qt makes of it.
+void CategoryBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Q_EMIT request_focus();
+  QFrame::mousePressEvent(event);
 }
 
 }  // namespace app

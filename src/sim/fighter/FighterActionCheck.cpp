@@ -110,6 +110,15 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
     return ActionCheck::refuse(fault);
   }
   if (std::string fault = extra_fault(extra); !fault.empty()) return ActionCheck::refuse(fault);
+  // The character's declared options come in the values their widgets give.
+  if (extra.is_dictionary()) {
+    for (const MoveOption& option : fighter.extra_options.widgets()) {
+      const engine::Variant value = extra.as_dictionary().get(option.name);
+      if (value.is_nil()) continue;
+      if (std::string fault = option.value_fault(value, "extra." + option.name); !fault.empty())
+        return ActionCheck::refuse(fault);
+    }
+  }
   return ActionCheck::accept();
 }
 

@@ -7,6 +7,7 @@
 #include "sim/SimClasses.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterHooks.h"
+#include "sim/states/CharacterStateClasses.h"
 
 namespace sim {
 
@@ -54,6 +55,7 @@ void register_fighter(engine::ClassRegistry& registry) {
       .resource_property("character_portrait2", &Fighter::character_portrait2)
       .resource_property("player_info_scene", &Fighter::player_info_scene)
       .resource_property("player_extra_params_scene", &Fighter::player_extra_params_scene)
+      .property("extra_options", &Fighter::extra_options)
       .property("damage_taken_modifier", &Fighter::damage_taken_modifier)
       .property("knockback_taken_modifier", &Fighter::knockback_taken_modifier)
       .property("di_modifier", &Fighter::di_modifier)
@@ -332,6 +334,7 @@ void register_fighter_classes(engine::ClassRegistry& registry) {
   if (!registry.find("BaseObj")) register_sim_classes(registry);
   if (registry.find("Fighter")) return;
   registry.add_class<FighterHooks, ObjHooks>("FighterHooks");
+  register_move_options_kind(registry);
   register_fighter(registry);
 }
 
