@@ -237,7 +237,7 @@ void ActionPanel::init(sim::Game* game, const PoseLibrary* poses) {
     QMetaObject::invokeMethod(
         this, [this] { rebuild_mobile_turn_bar(); }, Qt::QueuedConnection);
   di_container_->setVisible(fighter_->di_enabled);
-  if (!fighter_->extra_options.empty()) {
+  if (!fighter_->extra_options.is_nil()) {
     fighter_extra_ = new PlayerExtra(top_data_);
     fighter_extra_->set_fighter(fighter_);
     auto* top_layout = static_cast<QHBoxLayout*>(top_data_->layout());
@@ -588,6 +588,8 @@ bool ActionPanel::handle_lock_in_key(const QKeyEvent* event) {
   const Hotkeys* hotkeys = Hotkeys::instance();
   if (!hotkeys || !event || event->type() != QEvent::KeyPress || event->isAutoRepeat()) return false;
   if (!hotkeys->is_action(event, Hotkeys::LOCK_IN)) return false;
+  // Online the opponent's panel only previews: the key must not choose the opponent's move.
+  if (!user_facing) return false;
   // A key typed into a text field is text.
   if (QWidget* focus = QApplication::focusWidget();
       focus && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
@@ -728,7 +730,7 @@ void ActionPanel::apply_box_sizes() {
     const QSize size = !mobile_ ? QSize(52, 67) : b == focused_ ? QSize(166, 86) : QSize(35, 86);
     b->setMinimumSize(size);
     b->label()->setText(!mobile_ || b == focused_ ? QString::fromStdString(b->category_name())
-                                                  : QString::fromStdString(b->category_name().substr(0, 3)));
+                                                  : CategoryBox::abbreviation(b->category_name()));
     if (!mobile_ || b == focused_) b->refresh();
   }
 }

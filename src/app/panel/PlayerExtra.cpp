@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "app/panel/MoveDataPanel.h"
+#include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/states/CharacterState.h"
 
@@ -18,6 +19,15 @@ PlayerExtra::PlayerExtra(QWidget* parent) : QWidget(parent) {
 void PlayerExtra::set_fighter(const sim::Fighter* fighter) {
   fighter_ = fighter;
   player_id_ = fighter ? static_cast<int>(fighter->id) : 0;
+  options_ = sim::MoveOptions();
+  if (fighter && !fighter->extra_options.is_nil()) {
+    std::string error;
+    if (std::optional<sim::MoveOptions> parsed =
+            sim::MoveOptions::from_variant(fighter->extra_options, &error))
+      options_ = *parsed;
+    else
+      engine::log_error("panel", fighter->obj_name + " extra_options: " + error);
+  }
   build();
 }
 
@@ -25,7 +35,7 @@ void PlayerExtra::build() {
   for (DataWidget* w : widgets_) delete w;
   widgets_.clear();
   if (!fighter_) return;
-  for (const sim::MoveOption& option : fighter_->extra_options.widgets()) {
+  for (const sim::MoveOption& option : options_.widgets()) {
     DataWidget* w = MoveDataPanel::make_widget(option, this);
     if (!w) continue;
     layout()->addWidget(w);
@@ -37,7 +47,7 @@ void PlayerExtra::build() {
 engine::Dictionary PlayerExtra::get_extra() const {
   engine::Dictionary extra;
   if (!fighter_) return extra;
-  const std::vector<sim::MoveOption>& options = fighter_->extra_options.widgets();
+  const std::vector<sim::MoveOption>& options = options_.widgets();
   for (std::size_t i = 0; i < widgets_.size() && i < options.size(); ++i) {
     const sim::MoveOption& option = options[i];
     const bool offered = !widgets_[i]->isHidden() && widgets_[i]->isEnabled() && !isHidden();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/panel/DataWidget.h"
+#include "sim/states/MoveOptions.h"
 
 namespace sim {
 class CharacterState;
@@ -23,7 +24,9 @@ class PlayerExtra : public QWidget {
  public:
   explicit PlayerExtra(QWidget* parent = nullptr);
 
+  // The fighter's declared options; a malformed declaration is logged and gives no options.
   void set_fighter(const sim::Fighter* fighter);
+  const sim::MoveOptions& options() const { return options_; }
   const sim::Fighter* fighter() const { return fighter_; }
   int player_id() const { return player_id_; }
   bool empty() const { return widgets_.empty(); }
@@ -48,6 +51,7 @@ class PlayerExtra : public QWidget {
  private:
   void build();
   const sim::Fighter* fighter_ = nullptr;
+  sim::MoveOptions options_;
   int player_id_ = 0;
   const sim::CharacterState* selected_move_ = nullptr;
   std::vector<DataWidget*> widgets_;

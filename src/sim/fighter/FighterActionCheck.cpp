@@ -80,7 +80,11 @@ bool usable_elsewhere(std::string_view action, ActionSource source) {
   return action == ACTION_FORFEIT && source == ActionSource::Peer;
 }
 
+ExtraOptionsJudge extra_options_judge = nullptr;
+
 }  // namespace
+
+void set_extra_options_judge(ExtraOptionsJudge judge) { extra_options_judge = judge; }
 
 ActionCheck check_action(const Fighter& fighter, std::string_view action, const engine::Variant& data,
                          const engine::Variant& extra, ActionSource source) {
@@ -111,13 +115,9 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
   }
   if (std::string fault = extra_fault(extra); !fault.empty()) return ActionCheck::refuse(fault);
   // The character's declared options come in the values their widgets give.
-  if (extra.is_dictionary()) {
-    for (const MoveOption& option : fighter.extra_options.widgets()) {
-      const engine::Variant value = extra.as_dictionary().get(option.name);
-      if (value.is_nil()) continue;
-      if (std::string fault = option.value_fault(value, "extra." + option.name); !fault.empty())
-        return ActionCheck::refuse(fault);
-    }
+  if (extra_options_judge && !fighter.extra_options.is_nil() && extra.is_dictionary()) {
+    if (std::string fault = extra_options_judge(fighter.extra_options, extra.as_dictionary()); !fault.empty())
+      return ActionCheck::refuse(fault);
   }
   return ActionCheck::accept();
 }

@@ -48,6 +48,12 @@ inline constexpr std::string_view ACTION_CONTINUE_AUTO = "ContinueAuto";
 inline constexpr std::string_view ACTION_FORFEIT = "Forfeit";
 inline constexpr std::string_view ACTION_UNDO = "Undo";
 
+// Judges the keys a fighter declares in its extra_options by their widgets: empty when extra is
+// fine. The widget kinds live in a layer above this one (sim/states), which installs it.
+using ExtraOptionsJudge = std::string (*)(const engine::Variant& declaration,
+                                          const engine::Dictionary& extra);
+void set_extra_options_judge(ExtraOptionsJudge judge);
+
 ActionCheck check_action(const Fighter& fighter, std::string_view action, const engine::Variant& data,
                          const engine::Variant& extra, ActionSource source);
 // The same for a whole record {"action", "data", "extra"} as the replay frames hold it.

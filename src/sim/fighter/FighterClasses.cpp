@@ -7,7 +7,6 @@
 #include "sim/SimClasses.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterHooks.h"
-#include "sim/states/CharacterStateClasses.h"
 
 namespace sim {
 
@@ -334,7 +333,6 @@ void register_fighter_classes(engine::ClassRegistry& registry) {
   if (!registry.find("BaseObj")) register_sim_classes(registry);
   if (registry.find("Fighter")) return;
   registry.add_class<FighterHooks, ObjHooks>("FighterHooks");
-  register_move_options_kind(registry);
   register_fighter(registry);
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/ClassRegistry.h"
 #include "engine/Log.h"
+#include "sim/fighter/FighterActionCheck.h"
 #include "sim/state/ObjectState.h"
 #include "sim/states/CharacterState.h"
 
@@ -67,7 +68,15 @@ void register_kinds(engine::ClassRegistry& registry) {
       "air type", "an air type (Grounded, Aerial, Both or 0 to 2)",
       [](const engine::Variant& v) { return enum_from<CS::AirType>(v, AIR_TYPE_NAMES); },
       enum_to<CS::AirType>);
-  register_move_options_kind(registry);
+  registry.add_kind<MoveOptions>(
+      "move options", "a list of data panel widgets ({\"name\", \"kind\", ...})",
+      [](const engine::Variant& v) -> std::optional<MoveOptions> {
+        std::string error;
+        std::optional<MoveOptions> options = MoveOptions::from_variant(v, &error);
+        if (!options) engine::log_error("CharacterState", error);
+        return options;
+      },
+      [](const MoveOptions& options) { return options.to_variant(); });
   if (!registry.codec<std::vector<std::int64_t>>()) {
     registry.add_kind<std::vector<std::int64_t>>("list of whole numbers", "a list of whole numbers",
                                                  int_list_from, int_list_to);
@@ -185,20 +194,9 @@ void register_character_state(engine::ClassRegistry& registry) {
 
 }  // namespace
 
-void register_move_options_kind(engine::ClassRegistry& registry) {
-  if (registry.codec<MoveOptions>()) return;
-  registry.add_kind<MoveOptions>(
-      "move options", "a list of data panel widgets ({\"name\", \"kind\", ...})",
-      [](const engine::Variant& v) -> std::optional<MoveOptions> {
-        std::string error;
-        std::optional<MoveOptions> options = MoveOptions::from_variant(v, &error);
-        if (!options) engine::log_error("CharacterState", error);
-        return options;
-      },
-      [](const MoveOptions& options) { return options.to_variant(); });
-}
-
 void register_character_state_classes(engine::ClassRegistry& registry) {
+  // The action check judges a fighter's declared extra options by the widget kinds of this layer.
+  set_extra_options_judge(&MoveOptions::extra_fault);
   if (registry.find("CharacterState")) return;
   if (!registry.find("ObjectState")) {
     engine::log_error("CharacterState", "the state classes must be registered before the move states");

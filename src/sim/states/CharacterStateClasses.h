@@ -10,7 +10,5 @@ class ClassRegistry;
 namespace sim {
 
 void register_character_state_classes(engine::ClassRegistry& registry);
-// The "move options" kind (data panels, a fighter's extra options); registering twice does nothing.
-void register_move_options_kind(engine::ClassRegistry& registry);
 
 }  // namespace sim
