@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/panel/MoveButton.h"
 #include "sim/states/CharacterState.h"
 #include "sim/states/SuperMove.h"
@@ -62,35 +64,34 @@ CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int,
   predict_button_->setFixedSize(12, 12);
   predict_button_->installEventFilter(this);
   predict_button_->hide();
-  top_layout->addWidget(label_, 1);
-  top_layout->addWidget(predict_button_);
-  layout->addWidget(top);
-  frame_label_ = new QLabel(this);
+  frame_label_ = new QLabel(top);
   frame_label_->setObjectName("FrameLabel");
   frame_label_->setTextFormat(Qt::RichText);
-  frame_label_->setAlignment(Qt::AlignCenter);
-  frame_label_->setFixedHeight(10);
-  layout->addWidget(frame_label_);
-  initiative_label_ = note("InitiativeLabel", INITIATIVE_NOTE, QColor(255, 220, 0), this);
-  guard_break_label_ = note("GuardBreakLabel", GUARD_BREAK_NOTE, QColor(255, 90, 90), this);
-  layout->addWidget(initiative_label_);
-  layout->addWidget(guard_break_label_);
+  frame_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  top_layout->addWidget(label_, 1);
+  top_layout->addWidget(frame_label_);
+  // The predict toggle floats in the top-right corner, leaving the label the row's width.
+  predict_button_->setParent(this);
+  layout->addWidget(top);
   clip_ = new QWidget(this);
   clip_->setObjectName("ScrollContainer");
-  clip_->setFixedHeight(VISIBLE_ROWS * (MoveButton::ICON_SIZE + 5));
+  clip_->setFixedHeight(VISIBLE_ROWS * (MoveButton::ICON_SIZE + 4) + (VISIBLE_ROWS - 1));
+  // The grid keeps its bottom edge on the clip area's whatever size the layout gives the area.
+  clip_->installEventFilter(this);
+  // The notes and the overflow mark float over the grid, so showing them never resizes the box.
+  initiative_label_ = note("InitiativeLabel", INITIATIVE_NOTE, QColor(255, 220, 0), this);
+  guard_break_label_ = note("GuardBreakLabel", GUARD_BREAK_NOTE, QColor(255, 90, 90), this);
   grid_widget_ = new QWidget(clip_);
   grid_widget_->setObjectName("ButtonContainer");
   grid_ = new QGridLayout(grid_widget_);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(1);
   layout->addWidget(clip_);
+  layout->addStretch(1);
   too_many_ = new QLabel("...", this);
   too_many_->setObjectName("TooManyMoves");
-  too_many_->setAlignment(Qt::AlignCenter);
-  too_many_->setFixedHeight(6);
+  too_many_->setAttribute(Qt::WA_TransparentForMouseEvents);
   too_many_->hide();
-  layout->addWidget(too_many_);
-  layout->addStretch(1);
   predict_label_ = new QLabel(QString("P%1 Prediction").arg(player_id_ % 2 + 1), this);
   predict_label_->setObjectName("PredictLabel");
   predict_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -107,6 +108,13 @@ CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int,
     Q_EMIT prediction_selected();
   });
   refresh();
+}
+
+CategoryBox::~CategoryBox() {
+  // Lifted out while expanded: those parts are the window's children now, and go with the box.
+  if (grid_widget_->parentWidget() != clip_) delete grid_widget_;
+  for (QLabel* l : {initiative_label_, guard_break_label_})
+    if (l->parentWidget() != this) delete l;
 }
 
 int CategoryBox::rank(const std::string& category) {
@@ -127,7 +135,7 @@ QString CategoryBox::abbreviation(const std::string& category) {
 void CategoryBox::add_button(MoveButton* button) {
   const int n = static_cast<int>(buttons_.size());
   buttons_.push_back(button);
-  grid_->addWidget(button, n / COLUMNS, n % COLUMNS);
+  grid_->addWidget(button, n / columns_, n % columns_);
   button->container = this;
   connect(button, &MoveButton::mouse_entered, this, [this, button] { on_button_mouse_entered(button); });
   connect(button, &MoveButton::mouse_exited, this, [this] { on_button_mouse_exited(); });
@@ -142,7 +150,7 @@ void CategoryBox::relayout() {
     if (!owns(b)) continue;
     grid_->removeWidget(b);
     if (!b->isHidden()) {
-      grid_->addWidget(b, n / COLUMNS, n % COLUMNS);
+      grid_->addWidget(b, n / columns_, n % columns_);
       ++n;
     }
   }
@@ -263,6 +271,13 @@ void CategoryBox::expand() {
   grid_widget_->setGeometry(bottom_left.x(), bottom_left.y() - size.height(), size.width(), size.height());
   grid_widget_->show();
   grid_widget_->raise();
+  // The notes stand just above the lifted grid, where the box's own label is covered.
+  for (QLabel* l : {initiative_label_, guard_break_label_}) {
+    l->setParent(host);
+    l->adjustSize();
+    l->setGeometry(grid_widget_->x(), grid_widget_->y() - l->height(), grid_widget_->width(), l->height());
+    l->hide();
+  }
   cycle_timer_.start();
   start_update_timer();
 }
@@ -275,6 +290,12 @@ void CategoryBox::collapse() {
   if (grid_widget_->parentWidget() != clip_) {
     grid_widget_->setParent(clip_);
     grid_widget_->show();
+  }
+  for (QLabel* l : {initiative_label_, guard_break_label_}) {
+    if (l->parentWidget() == this) continue;
+    l->setParent(this);
+    l->setGeometry(clip_->x(), clip_->y(), clip_->width(), l->height());
+    l->hide();
   }
   place_grid();
   cycle_timer_.stop();
@@ -297,7 +318,9 @@ void CategoryBox::frame_with_pointer(QPoint pointer) {
   guard_break_label_->hide();
   if (mouse_over_ && !shown_labels_.empty()) {
     const QString& shown = shown_labels_[shown_label_index_ % shown_labels_.size()];
-    (shown == GUARD_BREAK_NOTE ? guard_break_label_ : initiative_label_)->show();
+    QLabel* l = shown == GUARD_BREAK_NOTE ? guard_break_label_ : initiative_label_;
+    l->show();
+    l->raise();
   }
 }
 
@@ -325,6 +348,28 @@ void CategoryBox::reset_prediction() {
 }
 
 bool CategoryBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == clip_ && event->type() == QEvent::Resize) {
+    // As many columns as the clip area's width holds (at least one).
+    const int gap = grid_->horizontalSpacing();
+    const int button_width = MoveButton::ICON_SIZE + 4;
+    const int columns = std::max(1, (clip_->width() + gap) / (button_width + gap));
+    if (columns != columns_) {
+      columns_ = columns;
+      relayout();
+    }
+    place_grid();
+    predict_button_->move(width() - predict_button_->width() - 2, 1);
+    predict_button_->raise();
+    // Notes over the top of the clip area, the overflow mark in its top-right corner.
+    for (QLabel* l : {initiative_label_, guard_break_label_}) {
+      l->adjustSize();
+      l->setGeometry(clip_->x(), clip_->y(), clip_->width(), l->height());
+      l->raise();
+    }
+    too_many_->adjustSize();
+    too_many_->move(clip_->x() + clip_->width() - too_many_->width(), clip_->y() - 4);
+    too_many_->raise();
+  }
   if (watched == predict_button_) {
     if (event->type() == QEvent::Enter) {
       predict_label_->adjustSize();

@@ -24,6 +24,7 @@ class CategoryBox : public QFrame {
   Q_OBJECT
 
  public:
+  // Columns until the box is laid out; then as many as its width holds.
   static constexpr int COLUMNS = 4;
   // Rows of buttons the collapsed box shows.
   static constexpr int VISIBLE_ROWS = 2;
@@ -32,6 +33,7 @@ class CategoryBox : public QFrame {
 
   CategoryBox(const std::string& category, std::int64_t category_int, int player_id = 1,
               QWidget* parent = nullptr);
+  ~CategoryBox() override;
 
   // The rank of a category in the row: Movement 0 .. Defense 4; others after them.
   static int rank(const std::string& category);
@@ -110,6 +112,7 @@ class CategoryBox : public QFrame {
   std::int64_t category_int_ = -1;
   int player_id_ = 1;
   std::vector<MoveButton*> buttons_;
+  int columns_ = COLUMNS;
   QWidget* clip_ = nullptr;
   QWidget* grid_widget_ = nullptr;
   QGridLayout* grid_ = nullptr;
