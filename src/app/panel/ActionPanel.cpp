@@ -182,6 +182,7 @@ MoveButton* ActionPanel::create_button(const std::string& name, const std::strin
   CategoryBox* container = box(category);
   if (!container) {
     container = new CategoryBox(category, category_int, player_id_, category_container_);
+    if (auto it = box_columns_.find(category); it != box_columns_.end()) container->set_columns(it->second);
     container->touch_layout = mobile_;
     boxes_.push_back(container);
     connect(container, &CategoryBox::prediction_selected, this,
@@ -189,7 +190,7 @@ MoveButton* ActionPanel::create_button(const std::string& name, const std::strin
     connect(container, &CategoryBox::request_focus, this,
             [this, container] { set_focused_container(container); });
   }
-  auto* b = new MoveButton(name, title, state, container);
+  auto* b = new MoveButton(name, title, state, container->button_container());
   buttons_.push_back(b);
   container->add_button(b);
   if (state) {
@@ -277,10 +278,16 @@ void ActionPanel::init(sim::Game* game, const PoseLibrary* poses) {
 }
 
 void ActionPanel::reset() {
+  // Hidden first: freeing and building children of a hidden panel skips the layout and paint work a
+  // shown one does at every change; the opening shows it once, finished.
+  hide();
   for (MoveButton* b : buttons_)
     if (b->data_node()) delete b->data_node();
   for (MoveButton* b : buttons_) delete b;
-  for (CategoryBox* b : boxes_) delete b;
+  for (CategoryBox* b : boxes_) {
+    box_columns_[b->category_name()] = b->columns();
+    delete b;
+  }
   delete fighter_extra_;
   fighter_extra_ = nullptr;
   buttons_.clear();
@@ -320,12 +327,9 @@ std::vector<QWidget*> ActionPanel::row() const {
 void ActionPanel::update_buttons(bool refresh) {
   if (!fighter_) return;
   for (MoveButton* b : buttons_) {
-    if (b == hold_) continue;
-    b->hide();
-    if (b != current_button_ && b->data_node()) {
-      b->data_node()->hide();
-      b->data_node()->set_facing(fighter_->get_facing_int());
-    }
+    if (b == hold_ || b == current_button_ || !b->data_node()) continue;
+    b->data_node()->hide();
+    b->data_node()->set_facing(fighter_->get_facing_int());
   }
   const engine::Dictionary extra = get_extra();
   sim::MoveOfferOptions options;
@@ -336,8 +340,10 @@ void ActionPanel::update_buttons(bool refresh) {
   const bool initiative = fighter_->check_initiative();
   for (MoveButton* b : buttons_) {
     if (b == hold_) continue;
-    if (!std::binary_search(offered.begin(), offered.end(), b->action_name())) continue;
-    b->show();
+    const bool show = std::binary_search(offered.begin(), offered.end(), b->action_name());
+    // Only what changes is shown or hidden: a turn opening touches few buttons.
+    if (b->isHidden() == show) b->setVisible(show);
+    if (!show) continue;
     b->set_initiative(initiative);
     reverse_button_->setEnabled(true);
     any_available_actions_ = true;
@@ -351,7 +357,8 @@ void ActionPanel::update_buttons(bool refresh) {
   }
   for (CategoryBox* box : boxes_) {
     box->relayout();
-    box->setVisible(box->any_buttons_visible());
+    const bool shown = box->any_buttons_visible();
+    if (box->isHidden() == shown) box->setVisible(shown);
   }
 }
 
@@ -427,8 +434,10 @@ void ActionPanel::reset_prediction() {
       b->enable_predict_button();
     else
       b->disable_predict_button();
+    // Only a box whose guess is taken back shows anything new.
+    const bool had = b->get_prediction();
     b->reset_prediction();
-    b->refresh();
+    if (had) b->refresh();
   }
 }
 

@@ -157,6 +157,7 @@ class ActionPanel : public QWidget {
   std::vector<MoveButton*> buttons_;
   MoveButton* hold_ = nullptr;
   std::vector<CategoryBox*> boxes_;  // creation order
+  std::map<std::string, int> box_columns_;
   MoveButton* current_button_ = nullptr;
   std::optional<std::string> current_action_;
   engine::Dictionary current_extra_;

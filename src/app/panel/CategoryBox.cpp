@@ -49,38 +49,29 @@ CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int,
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 1, 2, 2);
   layout->setSpacing(0);
-  auto* top = new QWidget(this);
-  top->setObjectName("CenterContainer");
-  auto* top_layout = new QHBoxLayout(top);
-  top_layout->setContentsMargins(0, 0, 0, 0);
-  top_layout->setSpacing(1);
-  label_ = new QLabel(QString::fromStdString(category), top);
+  top_layout_ = new QHBoxLayout;
+  top_layout_->setContentsMargins(0, 0, 0, 0);
+  top_layout_->setSpacing(1);
+  label_ = new QLabel(QString::fromStdString(category), this);
   label_->setObjectName("Label");
   label_->setAlignment(Qt::AlignCenter);
-  predict_button_ = new QPushButton("P", top);
+  predict_button_ = new QPushButton("P", this);
   predict_button_->setObjectName("PredictButton");
   predict_button_->setCheckable(true);
   predict_button_->setFocusPolicy(Qt::NoFocus);
   predict_button_->setFixedSize(12, 12);
   predict_button_->installEventFilter(this);
   predict_button_->hide();
-  frame_label_ = new QLabel(top);
-  frame_label_->setObjectName("FrameLabel");
-  frame_label_->setTextFormat(Qt::RichText);
-  frame_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  top_layout->addWidget(label_, 1);
-  top_layout->addWidget(frame_label_);
+  top_layout_->addWidget(label_, 1);
   // The predict toggle floats in the top-right corner, leaving the label the row's width.
   predict_button_->setParent(this);
-  layout->addWidget(top);
+  layout->addLayout(top_layout_);
   clip_ = new QWidget(this);
   clip_->setObjectName("ScrollContainer");
   clip_->setFixedHeight(VISIBLE_ROWS * (MoveButton::ICON_SIZE + 4) + (VISIBLE_ROWS - 1));
   // The grid keeps its bottom edge on the clip area's whatever size the layout gives the area.
   clip_->installEventFilter(this);
   // The notes and the overflow mark float over the grid, so showing them never resizes the box.
-  initiative_label_ = note("InitiativeLabel", INITIATIVE_NOTE, QColor(255, 220, 0), this);
-  guard_break_label_ = note("GuardBreakLabel", GUARD_BREAK_NOTE, QColor(255, 90, 90), this);
   grid_widget_ = new QWidget(clip_);
   grid_widget_->setObjectName("ButtonContainer");
   grid_ = new QGridLayout(grid_widget_);
@@ -88,14 +79,6 @@ CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int,
   grid_->setSpacing(1);
   layout->addWidget(clip_);
   layout->addStretch(1);
-  too_many_ = new QLabel("...", this);
-  too_many_->setObjectName("TooManyMoves");
-  too_many_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  too_many_->hide();
-  predict_label_ = new QLabel(QString("P%1 Prediction").arg(player_id_ % 2 + 1), this);
-  predict_label_->setObjectName("PredictLabel");
-  predict_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  predict_label_->hide();
   update_timer_.setObjectName("UpdateTimer");
   update_timer_.setSingleShot(true);
   update_timer_.setInterval(UPDATE_MS);
@@ -114,7 +97,7 @@ CategoryBox::~CategoryBox() {
   // Lifted out while expanded: those parts are the window's children now, and go with the box.
   if (grid_widget_->parentWidget() != clip_) delete grid_widget_;
   for (QLabel* l : {initiative_label_, guard_break_label_})
-    if (l->parentWidget() != this) delete l;
+    if (l && l->parentWidget() != this) delete l;
 }
 
 int CategoryBox::rank(const std::string& category) {
@@ -139,12 +122,18 @@ void CategoryBox::add_button(MoveButton* button) {
   button->container = this;
   connect(button, &MoveButton::mouse_entered, this, [this, button] { on_button_mouse_entered(button); });
   connect(button, &MoveButton::mouse_exited, this, [this] { on_button_mouse_exited(); });
-  place_grid();
 }
 
 bool CategoryBox::owns(const MoveButton* button) const { return button->parentWidget() == grid_widget_; }
 
 void CategoryBox::relayout() {
+  // Laying the grid out again is the costly part of a turn opening: only when what shows changed.
+  std::vector<bool> shown;
+  shown.reserve(buttons_.size());
+  for (const MoveButton* b : buttons_) shown.push_back(owns(b) && !b->isHidden());
+  if (shown == laid_out_ && columns_ == laid_out_columns_) return;
+  laid_out_ = std::move(shown);
+  laid_out_columns_ = columns_;
   int n = 0;
   for (MoveButton* b : buttons_) {
     if (!owns(b)) continue;
@@ -181,8 +170,7 @@ void CategoryBox::refresh() {
     set_label_colour(QColor(255, 255, 255));
     return;
   }
-  initiative_label_->hide();
-  guard_break_label_->hide();
+  hide_notes();
   for (MoveButton* b : buttons_) {
     if (owns(b) && b->isChecked()) {
       on_button_mouse_entered(b);
@@ -236,7 +224,7 @@ void CategoryBox::update_frame_display(const MoveButton* button) {
   const std::string text = frame_display_text(button);
   if (text != frame_text_) {
     frame_text_ = text;
-    frame_label_->setText(to_rich_text(text));
+    if (!text.empty() || frame_label_) frame_label()->setText(to_rich_text(text));
   }
   shown_labels_.clear();
   if (!button) return;
@@ -262,7 +250,7 @@ void CategoryBox::expand() {
   QWidget* host = window();
   if (!host || host == this) return;
   mouse_over_ = true;
-  guard_break_label_->hide();
+  if (guard_break_label_) guard_break_label_->hide();
   // The grid leaves the clip area for the window, bottom edge kept, so it grows upward over the
   // screen above the panel.
   const QPoint bottom_left = clip_->mapTo(host, QPoint(0, clip_->height()));
@@ -272,10 +260,12 @@ void CategoryBox::expand() {
   grid_widget_->show();
   grid_widget_->raise();
   // The notes stand just above the lifted grid, where the box's own label is covered.
+  initiative_label();
+  guard_break_label();
   for (QLabel* l : {initiative_label_, guard_break_label_}) {
+    if (!l) continue;
     l->setParent(host);
-    l->adjustSize();
-    l->setGeometry(grid_widget_->x(), grid_widget_->y() - l->height(), grid_widget_->width(), l->height());
+    l->setGeometry(grid_widget_->x(), grid_widget_->y() - 10, grid_widget_->width(), 10);
     l->hide();
   }
   cycle_timer_.start();
@@ -285,16 +275,15 @@ void CategoryBox::expand() {
 void CategoryBox::collapse() {
   mouse_over_ = false;
   shown_labels_.clear();
-  initiative_label_->hide();
-  guard_break_label_->hide();
+  hide_notes();
   if (grid_widget_->parentWidget() != clip_) {
     grid_widget_->setParent(clip_);
     grid_widget_->show();
   }
   for (QLabel* l : {initiative_label_, guard_break_label_}) {
+    if (!l) continue;
     if (l->parentWidget() == this) continue;
     l->setParent(this);
-    l->setGeometry(clip_->x(), clip_->y(), clip_->width(), l->height());
     l->hide();
   }
   place_grid();
@@ -313,12 +302,13 @@ void CategoryBox::frame_with_pointer(QPoint pointer) {
     else if (mouse_over_ && !box_rect.contains(pointer) && !grid_rect.contains(pointer))
       collapse();
   }
-  too_many_->setVisible(!mouse_over_ && grid_widget_->sizeHint().height() > clip_->height());
-  initiative_label_->hide();
-  guard_break_label_->hide();
+  const bool too_many = !mouse_over_ && grid_widget_->sizeHint().height() > clip_->height();
+  if (too_many || too_many_) too_many_moves()->setVisible(too_many);
+  hide_notes();
   if (mouse_over_ && !shown_labels_.empty()) {
     const QString& shown = shown_labels_[shown_label_index_ % shown_labels_.size()];
-    QLabel* l = shown == GUARD_BREAK_NOTE ? guard_break_label_ : initiative_label_;
+    QLabel* l = shown == GUARD_BREAK_NOTE ? guard_break_label() : initiative_label();
+    if (l->parentWidget() == this) l->setGeometry(clip_->x(), clip_->y(), clip_->width(), 10);
     l->show();
     l->raise();
   }
@@ -334,6 +324,63 @@ void CategoryBox::hideEvent(QHideEvent* event) {
 }
 
 // ---- Prediction ----
+
+// The readout and the overflow mark are made when first needed: a rebuild makes many boxes.
+QLabel* CategoryBox::frame_label() {
+  if (!frame_label_) {
+    frame_label_ = new QLabel(this);
+    frame_label_->setObjectName("FrameLabel");
+    frame_label_->setTextFormat(Qt::RichText);
+    frame_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    top_layout_->insertWidget(1, frame_label_);
+  }
+  return frame_label_;
+}
+
+QLabel* CategoryBox::too_many_moves() {
+  if (!too_many_) {
+    too_many_ = new QLabel("...", this);
+    too_many_->setObjectName("TooManyMoves");
+    too_many_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    too_many_->hide();
+    place_too_many();
+  }
+  return too_many_;
+}
+
+void CategoryBox::place_too_many() {
+  // In the clip area's top-right corner.
+  too_many_->setGeometry(clip_->x() + clip_->width() - 12, clip_->y() - 4, 12, 8);
+  too_many_->raise();
+}
+
+void CategoryBox::hide_notes() {
+  for (QLabel* l : {initiative_label_, guard_break_label_})
+    if (l) l->hide();
+}
+
+QLabel* CategoryBox::initiative_label() {
+  if (!initiative_label_)
+    initiative_label_ = note("InitiativeLabel", INITIATIVE_NOTE, QColor(255, 220, 0), this);
+  return initiative_label_;
+}
+
+QLabel* CategoryBox::guard_break_label() {
+  if (!guard_break_label_)
+    guard_break_label_ = note("GuardBreakLabel", GUARD_BREAK_NOTE, QColor(255, 90, 90), this);
+  return guard_break_label_;
+}
+
+QLabel* CategoryBox::predict_label() {
+  // Made on the first hover: most boxes of a match never show it.
+  if (!predict_label_) {
+    predict_label_ = new QLabel(QString("P%1 Prediction").arg(player_id_ % 2 + 1), this);
+    predict_label_->setObjectName("PredictLabel");
+    predict_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    predict_label_->hide();
+  }
+  return predict_label_;
+}
 
 void CategoryBox::enable_predict_button() { predict_button_->show(); }
 void CategoryBox::disable_predict_button() { predict_button_->hide(); }
@@ -360,23 +407,17 @@ bool CategoryBox::eventFilter(QObject* watched, QEvent* event) {
     place_grid();
     predict_button_->move(width() - predict_button_->width() - 2, 1);
     predict_button_->raise();
-    // Notes over the top of the clip area, the overflow mark in its top-right corner.
-    for (QLabel* l : {initiative_label_, guard_break_label_}) {
-      l->adjustSize();
-      l->setGeometry(clip_->x(), clip_->y(), clip_->width(), l->height());
-      l->raise();
-    }
-    too_many_->adjustSize();
-    too_many_->move(clip_->x() + clip_->width() - too_many_->width(), clip_->y() - 4);
-    too_many_->raise();
+    // The overflow mark in the clip area's top-right corner (the notes are placed when shown).
+    if (too_many_) place_too_many();
   }
   if (watched == predict_button_) {
     if (event->type() == QEvent::Enter) {
+      predict_label();
       predict_label_->adjustSize();
       predict_label_->move(0, 0);
       predict_label_->show();
       predict_label_->raise();
-    } else if (event->type() == QEvent::Leave) {
+    } else if (event->type() == QEvent::Leave && predict_label_) {
       predict_label_->hide();
     }
   }

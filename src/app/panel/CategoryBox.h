@@ -6,6 +6,7 @@
 // over the box the grid is lifted out above the panel at full size. The predict toggle is the other
 // player's guess that this side's next move is of this category.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -56,6 +58,9 @@ class CategoryBox : public QFrame {
   // Label and readout from the selection: the pressed button's title, else the category.
   void refresh();
   const std::vector<MoveButton*>& category_buttons() const { return buttons_; }
+  int columns() const { return columns_; }
+  // Before the first layout: the count a box of this category had last time saves laying it out twice.
+  void set_columns(int columns) { columns_ = std::max(1, columns); }
   QLabel* label() const { return label_; }
 
   // ---- Readout and notes ----
@@ -65,9 +70,10 @@ class CategoryBox : public QFrame {
   // The readout's rich text as built (empty when nothing applies).
   const std::string& frame_text() const { return frame_text_; }
   const std::vector<QString>& shown_labels() const { return shown_labels_; }
-  QLabel* frame_label() const { return frame_label_; }
-  QLabel* initiative_label() const { return initiative_label_; }
-  QLabel* guard_break_label() const { return guard_break_label_; }
+  QLabel* frame_label();
+  // The notes and the predict caption are made when first shown.
+  QLabel* initiative_label();
+  QLabel* guard_break_label();
   void cycle_labels() { ++shown_label_index_; }
   bool touch_layout = false;
 
@@ -82,11 +88,11 @@ class CategoryBox : public QFrame {
   QTimer& update_timer() { return update_timer_; }
   QWidget* clip_area() const { return clip_; }
   QWidget* button_container() const { return grid_widget_; }
-  QLabel* too_many_moves() const { return too_many_; }
+  QLabel* too_many_moves();
 
   // ---- Prediction ----
   QPushButton* predict_button() const { return predict_button_; }
-  QLabel* predict_label() const { return predict_label_; }
+  QLabel* predict_label();
   void enable_predict_button();
   void disable_predict_button();
   // Pressed and shown.
@@ -104,6 +110,8 @@ class CategoryBox : public QFrame {
 
  private:
   void set_label_colour(const QColor& colour);
+  void hide_notes();
+  void place_too_many();
   void expand();
   void collapse();
   void place_grid();
@@ -113,11 +121,14 @@ class CategoryBox : public QFrame {
   int player_id_ = 1;
   std::vector<MoveButton*> buttons_;
   int columns_ = COLUMNS;
+  std::vector<bool> laid_out_;
+  int laid_out_columns_ = 0;
   QWidget* clip_ = nullptr;
   QWidget* grid_widget_ = nullptr;
   QGridLayout* grid_ = nullptr;
   QLabel* label_ = nullptr;
   QLabel* frame_label_ = nullptr;
+  QHBoxLayout* top_layout_ = nullptr;
   QLabel* initiative_label_ = nullptr;
   QLabel* guard_break_label_ = nullptr;
   QLabel* too_many_ = nullptr;
