@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QEvent>
 
 #include "app/panel/ActionPanel.h"
 #include "app/panel/MoveButton.h"
@@ -78,7 +79,11 @@ void BM_RebuildBothPanels(benchmark::State& state) {
   }
   app::PoseLibrary poses;
   poses.load_for_scene(resources, "res://characters/BaseChar");
-  app::ActionPanel p1(1), p2(2);
+  // Children of the game's window, as in the main scene.
+  QWidget window;
+  window.resize(640, 360);
+  window.show();
+  app::ActionPanel p1(1, &window), p2(2, &window);
   p1.set_opponent(&p2);
   p2.set_opponent(&p1);
   for (auto _ : state) {
@@ -86,6 +91,11 @@ void BM_RebuildBothPanels(benchmark::State& state) {
     p2.init(game, &poses);
     p1.activate();
     p2.activate();
+    // The game's event loop runs between frames: the layout requests and deferred deletions a rebuild
+    // posts are handled there, and belong to its cost. Left queued, every later widget deletion would
+    // scan them, and each iteration would be slower than the one before.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     benchmark::DoNotOptimize(p1.buttons().size());
   }
   state.counters["moves"] = static_cast<double>(p1.buttons().size() - 1);

@@ -1,13 +1,18 @@
 #include "app/panel/ActionPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,15 +22,17 @@
 #include "app/panel/CategoryBox.h"
 #include "app/panel/MoveButton.h"
 #include "app/panel/MoveDataPanel.h"
+#include "app/panel/PlayerExtra.h"
 #include "app/panel/XYPlot.h"
+#include "app/shell/Hotkeys.h"
 #include "app/view/PoseLibrary.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterActionCheck.h"
+#include "sim/fighter/OfferedMoves.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/states/CharacterState.h"
-#include "sim/fighter/OfferedMoves.h"
 
 namespace app {
 
@@ -75,6 +82,7 @@ ActionPanel::ActionPanel(int player_id, QWidget* parent) : QWidget(parent), play
   top_row_layout_->setContentsMargins(0, 0, 0, 0);
   top_row_layout_->setSpacing(4);
   auto* top_data = new QWidget(top_row_);
+  top_data_ = top_data;
   top_data->setObjectName("TopRowDataContainer");
   auto* top_data_layout = new QHBoxLayout(top_data);
   top_data_layout->setContentsMargins(0, 0, 0, 0);
@@ -151,6 +159,14 @@ ActionPanel::ActionPanel(int player_id, QWidget* parent) : QWidget(parent), play
   root->addWidget(bottom_row);
 
   connect(select_button_, &QPushButton::clicked, this, [this] { request_lock_in(); });
+  // The lock-in key reaches every panel, visible or not, before the controls see it.
+  if (qApp) qApp->installEventFilter(this);
+  if (Hotkeys* hotkeys = Hotkeys::instance()) {
+    connect(hotkeys, &Hotkeys::binding_changed, this, [this](const QString& action) {
+      if (action == Hotkeys::LOCK_IN) rebuild_lock_in_shortcut();
+    });
+  }
+  rebuild_lock_in_shortcut();
   connect(undo_button_, &QPushButton::clicked, this, [this] { on_action_submitted("Undo"); });
   connect(reverse_button_, &QPushButton::clicked, this, [this] { send_ui_action(); });
   connect(feint_button_, &QPushButton::clicked, this, [this] { send_ui_action(); });
@@ -165,10 +181,16 @@ MoveButton* ActionPanel::create_button(const std::string& name, const std::strin
                                        const sim::CharacterState* state) {
   CategoryBox* container = box(category);
   if (!container) {
-    container = new CategoryBox(category, category_int, category_container_);
+    container = new CategoryBox(category, category_int, player_id_, category_container_);
+    if (auto it = box_columns_.find(category); it != box_columns_.end()) container->set_columns(it->second);
+    container->touch_layout = mobile_;
     boxes_.push_back(container);
+    connect(container, &CategoryBox::prediction_selected, this,
+            [this, container] { on_prediction_selected(container); });
+    connect(container, &CategoryBox::request_focus, this,
+            [this, container] { set_focused_container(container); });
   }
-  auto* b = new MoveButton(name, title, state, container);
+  auto* b = new MoveButton(name, title, state, container->button_container());
   buttons_.push_back(b);
   container->add_button(b);
   if (state) {
@@ -216,6 +238,14 @@ void ActionPanel::init(sim::Game* game, const PoseLibrary* poses) {
     QMetaObject::invokeMethod(
         this, [this] { rebuild_mobile_turn_bar(); }, Qt::QueuedConnection);
   di_container_->setVisible(fighter_->di_enabled);
+  if (!fighter_->extra_options.is_nil()) {
+    fighter_extra_ = new PlayerExtra(top_data_);
+    fighter_extra_->set_fighter(fighter_);
+    auto* top_layout = static_cast<QHBoxLayout*>(top_data_->layout());
+    top_layout->insertWidget(std::min(player_id_ == 1 ? 2 : 0, top_layout->count()), fighter_extra_);
+    fighter_extra_->hide();
+    connect(fighter_extra_, &PlayerExtra::data_changed, this, [this] { extra_updated(); });
+  }
   // One button per menu move, in the order the walk over the fighter's categories first meets it,
   // in the box of the move's own category.
   std::set<std::string> seen;
@@ -248,10 +278,18 @@ void ActionPanel::init(sim::Game* game, const PoseLibrary* poses) {
 }
 
 void ActionPanel::reset() {
+  // Hidden first: freeing and building children of a hidden panel skips the layout and paint work a
+  // shown one does at every change; the opening shows it once, finished.
+  hide();
   for (MoveButton* b : buttons_)
     if (b->data_node()) delete b->data_node();
   for (MoveButton* b : buttons_) delete b;
-  for (CategoryBox* b : boxes_) delete b;
+  for (CategoryBox* b : boxes_) {
+    box_columns_[b->category_name()] = b->columns();
+    delete b;
+  }
+  delete fighter_extra_;
+  fighter_extra_ = nullptr;
   buttons_.clear();
   boxes_.clear();
   hold_ = nullptr;
@@ -289,12 +327,9 @@ std::vector<QWidget*> ActionPanel::row() const {
 void ActionPanel::update_buttons(bool refresh) {
   if (!fighter_) return;
   for (MoveButton* b : buttons_) {
-    if (b == hold_) continue;
-    b->hide();
-    if (b != current_button_ && b->data_node()) {
-      b->data_node()->hide();
-      b->data_node()->set_facing(fighter_->get_facing_int());
-    }
+    if (b == hold_ || b == current_button_ || !b->data_node()) continue;
+    b->data_node()->hide();
+    b->data_node()->set_facing(fighter_->get_facing_int());
   }
   const engine::Dictionary extra = get_extra();
   sim::MoveOfferOptions options;
@@ -302,10 +337,14 @@ void ActionPanel::update_buttons(bool refresh) {
   options.force_aerial = extra.get("input_aerial").to_bool();
   const std::vector<std::string> offered = sim::offered_moves(*fighter_, options);
   any_available_actions_ = false;
+  const bool initiative = fighter_->check_initiative();
   for (MoveButton* b : buttons_) {
     if (b == hold_) continue;
-    if (!std::binary_search(offered.begin(), offered.end(), b->action_name())) continue;
-    b->show();
+    const bool show = std::binary_search(offered.begin(), offered.end(), b->action_name());
+    // Only what changes is shown or hidden: a turn opening touches few buttons.
+    if (b->isHidden() == show) b->setVisible(show);
+    if (!show) continue;
+    b->set_initiative(initiative);
     reverse_button_->setEnabled(true);
     any_available_actions_ = true;
   }
@@ -318,7 +357,8 @@ void ActionPanel::update_buttons(bool refresh) {
   }
   for (CategoryBox* box : boxes_) {
     box->relayout();
-    box->setVisible(box->any_buttons_visible());
+    const bool shown = box->any_buttons_visible();
+    if (box->isHidden() == shown) box->setVisible(shown);
   }
 }
 
@@ -335,6 +375,10 @@ void ActionPanel::select(MoveButton* button) {
   if (!button) return;
   button_pressed_ = true;
   for (MoveButton* b : buttons_) b->set_pressed_no_signal(b == button);
+  if (fighter_extra_) {
+    fighter_extra_->selected_move_will_restart = !locked_in_;
+    fighter_extra_->update_selected_move(button->state());
+  }
   current_button_ = button;
   current_action_ = button->action_name();
   for (CategoryBox* box : boxes_) box->refresh();
@@ -346,8 +390,55 @@ void ActionPanel::select(MoveButton* button) {
     data->set_facing(opponent_dir());
   }
   reverse_button_->setEnabled(button->is_reversible());
-  feint_button_->setEnabled(button->state() && button->state()->can_feint());
+  feint_button_->setEnabled(button->state() && button->state()->can_feint() && extra_can_feint());
+  if (!extra_can_feint()) feint_button_->setChecked(false);
   send_ui_action();
+}
+
+bool ActionPanel::extra_can_feint() const { return !fighter_extra_ || fighter_extra_->can_feint; }
+
+void ActionPanel::extra_updated() {
+  if (!fighter_extra_) return;
+  fighter_extra_->selected_move_will_restart = !locked_in_;
+  fighter_extra_->update_selected_move(current_button_ ? current_button_->state() : nullptr);
+  if (!fighter_extra_->can_feint) {
+    feint_button_->setChecked(false);
+    feint_button_->setEnabled(false);
+  }
+  send_ui_action();
+}
+
+void ActionPanel::on_prediction_selected(CategoryBox* pressed) {
+  for (CategoryBox* b : boxes_) {
+    if (b == pressed) continue;
+    b->reset_prediction();
+    b->refresh();
+  }
+  current_prediction = -1;
+  for (CategoryBox* b : boxes_) {
+    if (b->get_prediction() && !b->isHidden()) {
+      current_prediction = b->category_int();
+      break;
+    }
+  }
+  send_ui_action();
+  if (opponent_) opponent_->send_ui_action();
+}
+
+void ActionPanel::reset_prediction() {
+  current_prediction = -1;
+  const sim::Fighter* opponent = fighter_ ? fighter_->opponent() : nullptr;
+  const bool shown = opponent && opponent->state_interruptable && !opponent->busy_interrupt;
+  for (CategoryBox* b : boxes_) {
+    if (shown)
+      b->enable_predict_button();
+    else
+      b->disable_predict_button();
+    // Only a box whose guess is taken back shows anything new.
+    const bool had = b->get_prediction();
+    b->reset_prediction();
+    if (had) b->refresh();
+  }
 }
 
 void ActionPanel::send_ui_action(const std::optional<std::string>& action) {
@@ -357,12 +448,17 @@ void ActionPanel::send_ui_action(const std::optional<std::string>& action) {
 engine::Dictionary ActionPanel::get_extra() const {
   engine::Dictionary di{{"x", 0}, {"y", 0}};
   if (fighter_ && fighter_->di_enabled) di = di_->get_data().as_dictionary();
-  return engine::Dictionary{
+  engine::Dictionary extra{
       {"DI", di},
       {"reverse", reverse_button_->isChecked() && reverse_button_->isEnabled()},
       {"feint", feint_button_->isChecked() && feint_button_->isEnabled()},
       {"prediction", opponent_ ? opponent_->current_prediction : std::int64_t{-1}},
   };
+  // The character's options after the common ones; a common key keeps its value.
+  if (fighter_extra_)
+    for (const auto& [key, value] : fighter_extra_->get_extra())
+      if (!extra.has(key)) extra.set(key, value);
+  return extra;
 }
 
 void ActionPanel::send_preview(const std::optional<std::string>& given) {
@@ -389,6 +485,10 @@ void ActionPanel::send_preview(const std::optional<std::string>& given) {
   if (current_button_) {
     reverse_button_->setEnabled(current_button_->is_reversible());
     feint_button_->setEnabled(current_button_->state() && current_button_->state()->can_feint());
+    if (feint_button_->isEnabled() && !extra_can_feint()) {
+      feint_button_->setEnabled(false);
+      feint_button_->setChecked(false);
+    }
   }
 }
 
@@ -446,7 +546,17 @@ void ActionPanel::activate() {
   show();
   raise();
   update_select_button();
+  // The other player's guess of this side's category, chosen afresh each turn.
+  reset_prediction();
+  if (fighter_extra_) fighter_extra_->hide();
   update_buttons(true);
+  if (fighter_extra_) {
+    if (!fighter_->busy_interrupt) {
+      fighter_extra_->show();
+      fighter_extra_->show_options();
+    }
+    fighter_extra_->reset();
+  }
   if (fighter_->dummy) {
     on_action_submitted("ContinueAuto");
     hide();
@@ -464,6 +574,44 @@ void ActionPanel::activate() {
   focus_first_visible_box();
   // The rest of the opening waits a frame, so that the Hold preview carries the settled options.
   opening_frames_ = 1;
+}
+
+void ActionPanel::rebuild_lock_in_shortcut() {
+  const Hotkeys* hotkeys = Hotkeys::instance();
+  const int code = hotkeys ? hotkeys->get_bound_scancode(Hotkeys::LOCK_IN) : 0;
+  lock_in_shortcut_ = code ? QKeySequence(QKeyCombination::fromCombined(code)) : QKeySequence();
+  apply_lock_in_shortcut(!active_ || locked_in_ ? QKeySequence() : lock_in_shortcut_);
+}
+
+void ActionPanel::apply_lock_in_shortcut(const QKeySequence& keys) {
+  // Shown, not registered as a shortcut: both panels share the key, and a shared shortcut is
+  // ambiguous to Qt and fires neither. The key itself arrives through handle_lock_in_key.
+  const QString tip = keys.isEmpty() ? QString("Lock In")
+                                     : QString("Lock In (%1)").arg(keys.toString(QKeySequence::NativeText));
+  if (select_button_->toolTip() != tip) select_button_->setToolTip(tip);
+  for (auto& [copy, source] : mobile_pairs_)
+    if (source == select_button_ && copy->toolTip() != tip) copy->setToolTip(tip);
+}
+
+bool ActionPanel::handle_lock_in_key(const QKeyEvent* event) {
+  const Hotkeys* hotkeys = Hotkeys::instance();
+  if (!hotkeys || !event || event->type() != QEvent::KeyPress || event->isAutoRepeat()) return false;
+  if (!hotkeys->is_action(event, Hotkeys::LOCK_IN)) return false;
+  // Online the opponent's panel only previews: the key must not choose the opponent's move.
+  if (!user_facing) return false;
+  // A key typed into a text field is text.
+  if (QWidget* focus = QApplication::focusWidget();
+      focus && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+                qobject_cast<QPlainTextEdit*>(focus)))
+    return false;
+  request_lock_in();
+  return true;
+}
+
+bool ActionPanel::eventFilter(QObject* watched, QEvent* event) {
+  // A key press passes here at each step of its delivery; a request is taken once however often.
+  if (event->type() == QEvent::KeyPress && watched) handle_lock_in_key(static_cast<QKeyEvent*>(event));
+  return QWidget::eventFilter(watched, event);
 }
 
 void ActionPanel::timeout() {
@@ -505,6 +653,7 @@ bool ActionPanel::on_action_submitted(const std::string& action, const engine::V
   active_ = false;
   select_button_->setEnabled(false);
   Q_EMIT turn_ended();
+  apply_lock_in_shortcut(QKeySequence());
   Q_EMIT action_selected(action, data, extra);
   const sim::ActionCheck queued =
       fighter_->on_action_selected(action, data, extra, sim::ActionSource::ActionPanel);
@@ -538,9 +687,18 @@ void ActionPanel::frame() {
   if (current_button_ && current_button_->isHidden() && hold_) select(hold_);
   for (MoveButton* b : buttons_)
     if (b->data_node()) b->data_node()->frame();
+  if (fighter_extra_) fighter_extra_->frame();
+  di_->frame();
+  for (CategoryBox* box : boxes_) box->frame();
   if (opening_frames_ > 0 && --opening_frames_ == 0) {
     button_pressed_ = false;
     send_ui_action("Continue");
+  }
+  apply_lock_in_shortcut(!active_ || locked_in_ ? QKeySequence() : lock_in_shortcut_);
+  if (lock_in_pressed_ && fighter_extra_) {
+    // The lock-in key must not also work an extra option that has the focus.
+    if (QWidget* focus = QApplication::focusWidget(); focus && fighter_extra_->isAncestorOf(focus))
+      focus->clearFocus();
   }
   if (lock_in_pressed_) {
     if (lock_in_wait_ > 0)
@@ -577,10 +735,11 @@ void ActionPanel::adjust_ui(bool is_mobile) {
 
 void ActionPanel::apply_box_sizes() {
   for (CategoryBox* b : boxes_) {
+    b->touch_layout = mobile_;
     const QSize size = !mobile_ ? QSize(52, 67) : b == focused_ ? QSize(166, 86) : QSize(35, 86);
     b->setMinimumSize(size);
     b->label()->setText(!mobile_ || b == focused_ ? QString::fromStdString(b->category_name())
-                                                  : QString::fromStdString(b->category_name().substr(0, 3)));
+                                                  : CategoryBox::abbreviation(b->category_name()));
     if (!mobile_ || b == focused_) b->refresh();
   }
 }

@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include <QKeySequence>
 #include <QWidget>
 
 #include "engine/Variant.h"
 
 class QAbstractButton;
+class QKeyEvent;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
@@ -37,6 +39,7 @@ namespace app {
 
 class CategoryBox;
 class MoveButton;
+class PlayerExtra;
 class PoseLibrary;
 class XYPlot;
 
@@ -64,12 +67,19 @@ class ActionPanel : public QWidget {
   void timeout();
   bool try_undo();
   void request_lock_in();
+  // The lock-in key ("submit_action", first key bound): true when the event was it and a request
+  // was made.
+  bool handle_lock_in_key(const QKeyEvent* event);
+  const QKeySequence& lock_in_shortcut() const { return lock_in_shortcut_; }
   // Queues a preview; without an action the current one.
   void send_ui_action(const std::optional<std::string>& action = std::nullopt);
   // The availability pass: shows the moves offered now; refresh selects Hold.
   void update_buttons(bool refresh);
   void select(MoveButton* button);
   engine::Dictionary get_extra() const;
+  // Shows the predict toggles while the opponent may act freely, all released; prediction -1.
+  void reset_prediction();
+  PlayerExtra* fighter_extra() const { return fighter_extra_; }
   // False when it was not taken (the panel is closed, or the fighter's check refused it).
   bool on_action_submitted(const std::string& action, const engine::Variant& data = {},
                            const std::optional<engine::Variant>& extra = std::nullopt);
@@ -113,6 +123,9 @@ class ActionPanel : public QWidget {
   // The last refusal by the fighter's check (empty when none).
   const std::string& last_refusal() const { return last_refusal_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  Q_SIGNALS:
   void action_clicked(const std::string& action, const engine::Variant& data, const engine::Variant& extra);
   void turn_ended();
@@ -122,11 +135,16 @@ class ActionPanel : public QWidget {
   MoveButton* create_button(const std::string& name, const std::string& title, const std::string& category,
                             std::int64_t category_int, const sim::CharacterState* state);
   void sort_categories();
+  void on_prediction_selected(CategoryBox* pressed);
+  void extra_updated();
+  bool extra_can_feint() const;
   void send_preview(const std::optional<std::string>& action);
   void submit_lock_in();
   void update_select_button();
   void refresh_last_move();
   void rebuild_mobile_turn_bar();
+  void rebuild_lock_in_shortcut();
+  void apply_lock_in_shortcut(const QKeySequence& keys);
   void sync_mobile_turn_bar();
   void apply_box_sizes();
   void focus_first_visible_box();
@@ -139,6 +157,7 @@ class ActionPanel : public QWidget {
   std::vector<MoveButton*> buttons_;
   MoveButton* hold_ = nullptr;
   std::vector<CategoryBox*> boxes_;  // creation order
+  std::map<std::string, int> box_columns_;
   MoveButton* current_button_ = nullptr;
   std::optional<std::string> current_action_;
   engine::Dictionary current_extra_;
@@ -156,6 +175,8 @@ class ActionPanel : public QWidget {
   std::string last_refusal_;
 
   QWidget* top_row_ = nullptr;
+  QWidget* top_data_ = nullptr;
+  PlayerExtra* fighter_extra_ = nullptr;
   QHBoxLayout* top_row_layout_ = nullptr;
   QWidget* data_container_ = nullptr;
   QHBoxLayout* data_layout_ = nullptr;
@@ -180,6 +201,7 @@ class ActionPanel : public QWidget {
   // Copy and source, in bar order.
   std::vector<std::pair<QAbstractButton*, QAbstractButton*>> mobile_pairs_;
   bool relaying_ = false;
+  QKeySequence lock_in_shortcut_;
 };
 
 }  // namespace app

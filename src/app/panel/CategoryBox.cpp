@@ -1,33 +1,103 @@
 #include "app/panel/CategoryBox.h"
 
+#include <QCursor>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/panel/MoveButton.h"
+#include "sim/states/CharacterState.h"
+#include "sim/states/SuperMove.h"
 
 namespace app {
 
-CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int, QWidget* parent)
-    : QFrame(parent), category_(category), category_int_(category_int) {
+namespace {
+
+// The readout is kept as the tagged text it is built as; the label shows it as Qt rich text.
+QString to_rich_text(const std::string& tagged) {
+  QString s = QString::fromStdString(tagged).toHtmlEscaped();
+  s.replace("[center]", "<center>").replace("[/center]", "</center>").replace("[/color]", "</font>");
+  static const QRegularExpression colour(R"(\[color=(#[0-9a-fA-F]{6})\])");
+  s.replace(colour, R"(<font color="\1">)");
+  return s;
+}
+
+QLabel* note(const char* name, const QString& text, const QColor& colour, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->setAlignment(Qt::AlignCenter);
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, colour);
+  l->setPalette(p);
+  l->hide();
+  return l;
+}
+
+}  // namespace
+
+CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int, int player_id,
+                         QWidget* parent)
+    : QFrame(parent), category_(category), category_int_(category_int), player_id_(player_id) {
   setObjectName(QString::fromStdString(category));
   setFrameShape(QFrame::StyledPanel);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 1, 2, 2);
-  layout->setSpacing(1);
+  layout->setSpacing(0);
+  top_layout_ = new QHBoxLayout;
+  top_layout_->setContentsMargins(0, 0, 0, 0);
+  top_layout_->setSpacing(1);
   label_ = new QLabel(QString::fromStdString(category), this);
   label_->setObjectName("Label");
   label_->setAlignment(Qt::AlignCenter);
-  layout->addWidget(label_);
-  grid_widget_ = new QWidget(this);
+  predict_button_ = new QPushButton("P", this);
+  predict_button_->setObjectName("PredictButton");
+  predict_button_->setCheckable(true);
+  predict_button_->setFocusPolicy(Qt::NoFocus);
+  predict_button_->setFixedSize(12, 12);
+  predict_button_->installEventFilter(this);
+  predict_button_->hide();
+  top_layout_->addWidget(label_, 1);
+  // The predict toggle floats in the top-right corner, leaving the label the row's width.
+  predict_button_->setParent(this);
+  layout->addLayout(top_layout_);
+  clip_ = new QWidget(this);
+  clip_->setObjectName("ScrollContainer");
+  clip_->setFixedHeight(VISIBLE_ROWS * (MoveButton::ICON_SIZE + 4) + (VISIBLE_ROWS - 1));
+  // The grid keeps its bottom edge on the clip area's whatever size the layout gives the area.
+  clip_->installEventFilter(this);
+  // The notes and the overflow mark float over the grid, so showing them never resizes the box.
+  grid_widget_ = new QWidget(clip_);
   grid_widget_->setObjectName("ButtonContainer");
   grid_ = new QGridLayout(grid_widget_);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(1);
-  layout->addWidget(grid_widget_);
+  layout->addWidget(clip_);
   layout->addStretch(1);
+  update_timer_.setObjectName("UpdateTimer");
+  update_timer_.setSingleShot(true);
+  update_timer_.setInterval(UPDATE_MS);
+  connect(&update_timer_, &QTimer::timeout, this, [this] { end_debounce(); });
+  cycle_timer_.setObjectName("CycleTimer");
+  cycle_timer_.setInterval(CYCLE_MS);
+  connect(&cycle_timer_, &QTimer::timeout, this, [this] { cycle_labels(); });
+  connect(predict_button_, &QPushButton::clicked, this, [this] {
+    refresh();
+    Q_EMIT prediction_selected();
+  });
   refresh();
+}
+
+CategoryBox::~CategoryBox() {
+  // Lifted out while expanded: those parts are the window's children now, and go with the box.
+  if (grid_widget_->parentWidget() != clip_) delete grid_widget_;
+  for (QLabel* l : {initiative_label_, guard_break_label_})
+    if (l && l->parentWidget() != this) delete l;
 }
 
 int CategoryBox::rank(const std::string& category) {
@@ -37,25 +107,43 @@ int CategoryBox::rank(const std::string& category) {
   return 5;
 }
 
+QString CategoryBox::abbreviation(const std::string& category) {
+  static const std::pair<const char*, const char*> ABBREVIATIONS[] = {
+      {"Defense", "Def"}, {"Super", "Sup"}, {"Movement", "Mov"}, {"Attack", "Atk"}, {"Special", "Spe"}};
+  for (const auto& [name, short_name] : ABBREVIATIONS)
+    if (category == name) return short_name;
+  return QString::fromStdString(category);
+}
+
 void CategoryBox::add_button(MoveButton* button) {
   const int n = static_cast<int>(buttons_.size());
   buttons_.push_back(button);
-  grid_->addWidget(button, n / COLUMNS, n % COLUMNS);
+  grid_->addWidget(button, n / columns_, n % columns_);
   button->container = this;
+  connect(button, &MoveButton::mouse_entered, this, [this, button] { on_button_mouse_entered(button); });
+  connect(button, &MoveButton::mouse_exited, this, [this] { on_button_mouse_exited(); });
 }
 
 bool CategoryBox::owns(const MoveButton* button) const { return button->parentWidget() == grid_widget_; }
 
 void CategoryBox::relayout() {
+  // Laying the grid out again is the costly part of a turn opening: only when what shows changed.
+  std::vector<bool> shown;
+  shown.reserve(buttons_.size());
+  for (const MoveButton* b : buttons_) shown.push_back(owns(b) && !b->isHidden());
+  if (shown == laid_out_ && columns_ == laid_out_columns_) return;
+  laid_out_ = std::move(shown);
+  laid_out_columns_ = columns_;
   int n = 0;
   for (MoveButton* b : buttons_) {
     if (!owns(b)) continue;
     grid_->removeWidget(b);
     if (!b->isHidden()) {
-      grid_->addWidget(b, n / COLUMNS, n % COLUMNS);
+      grid_->addWidget(b, n / columns_, n % columns_);
       ++n;
     }
   }
+  place_grid();
 }
 
 bool CategoryBox::any_buttons_visible() const { return get_num_available_moves() > 0; }
@@ -74,16 +162,272 @@ void CategoryBox::set_label_colour(const QColor& colour) {
   label_->setPalette(p);
 }
 
+// ---- Readout and notes ----
+
 void CategoryBox::refresh() {
-  for (const MoveButton* b : buttons_) {
+  if (get_prediction()) {
+    label_->setText(QString::fromStdString(category_));
+    set_label_colour(QColor(255, 255, 255));
+    return;
+  }
+  hide_notes();
+  for (MoveButton* b : buttons_) {
     if (owns(b) && b->isChecked()) {
-      label_->setText(QString::fromStdString(b->action_title()));
+      on_button_mouse_entered(b);
       set_label_colour(QColor(0, 255, 255));
       return;
     }
   }
   label_->setText(QString::fromStdString(category_));
   set_label_colour(QColor(255, 255, 255, 64));
+  update_frame_display(nullptr);
+}
+
+void CategoryBox::on_button_mouse_entered(MoveButton* button) {
+  if (get_prediction() || !button) return;
+  if (touch_layout && !button->isChecked()) return;
+  label_->setText(QString::fromStdString(button->action_title()));
+  set_label_colour(QColor(0, 255, 0));
+  update_frame_display(button);
+}
+
+void CategoryBox::on_button_mouse_exited() {
+  shown_labels_.clear();
+  refresh();
+}
+
+std::int64_t CategoryBox::button_super_level(const MoveButton* button) {
+  const sim::CharacterState* state = button ? button->state() : nullptr;
+  if (!state) return 0;
+  if (state->super_level_ > 0) return state->super_level_;
+  if (const auto* super = dynamic_cast<const sim::SuperMove*>(state); super && super->super_level > 0)
+    return super->super_level;
+  return 0;
+}
+
+std::string CategoryBox::frame_display_text(const MoveButton* button) {
+  if (!button) return {};
+  const std::int64_t first = button->state() ? button->state()->earliest_hitbox : 0;
+  const std::int64_t level = button_super_level(button);
+  if (first <= 0 && level <= 0) return {};
+  std::string text = "[center]";
+  if (first > 0) text += "[color=#808080][~" + std::to_string(first) + "f][/color]";
+  if (level > 0) {
+    if (first > 0) text += " ";
+    const char* colour = level == 1 ? "#00ffff" : level == 2 ? "#ff8000" : "#ff00ff";
+    text += std::string("[color=") + colour + "]lvl" + std::to_string(level) + "[/color]";
+  }
+  return text + "[/center]";
+}
+
+void CategoryBox::update_frame_display(const MoveButton* button) {
+  const std::string text = frame_display_text(button);
+  if (text != frame_text_) {
+    frame_text_ = text;
+    if (!text.empty() || frame_label_) frame_label()->setText(to_rich_text(text));
+  }
+  shown_labels_.clear();
+  if (!button) return;
+  if (button->state() && button->state()->is_guard_break) shown_labels_.push_back(GUARD_BREAK_NOTE);
+  if (button->has_initiative_effect) shown_labels_.push_back(INITIATIVE_NOTE);
+}
+
+// ---- Hover expand ----
+
+void CategoryBox::place_grid() {
+  if (mouse_over_) return;
+  // Collapsed: the grid sits in the clip area with its bottom edge on the area's bottom edge.
+  const QSize size = grid_widget_->sizeHint().expandedTo(QSize(clip_->width(), 0));
+  grid_widget_->setGeometry(0, clip_->height() - size.height(), size.width(), size.height());
+}
+
+void CategoryBox::start_update_timer() {
+  can_update_ = false;
+  update_timer_.start();
+}
+
+void CategoryBox::expand() {
+  QWidget* host = window();
+  if (!host || host == this) return;
+  mouse_over_ = true;
+  if (guard_break_label_) guard_break_label_->hide();
+  // The grid leaves the clip area for the window, bottom edge kept, so it grows upward over the
+  // screen above the panel.
+  const QPoint bottom_left = clip_->mapTo(host, QPoint(0, clip_->height()));
+  const QSize size = grid_widget_->sizeHint().expandedTo(QSize(clip_->width(), 0));
+  grid_widget_->setParent(host);
+  grid_widget_->setGeometry(bottom_left.x(), bottom_left.y() - size.height(), size.width(), size.height());
+  grid_widget_->show();
+  grid_widget_->raise();
+  // The notes stand just above the lifted grid, where the box's own label is covered.
+  initiative_label();
+  guard_break_label();
+  for (QLabel* l : {initiative_label_, guard_break_label_}) {
+    if (!l) continue;
+    l->setParent(host);
+    l->setGeometry(grid_widget_->x(), grid_widget_->y() - 10, grid_widget_->width(), 10);
+    l->hide();
+  }
+  cycle_timer_.start();
+  start_update_timer();
+}
+
+void CategoryBox::collapse() {
+  mouse_over_ = false;
+  shown_labels_.clear();
+  hide_notes();
+  if (grid_widget_->parentWidget() != clip_) {
+    grid_widget_->setParent(clip_);
+    grid_widget_->show();
+  }
+  for (QLabel* l : {initiative_label_, guard_break_label_}) {
+    if (!l) continue;
+    if (l->parentWidget() == this) continue;
+    l->setParent(this);
+    l->hide();
+  }
+  place_grid();
+  cycle_timer_.stop();
+  start_update_timer();
+}
+
+void CategoryBox::frame() { frame_with_pointer(QCursor::pos()); }
+
+void CategoryBox::frame_with_pointer(QPoint pointer) {
+  if (can_update_ && isVisible()) {
+    const QRect box_rect(mapToGlobal(QPoint(0, 0)), size());
+    const QRect grid_rect(grid_widget_->mapToGlobal(QPoint(0, 0)), grid_widget_->size());
+    if (!mouse_over_ && box_rect.contains(pointer))
+      expand();
+    else if (mouse_over_ && !box_rect.contains(pointer) && !grid_rect.contains(pointer))
+      collapse();
+  }
+  const bool too_many = !mouse_over_ && grid_widget_->sizeHint().height() > clip_->height();
+  if (too_many || too_many_) too_many_moves()->setVisible(too_many);
+  hide_notes();
+  if (mouse_over_ && !shown_labels_.empty()) {
+    const QString& shown = shown_labels_[shown_label_index_ % shown_labels_.size()];
+    QLabel* l = shown == GUARD_BREAK_NOTE ? guard_break_label() : initiative_label();
+    if (l->parentWidget() == this) l->setGeometry(clip_->x(), clip_->y(), clip_->width(), 10);
+    l->show();
+    l->raise();
+  }
+}
+
+void CategoryBox::hideEvent(QHideEvent* event) {
+  if (mouse_over_) {
+    collapse();
+    can_update_ = true;
+    update_timer_.stop();
+  }
+  QFrame::hideEvent(event);
+}
+
+// ---- Prediction ----
+
+// The readout and the overflow mark are made when first needed: a rebuild makes many boxes.
+QLabel* CategoryBox::frame_label() {
+  if (!frame_label_) {
+    frame_label_ = new QLabel(this);
+    frame_label_->setObjectName("FrameLabel");
+    frame_label_->setTextFormat(Qt::RichText);
+    frame_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    top_layout_->insertWidget(1, frame_label_);
+  }
+  return frame_label_;
+}
+
+QLabel* CategoryBox::too_many_moves() {
+  if (!too_many_) {
+    too_many_ = new QLabel("...", this);
+    too_many_->setObjectName("TooManyMoves");
+    too_many_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    too_many_->hide();
+    place_too_many();
+  }
+  return too_many_;
+}
+
+void CategoryBox::place_too_many() {
+  // In the clip area's top-right corner.
+  too_many_->setGeometry(clip_->x() + clip_->width() - 12, clip_->y() - 4, 12, 8);
+  too_many_->raise();
+}
+
+void CategoryBox::hide_notes() {
+  for (QLabel* l : {initiative_label_, guard_break_label_})
+    if (l) l->hide();
+}
+
+QLabel* CategoryBox::initiative_label() {
+  if (!initiative_label_)
+    initiative_label_ = note("InitiativeLabel", INITIATIVE_NOTE, QColor(255, 220, 0), this);
+  return initiative_label_;
+}
+
+QLabel* CategoryBox::guard_break_label() {
+  if (!guard_break_label_)
+    guard_break_label_ = note("GuardBreakLabel", GUARD_BREAK_NOTE, QColor(255, 90, 90), this);
+  return guard_break_label_;
+}
+
+QLabel* CategoryBox::predict_label() {
+  // Made on the first hover: most boxes of a match never show it.
+  if (!predict_label_) {
+    predict_label_ = new QLabel(QString("P%1 Prediction").arg(player_id_ % 2 + 1), this);
+    predict_label_->setObjectName("PredictLabel");
+    predict_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    predict_label_->hide();
+  }
+  return predict_label_;
+}
+
+void CategoryBox::enable_predict_button() { predict_button_->show(); }
+void CategoryBox::disable_predict_button() { predict_button_->hide(); }
+bool CategoryBox::get_prediction() const {
+  return predict_button_->isChecked() && !predict_button_->isHidden();
+}
+
+void CategoryBox::reset_prediction() {
+  const bool blocked = predict_button_->blockSignals(true);
+  predict_button_->setChecked(false);
+  predict_button_->blockSignals(blocked);
+}
+
+bool CategoryBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == clip_ && event->type() == QEvent::Resize) {
+    // As many columns as the clip area's width holds (at least one).
+    const int gap = grid_->horizontalSpacing();
+    const int button_width = MoveButton::ICON_SIZE + 4;
+    const int columns = std::max(1, (clip_->width() + gap) / (button_width + gap));
+    if (columns != columns_) {
+      columns_ = columns;
+      relayout();
+    }
+    place_grid();
+    predict_button_->move(width() - predict_button_->width() - 2, 1);
+    predict_button_->raise();
+    // The overflow mark in the clip area's top-right corner (the notes are placed when shown).
+    if (too_many_) place_too_many();
+  }
+  if (watched == predict_button_) {
+    if (event->type() == QEvent::Enter) {
+      predict_label();
+      predict_label_->adjustSize();
+      predict_label_->move(0, 0);
+      predict_label_->show();
+      predict_label_->raise();
+    } else if (event->type() == QEvent::Leave && predict_label_) {
+      predict_label_->hide();
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+// A touch on the backdrop arrives here as the press Qt makes of it.
+void CategoryBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Q_EMIT request_focus();
+  QFrame::mousePressEvent(event);
 }
 
 }  // namespace app

@@ -1,15 +1,22 @@
 #pragma once
 // A box of move buttons of one category (Movement, Attack, Special, Super, Defense): its label names
-// the category, or the selected move's title; it holds the grid of its buttons and shows while one of
-// them is offered.
+// the category, or the hovered or selected move's title with a short readout (the move's first active
+// frame and its super level) and cycling notes (guard break, initiative); it shows while one of its
+// buttons is offered. A fixed-size clip area shows the bottom rows of its grid; while the pointer is
+// over the box the grid is lifted out above the panel at full size. The predict toggle is the other
+// player's guess that this side's next move is of this category.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <QFrame>
+#include <QTimer>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 
 namespace app {
 
@@ -19,12 +26,25 @@ class CategoryBox : public QFrame {
   Q_OBJECT
 
  public:
+  // Columns until the box is laid out; then as many as its width holds.
   static constexpr int COLUMNS = 4;
+  // Rows of buttons the collapsed box shows.
+  static constexpr int VISIBLE_ROWS = 2;
+  static constexpr int UPDATE_MS = 120;
+  static constexpr int CYCLE_MS = 1200;
 
-  CategoryBox(const std::string& category, std::int64_t category_int, QWidget* parent = nullptr);
+  CategoryBox(const std::string& category, std::int64_t category_int, int player_id = 1,
+              QWidget* parent = nullptr);
+  ~CategoryBox() override;
 
   // The rank of a category in the row: Movement 0 .. Defense 4; others after them.
   static int rank(const std::string& category);
+  // The readout of a move: its first active frame and its super level, as rich text.
+  static std::string frame_display_text(const MoveButton* button);
+  static std::int64_t button_super_level(const MoveButton* button);
+  static QString abbreviation(const std::string& category);
+  static inline const QString GUARD_BREAK_NOTE = QStringLiteral("Guard Break");
+  static inline const QString INITIATIVE_NOTE = QStringLiteral("Initiative");
 
   const std::string& category_name() const { return category_; }
   std::int64_t category_int() const { return category_int_; }
@@ -35,19 +55,92 @@ class CategoryBox : public QFrame {
   // Packs the shown buttons to the front of the grid, in their order.
   void relayout();
   int get_num_available_moves() const;
-  // Label from the selection: the pressed button's title, else the category.
+  // Label and readout from the selection: the pressed button's title, else the category.
   void refresh();
   const std::vector<MoveButton*>& category_buttons() const { return buttons_; }
+  int columns() const { return columns_; }
+  // Before the first layout: the count a box of this category had last time saves laying it out twice.
+  void set_columns(int columns) { columns_ = std::max(1, columns); }
   QLabel* label() const { return label_; }
+
+  // ---- Readout and notes ----
+  void on_button_mouse_entered(MoveButton* button);
+  void on_button_mouse_exited();
+  void update_frame_display(const MoveButton* button);
+  // The readout's rich text as built (empty when nothing applies).
+  const std::string& frame_text() const { return frame_text_; }
+  const std::vector<QString>& shown_labels() const { return shown_labels_; }
+  QLabel* frame_label();
+  // The notes and the predict caption are made when first shown.
+  QLabel* initiative_label();
+  QLabel* guard_break_label();
+  void cycle_labels() { ++shown_label_index_; }
+  bool touch_layout = false;
+
+  // ---- Hover expand ----
+  // Once a frame, with the pointer in screen coordinates.
+  void frame();
+  void frame_with_pointer(QPoint global_pointer);
+  bool mouse_over() const { return mouse_over_; }
+  bool can_update() const { return can_update_; }
+  // The debounce ran out: the hover state may change again.
+  void end_debounce() { can_update_ = true; }
+  QTimer& update_timer() { return update_timer_; }
+  QWidget* clip_area() const { return clip_; }
+  QWidget* button_container() const { return grid_widget_; }
+  QLabel* too_many_moves();
+
+  // ---- Prediction ----
+  QPushButton* predict_button() const { return predict_button_; }
+  QLabel* predict_label();
+  void enable_predict_button();
+  void disable_predict_button();
+  // Pressed and shown.
+  bool get_prediction() const;
+  void reset_prediction();
+
+ Q_SIGNALS:
+  void prediction_selected();
+  void request_focus();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void set_label_colour(const QColor& colour);
+  void hide_notes();
+  void place_too_many();
+  void expand();
+  void collapse();
+  void place_grid();
+  void start_update_timer();
   std::string category_;
   std::int64_t category_int_ = -1;
+  int player_id_ = 1;
   std::vector<MoveButton*> buttons_;
+  int columns_ = COLUMNS;
+  std::vector<bool> laid_out_;
+  int laid_out_columns_ = 0;
+  QWidget* clip_ = nullptr;
   QWidget* grid_widget_ = nullptr;
   QGridLayout* grid_ = nullptr;
   QLabel* label_ = nullptr;
+  QLabel* frame_label_ = nullptr;
+  QHBoxLayout* top_layout_ = nullptr;
+  QLabel* initiative_label_ = nullptr;
+  QLabel* guard_break_label_ = nullptr;
+  QLabel* too_many_ = nullptr;
+  QPushButton* predict_button_ = nullptr;
+  QLabel* predict_label_ = nullptr;
+  std::string frame_text_;
+  std::vector<QString> shown_labels_;
+  std::size_t shown_label_index_ = 0;
+  bool mouse_over_ = false;
+  bool can_update_ = true;
+  QTimer update_timer_;
+  QTimer cycle_timer_;
 };
 
 }  // namespace app

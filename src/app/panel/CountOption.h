@@ -29,6 +29,7 @@ class CountOption : public DataWidget {
   void frame() override;
   void frame_with_mouse(bool left_button_held);
   bool buffer_value_changed = false;
+  void clear_pending_change() override { buffer_value_changed = false; }
   QSlider* slider() const { return slider_; }
 
  private:

@@ -21,6 +21,8 @@ class DataWidget : public QWidget {
   virtual void set_facing(int /*facing*/) {}
   // Once a frame: widgets that announce a finished change (drags) do it here.
   virtual void frame() {}
+  // A change announced by someone else (the nudge): the widget must not announce it again.
+  virtual void clear_pending_change() {}
 
  Q_SIGNALS:
   void data_changed();

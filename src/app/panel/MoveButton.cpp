@@ -63,6 +63,32 @@ void MoveButton::set_pressed_no_signal(bool on) {
   }
 }
 
+void MoveButton::set_initiative(bool initiative) {
+  const bool on = initiative && state_ && state_->initiative_effect_flag;
+  if (on == has_initiative_effect) return;
+  has_initiative_effect = on;
+  update();
+}
+
+void MoveButton::enterEvent(QEnterEvent* event) {
+  QToolButton::enterEvent(event);
+  Q_EMIT mouse_entered();
+}
+
+void MoveButton::leaveEvent(QEvent* event) {
+  QToolButton::leaveEvent(event);
+  Q_EMIT mouse_exited();
+}
+
+void MoveButton::paintEvent(QPaintEvent* event) {
+  QToolButton::paintEvent(event);
+  if (!has_initiative_effect) return;
+  QPainter p(this);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 220, 0));
+  p.drawEllipse(QPointF(width() - 4.0, 4.0), 2.0, 2.0);
+}
+
 QPixmap MoveButton::make_icon(const PoseLibrary& poses, const std::string& state_name, std::int64_t tick,
                               bool mirrored) {
   // Icons depend only on the body, the pose and the mirroring: drawn once, shared by every rebuild.

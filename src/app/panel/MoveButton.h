@@ -44,6 +44,9 @@ class MoveButton : public QToolButton {
   engine::Variant get_data() const;
   CategoryBox* container = nullptr;
   void set_pressed_no_signal(bool on);
+  // The initiative mark: shown while the fighter has the initiative and the move makes use of it.
+  void set_initiative(bool initiative);
+  bool has_initiative_effect = false;
   // Draws the icon: the skeleton posed as in the move, mirrored for side 2 unless the move keeps its
   // icon unflipped.
   void draw_icon(const PoseLibrary& poses, int side);
@@ -53,6 +56,13 @@ class MoveButton : public QToolButton {
  Q_SIGNALS:
   void was_pressed(const std::string& action);
   void data_changed();
+  void mouse_entered();
+  void mouse_exited();
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   std::string action_name_;

@@ -15,6 +15,7 @@
 #include "app/panel/EightWay.h"
 #include "app/panel/SemicirclePlot.h"
 #include "app/panel/XYPlot.h"
+#include "app/shell/Hotkeys.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/states/CharacterState.h"
 
@@ -47,6 +48,19 @@ class SliderWidget : public DataWidget {
     if (!waiting_ || slider_->isSliderDown()) return;
     waiting_ = false;
     Q_EMIT data_changed();
+  }
+  void clear_pending_change() override { waiting_ = false; }
+
+ protected:
+  // While the pointer rests on it, the slider is the keyboard nudge's target.
+  void enterEvent(QEnterEvent* event) override {
+    if (Hotkeys* hotkeys = Hotkeys::instance()) hotkeys->hovered_horiz_slider = this;
+    DataWidget::enterEvent(event);
+  }
+  void leaveEvent(QEvent* event) override {
+    if (Hotkeys* hotkeys = Hotkeys::instance(); hotkeys && hotkeys->hovered_horiz_slider == this)
+      hotkeys->hovered_horiz_slider = nullptr;
+    DataWidget::leaveEvent(event);
   }
 
  private:
@@ -140,7 +154,9 @@ XYPlot::Settings plot_settings(const sim::MoveOption& option) {
   return s;
 }
 
-DataWidget* make_widget(const sim::MoveOption& option, QWidget* parent) {
+}  // namespace
+
+DataWidget* MoveDataPanel::make_widget(const sim::MoveOption& option, QWidget* parent) {
   using Kind = sim::MoveOption::Kind;
   switch (option.kind) {
     case Kind::Direction: {
@@ -179,8 +195,6 @@ DataWidget* make_widget(const sim::MoveOption& option, QWidget* parent) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 MoveDataPanel::MoveDataPanel(const sim::MoveOptions& options, const sim::CharacterState* state,
                              QWidget* parent)

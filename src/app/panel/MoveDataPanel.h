@@ -41,6 +41,8 @@ class MoveDataPanel : public QWidget {
   const sim::CharacterState* state() const { return state_; }
   // The value the declaration accepts nearest to value (value itself when it is accepted).
   static engine::Variant sanitized(const sim::MoveOption& option, const engine::Variant& value);
+  // The value widget of a declared option, at its default.
+  static DataWidget* make_widget(const sim::MoveOption& option, QWidget* parent);
 
  Q_SIGNALS:
   void data_changed();

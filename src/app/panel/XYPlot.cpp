@@ -1,9 +1,16 @@
 #include "app/panel/XYPlot.h"
 
+#include <QCursor>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTouchEvent>
+
+#include "app/shell/Global.h"
+#include "app/shell/Hotkeys.h"
+#include "app/shell/UIManager.h"
+#include "sim/match/Game.h"
 
 #include <cmath>
 #include <numbers>
@@ -39,6 +46,8 @@ XYPlot::XYPlot(const QString& name, const Settings& settings, QWidget* parent)
   connect(&timer_, &QTimer::timeout, this, [this] { quick_cast_timeout(); });
   reset();
   setMinimumSize(minimumSizeHint());
+  setMouseTracking(true);
+  setAttribute(Qt::WA_AcceptTouchEvents);
 }
 
 double XYPlot::panel_radius(PanelType type) {
@@ -253,19 +262,169 @@ QSize XYPlot::minimumSizeHint() const {
   return QSize(static_cast<int>(size.x() + 2 * o.x() + 10), static_cast<int>(size.y() + o.y() + 16));
 }
 
-void XYPlot::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) {
+QRectF XYPlot::panel_rect() const {
+  const QPointF size = panel_size(settings_.panel_type);
+  return QRectF(panel_origin(), QSizeF(size.x(), size.y()));
+}
+
+bool XYPlot::pressed_over_window(QPointF pos) const {
+  return Global::has_instance() && Global::instance().is_point_over_window(mapToGlobal(pos.toPoint()), this);
+}
+
+void XYPlot::hover_at(QPointF pos) {
+  if (hovered_ || !panel_rect().contains(pos)) return;
+  hovered_ = true;
+  if (Hotkeys* hotkeys = Hotkeys::instance()) hotkeys->hovered_xy_plot = this;
+}
+
+void XYPlot::end_hover() {
+  hovered_ = false;
+  if (Hotkeys* hotkeys = Hotkeys::instance(); hotkeys && hotkeys->hovered_xy_plot == this)
+    hotkeys->hovered_xy_plot = nullptr;
+}
+
+void XYPlot::end_drags() {
+  dragging_ = false;
+  touch_id_ = -1;
+  timer_.stop();
+  hide_readout();
+}
+
+void XYPlot::show_readout(QPointF pos) {
+  if (!Global::has_instance() || !Global::instance().is_mobile_device) return;
+  const engine::Dictionary v = percent(value_, radius());
+  const auto signed_text = [](std::int64_t n) { return (n > 0 ? "+" : "") + QString::number(n); };
+  if (UIManager* ui = UIManager::instance())
+    ui->show_touch_readout(this, signed_text(v.get("x").to_int()) + "   " + signed_text(v.get("y").to_int()),
+                           mapToGlobal(pos));
+}
+
+void XYPlot::hide_readout() {
+  if (UIManager* ui = UIManager::instance()) ui->hide_touch_readout(this);
+}
+
+bool XYPlot::touch_press(int id, QPointF pos, double seconds) {
+  if (touch_id_ >= 0 || !panel_rect().contains(pos)) return false;
+  if (last_tap_ && seconds - last_tap_->first <= DOUBLE_TAP_TIME &&
+      QLineF(pos, last_tap_->second).length() <= DOUBLE_TAP_DIST) {
+    end_drags();
+    last_tap_.reset();
     right_click();
-  } else if (event->button() == Qt::LeftButton) {
+    return true;
+  }
+  last_tap_ = std::make_pair(seconds, pos);
+  touch_id_ = id;
+  last_touch_pos_ = pos;
+  value_ = place(settings_, facing_, radius(), pos - panel_origin() - midpoint(), true);
+  update();
+  start_quick_cast();
+  show_readout(pos);
+  return true;
+}
+
+void XYPlot::touch_drag(int id, QPointF pos) {
+  if (id != touch_id_) return;
+  last_touch_pos_ = pos;
+  value_ = place(settings_, facing_, radius(), pos - panel_origin() - midpoint(), true);
+  update();
+  show_readout(pos);
+}
+
+void XYPlot::touch_release(int id) {
+  if (id != touch_id_) return;
+  touch_drag(id, last_touch_pos_);
+  touch_id_ = -1;
+  timer_.stop();
+  emit_if_changed();
+  hide_readout();
+}
+
+void XYPlot::frame() {
+  if (!isVisible()) {
+    if (dragging()) end_drags();
+    return;
+  }
+  const sim::Game* game = Global::has_instance() ? Global::instance().current_game() : nullptr;
+  const bool waiting = game && game->is_waiting_on_player();
+  if (was_waiting_ && !waiting) {
+    end_hover();
+    end_drags();
+    last_tap_.reset();
+  }
+  was_waiting_ = waiting;
+  if (hovered_ && !dragging()) {
+    const QPointF pointer = mapFromGlobal(QCursor::pos());
+    const QRectF grown = panel_rect().adjusted(-TOUCH_AREA_EXPANSION, -TOUCH_AREA_EXPANSION,
+                                               TOUCH_AREA_EXPANSION, TOUCH_AREA_EXPANSION);
+    if (!grown.contains(pointer)) end_hover();
+  }
+}
+
+bool XYPlot::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+      auto* touch = static_cast<QTouchEvent*>(event);
+      const double seconds = static_cast<double>(touch->timestamp()) / 1000.0;
+      bool took = false;
+      for (const QEventPoint& point : touch->points()) {
+        const int id = point.id();
+        if (event->type() == QEvent::TouchCancel) {
+          touch_release(id);
+          continue;
+        }
+        switch (point.state()) {
+          case QEventPoint::Pressed:
+            if (!pressed_over_window(point.position()))
+              took = touch_press(id, point.position(), seconds) || took;
+            break;
+          case QEventPoint::Updated:
+            touch_drag(id, point.position());
+            break;
+          case QEventPoint::Released:
+            touch_release(id);
+            break;
+          default:
+            break;
+        }
+      }
+      // A touch that begins outside the panel is not the plot's: let it reach what lies below.
+      const bool ours = took || event->type() != QEvent::TouchBegin;
+      event->setAccepted(ours);
+      return ours;
+    }
+    default:
+      return DataWidget::event(event);
+  }
+}
+
+void XYPlot::mousePressEvent(QMouseEvent* event) {
+  if (pressed_over_window(event->position())) {
+    event->ignore();
+    return;
+  }
+  if (event->button() == Qt::RightButton) {
+    if (panel_rect().contains(event->position())) right_click();
+  } else if (event->button() == Qt::LeftButton && panel_rect().contains(event->position())) {
     press_at(event->position());
   }
   event->accept();
 }
 
-void XYPlot::mouseMoveEvent(QMouseEvent* event) { drag_to(event->position()); }
+void XYPlot::mouseMoveEvent(QMouseEvent* event) {
+  hover_at(event->position());
+  drag_to(event->position());
+}
 
 void XYPlot::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) release_at(event->position());
+}
+
+void XYPlot::leaveEvent(QEvent* event) {
+  if (!dragging()) end_hover();
+  DataWidget::leaveEvent(event);
 }
 
 void XYPlot::paintEvent(QPaintEvent* /*event*/) {

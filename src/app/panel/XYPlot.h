@@ -26,6 +26,8 @@ class XYPlot : public DataWidget {
   static constexpr double SNAP_AMOUNT = 0.1;
   static constexpr double DOUBLE_TAP_TIME = 0.3;
   static constexpr double DOUBLE_TAP_DIST = 40.0;
+  // Pixels by which the panel's rectangle grows before the pointer counts as gone.
+  static constexpr double TOUCH_AREA_EXPANSION = 20.0;
 
   struct Settings {
     bool normalize_display = true;
@@ -88,7 +90,22 @@ class XYPlot : public DataWidget {
   void right_click();
   void tap_at(QPointF pos, double seconds);
   void quick_cast_timeout();
-  bool dragging() const { return dragging_; }
+  // Touch input, one finger followed at a time (the touch events call these; tests may too).
+  // True when the touch is the plot's (inside its panel, no finger followed yet).
+  bool touch_press(int id, QPointF pos, double seconds);
+  void touch_drag(int id, QPointF pos);
+  void touch_release(int id);
+  int touch_id() const { return touch_id_; }
+  bool dragging() const { return dragging_ || touch_id_ >= 0; }
+  // The keyboard nudge and the nudge window announce the point they placed.
+  void announce() { emit_now(); }
+  // Hover: while the pointer is over the panel the plot is the keyboard nudge's target.
+  void hover_at(QPointF pos);
+  void end_hover();
+  bool hovered() const { return hovered_; }
+  // Once a frame: ends drags of a plot gone from the screen or of a match that resumed, and the hover
+  // of a pointer far from the panel.
+  void frame() override;
   QTimer& update_timer() { return timer_; }
 
   QSize minimumSizeHint() const override;
@@ -99,9 +116,16 @@ class XYPlot : public DataWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QPointF panel_origin() const;
+  QRectF panel_rect() const;
+  bool pressed_over_window(QPointF pos) const;
+  void end_drags();
+  void show_readout(QPointF pos);
+  void hide_readout();
   void emit_now();
   void emit_if_changed();
   void start_quick_cast();
@@ -113,6 +137,10 @@ class XYPlot : public DataWidget {
   bool flash_ = false;
   QString caption_;
   bool dragging_ = false;
+  int touch_id_ = -1;
+  QPointF last_touch_pos_;
+  bool hovered_ = false;
+  bool was_waiting_ = false;
   std::optional<engine::Dictionary> last_emitted_;
   std::optional<std::pair<double, QPointF>> last_tap_;
   QTimer timer_;

@@ -1,5 +1,6 @@
 #include "app/shell/MainScene.h"
 #include "app/panel/ActionPanel.h"
+#include "app/panel/NudgeWindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -191,6 +192,10 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   };
   resim_prompt_ = new ResimRequestScreen(&window);
   resim_prompt_->move((Global::RESOLUTION_WIDTH - resim_prompt_->width()) / 2, 120);
+  nudge_window_ = new NudgeWindow(&window);
+  nudge_window_->set_panels({panels_[0], panels_[1]});
+  nudge_window_->adjust_nudge_window(global_.mobile_ui);
+  connect(&global_, &Global::mobile_ui_changed, nudge_window_, &NudgeWindow::adjust_nudge_window);
 
   sounds_ = new MatchSounds(this);
   ghost_my_turn_sound_ = new SoundPlayer(this);
@@ -735,6 +740,9 @@ void MainScene::save_replay() {
 }
 
 bool MainScene::handle_key(QKeyEvent* event) {
+  // Nudging repeats with the key, so it comes before the repeat filter.
+  if (event && game_ && hotkeys_ && nudge_window_ && nudge_window_->handle_key_nudge(event, *hotkeys_))
+    return true;
   if (!event || event->isAutoRepeat()) return false;
   const bool is_save = hotkeys_ ? hotkeys_->is_action(event, Hotkeys::SAVE_REPLAY)
                                 : (event->key() == Qt::Key_S && event->modifiers() == Qt::ControlModifier);

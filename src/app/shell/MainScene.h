@@ -50,6 +50,7 @@ class Global;
 class HudLayer;
 class Hotkeys;
 class ActionPanel;
+class NudgeWindow;
 class MainHooks;
 class MatchSounds;
 class MatchView;
@@ -135,6 +136,7 @@ class MainScene : public QObject {
   MatchView* view() const { return view_; }
   // The action panel of side 1 or 2.
   ActionPanel* action_panel(std::int64_t side) const { return side == 2 ? panels_[1] : panels_[0]; }
+  NudgeWindow* nudge_window() const { return nudge_window_; }
   SpeedLines* speed_lines() const { return speed_lines_; }
   MatchSounds* sounds() const { return sounds_; }
   QWidget* pause_panel() const { return pause_panel_; }
@@ -225,6 +227,7 @@ class MainScene : public QObject {
   QWidget* game_ui_ = nullptr;
   MatchView* view_ = nullptr;
   std::array<ActionPanel*, 2> panels_{};
+  NudgeWindow* nudge_window_ = nullptr;
   SpeedLines* speed_lines_ = nullptr;
   QLabel* error_label_ = nullptr;
   std::array<QLabel*, 2> debug_labels_{};

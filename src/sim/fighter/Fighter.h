@@ -160,6 +160,20 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
   void gain_free_cancel(std::int64_t amount = 1);
   void projectile_free_cancel();
   virtual bool should_free_cancel_allow_grounded_and_aerial_states() const { return true; }
+  // ---- The character's extra options (extra_options), asked by the action panel ----
+  // Whether a declared option is offered this turn (asked at each turn opening).
+  virtual bool extra_option_shown(const std::string& /*name*/) const { return true; }
+  // Whether it may be used with the selected move (none: Hold); will_restart: the move would start
+  // afresh rather than continue. A disabled option gives its default.
+  virtual bool extra_option_enabled(const std::string& /*name*/, const StateInterface* /*move*/,
+                                    bool /*will_restart*/) const {
+    return true;
+  }
+  // Whether the feint may go with the selected move and these option values.
+  virtual bool extra_allows_feint(const StateInterface* /*move*/,
+                                  const engine::Dictionary& /*values*/) const {
+    return true;
+  }
   virtual bool is_in_install_super() const { return false; }
 
   // ---- Sadness penalty ----

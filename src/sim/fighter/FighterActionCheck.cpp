@@ -80,7 +80,11 @@ bool usable_elsewhere(std::string_view action, ActionSource source) {
   return action == ACTION_FORFEIT && source == ActionSource::Peer;
 }
 
+ExtraOptionsJudge extra_options_judge = nullptr;
+
 }  // namespace
+
+void set_extra_options_judge(ExtraOptionsJudge judge) { extra_options_judge = judge; }
 
 ActionCheck check_action(const Fighter& fighter, std::string_view action, const engine::Variant& data,
                          const engine::Variant& extra, ActionSource source) {
@@ -110,6 +114,11 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
     return ActionCheck::refuse(fault);
   }
   if (std::string fault = extra_fault(extra); !fault.empty()) return ActionCheck::refuse(fault);
+  // The character's declared options come in the values their widgets give.
+  if (extra_options_judge && !fighter.extra_options.is_nil() && extra.is_dictionary()) {
+    if (std::string fault = extra_options_judge(fighter.extra_options, extra.as_dictionary()); !fault.empty())
+      return ActionCheck::refuse(fault);
+  }
   return ActionCheck::accept();
 }
 

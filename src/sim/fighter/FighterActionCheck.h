@@ -18,7 +18,8 @@
 //   "y" in -100..100;
 // - its extra is none or a dictionary whose "DI" is {x, y} of whole numbers in -100..100, whose
 //   "reverse" and "feint" are flags, whose "prediction" is a whole number of -1 or more, and whose
-//   other keys (the character's own options) have the widget shape.
+//   other keys (the character's own options) have the widget shape; a key the fighter declares in
+//   its extra_options has a value that option's widget gives.
 
 #include <string>
 #include <string_view>
@@ -46,6 +47,12 @@ inline constexpr std::string_view ACTION_CONTINUE = "Continue";
 inline constexpr std::string_view ACTION_CONTINUE_AUTO = "ContinueAuto";
 inline constexpr std::string_view ACTION_FORFEIT = "Forfeit";
 inline constexpr std::string_view ACTION_UNDO = "Undo";
+
+// Judges the keys a fighter declares in its extra_options by their widgets: empty when extra is
+// fine. The widget kinds live in a layer above this one (sim/states), which installs it.
+using ExtraOptionsJudge = std::string (*)(const engine::Variant& declaration,
+                                          const engine::Dictionary& extra);
+void set_extra_options_judge(ExtraOptionsJudge judge);
 
 ActionCheck check_action(const Fighter& fighter, std::string_view action, const engine::Variant& data,
                          const engine::Variant& extra, ActionSource source);

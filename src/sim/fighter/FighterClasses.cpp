@@ -54,6 +54,7 @@ void register_fighter(engine::ClassRegistry& registry) {
       .resource_property("character_portrait2", &Fighter::character_portrait2)
       .resource_property("player_info_scene", &Fighter::player_info_scene)
       .resource_property("player_extra_params_scene", &Fighter::player_extra_params_scene)
+      .property("extra_options", &Fighter::extra_options)
       .property("damage_taken_modifier", &Fighter::damage_taken_modifier)
       .property("knockback_taken_modifier", &Fighter::knockback_taken_modifier)
       .property("di_modifier", &Fighter::di_modifier)

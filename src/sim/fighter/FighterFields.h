@@ -45,6 +45,10 @@ struct FighterFields : FighterConstants {
   std::string character_portrait2;
   std::string player_info_scene;
   std::string player_extra_params_scene;
+  // The character's own turn options, shown on the action panel's extra-options panel: a list of
+  // widgets as a move's "data_options" declares them (sim/states/MoveOptions.h), each named by the
+  // key of the action record's extra it gives. None: the character has no options of its own.
+  engine::Variant extra_options;
   Fixed damage_taken_modifier = Fixed::one();
   Fixed knockback_taken_modifier = Fixed::one();
   Fixed di_modifier = Fixed::one();

@@ -10,6 +10,7 @@
 
 #include "engine/ClassRegistry.h"
 #include "engine/Log.h"
+#include "sim/fighter/FighterActionCheck.h"
 #include "sim/state/ObjectState.h"
 #include "sim/states/CharacterState.h"
 
@@ -194,6 +195,8 @@ void register_character_state(engine::ClassRegistry& registry) {
 }  // namespace
 
 void register_character_state_classes(engine::ClassRegistry& registry) {
+  // The action check judges a fighter's declared extra options by the widget kinds of this layer.
+  set_extra_options_judge(&MoveOptions::extra_fault);
   if (registry.find("CharacterState")) return;
   if (!registry.find("ObjectState")) {
     engine::log_error("CharacterState", "the state classes must be registered before the move states");

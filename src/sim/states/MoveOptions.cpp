@@ -394,4 +394,16 @@ engine::Variant MoveOptions::default_data() const {
   return panel_value(values);
 }
 
+std::string MoveOptions::extra_fault(const engine::Variant& declaration, const engine::Dictionary& extra) {
+  std::string error;
+  const std::optional<MoveOptions> options = from_variant(declaration, &error);
+  if (!options) return {};
+  for (const MoveOption& option : options->widgets()) {
+    const engine::Variant value = extra.get(option.name);
+    if (value.is_nil()) continue;
+    if (std::string fault = option.value_fault(value, "extra." + option.name); !fault.empty()) return fault;
+  }
+  return {};
+}
+
 }  // namespace sim

@@ -84,6 +84,9 @@ class MoveOptions {
   engine::Variant panel_value(const std::vector<engine::Variant>& widget_values) const;
   // The panel's value with every widget at its default.
   engine::Variant default_data() const;
+  // A fighter's extra options (a declaration as "data_options" has): empty when every declared key
+  // that extra holds has a value its widget gives. A malformed declaration judges nothing.
+  static std::string extra_fault(const engine::Variant& declaration, const engine::Dictionary& extra);
 
   bool operator==(const MoveOptions& other) const { return to_variant() == other.to_variant(); }
 

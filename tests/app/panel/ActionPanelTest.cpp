@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -19,10 +22,12 @@
 #include "app/panel/MoveButton.h"
 #include "app/panel/MoveDataPanel.h"
 #include "app/panel/XYPlot.h"
+#include "app/shell/Global.h"
+#include "app/shell/Hotkeys.h"
 #include "app/view/MatchFixture.h"
 #include "sim/fighter/FighterActionCheck.h"
-#include "sim/states/CharacterState.h"
 #include "sim/fighter/OfferedMoves.h"
+#include "sim/states/CharacterState.h"
 
 namespace app {
 namespace {
@@ -328,6 +333,54 @@ TEST_F(ActionPanelTest, TheLastMoveDisplayShowsTheSidesLastRecordedMove) {
   EXPECT_EQ(last_move(1), "Jump");
   // "Continue" names no move: side 2 shows its current one.
   EXPECT_EQ(last_move(2), panel(2).fighter()->current_state_name());
+}
+
+TEST_F(ActionPanelTest, PredictTogglesOnTheOpponentsBoxesTravelInThisSidesExtra) {
+  open();
+  // Side 2's boxes carry side 1's guess of side 2's next category, and the reverse.
+  CategoryBox* attack = panel(2).box("Attack");
+  CategoryBox* special = panel(2).box("Special");
+  ASSERT_TRUE(attack && special);
+  ASSERT_FALSE(attack->predict_button()->isHidden()) << "the opponent may act freely at this opening";
+  EXPECT_EQ(panel(1).get_extra().get("prediction"), engine::Variant(std::int64_t{-1}));
+  attack->predict_button()->click();
+  EXPECT_EQ(panel(2).current_prediction, 1);
+  panel_frames(1);
+  ASSERT_FALSE(previews_[0].empty()) << "the other panel previews too";
+  EXPECT_EQ(previews_[0].back().extra.as_dictionary().get("prediction"), engine::Variant(std::int64_t{1}));
+  // One guess at a time: pressing another box releases the first.
+  special->predict_button()->click();
+  EXPECT_FALSE(attack->get_prediction());
+  EXPECT_EQ(panel(2).current_prediction, 2);
+  panel(1).request_lock_in();
+  panel_frames(4);
+  ASSERT_EQ(submitted_[0].size(), 1u);
+  EXPECT_EQ(submitted_[0][0].extra.as_dictionary().get("prediction"), engine::Variant(std::int64_t{2}));
+  // Releasing the guess takes it back; the next opening starts without one.
+  special->predict_button()->click();
+  EXPECT_EQ(panel(2).current_prediction, -1);
+  special->predict_button()->click();
+  panel(2).reset_prediction();
+  EXPECT_EQ(panel(2).current_prediction, -1);
+  EXPECT_FALSE(special->get_prediction());
+}
+
+TEST_F(ActionPanelTest, TheLockInKeyLocksInEveryUserFacingPanel) {
+  QTemporaryDir dir;
+  Global global(std::filesystem::path(dir.path().toStdString()));
+  Hotkeys hotkeys(global);
+  open();
+  QWidget target;
+  QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+  QApplication::sendEvent(&target, &other);
+  panel_frames(4);
+  EXPECT_TRUE(submitted_[0].empty());
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(&target, &space);
+  EXPECT_TRUE(panel(1).lock_in_pressed() && panel(2).lock_in_pressed());
+  panel_frames(4);
+  EXPECT_EQ(submitted_[0].size(), 1u);
+  EXPECT_EQ(submitted_[1].size(), 1u);
 }
 
 TEST(MoveDataPanelTest, SanitizedValuesAreAccepted) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <cmath>
 #include <numbers>
@@ -296,6 +297,38 @@ TEST(XYPlotTest, DoubleTapResetsAndTapsApartAreTwoDrags) {
   EXPECT_FALSE(plot->dragging());
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(plot->get_data(), xy(0, -4));  // the default, one pixel from the centre
+}
+
+TEST(XYPlotTest, RealTouchesDragOneFingerAndDoubleTapResets) {
+  QWidget host;
+  auto* plot = new XYPlot("Aim", XYPlot::Settings{}, &host);
+  plot->quick_cast = false;
+  host.show();
+  QPointingDevice* screen = QTest::createTouchDevice();
+  QSignalSpy changed(plot, &DataWidget::data_changed);
+  // Widget coordinates: the panel sits below the 10-pixel caption row; its centre is (25, 35).
+  const QPoint start(5, 15), up(25, 25), far(48, 58);
+  QTest::touchEvent(plot, screen).press(0, start);
+  EXPECT_EQ(plot->touch_id(), 0);
+  // A second finger is ignored while the first is followed.
+  QTest::touchEvent(plot, screen).move(0, start).press(1, far);
+  QTest::touchEvent(plot, screen).move(0, up).stationary(1);
+  EXPECT_EQ(changed.count(), 0) << "announced at the release";
+  QTest::touchEvent(plot, screen).release(0, up).stationary(1);
+  QTest::touchEvent(plot, screen).release(1, far);
+  EXPECT_EQ(plot->touch_id(), -1);
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(plot->get_data(), xy(0, -40));
+  // Two quick taps close together (far from the first touch) reset to the default and announce it.
+  QTest::touchEvent(plot, screen).press(2, far);
+  QTest::touchEvent(plot, screen).release(2, far);
+  EXPECT_NE(plot->get_data(), xy(0, 0));
+  const int before = changed.count();
+  QTest::touchEvent(plot, screen).press(3, far);
+  QTest::touchEvent(plot, screen).release(3, far);
+  EXPECT_EQ(changed.count(), before + 1);
+  EXPECT_EQ(plot->get_data(), xy(0, 0));
+  EXPECT_EQ(plot->touch_id(), -1);
 }
 
 TEST(XYPlotTest, LastDiGhost) {

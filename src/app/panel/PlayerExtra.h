@@ -1,0 +1,60 @@
+#pragma once
+// The character's extra-options panel: a row of value widgets built from the fighter's declared
+// extra_options, each the value of the extra key of its name. The fighter says which options show
+// this turn, which go with the selected move and whether the feint may; a hidden or disabled option
+// gives its default, so the record never carries an option the turn did not offer.
+
+#include <QWidget>
+
+#include <vector>
+
+#include "app/panel/DataWidget.h"
+#include "sim/states/MoveOptions.h"
+
+namespace sim {
+class CharacterState;
+class Fighter;
+}  // namespace sim
+
+namespace app {
+
+class PlayerExtra : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlayerExtra(QWidget* parent = nullptr);
+
+  // The fighter's declared options; a malformed declaration is logged and gives no options.
+  void set_fighter(const sim::Fighter* fighter);
+  const sim::MoveOptions& options() const { return options_; }
+  const sim::Fighter* fighter() const { return fighter_; }
+  int player_id() const { return player_id_; }
+  bool empty() const { return widgets_.empty(); }
+  // The options by key, merged into the action record's extra.
+  engine::Dictionary get_extra() const;
+  // At each turn opening unless the fighter is busy: shows the options offered this turn.
+  void show_options();
+  // At each turn opening: every option back to its default, no move selected.
+  void reset();
+  void update_selected_move(const sim::CharacterState* move);
+  const sim::CharacterState* selected_move() const { return selected_move_; }
+  bool selected_move_will_restart = false;
+  bool can_feint = true;
+  const std::vector<DataWidget*>& widgets() const { return widgets_; }
+  DataWidget* widget(const QString& name) const;
+  // Once a frame: lets the widgets announce finished changes.
+  void frame();
+
+ Q_SIGNALS:
+  void data_changed();
+
+ private:
+  void build();
+  const sim::Fighter* fighter_ = nullptr;
+  sim::MoveOptions options_;
+  int player_id_ = 0;
+  const sim::CharacterState* selected_move_ = nullptr;
+  std::vector<DataWidget*> widgets_;
+};
+
+}  // namespace app
