@@ -171,6 +171,28 @@ TEST_F(UILayerBarTest, ThePredictionsKeyOpensThePanelInStepWithTheDesktopControl
   EXPECT_TRUE(panel->isHidden());
 }
 
+TEST_F(UILayerBarTest, TheMobileLayoutSwapsTheBottomBarForTheMobileBar) {
+  open_turn();
+  global_->set_mobile_ui(true);
+  frames(1);
+  EXPECT_FALSE(visible("OptionsBarContainer"));
+  EXPECT_TRUE(bar().mobile_match_buttons()->isVisible());
+  for (const char* name : {"ChatButton", "ArrowsButton", "MobilePredictionsButton", "MobileReplayButton"})
+    EXPECT_TRUE(visible(name)) << name;
+  button("OpenMenuButton")->click();
+  EXPECT_TRUE(scene_->pause_panel()->isVisible());
+  button("OpenMenuButton")->click();
+  // On the mobile layout the predictions button of the bar opens the panel too.
+  button("MobilePredictionsButton")->click();
+  EXPECT_TRUE(bar().mobile_prediction_panel()->isVisible());
+
+  global_->set_mobile_ui(false);
+  frames(1);
+  EXPECT_TRUE(bar().mobile_prediction_panel()->isHidden());
+  EXPECT_FALSE(bar().mobile_match_buttons()->isVisible());
+  EXPECT_TRUE(visible("OptionsBarContainer"));
+}
+
 TEST_F(UILayerBarTest, TheChatKeyGoesOnWithoutAChatWindow) {
   open_turn();
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
