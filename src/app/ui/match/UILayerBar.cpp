@@ -154,7 +154,12 @@ void UILayer::bars_frame() {
   bottom_bar_->frame();
 }
 
-void UILayer::set_info_panels(PlayerInfo* p1, PlayerInfo* p2) { bottom_bar_->set_info_panels(p1, p2); }
+void UILayer::set_info_panels(PlayerInfo* p1, PlayerInfo* p2) {
+  bottom_bar_->set_info_panels(p1, p2);
+  // A match set up while the interface is hidden keeps its panels hidden with it.
+  if (bars_hidden_)
+    for (QWidget* widget : bottom_bar_->widgets()) widget->hide();
+}
 
 void UILayer::lock_in() {
   if (!game_) return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 #include "app/panel/ActionPanel.h"
@@ -182,6 +183,11 @@ TEST_F(UILayerBarTest, TheMobileLayoutSwapsTheBottomBarForTheMobileBar) {
   button("OpenMenuButton")->click();
   EXPECT_TRUE(scene_->pause_panel()->isVisible());
   button("OpenMenuButton")->click();
+  button("MobileHelpButton")->click();
+  EXPECT_TRUE(ui().help_screen()->isVisible());
+  EXPECT_EQ(ui().help_screen()->text(), ui().help_lines()[0]);
+  button("MobileHelpButton")->click();
+  EXPECT_TRUE(ui().help_screen()->isHidden());
   // On the mobile layout the predictions button of the bar opens the panel too.
   button("MobilePredictionsButton")->click();
   EXPECT_TRUE(bar().mobile_prediction_panel()->isVisible());
