@@ -23,6 +23,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainHooks.h"
+#include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/ReplayControls.h"
@@ -130,47 +131,17 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
 
   ui_layer_ = new UILayer(global_, *this, hotkeys_, &window);
   ui_layer_->panel_poses = [this](std::int64_t side) { return poses_for(character_name(match_data_, side)); };
-  game_ui_ = new QWidget(&window);
-  game_ui_->setObjectName("GameUI");
-  game_ui_->setGeometry(full);
-  game_ui_->setAttribute(Qt::WA_NoSystemBackground);
-  game_ui_->hide();
-
-  pause_panel_ = new QWidget(game_ui_);
-  pause_panel_->setObjectName("PausePanel");
-  pause_panel_->setGeometry(220, 90, 200, 170);
-  pause_panel_->setAttribute(Qt::WA_StyledBackground);
-  pause_panel_->setStyleSheet("#PausePanel { background: rgba(10,10,20,220); border: 1px solid #888; }");
-  auto* layout = new QVBoxLayout(pause_panel_);
-  resume_button_ = new QPushButton("resume", pause_panel_);
-  resume_button_->setObjectName("ResumeButton");
-  replay_name_ = new QLineEdit(pause_panel_);
-  replay_name_->setObjectName("ReplayName");
-  replay_name_->setPlaceholderText("replay name");
-  save_replay_button_ = new QPushButton("save replay", pause_panel_);
-  save_replay_button_->setObjectName("SaveReplayButton");
-  save_replay_label_ = new QLabel(pause_panel_);
-  save_replay_label_->setObjectName("SaveReplayLabel");
-  save_replay_label_->setWordWrap(true);
-  layout->addWidget(resume_button_);
-  layout->addWidget(replay_name_);
-  layout->addWidget(save_replay_button_);
-  layout->addWidget(save_replay_label_);
-  ui_layer_->attach_pause_panel(*pause_panel_);
-  pause_panel_->hide();
+  // The pause panel and the playback window are the interface's; the scene saves and resumes.
+  game_ui_ = ui_layer_->game_ui();
+  pause_panel_ = ui_layer_->pause_panel();
+  resume_button_ = ui_layer_->resume_button();
+  replay_name_ = ui_layer_->replay_name();
+  save_replay_button_ = ui_layer_->save_replay_button();
+  save_replay_label_ = ui_layer_->save_replay_label();
+  replay_controls_ = ui_layer_->replay_controls();
   connect(resume_button_, &QPushButton::clicked, this, [this] { show_pause_panel(false); });
   connect(save_replay_button_, &QPushButton::clicked, this, &MainScene::save_replay);
   connect(replay_name_, &QLineEdit::returnPressed, this, &MainScene::save_replay);
-
-  replay_controls_ = new ReplayControls(global_, this, hotkeys_, &window);
-  // Between the two sides' meters, under the ghost speed row.
-  replay_controls_->move((Global::RESOLUTION_WIDTH - replay_controls_->width()) / 2, 56);
-  ghost_speed_ = new GhostSpeed(global_, &window);
-  ghost_speed_->setGeometry((Global::RESOLUTION_WIDTH - 200) / 2, 34, 200, 14);
-  ghost_speed_->hide();
-  connect(ghost_speed_, &GhostSpeed::value_changed, this, [this] {
-    if (game_) _start_ghost();
-  });
   for (int side = 1; side <= 2; ++side) {
     auto* panel = new ActionPanel(side, &window);
     panel->setGeometry(side == 1 ? 0 : Global::RESOLUTION_WIDTH / 2, Global::RESOLUTION_HEIGHT - 150,
@@ -224,11 +195,14 @@ MainScene::~MainScene() {
   if (ghost_my_turn_sound_) ghost_my_turn_sound_->exit_tree();
   free_game();
   // The widgets call back into this controller; they go with it, not later with the window.
-  for (QWidget* widget : std::initializer_list<QWidget*>{panels_[0], panels_[1], view_, speed_lines_, hud_layer_,
-                                                         game_ui_, ui_layer_, replay_controls_, ghost_speed_}) {
+  // The layer takes its own (the pause panel, the playback window, the bars) with it.
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{panels_[0], panels_[1], view_, speed_lines_, hud_layer_, ui_layer_}) {
     delete widget;
   }
 }
+
+GhostSpeed* MainScene::ghost_speed_selector() const { return ui_layer_->bottom_bar()->ghost_speed(); }
 
 void MainScene::set_hooks(MainHooks* hooks, bool mods_active) {
   hooks_ = hooks;
@@ -544,11 +518,6 @@ void MainScene::update_hud() {
   else
     hud_->set_ghost(nullptr);
   hud_->physics_tick();
-  const bool choosing = game_->game_paused && !replays_.playback && ghost_enabled_;
-  if (ghost_speed_->isHidden() == choosing) {
-    ghost_speed_->setVisible(choosing);
-    if (choosing) ghost_speed_->raise();
-  }
 }
 
 void MainScene::update_debug_labels() {

@@ -148,7 +148,8 @@ class MainScene : public QObject {
   HudLayer* hud() const { return hud_; }
   UILayer* ui_layer() const { return ui_layer_; }
   ReplayControls* replay_controls() const { return replay_controls_; }
-  GhostSpeed* ghost_speed_selector() const { return ghost_speed_; }
+  // The ghost speed selector among the bottom bar's adjustment controls.
+  GhostSpeed* ghost_speed_selector() const;
   ResimRequestScreen* resim_request_screen() const { return resim_prompt_; }
   sim::FrameDriver& driver() { return driver_; }
   engine::SceneTree& tree() { return tree_; }
@@ -240,7 +241,6 @@ class MainScene : public QObject {
   QString toast_baseline_;
   HudLayer* hud_ = nullptr;
   ReplayControls* replay_controls_ = nullptr;
-  GhostSpeed* ghost_speed_ = nullptr;
   ResimRequestScreen* resim_prompt_ = nullptr;
   MatchSounds* sounds_ = nullptr;
   SoundPlayer* ghost_my_turn_sound_ = nullptr;

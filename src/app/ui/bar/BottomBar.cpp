@@ -7,12 +7,15 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegion>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/ui/hud/GhostSpeed.h"
+#include "app/ui/hud/HudLayer.h"
+#include "app/ui/hud/PlayerInfo.h"
 
 namespace app {
 
@@ -94,6 +97,7 @@ BottomBar::BottomBar(Global& global, Hotkeys* hotkeys, QWidget* layer, GhostSpee
   build_bottom_bar();
   build_mobile_bar();
   build_prediction_panel();
+  build_info_places();
   _setup_bottom_bar_buttons();
   _setup_mobile_prediction_controls();
 }
@@ -187,6 +191,35 @@ void BottomBar::build_prediction_panel() {
   prediction_panel_->hide();
 }
 
+void BottomBar::build_info_places() {
+  const auto place = [this](QWidget* parent, const char* name, const QRect& rect) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(rect);
+    // The panels only show; the match view keeps the pointer under them.
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->hide();
+    return widget;
+  };
+  // Replays leave the bottom free of action panels: each side's panel stands in its corner there.
+  const int width = layer_->width() > 0 ? layer_->width() : Global::RESOLUTION_WIDTH;
+  const int height = layer_->height() > 0 ? layer_->height() : Global::RESOLUTION_HEIGHT;
+  const QSize size(PlayerInfo::PANEL_WIDTH, PlayerInfo::PORTRAIT_SIZE);
+  const int y = height - BAR_HEIGHT - size.height() - 4;
+  info_places_[0] = place(layer_, "P1InfoContainer", QRect(QPoint(16, y), size));
+  info_places_[1] = place(layer_, "P2InfoContainer", QRect(QPoint(width - 16 - size.width(), y), size));
+  // Live turns: both under the health bars, where the HUD puts them, side 1's at the left.
+  const QRect row = HudLayer::info_panel_rect(1).united(HudLayer::info_panel_rect(2));
+  active_player_ = place(layer_, "ActivePlayer", row);
+  active_info_ = place(active_player_, "ActivePlayerInfoContainer", QRect(QPoint(0, 0), row.size()));
+  active_info_->show();
+}
+
+std::vector<QWidget*> BottomBar::widgets() const {
+  return {info_places_[0], info_places_[1], active_player_,
+          bar_container_,  mobile_buttons_, prediction_panel_};
+}
+
 // Only the bar's own widgets: the layer may hold others of the same names (a second speed selector).
 QWidget* BottomBar::node(const QString& name) const {
   for (QWidget* root : {bar_container_, mobile_buttons_, prediction_panel_}) {
@@ -261,10 +294,28 @@ void BottomBar::_apply_bottom_bar_visibility(bool is_desktop) {
     set_icon(collapse, _bottom_collapsed ? MOBILE_BAR_OPEN_ICON : MOBILE_BAR_CLOSED_ICON);
     collapse->setToolTip(_bottom_collapsed ? "Show the action bar buttons" : "Hide the action bar buttons");
   }
+  mask_to_controls();
+}
+
+void BottomBar::mask_to_controls() {
+  // The row spans the screen; only its controls take the pointer, the match view keeps the rest.
+  if (!bar_container_->isVisible()) return;
+  bar_->layout()->activate();
+  QRegion controls;
+  for (QWidget* child : bar_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!child->isHidden()) controls += child->geometry().translated(bar_->pos());
+  if (controls.isEmpty()) controls = QRegion(0, 0, 1, 1);
+  if (bar_container_->mask() != controls) bar_container_->setMask(controls);
 }
 
 void BottomBar::frame() {
   const bool mobile = global_.mobile_ui;
+  // The panels show and hide as turns open and close; the info panels follow within the frame.
+  const bool panels_shown = action_panel_shown();
+  if (panels_shown != panels_were_shown_) {
+    panels_were_shown_ = panels_shown;
+    _on_action_buttons_visibility_changed();
+  }
   _apply_bottom_bar_visibility(!mobile && has_match());
   mobile_buttons_->setVisible(mobile && has_match());
 }
@@ -479,5 +530,33 @@ void BottomBar::_on_mobile_predictions_pressed() {
 }
 
 void BottomBar::_on_mobile_prediction_close() { prediction_panel_->hide(); }
+
+// ---------------------------------------------------------------------------------------------------
+// Info panels
+
+void BottomBar::set_info_panels(PlayerInfo* p1, PlayerInfo* p2) {
+  info_ = {p1, p2};
+  _on_action_buttons_visibility_changed();
+}
+
+void BottomBar::_on_action_buttons_visibility_changed() {
+  _apply_bottom_bar_visibility(!global_.mobile_ui);
+  const auto take = [](QWidget* place, PlayerInfo* panel, bool right) {
+    if (panel->parentWidget() != place) panel->setParent(place);
+    const QSize size(PlayerInfo::PANEL_WIDTH, PlayerInfo::PORTRAIT_SIZE);
+    panel->setGeometry(QRect(QPoint(right ? place->width() - size.width() : 0, 0), size));
+    panel->show();
+  };
+  const bool replay = replay_shown();
+  for (QWidget* place : info_places_) place->setVisible(replay);
+  active_player_->setVisible(!replay);
+  for (std::size_t i = 0; i < info_.size(); ++i) {
+    PlayerInfo* panel = info_[i];
+    if (!panel) continue;
+    // In a replay each in its own side's place; live both in the active player's, side 2's at the right.
+    take(replay ? info_places_[i] : active_info_, panel, !replay && i == 1);
+    panel->on_position_changed(!replay);
+  }
+}
 
 }  // namespace app

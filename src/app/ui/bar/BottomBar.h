@@ -11,6 +11,10 @@
 // toggle (set_*). Presses that other parts of the screen carry out come out as signals.
 //
 // Per frame the layer calls frame(); on a layout switch adjust_ui(); at every new match reset_ui().
+//
+// It also places the HUD's two info panels: in a replay each in its own side's place at the bottom
+// corners, in a live turn both together in the active player's place under the health bars. They move
+// when an action panel shows or hides and when a match brings new panels (set_info_panels).
 
 #include <array>
 #include <cstdint>
@@ -22,6 +26,8 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+
+#include "app/ui/hud/PlayerInfo.h"
 
 class QAbstractButton;
 class QLineEdit;
@@ -82,6 +88,11 @@ class BottomBar : public QObject {
   void set_chat_window(QWidget* window, QLineEdit* input);
   void set_replay_controls(QWidget* replay_controls);
   void set_playback_controls_toggle(QAbstractButton* toggle);
+  // A replay is shown (played back, or watched in full).
+  std::function<bool()> replay_shown = [] { return false; };
+  // The match's new info panels (either may be null); they are placed at once.
+  void set_info_panels(PlayerInfo* p1, PlayerInfo* p2);
+  PlayerInfo* info_panel(std::int64_t side) const { return side == 2 ? info_[1] : info_[0]; }
 
   // --- state ---
   bool _bottom_adjustments_mode = false;
@@ -114,6 +125,8 @@ class BottomBar : public QObject {
   void _on_close_prediction_settings_pressed();
   void _sync_mobile_speed(std::int64_t speed);
   void _sync_mobile_prediction_controls();
+  // Chooses the replay or the live layout and places the info panels.
+  void _on_action_buttons_visibility_changed();
 
   // The bar's controls in the layer's one registration with the touch layer: the two bar toggles,
   // the mobile bar and the nine bottom bar buttons.
@@ -125,6 +138,11 @@ class BottomBar : public QObject {
   QWidget* options_bar_container() const { return bar_container_; }
   QWidget* mobile_match_buttons() const { return mobile_buttons_; }
   QWidget* mobile_prediction_panel() const { return prediction_panel_; }
+  // The info panels' places: side 1's and side 2's (replays) and the active player's (live turns).
+  QWidget* info_container(std::int64_t side) const { return side == 2 ? info_places_[1] : info_places_[0]; }
+  QWidget* active_player_info_container() const { return active_info_; }
+  // Every top-level widget the bar made under the layer (the layer raises and frees them).
+  std::vector<QWidget*> widgets() const;
   GhostSpeed* ghost_speed() const;
 
  Q_SIGNALS:
@@ -142,12 +160,14 @@ class BottomBar : public QObject {
   void build_bottom_bar();
   void build_mobile_bar();
   void build_prediction_panel();
+  void build_info_places();
   void _setup_bottom_bar_buttons();
   void _setup_mobile_prediction_controls();
   void _bind_mobile_toggle(QAbstractButton* copy, QAbstractButton* twin);
   void _on_mobile_toggle(bool pressed, QAbstractButton* twin);
   void _set_button_keybind(QPushButton* button, const QString& word, const QString& action);
   void set_icon(QAbstractButton* button, const char* icon);
+  void mask_to_controls();
   bool is_desktop_now() const;
 
   Global& global_;
@@ -163,6 +183,12 @@ class BottomBar : public QObject {
   QPointer<QLineEdit> chat_input_;
   QPointer<QWidget> replay_controls_;
   QPointer<QAbstractButton> playback_toggle_;
+  std::array<QWidget*, 2> info_places_{};
+  QWidget* active_player_ = nullptr;
+  QWidget* active_info_ = nullptr;
+  std::array<QPointer<PlayerInfo>, 2> info_{};
+  // The action panels' visibility at the last frame, to place the info panels when it changes.
+  bool panels_were_shown_ = false;
   std::vector<QPushButton*> _bottom_menu_buttons;
   std::vector<QWidget*> _bottom_adjustment_controls;
 };

@@ -1,7 +1,9 @@
 #include "app/ui/match/UILayer.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 
 #include "app/audio/SoundBank.h"
@@ -10,6 +12,9 @@
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
+#include "app/ui/bar/BottomBar.h"
+#include "app/ui/hud/HudLayer.h"
+#include "app/ui/hud/ReplayControls.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
@@ -20,8 +25,8 @@ namespace {
 
 constexpr const char* LOG = "UILayer";
 
-// Centred over the panels: the frame advantage, and the block advantage under it.
-constexpr int ADVANTAGE_Y = 186;
+// Centred over the panels and the bottom bar: the frame advantage, and the block advantage under it.
+constexpr int ADVANTAGE_Y = 186 - BottomBar::BAR_HEIGHT;
 constexpr int NEUTRAL_Y = 64;
 
 QLabel* make_label(QWidget* parent, const char* name, int y) {
@@ -59,10 +64,18 @@ UILayer::UILayer(Global& global, MainScene& host, Hotkeys* hotkeys, QWidget* par
   build_clock_widgets();
   update_help_text();
   if (hotkeys_) connect(hotkeys_, &Hotkeys::binding_changed, this, [this] { update_help_text(); });
+  build_pause_panel();
+  build_bars();
+  if (HudLayer* hud = host_.hud())
+    connect(hud, &HudLayer::info_panels_changed, this, &UILayer::set_info_panels);
 }
 
 UILayer::~UILayer() {
   unbind();
+  // The widgets beside the layer call back into it; they go with it.
+  for (QWidget* widget : bottom_bar_->widgets()) delete widget;
+  delete game_ui_;
+  delete replay_controls_;
   turn_ready_sound_->exit_tree();
   for (SoundPlayer* sound : outta_time_sounds_) sound->exit_tree();
 }
@@ -85,9 +98,18 @@ void UILayer::init(sim::Game* game) {
   match_over_ = false;
   game_ = game;
   if (!game_) return;
+  bottom_bar_->bind(game_);
+  // Found by name: the chat and the options window are built by other screens, maybe after the layer.
+  QWidget* root = window();
+  QWidget* chat = root ? root->findChild<QWidget*>("ChatWindow") : nullptr;
+  bottom_bar_->set_chat_window(chat, chat ? chat->findChild<QLineEdit*>() : nullptr);
+  bottom_bar_->set_playback_controls_toggle(root ? root->findChild<QAbstractButton*>("PlaybackControls")
+                                                 : nullptr);
   // The end of every match reaches the layer, a forfeit's included.
   game_ended_connection_ = game_->game_ended.connect([this] { _on_game_ended(); });
   setup_action_buttons();
+  // Above the panels, which were just raised.
+  for (QWidget* widget : bottom_bar_->widgets()) widget->raise();
   const engine::Dictionary& data = host_.match_data();
   // The clocks take the match's lengths, except that a chess bank carries over an online undo.
   if (watched() && !(keep_clock && data.get("timer_mode", "default") == engine::Variant("chess")))
@@ -106,6 +128,7 @@ void UILayer::unbind() {
   game_ended_connection_ = 0;
   game_ = nullptr;
   open_pending_ = false;
+  if (bottom_bar_) bottom_bar_->unbind();
 }
 
 void UILayer::setup_action_buttons() {
@@ -127,6 +150,7 @@ void UILayer::reset_ui() {
   forfeit_pressed = false;
   actionable = false;
   open_pending_ = false;
+  bottom_bar_->reset_ui();
 }
 
 // ---- Turns ----
@@ -205,6 +229,7 @@ void UILayer::_on_turn_ready() {
 // ---- Per frame ----
 
 void UILayer::frame(double delta) {
+  bars_frame();
   clock_frame(delta);
   if (!game_) return;
   update_advantage_labels();

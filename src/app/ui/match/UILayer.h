@@ -10,7 +10,9 @@
 //
 // By concern: UILayer.cpp (binding, turn flow, per-frame labels), UILayerClocks.cpp (the clocks'
 // widgets and their turn and frame duties; the rules are TurnClocks), UILayerEnd.cpp (match end,
-// pause panel, quit and forfeit), UILayerHotkeys.cpp (hotkeys and toggles, help lines).
+// pause panel, quit and forfeit), UILayerHotkeys.cpp (hotkeys and toggles, help lines),
+// UILayerBar.cpp (the interface's widgets: the pause panel, the playback window, the bottom and mobile
+// bars with the predictions panel and the HUD's info panels, the help screen, touch scaling).
 //
 // Online play is not here yet. Network holds what the online layer will write; offline it stays as it
 // is, so every watched-match branch is closed. The call points it will use are the public handlers
@@ -31,6 +33,7 @@
 
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -42,10 +45,13 @@ class Game;
 namespace app {
 
 class ActionPanel;
+class BottomBar;
 class Global;
 class Hotkeys;
 class MainScene;
+class PlayerInfo;
 class PoseLibrary;
+class ReplayControls;
 class SoundPlayer;
 
 class UILayer : public QWidget {
@@ -116,6 +122,29 @@ class UILayer : public QWidget {
   void _on_sync_timer_request(std::int64_t id, double time);
   void _on_turn_timer_timeout(std::int64_t player_id);
   void restore_chess_timer_state(const engine::Dictionary& state);
+
+  // ---- The bars ----
+  BottomBar* bottom_bar() const { return bottom_bar_; }
+  // Switches the match controls to the mobile (true) or the desktop layout.
+  void adjust_ui(bool is_mobile);
+  // Every user-facing panel of an open turn asks to lock in (offline both, online the own one).
+  void lock_in();
+  // The nudge window's toggle (bar, mobile bar): the nudge window plugs in here.
+  void _on_arrows_button_pressed();
+  void toggle_help_screen();
+  QLabel* help_screen() const { return help_screen_; }
+  // The HUD's info panels of a new match, for the bottom bar to place.
+  void set_info_panels(PlayerInfo* p1, PlayerInfo* p2);
+  void _register_ui_scaling();
+
+  // ---- The pause panel and the playback window (the main scene saves and resumes through them) ----
+  QWidget* game_ui() const { return game_ui_; }
+  QWidget* pause_panel() const { return pause_panel_; }
+  QPushButton* resume_button() const { return resume_button_; }
+  QLineEdit* replay_name() const { return replay_name_; }
+  QPushButton* save_replay_button() const { return save_replay_button_; }
+  QLabel* save_replay_label() const { return save_replay_label_; }
+  ReplayControls* replay_controls() const { return replay_controls_; }
 
   // ---- End, pause, quit, forfeit ----
   // Adds Quit and Forfeit to the main scene's pause panel (laid out in a box).
@@ -190,6 +219,10 @@ class UILayer : public QWidget {
   const engine::Dictionary* match_data() const;
   bool in_playback() const;
   QWidget* find_named(const char* name) const;
+  void build_pause_panel();
+  void build_bars();
+  // The bars stand beside the layer (the layer lets the pointer through); they follow its visibility.
+  void bars_frame();
 
   Global& global_;
   MainScene& host_;
@@ -217,6 +250,16 @@ class UILayer : public QWidget {
   QPushButton* quit_button_ = nullptr;
   QPushButton* forfeit_button_ = nullptr;
   std::array<QString, 3> help_lines_;
+  QLabel* help_screen_ = nullptr;
+  QWidget* game_ui_ = nullptr;
+  QWidget* pause_panel_ = nullptr;
+  QPushButton* resume_button_ = nullptr;
+  QLineEdit* replay_name_ = nullptr;
+  QPushButton* save_replay_button_ = nullptr;
+  QLabel* save_replay_label_ = nullptr;
+  ReplayControls* replay_controls_ = nullptr;
+  BottomBar* bottom_bar_ = nullptr;
+  bool bars_hidden_ = false;
 };
 
 }  // namespace app

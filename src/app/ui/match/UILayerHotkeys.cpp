@@ -12,6 +12,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
+#include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/ReplayControls.h"
@@ -116,6 +117,7 @@ bool UILayer::handle_key(QKeyEvent* event) {
       {Hotkeys::TOGGLE_FREEZE_SOUND, [root] { flip(named_button(root, "FreezeSound")); }},
       {Hotkeys::TOGGLE_EXTRA_INFO, [root] { flip(named_button(root, "ExtraInfoButton")); }},
       {Hotkeys::UNDO, [this] { _trigger_undo(); }},
+      {Hotkeys::TOGGLE_PREDICTIONS_MENU, [this] { bottom_bar_->_on_mobile_predictions_pressed(); }},
       {Hotkeys::PREDICTION_SPEED_1,
        [this] {
          host_.ghost_speed_selector()->_on_button_pressed(host_.ghost_speed_selector()->button_for(1));
@@ -139,6 +141,8 @@ bool UILayer::handle_key(QKeyEvent* event) {
     command();
     taken = true;
   }
+  // The chat key is taken only when it opened the chat; with the chat's input focused it types on.
+  if (game_ && is(Hotkeys::OPEN_CHAT) && bottom_bar_->_focus_chat()) taken = true;
   return taken;
 }
 

@@ -18,9 +18,11 @@
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
+#include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/ReplayControls.h"
+#include "app/ui/match/UILayer.h"
 #include "engine/Json.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
@@ -207,6 +209,8 @@ TEST_F(ReplayControlsTest, ANewGhostSpeedRestartsTheGhostOfAnOpenTurn) {
   run_to_turn();
   frames(MainScene::GHOST_WAIT_FRAMES + 2);
   ASSERT_NE(scene_->ghost(), nullptr);
+  // The selector is among the bottom bar's adjustment controls.
+  scene_->ui_layer()->bottom_bar()->button("BottomPredictionsButton")->click();
   EXPECT_FALSE(scene_->ghost_speed_selector()->isHidden());
   scene_->ghost_speed_selector()->button_for(3)->click();
   frames(1);
