@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "app/panel/ActionPanel.h"
+#include "app/panel/NudgeWindow.h"
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/UIManager.h"
@@ -30,7 +31,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* LOG = "UILayer";
 // The top of the action panels, which the main scene lays out along the bottom of the screen.
 constexpr int PANELS_TOP = Global::RESOLUTION_HEIGHT - 150;
 
@@ -170,8 +170,7 @@ void UILayer::lock_in() {
 }
 
 void UILayer::_on_arrows_button_pressed() {
-  // The nudge window is not part of the interface yet; its toggle is this call point.
-  engine::log_info(LOG, "nudge window requested");
+  if (NudgeWindow* nudge = host_.nudge_window()) nudge->on_arrows_button_pressed();
 }
 
 void UILayer::toggle_help_screen() {

@@ -118,6 +118,7 @@ bool UILayer::handle_key(QKeyEvent* event) {
       {Hotkeys::TOGGLE_EXTRA_INFO, [root] { flip(named_button(root, "ExtraInfoButton")); }},
       {Hotkeys::UNDO, [this] { _trigger_undo(); }},
       {Hotkeys::TOGGLE_PREDICTIONS_MENU, [this] { bottom_bar_->_on_mobile_predictions_pressed(); }},
+      {Hotkeys::TOGGLE_NUDGE_MENU, [this] { _on_arrows_button_pressed(); }},
       {Hotkeys::PREDICTION_SPEED_1,
        [this] {
          host_.ghost_speed_selector()->_on_button_pressed(host_.ghost_speed_selector()->button_for(1));

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/panel/ActionPanel.h"
+#include "app/panel/NudgeWindow.h"
 #include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
@@ -91,6 +92,17 @@ TEST_F(UILayerBarTest, TheMenuButtonOpensAndClosesThePausePanel) {
   EXPECT_TRUE(ui().quit_button()->isVisible());
   button("BottomMenuButton")->click();
   EXPECT_TRUE(scene_->pause_panel()->isHidden());
+}
+
+TEST_F(UILayerBarTest, TheNudgeButtonTogglesTheNudgeWindow) {
+  open_turn();
+  NudgeWindow* nudge = scene_->nudge_window();
+  ASSERT_NE(nudge, nullptr);
+  ASSERT_TRUE(nudge->isHidden());
+  button("BottomNudgeButton")->click();
+  EXPECT_TRUE(nudge->isVisible());
+  button("BottomNudgeButton")->click();
+  EXPECT_TRUE(nudge->isHidden());
 }
 
 TEST_F(UILayerBarTest, TheGhostToggleStopsAndRestartsTheGhostAndTheSpeedShowsInTheAdjustments) {
