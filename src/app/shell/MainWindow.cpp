@@ -37,7 +37,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   replays_ = new ReplayWindow(global, scene_->replays(), this);
   replays_->hide();
   connect(menus_, &MenuLayer::replays_requested, this, [this] {
-    menus_->hide_main_menu();
+    menus_->hide_main_menu(true);
     replays_->load_replays();
   });
   connect(replays_, &ReplayWindow::loaded_replay, scene_, &MainScene::_on_loaded_replay);

@@ -57,7 +57,8 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
 
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("ScrollContainer");
-  scroll_->setGeometry(164, 50, 312, 196);
+  // Two rows of buttons show at once; the settings panel below needs the room for its rows.
+  scroll_->setGeometry(164, 50, 312, 120);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   container_ = new QWidget();
@@ -80,7 +81,7 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
 
   settings_slot_ = new QWidget(this);
   settings_slot_->setObjectName("GameSettingsPanelSlot");
-  settings_slot_->setGeometry(164, 250, 312, 74);
+  settings_slot_->setGeometry(164, 174, 312, 150);
 
   go_button_ = new QPushButton("start", this);
   go_button_->setObjectName("GoButton");

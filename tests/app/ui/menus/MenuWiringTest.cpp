@@ -173,7 +173,7 @@ TEST_F(MenuWiringTest, ASavedReplayOpensFromTheMainMenuIntoPlayback) {
 
   menus->main_menu()->replay_button()->click();
   EXPECT_TRUE(browser->isVisible());
-  EXPECT_FALSE(menus->main_menu()->button_container()->isVisible());
+  EXPECT_FALSE(menus->main_menu()->isVisible());
   finish_pass(browser);
   ReplayButton* row = nullptr;
   for (ReplayButton* r : browser->rows_in_order())
