@@ -70,18 +70,6 @@ std::string character_name(const engine::Dictionary& data, std::int64_t side) {
   return {};
 }
 
-// "F-<hash>__<name>" shows as <name>; other names as they are.
-std::string format_p2_name(const std::string& name) {
-  if (name.rfind("F-", 0) == 0) {
-    const std::size_t split = name.find("__");
-    if (split != std::string::npos && split + 2 < name.size()) {
-      const std::size_t end = name.find("__", split + 2);
-      return name.substr(split + 2, end == std::string::npos ? std::string::npos : end - split - 2);
-    }
-  }
-  return name;
-}
-
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -333,6 +321,7 @@ void MainScene::free_game() {
   view_->set_game(nullptr);
   sim::Game* old = game_;
   game_ = nullptr;
+  global_.clear_current_game(old);
   tree_.get_root().remove_child(*old);
 }
 
@@ -367,8 +356,9 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   if (!data.has("user_data")) {
     engine::Dictionary user;
     const std::string custom = global_.custom_name;
-    user.set("p1", custom.empty() ? format_p2_name(character_name(data, 1)) : custom);
-    user.set("p2", format_p2_name(character_name(data, 2)));
+    const sim::CharacterRegistry& registry = global_.characters().registry();
+    user.set("p1", custom.empty() ? registry.shown_name(character_name(data, 1)) : custom);
+    user.set("p2", registry.shown_name(character_name(data, 2)));
     if (global_.has_name_color()) user.set("p1_color", global_.name_color_hex());
     data.set("user_data", user);
   }
@@ -383,6 +373,7 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   }
   error_label_->hide();
   game_ = game;
+  global_.set_current_game(game);
   singleplayer_ = singleplayer;
   game->player_actionable_signal.connect([this] { _on_player_actionable(); });
   game->simulation_continue.connect([this] { _on_simulation_continue(); });

@@ -1,14 +1,18 @@
 #include "app/shell/MainWindow.h"
 
+#include <QBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
+#include "app/ui/match/UILayer.h"
 #include "app/ui/menus/BgCircle.h"
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/replays/ReplayWindow.h"
 
 namespace app {
 
@@ -17,7 +21,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) { build(); }
 MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget* parent)
     : QWidget(parent), global_(&global) {
   build();
-  scene_ = new MainScene(global, *this, hotkeys);
+  // The replays live in the same per-user folder as the player data.
+  scene_ = new MainScene(global, *this, hotkeys, global.data_dir());
   menus_ = new MenuLayer(global, *this, hotkeys, ui, this);
   CharacterSelect* select = menus_->character_select();
   connect(menus_, &MenuLayer::singleplayer_started, this, [this, select] {
@@ -25,6 +30,19 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     select->init(true);
   });
   connect(select, &CharacterSelect::match_ready, scene_, &MainScene::_on_match_ready);
+  // The kept select outlives this scene's UI layer; the connection goes with the layer.
+  connect(select, &CharacterSelect::opened, scene_->ui_layer(), &UILayer::reset_ui);
+
+  // The browser opens replays into the scene's own record; its back button reloads the scene.
+  replays_ = new ReplayWindow(global, scene_->replays(), this);
+  replays_->hide();
+  connect(menus_, &MenuLayer::replays_requested, this, [this] {
+    menus_->hide_main_menu(true);
+    replays_->load_replays();
+  });
+  connect(replays_, &ReplayWindow::loaded_replay, scene_, &MainScene::_on_loaded_replay);
+
+  add_pause_options_button();
   // The menus give way to a match.
   connect(scene_, &MainScene::game_started, this, [this] {
     menus_->hide_main_menu(true);
@@ -42,6 +60,15 @@ void MainWindow::build() {
   // The screen's own colour under the menus (the match view paints over it).
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet("#Main { background-color: #191c24; }");
+}
+
+void MainWindow::add_pause_options_button() {
+  QWidget* panel = scene_->pause_panel();
+  pause_options_button_ = new QPushButton("options", panel);
+  pause_options_button_->setObjectName("PauseOptionsButton");
+  // Under resume, above the replay name.
+  if (auto* box = qobject_cast<QBoxLayout*>(panel->layout())) box->insertWidget(1, pause_options_button_);
+  connect(pause_options_button_, &QPushButton::clicked, menus_, &MenuLayer::show_options);
 }
 
 void MainWindow::detach_character_select(Global& global) {

@@ -5,8 +5,13 @@
 // A reload of the main scene builds a new MainWindow. The character select outlives it: before the
 // old window goes, detach_character_select takes the select out of it, and the new window's menus
 // take it over, so the characters loaded into it stay loaded.
+//
+// The main menu's replays button opens the replay browser (ReplayWindow), which plays the chosen
+// replay through the scene; the pause panel's options button opens the menus' options window.
 
 #include <QWidget>
+
+class QPushButton;
 
 namespace app {
 
@@ -14,6 +19,7 @@ class Global;
 class Hotkeys;
 class MainScene;
 class MenuLayer;
+class ReplayWindow;
 class UIManager;
 
 class MainWindow : public QWidget {
@@ -27,6 +33,8 @@ class MainWindow : public QWidget {
   // Null for a window made without the services.
   MainScene* scene() const { return scene_; }
   MenuLayer* menus() const { return menus_; }
+  ReplayWindow* replay_browser() const { return replays_; }
+  QPushButton* pause_options_button() const { return pause_options_button_; }
 
   // Takes the kept character select out of the window it is in, hidden, so that it outlives it.
   static void detach_character_select(Global& global);
@@ -37,10 +45,13 @@ class MainWindow : public QWidget {
  private:
   void build();
   void show_match_art();
+  void add_pause_options_button();
 
   Global* global_ = nullptr;
   MainScene* scene_ = nullptr;
   MenuLayer* menus_ = nullptr;
+  ReplayWindow* replays_ = nullptr;
+  QPushButton* pause_options_button_ = nullptr;
 };
 
 }  // namespace app

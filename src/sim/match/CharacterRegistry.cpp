@@ -45,6 +45,14 @@ std::string CharacterRegistry::character_display_name(std::string_view name) {
   return std::string(rest.substr(0, rest.find("__")));
 }
 
+std::string CharacterRegistry::shown_name(std::string_view name_or_path) const {
+  if (name_or_path.rfind("res://", 0) != 0) return character_display_name(name_or_path);
+  for (const Entry& e : entries_) {
+    if (e.second == name_or_path) return character_display_name(e.first);
+  }
+  return std::string(name_or_path.substr(name_or_path.find_last_of('/') + 1));
+}
+
 bool CharacterRegistry::has_character(std::string_view name) const {
   return name.empty() || !character_path(name).empty();
 }

@@ -30,6 +30,10 @@ class CharacterRegistry {
   std::string character_path(std::string_view name) const;
   // The part after the first "__" up to the next "__"; the name itself when it has no "__".
   static std::string character_display_name(std::string_view name);
+  // The name screens show for a character given by registry name or by scene path ("res://..."):
+  // the short name of the name, or of the first entry registered with the path; a path that nothing
+  // is registered with shows its last segment.
+  std::string shown_name(std::string_view name_or_path) const;
   // True for an empty name (no character chosen yet) and for any name character_path resolves.
   bool has_character(std::string_view name) const;
 

@@ -25,6 +25,21 @@ TEST(CharacterRegistryTest, DisplayNameIsThePartBetweenTheFirstTwoSeparators) {
   }
 }
 
+TEST(CharacterRegistryTest, ShownNameIsTheRegistryShortNameForANameOrAPath) {
+  CharacterRegistry registry;
+  registry.add("F-aa__Blade", "res://mods/aa/Blade");
+  struct Case {
+    std::string_view given, shown;
+  };
+  for (const Case& c :
+       {Case{"Ninja", "Ninja"}, Case{"F-aa__Blade", "Blade"},
+        Case{"res://characters/stickman/NinjaGuy", "Ninja"}, Case{"res://mods/aa/Blade", "Blade"},
+        // A scene nothing is registered with is named by its file.
+        Case{"res://characters/BaseChar", "BaseChar"}, Case{"", ""}}) {
+    EXPECT_EQ(registry.shown_name(c.given), c.shown) << c.given;
+  }
+}
+
 TEST(CharacterRegistryTest, PathPrefersTheExactNameThenTheFirstSameShortName) {
   CharacterRegistry registry;
   registry.add("F-aa__Blade", "res://mods/aa/Blade");

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/ui/menus/MatchControls.h"
+
 namespace app {
 
 namespace {
@@ -24,7 +26,7 @@ std::int64_t steady_usec() {
 TurnClocks::TurnClocks() : wall_clock_usec(steady_usec) {}
 
 void TurnClocks::set_turn_time(double time, bool minutes) {
-  turn_time = minutes ? time * 60.0 : time;
+  turn_time = MatchControls::turn_time_seconds(time, minutes);
   for (TurnClock& c : clocks_) c.wait_time = turn_time;
 }
 

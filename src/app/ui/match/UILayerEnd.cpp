@@ -8,6 +8,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/match/UILayer.h"
+#include "app/ui/menus/MatchControls.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
@@ -47,8 +48,8 @@ void UILayer::pause() {
 }
 
 bool UILayer::will_forfeit() const {
-  return online() && !spectating() && game_ && !game_->game_finished && !game_->forfeit_flag &&
-         !in_playback() && !forfeit_pressed;
+  return MatchControls::will_forfeit({spectating(), online(), game_ != nullptr, game_ && game_->game_finished,
+                                      game_ && game_->forfeit_flag, in_playback(), forfeit_pressed});
 }
 
 void UILayer::_on_quit_button_pressed() {

@@ -15,6 +15,7 @@
 #include "app/ui/menus/ButtonSoundPlayer.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/SelectionArt.h"
+#include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "app/view/PoseLibrary.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
@@ -56,7 +57,8 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
 
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("ScrollContainer");
-  scroll_->setGeometry(164, 50, 312, 196);
+  // Two rows of buttons show at once; the settings panel below needs the room for its rows.
+  scroll_->setGeometry(164, 50, 312, 120);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   container_ = new QWidget();
@@ -79,7 +81,7 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
 
   settings_slot_ = new QWidget(this);
   settings_slot_->setObjectName("GameSettingsPanelSlot");
-  settings_slot_->setGeometry(164, 250, 312, 74);
+  settings_slot_->setGeometry(164, 174, 312, 150);
 
   go_button_ = new QPushButton("start", this);
   go_button_->setObjectName("GoButton");
@@ -308,7 +310,8 @@ CharacterDisplayData CharacterSelect::get_display_data(const CharacterButton* bu
       engine::log_warning(LOG, "character \"" + button->text().toStdString() + "\" cannot be shown");
     return data;
   }
-  data.name = fighter->get_name();
+  // The registry's name, which the button carries: a scene's root may be named otherwise.
+  data.name = global_.characters().registry().shown_name(button->text().toStdString());
   data.portrait = portrait_for(button->character_scene()->path());
   if (fighter->use_extra_color_1) {
     data.use_extra_color_1 = true;
@@ -353,15 +356,7 @@ engine::Dictionary CharacterSelect::get_match_data() {
                             QRandomGenerator::system()->generate());
     data.set("seed", static_cast<std::int64_t>(seeded.generate()));
   }
-  engine::Dictionary settings;
-  if (settings_data) {
-    settings = settings_data();
-  } else {
-    settings.set("stage_width", DEFAULT_STAGE_WIDTH);
-  }
-  for (const auto& [key, value] : settings) {
-    if (!data.has(key)) data.set(key, value);
-  }
+  if (settings_data) GameSettingsPanelContainer::merge_into_match_data(data, settings_data());
   return data;
 }
 

@@ -8,8 +8,8 @@
 // scene takes it over (MenuLayer), so it is created, and scans for characters, once.
 //
 // The match settings panel is not part of this screen's code: its data comes through settings_data
-// (merged without replacing the screen's own keys) and its opening through settings_init; it sits in
-// settings_slot().
+// (only the panel's own keys are merged, so the screen's own are never replaced) and its opening
+// through settings_init; it sits in settings_slot().
 
 #include <functional>
 #include <map>
@@ -45,8 +45,6 @@ class CharacterSelect : public QWidget {
   static constexpr const char* P2_PROMPT = "P2 SELECT YOUR CHARACTER";
   static constexpr const char* ONLINE_PROMPT = "SELECT YOUR CHARACTER";
   static constexpr const char* BROKEN_NAME = "(broken)";
-  // The stage a match gets while no settings panel gives its data (a match needs one).
-  static constexpr std::int64_t DEFAULT_STAGE_WIDTH = 1100;
   static QColor p1_prompt_color() { return QColor(30, 144, 255); }
   static QColor p2_prompt_color() { return QColor(255, 64, 64); }
 
@@ -72,8 +70,8 @@ class CharacterSelect : public QWidget {
   // The per-frame step (the search bar's filter).
   void process_frame();
 
-  // The settings panel's data and opening (set by whoever places the panel). Without data the match
-  // takes the default stage width only.
+  // The settings panel's data and opening (set by whoever places the panel, MenuLayer); the match
+  // settings come from nowhere else.
   std::function<engine::Dictionary()> settings_data;
   std::function<void(bool singleplayer)> settings_init;
   QWidget* settings_slot() const { return settings_slot_; }

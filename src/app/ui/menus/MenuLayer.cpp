@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/shell/Global.h"
@@ -17,6 +18,7 @@
 #include "app/ui/menus/Credits.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/OptionsHandlers.h"
+#include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 
@@ -68,6 +70,7 @@ CharacterSelect* MenuLayer::take_over_character_select() {
   if (!kept) {
     auto* fresh = new CharacterSelect(global_, ui_, &window_);
     global_.character_select_node = fresh;
+    place_settings_panel(*fresh);
     return fresh;
   }
   kept->setParent(&window_);
@@ -78,6 +81,24 @@ CharacterSelect* MenuLayer::take_over_character_select() {
 }
 
 CharacterSelect* MenuLayer::character_select() const { return select_.data(); }
+
+void MenuLayer::place_settings_panel(CharacterSelect& select) {
+  // The panel is the select's child, so it lives as long as the select (across reloads) and keeps
+  // the settings the player set; the select reaches it only through these two functions.
+  QWidget* slot = select.settings_slot();
+  auto* panel = new GameSettingsPanelContainer(global_, slot);
+  auto* layout = new QVBoxLayout(slot);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(panel);
+  select.settings_data = [panel] { return panel->get_data(); };
+  select.settings_init = [panel](bool singleplayer) {
+    panel->init(singleplayer, GameSettingsPanelContainer::Online{});
+  };
+}
+
+GameSettingsPanelContainer* MenuLayer::settings_panel() const {
+  return select_ ? select_->settings_slot()->findChild<GameSettingsPanelContainer*>() : nullptr;
+}
 
 void MenuLayer::hide_main_menu(bool all) {
   if (all) {

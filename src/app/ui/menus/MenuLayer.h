@@ -1,7 +1,8 @@
 #pragma once
 // The menu side of the main scene's UI layer: the main menu with its background, the credits, the
-// options window with its handlers and the character select, which it takes over from the previous
-// main scene when one was kept across a reload (Global::character_select_node).
+// options window with its handlers and the character select with its match settings panel, which it
+// takes over from the previous main scene when one was kept across a reload
+// (Global::character_select_node).
 //
 // Its widgets live on the main scene's window, above the match layers. What the match interface
 // owns (pause panel, turn clocks, forfeit, zoom, prediction speed) is not here; the pause panel
@@ -22,6 +23,7 @@ class BgCircle;
 class ButtonSoundPlayer;
 class CharacterSelect;
 class Credits;
+class GameSettingsPanelContainer;
 class Global;
 class Hotkeys;
 class MainMenu;
@@ -54,6 +56,8 @@ class MenuLayer : public QObject {
   std::filesystem::path user_dir;
 
   CharacterSelect* character_select() const;
+  // The match settings panel in the character select's slot (made with the select, kept with it).
+  GameSettingsPanelContainer* settings_panel() const;
   MainMenu* main_menu() const { return menu_; }
   Credits* credits() const { return credits_; }
   OptionsContainer* options() const { return options_; }
@@ -68,6 +72,7 @@ class MenuLayer : public QObject {
 
  private:
   CharacterSelect* take_over_character_select();
+  void place_settings_panel(CharacterSelect& select);
 
   Global& global_;
   QWidget& window_;

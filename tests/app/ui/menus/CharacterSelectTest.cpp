@@ -46,8 +46,12 @@ TEST_F(CharacterSelectTest, ListsTheCachedCharactersInRegistryOrder) {
   for (CharacterButton* b : select_->buttons()) names.push_back(b->text().toStdString());
   EXPECT_EQ(names, (std::vector<std::string>{"Ninja", "Cowboy", "Wizard", "Robot", "Mutant"}));
   EXPECT_TRUE(select_->isVisible());
-  // The first character shows on P1's panel at once, with its portrait.
+  // The first character shows on P1's panel at once, with its portrait, by its registry name (every
+  // scene here is the base fighter, whose root is named otherwise).
   EXPECT_FALSE(select_->display(1)->character_portrait()->portrait().is_null());
+  EXPECT_EQ(select_->display(1)->character_label()->text(), "Ninja");
+  select_->buttons()[3]->click();
+  EXPECT_EQ(select_->display(1)->character_label()->text(), "Robot");
 }
 
 TEST_F(CharacterSelectTest, BothSidesChooseThenOneStartGivesOneMatch) {
@@ -88,6 +92,8 @@ TEST_F(CharacterSelectTest, SettingsJoinTheMatchDataWithoutReplacingItsOwnKeys) 
   settings.set("seed", "not a seed");
   settings.set("singleplayer", false);
   settings.set("stage_width", 900);
+  // Not a match setting: the panel's table decides what joins.
+  settings.set("replay", true);
   select_->settings_data = [settings] { return settings; };
   select_->init(true);
   button("Ninja")->click();
@@ -97,6 +103,7 @@ TEST_F(CharacterSelectTest, SettingsJoinTheMatchDataWithoutReplacingItsOwnKeys) 
   EXPECT_TRUE(ready_.front().get("seed").is_int());
   EXPECT_EQ(ready_.front().get("singleplayer"), engine::Variant(true));
   EXPECT_EQ(ready_.front().get("stage_width"), engine::Variant(900));
+  EXPECT_FALSE(ready_.front().has("replay"));
 }
 
 TEST_F(CharacterSelectTest, ReopeningStartsOverWithP1) {
