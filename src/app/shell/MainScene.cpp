@@ -26,11 +26,13 @@
 #include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
+#include "app/ui/hud/PlayerInfo.h"
 #include "app/ui/hud/ReplayControls.h"
 #include "app/ui/hud/ResimRequestScreen.h"
 #include "app/ui/match/UILayer.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
+#include "app/view/Portrait.h"
 #include "app/view/SpeedLines.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Files.h"
@@ -48,7 +50,6 @@ namespace app {
 namespace {
 
 constexpr const char* LOG = "Main";
-constexpr const char* BASE_FIGHTER_SCENE = "res://characters/BaseChar";
 constexpr std::size_t MAX_MATCH_FILE_BYTES = 4u << 20;
 
 engine::ClassRegistry& sim_classes() {
@@ -149,6 +150,13 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
     const ActionPanel* panel = action_panel(side);
     return panel && panel->isVisibleTo(panel->window());
   };
+  // Portraits face the middle; styles reach them through the fighter's sprite material.
+  hud_->set_portrait_provider([this](const sim::Fighter& fighter, std::int64_t side, bool /*styled*/) {
+    const Portrait portrait(poses_.for_scene(scene_of(character_name(match_data_, side))));
+    const int size = PlayerInfo::PORTRAIT_SIZE * 2;
+    return QPixmap::fromImage(
+        portrait.render(QSize(size, size), side == 2, portrait_material(fighter.view.material)));
+  });
   resim_prompt_ = new ResimRequestScreen(&window);
   resim_prompt_->move((Global::RESOLUTION_WIDTH - resim_prompt_->width()) / 2, 120);
   nudge_window_ = new NudgeWindow(&window);
@@ -326,23 +334,12 @@ void MainScene::free_game() {
 }
 
 const PoseLibrary* MainScene::poses_for(const std::string& character) {
-  std::string scene = character;
-  if (scene.rfind("res://", 0) != 0) {
-    scene = global_.characters().character_path(character);
-  }
-  if (scene.empty()) scene = BASE_FIGHTER_SCENE;
-  for (std::size_t i = 0; i < pose_cache_keys_.size(); ++i) {
-    if (pose_cache_keys_[i] == scene) return pose_cache_[i].get();
-  }
-  auto library = std::make_unique<PoseLibrary>();
-  std::string error = library->load_for_scene(resources_, scene);
-  // A character without a pose file of its own stands in the base fighter's poses.
-  if (!error.empty() && scene != BASE_FIGHTER_SCENE)
-    error = library->load_for_scene(resources_, BASE_FIGHTER_SCENE);
-  if (!error.empty()) engine::log_warning(LOG, "poses: " + error);
-  pose_cache_keys_.push_back(scene);
-  pose_cache_.push_back(std::move(library));
-  return pose_cache_.back().get();
+  return poses_.for_scene(scene_of(character)).get();
+}
+
+std::string MainScene::scene_of(const std::string& character) const {
+  if (character.rfind("res://", 0) == 0) return character;
+  return global_.characters().character_path(character);
 }
 
 void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) {

@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/view/PoseCache.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneTree.h"
@@ -186,6 +187,8 @@ class MainScene : public QObject {
   void update_debug_labels();
   void update_hud();
   const PoseLibrary* poses_for(const std::string& character);
+  // The scene path of a character given by registry name or by path (empty when unknown).
+  std::string scene_of(const std::string& character) const;
   void defer(std::function<void()> fn);
   void run_deferred();
   MainHooks* hooks() const { return mods_active_ ? hooks_ : nullptr; }
@@ -201,8 +204,7 @@ class MainScene : public QObject {
   engine::Node* ghost_viewport_ = nullptr;
   engine::Dictionary match_data_;
   bool singleplayer_ = true;
-  std::vector<std::unique_ptr<PoseLibrary>> pose_cache_;
-  std::vector<std::string> pose_cache_keys_;
+  PoseCache poses_{resources_};
   std::vector<std::function<void()>> deferred_;
   double physics_accum_ = 0.0;
   bool playback_rebuild_pending_ = false;

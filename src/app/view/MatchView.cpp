@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "app/view/FighterPainter.h"
+#include "app/view/QtColor.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 #include "sim/match/GhostPreview.h"
@@ -29,8 +30,6 @@ double real(sim::Fixed f) {
 }
 engine::Vector2 vec(sim::FixedVec2 v) { return {real(v.x), real(v.y)}; }
 engine::Vector2 vec(engine::Vector2i v) { return {static_cast<double>(v.x), static_cast<double>(v.y)}; }
-
-QColor qcolor(const engine::Color& c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
 
 // Zoom steps are added in binary floating point; equality within this is "no change".
 bool same_zoom(double a, double b) {
@@ -51,7 +50,7 @@ const std::string& state_name(const sim::BaseObj& obj) {
 }
 
 QColor side_color(std::int64_t side) {
-  return qcolor(side == 2 ? sim::Fighter::P2_COLOR : sim::Fighter::P1_COLOR);
+  return to_qcolor(side == 2 ? sim::Fighter::P2_COLOR : sim::Fighter::P1_COLOR);
 }
 
 }  // namespace
@@ -337,7 +336,7 @@ void MatchView::consume(const std::vector<sim::PresentationEvent>& events) {
         const FighterVisual* visual = visual_for(e.object);
         if (!visual) break;
         const engine::Variant tint = e.config.get("color");
-        QColor color = tint.is_color() ? qcolor(tint.as_color()) : QColor(255, 255, 255, 128);
+        QColor color = tint.is_color() ? to_qcolor(tint.as_color()) : QColor(255, 255, 255, 128);
         const std::int64_t life = std::max<std::int64_t>(1, std::llround(real(e.time) * 60.0));
         effects_.spawn_after_image(visual->skeleton, vec(e.position), static_cast<int>(e.facing), color,
                                    life);
@@ -658,10 +657,10 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
     if (!f || !f->view.sprite_visible) continue;
     const FighterVisual& v = visuals[side - 1];
     FighterColors colors;
-    colors.fill = qcolor(f->view.material.color);
+    colors.fill = to_qcolor(f->view.material.color);
     colors.fill.setAlphaF(1.0);
     colors.outline =
-        f->view.material.use_outline ? qcolor(f->view.material.outline_color) : QColor(16, 16, 24);
+        f->view.material.use_outline ? to_qcolor(f->view.material.outline_color) : QColor(16, 16, 24);
     colors.opacity = f->view.opacity;
     if (ghost) {
       // A pale outline sets the preview apart from the live fighter it overlaps.
@@ -718,7 +717,7 @@ void MatchView::draw_marks(QPainter& p, double /*scale*/) const {
       const double top = s.y - 44.0 / camera_.zoom - 34.0;
       p.setPen(QColor(0, 0, 0, 180));
       p.drawText(QRectF(s.x - 39, top + 1, 80, 34), Qt::AlignHCenter | Qt::AlignBottom, text);
-      p.setPen(qcolor(f->view.material.color));
+      p.setPen(to_qcolor(f->view.material.color));
       p.drawText(QRectF(s.x - 40, top, 80, 34), Qt::AlignHCenter | Qt::AlignBottom, text);
     }
   }

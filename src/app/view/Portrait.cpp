@@ -6,8 +6,24 @@
 
 #include "app/view/FighterPainter.h"
 #include "app/view/PoseLibrary.h"
+#include "app/view/QtColor.h"
+#include "sim/fighter/FighterView.h"
 
 namespace app {
+
+PortraitMaterial portrait_material(const sim::SpriteMaterial& sprite) {
+  PortraitMaterial m;
+  m.color = to_qcolor(sprite.color);
+  m.use_extra_color_1 = sprite.use_extra_color_1;
+  m.use_extra_color_2 = sprite.use_extra_color_2;
+  m.extra_replace_color_1 = to_qcolor(sprite.extra_replace_color_1);
+  m.extra_replace_color_2 = to_qcolor(sprite.extra_replace_color_2);
+  m.extra_color_1 = to_qcolor(sprite.extra_color_1);
+  m.extra_color_2 = to_qcolor(sprite.extra_color_2);
+  m.outline_color = to_qcolor(sprite.outline_color);
+  m.use_outline = sprite.use_outline;
+  return m;
+}
 
 void Portrait::paint(QPainter& painter, const QRectF& target, bool mirrored,
                      const PortraitMaterial& material) const {

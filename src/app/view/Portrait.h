@@ -14,6 +14,10 @@
 
 class QPainter;
 
+namespace sim {
+struct SpriteMaterial;
+}
+
 namespace app {
 
 class PoseLibrary;
@@ -31,6 +35,9 @@ struct PortraitMaterial {
   bool use_outline = false;
   bool operator==(const PortraitMaterial&) const = default;
 };
+
+// A fighter's sprite material as its portrait's.
+PortraitMaterial portrait_material(const sim::SpriteMaterial& sprite);
 
 class Portrait {
  public:

@@ -8,6 +8,7 @@
 
 #include "app/shell/Global.h"
 #include "app/ui/menus/FullArtManager.h"
+#include "app/view/QtColor.h"
 
 namespace app {
 
@@ -98,8 +99,7 @@ void CharacterDisplay::_on_style_selected(const engine::Variant& style) {
     const auto color = [&](const char* key, QColor& out, bool* use) {
       const engine::Variant v = d.get(key);
       if (!v.is_color()) return;
-      const engine::Color& c = v.as_color();
-      out = QColor::fromRgbF(c.r, c.g, c.b, c.a);
+      out = to_qcolor(v.as_color());
       if (use) *use = true;
     };
     color("character_color", m.color, nullptr);

@@ -17,6 +17,7 @@
 #include "app/ui/menus/SelectionArt.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "app/view/PoseLibrary.h"
+#include "app/view/QtColor.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 
@@ -28,7 +29,6 @@ constexpr const char* LOG = "CharacterSelect";
 constexpr const char* BASE_FIGHTER_SCENE = "res://characters/BaseChar";
 constexpr int GRID_COLUMNS = 3;
 
-QColor to_qcolor(const engine::Color& c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
 engine::Color to_color(const QColor& c) { return {c.redF(), c.greenF(), c.blueF(), c.alphaF()}; }
 
 const sim::Fighter* fighter_of(const CharacterButton* button) {

@@ -2,13 +2,12 @@
 
 #include <QPainter>
 
+#include "app/view/QtColor.h"
 #include "sim/fighter/FighterConstants.h"
 
 namespace app {
 
 namespace {
-
-QColor to_qcolor(const engine::Color& c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
 
 // A colour entry of a dictionary; `fallback` when it is absent, nil or not a colour.
 QColor color_of(const engine::Dictionary& d, const char* key, const QColor& fallback) {

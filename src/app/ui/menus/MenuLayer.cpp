@@ -1,9 +1,6 @@
 #include "app/ui/menus/MenuLayer.h"
 
-#include <system_error>
-
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -11,6 +8,7 @@
 #include <QWidget>
 
 #include "app/shell/Global.h"
+#include "app/ui/FolderOpener.h"
 #include "app/ui/OptionsContainer.h"
 #include "app/ui/menus/BgCircle.h"
 #include "app/ui/menus/ButtonSoundPlayer.h"
@@ -20,18 +18,13 @@
 #include "app/ui/menus/OptionsHandlers.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "engine/Files.h"
-#include "engine/Log.h"
 
 namespace app {
-
-namespace {
-constexpr const char* LOG = "Menus";
-}
 
 MenuLayer::MenuLayer(Global& global, QWidget& window, Hotkeys* hotkeys, UIManager* ui, QObject* parent)
     : QObject(parent), global_(global), window_(window), ui_(ui) {
   setObjectName("MenuLayer");
-  open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  open_url = platform_url_opener();
 
   circles_ = new BgCircle(global_, &window_);
   circles_->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
@@ -128,12 +121,7 @@ void MenuLayer::_on_singleplayer_pressed() {
 }
 
 void MenuLayer::open_replay_folder() {
-  const std::filesystem::path folder = (user_dir.empty() ? engine::user_data_dir() : user_dir) / "replay";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) engine::log_warning(LOG, "cannot make " + folder.string() + ": " + ec.message());
-  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(folder.string()));
-  if (!open_url || !open_url(url)) engine::log_warning(LOG, "cannot show " + folder.string());
+  show_folder((user_dir.empty() ? engine::user_data_dir() : user_dir) / "replay", open_url);
 }
 
 void MenuLayer::_on_quit_program_button_pressed() { QCoreApplication::quit(); }

@@ -14,7 +14,8 @@
 #include <QObject>
 #include <QPointer>
 
-class QUrl;
+#include "app/ui/FolderOpener.h"
+
 class QWidget;
 
 namespace app {
@@ -51,7 +52,7 @@ class MenuLayer : public QObject {
   void process_frame();
 
   // How a folder is shown; the system's opener unless replaced (tests).
-  std::function<bool(const QUrl&)> open_url;
+  UrlOpener open_url;
   // Where the per-user data lives; the user data folder unless given.
   std::filesystem::path user_dir;
 

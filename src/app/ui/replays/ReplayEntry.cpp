@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sim/match/CharacterRegistry.h"
+
 namespace app {
 
 namespace {
@@ -31,11 +33,9 @@ std::string detect_category(const std::filesystem::path& full_path) {
 
 std::string shown_character_name(const std::optional<std::string>& name) {
   if (!name) return "?";
-  const std::size_t first = name->find("__");
-  if (first == std::string::npos) return *name;
-  const std::size_t start = first + 2;
-  const std::size_t second = name->find("__", start);
-  return name->substr(start, second == std::string::npos ? std::string::npos : second - start);
+  // Mod characters carry their short name in the registry name; built-in ones may come as paths.
+  static const sim::CharacterRegistry built_in;
+  return built_in.shown_name(*name);
 }
 
 void apply_replay_record(ReplayEntry& entry, const engine::Dictionary& match_data,

@@ -46,8 +46,8 @@ struct ReplayEntry {
 // else "manual".
 std::string detect_category(const std::filesystem::path& full_path);
 
-// How a side's character shows in the matchup: "?" for none, the short name of a custom character
-// (between the first and the second "__"), the name itself otherwise.
+// How a side's character shows in the matchup: "?" for none, else the name screens show for it
+// (sim::CharacterRegistry::shown_name over the built-in characters).
 std::string shown_character_name(const std::optional<std::string>& name);
 
 // Fills version, matchup and the missing-character flag from a replay's match record and marks the

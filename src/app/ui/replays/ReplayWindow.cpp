@@ -1,7 +1,6 @@
 #include "app/ui/replays/ReplayWindow.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -14,6 +13,7 @@
 
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
+#include "app/ui/FolderOpener.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/replay/Version.h"
 
@@ -141,12 +141,7 @@ ReplayWindow::ReplayWindow(Global& global, sim::ReplayManager& replays, QWidget*
   connect(sorter_, &QPushButton::clicked, this, &ReplayWindow::_on_sorter_pressed);
   connect(sort_invert_, &QCheckBox::toggled, this, &ReplayWindow::_on_sort_invert_toggled);
   connect(cancel_button_, &QPushButton::clicked, this, &ReplayWindow::_on_cancel_pressed);
-  connect(open_folder_button_, &QPushButton::clicked, this, [this] {
-    const std::filesystem::path folder = replays_.folders().root;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(qt(folder.string())));
-  });
+  connect(open_folder_button_, &QPushButton::clicked, this, [this] { show_folder(replays_.folders().root); });
   connect(missing_confirm_, &QPushButton::clicked, this, &ReplayWindow::_on_missing_confirm);
   connect(missing_cancel_, &QPushButton::clicked, this, &ReplayWindow::_on_missing_cancel);
   connect(old_version_confirm_, &QPushButton::clicked, this, &ReplayWindow::_on_old_version_confirm);

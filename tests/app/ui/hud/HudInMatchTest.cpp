@@ -16,6 +16,7 @@
 #include "app/shell/MainScene.h"
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/HudPalette.h"
+#include "app/ui/hud/PlayerInfo.h"
 #include "app/ui/hud/ResimRequestScreen.h"
 #include "app/view/MatchFixture.h"
 #include "sim/fighter/Fighter.h"
@@ -111,6 +112,20 @@ TEST_F(HudInMatchTest, TheScreenShowsBothHealthBarsBothSuperMetersAndTheClock) {
     for (int x = clock.left(); x <= clock.right(); ++x)
       chalk += test::near_color(image.pixel(x, y), hud::CHALK, 30);
   EXPECT_GT(chalk, 20);
+}
+
+TEST_F(HudInMatchTest, BothInfoPanelsShowTheFightersPortrait) {
+  for (std::int64_t side : {1, 2}) {
+    SCOPED_TRACE(side);
+    const PlayerInfo* panel = hud().info_panel(side);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->portrait().isNull());
+    const QImage image = panel->portrait().toImage();
+    int figure = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) figure += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(figure, image.width() * image.height() / 20) << "the portrait draws the figure";
+  }
 }
 
 TEST_F(HudInMatchTest, TheMainSceneHoldsAHiddenResyncPrompt) {

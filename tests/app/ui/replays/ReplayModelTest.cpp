@@ -14,6 +14,7 @@
 #include "app/ui/replays/ReplayFilter.h"
 #include "app/ui/replays/ReplayList.h"
 #include "app/ui/replays/ReplaySort.h"
+#include "sim/match/CharacterRegistry.h"
 #include "sim/replay/ReplayManager.h"
 
 namespace app {
@@ -44,6 +45,8 @@ TEST(ReplayEntryTest, ShownNamesOfCharacters) {
   EXPECT_EQ(shown_character_name("Ninja"), "Ninja");
   EXPECT_EQ(shown_character_name("F-1a2b__Gunner"), "Gunner");
   EXPECT_EQ(shown_character_name("F-1a2b__Gunner__v2"), "Gunner");
+  EXPECT_EQ(shown_character_name(sim::CharacterRegistry().character_path("Ninja")), "Ninja");
+  EXPECT_EQ(shown_character_name("res://characters/BaseChar"), "BaseChar");
 }
 
 TEST(ReplayEntryTest, TheRecordGivesVersionMatchupAndMissingCharacters) {
