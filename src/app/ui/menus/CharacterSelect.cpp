@@ -16,7 +16,6 @@
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/SelectionArt.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
-#include "app/view/PoseLibrary.h"
 #include "app/view/QtColor.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
@@ -26,7 +25,6 @@ namespace app {
 namespace {
 
 constexpr const char* LOG = "CharacterSelect";
-constexpr const char* BASE_FIGHTER_SCENE = "res://characters/BaseChar";
 constexpr int GRID_COLUMNS = 3;
 
 engine::Color to_color(const QColor& c) { return {c.redF(), c.greenF(), c.blueF(), c.alphaF()}; }
@@ -325,14 +323,7 @@ CharacterDisplayData CharacterSelect::get_display_data(const CharacterButton* bu
 }
 
 Portrait CharacterSelect::portrait_for(const std::string& scene_path) {
-  if (auto found = poses_.find(scene_path); found != poses_.end()) return Portrait(found->second);
-  auto library = std::make_shared<PoseLibrary>();
-  std::string error = library->load_for_scene(resources_, scene_path);
-  // A character without a pose file of its own stands in the base fighter's poses.
-  if (!error.empty()) error = library->load_for_scene(resources_, BASE_FIGHTER_SCENE);
-  if (!error.empty()) engine::log_warning(LOG, "poses: " + error);
-  poses_.emplace(scene_path, library);
-  return Portrait(library);
+  return Portrait(poses_.for_scene(scene_path));
 }
 
 void CharacterSelect::_on_style_selected(const engine::Variant& style, int player_id) {

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include "app/ui/menus/CharacterDisplay.h"
+#include "app/view/PoseCache.h"
 #include "engine/ResourceTree.h"
 #include "engine/Variant.h"
 
@@ -33,7 +34,6 @@ class BetterSearchBar;
 class ButtonSoundPlayer;
 class CharacterButton;
 class Global;
-class PoseLibrary;
 class SelectionArt;
 class UIManager;
 
@@ -107,7 +107,7 @@ class CharacterSelect : public QWidget {
   Global& global_;
   UIManager* ui_ = nullptr;
   engine::ResourceTree resources_;
-  std::map<std::string, std::shared_ptr<const PoseLibrary>, std::less<>> poses_;
+  PoseCache poses_{resources_};
   bool singleplayer_ = true;
   int current_player_ = 1;
   engine::Dictionary selected_characters_;
