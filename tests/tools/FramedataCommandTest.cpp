@@ -148,7 +148,7 @@ TEST_F(FramedataCommandTest, BadUsageAndBadScenesExitWithTwo) {
       {{"res://characters/Broken"}, broken + "\n"},
       {{"res://characters/Missing"}, "res://characters/Missing.json"},
       // A registered character reaches the loader under its scene path.
-      {{"Ninja"}, "res://characters/stickman/NinjaGuy.json"},
+      {{"Ninja"}, "res://characters/stickman/Stickman.json"},
       {{"res://objects/Rock"}, "is not a fighter scene"},
   };
   for (const Case& c : cases) {

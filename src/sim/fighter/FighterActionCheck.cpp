@@ -110,6 +110,10 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
     return ActionCheck::refuse(fault);
   }
   if (std::string fault = extra_fault(extra); !fault.empty()) return ActionCheck::refuse(fault);
+  if (extra.is_dictionary()) {
+    if (std::string fault = fighter.character_extra_fault(extra.as_dictionary()); !fault.empty())
+      return ActionCheck::refuse(fault);
+  }
   return ActionCheck::accept();
 }
 

@@ -18,7 +18,8 @@
 //   "y" in -100..100;
 // - its extra is none or a dictionary whose "DI" is {x, y} of whole numbers in -100..100, whose
 //   "reverse" and "feint" are flags, whose "prediction" is a whole number of -1 or more, and whose
-//   other keys (the character's own options) have the widget shape.
+//   other keys (the character's own options) have the widget shape and pass the character's own
+//   check of its declared options (character_extra_fault).
 
 #include <string>
 #include <string_view>
