@@ -28,6 +28,8 @@ class NinjaMatch {
   stickman::Ninja& ninja() { return *static_cast<stickman::Ninja*>(game_->get_player(1)); }
   sim::Fighter& opponent() { return *game_->get_player(2); }
   engine::SceneLoader& loader() { return loader_; }
+  engine::Node& root() { return tree_.get_root(); }
+  void end_frame() { tree_.end_frame(); }
 
   // Frames until both turns are open; false when the match ended or stopped first.
   bool until_turns();

@@ -17,7 +17,14 @@ class HitGrabFollowup : public sim::ThrowState {
 
   sim::StateResult _frame_0();
   sim::StateResult _frame_6();
+  sim::StateResult _enter() override;
+  sim::StateResult _tick() override;
   void _on_hit_something(sim::BaseObj& obj, sim::ObjectHitbox& hitbox) override;
+
+ private:
+  // The throw's release is its hit: the bleed rule is applied once, on the tick it lands.
+  void on_landed();
+  bool landed_ = false;
 };
 
 }  // namespace characters::stickman

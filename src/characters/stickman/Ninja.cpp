@@ -131,19 +131,16 @@ void Ninja::stack_move_in_combo(const std::string& move_name) {
 
 void Ninja::on_roll_started() { detach(); }
 
-void Ninja::tick_before() {
-  turn_opened_busy = busy_interrupt;
-  Fighter::tick_before();
-}
-
 void Ninja::process_extra(const Variant& extra) {
   const FixedVec2 kept_vel{chara.get_vel_x(), chara.get_vel_y()};
   Fighter::process_extra(extra);
   if (!extra.is_dictionary()) return;
   const Dictionary& options = extra.as_dictionary();
   if (flag(options, "explode")) explode_sticky_bomb();
-  // A fighter busy in its move keeps its pull as it was; a pull only holds on a locked hook.
-  if (const Variant* pull = options.find("pull"); pull && pull->is_bool() && !turn_opened_busy)
+  // The turn step has cleared busy_interrupt before the options are read, and a replay opens no
+  // turns to set it, so the pull is taken as recorded whatever the turn was; the panel keeps the
+  // toggle hidden in a busy turn. A pull only holds on a locked hook.
+  if (const Variant* pull = options.find("pull"); pull && pull->is_bool() && !busy_interrupt)
     pulling = pull->as_bool() && hook_locked();
   if (flag(options, "detach")) {
     if (pulling) {

@@ -36,7 +36,6 @@ class Ninja : public sim::Fighter, public NinjaConstants, public NinjaFields {
   void on_got_hit() override;
   void stack_move_in_combo(const std::string& move_name) override;
   void on_roll_started() override;
-  void tick_before() override;
   void process_extra(const engine::Variant& extra) override;
   void tick() override;
   void on_state_interruptable(sim::StateInterface& state) override;

@@ -41,9 +41,6 @@ struct NinjaFields {
   std::int64_t detach_delay = 0;
   bool cancel_opponent_hitstun_pending = false;
   std::int64_t cancel_opponent_hitstun_countdown = -1;
-  // Whether the turn that is being taken opened in a busy interrupt: the turn step clears the
-  // fighter's flag before the turn options are read, so it is kept here first.
-  bool turn_opened_busy = false;
 };
 
 }  // namespace characters::stickman
