@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "characters/stickman/Ninja.h"
 #include "engine/ResourceTree.h"
@@ -19,7 +21,7 @@ namespace characters::test {
 class NinjaMatch {
  public:
   // P1 is the ninja; P2 the ninja too, or the base fighter.
-  explicit NinjaMatch(bool ninja_opponent = true, std::int64_t seed = 1);
+  explicit NinjaMatch(bool ninja_opponent = true, std::int64_t seed = 1, std::int64_t game_length = 3000);
   ~NinjaMatch();
   NinjaMatch(const NinjaMatch&) = delete;
   NinjaMatch& operator=(const NinjaMatch&) = delete;
@@ -38,6 +40,14 @@ class NinjaMatch {
                           const engine::Variant& extra = {});
   // One physics frame.
   void frame();
+  // Plays both sides' records turn by turn (then "Continue") to the end of the match: the whole-match
+  // state hash every `every` ticks and at the end, and the records a fighter refused.
+  struct Played {
+    std::vector<std::pair<std::int64_t, std::uint32_t>> points;
+    std::vector<std::string> refusals;
+  };
+  Played play(const std::vector<engine::Dictionary>& p1, const std::vector<engine::Dictionary>& p2,
+              std::int64_t every);
   // Frames until the match has simulated n more ticks.
   void ticks(std::int64_t n);
 

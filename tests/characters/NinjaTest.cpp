@@ -149,6 +149,35 @@ TEST(NinjaBleed, TenHitsOfTwoTheFirstOnTheEighthTick) {
   EXPECT_EQ(match.opponent().hp, hp - 20);
 }
 
+TEST(NinjaUppercut, ANeutralHitFreesTheOpponentTwoTicksAfterTheNinjaCanAct) {
+  NinjaMatch match(false);
+  ASSERT_TRUE(match.until_turns());
+  stickman::Ninja& ninja = match.ninja();
+  ninja.set_pos(std::int64_t{-12}, std::int64_t{0});
+  match.opponent().set_pos(std::int64_t{12}, std::int64_t{0});
+  ASSERT_TRUE(match.submit("Uppercut"));
+  bool armed = false;
+  std::int64_t ready = -1;
+  for (int i = 0; i < 80 && ready < 0; ++i) {
+    match.ticks(1);
+    armed = armed || ninja.cancel_opponent_hitstun_pending;
+    if (ninja.cancel_opponent_hitstun_countdown >= 0) ready = match.game().current_tick;
+  }
+  ASSERT_TRUE(armed);
+  ASSERT_GE(ready, 0);
+  // The ninja could act on the tick the countdown started (2, already down to 1 by the ninja's tick).
+  EXPECT_EQ(ninja.cancel_opponent_hitstun_countdown, 1);
+  EXPECT_TRUE(match.opponent().is_in_hurt_state());
+  match.ticks(1);
+  EXPECT_TRUE(ninja.cancel_opponent_hitstun_pending);
+  match.ticks(1);
+  EXPECT_FALSE(ninja.cancel_opponent_hitstun_pending);
+  EXPECT_EQ(ninja.cancel_opponent_hitstun_countdown, -1);
+  EXPECT_EQ(match.opponent().combo_count, 0);
+  EXPECT_EQ(match.opponent().hitlag_ticks, 0);
+  EXPECT_TRUE(match.opponent().state_interruptable);
+}
+
 TEST(NinjaTurnOptions, OutOfRangeOptionsAreRefused) {
   NinjaMatch match;
   ASSERT_TRUE(match.until_turns());
