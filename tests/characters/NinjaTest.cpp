@@ -194,6 +194,32 @@ TEST(NinjaTurnOptions, OutOfRangeOptionsAreRefused) {
   EXPECT_TRUE(sim::check_action(match.ninja(), "Jab", {}, release_right(), sim::ActionSource::Peer));
 }
 
+TEST(NinjaMoveData, OutOfRangeDataIsRefused) {
+  NinjaMatch match;
+  ASSERT_TRUE(match.until_turns());
+  match.ninja().supers_available = 1;
+  const Dictionary right{{"x", std::int64_t{100}}, {"y", std::int64_t{0}}};
+  struct Case {
+    const char* move;
+    engine::Variant data;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"HitGrab", Dictionary{{"x", std::int64_t{100}}}, true},
+      {"HitGrab", Dictionary{{"x", std::int64_t{101}}}, false},
+      {"QuickSlash", Dictionary{{"Attack", std::int64_t{3}}, {"Direction", right}}, true},
+      {"QuickSlash", Dictionary{{"Attack", std::int64_t{4}}, {"Direction", right}}, false},
+      {"Fireball", Dictionary{{"x", std::int64_t{100}}, {"y", std::int64_t{-101}}}, false},
+      {"Summon", Dictionary{{"x", std::int64_t{2}}, {"y", std::int64_t{0}}}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        static_cast<bool>(sim::check_action(match.ninja(), c.move, c.data, {}, sim::ActionSource::Peer)),
+        c.ok)
+        << c.move << " " << c.data.to_display_string();
+  }
+}
+
 TEST(NinjaSummon, DirectionMustMatchTheAvailableSummon) {
   NinjaMatch match;
   ASSERT_TRUE(match.until_turns());
