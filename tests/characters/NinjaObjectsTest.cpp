@@ -12,6 +12,7 @@
 #include "characters/stickman/Stackriken.h"
 #include "characters/stickman/StickyBomb.h"
 #include "characters/stickman/SwapPlaces.h"
+#include "sim/fighter/FighterActionCheck.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/object/StateInterface.h"
 
@@ -96,6 +97,24 @@ TEST(NinjaStickyBomb, AttachesAfterThreeTicksNearAndNeverToAnInvulnerableOpponen
           << "tick " << tick << ", invulnerable " << invulnerable;
     }
   }
+}
+
+TEST(NinjaStickyBomb, TheBombGrabPlantsAnAttachedBombAndWaitsForTheLastOne) {
+  NinjaMatch match(false);
+  ASSERT_TRUE(match.until_turns());
+  Ninja& ninja = match.ninja();
+  ninja.bomb_thrown = true;
+  EXPECT_FALSE(sim::check_action(ninja, "StickyBombGrab", {}, {}, sim::ActionSource::Peer));
+  ninja.bomb_thrown = false;
+  ninja.set_pos(std::int64_t{-10}, std::int64_t{0});
+  match.opponent().set_pos(std::int64_t{10}, std::int64_t{0});
+  ASSERT_TRUE(match.submit("StickyBombGrab"));
+  match.ticks(45);
+  const std::vector<StickyBomb*> bombs = all_of<StickyBomb>(match.game());
+  ASSERT_EQ(bombs.size(), 1u);
+  EXPECT_TRUE(bombs[0]->attached);
+  EXPECT_TRUE(ninja.bomb_thrown);
+  EXPECT_EQ(ninja.bomb_projectile, bombs[0]->obj_name);
 }
 
 TEST(NinjaHook, LetsGoOfTerrainAfter90TicksAndOfAnObjectAfter120) {

@@ -57,6 +57,8 @@ class Ninja : public sim::Fighter, public NinjaConstants, public NinjaFields {
   StickyBomb* bomb() const;
   bool hook_active() const { return hook() != nullptr; }
   bool hook_locked() const;
+  // A sticky bomb may be thrown or planted: none is out and some are left.
+  bool bomb_ready() const { return !bomb_thrown && sticky_bombs_left > 0; }
   // Whether a release may be ordered now: a store to release and a bar to pay for it.
   bool can_release() const;
 

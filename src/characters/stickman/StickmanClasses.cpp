@@ -83,6 +83,7 @@ void register_fighter(engine::ClassRegistry& registry) {
       .property("detach_delay", &Ninja::detach_delay)
       .property("cancel_opponent_hitstun_pending", &Ninja::cancel_opponent_hitstun_pending)
       .property("cancel_opponent_hitstun_countdown", &Ninja::cancel_opponent_hitstun_countdown)
+      .method("bomb_ready", &Ninja::bomb_ready)
       .method("explode_sticky_bomb", &Ninja::explode_sticky_bomb)
       .method("detach", &Ninja::detach)
       .method("super_fall_detach", &Ninja::super_fall_detach)

@@ -40,7 +40,7 @@ sim::StateResult StickyBombState::_tick() {
 
 bool StickyBombState::is_usable() const {
   const Ninja* n = host ? ninja_owner(*host) : nullptr;
-  return CharacterState::is_usable() && n && !n->bomb_thrown && n->sticky_bombs_left > 0;
+  return CharacterState::is_usable() && n && n->bomb_ready();
 }
 
 }  // namespace characters::stickman
