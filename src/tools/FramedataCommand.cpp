@@ -12,7 +12,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/Utils.h"
 #include "engine/Variant.h"
-#include "sim/SimLibrary.h"
+#include "characters/CharacterClasses.h"
 #include "sim/match/CharacterRegistry.h"
 
 namespace tools {
@@ -124,7 +124,7 @@ int print_framedata(const std::string& scene, const engine::ResourceTree& resour
     return usage_error(err, "unknown character \"" + scene + "\" (give a registered name or a res:// path)");
   }
   engine::ClassRegistry& registry = engine::ClassRegistry::global();
-  sim::register_all_sim_classes(registry);
+  characters::register_character_classes(registry);
   engine::SceneLoader loader(resources, registry);
   const engine::SceneResult loaded = loader.load(path);
   if (!loaded) {

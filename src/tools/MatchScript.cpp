@@ -8,7 +8,7 @@
 #include "engine/Files.h"
 #include "engine/FolderMount.h"
 #include "engine/Json.h"
-#include "sim/SimLibrary.h"
+#include "characters/CharacterClasses.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/object/StateInterface.h"
 #include "sim/replay/ReplayFrames.h"
@@ -20,7 +20,7 @@ namespace {
 
 engine::ClassRegistry& sim_classes() {
   engine::ClassRegistry& registry = engine::ClassRegistry::global();
-  sim::register_all_sim_classes(registry);
+  characters::register_character_classes(registry);
   return registry;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/RandomPlay.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -126,6 +128,18 @@ engine::Dictionary RandomPlay::pick(const sim::Game& game, std::int64_t side) {
   extra.set("reverse", move && move->reversible && move->flip_allowed() && rng_.coin_flip());
   extra.set("feint", move && move->can_feint() && rng_.coin_flip());
   extra.set("prediction", game.prediction_enabled ? rng_.randi_range(-1, MAX_PREDICTION) : std::int64_t{-1});
+  // The character's own options, drawn like a data panel's widgets.
+  if (fighter) {
+    const engine::Variant declared = fighter->character_extra_options();
+    if (!declared.is_nil()) {
+      std::string error;
+      if (const std::optional<sim::MoveOptions> options = sim::MoveOptions::from_variant(declared, &error)) {
+        const bool in_combo = fighter->combo_count > 0;
+        for (const sim::MoveOption& option : options->widgets())
+          extra.set(option.name, draw_value(option, in_combo));
+      }
+    }
+  }
   return engine::Dictionary{{"action", action}, {"data", data}, {"extra", extra}};
 }
 

@@ -147,8 +147,6 @@ TEST_F(FramedataCommandTest, BadUsageAndBadScenesExitWithTwo) {
       {{"NoSuchGuy"}, "unknown character \"NoSuchGuy\""},
       {{"res://characters/Broken"}, broken + "\n"},
       {{"res://characters/Missing"}, "res://characters/Missing.json"},
-      // A registered character reaches the loader under its scene path.
-      {{"Ninja"}, "res://characters/stickman/NinjaGuy.json"},
       {{"res://objects/Rock"}, "is not a fighter scene"},
   };
   for (const Case& c : cases) {
@@ -160,6 +158,10 @@ TEST_F(FramedataCommandTest, BadUsageAndBadScenesExitWithTwo) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << what << "\nstderr: " << r.err;
   }
   EXPECT_EQ(run({"res://characters/Broken"}).err, broken + "\n");
+  // A registered character reaches the loader under its scene path.
+  const Run ninja = run({"Ninja"});
+  EXPECT_EQ(ninja.code, 0) << ninja.err;
+  EXPECT_NE(ninja.out.find("\nQuickSlash\tQuickSlash\t"), std::string::npos);
 }
 
 TEST_F(FramedataCommandTest, HelpDescribesEveryColumn) {

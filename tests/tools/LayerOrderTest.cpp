@@ -167,7 +167,8 @@ TEST(LayerOrderTableTest, TheLongestPathDecidesAndTheRootFilesHaveTheirOwnPlace)
       {"engine/Node.h", "engine"},
       {"app/shell/Global.h", "app"},
       {"sim/Other.h", ""},
-      {"characters/robo/Robot.h", ""},
+      {"characters/robo/Robot.h", "characters"},
+      {"tools/RandomPlay.h", "tools"},
   };
   for (const auto& [path, layer] : cases) {
     const Layer* found = order.layer_of(path);

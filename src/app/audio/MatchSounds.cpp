@@ -29,6 +29,10 @@ constexpr Mapping MAPPINGS[] = {
     {"Ex", "hit_heavy"},
     {"Jump", "jump"},
     {"Dash", "dash"},
+    {"Swish", "whiff"},
+    {"HookSound", "hook_throw"},
+    {"GrapplingHook", "hook_throw"},
+    {"DetachSound", "hook_detach"},
 };
 
 // "Block2" -> "Block"; names without a trailing number stay as they are.

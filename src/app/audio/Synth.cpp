@@ -232,6 +232,23 @@ Buffer whiff() {
   return b;
 }
 
+// A thrown chain: a rising metallic ring over a short rush of air.
+Buffer hook_throw() {
+  Buffer b = make_buffer(0.25);
+  add_swell_noise(b, 83, 0.05, 0.4, 0.35);
+  add_chirp(b, 0, 0.18, 900, 1700, 0.05, 0.25, 0.002, 0.06);
+  for (double f : {2600.0, 3900.0}) add_tone(b, 0.02, 0.2, f, 0.08, 0.001, 0.05);
+  return b;
+}
+
+// The chain let go: a dry snap, then a falling ring.
+Buffer hook_detach() {
+  Buffer b = make_buffer(0.2);
+  add_noise(b, 0, 0.03, 89, 0.2, 0.05, 0.45, 0.001, 0.008);
+  add_chirp(b, 0.01, 0.16, 1500, 700, 0.04, 0.2, 0.001, 0.05);
+  return b;
+}
+
 Buffer dash() {
   Buffer b = make_buffer(0.16);
   add_swell_noise(b, 59, 0.05, 0.5, 0.6);
@@ -364,6 +381,8 @@ constexpr Entry SOUNDS[] = {
     {"jump", jump, false},
     {"land", land, false},
     {"dash", dash, false},
+    {"hook_throw", hook_throw, false},
+    {"hook_detach", hook_detach, false},
     {"timer_tick", timer_tick, false},
     {"timer_low", timer_low, false},
     {"turn_ready", turn_ready, false},

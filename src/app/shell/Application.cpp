@@ -23,7 +23,7 @@
 #include "engine/Log.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
-#include "sim/SimLibrary.h"
+#include "characters/CharacterClasses.h"
 #include "sim/replay/Version.h"
 
 namespace app {
@@ -37,7 +37,7 @@ Application::Application(QObject* parent) : QObject(parent) {
   QCoreApplication::setApplicationVersion(
       QString::fromUtf8(sim::VERSION.data(), static_cast<qsizetype>(sim::VERSION.size())));
   engine::ClassRegistry& classes = engine::ClassRegistry::global();
-  sim::register_all_sim_classes(classes);
+  characters::register_character_classes(classes);
   resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
   scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
   global_ = std::make_unique<Global>();

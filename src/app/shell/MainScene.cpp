@@ -39,7 +39,7 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Utils.h"
-#include "sim/SimLibrary.h"
+#include "characters/CharacterClasses.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/CharacterRegistry.h"
 #include "sim/match/Game.h"
@@ -54,7 +54,7 @@ constexpr std::size_t MAX_MATCH_FILE_BYTES = 4u << 20;
 
 engine::ClassRegistry& sim_classes() {
   engine::ClassRegistry& registry = engine::ClassRegistry::global();
-  sim::register_all_sim_classes(registry);
+  characters::register_character_classes(registry);
   return registry;
 }
 

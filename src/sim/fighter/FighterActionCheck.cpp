@@ -114,9 +114,13 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
     return ActionCheck::refuse(fault);
   }
   if (std::string fault = extra_fault(extra); !fault.empty()) return ActionCheck::refuse(fault);
-  // The character's declared options come in the values their widgets give.
+  // The character's declared options come in the values their widgets give, and pass its own check.
   if (extra_options_judge && !fighter.extra_options.is_nil() && extra.is_dictionary()) {
     if (std::string fault = extra_options_judge(fighter.extra_options, extra.as_dictionary()); !fault.empty())
+      return ActionCheck::refuse(fault);
+  }
+  if (extra.is_dictionary()) {
+    if (std::string fault = fighter.character_extra_fault(extra.as_dictionary()); !fault.empty())
       return ActionCheck::refuse(fault);
   }
   return ActionCheck::accept();

@@ -19,7 +19,8 @@
 // - its extra is none or a dictionary whose "DI" is {x, y} of whole numbers in -100..100, whose
 //   "reverse" and "feint" are flags, whose "prediction" is a whole number of -1 or more, and whose
 //   other keys (the character's own options) have the widget shape; a key the fighter declares in
-//   its extra_options has a value that option's widget gives.
+//   its extra_options has a value that option's widget gives, and the extra passes the character's
+//   own check (character_extra_fault).
 
 #include <string>
 #include <string_view>

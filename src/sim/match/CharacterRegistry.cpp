@@ -5,7 +5,7 @@
 namespace sim {
 
 CharacterRegistry::CharacterRegistry()
-    : entries_{{"Ninja", "res://characters/stickman/NinjaGuy"},
+    : entries_{{"Ninja", "res://characters/stickman/Stickman"},
                {"Cowboy", "res://characters/swordandgun/SwordGuy"},
                {"Wizard", "res://characters/wizard/Wizard"},
                {"Robot", "res://characters/robo/Robot"},

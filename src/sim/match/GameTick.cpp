@@ -135,10 +135,10 @@ void Game::tick() {
 
   hooks().pre_tick();
   clean_objects();
-  if (!is_ghost) {
-    reclaim_disabled_husks();
-    free_finished_husks();
-  }
+  // Husks leave the object map by tick count in the preview too, so that it matches the live match;
+  // only freeing them waits on the view's sounds, which a preview has none of.
+  reclaim_disabled_husks();
+  if (!is_ghost) free_finished_husks();
   step_objects();
 
   ++current_tick;

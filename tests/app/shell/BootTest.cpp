@@ -276,7 +276,7 @@ TEST_F(BootTest, CharactersStepFillsTheCacheAndDropsWhatDoesNotLoad) {
   frame();
   frame();  // the work begins: the first four characters load in this frame
   ASSERT_EQ(asked.size(), 4u);
-  EXPECT_EQ(asked.front(), "res://characters/stickman/NinjaGuy");
+  EXPECT_EQ(asked.front(), "res://characters/stickman/Stickman");
   EXPECT_EQ(global_->loading_progress, "Loading characters 4 / 6");
   EXPECT_TRUE(global_->characters().refreshing());
 

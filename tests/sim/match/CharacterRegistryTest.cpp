@@ -8,7 +8,7 @@ namespace {
 TEST(CharacterRegistryTest, StartsWithTheBuiltInCharactersInOrder) {
   const CharacterRegistry registry;
   const std::vector<CharacterRegistry::Entry> expected{
-      {"Ninja", "res://characters/stickman/NinjaGuy"}, {"Cowboy", "res://characters/swordandgun/SwordGuy"},
+      {"Ninja", "res://characters/stickman/Stickman"}, {"Cowboy", "res://characters/swordandgun/SwordGuy"},
       {"Wizard", "res://characters/wizard/Wizard"},    {"Robot", "res://characters/robo/Robot"},
       {"Mutant", "res://characters/mutant/Mutant"},
   };
@@ -47,7 +47,7 @@ TEST(CharacterRegistryTest, PathPrefersTheExactNameThenTheFirstSameShortName) {
 
   EXPECT_EQ(registry.character_path("Robot"), "res://characters/robo/Robot");
   // A mod character named after a built-in one falls back to the built-in scene.
-  EXPECT_EQ(registry.character_path("F-1a2b__Ninja"), "res://characters/stickman/NinjaGuy");
+  EXPECT_EQ(registry.character_path("F-1a2b__Ninja"), "res://characters/stickman/Stickman");
   EXPECT_EQ(registry.character_path("F-bb__Blade"), "res://mods/bb/Blade");
   // Another machine's hash of the same mod: the first registered entry of that short name.
   EXPECT_EQ(registry.character_path("F-cc__Blade"), "res://mods/aa/Blade");

@@ -1,0 +1,74 @@
+#include "app/characters/stickman/NinjaPlayerInfo.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+// A store icon: a small forward-leaning chevron, drawn once.
+QPixmap store_icon() {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(20, 20, 30), 2));
+  p.setBrush(QColor(120, 200, 255));
+  const QPointF points[] = {{2, 2}, {12, 7}, {2, 12}, {5, 7}};
+  p.drawPolygon(points, 4);
+  return pixmap;
+}
+
+}  // namespace
+
+NinjaPlayerInfo::NinjaPlayerInfo(QWidget* parent) : QWidget(parent) {
+  setObjectName("NinjaPlayerInfo");
+  auto* column = new QVBoxLayout(this);
+  auto* holder = new QWidget(this);
+  holder->setObjectName("HBoxContainer");
+  row_ = new QHBoxLayout(holder);
+  const QPixmap pixmap = store_icon();
+  for (int i = 0; i < 3; ++i) {
+    icons_[i] = new QLabel(holder);
+    icons_[i]->setObjectName(QString("TextureRect%1").arg(i + 1));
+    icons_[i]->setPixmap(pixmap);
+    icons_[i]->hide();
+    row_->addWidget(icons_[i]);
+  }
+  column->addWidget(holder);
+  for (int i = 0; i < 3; ++i) {
+    labels_[i] = new QLabel(this);
+    labels_[i]->setObjectName(QString("Label%1").arg(i + 1));
+    column->addWidget(labels_[i]);
+  }
+}
+
+void NinjaPlayerInfo::set_side(int side) {
+  if (side != 2) return;
+  row_->setAlignment(Qt::AlignRight);
+  row_->removeWidget(icons_[0]);
+  row_->removeWidget(icons_[2]);
+  row_->insertWidget(0, icons_[2]);
+  row_->addWidget(icons_[0]);
+}
+
+QList<QLabel*> NinjaPlayerInfo::icons_in_row() const {
+  QList<QLabel*> row;
+  for (int i = 0; i < row_->count(); ++i) {
+    if (auto* label = qobject_cast<QLabel*>(row_->itemAt(i)->widget())) row.push_back(label);
+  }
+  return row;
+}
+
+void NinjaPlayerInfo::update_from(const NinjaPanelState& fighter) {
+  for (int i = 0; i < 3; ++i) {
+    icons_[i]->setVisible(fighter.momentum_stores > i);
+    labels_[i]->setText(QString::asprintf("%0.1f", fighter.stored_speed[i]));
+  }
+}
+
+}  // namespace app

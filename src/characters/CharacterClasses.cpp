@@ -1,0 +1,14 @@
+#include "characters/CharacterClasses.h"
+
+#include "characters/stickman/StickmanClasses.h"
+#include "engine/ClassRegistry.h"
+#include "sim/SimLibrary.h"
+
+namespace characters {
+
+void register_character_classes(engine::ClassRegistry& registry) {
+  sim::register_all_sim_classes(registry);
+  stickman::register_stickman_classes(registry);
+}
+
+}  // namespace characters
