@@ -33,7 +33,7 @@ TEST(CharacterRegistryTest, ShownNameIsTheRegistryShortNameForANameOrAPath) {
   };
   for (const Case& c :
        {Case{"Ninja", "Ninja"}, Case{"F-aa__Blade", "Blade"},
-        Case{"res://characters/stickman/NinjaGuy", "Ninja"}, Case{"res://mods/aa/Blade", "Blade"},
+        Case{"res://characters/stickman/Stickman", "Ninja"}, Case{"res://mods/aa/Blade", "Blade"},
         // A scene nothing is registered with is named by its file.
         Case{"res://characters/BaseChar", "BaseChar"}, Case{"", ""}}) {
     EXPECT_EQ(registry.shown_name(c.given), c.shown) << c.given;
