@@ -103,8 +103,9 @@ const LayerOrder& LayerOrder::stillframe() {
       {"sim/replay", {"sim/replay/"}, 9},
       {"sim/match", {"sim/match/"}, 10},
       {"sim/SimLibrary", {"sim/SimLibrary."}, 11},
-      {"tools", {"tools/"}, 12},
-      {"app", {"app/"}, 12, true},
+      {"net", {"net/"}, 12},
+      {"tools", {"tools/"}, 13},
+      {"app", {"app/"}, 13, true},
   });
   return order;
 }
