@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "net/Message.h"
+#include "net/direct/DirectLink.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterActionCheck.h"
 #include "sim/match/Game.h"
@@ -94,6 +95,36 @@ void Network::open_link(std::unique_ptr<Link> link, const std::string& new_playe
   direct_connect = true;
   // The host registers itself now; no guest is there yet to hear it.
   if (peer_->is_server()) rpc_("register_player", {player_name, get_local_id(), version});
+}
+
+int Network::host_game_direct(const std::string& new_player_name, std::int64_t port) {
+  _reset();
+  player_name = new_player_name;
+  std::unique_ptr<DirectLink> link;
+  if (port >= 0 && port <= 65535)
+    link = DirectLink::host(static_cast<std::uint16_t>(port), direct_timeout_ms);
+  if (!link) {
+    _connected_fail();
+    game_error.emit("Could not host on port " + std::to_string(port) + ". Is another game already using it?");
+    return 1;
+  }
+  open_link(std::move(link), new_player_name);
+  return 0;
+}
+
+int Network::join_game_direct(const std::string& ip, std::int64_t port, const std::string& new_player_name) {
+  _reset();
+  player_name = new_player_name;
+  std::unique_ptr<DirectLink> link;
+  if (port > 0 && port <= 65535)
+    link = DirectLink::join(ip, static_cast<std::uint16_t>(port), direct_timeout_ms);
+  if (!link) {
+    _connected_fail();
+    game_error.emit("Could not connect to " + ip + ":" + std::to_string(port) + ".");
+    return 1;
+  }
+  open_link(std::move(link), new_player_name);
+  return 0;
 }
 
 void Network::update(std::int64_t elapsed_ms) {

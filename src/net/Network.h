@@ -44,6 +44,12 @@ class Network {
   // Opens the session on a link: the host registers itself at once; the guest waits for the peer.
   void open_link(std::unique_ptr<Link> link, const std::string& new_player_name);
   Link* link() const { return peer_.get(); }
+  // Opens the direct link as its host or as a guest: 0 on success, else the session stays closed and
+  // game_error says why. The guest's connection completes later (connection_succeeded or _failed).
+  int host_game_direct(const std::string& new_player_name, std::int64_t port);
+  int join_game_direct(const std::string& ip, std::int64_t port, const std::string& new_player_name);
+  // How long the direct link waits for an answer from its peer.
+  std::uint32_t direct_timeout_ms = 5000;
   // Polls the link (events and calls arrive here) and runs what waits on time.
   void update(std::int64_t elapsed_ms);
   void end_game();
