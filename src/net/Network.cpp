@@ -57,6 +57,7 @@ const std::map<std::string, Network::Method>& Network::catalogue() {
       {"register_player", {K::RemoteSync, 3, 3, &Network::register_player}},
       {"sync_ids", {K::RemoteSync, 1, 1, &Network::sync_ids}},
       {"test_relay", {K::Remote, 0, 0, &Network::test_relay}},
+      {"send_match_data", {K::RemoteSync, 1, 1, &Network::send_match_data}},
       {"end_turn_simulation", {K::RemoteSync, 2, 2, &Network::end_turn_simulation}},
       {"multiplayer_commit_hash", {K::Remote, 2, 2, &Network::multiplayer_commit_hash}},
       {"send_action_reveal", {K::Remote, 5, 5, &Network::send_action_reveal}},
@@ -387,6 +388,19 @@ void Network::sync_ids(const engine::Array& args) {
 }
 
 void Network::test_relay(const engine::Array&) { console("relay test"); }
+
+void Network::send_match_data(const engine::Array& args) {
+  // The match is the host's to choose, and only while the character select waits for it.
+  if (from_wire() && (is_host() || sender_id_ != HOST_ID || !character_select_open)) {
+    refuse("send_match_data from " + std::to_string(sender_id_));
+    return;
+  }
+  if (!args[0].is_dictionary()) {
+    refuse("send_match_data of " + describe(args[0]));
+    return;
+  }
+  match_locked_in.emit(args[0].as_dictionary());
+}
 
 // ---- Transport events ----
 

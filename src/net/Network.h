@@ -147,6 +147,8 @@ class Network {
   engine::Signal<> simulation_released;
   // The opponent's revealed action passed every check and went to its fighter.
   engine::Signal<std::int64_t, engine::Variant, engine::Variant, engine::Variant> opponent_action_received;
+  // The host's match data, taken during the character select.
+  engine::Signal<engine::Dictionary> match_locked_in;
   engine::Signal<> client_actionable, both_players_actionable, client_turn_end, both_players_turn_end;
 
  private:
@@ -167,6 +169,7 @@ class Network {
   void register_player(const engine::Array& args);
   void sync_ids(const engine::Array& args);
   void test_relay(const engine::Array& args);
+  void send_match_data(const engine::Array& args);
   void end_turn_simulation(const engine::Array& args);
   void multiplayer_commit_hash(const engine::Array& args);
   void send_action_reveal(const engine::Array& args);

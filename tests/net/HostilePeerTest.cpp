@@ -62,6 +62,7 @@ TEST_F(HostilePeer, RefusesEveryBadCallAndLogsIt) {
       {"a name that is not a text", "register_player", {7, 2, "1.11.1"}},
       {"an oversized name", "register_player", {std::string(500, 'm'), 2, "1.11.1"}},
       {"choosing the sides", "sync_ids", {Dictionary{{1, 2}, {2, 1}}}},
+      {"sending the match data", "send_match_data", {Dictionary{{"seed", 1}}}},
       {"the turn tick of the host's side", "end_turn_simulation", {41, 0}},
       {"a turn tick that is not whole", "end_turn_simulation", {Variant(41.0), 0}},
       {"setting the host's clock", "receive_player_timer", {0, 10}},
