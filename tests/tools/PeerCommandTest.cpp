@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <signal.h>
+
 #include "tools/MatchCommandTestSupport.h"
 
 namespace tools::test {
@@ -98,6 +100,85 @@ TEST(PeerCommand, BadUsageAndAnAbsentHost) {
       "peer --host 0", "peer --join 127.0.0.1:9 " + match, "peer --host 0 " + match + " --random x"};
   for (const std::string& args : cases) {
     EXPECT_EQ(folder.run(args).code, 2) << args;
+  }
+}
+
+}  // namespace
+}  // namespace tools::test
+
+namespace tools::test {
+namespace {
+
+// A peer in the background, its output in files, that the test can kill.
+class PeerProcess {
+ public:
+  PeerProcess(const ScratchFolder& folder, const std::string& args)
+      : out_((folder.path() / "peer.out").string()), err_((folder.path() / "peer.err").string()) {
+    const std::string command = "exec " + std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
+                                (folder.path() / "user").string() + "' peer " + args + " >'" + out_ +
+                                "' 2>'" + err_ + "'";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~PeerProcess() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string err() const { return engine::read_file(err_).value_or(""); }
+  // Waits until stderr matches, up to ten seconds.
+  std::string wait_for_err(const std::regex& pattern) const {
+    for (int i = 0; i < 1000; ++i) {
+      std::smatch found;
+      const std::string text = err();
+      if (std::regex_search(text, found, pattern)) return found.size() > 1 ? found[1].str() : found[0].str();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+  }
+  void kill() { ::kill(pid_, SIGKILL); }
+  int wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  std::string out_, err_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+TEST(PeerCommand, KillingOnePeerMidMatchIsReportedByTheOther) {
+  struct Case {
+    const char* what;
+    bool kill_host;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the guest dies", false, "peer: Player Guest disconnected"},
+      {"the host dies", true, "peer: Server disconnected"},
+  };
+  for (const Case& c : cases) {
+    const ScratchFolder host_folder("peer-kill-host"), guest_folder("peer-kill-guest");
+    const std::string match = host_folder.write("match.json", base_match_json(3000, 150));
+    PeerProcess host(host_folder, "--host 0 " + match + " --random 3");
+    const std::string port = host.wait_for_err(std::regex("hosting on port ([0-9]+)"));
+    ASSERT_FALSE(port.empty()) << host.err();
+    PeerProcess guest(guest_folder, "--join 127.0.0.1:" + port + " --random 3");
+    // A few turns in.
+    ASSERT_FALSE(guest.wait_for_err(std::regex("(sending action[^]*){3}")).empty()) << guest.err();
+    PeerProcess& dying = c.kill_host ? host : guest;
+    PeerProcess& left = c.kill_host ? guest : host;
+    dying.kill();
+    dying.wait();
+    EXPECT_EQ(left.wait(), 1) << c.what;
+    EXPECT_NE(left.err().find(c.message), std::string::npos) << c.what << ": " << left.err();
   }
 }
 
