@@ -6,6 +6,7 @@
 #include "tools/FixedCommand.h"
 #include "tools/FramedataCommand.h"
 #include "tools/MatchScript.h"
+#include "tools/PeerCommand.h"
 
 namespace tools {
 
@@ -16,6 +17,11 @@ const std::array kCommands = {
     Command{"run", "run MATCH.json [--actions ACTIONS.json] [--save-replay NAME] [--trace]   play a match",
             run_run_command},
     Command{"replay", "replay FILE   play a replay file back", run_replay_command},
+    Command{
+        "peer",
+        "peer --host PORT MATCH.json | --join HOST:PORT [--actions FILE | --random SEED]   one side of an "
+        "online match",
+        run_peer_command},
     Command{"sync-test", "sync-test MATCH.json [--actions ACTIONS.json]   check clones and ghosts",
             run_sync_test_command},
 };

@@ -104,8 +104,9 @@ const LayerOrder& LayerOrder::stillframe() {
       {"sim/match", {"sim/match/"}, 10},
       {"sim/SimLibrary", {"sim/SimLibrary."}, 11},
       {"characters", {"characters/"}, 12},
-      {"tools", {"tools/"}, 13},
-      {"app", {"app/"}, 13, true},
+      {"net", {"net/"}, 13},
+      {"tools", {"tools/"}, 14},
+      {"app", {"app/"}, 14, true},
   });
   return order;
 }

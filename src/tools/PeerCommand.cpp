@@ -1,0 +1,217 @@
+#include "tools/PeerCommand.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/Json.h"
+#include "net/Network.h"
+#include "net/direct/DirectLink.h"
+#include "sim/fighter/FighterActionCheck.h"
+#include "tools/MatchScript.h"
+
+namespace tools {
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: stillframe-sim peer --host PORT MATCH.json [--actions ACTIONS.json | --random SEED]\n"
+    "                           [--save-replay NAME]\n"
+    "       stillframe-sim peer --join HOST:PORT [--actions ACTIONS.json | --random SEED]\n"
+    "                           [--save-replay NAME]\n"
+    "  PORT          the direct link's port (0: any free one, printed on stderr)\n"
+    "  ACTIONS.json  as for run, naming both sides; this peer plays the side the session gives it\n"
+    "  --random SEED this peer's side picks at random once its list has run out\n";
+
+// How long a peer is waited for: to join, to send the match, to answer in a turn.
+constexpr auto PEER_WAIT = std::chrono::seconds(30);
+
+// Polls the session until done() holds, the session ends or the wait runs out; the reason on failure.
+template <typename Done>
+std::optional<std::string> wait_for(net::Network& network, const std::string& what, Done done) {
+  const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+  auto last = std::chrono::steady_clock::now();
+  for (int idle = 0;; ++idle) {
+    const auto now = std::chrono::steady_clock::now();
+    network.update(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+    last = now;
+    if (done()) return std::nullopt;
+    if (!network.multiplayer_active) return "the session ended while waiting for " + what;
+    if (now > limit) return "no answer from the other peer while waiting for " + what;
+    // Spin briefly first: a turn's answer on loopback comes within microseconds.
+    if (idle > 200) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+struct PeerOptions {
+  bool host = false;
+  std::string address;
+  std::int64_t port = 0;
+  std::string match_path, actions_path, replay_name;
+  std::optional<std::int64_t> seed;
+};
+
+int parse(const Args& args, PeerOptions& options, std::ostream& err) {
+  bool side_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool valued = arg == "--host" || arg == "--join" || arg == "--actions" || arg == "--random" ||
+                        arg == "--save-replay";
+    if (valued && i + 1 == args.size()) return usage_error(err, "peer", arg + " needs a value", USAGE);
+    if (arg == "--host" || arg == "--join") {
+      if (side_given) return usage_error(err, "peer", "give one of --host and --join", USAGE);
+      side_given = true;
+      options.host = arg == "--host";
+      std::string value = args[++i];
+      if (!options.host) {
+        const std::size_t colon = value.rfind(':');
+        if (colon == std::string::npos || colon == 0)
+          return usage_error(err, "peer", "--join needs HOST:PORT", USAGE);
+        options.address = value.substr(0, colon);
+        value = value.substr(colon + 1);
+      }
+      const std::optional<std::int64_t> port = parse_seed(value);
+      if (!port || *port < (options.host ? 0 : 1) || *port > 65535)
+        return usage_error(err, "peer", "the port \"" + value + "\" is not one of 1..65535", USAGE);
+      options.port = *port;
+    } else if (arg == "--actions") {
+      options.actions_path = args[++i];
+    } else if (arg == "--save-replay") {
+      options.replay_name = args[++i];
+    } else if (arg == "--random") {
+      options.seed = parse_seed(args[++i]);
+      if (!options.seed)
+        return usage_error(err, "peer", "the seed \"" + args[i] + "\" is no whole number", USAGE);
+    } else if (arg.rfind("-", 0) == 0) {
+      return usage_error(err, "peer", "unknown option \"" + arg + "\"", USAGE);
+    } else if (options.match_path.empty()) {
+      options.match_path = arg;
+    } else {
+      return usage_error(err, "peer", "unexpected argument \"" + arg + "\"", USAGE);
+    }
+  }
+  if (!side_given) return usage_error(err, "peer", "give --host PORT or --join HOST:PORT", USAGE);
+  if (options.host && options.match_path.empty())
+    return usage_error(err, "peer", "missing MATCH.json", USAGE);
+  if (!options.host && !options.match_path.empty())
+    return usage_error(err, "peer", "the host sends the match; a joining peer takes no MATCH.json", USAGE);
+  if (!options.actions_path.empty() && options.seed)
+    return usage_error(err, "peer", "give one of --actions and --random", USAGE);
+  return 0;
+}
+
+}  // namespace
+
+int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
+  PeerOptions options;
+  if (const int code = parse(args, options, err); code != 0) return code;
+
+  engine::Dictionary record;
+  ActionScript script;
+  if (options.host &&
+      !read_match_inputs("peer", options.match_path, options.actions_path, record, script, err))
+    return EXIT_BAD_INPUT;
+  if (!options.host && !options.actions_path.empty()) {
+    const JsonFileResult actions = read_json_object(options.actions_path);
+    engine::Expected<ActionScript> parsed =
+        actions ? ActionScript::from_json(*actions)
+                : engine::Expected<ActionScript>(engine::fail(actions.error()));
+    if (!parsed) {
+      err << "peer: " << options.actions_path << ": " << parsed.error() << "\n";
+      return EXIT_BAD_INPUT;
+    }
+    script = std::move(*parsed);
+  }
+
+  net::Network network;
+  std::string last_error;
+  network.game_error.connect([&](const std::string& text) { last_error = text; });
+  const auto fail = [&](const std::string& why) {
+    err << "peer: " << (last_error.empty() ? why : last_error) << "\n";
+    network.end_game();
+    return EXIT_RUN_FAILED;
+  };
+
+  std::optional<engine::Dictionary> received;
+  network.match_locked_in.connect([&](const engine::Dictionary& data) { received = data; });
+  if (options.host) {
+    if (network.host_game_direct("Host", options.port) != 0) return fail("");
+    err << "peer: hosting on port " << static_cast<net::DirectLink*>(network.link())->port() << "\n";
+    err.flush();
+    if (auto why = wait_for(network, "a peer to join", [&] { return network.players.size() == 2; }))
+      return fail(*why);
+    network.assign_players();
+    if (auto why = wait_for(network, "the sides", [&] { return network.ids_synced; })) return fail(*why);
+    network.rpc_("send_match_data", {record});
+  } else {
+    bool failed = false;
+    network.connection_failed.connect([&] { failed = true; });
+    if (network.join_game_direct(options.address, options.port, "Guest") != 0) return fail("");
+    network.character_select_open = true;
+    if (auto why = wait_for(network, "the match data", [&] { return received.has_value() || failed; }))
+      return fail(*why);
+    if (failed) return fail("could not reach " + options.address + ":" + std::to_string(options.port));
+    network.character_select_open = false;
+    record = *received;
+  }
+
+  HeadlessMatch match;
+  if (const sim::GameStartResult started = match.start(record); !started) {
+    return fail("the match could not start: " + started.error());
+  }
+  sim::Game& game = match.game();
+  network.game = &game;
+  const std::int64_t own = network.player_id;
+  const std::int64_t opponent = net::Network::opponent_player_id(own);
+  std::optional<RandomPlay> random;
+  if (options.seed) random.emplace(*options.seed);
+  bool released = false;
+  network.simulation_released.connect([&] { released = true; });
+
+  sim::GameTurnLoop loop;
+  std::int64_t last_line_tick = game.current_tick - 1;
+  bool submitted = true;
+  for (std::int64_t frame = 0; frame < match.frame_limit(); ++frame) {
+    match.frame(loop);
+    if (game.game_finished) {
+      out << end_line(game) << "\n";
+      game.simulate_one_tick();
+      network.end_game();
+      if (options.replay_name.empty()) return 0;
+      game.push_replay_frames();
+      const sim::ReplaySaveResult saved = match.replays().save_replay(game.match_data, options.replay_name);
+      if (!saved) {
+        err << "peer: the replay was not written: " << saved.error() << "\n";
+        return EXIT_RUN_FAILED;
+      }
+      out << "{\"saved\":" << engine::to_json_text(engine::Variant(saved.file_name)) << "}\n";
+      return 0;
+    }
+    if (loop.is_waiting_on_player(game) && game.current_tick != last_line_tick) {
+      last_line_tick = game.current_tick;
+      out << turn_line(game) << "\n";
+      submitted = false;
+    }
+    if (submitted || !match.both_turns_open()) continue;
+    submitted = true;
+
+    // One turn: agree on the tick, lock in our side, and take the other's from its reveal.
+    network.player_objects = {{1, game.get_player(1)}, {2, game.get_player(2)}};
+    network.rpc_("end_turn_simulation", {game.current_tick, own});
+    engine::Dictionary mine = script.has_next(own) || !random ? script.next(own) : random->pick(game, own);
+    if (!match.submit(own, mine, out)) mine = continue_record();
+    network.submit_action(mine.get("action").as_string(), mine.get("data"), mine.get("extra"));
+    if (auto why =
+            wait_for(network, "the other side's action", [&] { return network.action_inputs[opponent].set; }))
+      return fail(*why);
+    // Cleared before the release goes out, so nothing of the next turn can arrive first.
+    released = false;
+    network.reset_action_inputs();
+    network.sync_tick();
+    if (auto why = wait_for(network, "the other side to go on", [&] { return released; })) return fail(*why);
+  }
+  return fail("the match stopped advancing at tick " + std::to_string(game.current_tick));
+}
+
+}  // namespace tools

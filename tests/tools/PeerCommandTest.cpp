@@ -1,0 +1,186 @@
+// Two headless peers on loopback: one hosts on a port the system picks, the other joins it. They
+// must print the same lines, and each one's saved replay must reproduce the match.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+
+#include "tools/MatchCommandTestSupport.h"
+
+namespace tools::test {
+namespace {
+
+struct PeerMatch {
+  SimRun host, guest;
+};
+
+// The host runs in the background; its port comes from its first stderr line.
+PeerMatch play_online(const ScratchFolder& host_folder, const ScratchFolder& guest_folder,
+                      const std::string& host_args, const std::string& guest_args) {
+  PeerMatch match;
+  const std::string err_file = (host_folder.path() / "stderr.txt").string();
+  std::filesystem::remove(err_file);
+  const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
+                              (host_folder.path() / "user").string() + "' peer --host 0 " + host_args +
+                              " 2>'" + err_file + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return match;
+  std::thread reader([&] {
+    char buf[4096];
+    while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) match.host.out.append(buf, n);
+  });
+  std::string port;
+  const std::regex hosting("hosting on port ([0-9]+)");
+  for (int i = 0; i < 500 && port.empty(); ++i) {
+    std::smatch found;
+    const std::string err = engine::read_file(err_file).value_or("");
+    if (std::regex_search(err, found, hosting))
+      port = found[1];
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!port.empty()) match.guest = guest_folder.run("peer --join 127.0.0.1:" + port + " " + guest_args);
+  reader.join();
+  const int status = ::pclose(pipe);
+  match.host.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  match.host.err = engine::read_file(err_file).value_or("");
+  return match;
+}
+
+std::string end_hash(const SimRun& run) {
+  for (const engine::Dictionary& line : run.lines())
+    if (line.get("end") == engine::Variant(true)) return line.get("hash").as_string();
+  return "";
+}
+
+TEST(PeerCommand, TwoPeersPlayTheSameRandomMatchesAndTheirReplaysReproduceThem) {
+  const ScratchFolder host("peer-host"), guest("peer-guest");
+  constexpr int MATCHES = 200;
+  for (int seed = 1; seed <= MATCHES; ++seed) {
+    const std::string match = host.write("match.json", base_match_json(120, 100 + seed % 5 * 40, seed));
+    const std::string random = "--random " + std::to_string(seed) + " --save-replay m";
+    const PeerMatch played = play_online(host, guest, match + " " + random, random);
+    ASSERT_EQ(played.host.code, 0) << "seed " << seed << ": " << played.host.err;
+    ASSERT_EQ(played.guest.code, 0) << "seed " << seed << ": " << played.guest.err;
+    ASSERT_EQ(played.host.out, played.guest.out) << "seed " << seed;
+    const std::string hash = end_hash(played.host);
+    ASSERT_FALSE(hash.empty()) << played.host.out;
+    for (const ScratchFolder* side : {&host, &guest}) {
+      const SimRun replayed = side->run("replay '" + (side->path() / "user/replay/m.replay").string() + "'");
+      ASSERT_EQ(end_hash(replayed), hash) << "seed " << seed << ": " << replayed.err;
+    }
+  }
+}
+
+TEST(PeerCommand, ScriptedActionsNameBothSides) {
+  const ScratchFolder host("peer-host-script"), guest("peer-guest-script");
+  const std::string match = host.write("match.json", base_match_json(60, 150));
+  const std::string actions = R"({"1": [{"action": "Continue"}], "2": [{"action": "Continue"}]})";
+  const std::string host_actions = host.write("actions.json", actions);
+  const std::string guest_actions = guest.write("actions.json", actions);
+  const PeerMatch played =
+      play_online(host, guest, match + " --actions " + host_actions, "--actions " + guest_actions);
+  ASSERT_EQ(played.host.code, 0) << played.host.err;
+  EXPECT_EQ(played.host.out, played.guest.out);
+  // The same match played locally prints the same lines.
+  EXPECT_EQ(host.run("run " + match + " --actions " + host_actions).out, played.host.out);
+}
+
+TEST(PeerCommand, BadUsageAndAnAbsentHost) {
+  const ScratchFolder folder("peer-usage");
+  const std::string match = folder.write("match.json", base_match_json(60, 150));
+  const std::vector<std::string> cases = {
+      "peer",          "peer --host 70000 " + match,       "peer --join nowhere",
+      "peer --host 0", "peer --join 127.0.0.1:9 " + match, "peer --host 0 " + match + " --random x"};
+  for (const std::string& args : cases) {
+    EXPECT_EQ(folder.run(args).code, 2) << args;
+  }
+}
+
+}  // namespace
+}  // namespace tools::test
+
+namespace tools::test {
+namespace {
+
+// A peer in the background, its output in files, that the test can kill.
+class PeerProcess {
+ public:
+  PeerProcess(const ScratchFolder& folder, const std::string& args)
+      : out_((folder.path() / "peer.out").string()), err_((folder.path() / "peer.err").string()) {
+    const std::string command = "exec " + std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
+                                (folder.path() / "user").string() + "' peer " + args + " >'" + out_ +
+                                "' 2>'" + err_ + "'";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~PeerProcess() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string err() const { return engine::read_file(err_).value_or(""); }
+  // Waits until stderr matches, up to ten seconds.
+  std::string wait_for_err(const std::regex& pattern) const {
+    for (int i = 0; i < 1000; ++i) {
+      std::smatch found;
+      const std::string text = err();
+      if (std::regex_search(text, found, pattern)) return found.size() > 1 ? found[1].str() : found[0].str();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+  }
+  void kill() { ::kill(pid_, SIGKILL); }
+  int wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  std::string out_, err_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+TEST(PeerCommand, KillingOnePeerMidMatchIsReportedByTheOther) {
+  struct Case {
+    const char* what;
+    bool kill_host;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the guest dies", false, "peer: Player Guest disconnected"},
+      {"the host dies", true, "peer: Server disconnected"},
+  };
+  for (const Case& c : cases) {
+    const ScratchFolder host_folder("peer-kill-host"), guest_folder("peer-kill-guest");
+    const std::string match = host_folder.write("match.json", base_match_json(3000, 150));
+    PeerProcess host(host_folder, "--host 0 " + match + " --random 3");
+    const std::string port = host.wait_for_err(std::regex("hosting on port ([0-9]+)"));
+    ASSERT_FALSE(port.empty()) << host.err();
+    PeerProcess guest(guest_folder, "--join 127.0.0.1:" + port + " --random 3");
+    // A few turns in.
+    ASSERT_FALSE(guest.wait_for_err(std::regex("(sending action[^]*){3}")).empty()) << guest.err();
+    PeerProcess& dying = c.kill_host ? host : guest;
+    PeerProcess& left = c.kill_host ? guest : host;
+    dying.kill();
+    dying.wait();
+    EXPECT_EQ(left.wait(), 1) << c.what;
+    EXPECT_NE(left.err().find(c.message), std::string::npos) << c.what << ": " << left.err();
+  }
+}
+
+}  // namespace
+}  // namespace tools::test
