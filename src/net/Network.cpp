@@ -130,11 +130,7 @@ int Network::join_game_direct(const std::string& ip, std::int64_t port, const st
 
 void Network::update(std::int64_t elapsed_ms) {
   // A release that arrived in the previous update takes effect now, so that update finished held.
-  if (release_pending_) {
-    release_pending_ = false;
-    if (game) game->network_simulate_ready = true;
-    simulation_released.emit();
-  }
+  take_pending_release();
   if (peer_) peer_->poll();
 
   std::vector<AssignWait> waits = std::move(assign_waits_);
@@ -415,7 +411,16 @@ void Network::_connected_fail() {
   connection_failed.emit();
 }
 
+void Network::take_pending_release() {
+  if (!release_pending_) return;
+  release_pending_ = false;
+  if (game) game->network_simulate_ready = true;
+  simulation_released.emit();
+}
+
 void Network::_server_disconnected() {
+  // The host's last word may be a release that came with its goodbye: it still holds.
+  take_pending_release();
   game_error.emit("Server disconnected");
   console("server disconnected");
   if (direct_connect && (character_select_open || game)) {
@@ -429,6 +434,8 @@ void Network::player_disconnected(std::int64_t id) {
   const std::string* found = registered_name(id);
   if (!found) return;
   const std::string name = *found;
+  // The guest's last word may be a release that came with its goodbye: it still holds.
+  take_pending_release();
   if (direct_connect && is_host() && !game && !character_select_open) {
     unregister_player(id);
     return;

@@ -197,6 +197,8 @@ class Network {
   std::set<std::string> rpc_blacklist_;
   std::int64_t sender_id_ = 0;
   bool release_pending_ = false;
+  // Emits a release the opponent sent, if one waits (update defers it by one call).
+  void take_pending_release();
   // Running waits of assign_players: checks made and time to the next.
   struct AssignWait {
     std::int64_t pauses = 0;

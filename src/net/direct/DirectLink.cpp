@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::string_view LOG = "DirectLink";
 constexpr std::size_t CHANNELS = 1;
+// How long closing waits for the peer to take in what was sent and answer the goodbye.
+constexpr enet_uint32 CLOSE_WAIT_MS = 1000;
+constexpr enet_uint32 CLOSE_POLL_MS = 5;
 
 bool ensure_enet() {
   static std::once_flag once;
@@ -135,9 +138,23 @@ void DirectLink::poll() {
 void DirectLink::close() {
   if (!host_) return;
   if (remote_) {
-    // Tell the peer now rather than leave it to time out.
-    enet_peer_disconnect_now(remote_, 0);
-    enet_host_flush(host_);
+    // A goodbye that waits for every reliable packet to be acknowledged: closing at once would let
+    // the peer drop the last messages (a match's final reveal) when the goodbye arrives with them.
+    enet_peer_disconnect_later(remote_, 0);
+    bool gone = false;
+    ENetEvent event;
+    for (enet_uint32 waited = 0; !gone && waited < CLOSE_WAIT_MS; waited += CLOSE_POLL_MS) {
+      const int got = enet_host_service(host_, &event, CLOSE_POLL_MS);
+      if (got < 0) break;
+      if (got == 0) continue;
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == remote_) gone = true;
+    }
+    // A peer that does not answer is told now rather than left to time out.
+    if (!gone) {
+      enet_peer_disconnect_now(remote_, 0);
+      enet_host_flush(host_);
+    }
     remote_ = nullptr;
     remote_id_ = 0;
   }

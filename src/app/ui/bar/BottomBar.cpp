@@ -192,7 +192,7 @@ void BottomBar::build_prediction_panel() {
 }
 
 void BottomBar::build_info_places() {
-  const auto place = [this](QWidget* parent, const char* name, const QRect& rect) {
+  const auto place = [](QWidget* parent, const char* name, const QRect& rect) {
     auto* widget = new QWidget(parent);
     widget->setObjectName(name);
     widget->setGeometry(rect);
