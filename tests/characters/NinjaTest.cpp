@@ -202,7 +202,8 @@ TEST(NinjaTurnOptions, OutOfRangeOptionsAreRefused) {
   }
   EXPECT_TRUE(sim::check_action(match.ninja(), "Jab", {}, release_right(), sim::ActionSource::Peer));
   // Each option is declared once, in the fighter's field that the panel and the check read.
-  EXPECT_EQ(match.ninja().extra_options, stickman::Ninja::extra_option_declaration().to_variant());
+  EXPECT_EQ(match.ninja().extra_options.to_display_string(),
+            stickman::Ninja::extra_option_declaration().to_variant().to_display_string());
 }
 
 TEST(NinjaMoveData, OutOfRangeDataIsRefused) {

@@ -132,6 +132,8 @@ bool Ninja::can_release() const {
 // ---- Fighter ----
 
 void Ninja::init() {
+  // Set here, not at construction: the scene loader copies the inherited scene's fields over a new node.
+  extra_options = extra_option_declaration().to_variant();
   Fighter::init();
   if (infinite_resources) momentum_stores = 1;
 }

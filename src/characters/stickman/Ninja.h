@@ -25,10 +25,8 @@ class StickyBomb;
 class Ninja : public sim::Fighter, public NinjaConstants, public NinjaFields {
   STILLFRAME_NODE(Ninja)
 
-  Ninja() { extra_options = extra_option_declaration().to_variant(); }
-  explicit Ninja(std::string name) : Fighter(std::move(name)) {
-    extra_options = extra_option_declaration().to_variant();
-  }
+  Ninja() = default;
+  explicit Ninja(std::string name) : Fighter(std::move(name)) {}
 
   // The declaration of the turn options, in the order the panel writes them.
   static const sim::MoveOptions& extra_option_declaration();

@@ -28,6 +28,7 @@
 #include "app/ui/hud/PlayerInfoRegistry.h"
 #include "characters/stickman/Ninja.h"
 #include "sim/match/Game.h"
+#include "sim/states/CharacterState.h"
 
 namespace app {
 namespace {
