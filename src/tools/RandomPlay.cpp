@@ -112,6 +112,20 @@ engine::Dictionary RandomPlay::pick(const sim::Game& game, std::int64_t side) {
     for (const sim::MoveOption& option : move->data_options.widgets())
       values.push_back(draw_value(option, in_combo));
     data = move->data_options.panel_value(values);
+    // The move's own rule (a helper already out) may refuse what the widgets allow: draw again,
+    // then fall back to the defaults.
+    for (int tries = 0; tries < POINT_TRIES && !move->move_data_fault(data).empty(); ++tries) {
+      values.clear();
+      for (const sim::MoveOption& option : move->data_options.widgets())
+        values.push_back(draw_value(option, in_combo));
+      data = move->data_options.panel_value(values);
+    }
+    if (!move->move_data_fault(data).empty()) {
+      values.clear();
+      for (const sim::MoveOption& option : move->data_options.widgets())
+        values.push_back(option.default_value.duplicate(true));
+      data = move->data_options.panel_value(values);
+    }
   }
 
   // The turn options in the order the panel writes them.
@@ -130,13 +144,17 @@ engine::Dictionary RandomPlay::pick(const sim::Game& game, std::int64_t side) {
   extra.set("prediction", game.prediction_enabled ? rng_.randi_range(-1, MAX_PREDICTION) : std::int64_t{-1});
   // The character's own options, drawn like a data panel's widgets.
   if (fighter) {
-    const engine::Variant declared = fighter->character_extra_options();
-    if (!declared.is_nil()) {
+    if (!fighter->extra_options.is_nil()) {
       std::string error;
-      if (const std::optional<sim::MoveOptions> options = sim::MoveOptions::from_variant(declared, &error)) {
+      if (const std::optional<sim::MoveOptions> options =
+              sim::MoveOptions::from_variant(fighter->extra_options, &error)) {
         const bool in_combo = fighter->combo_count > 0;
-        for (const sim::MoveOption& option : options->widgets())
+        // A value the character's own rule refuses now is sent as the option's default.
+        for (const sim::MoveOption& option : options->widgets()) {
           extra.set(option.name, draw_value(option, in_combo));
+          if (!fighter->character_extra_fault(extra).empty())
+            extra.set(option.name, option.default_value.duplicate(true));
+        }
       }
     }
   }

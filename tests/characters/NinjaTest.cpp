@@ -95,23 +95,30 @@ TEST(NinjaMomentum, ReleaseNeedsAStoreAndABar) {
     std::int64_t stores;
     std::int64_t bars;
     const char* action;
+    bool accepted;
   };
-  const Case cases[] = {
-      {"no store", 0, 1, "Jab"}, {"no bar", 1, 0, "Jab"}, {"with a movement", 1, 1, "DashForward"}};
+  const Case cases[] = {{"no store", 0, 1, "Jab", false},
+                        {"no bar", 1, 0, "Jab", false},
+                        {"with a movement", 1, 1, "DashForward", true}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     NinjaMatch match;
     ASSERT_TRUE(match.until_turns());
     stickman::Ninja& ninja = match.ninja();
     ninja.momentum_stores = c.stores;
     ninja.supers_available = c.bars;
-    ASSERT_TRUE(match.submit(c.action,
-                             c.action == std::string("DashForward")
-                                 ? engine::Variant(Dictionary{{"x", std::int64_t{50}}})
-                                 : engine::Variant(),
-                             release_right()));
+    const engine::Variant data = c.action == std::string("DashForward")
+                                     ? engine::Variant(Dictionary{{"x", std::int64_t{50}}})
+                                     : engine::Variant();
+    EXPECT_EQ(static_cast<bool>(match.submit(c.action, data, release_right())), c.accepted);
+    if (!c.accepted) {
+      // The turn step holds a record from elsewhere (a replay) to the same rule.
+      ninja.queued_action = c.action;
+      ninja.process_extra(release_right());
+    }
     match.ticks(1);
-    EXPECT_FALSE(ninja.will_release_momentum) << c.name;
-    EXPECT_EQ(ninja.supers_available, c.bars) << c.name;
+    EXPECT_FALSE(ninja.will_release_momentum);
+    EXPECT_EQ(ninja.supers_available, c.bars);
   }
 }
 
@@ -187,11 +194,16 @@ TEST(NinjaTurnOptions, OutOfRangeOptionsAreRefused) {
       Dictionary{{"release_dir", std::int64_t{5}}},
       Dictionary{{"pull", Dictionary{{"x", std::int64_t{1}}}}},
   };
+  match.ninja().momentum_stores = 1;
+  match.ninja().supers_available = 1;
   for (const Dictionary& extra : bad) {
     EXPECT_FALSE(sim::check_action(match.ninja(), "Jab", {}, extra, sim::ActionSource::Peer))
         << engine::Variant(extra).to_display_string();
   }
   EXPECT_TRUE(sim::check_action(match.ninja(), "Jab", {}, release_right(), sim::ActionSource::Peer));
+  // Each option is declared once, in the fighter's field that the panel and the check read.
+  EXPECT_EQ(match.ninja().extra_options.to_display_string(),
+            stickman::Ninja::extra_option_declaration().to_variant().to_display_string());
 }
 
 TEST(NinjaMoveData, OutOfRangeDataIsRefused) {

@@ -94,7 +94,7 @@ class CheckWidget : public DataWidget {
     setObjectName(qname(option.name));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    box_ = new QCheckBox(objectName(), this);
+    box_ = new QCheckBox(option.label.empty() ? objectName() : QString::fromStdString(option.label), this);
     box_->setChecked(option.default_value.to_bool());
     box_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(box_);
@@ -168,6 +168,7 @@ DataWidget* MoveDataPanel::make_widget(const sim::MoveOption& option, QWidget* p
     }
     case Kind::Vector: {
       auto* plot = new XYPlot(qname(option.name), plot_settings(option), parent);
+      if (!option.label.empty()) plot->set_label(QString::fromStdString(option.label));
       const engine::Dictionary d = option.default_value.as_dictionary();
       plot->update_value(
           QPointF(static_cast<double>(d.get("x").to_int()), static_cast<double>(d.get("y").to_int())) /

@@ -9,6 +9,7 @@
 
 #include "app/audio/AudioEngine.h"
 #include "app/audio/AudioSettings.h"
+#include "app/characters/stickman/NinjaPlayerInfo.h"
 #include "app/shell/Boot.h"
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
@@ -17,6 +18,7 @@
 #include "app/shell/SceneView.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/Theme.h"
+#include "app/ui/hud/PlayerInfoRegistry.h"
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "engine/ClassRegistry.h"
@@ -38,6 +40,7 @@ Application::Application(QObject* parent) : QObject(parent) {
       QString::fromUtf8(sim::VERSION.data(), static_cast<qsizetype>(sim::VERSION.size())));
   engine::ClassRegistry& classes = engine::ClassRegistry::global();
   characters::register_character_classes(classes);
+  NinjaPlayerInfo::register_in(PlayerInfoRegistry::instance());
   resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
   scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
   global_ = std::make_unique<Global>();

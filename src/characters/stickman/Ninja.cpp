@@ -10,6 +10,7 @@
 #include "sim/states/GroundedParryState.h"
 #include "sim/states/HurtAerial.h"
 #include "sim/states/HurtGrounded.h"
+#include "sim/states/ParryState.h"
 
 namespace characters::stickman {
 
@@ -55,15 +56,16 @@ std::int64_t percent_part(const Variant& dir, const char* key) {
 
 Ninja* ninja_owner(const sim::BaseObj& obj) { return dynamic_cast<Ninja*>(obj.get_fighter()); }
 
-const sim::MoveOptions& Ninja::extra_options() {
+const sim::MoveOptions& Ninja::extra_option_declaration() {
   static const sim::MoveOptions declared = [] {
     const Variant declaration = engine::Array{
-        Dictionary{{"name", "explode"}, {"kind", "Check"}, {"default", false}},
-        Dictionary{{"name", "pull"}, {"kind", "Check"}, {"default", false}},
-        Dictionary{{"name", "detach"}, {"kind", "Check"}, {"default", false}},
-        Dictionary{{"name", "release"}, {"kind", "Check"}, {"default", false}},
+        Dictionary{{"name", "explode"}, {"kind", "Check"}, {"label", "Detonate"}, {"default", false}},
+        Dictionary{{"name", "pull"}, {"kind", "Check"}, {"label", "Pull"}, {"default", false}},
+        Dictionary{{"name", "detach"}, {"kind", "Check"}, {"label", "Detach"}, {"default", false}},
+        Dictionary{{"name", "release"}, {"kind", "Check"}, {"label", "Release"}, {"default", false}},
         Dictionary{{"name", "release_dir"},
                    {"kind", "Vector"},
+                   {"label", "Release direction"},
                    {"x", engine::Array{-PERCENT, PERCENT}},
                    {"y", engine::Array{-PERCENT, PERCENT}},
                    {"default", Dictionary{{"x", PERCENT}, {"y", std::int64_t{0}}}}},
@@ -76,15 +78,35 @@ const sim::MoveOptions& Ninja::extra_options() {
 }
 
 std::string Ninja::character_extra_fault(const Dictionary& extra) const {
-  for (const sim::MoveOption& option : extra_options().widgets()) {
-    const Variant* value = extra.find(option.name);
-    if (!value) continue;
-    if (std::string fault = option.value_fault(*value, "extra." + option.name); !fault.empty()) return fault;
-  }
+  if (flag(extra, "release") && !can_release())
+    return "extra.release: no momentum store or super bar to release";
   return {};
 }
 
-Variant Ninja::character_extra_options() const { return extra_options().to_variant(); }
+bool Ninja::extra_option_shown(const std::string& name) const {
+  if (name == "explode") return bomb_thrown;
+  if (name == "pull") return hook_active() && hook_locked();
+  if (name == "detach") return hook_active();
+  if (name == "release" || name == "release_dir") return momentum_stores > 0;
+  return true;
+}
+
+bool Ninja::extra_option_enabled(const std::string& name, const sim::StateInterface* move,
+                                 bool /*will_restart*/) const {
+  const auto* parry_now = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  // A state that forbids aerial movement takes both the release and the pull.
+  if (parry_now && parry_now->disable_aerial_movement && name != "explode" && name != "detach") return false;
+  if (name == "release" || name == "release_dir") {
+    const auto* chosen = dynamic_cast<const sim::CharacterState*>(move);
+    return chosen && chosen->type != sim::CharacterState::ActionType::Movement &&
+           chosen->type != sim::CharacterState::ActionType::Defense;
+  }
+  if (name == "pull") {
+    if (dynamic_cast<const sim::ParryState*>(move)) return false;
+    return move || !dynamic_cast<const sim::ParryState*>(current_state());
+  }
+  return true;
+}
 
 // ---- Queries ----
 
@@ -110,6 +132,8 @@ bool Ninja::can_release() const {
 // ---- Fighter ----
 
 void Ninja::init() {
+  // Set here, not at construction: the scene loader copies the inherited scene's fields over a new node.
+  extra_options = extra_option_declaration().to_variant();
   Fighter::init();
   if (infinite_resources) momentum_stores = 1;
 }

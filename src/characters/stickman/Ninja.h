@@ -5,9 +5,9 @@
 // fields in NinjaFields; this class keeps the per-tick rules that tie them together.
 //
 // Turn options arrive in the action record's extra: "explode", "pull", "detach" and "release" (flags)
-// and "release_dir" ({x, y}, each -100..100). They are declared once (extra_options) for the panel,
-// random play and the action check; process_extra clamps them again where it reads them, and a
-// release is only taken with a store and a super bar to pay for it.
+// and "release_dir" ({x, y}, each -100..100). They are declared once, in the fighter's extra_options,
+// for the panel, random play and the action check; process_extra clamps them again where it reads
+// them, and a release is only taken (and only accepted by the check) with a store and a super bar.
 
 #include <cstdint>
 #include <string>
@@ -29,7 +29,7 @@ class Ninja : public sim::Fighter, public NinjaConstants, public NinjaFields {
   explicit Ninja(std::string name) : Fighter(std::move(name)) {}
 
   // The declaration of the turn options, in the order the panel writes them.
-  static const sim::MoveOptions& extra_options();
+  static const sim::MoveOptions& extra_option_declaration();
 
   // ---- Fighter ----
   void init() override;
@@ -43,7 +43,9 @@ class Ninja : public sim::Fighter, public NinjaConstants, public NinjaFields {
   void apply_grav() override;
   void on_got_parried() override;
   std::string character_extra_fault(const engine::Dictionary& extra) const override;
-  engine::Variant character_extra_options() const override;
+  bool extra_option_shown(const std::string& name) const override;
+  bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
+                            bool will_restart) const override;
   std::uint32_t state_hash() const override;
 
   // ---- Own operations ----

@@ -311,11 +311,9 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
   // "DI", then "reverse", then "feint".
   virtual void process_extra(const engine::Variant& extra);
   virtual void process_action(const std::string& /*action*/) {}
-  // The character's own turn options: what is wrong with the record's extra (empty when nothing), and
-  // their declaration (a list of option widgets as a move's data_options; nil for none), which the
-  // panel and random play read.
+  // The character's own rule on its turn options (extra_options) beyond their widgets' shape and
+  // range: what is wrong with the record's extra now (empty when nothing).
   virtual std::string character_extra_fault(const engine::Dictionary& /*extra*/) const { return {}; }
-  virtual engine::Variant character_extra_options() const { return {}; }
   // True skips the hold rules of "Continue".
   virtual bool process_continue() { return false; }
   virtual void turn_start_effects() {}

@@ -164,6 +164,12 @@ std::optional<MoveOption> read_option(const engine::Variant& entry, std::size_t 
     in.fail("needs a \"name\" text");
   else
     option.name = name->as_string();
+  if (const engine::Variant* label = in.raw("label")) {
+    if (label->is_string())
+      option.label = label->as_string();
+    else
+      in.fail("\"label\" must be a text");
+  }
   const engine::Variant* kind = in.raw("kind");
   const auto* kind_it = std::find_if(KIND_NAMES.begin(), KIND_NAMES.end(), [&](const auto& k) {
     return kind && kind->is_string() && kind->as_string() == k.first;

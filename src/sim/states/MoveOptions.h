@@ -6,6 +6,7 @@
 //   {"name": "Direction", "kind": "Direction", "directions": ["E", "W"]}
 //   {"name": "Arc", "kind": "Vector", "x": [-100, 100], "y": [-100, 0], "default": {"x": 0, "y": -100}}
 //   {"name": "Distance", "kind": "Slider", "min": 0, "max": 100, "default": 100}
+//   {"name": "release", "kind": "Check", "label": "Release"}
 //
 // Kinds and the values they give:
 //   Direction   {"x", "y"}, each -1, 0 or 1: one of the enabled eight-way "directions" (named as
@@ -41,6 +42,8 @@ struct MoveOption {
 
   std::string name;
   Kind kind = Kind::Check;
+  // The text the panel shows beside the widget ("label"); empty shows the name.
+  std::string label;
   // Slider, Count, Number: the inclusive range of n.
   std::int64_t min = 0;
   std::int64_t max = 0;

@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "app/ui/hud/PlayerInfoRegistry.h"
+#include "characters/stickman/Ninja.h"
+
 namespace app {
 
 namespace {
@@ -23,9 +26,15 @@ QPixmap store_icon() {
   return pixmap;
 }
 
+double shown(sim::Fixed value) { return static_cast<double>(value.raw()) / sim::Fixed::UNITS_PER_ONE; }
+
 }  // namespace
 
-NinjaPlayerInfo::NinjaPlayerInfo(QWidget* parent) : QWidget(parent) {
+void NinjaPlayerInfo::register_in(PlayerInfoRegistry& registry) {
+  registry.add(SCENE, [] { return new NinjaPlayerInfo(); });
+}
+
+NinjaPlayerInfo::NinjaPlayerInfo(QWidget* parent) : PlayerInfoContent(parent) {
   setObjectName("NinjaPlayerInfo");
   auto* column = new QVBoxLayout(this);
   auto* holder = new QWidget(this);
@@ -47,8 +56,9 @@ NinjaPlayerInfo::NinjaPlayerInfo(QWidget* parent) : QWidget(parent) {
   }
 }
 
-void NinjaPlayerInfo::set_side(int side) {
-  if (side != 2) return;
+void NinjaPlayerInfo::set_fighter(const sim::Fighter& fighter, std::int64_t player_id) {
+  PlayerInfoContent::set_fighter(fighter, player_id);
+  if (player_id != 2) return;
   row_->setAlignment(Qt::AlignRight);
   row_->removeWidget(icons_[0]);
   row_->removeWidget(icons_[2]);
@@ -64,10 +74,13 @@ QList<QLabel*> NinjaPlayerInfo::icons_in_row() const {
   return row;
 }
 
-void NinjaPlayerInfo::update_from(const NinjaPanelState& fighter) {
+void NinjaPlayerInfo::frame(const sim::Fighter& fighter) {
+  const auto* ninja = dynamic_cast<const characters::stickman::Ninja*>(&fighter);
+  if (!ninja) return;
+  const sim::Fixed speeds[3] = {ninja->stored_speed_1, ninja->stored_speed_2, ninja->stored_speed_3};
   for (int i = 0; i < 3; ++i) {
-    icons_[i]->setVisible(fighter.momentum_stores > i);
-    labels_[i]->setText(QString::asprintf("%0.1f", fighter.stored_speed[i]));
+    icons_[i]->setVisible(ninja->momentum_stores > i);
+    labels_[i]->setText(QString::asprintf("%0.1f", shown(speeds[i])));
   }
 }
 

@@ -1,84 +1,174 @@
-// The ninja's turn options and HUD panel, driven by the state the panels read.
+// The ninja's turn options and HUD part in a local ninja match on the main scene, played through the
+// action panels as a player would.
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 
-#include "app/characters/stickman/NinjaExtra.h"
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "app/characters/stickman/NinjaPlayerInfo.h"
-#include "app/panel/XYPlot.h"
+#include "app/panel/ActionPanel.h"
+#include "app/panel/DataWidget.h"
+#include "app/panel/MoveButton.h"
+#include "app/panel/PlayerExtra.h"
+#include "app/shell/Global.h"
+#include "app/shell/MainScene.h"
+#include "app/ui/hud/HudLayer.h"
+#include "app/ui/hud/PlayerInfo.h"
+#include "app/ui/hud/PlayerInfoRegistry.h"
+#include "characters/stickman/Ninja.h"
+#include "sim/match/Game.h"
+#include "sim/states/CharacterState.h"
 
 namespace app {
 namespace {
 
-TEST(NinjaExtra, PullIsSentOnlyWhileTheHookIsLocked) {
-  NinjaExtra extra;
-  NinjaPanelState s;
-  s.hook_active = true;
-  s.hook_locked = true;
-  extra.show_options(s);
-  extra.pull_button()->setChecked(true);
-  EXPECT_TRUE(extra.get_extra().get("pull").as_bool());
-  // The hook flies again: the toggle hides and the option goes out false, pressed or not.
-  s.hook_locked = false;
-  s.pulling = true;
-  extra.show_options(s);
-  EXPECT_TRUE(extra.pull_button()->isChecked());
-  EXPECT_FALSE(extra.get_extra().get("pull").as_bool());
-  EXPECT_FALSE(extra.detach_button()->isHidden());
-}
+namespace fs = std::filesystem;
+using characters::stickman::Ninja;
 
-TEST(NinjaExtra, ReleaseOnlyWithAStoreAndBesideAnAttack) {
-  NinjaExtra extra;
-  NinjaPanelState s;
-  extra.show_options(s);
-  EXPECT_TRUE(extra.release_button()->isHidden());
-  s.momentum_stores = 1;
-  extra.show_options(s);
-  EXPECT_FALSE(extra.release_button()->isHidden());
-  extra.update_selected_move("Attack", false, s);
-  extra.release_button()->setChecked(true);
-  EXPECT_TRUE(extra.get_extra().get("release").as_bool());
-  for (const char* type : {"Movement", "Defense", ""}) {
-    extra.update_selected_move("Attack", false, s);
-    extra.release_button()->setChecked(true);
-    extra.update_selected_move(type, false, s);
-    EXPECT_FALSE(extra.release_button()->isEnabled()) << type;
-    EXPECT_FALSE(extra.get_extra().get("release").as_bool()) << type;
+constexpr const char* MATCH = R"({"selected_characters": {"1": {"name": "res://characters/stickman/Stickman"},
+  "2": {"name": "res://characters/stickman/Stickman"}}, "seed": 5, "stage_width": 1100, "game_length": 600})";
+
+class NinjaPanelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NinjaPlayerInfo::register_in(PlayerInfoRegistry::instance());
+    ASSERT_TRUE(dir_.isValid());
+    const fs::path root(dir_.path().toStdString());
+    global_ = std::make_unique<Global>(root / "data");
+    window_.setFixedSize(1280, 720);
+    scene_ = new MainScene(*global_, window_, nullptr, root / "user");
+    const fs::path file = root / "match.json";
+    std::ofstream(file) << MATCH;
+    ASSERT_TRUE(scene_->open_match_file(file));
+    window_.show();
+    ASSERT_TRUE(run_until([&] { return panel(1)->active() && panel(2)->active() && !panel(1)->isHidden(); }));
+    frames(2);
   }
-  s.disable_aerial_movement = true;
-  extra.update_selected_move("Attack", false, s);
-  EXPECT_FALSE(extra.release_button()->isEnabled());
-}
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      scene_->physics_frame();
+      scene_->render_frame(1.0 / 60.0);
+    }
+  }
+  bool run_until(const std::function<bool()>& done, int limit = 3000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      frames(1);
+    }
+    return done();
+  }
+  ActionPanel* panel(int side) const { return scene_->action_panel(side); }
+  Ninja& ninja(int side) const { return *dynamic_cast<Ninja*>(scene_->game()->get_player(side)); }
+  PlayerExtra* extra(int side) const { return panel(side)->fighter_extra(); }
+  static bool shown(const PlayerExtra* extra, const char* name) {
+    const DataWidget* w = extra->widget(name);
+    return w && !w->isHidden();
+  }
 
-TEST(NinjaExtra, ValuesHaveTheDeclaredKeys) {
-  NinjaExtra extra;
-  const engine::Dictionary value = extra.get_extra();
-  for (const char* key : {"explode", "pull", "detach", "release", "release_dir"})
-    EXPECT_TRUE(value.has(key)) << key;
-  EXPECT_NE(extra.findChild<QPushButton*>("BombButton"), nullptr);
-  EXPECT_NE(extra.findChild<XYPlot*>("BoostDir"), nullptr);
-}
+  QTemporaryDir dir_;
+  std::unique_ptr<Global> global_;
+  QWidget window_;
+  MainScene* scene_ = nullptr;
+};
 
-TEST(NinjaPlayerInfo, IconsFollowTheStoresAndPlayerTwoMirrors) {
+TEST_F(NinjaPanelsTest, EachSideShowsTheOptionsTheTurnOffers) {
   for (const int side : {1, 2}) {
-    NinjaPlayerInfo info;
-    info.set_side(side);
-    NinjaPanelState s;
-    s.momentum_stores = 1;
-    s.stored_speed[0] = 10.945;
-    info.update_from(s);
-    EXPECT_FALSE(info.icon(0)->isHidden());
-    EXPECT_TRUE(info.icon(1)->isHidden());
-    EXPECT_TRUE(info.icon(2)->isHidden());
-    EXPECT_EQ(info.label(0)->text(), "10.9");
-    EXPECT_EQ(info.label(1)->text(), "11.0");
-    EXPECT_EQ(info.label(2)->text(), "11.0");
-    const QList<QLabel*> row = info.icons_in_row();
+    SCOPED_TRACE(side);
+    ASSERT_NE(dynamic_cast<Ninja*>(scene_->game()->get_player(side)), nullptr);
+    PlayerExtra* options = extra(side);
+    ASSERT_NE(options, nullptr);
+    // Declared once on the fighter, built in its order, each with its text.
+    ASSERT_EQ(options->widgets().size(), 5u);
+    const char* names[] = {"explode", "pull", "detach", "release", "release_dir"};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(options->widgets()[i]->objectName(), names[i]);
+    auto* release_box = options->widget("release")->findChild<QCheckBox*>();
+    ASSERT_NE(release_box, nullptr);
+    EXPECT_EQ(release_box->text(), "Release");
+
+    // A fresh ninja has no store, no bomb out and no hook.
+    options->show_options();
+    for (const char* name : names) EXPECT_FALSE(shown(options, name)) << name;
+    ninja(side).momentum_stores = 1;
+    ninja(side).bomb_thrown = true;
+    options->show_options();
+    EXPECT_TRUE(shown(options, "explode"));
+    EXPECT_TRUE(shown(options, "release"));
+    EXPECT_TRUE(shown(options, "release_dir"));
+    EXPECT_FALSE(shown(options, "pull"));
+    EXPECT_FALSE(shown(options, "detach"));
+    // No move, or a movement: no release with it.
+    options->update_selected_move(nullptr);
+    EXPECT_FALSE(options->widget("release")->isEnabled());
+    options->update_selected_move(
+        dynamic_cast<const sim::CharacterState*>(ninja(side).get_state("DashForward")));
+    EXPECT_FALSE(options->widget("release")->isEnabled());
+    options->update_selected_move(dynamic_cast<const sim::CharacterState*>(ninja(side).get_state("Jab")));
+    EXPECT_TRUE(options->widget("release")->isEnabled());
+  }
+}
+
+TEST_F(NinjaPanelsTest, PullIsSentAsFalseWhileTheHookIsNotLocked) {
+  PlayerExtra* options = extra(1);
+  ASSERT_NE(options, nullptr);
+  options->show_options();
+  auto* pull = options->widget("pull")->findChild<QCheckBox*>();
+  ASSERT_NE(pull, nullptr);
+  // Pressed earlier, then the hook is gone or not locked: the toggle is not offered and sends false.
+  pull->setChecked(true);
+  EXPECT_FALSE(options->widget("pull")->isVisible());
+  EXPECT_EQ(options->get_extra().get("pull"), engine::Variant(false));
+  EXPECT_EQ(panel(1)->get_extra().get("pull"), engine::Variant(false));
+}
+
+TEST_F(NinjaPanelsTest, AChosenReleaseReachesTheFighterThroughTheCheck) {
+  Ninja& fighter = ninja(1);
+  fighter.momentum_stores = 1;
+  fighter.supers_available = 1;
+  PlayerExtra* options = extra(1);
+  options->show_options();
+  MoveButton* jab = panel(1)->button("Jab");
+  ASSERT_NE(jab, nullptr);
+  QTest::mouseClick(jab, Qt::LeftButton);
+  ASSERT_EQ(panel(1)->current_button(), jab);
+  ASSERT_TRUE(options->widget("release")->isEnabled());
+  auto* release = options->widget("release")->findChild<QCheckBox*>();
+  ASSERT_NE(release, nullptr);
+  release->setChecked(true);
+  frames(1);
+  EXPECT_EQ(panel(1)->get_extra().get("release"), engine::Variant(true));
+  QTest::mouseClick(panel(2)->select_button(), Qt::LeftButton);
+  QTest::mouseClick(panel(1)->select_button(), Qt::LeftButton);
+  ASSERT_TRUE(run_until([&] { return fighter.will_release_momentum || fighter.released_this_turn; }, 120));
+  EXPECT_EQ(fighter.supers_available, 0);
+}
+
+TEST_F(NinjaPanelsTest, TheHudShowsEachNinjasInfoPart) {
+  for (const int side : {1, 2}) {
+    SCOPED_TRACE(side);
+    PlayerInfo* info = scene_->hud()->info_panel(side);
+    ASSERT_NE(info, nullptr);
+    auto* part = dynamic_cast<NinjaPlayerInfo*>(info->content());
+    ASSERT_NE(part, nullptr);
+    ninja(side).momentum_stores = 1;
+    frames(1);
+    EXPECT_FALSE(part->icon(0)->isHidden());
+    EXPECT_TRUE(part->icon(1)->isHidden());
+    EXPECT_EQ(part->label(1)->text(), "11.0");
+    // Player 2's icons fill from the other end.
+    const QList<QLabel*> row = part->icons_in_row();
     ASSERT_EQ(row.size(), 3);
     EXPECT_EQ(row.front()->objectName(), side == 1 ? "TextureRect1" : "TextureRect3");
-    EXPECT_EQ(row.back()->objectName(), side == 1 ? "TextureRect3" : "TextureRect1");
   }
 }
 
