@@ -141,6 +141,12 @@ void Mutant::disable_spike() {
   if (sim::BaseObj* spike = obj_from_name(spike_projectile); spike && !spike->disabled) spike->disable();
 }
 
+bool Mutant::shockwave_live() const {
+  if (shockwave_projectile.empty()) return false;
+  const sim::BaseObj* wave = obj_from_name(shockwave_projectile);
+  return wave && !wave->disabled;
+}
+
 // ---- Fighter ----
 
 bool Mutant::is_in_install_super() const { return can_air_dash || current_state_name() == "AirDash"; }

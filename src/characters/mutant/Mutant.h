@@ -58,6 +58,8 @@ class Mutant : public sim::Fighter, public MutantConstants, public MutantFields 
   // Whether the juke {x, y} may be ordered beside the queued action; empty when it may, else why not.
   std::string juke_fault(std::int64_t x, std::int64_t y) const;
   void disable_spike();
+  // A shockwave of ours is out; a name left behind by an object that is gone counts as none.
+  bool shockwave_live() const;
 
  private:
   void start_juke(std::int64_t x, std::int64_t y);

@@ -1,12 +1,19 @@
 #include "characters/mutant/MutantClasses.h"
 
 #include "characters/mutant/BeastState.h"
+#include "characters/mutant/CausticThorn.h"
 #include "characters/mutant/Mutant.h"
 #include "characters/mutant/MutantDashForward.h"
 #include "characters/mutant/MutantOffensiveBurst.h"
 #include "characters/mutant/MutantTaunt.h"
+#include "characters/mutant/Shockwave.h"
+#include "characters/mutant/ShockwaveState.h"
 #include "characters/mutant/SlopDash.h"
+#include "characters/mutant/ThornBarrage.h"
 #include "engine/ClassRegistry.h"
+#include "sim/projectile/BaseProjectile.h"
+#include "sim/projectile/DefaultFireball.h"
+#include "sim/state/ObjectState.h"
 #include "sim/states/AirDash.h"
 #include "sim/states/Dash.h"
 #include "sim/states/OffensiveBurst.h"
@@ -63,12 +70,37 @@ void register_movement_states(engine::ClassRegistry& registry) {
   registry.add_class<MutantOffensiveBurst, sim::OffensiveBurst>("MutantOffensiveBurst");
 }
 
+void register_objects(engine::ClassRegistry& registry) {
+  registry.add_class<Shockwave, sim::BaseProjectile>("Shockwave");
+  registry.add_class<ShockwaveDefault, sim::DefaultFireball>("ShockwaveDefault");
+  registry.add_class<ShockwaveFizzleOut, sim::ObjectState>("ShockwaveFizzleOut");
+  registry.add_class<CausticThorn, sim::BaseProjectile>("CausticThorn")
+      .property("combo_scaling_disabled", &CausticThorn::combo_scaling_disabled);
+  registry.add_class<CausticThornDefault, sim::DefaultFireball>("CausticThornDefault");
+}
+
+void register_projectile_moves(engine::ClassRegistry& registry) {
+  using sim::add_frame_method;
+  auto shockwave = registry.add_class<ShockwaveState, BeastState>("ShockwaveState");
+  shockwave.property("projectile", &ShockwaveState::projectile)
+      .property("projectile_x", &ShockwaveState::projectile_x)
+      .property("projectile_y", &ShockwaveState::projectile_y);
+  add_frame_method(shockwave, 0, &ShockwaveState::_frame_0);
+  add_frame_method(shockwave, 4, &ShockwaveState::_frame_4);
+  add_frame_method(shockwave, 12, &ShockwaveState::_frame_12);
+  auto thorns = registry.add_class<ThornBarrage, BeastState>("ThornBarrage");
+  thorns.property("projectile", &ThornBarrage::projectile).property("air", &ThornBarrage::air);
+  add_frame_method(thorns, 5, &ThornBarrage::_frame_5);
+}
+
 }  // namespace
 
 void register_mutant_classes(engine::ClassRegistry& registry) {
   if (registry.find("Mutant")) return;
   register_fighter(registry);
   register_movement_states(registry);
+  register_objects(registry);
+  register_projectile_moves(registry);
 }
 
 }  // namespace characters::mutant

@@ -41,4 +41,30 @@ struct MutantConstants {
   static constexpr const char* JUKE_EFFECT = "res://characters/mutant/JukeEffect";
 };
 
+struct ShockwaveConstants {
+  static constexpr std::int64_t LENGTH = 18;
+  static constexpr std::int64_t IASA_ON_HIT = 20;
+  static constexpr std::int64_t IASA_AT = 17;
+  static constexpr std::int64_t PARRIED_LENGTH = 24;
+  static constexpr std::int64_t PARRIED_IASA_ON_HIT = 24;
+  static constexpr std::int64_t PARRIED_IASA_AT = 23;
+};
+
+struct ThornBarrageConstants {
+  static constexpr Fixed ARC = Fixed::from_text("34");
+  static constexpr Fixed AIM = Fixed::from_text("45");
+  static constexpr std::int64_t NUM_PROJECTILES = 6;
+  static constexpr std::int64_t PROJECTILES_PER_FRAME = 1;
+  static constexpr std::int64_t JUMP_FORCE = -3;
+  // The thorns leave 8 units behind and 16 up (32 in the air).
+  static constexpr std::int64_t SPAWN_X = -8;
+  static constexpr std::int64_t SPAWN_Y = -16;
+  static constexpr std::int64_t AIR_SPAWN_Y = -32;
+};
+
+struct CausticThornConstants {
+  static constexpr Fixed MOVE_SPEED = Fixed::from_text("20");
+  static constexpr Fixed SWEEP_BACK = Fixed::from_text("10");
+};
+
 }  // namespace characters::mutant
