@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "characters/mutant/Mutant.h"
 #include "engine/ResourceTree.h"
@@ -18,7 +20,8 @@ namespace characters::test {
 class MutantMatch {
  public:
   // P2 by registry name or scene path.
-  explicit MutantMatch(const std::string& opponent = "Mutant", std::int64_t seed = 1);
+  explicit MutantMatch(const std::string& opponent = "Mutant", std::int64_t seed = 1,
+                       std::int64_t game_length = 3000);
   ~MutantMatch();
   MutantMatch(const MutantMatch&) = delete;
   MutantMatch& operator=(const MutantMatch&) = delete;
@@ -35,6 +38,15 @@ class MutantMatch {
   // One physics frame; frames until the match reaches `tick`, both sides continuing at any turn.
   void frame();
   void until_tick(std::int64_t tick);
+  // Plays both sides' records turn by turn (then "Continue") to the end of the match: the whole-match
+  // state hash every `every` ticks and at the end, and the records a fighter refused. A record not
+  // offered yet waits a few turns.
+  struct Played {
+    std::vector<std::pair<std::int64_t, std::uint32_t>> points;
+    std::vector<std::string> refusals;
+  };
+  Played play(const std::vector<engine::Dictionary>& p1, const std::vector<engine::Dictionary>& p2,
+              std::int64_t every);
 
  private:
   engine::SceneTree tree_;
