@@ -1,9 +1,9 @@
-// A golden match of the mutant against itself: a fixed script that jukes (neutral, toward, upward out
-// of a jump), taunts for pips and a bar, dashes, fires the shockwave and both thorn barrages, and spends the
-// bar on the frenzy; a record that is not offered yet waits a few turns with "Continue", with the whole-match
-// state hash pinned every 20 ticks and at the end. When a change is meant to move the hashes, run with
-// STILLFRAME_PRINT_GOLDEN=1, check that the first row that moved is explained, and paste the printed
-// table over the pinned one.
+// A golden match of the mutant against itself: a fixed script that jukes (neutral, toward, upward
+// out of a jump), taunts for pips and a bar, dashes, fires the shockwave and both thorn barrages, and
+// spends the bar on the frenzy; a record that is not offered yet waits a few turns with "Continue",
+// with the whole-match state hash pinned every 20 ticks and at the end. When a change is meant to
+// move the hashes, run with STILLFRAME_PRINT_GOLDEN=1, check that the first row that moved is
+// explained, and paste the printed table over the pinned one.
 
 #include <gtest/gtest.h>
 
