@@ -1,5 +1,6 @@
 #include "characters/CharacterClasses.h"
 
+#include "characters/mutant/MutantClasses.h"
 #include "characters/stickman/StickmanClasses.h"
 #include "engine/ClassRegistry.h"
 #include "sim/SimLibrary.h"
@@ -9,6 +10,7 @@ namespace characters {
 void register_character_classes(engine::ClassRegistry& registry) {
   sim::register_all_sim_classes(registry);
   stickman::register_stickman_classes(registry);
+  mutant::register_mutant_classes(registry);
 }
 
 }  // namespace characters

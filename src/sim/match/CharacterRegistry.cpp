@@ -9,7 +9,7 @@ CharacterRegistry::CharacterRegistry()
                {"Cowboy", "res://characters/swordandgun/SwordGuy"},
                {"Wizard", "res://characters/wizard/Wizard"},
                {"Robot", "res://characters/robo/Robot"},
-               {"Mutant", "res://characters/mutant/Mutant"}} {}
+               {"Mutant", "res://characters/mutant/Beast"}} {}
 
 void CharacterRegistry::add(std::string name, std::string path) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == name; });

@@ -10,7 +10,7 @@ TEST(CharacterRegistryTest, StartsWithTheBuiltInCharactersInOrder) {
   const std::vector<CharacterRegistry::Entry> expected{
       {"Ninja", "res://characters/stickman/Stickman"}, {"Cowboy", "res://characters/swordandgun/SwordGuy"},
       {"Wizard", "res://characters/wizard/Wizard"},    {"Robot", "res://characters/robo/Robot"},
-      {"Mutant", "res://characters/mutant/Mutant"},
+      {"Mutant", "res://characters/mutant/Beast"},
   };
   EXPECT_EQ(registry.name_paths(), expected);
 }

@@ -1,0 +1,106 @@
+#include "characters/mutant/MutantClasses.h"
+
+#include "characters/mutant/BeastState.h"
+#include "characters/mutant/CausticThorn.h"
+#include "characters/mutant/Mutant.h"
+#include "characters/mutant/MutantDashForward.h"
+#include "characters/mutant/MutantOffensiveBurst.h"
+#include "characters/mutant/MutantTaunt.h"
+#include "characters/mutant/Shockwave.h"
+#include "characters/mutant/ShockwaveState.h"
+#include "characters/mutant/SlopDash.h"
+#include "characters/mutant/ThornBarrage.h"
+#include "engine/ClassRegistry.h"
+#include "sim/projectile/BaseProjectile.h"
+#include "sim/projectile/DefaultFireball.h"
+#include "sim/state/ObjectState.h"
+#include "sim/states/AirDash.h"
+#include "sim/states/Dash.h"
+#include "sim/states/OffensiveBurst.h"
+#include "sim/states/Taunt.h"
+
+namespace characters::mutant {
+
+namespace {
+
+void register_fighter(engine::ClassRegistry& registry) {
+  registry.add_class<Mutant, sim::Fighter>("Mutant")
+      .property("juke_pips", &Mutant::juke_pips)
+      .property("juke_dir_x", &Mutant::juke_dir_x)
+      .property("juke_dir_y", &Mutant::juke_dir_y)
+      .property("juke_ticks", &Mutant::juke_ticks)
+      .property("up_juke_ticks", &Mutant::up_juke_ticks)
+      .property("juke_startup_ticks", &Mutant::juke_startup_ticks)
+      .property("juked_this_turn", &Mutant::juked_this_turn)
+      .property("started_up_juke_from_ground", &Mutant::started_up_juke_from_ground)
+      .property("air_vaults", &Mutant::air_vaults)
+      .property("can_air_dash", &Mutant::can_air_dash)
+      .property("bc_charge", &Mutant::bc_charge)
+      .property("bloomed_last_turn", &Mutant::bloomed_last_turn)
+      .property("shockwave_projectile", &Mutant::shockwave_projectile)
+      .property("spike_projectile", &Mutant::spike_projectile)
+      .property("gas_bomb_projectile", &Mutant::gas_bomb_projectile)
+      .property("poison_projectile", &Mutant::poison_projectile)
+      .method("add_juke_pip", &Mutant::add_juke_pip)
+      .method("is_neutral_juke", &Mutant::is_neutral_juke);
+}
+
+void register_movement_states(engine::ClassRegistry& registry) {
+  using sim::add_frame_method;
+  registry.add_class<BeastState, sim::CharacterState>("BeastState")
+      .property("moving_up_only", &BeastState::moving_up_only)
+      .property("moving_down_only", &BeastState::moving_down_only)
+      .property("force_air_juke", &BeastState::force_air_juke)
+      .property("force_air_juke_allow_down", &BeastState::force_air_juke_allow_down)
+      .property("juke_pip_max_blocks", &BeastState::juke_pip_max_blocks);
+  auto dash = registry.add_class<MutantDashForward, sim::Dash>("MutantDashForward");
+  add_frame_method(dash, 4, &MutantDashForward::_frame_4);
+  auto slop = registry.add_class<SlopDash, sim::AirDash>("SlopDash");
+  add_frame_method(slop, 0, &SlopDash::_frame_0);
+  add_frame_method(slop, 1, &SlopDash::_frame_1);
+  auto taunt = registry.add_class<MutantTaunt, sim::Taunt>("MutantTaunt");
+  taunt.property("charge", &MutantTaunt::charge);
+  add_frame_method(taunt, 1, &MutantTaunt::_frame_1);
+  add_frame_method(taunt, 7, &MutantTaunt::_frame_7);
+  add_frame_method(taunt, 24, &MutantTaunt::_frame_24);
+  add_frame_method(taunt, 25, &MutantTaunt::_frame_25);
+  add_frame_method(taunt, 26, &MutantTaunt::_frame_26);
+  add_frame_method(taunt, 34, &MutantTaunt::_frame_34);
+  add_frame_method(taunt, 44, &MutantTaunt::_frame_44);
+  registry.add_class<MutantOffensiveBurst, sim::OffensiveBurst>("MutantOffensiveBurst");
+}
+
+void register_objects(engine::ClassRegistry& registry) {
+  registry.add_class<Shockwave, sim::BaseProjectile>("Shockwave");
+  registry.add_class<ShockwaveDefault, sim::DefaultFireball>("ShockwaveDefault");
+  registry.add_class<ShockwaveFizzleOut, sim::ObjectState>("ShockwaveFizzleOut");
+  registry.add_class<CausticThorn, sim::BaseProjectile>("CausticThorn")
+      .property("combo_scaling_disabled", &CausticThorn::combo_scaling_disabled);
+  registry.add_class<CausticThornDefault, sim::DefaultFireball>("CausticThornDefault");
+}
+
+void register_projectile_moves(engine::ClassRegistry& registry) {
+  using sim::add_frame_method;
+  auto shockwave = registry.add_class<ShockwaveState, BeastState>("ShockwaveState");
+  shockwave.property("projectile", &ShockwaveState::projectile)
+      .property("projectile_x", &ShockwaveState::projectile_x)
+      .property("projectile_y", &ShockwaveState::projectile_y);
+  add_frame_method(shockwave, 0, &ShockwaveState::_frame_0);
+  add_frame_method(shockwave, 4, &ShockwaveState::_frame_4);
+  add_frame_method(shockwave, 12, &ShockwaveState::_frame_12);
+  auto thorns = registry.add_class<ThornBarrage, BeastState>("ThornBarrage");
+  thorns.property("projectile", &ThornBarrage::projectile).property("air", &ThornBarrage::air);
+  add_frame_method(thorns, 5, &ThornBarrage::_frame_5);
+}
+
+}  // namespace
+
+void register_mutant_classes(engine::ClassRegistry& registry) {
+  if (registry.find("Mutant")) return;
+  register_fighter(registry);
+  register_movement_states(registry);
+  register_objects(registry);
+  register_projectile_moves(registry);
+}
+
+}  // namespace characters::mutant
