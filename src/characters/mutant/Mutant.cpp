@@ -41,7 +41,7 @@ std::optional<std::int64_t> juke_part(const Dictionary& dir, const char* key) {
 
 Mutant* mutant_owner(const sim::BaseObj& obj) { return dynamic_cast<Mutant*>(obj.get_fighter()); }
 
-const sim::MoveOptions& Mutant::extra_options() {
+const sim::MoveOptions& Mutant::extra_option_declaration() {
   static const sim::MoveOptions declared = [] {
     const Variant declaration = engine::Array{
         Dictionary{{"name", "spike_enabled"}, {"kind", "Check"}, {"default", true}},
@@ -60,7 +60,7 @@ const sim::MoveOptions& Mutant::extra_options() {
 }
 
 std::string Mutant::character_extra_fault(const Dictionary& extra) const {
-  for (const sim::MoveOption& option : extra_options().widgets()) {
+  for (const sim::MoveOption& option : extra_option_declaration().widgets()) {
     const Variant* value = extra.find(option.name);
     // No juke is written as none.
     if (!value || (option.name == "juke_dir" && value->is_nil())) continue;
@@ -68,8 +68,6 @@ std::string Mutant::character_extra_fault(const Dictionary& extra) const {
   }
   return {};
 }
-
-Variant Mutant::character_extra_options() const { return extra_options().to_variant(); }
 
 // ---- Pips and jukes ----
 

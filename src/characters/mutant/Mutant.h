@@ -26,7 +26,7 @@ class Mutant : public sim::Fighter, public MutantConstants, public MutantFields 
   explicit Mutant(std::string name) : Fighter(std::move(name)) {}
 
   // The declaration of the turn options, in the order the panel writes them.
-  static const sim::MoveOptions& extra_options();
+  static const sim::MoveOptions& extra_option_declaration();
 
   // ---- Fighter ----
   bool is_in_install_super() const override;
@@ -38,7 +38,6 @@ class Mutant : public sim::Fighter, public MutantConstants, public MutantFields 
   void tick() override;
   void on_blocked_melee_attack() override;
   std::string character_extra_fault(const engine::Dictionary& extra) const override;
-  engine::Variant character_extra_options() const override;
   std::uint32_t state_hash() const override;
 
   // ---- BaseObj ----
