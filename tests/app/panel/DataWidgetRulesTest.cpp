@@ -304,7 +304,8 @@ TEST(XYPlotTest, RealTouchesDragOneFingerAndDoubleTapResets) {
   auto* plot = new XYPlot("Aim", XYPlot::Settings{}, &host);
   plot->quick_cast = false;
   host.show();
-  QPointingDevice* screen = QTest::createTouchDevice();
+  // Qt keeps test devices for the whole run; a static holds it so it is not counted as lost.
+  static QPointingDevice* screen = QTest::createTouchDevice();
   QSignalSpy changed(plot, &DataWidget::data_changed);
   // Widget coordinates: the panel sits below the 10-pixel caption row; its centre is (25, 35).
   const QPoint start(5, 15), up(25, 25), far(48, 58);

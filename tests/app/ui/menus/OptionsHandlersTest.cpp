@@ -25,6 +25,13 @@ namespace {
 
 class OptionsHandlersTest : public UiFixture {
  protected:
+  // The fixture's own teardown still saves: its writer must not reach back into this part of it.
+  ~OptionsHandlersTest() override {
+    if (global_)
+      global_->set_file_writer([](const std::filesystem::path&, std::string_view,
+                                  const std::filesystem::path&) { return engine::FileResult{}; });
+  }
+
   void SetUp() override {
     UiFixture::SetUp();
     global_->set_file_writer(
