@@ -1,63 +1,21 @@
 #pragma once
-// A match with the mutant as P1, played as the game plays it: the frame driver over the match's own
-// turn loop, records submitted through the fighters' action check.
+// A match with the mutant as P1; P2 by registry name or scene path.
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "characters/FighterMatch.h"
 #include "characters/mutant/Mutant.h"
-#include "engine/ResourceTree.h"
-#include "engine/SceneLoader.h"
-#include "engine/SceneTree.h"
-#include "sim/match/FrameDriver.h"
-#include "sim/match/Game.h"
-#include "sim/replay/ReplayManager.h"
 
 namespace characters::test {
 
-class MutantMatch {
+class MutantMatch : public FighterMatch {
  public:
-  // P2 by registry name or scene path.
   explicit MutantMatch(const std::string& opponent = "Mutant", std::int64_t seed = 1,
-                       std::int64_t game_length = 3000);
-  ~MutantMatch();
-  MutantMatch(const MutantMatch&) = delete;
-  MutantMatch& operator=(const MutantMatch&) = delete;
+                       std::int64_t game_length = 3000)
+      : FighterMatch("Mutant", opponent, seed, game_length) {}
 
-  sim::Game& game() { return *game_; }
-  mutant::Mutant& mutant() { return *static_cast<mutant::Mutant*>(game_->get_player(1)); }
-  sim::Fighter& opponent() { return *game_->get_player(2); }
-
-  // Frames until both turns are open; false when the match ended first.
-  bool until_turns();
-  // Both sides' records at the open turn (P2 continues unless given).
-  sim::ActionCheck submit(const std::string& action, const engine::Variant& data = {},
-                          const engine::Variant& extra = {}, const std::string& opponent_action = "Continue");
-  // One physics frame; frames until the match reaches `tick`, both sides continuing at any turn.
-  void frame();
-  void until_tick(std::int64_t tick);
-  // Plays both sides' records turn by turn (then "Continue") to the end of the match: the whole-match
-  // state hash every `every` ticks and at the end, and the records a fighter refused. A record not
-  // offered yet waits a few turns.
-  struct Played {
-    std::vector<std::pair<std::int64_t, std::uint32_t>> points;
-    std::vector<std::string> refusals;
-  };
-  Played play(const std::vector<engine::Dictionary>& p1, const std::vector<engine::Dictionary>& p2,
-              std::int64_t every);
-
- private:
-  engine::SceneTree tree_;
-  engine::ResourceTree resources_;
-  engine::SceneLoader loader_;
-  sim::ReplayManager replays_;
-  sim::FrameDriver driver_;
-  sim::GameTurnLoop loop_;
-  sim::Game* game_ = nullptr;
-  // Records are in for the turn that is open.
-  bool submitted_ = false;
+  mutant::Mutant& mutant() { return static_cast<mutant::Mutant&>(p1()); }
 };
 
 }  // namespace characters::test

@@ -1,4 +1,4 @@
-#include "characters/mutant/MutantMatch.h"
+#include "characters/FighterMatch.h"
 
 #include <filesystem>
 #include <memory>
@@ -20,7 +20,8 @@ engine::ClassRegistry& registry() {
 
 }  // namespace
 
-MutantMatch::MutantMatch(const std::string& opponent, std::int64_t seed, std::int64_t game_length)
+FighterMatch::FighterMatch(const std::string& p1, const std::string& p2, std::int64_t seed,
+                           std::int64_t game_length)
     : resources_(STILLFRAME_DATA_DIR),
       loader_(resources_, registry()),
       replays_(std::filesystem::temp_directory_path()) {
@@ -28,8 +29,8 @@ MutantMatch::MutantMatch(const std::string& opponent, std::int64_t seed, std::in
   made->scene_loader = &loader_;
   made->replay_manager = &replays_;
   game_ = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(made)));
-  const engine::Dictionary sides{{std::int64_t{1}, engine::Dictionary{{"name", "Mutant"}}},
-                                 {std::int64_t{2}, engine::Dictionary{{"name", opponent}}}};
+  const engine::Dictionary sides{{std::int64_t{1}, engine::Dictionary{{"name", p1}}},
+                                 {std::int64_t{2}, engine::Dictionary{{"name", p2}}}};
   const engine::Dictionary match{{"selected_characters", sides},
                                  {"seed", seed},
                                  {"stage_width", std::int64_t{1100}},
@@ -38,11 +39,11 @@ MutantMatch::MutantMatch(const std::string& opponent, std::int64_t seed, std::in
   game_->start_game(true, match);
 }
 
-MutantMatch::~MutantMatch() {
+FighterMatch::~FighterMatch() {
   if (game_) tree_.get_root().remove_child(*game_);
 }
 
-bool MutantMatch::until_turns() {
+bool FighterMatch::until_turns() {
   for (int frame = 0; frame < 20000; ++frame) {
     if (game_->game_finished) return false;
     if (game_->p1_turn && game_->p2_turn) return true;
@@ -51,17 +52,17 @@ bool MutantMatch::until_turns() {
   return false;
 }
 
-sim::ActionCheck MutantMatch::submit(const std::string& action, const engine::Variant& data,
-                                     const engine::Variant& extra, const std::string& opponent_action) {
-  const sim::ActionCheck check = mutant().on_action_selected(action, data, extra);
-  if (!check) mutant().on_action_selected("Continue");
+sim::ActionCheck FighterMatch::submit(const std::string& action, const engine::Variant& data,
+                                      const engine::Variant& extra, const std::string& opponent_action) {
+  const sim::ActionCheck check = p1().on_action_selected(action, data, extra);
+  if (!check) p1().on_action_selected("Continue");
   if (!opponent().on_action_selected(opponent_action)) opponent().on_action_selected("Continue");
   submitted_ = true;
   return check;
 }
 
-MutantMatch::Played MutantMatch::play(const std::vector<engine::Dictionary>& p1,
-                                      const std::vector<engine::Dictionary>& p2, std::int64_t every) {
+FighterMatch::Played FighterMatch::play(const std::vector<engine::Dictionary>& p1,
+                                        const std::vector<engine::Dictionary>& p2, std::int64_t every) {
   Played played;
   std::size_t used[2] = {0, 0};
   int waits[2] = {0, 0};
@@ -111,12 +112,14 @@ MutantMatch::Played MutantMatch::play(const std::vector<engine::Dictionary>& p1,
   return played;
 }
 
-void MutantMatch::frame() {
+void FighterMatch::frame() {
   driver_.physics_frame(*game_, loop_);
   tree_.end_frame();
 }
 
-void MutantMatch::until_tick(std::int64_t tick) {
+void FighterMatch::ticks(std::int64_t n) { until_tick(game_->current_tick + n); }
+
+void FighterMatch::until_tick(std::int64_t tick) {
   for (int frame = 0; frame < 20000 && game_->current_tick < tick && !game_->game_finished; ++frame) {
     // A turn that opens on the way is continued by both sides.
     const bool open = game_->p1_turn && game_->p2_turn;
