@@ -150,6 +150,7 @@ void Network::update(std::int64_t elapsed_ms) {
   take_pending_release();
   if (peer_) peer_->poll();
   update_resim_wait(elapsed_ms);
+  update_match_data_wait(elapsed_ms);
 
   std::vector<AssignWait> waits = std::move(assign_waits_);
   assign_waits_.clear();
@@ -206,6 +207,8 @@ void Network::_reset_match_state() {
   rematch_menu = false;
   pending_start = false;
   player_name_colors.clear();
+  sides_chosen_.clear();
+  match_data_wait_ms_ = -1;
   _reset_resim_state();
 }
 
@@ -419,6 +422,8 @@ void Network::send_match_data(const engine::Array& args) {
     refuse("send_match_data of " + describe(args[0]));
     return;
   }
+  sides_chosen_.clear();
+  match_data_wait_ms_ = -1;
   match_locked_in.emit(args[0].as_dictionary());
 }
 

@@ -40,6 +40,8 @@ inline constexpr std::size_t MAX_CHARACTER_NAME_BYTES = 128;
 // How long a resynchronisation waits for the peer: for its player's answer, then for each later step.
 inline constexpr std::int64_t RESIM_ANSWER_TIMEOUT_MS = 30000;
 inline constexpr std::int64_t RESIM_STEP_TIMEOUT_MS = 10000;
+// How long the guest's character select waits for the host's match once both sides have chosen.
+inline constexpr std::int64_t MATCH_DATA_TIMEOUT_MS = 10000;
 inline constexpr std::string_view RESYNC_ASK_LINE = "-- wants to resync.";
 inline constexpr std::string_view RESYNC_DENY_LINE = "-- denied resync request.";
 
@@ -138,7 +140,8 @@ class Network {
   // flags and rematch_menu are cleared. Call once the sides are known (player_ids_synced).
   void begin_game();
   // The own side's pick in the character select: a record {"name": text} and a style record or null.
-  // Both machines get character_selected.
+  // Both machines get character_selected. Once both sides have picked, the guest waits
+  // MATCH_DATA_TIMEOUT_MS for the host's match (match_locked_in), else game_error.
   void select_character(const engine::Variant& character, const engine::Variant& style = {});
   // Sends the own name colour ("" for none) to both machines' player_name_colors.
   void send_name_color();
@@ -324,6 +327,11 @@ class Network {
   bool resim_request_open_ = false;
   // Time left for the peer's next step of the resynchronisation.
   std::int64_t resim_wait_ms_ = 0;
+  // The sides chosen in this character select, and the time left for the host's match once both
+  // have (negative: no wait).
+  std::set<std::int64_t> sides_chosen_;
+  std::int64_t match_data_wait_ms_ = -1;
+  void update_match_data_wait(std::int64_t elapsed_ms);
 };
 
 }  // namespace net

@@ -42,6 +42,15 @@ sim::ReplayManager* Network::replays() const {
   return game ? game->replay_manager : nullptr;
 }
 
+void Network::update_match_data_wait(std::int64_t elapsed_ms) {
+  if (match_data_wait_ms_ < 0) return;
+  match_data_wait_ms_ -= elapsed_ms;
+  if (match_data_wait_ms_ > 0) return;
+  match_data_wait_ms_ = -1;
+  console("no match data from the host");
+  game_error.emit("The host did not send the match. Please try again.");
+}
+
 // ---- Operations ----
 
 void Network::begin_game() {
@@ -129,6 +138,8 @@ void Network::open_chara_select(const engine::Array&) {
     manager->resim_tick.reset();
   }
   player_name_colors.clear();
+  sides_chosen_.clear();
+  match_data_wait_ms_ = -1;
   if (!name_color.empty()) send_name_color();
   pending_start = true;
   start_game.emit();
@@ -157,6 +168,9 @@ void Network::sync_character_selection(const engine::Array& args) {
   }
   if (!opponent_names_own_side("sync_character_selection", pid)) return;
   console("player " + std::to_string(pid) + " selected character");
+  sides_chosen_.insert(pid);
+  if (sides_chosen_.size() == 2 && !is_host() && match_data_wait_ms_ < 0)
+    match_data_wait_ms_ = MATCH_DATA_TIMEOUT_MS;
   // The listeners keep their own copies: the wire's values are not shared with anything.
   character_selected.emit(pid, character.duplicate(true), style.duplicate(true));
 }

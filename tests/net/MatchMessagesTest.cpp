@@ -66,6 +66,31 @@ TEST_F(Session, ACharacterChoiceReachesBothMachines) {
   EXPECT_EQ(seen[1], std::vector<std::string>{expected[0]});
 }
 
+TEST(SessionMatchData, TheGuestWaitsForTheHostsMatchOnlySoLong) {
+  for (const bool host_sends : {true, false}) {
+    MachinePair pair;
+    Network& guest = pair.guest.network;
+    int matches = 0;
+    guest.match_locked_in.connect([&](const Dictionary&) { ++matches; });
+    guest.character_select_open = true;
+    pair.host.network.select_character(Dictionary{{"name", "Ninja"}});
+    pair.pump();
+    guest.update(MATCH_DATA_TIMEOUT_MS);
+    EXPECT_TRUE(pair.guest.errors.empty()) << "one side has chosen";
+    guest.select_character(Dictionary{{"name", "Mutant"}});
+    pair.pump();
+    if (host_sends) pair.host.network.rpc_("send_match_data", {Dictionary{{"seed", 3}}});
+    pair.pump();
+    guest.update(MATCH_DATA_TIMEOUT_MS - 1);
+    EXPECT_TRUE(pair.guest.errors.empty()) << host_sends;
+    guest.update(1);
+    EXPECT_EQ(matches, host_sends ? 1 : 0);
+    EXPECT_EQ(pair.guest.errors,
+              host_sends ? std::vector<std::string>{}
+                         : std::vector<std::string>{"The host did not send the match. Please try again."});
+  }
+}
+
 TEST(SessionRematch, TheHostRestartsOnceBothAskedForARematch) {
   struct Case {
     const char* what;
