@@ -187,7 +187,9 @@ class Network {
   void request_softlock_fix();
   // The prompt's answer to the opponent's request; ignored when no request is open.
   void answer_resim_request(bool answer);
-  // The rebuilt match calls this when its rebuild has ended.
+  // Once both agreed, each machine's match is taken back (Game::undo, playback_requested) with the
+  // replay manager's resim_tick at the common tick; the main scene rebuilds it from its match data
+  // and calls this when the rebuild has ended.
   void undo_finished();
   // The tick both sides' recorded actions reach: the smaller of the two sides' highest, -1 when a
   // side has none.
@@ -197,8 +199,10 @@ class Network {
   // in it, unchanged). Gives the record to rebuild from: the asker's side and this side's actions at
   // the ticks the asker has, or the reason it is refused.
   engine::Expected<engine::Dictionary> merge_resim_record(const engine::Variant& replay) const;
+  // A resynchronisation is under way here; with auto_, the match interface opens the next turn
+  // whatever it believes, and clears both as it does.
   bool undo = false;
-  bool auto_ = false;  // `auto` of the match interface: open the next turn whatever it believes
+  bool auto_ = false;
   std::int64_t resim_target_tick = -1;
   engine::Variant p1_undo_action, p2_undo_action;
 
