@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "net/Message.h"
+#include "net/ProfanityFilter.h"
 #include "net/direct/DirectLink.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterActionCheck.h"
@@ -74,6 +75,20 @@ const std::map<std::string, Network::Method>& Network::catalogue() {
       {"wait_for_client_turn_end", {K::Remote, 0, 0, &Network::no_effect}},
       {"client_turn_end_synced", {K::RemoteSync, 0, 0, &Network::client_turn_end_synced}},
       {"client_turn_end", {K::Remote, 0, 0, &Network::client_turn_end_call}},
+      {"open_chara_select", {K::RemoteSync, 0, 0, &Network::open_chara_select}},
+      {"sync_name_color", {K::RemoteSync, 2, 2, &Network::sync_name_color}},
+      {"sync_character_selection", {K::RemoteSync, 2, 3, &Network::sync_character_selection}},
+      {"send_rematch_request", {K::RemoteSync, 1, 1, &Network::send_rematch_request}},
+      {"player_forfeit", {K::RemoteSync, 1, 1, &Network::player_forfeit}},
+      {"player_emote", {K::RemoteSync, 2, 2, &Network::player_emote}},
+      {"send_chat_message", {K::RemoteSync, 2, 2, &Network::send_chat_message}},
+      {"receive_style_save_request", {K::Remote, 3, 3, &Network::receive_style_save_request}},
+      {"receive_style_save_response", {K::Remote, 4, 4, &Network::receive_style_save_response}},
+      {"send_resim_request", {K::Remote, 0, 0, &Network::send_resim_request}},
+      {"deny_resim", {K::Remote, 0, 0, &Network::deny_resim}},
+      {"multiplayer_resim", {K::Remote, 0, 0, &Network::multiplayer_resim}},
+      {"send_opponent_replay_for_resim", {K::Remote, 3, 3, &Network::send_opponent_replay_for_resim}},
+      {"finalize_resim", {K::RemoteSync, 0, 0, &Network::finalize_resim}},
   };
   return methods;
 }
@@ -98,8 +113,9 @@ void Network::open_link(std::unique_ptr<Link> link, const std::string& new_playe
   if (peer_->is_server()) rpc_("register_player", {player_name, get_local_id(), version});
 }
 
-int Network::host_game_direct(const std::string& new_player_name, std::int64_t port) {
+int Network::host_game_direct(const std::string& name, std::int64_t port) {
   _reset();
+  const std::string new_player_name = ProfanityFilter::filter(name);
   player_name = new_player_name;
   std::unique_ptr<DirectLink> link;
   if (port >= 0 && port <= 65535)
@@ -113,8 +129,9 @@ int Network::host_game_direct(const std::string& new_player_name, std::int64_t p
   return 0;
 }
 
-int Network::join_game_direct(const std::string& ip, std::int64_t port, const std::string& new_player_name) {
+int Network::join_game_direct(const std::string& ip, std::int64_t port, const std::string& name) {
   _reset();
+  const std::string new_player_name = ProfanityFilter::filter(name);
   player_name = new_player_name;
   std::unique_ptr<DirectLink> link;
   if (port > 0 && port <= 65535)
@@ -132,6 +149,8 @@ void Network::update(std::int64_t elapsed_ms) {
   // A release that arrived in the previous update takes effect now, so that update finished held.
   take_pending_release();
   if (peer_) peer_->poll();
+  update_resim_wait(elapsed_ms);
+  update_match_data_wait(elapsed_ms);
 
   std::vector<AssignWait> waits = std::move(assign_waits_);
   assign_waits_.clear();
@@ -183,6 +202,14 @@ void Network::_reset_match_state() {
   action_submitted = false;
   release_pending_ = false;
   assign_waits_.clear();
+  rematch_requested = {{1, false}, {2, false}};
+  replay_saved = false;
+  rematch_menu = false;
+  pending_start = false;
+  player_name_colors.clear();
+  sides_chosen_.clear();
+  match_data_wait_ms_ = -1;
+  _reset_resim_state();
 }
 
 // ---- Remote calls ----
@@ -395,6 +422,8 @@ void Network::send_match_data(const engine::Array& args) {
     refuse("send_match_data of " + describe(args[0]));
     return;
   }
+  sides_chosen_.clear();
+  match_data_wait_ms_ = -1;
   match_locked_in.emit(args[0].as_dictionary());
 }
 

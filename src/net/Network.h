@@ -12,9 +12,11 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/Expected.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
 #include "net/Commitment.h"
@@ -23,6 +25,7 @@
 namespace sim {
 class Fighter;
 class Game;
+class ReplayManager;
 }  // namespace sim
 
 namespace net {
@@ -30,6 +33,17 @@ namespace net {
 inline constexpr std::int64_t DEFAULT_PORT = 52450;
 inline constexpr int MAX_PEERS = 1;
 inline constexpr std::size_t MAX_PLAYER_NAME_BYTES = 64;
+// Texts a peer sends into a match: a chat line or emote, a style's name, a character's name.
+inline constexpr std::size_t MAX_CHAT_MESSAGE_BYTES = 500;
+inline constexpr std::size_t MAX_STYLE_NAME_BYTES = 64;
+inline constexpr std::size_t MAX_CHARACTER_NAME_BYTES = 128;
+// How long a resynchronisation waits for the peer: for its player's answer, then for each later step.
+inline constexpr std::int64_t RESIM_ANSWER_TIMEOUT_MS = 30000;
+inline constexpr std::int64_t RESIM_STEP_TIMEOUT_MS = 10000;
+// How long the guest's character select waits for the host's match once both sides have chosen.
+inline constexpr std::int64_t MATCH_DATA_TIMEOUT_MS = 10000;
+inline constexpr std::string_view RESYNC_ASK_LINE = "-- wants to resync.";
+inline constexpr std::string_view RESYNC_DENY_LINE = "-- denied resync request.";
 
 class Network {
  public:
@@ -46,6 +60,7 @@ class Network {
   Link* link() const { return peer_.get(); }
   // Opens the direct link as its host or as a guest: 0 on success, else the session stays closed and
   // game_error says why. The guest's connection completes later (connection_succeeded or _failed).
+  // The player's name goes through the word filter.
   int host_game_direct(const std::string& new_player_name, std::int64_t port);
   int join_game_direct(const std::string& ip, std::int64_t port, const std::string& new_player_name);
   // How long the direct link waits for an answer from its peer.
@@ -120,6 +135,77 @@ class Network {
   bool reveal_sent = false;
   bool action_submitted = false;
 
+  // ---- Match session: the app calls these and listens to the signals below ----
+  // The host opens the character select on both machines (start_game); elsewhere only the rematch
+  // flags and rematch_menu are cleared. Call once the sides are known (player_ids_synced).
+  void begin_game();
+  // The own side's pick in the character select: a record {"name": text} and a style record or null.
+  // Both machines get character_selected. Once both sides have picked, the guest waits
+  // MATCH_DATA_TIMEOUT_MS for the host's match (match_locked_in), else game_error.
+  void select_character(const engine::Variant& character, const engine::Variant& style = {});
+  // Sends the own name colour ("" for none) to both machines' player_name_colors.
+  void send_name_color();
+  // The post-match rematch button; the host restarts the character select once both sides asked.
+  void request_rematch();
+  // The own side gives up, on both machines. With opponent true (the opponent left during a match)
+  // the opponent's side gives up on this machine only.
+  void forfeit(bool opponent = false);
+  // A line of the in-match chat, or an emote for the own fighter, from the own side.
+  void send_chat(const std::string& message);
+  void send_emote(const std::string& message);
+  // Once per match (replay_saved): saves the replay under both names in the autosave folder.
+  // False when it was saved before, no replay manager is set, or the file could not be written.
+  bool autosave_match_replay(const engine::Dictionary& match_data, const std::string& user1,
+                             const std::string& user2);
+  // Permission to save a fighter's style: the asker names the side that owns it; the owner answers.
+  void request_style_save(std::int64_t target_player_id, const std::string& requester_name,
+                          const std::string& style_name);
+  void answer_style_save(std::int64_t target_player_id, std::int64_t requester_id,
+                         const std::string& requester_name, bool allowed);
+  // Colours are six hex digits "rrggbb": the side's sent colour, else the own chosen one for the own
+  // side, else the side's default.
+  std::string player_name_color(std::int64_t pid) const;
+  std::string local_name_color() const { return name_color; }
+  static bool is_name_color(const std::string& hex);
+
+  // The player's chosen name colour ("" for none), set by the app from its options.
+  std::string name_color;
+  // The replays of this machine, set by the app; resynchronisation and the autosave use it.
+  sim::ReplayManager* replay_manager = nullptr;
+  std::map<std::int64_t, bool> rematch_requested{{1, false}, {2, false}};
+  // Set by the match interface while its post-match menu is up.
+  bool rematch_menu = false;
+  bool replay_saved = false;
+  // The character select must open once the main scene can.
+  bool pending_start = false;
+  // Side -> colour the side sent ("" for none chosen).
+  std::map<std::int64_t, std::string> player_name_colors;
+
+  // ---- Resynchronisation ----
+  // The match interface's button: asks the opponent to resynchronise (resim_requested there). An
+  // unanswered request lapses after RESIM_ANSWER_TIMEOUT_MS with game_error and resim_denied.
+  void request_softlock_fix();
+  // The prompt's answer to the opponent's request; ignored when no request is open.
+  void answer_resim_request(bool answer);
+  // Once both agreed, each machine's match is taken back (Game::undo, playback_requested) with the
+  // replay manager's resim_tick at the common tick; the main scene rebuilds it from its match data
+  // and calls this when the rebuild has ended.
+  void undo_finished();
+  // The tick both sides' recorded actions reach: the smaller of the two sides' highest, -1 when a
+  // side has none.
+  std::int64_t _last_common_replay_tick() const;
+  // The asker's record checked against this machine's own: its shape, this side's actions in it
+  // (each one this side recorded, unchanged) and the asker's actions that this side holds (each one
+  // in it, unchanged). Gives the record to rebuild from: the asker's side and this side's actions at
+  // the ticks the asker has, or the reason it is refused.
+  engine::Expected<engine::Dictionary> merge_resim_record(const engine::Variant& replay) const;
+  // A resynchronisation is under way here; with auto_, the match interface opens the next turn
+  // whatever it believes, and clears both as it does.
+  bool undo = false;
+  bool auto_ = false;
+  std::int64_t resim_target_tick = -1;
+  engine::Variant p1_undo_action, p2_undo_action;
+
   // ---- Transport events (the link's handlers call these) ----
   void player_connected(std::int64_t id);
   void player_disconnected(std::int64_t id);
@@ -150,6 +236,18 @@ class Network {
   // The host's match data, taken during the character select.
   engine::Signal<engine::Dictionary> match_locked_in;
   engine::Signal<> client_actionable, both_players_actionable, client_turn_end, both_players_turn_end;
+  // The character select opens for an online match.
+  engine::Signal<> start_game;
+  // (side, character record, style record or null)
+  engine::Signal<std::int64_t, engine::Variant, engine::Variant> character_selected;
+  // (side, line): filtered for listed words already.
+  engine::Signal<std::int64_t, std::string> chat_message_received;
+  // (target side, requester id, requester name, style name)
+  engine::Signal<std::int64_t, std::int64_t, std::string, std::string> style_save_request_received;
+  // (target side, requester id, requester name, allowed)
+  engine::Signal<std::int64_t, std::int64_t, std::string, bool> style_save_response_received;
+  engine::Signal<> resim_requested;
+  engine::Signal<> resim_denied;
 
  private:
   using Handler = void (Network::*)(const engine::Array& args);
@@ -183,6 +281,25 @@ class Network {
   void client_turn_synced(const engine::Array& args);
   void client_turn_end_call(const engine::Array& args);
   void client_turn_end_synced(const engine::Array& args);
+  void open_chara_select(const engine::Array& args);
+  void sync_name_color(const engine::Array& args);
+  void sync_character_selection(const engine::Array& args);
+  void send_rematch_request(const engine::Array& args);
+  void player_forfeit(const engine::Array& args);
+  void player_emote(const engine::Array& args);
+  void send_chat_message(const engine::Array& args);
+  void receive_style_save_request(const engine::Array& args);
+  void receive_style_save_response(const engine::Array& args);
+  void send_resim_request(const engine::Array& args);
+  void deny_resim(const engine::Array& args);
+  void multiplayer_resim(const engine::Array& args);
+  void send_opponent_replay_for_resim(const engine::Array& args);
+  void finalize_resim(const engine::Array& args);
+  // A remotesync call with a side from the wire: the sender must be the opponent naming its own side.
+  bool opponent_names_own_side(const std::string& name, std::int64_t pid);
+  sim::ReplayManager* replays() const;
+  void _reset_resim_state();
+  void update_resim_wait(std::int64_t elapsed_ms);
 
   void _announce_turn_ready(std::int64_t id);
   void _try_send_reveal();
@@ -206,6 +323,19 @@ class Network {
   };
   std::vector<AssignWait> assign_waits_;
   std::mt19937_64 shuffle_rng_;
+  // This side's step of a resynchronisation, each waiting for the peer: it asked; it agreed and
+  // waits for the asker's record; it sent its record and waits for the rebuild to be agreed.
+  enum class Resim { Idle, Asking, Agreed, Sent };
+  Resim resim_ = Resim::Idle;
+  // The opponent asked and this side has not answered yet.
+  bool resim_request_open_ = false;
+  // Time left for the peer's next step of the resynchronisation.
+  std::int64_t resim_wait_ms_ = 0;
+  // The sides chosen in this character select, and the time left for the host's match once both
+  // have (negative: no wait).
+  std::set<std::int64_t> sides_chosen_;
+  std::int64_t match_data_wait_ms_ = -1;
+  void update_match_data_wait(std::int64_t elapsed_ms);
 };
 
 }  // namespace net

@@ -22,6 +22,9 @@ struct Observed {
   std::map<std::int64_t, std::string> commit_hashes;
   std::int64_t player_id;
   bool active;
+  std::map<std::int64_t, std::string> name_colors;
+  std::map<std::int64_t, bool> rematch_requested;
+  bool undo, auto_, pending_start;
   bool operator==(const Observed&) const = default;
 };
 
@@ -39,10 +42,29 @@ class HostilePeer : public Session {
       signal->connect([this] { ++signals; });
     host.network.player_turn_ready.connect([this](std::int64_t) { ++signals; });
     host.network.sync_timer_request.connect([this](std::int64_t, const Variant&) { ++signals; });
+    for (engine::Signal<>* signal : {&host.network.start_game, &host.network.resim_denied})
+      signal->connect([this] { ++signals; });
+    host.network.character_selected.connect(
+        [this](std::int64_t, const Variant&, const Variant&) { ++signals; });
+    host.network.chat_message_received.connect([this](std::int64_t, const std::string&) { ++signals; });
+    host.network.style_save_request_received.connect(
+        [this](std::int64_t, std::int64_t, const std::string&, const std::string&) { ++signals; });
+    host.network.style_save_response_received.connect(
+        [this](std::int64_t, std::int64_t, const std::string&, bool) { ++signals; });
   }
   Observed observe() const {
     const Network& n = host.network;
-    return {n.players, n.network_ids, n.ticks, n.commit_hashes, n.player_id, n.multiplayer_active};
+    return {n.players,
+            n.network_ids,
+            n.ticks,
+            n.commit_hashes,
+            n.player_id,
+            n.multiplayer_active,
+            n.player_name_colors,
+            n.rematch_requested,
+            n.undo,
+            n.auto_,
+            n.pending_start};
   }
   std::int64_t h() const { return host.network.player_id; }
   std::int64_t g() const { return guest.network.player_id; }
@@ -81,11 +103,45 @@ TEST_F(HostilePeer, RefusesEveryBadCallAndLogsIt) {
       {"a name outside the catalogue", "format_disk", {}},
       {"too many arguments", "opponent_tick", {1}},
       {"too few arguments", "multiplayer_commit_hash", {0}},
+      // Side -1 stands for the guest's own side.
+      {"opening the character select", "open_chara_select", {}},
+      {"a name colour for the host's side", "sync_name_color", {0, "00ff00"}},
+      {"a name colour of five digits", "sync_name_color", {-1, "00ff0"}},
+      {"a name colour that is not hex", "sync_name_color", {-1, "00ffzz"}},
+      {"a name colour with a hash", "sync_name_color", {-1, "#00ff0"}},
+      {"a name colour that is a number", "sync_name_color", {-1, 65280}},
+      {"a character choice for the host's side",
+       "sync_character_selection",
+       {0, Dictionary{{"name", "Ninja"}}}},
+      {"a character that is not a record", "sync_character_selection", {-1, "Ninja"}},
+      {"a character without a name", "sync_character_selection", {-1, Dictionary{{"seed", 1}}}},
+      {"a style that is not a record", "sync_character_selection", {-1, Dictionary{{"name", "Ninja"}}, 5}},
+      {"a rematch request for the host's side", "send_rematch_request", {0}},
+      {"a forfeit for the host's side", "player_forfeit", {0}},
+      {"a forfeit for no side", "player_forfeit", {3}},
+      {"an emote for the host's side", "player_emote", {0, "/em hi"}},
+      {"an oversized emote", "player_emote", {-1, std::string(MAX_CHAT_MESSAGE_BYTES + 1, 'e')}},
+      {"a chat line as the host's side", "send_chat_message", {0, "gg"}},
+      {"an oversized chat line", "send_chat_message", {-1, std::string(MAX_CHAT_MESSAGE_BYTES + 1, 'x')}},
+      {"a chat line that is not a text", "send_chat_message", {-1, 5}},
+      {"a style-save request with an oversized name",
+       "receive_style_save_request",
+       {0, std::string(MAX_PLAYER_NAME_BYTES + 1, 'n'), "Blue"}},
+      {"a style-save request for no side", "receive_style_save_request", {9, "Gil", "Blue"}},
+      {"a style-save answer for the host's side", "receive_style_save_response", {0, 0, "Gil", true}},
+      {"a style-save answer that is not a bool", "receive_style_save_response", {-1, 0, "Gil", 1}},
+      {"refusing a resync nobody asked for", "deny_resim", {}},
+      {"agreeing to a resync nobody asked for", "multiplayer_resim", {}},
+      {"a record nobody agreed to",
+       "send_opponent_replay_for_resim",
+       {Dictionary{{1, Dictionary{}}, {2, Dictionary{}}}, {}, {}}},
+      {"a rebuild without a record", "finalize_resim", {}},
   };
   for (const Case& c : cases) {
     Array args = c.args;
     // Side 0 stands for the host's side in the table.
     if (!args.empty() && args[0] == Variant(0)) args[0] = h();
+    if (!args.empty() && args[0] == Variant(-1)) args[0] = g();
     if (c.method == "end_turn_simulation" || c.method == "receive_player_timer") args[1] = h();
     if (c.method == "receive_player_timer" && c.what == std::string("a clock of the wrong type")) {
       args[0] = g();

@@ -23,6 +23,8 @@ struct Machine {
   // Actions that reached each side's fighter, by side.
   std::vector<std::string> received[3];
   std::vector<std::string> errors;
+  // Chat lines as "side: line", for the fixtures that listen.
+  std::vector<std::string> chat;
 
   Machine() {
     for (sim::Fighter* fighter : {fighters.p1, fighters.p2}) {
@@ -34,9 +36,31 @@ struct Machine {
           });
     }
     network.game_error.connect([this](const std::string& text) { errors.push_back(text); });
+    network.chat_message_received.connect([this](std::int64_t side, const std::string& line) {
+      chat.push_back(std::to_string(side) + ": " + line);
+    });
   }
   void bind_fighters() { network.player_objects = {{1, fighters.p1}, {2, fighters.p2}}; }
   sim::Fighter& own_fighter() { return network.player_id == 1 ? *fighters.p1 : *fighters.p2; }
+};
+
+// Two machines connected, registered and with their sides, outside a test fixture.
+struct MachinePair {
+  MachinePair() {
+    auto [a, b] = MemoryLink::make_pair();
+    host.network.open_link(std::move(a), "Hana");
+    guest.network.open_link(std::move(b), "Gil");
+    pump();
+    host.network.assign_players();
+    pump();
+  }
+  void pump(int rounds = 4) {
+    for (int i = 0; i < rounds; ++i) {
+      host.network.update(0);
+      guest.network.update(0);
+    }
+  }
+  Machine host, guest;
 };
 
 class Session : public ::testing::Test {

@@ -1,0 +1,231 @@
+// The messages that take two players from the lobby into a match and out again, between two real
+// sessions over the in-memory link.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/MatchSessionFixture.h"
+#include "net/ProfanityFilter.h"
+
+namespace net::test {
+namespace {
+
+using engine::Dictionary;
+using engine::Variant;
+
+TEST_F(Session, OnlyTheHostOpensTheCharacterSelectAndBothSendTheirColours) {
+  connect_and_assign();
+  int starts[2] = {0, 0};
+  host.network.start_game.connect([&] { ++starts[0]; });
+  guest.network.start_game.connect([&] { ++starts[1]; });
+  host.network.name_color = "00ff88";
+  guest.network.name_color = "";
+  const std::int64_t h = host.network.player_id, g = guest.network.player_id;
+
+  guest.network.rematch_menu = true;
+  guest.network.begin_game();
+  pump();
+  EXPECT_EQ(starts[0] + starts[1], 0) << "the guest starts nothing";
+  EXPECT_FALSE(guest.network.rematch_menu);
+
+  host.network.begin_game();
+  pump();
+  EXPECT_EQ(starts[0], 1);
+  EXPECT_EQ(starts[1], 1);
+  EXPECT_TRUE(guest.network.pending_start);
+  EXPECT_EQ(guest.network.player_name_colors[h], "00ff88");
+  EXPECT_EQ(guest.network.player_name_color(h), "00ff88");
+  // No colour chosen: each side falls back to its default.
+  EXPECT_EQ(host.network.player_name_color(g), g == 2 ? "ff333d" : "1d8df5");
+
+  // An empty colour clears what the side sent.
+  host.network.name_color = "";
+  host.network.send_name_color();
+  pump();
+  EXPECT_EQ(guest.network.player_name_color(h), h == 2 ? "ff333d" : "1d8df5");
+}
+
+TEST_F(Session, ACharacterChoiceReachesBothMachines) {
+  connect_and_assign();
+  std::vector<std::string> seen[2];
+  for (int i : {0, 1})
+    (i == 0 ? host : guest)
+        .network.character_selected.connect(
+            [&seen, i](std::int64_t side, const Variant& character, const Variant& style) {
+              seen[i].push_back(std::to_string(side) + " " +
+                                character.as_dictionary().get("name").as_string() + " " +
+                                (style.is_nil() ? "-" : style.as_dictionary().get("style_name").as_string()));
+            });
+  const std::int64_t g = guest.network.player_id;
+  guest.network.select_character(Dictionary{{"name", "Ninja"}}, Dictionary{{"style_name", "Red"}});
+  guest_sends("sync_character_selection", {g, Dictionary{{"name", "Mutant"}}});
+  const std::vector<std::string> expected{std::to_string(g) + " Ninja Red", std::to_string(g) + " Mutant -"};
+  EXPECT_EQ(seen[0], expected);
+  EXPECT_EQ(seen[1], std::vector<std::string>{expected[0]});
+}
+
+TEST(SessionMatchData, TheGuestWaitsForTheHostsMatchOnlySoLong) {
+  for (const bool host_sends : {true, false}) {
+    MachinePair pair;
+    Network& guest = pair.guest.network;
+    int matches = 0;
+    guest.match_locked_in.connect([&](const Dictionary&) { ++matches; });
+    guest.character_select_open = true;
+    pair.host.network.select_character(Dictionary{{"name", "Ninja"}});
+    pair.pump();
+    guest.update(MATCH_DATA_TIMEOUT_MS);
+    EXPECT_TRUE(pair.guest.errors.empty()) << "one side has chosen";
+    guest.select_character(Dictionary{{"name", "Mutant"}});
+    pair.pump();
+    if (host_sends) pair.host.network.rpc_("send_match_data", {Dictionary{{"seed", 3}}});
+    pair.pump();
+    guest.update(MATCH_DATA_TIMEOUT_MS - 1);
+    EXPECT_TRUE(pair.guest.errors.empty()) << host_sends;
+    guest.update(1);
+    EXPECT_EQ(matches, host_sends ? 1 : 0);
+    EXPECT_EQ(pair.guest.errors,
+              host_sends ? std::vector<std::string>{}
+                         : std::vector<std::string>{"The host did not send the match. Please try again."});
+  }
+}
+
+TEST(SessionRematch, TheHostRestartsOnceBothAskedForARematch) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> askers;
+    bool restarts;
+  };
+  const Case cases[] = {
+      {"host after guest", {"guest", "host"}, true},
+      {"guest after host", {"host", "guest"}, true},
+      {"guest alone", {"guest"}, false},
+      {"host alone", {"host"}, false},
+  };
+  for (const Case& c : cases) {
+    // Each case on its own pair of machines.
+    auto pair = std::make_unique<MachinePair>();
+    Network& h = pair->host.network;
+    int starts = 0;
+    pair->guest.network.start_game.connect([&] { ++starts; });
+    for (const char* who : c.askers) {
+      (std::string(who) == "host" ? pair->host : pair->guest).network.request_rematch();
+      pair->pump();
+    }
+    EXPECT_EQ(starts, c.restarts ? 1 : 0) << c.what;
+    if (c.restarts) {
+      EXPECT_FALSE(h.rematch_requested[1] || h.rematch_requested[2]) << c.what;
+    }
+  }
+}
+
+TEST_F(MatchSession, AForfeitGivesUpTheSenderSideOnly) {
+  start_matches();
+  const std::int64_t g = guest.network.player_id, h = host.network.player_id;
+  // The guest's machine may not give up for the host.
+  guest_sends("player_forfeit", {h});
+  EXPECT_EQ(host_match->game().forfeit_player_id, 0);
+
+  guest.network.forfeit();
+  pump();
+  EXPECT_EQ(host_match->game().forfeit_player_id, g);
+  EXPECT_EQ(guest_match->game().forfeit_player_id, g);
+}
+
+TEST_F(MatchSession, TheOpponentLeavingForfeitsItsSideHereOnly) {
+  start_matches();
+  host.network.forfeit(true);
+  pump();
+  EXPECT_EQ(host_match->game().forfeit_player_id, guest.network.player_id);
+  EXPECT_EQ(guest_match->game().forfeit_player_id, 0);
+}
+
+TEST_F(Session, AForfeitOrEmoteWithoutAMatchDoesNothing) {
+  connect_and_assign();
+  engine::LogCapture log;
+  guest.network.forfeit();
+  guest.network.send_emote("/em hi");
+  pump();
+  EXPECT_FALSE(log.contains("refused"));
+  EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(MatchSession, AnEmoteShowsTheTextAfterItsLastMarker) {
+  start_matches();
+  const std::int64_t g = guest.network.player_id;
+  std::vector<std::string> shown;
+  host_match->game().get_player(g)->emote_recorded.connect(
+      [&](std::int64_t, std::int64_t, const std::string& text) { shown.push_back(text); });
+  const struct {
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {"/em wave", "wave"},
+      {"/em one /em two", "two"},
+      {"no marker", "no marker"},
+  };
+  for (const auto& c : cases) {
+    guest.network.send_emote(c.line);
+    pump();
+  }
+  ASSERT_EQ(shown.size(), std::size(cases));
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], cases[i].shown) << cases[i].line;
+  // Listed words do not reach the fighter.
+  guest.network.send_emote("/em shit");
+  pump();
+  ASSERT_EQ(shown.size(), std::size(cases) + 1);
+  EXPECT_EQ(shown.back().find("shit"), std::string::npos);
+  EXPECT_EQ(shown.back().size(), 4u);
+}
+
+TEST_F(Session, AChatLineReachesBothMachinesFiltered) {
+  connect_and_assign();
+  const std::int64_t g = guest.network.player_id;
+  guest.network.send_chat("good game");
+  guest.network.send_chat("you BASTARD");
+  pump();
+  ASSERT_EQ(host.chat.size(), 2u);
+  EXPECT_EQ(host.chat[0], std::to_string(g) + ": good game");
+  EXPECT_EQ(guest.chat[0], host.chat[0]);
+  EXPECT_EQ(host.chat[1].find("BASTARD"), std::string::npos);
+  EXPECT_EQ(host.chat[1].size(), (std::to_string(g) + ": you BASTARD").size());
+}
+
+TEST_F(MatchSession, TheReplayIsSavedOncePerMatch) {
+  start_matches();
+  const Dictionary data = sim::test::GameWorld::match_data();
+  EXPECT_TRUE(host.network.autosave_match_replay(data, "Hana", "Gil"));
+  EXPECT_TRUE(host.network.replay_saved);
+  EXPECT_FALSE(host.network.autosave_match_replay(data, "Hana", "Gil"));
+  const auto autosaves = host_match->replays.folders().autosave;
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(autosaves)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(Session, AStyleSaveIsAskedOfItsOwnerAndAnsweredByIt) {
+  connect_and_assign();
+  const std::int64_t h = host.network.player_id, g = guest.network.player_id;
+  std::vector<std::string> asked, answered;
+  guest.network.style_save_request_received.connect(
+      [&](std::int64_t target, std::int64_t id, const std::string& name, const std::string& style) {
+        asked.push_back(std::to_string(target) + " " + std::to_string(id) + " " + name + " " + style);
+      });
+  host.network.style_save_response_received.connect(
+      [&](std::int64_t target, std::int64_t id, const std::string& name, bool allowed) {
+        answered.push_back(std::to_string(target) + " " + std::to_string(id) + " " + name + " " +
+                           (allowed ? "yes" : "no"));
+      });
+  host.network.request_style_save(g, "Hana", "Blue Steel");
+  pump();
+  EXPECT_EQ(asked, std::vector<std::string>{std::to_string(g) + " 0 Hana Blue Steel"});
+  guest.network.answer_style_save(g, 0, "Hana", true);
+  pump();
+  // An answer for a side the guest does not play does not count.
+  guest_sends("receive_style_save_response", {h, 0, "Hana", true});
+  EXPECT_EQ(answered, std::vector<std::string>{std::to_string(g) + " 0 Hana yes"});
+}
+
+}  // namespace
+}  // namespace net::test
