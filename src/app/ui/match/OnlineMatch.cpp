@@ -148,6 +148,7 @@ void OnlineMatch::frame(double delta_seconds) {
   const auto ms = static_cast<std::int64_t>(std::lround(delta_seconds * 1000.0));
   network_->update(ms);
   if (return_in_ >= 0.0) {
+    if (network_->multiplayer_active) network_->stop_multiplayer();
     return_in_ -= delta_seconds;
     if (return_in_ < 0.0) {
       return_in_ = -1.0;
@@ -184,9 +185,9 @@ void OnlineMatch::begin_turn() {
 void OnlineMatch::on_session_error(const std::string& what) {
   if (!bound_ || return_in_ >= 0.0) return;
   engine::log_warning(LOG, "the match stops: " + what);
-  // Nothing more is simulated: the peer is gone or the two matches would part.
+  // Nothing more is simulated: the peer is gone or the two matches would part. The session stops on
+  // the next frame, so that every other handler of this error still sees the match it is about.
   bound_->network_simulate_ready = false;
-  if (network_->multiplayer_active) network_->stop_multiplayer();
   if (message_) {
     message_->setText(QString::fromStdString(what));
     message_->show();

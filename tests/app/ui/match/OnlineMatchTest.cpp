@@ -19,6 +19,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/PointerInput.h"
+#include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/UILayer.h"
 #include "engine/Json.h"
@@ -47,6 +48,10 @@ struct Machine {
     window = std::make_unique<QWidget>();
     scene = new MainScene(*global, *window, nullptr, root / name / "user");
     online = new OnlineMatch(*global, *scene, window.get());
+    // The lobby the match was reached from, hidden and still listening, as in the game.
+    lobby = new NetworkLobby(*global, online->network(), nullptr, window.get());
+    lobby->show_lobby();
+    lobby->hide();
     show_screen(*window);
   }
   ~Machine() { window.reset(); }
@@ -63,6 +68,7 @@ struct Machine {
   std::unique_ptr<QWidget> window;
   MainScene* scene = nullptr;
   OnlineMatch* online = nullptr;
+  NetworkLobby* lobby = nullptr;
 };
 
 class OnlineMatchTest : public ::testing::Test {
@@ -185,6 +191,7 @@ TEST_P(DepartureTest, ShowsItsTextStopsTheMatchAndReturnsToTheMenus) {
   (guest_leaves ? guest_link_ : host_link_)->drop();
   for (int i = 0; i < 5; ++i) left.frame();
   EXPECT_EQ(left.online->message_label()->text().toStdString(), expected);
+  EXPECT_EQ(left.lobby->error_label()->text().toStdString(), expected);
   EXPECT_TRUE(left.online->message_label()->isVisible());
   EXPECT_FALSE(left.net().multiplayer_active);
   // Nothing is simulated on, and the menus come back after a moment.
