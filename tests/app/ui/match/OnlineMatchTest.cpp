@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -141,6 +142,9 @@ TEST_F(OnlineMatchTest, BothMachinesPlayTheSameTurnsThroughTheExchange) {
     ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
     const std::int64_t tick = host_->game()->current_tick;
     EXPECT_EQ(guest_->game()->current_tick, tick);
+    // Undo would part the two matches: it is not offered online.
+    EXPECT_FALSE(side(1).scene->action_panel(1)->try_undo());
+    EXPECT_FALSE(side(1).scene->action_panel(1)->undo_button()->isEnabled());
     // The first to lock in waits: its match does not move until the other's action is in.
     ASSERT_TRUE(side(1).scene->action_panel(1)->on_action_submitted(p1_moves[turn]));
     for (int i = 0; i < 30; ++i) {
