@@ -105,6 +105,7 @@ const LayerOrder& LayerOrder::stillframe() {
       {"sim/SimLibrary", {"sim/SimLibrary."}, 11},
       {"characters", {"characters/"}, 12},
       {"net", {"net/"}, 13},
+      {"net/lan", {"net/lan/"}, 13, true},
       {"tools", {"tools/"}, 14},
       {"app", {"app/"}, 14, true},
   });

@@ -376,8 +376,8 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   game->simulation_continue.connect([this] { _on_simulation_continue(); });
   game->playback_requested.connect([this] { playback_rebuild_pending_ = true; });
   game->game_ended.connect([this] { _on_game_ended(); });
-  driver_ =
-      sim::FrameDriver(sim::FrameDriverSettings{global_.frame_advance, global_.playback_speed_mod, false});
+  driver_ = sim::FrameDriver(
+      sim::FrameDriverSettings{global_.frame_advance, global_.playback_speed_mod, ui_layer_->online()});
   view_->set_poses(1, poses_for(character_name(data, 1)));
   view_->set_poses(2, poses_for(character_name(data, 2)));
   view_->set_game(game);

@@ -6,6 +6,8 @@
 
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
+#include "app/ui/lobby/NetworkLobby.h"
+#include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/UILayer.h"
 #include "app/ui/menus/BgCircle.h"
 #include "app/ui/menus/BorderManager.h"
@@ -13,6 +15,7 @@
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/replays/ReplayWindow.h"
+#include "net/Network.h"
 
 namespace app {
 
@@ -29,7 +32,22 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     menus_->hide_main_menu(true);
     select->init(true);
   });
-  connect(select, &CharacterSelect::match_ready, scene_, &MainScene::_on_match_ready);
+  // Online, the host's select chooses the match and the session starts it on both machines.
+  online_ = new OnlineMatch(global, *scene_, this);
+  online_->set_timer_enabled(true);
+  connect(select, &CharacterSelect::match_ready, this, [this](const engine::Dictionary& data) {
+    if (online_->network().multiplayer_active)
+      online_->start_as_host(data);
+    else
+      scene_->_on_match_ready(data);
+  });
+  lobby_ = new NetworkLobby(global, online_->network(), ui, this);
+  connect(menus_, &MenuLayer::direct_lobby_requested, this, [this] {
+    menus_->hide_main_menu();
+    lobby_->show_lobby();
+  });
+  connect(lobby_, &NetworkLobby::game_begun, this, [select] { select->init(true); });
+  connect(lobby_, &NetworkLobby::joined, online_, &OnlineMatch::wait_for_host);
   // The kept select outlives this scene's UI layer; the connection goes with the layer.
   connect(select, &CharacterSelect::opened, scene_->ui_layer(), &UILayer::reset_ui);
 
@@ -48,6 +66,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     menus_->hide_main_menu(true);
     menus_->background()->hide();
     if (CharacterSelect* s = menus_->character_select()) s->hide();
+    lobby_->hide();
     show_match_art();
   });
   if (BorderManager* border = BorderManager::instance()) border->show_menu_art();

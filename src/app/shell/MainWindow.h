@@ -19,6 +19,8 @@ class Global;
 class Hotkeys;
 class MainScene;
 class MenuLayer;
+class NetworkLobby;
+class OnlineMatch;
 class ReplayWindow;
 class UIManager;
 
@@ -34,6 +36,8 @@ class MainWindow : public QWidget {
   MainScene* scene() const { return scene_; }
   MenuLayer* menus() const { return menus_; }
   ReplayWindow* replay_browser() const { return replays_; }
+  NetworkLobby* lobby() const { return lobby_; }
+  OnlineMatch* online() const { return online_; }
   QPushButton* pause_options_button() const { return pause_options_button_; }
 
   // Takes the kept character select out of the window it is in, hidden, so that it outlives it.
@@ -51,6 +55,8 @@ class MainWindow : public QWidget {
   MainScene* scene_ = nullptr;
   MenuLayer* menus_ = nullptr;
   ReplayWindow* replays_ = nullptr;
+  OnlineMatch* online_ = nullptr;
+  NetworkLobby* lobby_ = nullptr;
   QPushButton* pause_options_button_ = nullptr;
 };
 

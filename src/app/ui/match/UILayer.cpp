@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include "app/audio/SoundBank.h"
 #include "app/audio/SoundPlayer.h"
@@ -186,7 +187,13 @@ void UILayer::open_turn() {
     clocks_.step_turn(host_.match_data());
     for (QProgressBar* bar : timer_bars_) bar->show();
   }
-  for (std::int64_t side = 1; side <= 2; ++side) id_to_action_buttons(side)->activate();
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    ActionPanel* panel = id_to_action_buttons(side);
+    panel->activate();
+    // An undo online rebuilds both machines' matches; until the session carries it, it is not offered,
+    // or this match would part from the peer's.
+    if (online()) panel->undo_button()->setEnabled(false);
+  }
   game_->is_in_replay = false;
   advantage_label_->clear();
 }

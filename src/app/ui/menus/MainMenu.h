@@ -23,6 +23,7 @@ class MainMenu : public QWidget {
   QLabel* title() const { return title_; }
   QWidget* button_container() const { return buttons_; }
   QPushButton* singleplayer_button() const { return singleplayer_; }
+  QPushButton* multiplayer_button() const { return multiplayer_; }
   QPushButton* replay_button() const { return replay_; }
   QPushButton* options_button() const { return options_; }
   QPushButton* quit_program_button() const { return quit_; }
@@ -36,6 +37,7 @@ class MainMenu : public QWidget {
   QLabel* title_ = nullptr;
   QWidget* buttons_ = nullptr;
   QPushButton* singleplayer_ = nullptr;
+  QPushButton* multiplayer_ = nullptr;
   QPushButton* replay_ = nullptr;
   QPushButton* options_ = nullptr;
   QPushButton* quit_ = nullptr;

@@ -68,6 +68,8 @@ class MenuLayer : public QObject {
 
  Q_SIGNALS:
   void singleplayer_started();
+  // The main menu's multiplayer button; the direct-connection lobby opens on it.
+  void direct_lobby_requested();
   // The main menu's replays button; the replay browser opens on it.
   void replays_requested();
 

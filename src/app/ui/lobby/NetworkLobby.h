@@ -1,0 +1,96 @@
+#pragma once
+// The direct-address lobby: host on a port or join an address and port, see who is connected, and
+// Start on the host once both players are there. Everything goes through the session (Network) and
+// its signals; the screen polls nothing itself.
+//
+// Only the direct mode exists: the relay mode (room list, room codes, server selector) needs the
+// relay client. The word filter is the name_filter hook until the session has one.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace net {
+class Network;
+}
+
+namespace app {
+
+class Global;
+class SoundPlayer;
+class UIManager;
+
+class NetworkLobby : public QWidget {
+  Q_OBJECT
+
+ public:
+  NetworkLobby(Global& global, net::Network& network, UIManager* ui, QWidget* parent = nullptr);
+  ~NetworkLobby() override;
+
+  bool direct_connect = true;
+  bool showing = false;
+  // The rematch menu of a finished match is up (the session's, once it has one).
+  std::function<bool()> rematch_menu = [] { return false; };
+  // Filters a player name before it is used or saved.
+  std::function<std::string(const std::string&)> name_filter = [](const std::string& name) { return name; };
+
+  void show_lobby();
+  void _on_host_pressed();
+  void _on_join_pressed();
+  void _on_start_pressed();
+  void _on_back_pressed();
+  void refresh_player_list();
+
+  QLineEdit* name_edit() const { return name_edit_; }
+  QLineEdit* ip_edit() const { return ip_edit_; }
+  QLineEdit* port_edit() const { return port_edit_; }
+  QPushButton* host_button() const { return host_button_; }
+  QPushButton* join_button() const { return join_button_; }
+  QPushButton* start_button() const { return start_button_; }
+  QPushButton* back_button() const { return back_button_; }
+  QListWidget* player_list() const { return player_list_; }
+  QLabel* error_label() const { return error_label_; }
+  int challenge_sounds() const { return challenge_sounds_; }
+
+ Q_SIGNALS:
+  void quit_on_rematch();
+  // The host's sides are set: the match can be set up (the host's character select opens).
+  void game_begun();
+  // A join went out: the match data will come from the host.
+  void joined();
+
+ private:
+  void on_game_error(const std::string& what);
+  void save_name();
+  std::string player_name() const;
+  void set_error(const QString& text);
+  // After a failure: Host and Join usable again, and without a session the name and both buttons back.
+  void restore_connect_controls(bool no_link = false);
+
+  Global& global_;
+  net::Network& network_;
+  QLineEdit* name_edit_ = nullptr;
+  QLineEdit* ip_edit_ = nullptr;
+  QLineEdit* port_edit_ = nullptr;
+  QPushButton* host_button_ = nullptr;
+  QPushButton* join_button_ = nullptr;
+  QPushButton* start_button_ = nullptr;
+  QPushButton* back_button_ = nullptr;
+  QListWidget* player_list_ = nullptr;
+  QLabel* warning_label_ = nullptr;
+  QLabel* error_label_ = nullptr;
+  QLabel* connecting_label_ = nullptr;
+  QWidget* connect_panel_ = nullptr;
+  SoundPlayer* challenge_sound_ = nullptr;
+  int challenge_sounds_ = 0;
+  bool waiting_for_sides_ = false;
+};
+
+}  // namespace app

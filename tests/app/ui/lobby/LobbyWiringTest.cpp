@@ -1,0 +1,95 @@
+// The lobby in the main window: the main menu's multiplayer button opens it, and once a guest has
+// joined and the host has started, the host's character select chooses the match, which goes to the
+// guest as an online match with the sides' names.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "../menus/MenuFixture.h"
+#include "app/shell/Hotkeys.h"
+#include "app/shell/MainScene.h"
+#include "app/shell/MainWindow.h"
+#include "app/ui/lobby/NetworkLobby.h"
+#include "app/ui/match/OnlineMatch.h"
+#include "app/ui/match/UILayer.h"
+#include "app/ui/menus/CharacterSelect.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "net/Network.h"
+#include "net/direct/DirectLink.h"
+
+namespace app::test {
+namespace {
+
+class LobbyWiringTest : public MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    hotkeys_ = std::make_unique<Hotkeys>(*global_);
+    window_ = new MainWindow(*global_, hotkeys_.get(), ui_.get(), &screen_);
+    window_->show();
+  }
+  void TearDown() override { delete window_; }
+
+  template <class Done>
+  bool pump(net::Network& guest, Done done) {
+    for (int i = 0; i < 600; ++i) {
+      window_->online()->frame(0.005);
+      guest.update(5);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  std::unique_ptr<Hotkeys> hotkeys_;
+  MainWindow* window_ = nullptr;
+};
+
+TEST_F(LobbyWiringTest, TheHostsSelectStartsTheMatchOnTheGuest) {
+  window_->menus()->main_menu()->multiplayer_button()->click();
+  NetworkLobby* lobby = window_->lobby();
+  ASSERT_TRUE(lobby->isVisible());
+  EXPECT_FALSE(window_->menus()->main_menu()->button_container()->isVisible());
+
+  lobby->name_edit()->setText("Zed");
+  lobby->port_edit()->setText("0");
+  lobby->host_button()->click();
+  net::Network& host = window_->online()->network();
+  ASSERT_TRUE(host.multiplayer_active);
+
+  net::Network guest;
+  std::optional<engine::Dictionary> received;
+  guest.match_locked_in.connect([&](const engine::Dictionary& data) { received = data; });
+  ASSERT_EQ(guest.join_game_direct("127.0.0.1", static_cast<net::DirectLink*>(host.link())->port(), "Amy"),
+            0);
+  guest.character_select_open = true;
+  ASSERT_TRUE(pump(guest, [&] { return lobby->start_button()->isEnabled(); }));
+  lobby->start_button()->click();
+  CharacterSelect* select = window_->menus()->character_select();
+  ASSERT_TRUE(pump(guest, [&] { return select->isVisible() && guest.ids_synced; }));
+
+  Q_EMIT select->match_ready(engine::Dictionary{
+      {"singleplayer", true},
+      {"selected_characters", engine::Dictionary{{1, engine::Dictionary{{"name", BASE_FIGHTER}}},
+                                                 {2, engine::Dictionary{{"name", BASE_FIGHTER}}}}},
+      {"seed", 5}});
+  ASSERT_TRUE(pump(guest, [&] { return received.has_value(); }));
+  EXPECT_EQ(received->get("singleplayer"), engine::Variant(false));
+  const engine::Dictionary users = received->get("user_data").as_dictionary();
+  EXPECT_EQ(users.get(host.player_id == 1 ? "p1" : "p2"), engine::Variant("Zed"));
+  EXPECT_EQ(users.get(host.player_id == 1 ? "p2" : "p1"), engine::Variant("Amy"));
+  // The host plays the same record.
+  EXPECT_EQ(window_->scene()->match_data().get("seed"), engine::Variant(5));
+  EXPECT_TRUE(window_->scene()->ui_layer()->online());
+}
+
+}  // namespace
+}  // namespace app::test
