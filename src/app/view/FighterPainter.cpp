@@ -95,8 +95,12 @@ void FighterPainter::draw_prop(QPainter& p, const Prop& prop, const Skeleton& s,
       QPolygonF shape;
       for (const engine::Vector2& local : prop.points)
         shape << world_point(PropSet::point(prop, s, local), pos, facing);
-      // Twice the width on the edge: half of it shows outside, as the limbs' outline does.
+      // The outline stroked round the edge, then the fill over its inner half: the outline stands
+      // outside the shape as the limbs' does, and thin shapes (claws, blades) keep their colour.
       p.setPen(QPen(line, 2.0 * OUTLINE_WIDTH, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(line);
+      p.drawPolygon(shape);
+      p.setPen(Qt::NoPen);
       p.setBrush(fill);
       p.drawPolygon(shape);
       p.setBrush(Qt::NoBrush);
