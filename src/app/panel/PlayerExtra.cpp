@@ -21,6 +21,7 @@ void PlayerExtra::set_fighter(const sim::Fighter* fighter) {
   fighter_ = fighter;
   player_id_ = fighter ? static_cast<int>(fighter->id) : 0;
   options_ = sim::MoveOptions();
+  offered_.clear();
   if (fighter && !fighter->extra_options.is_nil()) {
     std::string error;
     if (std::optional<sim::MoveOptions> parsed =
@@ -45,8 +46,12 @@ void PlayerExtra::build() {
       opening.default_value = held.duplicate(true);
     DataWidget* w = MoveDataPanel::make_widget(opening, this);
     if (!w) continue;
-    if (w->has_facing()) w->set_facing(facing);
-    if (auto* plot = qobject_cast<XYPlot*>(w); plot && in_combo) plot->set_limit_angle(false);
+    // A plot's value is in screen terms: facing the opponent turns its default and its limit
+    // towards them. (A direction selector's value is facing-relative and keeps its own facing.)
+    if (auto* plot = qobject_cast<XYPlot*>(w)) {
+      plot->set_facing(facing);
+      if (in_combo) plot->set_limit_angle(false);
+    }
     layout()->addWidget(w);
     connect(w, &DataWidget::data_changed, this, [this] {
       apply_visibility();

@@ -5,8 +5,8 @@
 // gives its default, so the record never carries an option the turn did not offer.
 //
 // Each opening builds the widgets afresh at the value the fighter holds for them (a toggle that
-// stays on from turn to turn) or else their default. Facing widgets face the opponent; a plot with
-// an angle limit is held to it outside combos. A widget "shown_with" a toggle shows while that
+// stays on from turn to turn) or else their default. Plots face the opponent; a plot with an angle
+// limit is held to it outside combos. A widget "shown_with" a toggle shows while that
 // toggle is shown, enabled and pressed.
 
 #include <QWidget>

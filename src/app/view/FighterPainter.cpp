@@ -124,7 +124,7 @@ void FighterPainter::draw_prop(QPainter& p, const Prop& prop, const Skeleton& s,
       break;
     case Prop::Kind::Trail: {
       const engine::Vector2 v{motion.velocity.x * (facing < 0 ? -1.0 : 1.0), motion.velocity.y};
-      const std::vector<engine::Vector2> joints = PropSet::trail(prop, s, v, motion.time);
+      const PropSet::TrailPoints joints = PropSet::trail(prop, s, v, motion.time);
       // Tapered: each piece a little narrower; the outline pass first so pieces join cleanly.
       const auto width_at = [&](std::size_t i) {
         return prop.width * (1.0 - 0.55 * static_cast<double>(i) / static_cast<double>(joints.size()));
@@ -133,7 +133,8 @@ void FighterPainter::draw_prop(QPainter& p, const Prop& prop, const Skeleton& s,
         for (std::size_t i = 1; i < joints.size(); ++i) {
           const double w = width_at(i) + (pass == 0 ? 2.0 * OUTLINE_WIDTH : 0.0);
           p.setPen(QPen(pass == 0 ? line : fill, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-          p.drawLine(world_point(joints[i - 1], pos, facing), world_point(joints[i], pos, facing));
+          p.drawLine(world_point(joints.points[i - 1], pos, facing),
+                     world_point(joints.points[i], pos, facing));
         }
       }
       break;

@@ -1,5 +1,6 @@
 #include "app/view/PropSet.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -208,27 +209,28 @@ engine::Vector2 PropSet::point(const Prop& prop, const Skeleton& skeleton, engin
   return skeleton.on_bone(prop.bone, along, local.y);
 }
 
-std::vector<engine::Vector2> PropSet::trail(const Prop& prop, const Skeleton& skeleton,
-                                            engine::Vector2 velocity, double time) {
-  std::vector<engine::Vector2> out;
+PropSet::TrailPoints PropSet::trail(const Prop& prop, const Skeleton& skeleton, engine::Vector2 velocity,
+                                    double time) {
+  TrailPoints out;
   engine::Vector2 p = anchor(prop, skeleton);
-  out.push_back(p);
+  out.points[out.count++] = p;
   // Straight back and drooping, then swept against the motion: running forward lifts it level,
   // falling blows it up, rising pulls it down.
   double angle = std::numbers::pi - prop.droop * DEG;
   const double speed = std::hypot(velocity.x, velocity.y);
   if (speed > 0.0) {
     const double against = std::atan2(-velocity.y, -velocity.x);
-    double turn = std::remainder(against - angle, 2.0 * std::numbers::pi);
+    const double turn = std::remainder(against - angle, 2.0 * std::numbers::pi);
     const double weight = std::min(MAX_SWEEP, speed * SWEEP_PER_SPEED);
     angle += turn * std::min(1.0, weight);
   }
-  const double step = prop.length / static_cast<double>(prop.segments);
-  for (std::int64_t i = 1; i <= prop.segments; ++i) {
-    const double f = static_cast<double>(i) / static_cast<double>(prop.segments);
+  const std::int64_t segments = std::clamp<std::int64_t>(prop.segments, 1, MAX_SEGMENTS);
+  const double step = prop.length / static_cast<double>(segments);
+  for (std::int64_t i = 1; i <= segments; ++i) {
+    const double f = static_cast<double>(i) / static_cast<double>(segments);
     const double a = angle + FLUTTER_RADIANS * f * std::sin(time * FLUTTER_RATE - static_cast<double>(i));
     p = {p.x + std::cos(a) * step, p.y + std::sin(a) * step};
-    out.push_back(p);
+    out.points[out.count++] = p;
   }
   return out;
 }

@@ -21,6 +21,7 @@
 
 #include <QColor>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,8 +82,15 @@ class PropSet {
   // The joints of a trail in the fighter's frame facing right: it leaves its anchor straight back
   // and drooping, is swept against the motion (velocity in world units a tick, already turned to the
   // facing) and flutters with time (ticks).
-  static std::vector<engine::Vector2> trail(const Prop& prop, const Skeleton& skeleton,
-                                            engine::Vector2 velocity, double time);
+  // Fixed storage: drawing a frame allocates nothing.
+  struct TrailPoints {
+    std::array<engine::Vector2, MAX_SEGMENTS + 1> points{};
+    std::size_t count = 0;
+    engine::Vector2 front() const { return points[0]; }
+    engine::Vector2 back() const { return points[count - 1]; }
+    std::size_t size() const { return count; }
+  };
+  static TrailPoints trail(const Prop& prop, const Skeleton& skeleton, engine::Vector2 velocity, double time);
 
  private:
   std::vector<Prop> props_;

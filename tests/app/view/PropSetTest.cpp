@@ -139,7 +139,7 @@ TEST(PropSetTest, ATrailStreamsAgainstTheMotion) {
   scarf.segments = 6;
   scarf.droop = 30.0;
   const auto tip = [&](engine::Vector2 velocity) {
-    const std::vector<engine::Vector2> joints = PropSet::trail(scarf, skeleton, velocity, 0.0);
+    const PropSet::TrailPoints joints = PropSet::trail(scarf, skeleton, velocity, 0.0);
     EXPECT_EQ(joints.size(), 7u);
     const engine::Vector2 root = joints.front();
     return engine::Vector2{joints.back().x - root.x, joints.back().y - root.y};
