@@ -1,12 +1,12 @@
 #include "app/view/FighterPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
 #include <QPainter>
 #include <QPen>
-#include <QPolygonF>
 
 #include "app/view/PoseLibrary.h"
 
@@ -53,6 +53,15 @@ QPointF world_point(engine::Vector2 local, engine::Vector2 pos, int facing) {
   return {pos.x + local.x * (facing < 0 ? -1.0 : 1.0), pos.y + local.y};
 }
 
+// A prop's points in the world, into fixed storage (drawing a frame allocates nothing); their count.
+int placed(const Prop& prop, const Skeleton& s, engine::Vector2 pos, int facing,
+           std::array<QPointF, PropSet::MAX_POINTS>& out) {
+  const std::size_t n = std::min(prop.points.size(), out.size());
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = world_point(PropSet::point(prop, s, prop.points[i]), pos, facing);
+  return static_cast<int>(n);
+}
+
 void props_in(QPainter& p, const PropSet* props, Prop::Layer layer,
               std::initializer_list<Pose::Segment> bones, const Skeleton& s, engine::Vector2 pos, int facing,
               const FighterColors& colors, const PropMotion& motion) {
@@ -92,31 +101,29 @@ void FighterPainter::draw_prop(QPainter& p, const Prop& prop, const Skeleton& s,
   const QColor& line = colors.outline;
   switch (prop.kind) {
     case Prop::Kind::Polygon: {
-      QPolygonF shape;
-      for (const engine::Vector2& local : prop.points)
-        shape << world_point(PropSet::point(prop, s, local), pos, facing);
+      std::array<QPointF, PropSet::MAX_POINTS> shape;
+      const int n = placed(prop, s, pos, facing, shape);
       // The outline stroked round the edge, then the fill over its inner half: the outline stands
       // outside the shape as the limbs' does, and thin shapes (claws, blades) keep their colour.
       p.setPen(QPen(line, 2.0 * OUTLINE_WIDTH, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       p.setBrush(line);
-      p.drawPolygon(shape);
+      p.drawPolygon(shape.data(), n);
       p.setPen(Qt::NoPen);
       p.setBrush(fill);
-      p.drawPolygon(shape);
+      p.drawPolygon(shape.data(), n);
       p.setBrush(Qt::NoBrush);
       break;
     }
     case Prop::Kind::Stroke: {
-      QPolygonF path;
-      for (const engine::Vector2& local : prop.points)
-        path << world_point(PropSet::point(prop, s, local), pos, facing);
+      std::array<QPointF, PropSet::MAX_POINTS> path;
+      const int n = placed(prop, s, pos, facing, path);
       QPen pen(line, prop.width + 2.0 * OUTLINE_WIDTH, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
       p.setPen(pen);
-      p.drawPolyline(path);
+      p.drawPolyline(path.data(), n);
       pen.setColor(fill);
       pen.setWidthF(prop.width);
       p.setPen(pen);
-      p.drawPolyline(path);
+      p.drawPolyline(path.data(), n);
       break;
     }
     case Prop::Kind::Circle:
