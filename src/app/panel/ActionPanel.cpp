@@ -151,7 +151,9 @@ ActionPanel::ActionPanel(int player_id, QWidget* parent) : QWidget(parent), play
   turn_layout->addWidget(undo_button_, 0, 1);
   turn_layout->addWidget(reverse_button_, 1, 0);
   turn_layout->addWidget(feint_button_, 1, 1);
-  turn_layout->addWidget(select_button_, 3, 0, 1, 2);
+  // Beside Hold rather than under it: three rows of turn buttons fit under the top row of a panel
+  // of the game's height, four are cut at the bottom.
+  turn_layout->addWidget(select_button_, 2, 1);
   if (player_id_ == 1) bottom_layout->addStretch(1);
   bottom_layout->addWidget(category_container_);
   if (player_id_ != 1) bottom_layout->addStretch(1);
@@ -266,7 +268,7 @@ void ActionPanel::init(sim::Game* game, const PoseLibrary* poses) {
   // Hold: made in the Movement box, then moved to the turn buttons; the box no longer owns it.
   hold_ = create_button("Continue", "Hold", "Movement", 0, nullptr);
   hold_->setObjectName("ContinueButton");
-  static_cast<QGridLayout*>(turn_buttons_->layout())->addWidget(hold_, 2, 0, 1, 2);
+  static_cast<QGridLayout*>(turn_buttons_->layout())->addWidget(hold_, 2, 0);
   if (CategoryBox* movement = box("Movement"); movement && movement->category_buttons().size() == 1) {
     // A box made only for Hold has no moves of its own.
     boxes_.erase(std::find(boxes_.begin(), boxes_.end(), movement));

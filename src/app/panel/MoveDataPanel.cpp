@@ -148,6 +148,8 @@ XYPlot::Settings plot_settings(const sim::MoveOption& option) {
   // A half plot of the lower half opens downward.
   s.bottom_half = option.shape != sim::MoveOption::Shape::Full && option.y_min >= 0;
   s.min_length = static_cast<double>(option.min_length) / 100.0;
+  s.limit_angle = option.angle_limit > 0;
+  s.limit_range_degrees = static_cast<double>(option.angle_limit);
   const engine::Dictionary d = option.default_value.as_dictionary();
   s.default_value =
       QPointF(static_cast<double>(d.get("x").to_int()), static_cast<double>(d.get("y").to_int()));

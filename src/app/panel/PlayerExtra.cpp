@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "app/panel/MoveDataPanel.h"
+#include "app/panel/XYPlot.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/states/CharacterState.h"
@@ -20,6 +21,7 @@ void PlayerExtra::set_fighter(const sim::Fighter* fighter) {
   fighter_ = fighter;
   player_id_ = fighter ? static_cast<int>(fighter->id) : 0;
   options_ = sim::MoveOptions();
+  offered_.clear();
   if (fighter && !fighter->extra_options.is_nil()) {
     std::string error;
     if (std::optional<sim::MoveOptions> parsed =
@@ -35,12 +37,44 @@ void PlayerExtra::build() {
   for (DataWidget* w : widgets_) delete w;
   widgets_.clear();
   if (!fighter_) return;
+  const int facing = fighter_->get_opponent_dir() < 0 ? -1 : 1;
+  const bool in_combo = fighter_->combo_count > 0;
   for (const sim::MoveOption& option : options_.widgets()) {
-    DataWidget* w = MoveDataPanel::make_widget(option, this);
+    sim::MoveOption opening = option;
+    const engine::Variant held = fighter_->extra_option_value(option.name);
+    if (!held.is_nil() && option.value_fault(held, option.name).empty())
+      opening.default_value = held.duplicate(true);
+    DataWidget* w = MoveDataPanel::make_widget(opening, this);
     if (!w) continue;
+    // A plot's value is in screen terms: facing the opponent turns its default and its limit
+    // towards them. (A direction selector's value is facing-relative and keeps its own facing.)
+    if (auto* plot = qobject_cast<XYPlot*>(w)) {
+      plot->set_facing(facing);
+      if (in_combo) plot->set_limit_angle(false);
+    }
     layout()->addWidget(w);
-    connect(w, &DataWidget::data_changed, this, &PlayerExtra::data_changed);
+    connect(w, &DataWidget::data_changed, this, [this] {
+      apply_visibility();
+      Q_EMIT data_changed();
+    });
     widgets_.push_back(w);
+  }
+  offered_.resize(widgets_.size(), true);
+}
+
+void PlayerExtra::apply_visibility() {
+  const std::vector<sim::MoveOption>& options = options_.widgets();
+  const auto offered = [&](std::size_t i) { return i < offered_.size() && offered_[i]; };
+  for (std::size_t i = 0; i < widgets_.size() && i < options.size(); ++i) {
+    bool show = offered(i);
+    if (show && !options[i].shown_with.empty()) {
+      show = false;
+      for (std::size_t j = 0; j < widgets_.size() && j < options.size(); ++j) {
+        if (options[j].name != options[i].shown_with) continue;
+        show = offered(j) && widgets_[j]->isEnabled() && widgets_[j]->get_data().to_bool();
+      }
+    }
+    widgets_[i]->setVisible(show);
   }
 }
 
@@ -59,16 +93,17 @@ engine::Dictionary PlayerExtra::get_extra() const {
 
 void PlayerExtra::show_options() {
   if (!fighter_) return;
-  for (DataWidget* w : widgets_) w->setVisible(fighter_->extra_option_shown(w->objectName().toStdString()));
+  build();
+  offered_.clear();
+  for (DataWidget* w : widgets_)
+    offered_.push_back(fighter_->extra_option_shown(w->objectName().toStdString()));
+  apply_visibility();
 }
 
 void PlayerExtra::reset() {
   selected_move_ = nullptr;
-  // Rebuilt rather than reset widget by widget: every kind of widget then starts at its default.
-  std::vector<bool> shown;
-  for (DataWidget* w : widgets_) shown.push_back(!w->isHidden());
+  // Rebuilt rather than reset widget by widget: every kind of widget then starts at its opening value.
   build();
-  for (std::size_t i = 0; i < widgets_.size() && i < shown.size(); ++i) widgets_[i]->setVisible(shown[i]);
   update_selected_move(nullptr);
 }
 
@@ -79,6 +114,7 @@ void PlayerExtra::update_selected_move(const sim::CharacterState* move) {
   for (DataWidget* w : widgets_)
     w->setEnabled(
         fighter_->extra_option_enabled(w->objectName().toStdString(), move, selected_move_will_restart));
+  apply_visibility();
   can_feint = fighter_->extra_allows_feint(move, get_extra());
 }
 

@@ -3,6 +3,11 @@
 // extra_options, each the value of the extra key of its name. The fighter says which options show
 // this turn, which go with the selected move and whether the feint may; a hidden or disabled option
 // gives its default, so the record never carries an option the turn did not offer.
+//
+// Each opening builds the widgets afresh at the value the fighter holds for them (a toggle that
+// stays on from turn to turn) or else their default. Plots face the opponent; a plot with an angle
+// limit is held to it outside combos. A widget "shown_with" a toggle shows while that
+// toggle is shown, enabled and pressed.
 
 #include <QWidget>
 
@@ -50,7 +55,11 @@ class PlayerExtra : public QWidget {
 
  private:
   void build();
+  // Shows each widget the fighter offers this turn whose toggle (if it follows one) is pressed.
+  void apply_visibility();
   const sim::Fighter* fighter_ = nullptr;
+  // Per widget: offered this turn (from the last show_options).
+  std::vector<bool> offered_;
   sim::MoveOptions options_;
   int player_id_ = 0;
   const sim::CharacterState* selected_move_ = nullptr;

@@ -158,6 +158,11 @@ void XYPlot::update_value(QPointF p) {
 
 void XYPlot::reset() { update_value(default_direction(settings_, facing_)); }
 
+void XYPlot::set_limit_angle(bool on) {
+  settings_.limit_angle = on;
+  update_value(value_);
+}
+
 void XYPlot::set_facing(int facing) {
   if (facing == facing_) return;
   facing_ = facing;

@@ -68,6 +68,8 @@ class XYPlot : public DataWidget {
   int facing() const override { return facing_; }
   void set_facing(int facing) override;
   const Settings& settings() const { return settings_; }
+  // Turns the sector limit on or off (a limit lifted in a combo); the point is placed again.
+  void set_limit_angle(bool on);
   double radius() const { return panel_radius(settings_.panel_type); }
   QPointF midpoint() const;
   QPointF value_float() const { return value_; }

@@ -465,6 +465,9 @@ void MainScene::render_frame(double delta_seconds) {
   if (!game_) return;
   view_->playback_speed_factor = global_.get_playback_speed_factor();
   view_->advance_real_time(delta_seconds);
+  view_->free_bottom = MatchView::free_bottom_above(
+      {panels_[0], panels_[1]},
+      {ui_layer_->bottom_bar() ? ui_layer_->bottom_bar()->options_bar_container() : nullptr});
   view_->render_frame(driver_.playback_speed_allows_tick(*game_));
   if (ghost_) {
     const sim::GhostEvents events = ghost_->render_frame(static_cast<std::int64_t>(delta_seconds * 1.0e6));
@@ -480,6 +483,7 @@ void MainScene::render_frame(double delta_seconds) {
   view_->afterimages_visible = global_.ghost_afterimages;
   view_->options.show_projectile_owners = global_.show_projectile_owners;
   view_->options.ui_hidden = global_.ui_hidden;
+  view_->options.show_next_turn_info_on_chars = global_.show_next_turn_info_on_chars;
   speed_lines_->set_frame_length(delta_seconds > 0.0 ? delta_seconds : 1.0 / 60.0);
   feed_speed_lines();
   if (toast_ && (!pause_panel_->isHidden() || save_replay_label_->text() != toast_baseline_)) {

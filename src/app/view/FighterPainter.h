@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/view/PropSet.h"
 #include "app/view/Skeleton.h"
 #include "engine/Variant.h"
 
@@ -24,15 +25,29 @@ struct FighterColors {
   double opacity = 1.0;
 };
 
+// What moves the trailing props: the fighter's velocity (world units a tick) and a clock in ticks.
+struct PropMotion {
+  engine::Vector2 velocity;
+  double time = 0.0;
+};
+
 class FighterPainter {
  public:
   static constexpr double OUTLINE_WIDTH = 1.2;
 
-  // The skeleton at position (the fighter's feet), mirrored when facing is -1.
+  // The skeleton at position (the fighter's feet), mirrored when facing is -1, with its props (none
+  // when null) each in its layer.
   static void draw(QPainter& painter, const Skeleton& skeleton, engine::Vector2 position, int facing,
-                   const FighterColors& colors);
+                   const FighterColors& colors, const PropSet* props = nullptr,
+                   const PropMotion& motion = {});
+  // One prop of a fighter drawn so.
+  static void draw_prop(QPainter& painter, const Prop& prop, const Skeleton& skeleton,
+                        engine::Vector2 position, int facing, const FighterColors& colors,
+                        const PropMotion& motion = {});
+  // The colour a prop is filled with.
+  static QColor prop_fill(const Prop& prop, const FighterColors& colors);
   // A still figure (icons, portraits): a fresh skeleton of the library's body in the state's pose at
-  // that tick, feet at `feet`, world units scaled by `scale`.
+  // that tick with the library's props, feet at `feet`, world units scaled by `scale`.
   static void draw_posed(QPainter& painter, const PoseLibrary& poses, std::string_view state,
                          std::int64_t tick, QPointF feet, double scale, bool mirrored,
                          const FighterColors& colors);

@@ -197,8 +197,10 @@ void MatchView::render_frame(bool tick_allowed) {
       const sim::Fighter* a = game_->p1();
       const sim::Fighter* b = game_->p2();
       if (a && b) {
+        // The height apart that fits is that of the part of the view left free.
+        const double max_dy = CAMERA_MAX_Y_DIST * framed_bottom() / VIEW_HEIGHT;
         const double dy = std::abs(a->get_hurtbox_center_float().y - b->get_hurtbox_center_float().y);
-        if (dy > CAMERA_MAX_Y_DIST) zoom = dy / CAMERA_MAX_Y_DIST;
+        if (dy > max_dy) zoom = dy / max_dy;
       }
       camera_.zoom = zoom * camera_zoom;
     }
@@ -210,12 +212,29 @@ void MatchView::render_frame(bool tick_allowed) {
   }
 }
 
+double MatchView::free_bottom_above(std::initializer_list<const QWidget*> panels,
+                                    std::initializer_list<const QWidget*> over_panels) {
+  const auto shows = [](const QWidget* w) { return w && w->isVisibleTo(w->window()) && w->height() > 0; };
+  double bottom = VIEW_HEIGHT;
+  for (const QWidget* w : panels)
+    if (shows(w)) bottom = std::min(bottom, static_cast<double>(w->y()));
+  if (bottom >= VIEW_HEIGHT) return VIEW_HEIGHT;
+  for (const QWidget* w : over_panels)
+    if (shows(w)) bottom = std::min(bottom, static_cast<double>(w->y()));
+  return bottom;
+}
+
+double MatchView::framed_bottom() const {
+  return std::clamp(free_bottom, VIEW_HEIGHT / 3.0, static_cast<double>(VIEW_HEIGHT));
+}
+
 void MatchView::clamp_to_limits() {
   // Held inside the limits by half the view, in world units at the current zoom, so that the edge
-  // of the picture (not its centre) meets the limit whatever the zoom.
+  // of the picture (not its centre) meets the limit whatever the zoom. The bottom limit meets the
+  // edge of the free part of the view, so the floor stays above what covers the rest.
   const double half_w = VIEW_WIDTH * 0.5 * camera_.zoom;
-  const double half_h = VIEW_HEIGHT * 0.5 * camera_.zoom;
-  camera_.position.y = std::min(camera_.position.y, camera_.limit_bottom - half_h);
+  const double below_centre = (framed_bottom() - VIEW_HEIGHT * 0.5) * camera_.zoom;
+  camera_.position.y = std::min(camera_.position.y, camera_.limit_bottom - below_centre);
   camera_.position.x = std::min(camera_.position.x, camera_.limit_right - half_w);
   camera_.position.x = std::max(camera_.position.x, camera_.limit_left + half_w);
 }
@@ -236,10 +255,17 @@ std::optional<engine::Vector2> MatchView::follow_target() const {
   return engine::Vector2{(pa.x + pb.x) * 0.5, (pa.y + pb.y) * 0.5};
 }
 
+engine::Vector2 MatchView::framed(engine::Vector2 target) const {
+  // The target goes to the middle of the free part, not of the whole view.
+  const double shift = (VIEW_HEIGHT - framed_bottom()) * 0.5 * camera_.zoom;
+  return {target.x, target.y + shift};
+}
+
 void MatchView::follow() {
   if (!snapping_camera) return;
-  const std::optional<engine::Vector2> target = follow_target();
+  std::optional<engine::Vector2> target = follow_target();
   if (!target) return;
+  target = framed(*target);
   const double dx = target->x - camera_.position.x;
   const double dy = target->y - camera_.position.y;
   if (dx * dx + dy * dy > FOLLOW_MIN_SQUARED) {
@@ -251,7 +277,7 @@ void MatchView::follow() {
 }
 
 void MatchView::snap_to_target() {
-  if (const std::optional<engine::Vector2> target = follow_target()) camera_.position = *target;
+  if (const std::optional<engine::Vector2> target = follow_target()) camera_.position = framed(*target);
   render_frame(true);
 }
 
@@ -262,6 +288,8 @@ void MatchView::pose_fighter(const sim::Fighter& fighter, FighterVisual& visual)
   visual.skeleton.set_pose(library.sample(state_name(fighter), state_tick(fighter)));
   visual.position = vec(fighter.get_pos());
   visual.facing = fighter.get_facing_int() < 0 ? -1 : 1;
+  visual.motion.velocity = vec(fighter.get_vel());
+  visual.motion.time = static_cast<double>(fighter.current_tick);
 }
 
 void MatchView::kick_up_dust(const sim::Fighter& fighter, FighterVisual& visual) {
@@ -669,7 +697,8 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
     }
     engine::Vector2 at = v.position;
     if (!ghost) at = fighter_draw_position(side);
-    FighterPainter::draw(p, v.skeleton, at, v.facing, colors);
+    FighterPainter::draw(p, v.skeleton, at, v.facing, colors, v.poses ? &v.poses->props() : nullptr,
+                         v.motion);
   }
 }
 
@@ -704,7 +733,7 @@ void MatchView::draw_marks(QPainter& p, double /*scale*/) const {
     }
   }
   // The ghost's readiness readouts over its fighters.
-  if (ghost_) {
+  if (ghost_ && options.show_next_turn_info_on_chars) {
     for (std::int64_t side = 1; side <= 2; ++side) {
       const sim::GhostMarks* marks = ghost_marks_[side - 1];
       const sim::Fighter* f = ghost_->get_player(side);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include <QWidget>
 
 #include "app/view/EffectLayer.h"
+#include "app/view/FighterPainter.h"
 #include "app/view/GoodCamera.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/Skeleton.h"
@@ -44,6 +46,8 @@ namespace app {
 struct MatchViewOptions {
   bool show_projectile_owners = true;
   bool ui_hidden = false;
+  // The ghost's next-turn readouts ("Ready in N f", hit frames) over the ghost fighters.
+  bool show_next_turn_info_on_chars = true;
 };
 
 class MatchView : public QWidget {
@@ -95,6 +99,15 @@ class MatchView : public QWidget {
   double stage_width = 0.0;
   bool has_ceiling = false;
   double ceiling_height = 0.0;
+  // The logical-screen line where the interface over the bottom of the view begins (the open action
+  // panels and the bar over them); VIEW_HEIGHT: nothing covers it. The follow frames the fighters,
+  // the bottom limit and the height zoom in the part above it.
+  double free_bottom = VIEW_HEIGHT;
+  // The free part's bottom while a turn is open: the highest top of the panels that show and of the
+  // widgets over them (counted only while a panel shows), in their parent's coordinates (the view's
+  // siblings on the logical screen); VIEW_HEIGHT when no panel shows.
+  static double free_bottom_above(std::initializer_list<const QWidget*> panels,
+                                  std::initializer_list<const QWidget*> over_panels);
   GoodCamera& camera() { return camera_; }
   const GoodCamera& camera() const { return camera_; }
   // The ghost's camera follows this one's zoom and position.
@@ -120,6 +133,8 @@ class MatchView : public QWidget {
   void snap_to_target();
   // The follow target: the fighters' midpoint, a forfeiting fighter, or the focused object.
   std::optional<engine::Vector2> follow_target() const;
+  // Where the camera goes to show a follow target in the free part of the view.
+  engine::Vector2 framed(engine::Vector2 target) const;
 
   // ---- Ticks and presentation ----
   // Poses every fighter and object from the match as it stands (after each tick and at the start).
@@ -198,6 +213,8 @@ class MatchView : public QWidget {
     Skeleton skeleton;
     engine::Vector2 position;
     int facing = 1;
+    // What the trailing props follow.
+    PropMotion motion;
     double rumble_amount = 0.0;
     std::int64_t rumble_ticks = 0;
     std::int64_t rumble_left = 0;
@@ -216,6 +233,8 @@ class MatchView : public QWidget {
   void draw_objects(QPainter& p, const sim::Game& game) const;
   void draw_marks(QPainter& p, double scale) const;
   void apply_limits_for(GoodCamera& camera) const;
+  // free_bottom kept to a sensible band (a third of the view at least).
+  double framed_bottom() const;
   engine::Vector2 screen_from_event(const QPointF& widget_pos) const;
   FighterVisual* visual_for(const std::string& object);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The pose libraries of fighter scenes, each loaded once and shared by whoever draws that fighter
 // (the match view, move icons, portraits). A scene without a pose file of its own stands in the base
-// fighter's poses, so a new character is drawn before it has poses.
+// fighter's poses, so a new character is drawn before it has poses. Each library carries the scene's
+// own props; a props file that does not load is logged and the fighter is drawn without props.
 
 #include <map>
 #include <memory>

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/view/PropSet.h"
 #include "app/view/Skeleton.h"
 #include "engine/Variant.h"
 
@@ -46,6 +47,9 @@ class PoseLibrary {
   static std::string pose_path_for_scene(std::string_view scene_path);
 
   const BodyShape& body() const { return body_; }
+  // The character's props, loaded apart from the poses (PropSet::load_for_scene).
+  const PropSet& props() const { return props_; }
+  PropSet& props() { return props_; }
   bool has_track(std::string_view state) const { return tracks_.find(state) != tracks_.end(); }
   // The track a state is drawn with (its own, its alias's or the fallback's).
   const Track& track_for(std::string_view state) const;
@@ -60,6 +64,7 @@ class PoseLibrary {
   std::map<std::string, std::string, std::less<>> aliases_;
   std::string fallback_;
   Track standing_;
+  PropSet props_;
 };
 
 }  // namespace app

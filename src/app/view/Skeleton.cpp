@@ -22,6 +22,27 @@ constexpr std::array<std::string_view, Skeleton::JOINT_COUNT> JOINT_NAMES = {
     "Hips",      "Chest",    "Head",     "LeftElbow", "LeftHand", "RightElbow",
     "RightHand", "LeftKnee", "LeftFoot", "RightKnee", "RightFoot"};
 
+constexpr std::array<std::string_view, Pose::SEGMENT_COUNT> BONE_NAMES = {
+    "Torso",        "Neck",      "LeftUpperArm", "LeftForearm", "RightUpperArm",
+    "RightForearm", "LeftThigh", "LeftShin",     "RightThigh",  "RightShin"};
+
+struct BoneEnds {
+  Skeleton::Joint start;
+  Skeleton::Joint end;
+};
+constexpr std::array<BoneEnds, Pose::SEGMENT_COUNT> BONE_ENDS = {{
+    {Skeleton::HIPS, Skeleton::CHEST},
+    {Skeleton::CHEST, Skeleton::HEAD},
+    {Skeleton::CHEST, Skeleton::LEFT_ELBOW},
+    {Skeleton::LEFT_ELBOW, Skeleton::LEFT_HAND},
+    {Skeleton::CHEST, Skeleton::RIGHT_ELBOW},
+    {Skeleton::RIGHT_ELBOW, Skeleton::RIGHT_HAND},
+    {Skeleton::HIPS, Skeleton::LEFT_KNEE},
+    {Skeleton::LEFT_KNEE, Skeleton::LEFT_FOOT},
+    {Skeleton::HIPS, Skeleton::RIGHT_KNEE},
+    {Skeleton::RIGHT_KNEE, Skeleton::RIGHT_FOOT},
+}};
+
 }  // namespace
 
 Pose Pose::lerp(const Pose& a, const Pose& b, double t) {
@@ -82,6 +103,32 @@ std::optional<engine::Vector2> Skeleton::limb_world_position(std::string_view li
   const std::optional<Joint> joint = joint_named(limb);
   if (!joint) return std::nullopt;
   return world(*joint, position, facing);
+}
+
+std::optional<Pose::Segment> Skeleton::bone_named(std::string_view bone) {
+  for (std::size_t i = 0; i < Pose::SEGMENT_COUNT; ++i) {
+    if (BONE_NAMES[i] == bone) return static_cast<Pose::Segment>(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view Skeleton::bone_name(Pose::Segment bone) { return BONE_NAMES[bone]; }
+Skeleton::Joint Skeleton::bone_start(Pose::Segment bone) { return BONE_ENDS[bone].start; }
+Skeleton::Joint Skeleton::bone_end(Pose::Segment bone) { return BONE_ENDS[bone].end; }
+
+bool Skeleton::far_side(Pose::Segment bone) {
+  return bone == Pose::L_UPPER_ARM || bone == Pose::L_FOREARM || bone == Pose::L_THIGH ||
+         bone == Pose::L_SHIN;
+}
+
+engine::Vector2 Skeleton::on_bone(Pose::Segment bone, double along, double across) const {
+  const engine::Vector2 u = dirs_[bone];
+  // At rest limbs hang (u points down) and the torso and neck stand (u points up); both ways the
+  // across axis points forward.
+  const bool upright = bone == Pose::TORSO || bone == Pose::HEAD;
+  const engine::Vector2 v = upright ? engine::Vector2{-u.y, u.x} : engine::Vector2{u.y, -u.x};
+  const engine::Vector2 o = points_[BONE_ENDS[bone].start];
+  return {o.x + u.x * along + v.x * across, o.y + u.y * along + v.y * across};
 }
 
 }  // namespace app

@@ -96,6 +96,18 @@ class Skeleton {
   // "LeftFoot", ... Nothing for any other name.
   static std::optional<Joint> joint_named(std::string_view limb);
   static std::string_view joint_name(Joint joint);
+  // The bones, by segment: "Torso" (hips to chest), "Neck" (chest to the head's centre),
+  // "LeftUpperArm", "LeftForearm", "RightUpperArm", "RightForearm", "LeftThigh", "LeftShin",
+  // "RightThigh", "RightShin"; each runs from its start joint to its end joint.
+  static std::optional<Pose::Segment> bone_named(std::string_view bone);
+  static std::string_view bone_name(Pose::Segment bone);
+  static Joint bone_start(Pose::Segment bone);
+  static Joint bone_end(Pose::Segment bone);
+  // A point given along a bone (from its start joint, towards its end) and across it (towards the
+  // front while the body stands at rest), in the fighter's frame facing right.
+  engine::Vector2 on_bone(Pose::Segment bone, double along, double across) const;
+  // Whether a bone is on the far side (drawn darker, behind the body).
+  static bool far_side(Pose::Segment bone);
   std::optional<engine::Vector2> limb_world_position(std::string_view limb, engine::Vector2 position,
                                                      int facing) const;
 

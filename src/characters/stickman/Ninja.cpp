@@ -22,6 +22,8 @@ using sim::FixedVec2;
 namespace {
 
 constexpr std::int64_t PERCENT = 100;
+// Out of a combo the release goes somewhere forward; in a combo anywhere.
+constexpr std::int64_t RELEASE_ANGLE_LIMIT = 180;
 
 const sim::CharacterState* move_state(const sim::BaseObj& obj) {
   return dynamic_cast<const sim::CharacterState*>(obj.current_state());
@@ -66,6 +68,8 @@ const sim::MoveOptions& Ninja::extra_option_declaration() {
         Dictionary{{"name", "release_dir"},
                    {"kind", "Vector"},
                    {"label", "Release direction"},
+                   {"shown_with", "release"},
+                   {"angle_limit", RELEASE_ANGLE_LIMIT},
                    {"x", engine::Array{-PERCENT, PERCENT}},
                    {"y", engine::Array{-PERCENT, PERCENT}},
                    {"default", Dictionary{{"x", PERCENT}, {"y", std::int64_t{0}}}}},
@@ -106,6 +110,11 @@ bool Ninja::extra_option_enabled(const std::string& name, const sim::StateInterf
     return move || !dynamic_cast<const sim::ParryState*>(current_state());
   }
   return true;
+}
+
+engine::Variant Ninja::extra_option_value(const std::string& name) const {
+  if (name == "pull") return Variant(pulling);
+  return {};
 }
 
 // ---- Queries ----

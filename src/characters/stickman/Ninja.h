@@ -46,6 +46,7 @@ class Ninja : public sim::Fighter, public NinjaConstants, public NinjaFields {
   bool extra_option_shown(const std::string& name) const override;
   bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                             bool will_restart) const override;
+  engine::Variant extra_option_value(const std::string& name) const override;
   std::uint32_t state_hash() const override;
 
   // ---- Own operations ----

@@ -169,6 +169,9 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
                                     bool /*will_restart*/) const {
     return true;
   }
+  // The value a declared option opens the turn with, when the fighter holds one (a toggle that
+  // stays on from turn to turn); nil: the option's declared default.
+  virtual engine::Variant extra_option_value(const std::string& /*name*/) const { return {}; }
   // Whether the feint may go with the selected move and these option values.
   virtual bool extra_allows_feint(const StateInterface* /*move*/,
                                   const engine::Dictionary& /*values*/) const {

@@ -170,6 +170,12 @@ std::optional<MoveOption> read_option(const engine::Variant& entry, std::size_t 
     else
       in.fail("\"label\" must be a text");
   }
+  if (const engine::Variant* with = in.raw("shown_with")) {
+    if (with->is_string() && !with->as_string().empty())
+      option.shown_with = with->as_string();
+    else
+      in.fail("\"shown_with\" must name a Check option");
+  }
   const engine::Variant* kind = in.raw("kind");
   const auto* kind_it = std::find_if(KIND_NAMES.begin(), KIND_NAMES.end(), [&](const auto& k) {
     return kind && kind->is_string() && kind->as_string() == k.first;
@@ -191,6 +197,7 @@ std::optional<MoveOption> read_option(const engine::Variant& entry, std::size_t 
       std::tie(option.y_min, option.y_max) = in.span("y");
       option.min_length = in.whole("min_length", 0, 0, PERCENT_MAX);
       option.homing = in.flag("homing");
+      option.angle_limit = in.whole("angle_limit", 0, 0, 360);
       if (const engine::Variant* shape = in.raw("shape")) {
         const auto* it = std::find_if(SHAPE_NAMES.begin(), SHAPE_NAMES.end(), [&](const auto& s) {
           return shape->is_string() && shape->as_string() == s.first;
@@ -348,6 +355,17 @@ std::optional<MoveOptions> MoveOptions::from_variant(const engine::Variant& decl
       return std::nullopt;
     }
     declared->widgets.push_back(std::move(*option));
+  }
+  for (std::size_t i = 0; i < declared->widgets.size(); ++i) {
+    const MoveOption& option = declared->widgets[i];
+    if (option.shown_with.empty()) continue;
+    const auto leader = std::find_if(declared->widgets.begin(), declared->widgets.end(),
+                                     [&](const MoveOption& o) { return o.name == option.shown_with; });
+    if (leader == declared->widgets.end() || leader->kind != MoveOption::Kind::Check ||
+        !leader->shown_with.empty()) {
+      *error = "data option " + std::to_string(i) + ": \"shown_with\" must name a Check option of its own";
+      return std::nullopt;
+    }
   }
   declared->source = declaration.duplicate(true);
   MoveOptions options;

@@ -13,11 +13,13 @@
 //               seen facing right; the mirrored direction is enabled with it, as the panel turns)
 //   Vector      {"x", "y"}: whole-number percents inside the "x" and "y" ranges, at least
 //               "min_length" long; "shape" Full, Half or Quarter places the plot; with "homing" the
-//               text "homing" also stands for "aim at the opponent" (the panel sends it outside combos)
+//               text "homing" also stands for "aim at the opponent" (the panel sends it outside combos);
+//               "angle_limit" (degrees) narrows the plot about forward outside combos
 //   Semicircle  {"x", "y"}: the upper half circle scaled to "range" (y from -range to 0)
 //   Slider      {"x": n}, Count {"count": n}, Number n (a bare whole number): n from "min" to "max"
 //   Check       true or false
 //   Height      {"x": 0, "y": 0} for a high guard, {"x": 0, "y": 1} for a low one
+// Any widget may name a Check of the same declaration in "shown_with": it shows while that is pressed.
 // A panel with one widget gives that widget's value itself; with several, a dictionary from each
 // widget's name to its value, every name present. No data at all leaves the move its own default.
 
@@ -54,6 +56,13 @@ struct MoveOption {
   std::int64_t range = 100;
   Shape shape = Shape::Full;
   bool homing = false;
+  // Vector: out of a combo the panel holds the point to a sector this many degrees wide about the
+  // facing's forward direction ("angle_limit"; 0: none). The panel's aid only; the check keeps to
+  // the ranges.
+  std::int64_t angle_limit = 0;
+  // The Check option of the same declaration whose press shows this widget ("shown_with"; empty:
+  // shown on its own).
+  std::string shown_with;
   // Direction: bit i enables DIRECTION_NAMES[i] (facing right).
   std::uint16_t directions = 0;
   // The widget's value when the panel is built.

@@ -9,6 +9,7 @@
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
+#include "sim/match/GhostPreview.h"
 
 namespace app::test {
 namespace {
@@ -154,6 +155,23 @@ TEST(MatchViewOrderTest, AHurtFighterIsDrawnBehindTheOther) {
     }
     EXPECT_GT(overlap, 0) << "grabber " << grabber << ": the fighters never overlap";
   }
+}
+
+TEST_F(MatchViewTest, TheNextTurnReadoutsOverTheGhostFollowTheirOption) {
+  // The live match stands in for its own ghost: the readouts are drawn over its fighters.
+  sim::GhostMarks marks;
+  marks.actionable_label = "Ready\nin 12f";
+  marks.hit_frame_label = "Hit @ 5f";
+  const sim::GhostMarks blank;
+  view_.show_state();
+  view_.render_frame(true);
+  view_.set_ghost(&world_.game(), &blank, &blank);
+  const QImage without = render_view(view_, 2);
+  view_.set_ghost(&world_.game(), &marks, &marks);
+  view_.options.show_next_turn_info_on_chars = true;
+  EXPECT_NE(render_view(view_, 2), without) << "the readouts show";
+  view_.options.show_next_turn_info_on_chars = false;
+  EXPECT_EQ(render_view(view_, 2), without) << "switched off, nothing of them is drawn";
 }
 
 TEST_F(MatchViewTest, StageShowsFloorWallsAndTicksInWhite) {

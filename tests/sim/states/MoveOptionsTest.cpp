@@ -43,12 +43,32 @@ TEST(MoveOptionsDeclaration, RefusesMalformedDeclarationsWithTheirReason) {
       {R"([{"name": "A", "kind": "Direction", "directions": ["E", "Up"]}])", "unknown direction"},
       {R"([{"name": "A", "kind": "Direction"}])", "\"directions\""},
       {R"([{"name": "A", "kind": "Height", "default": "Mid"}])", "\"default\""},
+      {R"([{"name": "A", "kind": "Vector", "angle_limit": 400}])", "\"angle_limit\""},
+      {R"([{"name": "A", "kind": "Vector", "shown_with": ""}])", "\"shown_with\""},
+      {R"([{"name": "A", "kind": "Vector", "shown_with": "B"}])", "\"shown_with\""},
+      {R"([{"name": "B", "kind": "Slider", "max": 5}, {"name": "A", "kind": "Vector", "shown_with": "B"}])",
+       "\"shown_with\""},
+      {R"([{"name": "B", "kind": "Check", "shown_with": "A"}, {"name": "A", "kind": "Check", "shown_with": "B"}])",
+       "\"shown_with\""},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(MoveOptions::from_variant(json(c.declaration), &error)) << c.declaration;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.declaration << ": " << error;
   }
+}
+
+TEST(MoveOptionsDeclaration, AWidgetMayFollowAToggleAndAPlotMayCarryAnAngleLimit) {
+  const MoveOptions options = declare(R"([{"name": "release", "kind": "Check"},
+      {"name": "dir", "kind": "Vector", "shown_with": "release", "angle_limit": 180}])");
+  ASSERT_EQ(options.widgets().size(), 2u);
+  EXPECT_EQ(options.widgets()[1].shown_with, "release");
+  EXPECT_EQ(options.widgets()[1].angle_limit, 180);
+  EXPECT_TRUE(options.widgets()[0].shown_with.empty());
+  // The limit is the panel's aid: the data check still takes any value in the ranges.
+  EXPECT_EQ(options.data_fault(
+                engine::Dictionary{{"release", true}, {"dir", engine::Dictionary{{"x", -100}, {"y", 0}}}}),
+            "");
 }
 
 TEST(MoveOptionsDeclaration, DefaultsAreValuesThePanelGives) {

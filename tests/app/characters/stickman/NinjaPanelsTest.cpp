@@ -21,11 +21,13 @@
 #include "app/panel/DataWidget.h"
 #include "app/panel/MoveButton.h"
 #include "app/panel/PlayerExtra.h"
+#include "app/panel/XYPlot.h"
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/PlayerInfo.h"
 #include "app/ui/hud/PlayerInfoRegistry.h"
+#include "characters/stickman/GrapplingHook.h"
 #include "characters/stickman/Ninja.h"
 #include "sim/match/Game.h"
 #include "sim/states/CharacterState.h"
@@ -104,7 +106,7 @@ TEST_F(NinjaPanelsTest, EachSideShowsTheOptionsTheTurnOffers) {
     options->show_options();
     EXPECT_TRUE(shown(options, "explode"));
     EXPECT_TRUE(shown(options, "release"));
-    EXPECT_TRUE(shown(options, "release_dir"));
+    EXPECT_FALSE(shown(options, "release_dir")) << "the plot waits for the release toggle";
     EXPECT_FALSE(shown(options, "pull"));
     EXPECT_FALSE(shown(options, "detach"));
     // No move, or a movement: no release with it.
@@ -151,6 +153,79 @@ TEST_F(NinjaPanelsTest, AChosenReleaseReachesTheFighterThroughTheCheck) {
   QTest::mouseClick(panel(1)->select_button(), Qt::LeftButton);
   ASSERT_TRUE(run_until([&] { return fighter.will_release_momentum || fighter.released_this_turn; }, 120));
   EXPECT_EQ(fighter.supers_available, 0);
+}
+
+TEST_F(NinjaPanelsTest, ThePullToggleOpensEachTurnAsTheNinjaHoldsIt) {
+  Ninja& fighter = ninja(1);
+  auto* hook = dynamic_cast<characters::stickman::GrapplingHook*>(fighter.spawn_object(
+      "res://characters/stickman/projectiles/grappling_hook", 0, -250, false, {}, false));
+  ASSERT_NE(hook, nullptr);
+  fighter.grappling_hook_projectile = hook->obj_name;
+  frames(1);
+  hook->lock(nullptr);
+  const auto next_turn = [&] {
+    QTest::mouseClick(panel(2)->select_button(), Qt::LeftButton);
+    QTest::mouseClick(panel(1)->select_button(), Qt::LeftButton);
+    return run_until([&] { return !panel(1)->active(); }, 60) &&
+           run_until([&] { return panel(1)->active() && panel(2)->active(); }, 200);
+  };
+  // The turn after the hook locked offers the pull, off.
+  ASSERT_TRUE(next_turn());
+  ASSERT_TRUE(shown(extra(1), "pull"));
+  auto* pull = extra(1)->widget("pull")->findChild<QCheckBox*>();
+  ASSERT_NE(pull, nullptr);
+  EXPECT_FALSE(pull->isChecked());
+  pull->setChecked(true);
+  ASSERT_TRUE(next_turn());
+  ASSERT_TRUE(fighter.pulling) << "the fighter took the pull";
+  ASSERT_TRUE(fighter.hook_locked());
+  pull = extra(1)->widget("pull")->findChild<QCheckBox*>();
+  EXPECT_TRUE(pull->isChecked()) << "the next turn opens with the pull still on";
+  EXPECT_EQ(panel(1)->get_extra().get("pull"), engine::Variant(true));
+}
+
+TEST_F(NinjaPanelsTest, TheReleaseDirectionFollowsTheToggleFacesTheOpponentAndIsFreeInACombo) {
+  for (const int side : {1, 2}) {
+    SCOPED_TRACE(side);
+    Ninja& fighter = ninja(side);
+    fighter.momentum_stores = 1;
+    PlayerExtra* options = extra(side);
+    options->show_options();
+    MoveButton* jab = panel(side)->button("Jab");
+    ASSERT_NE(jab, nullptr);
+    QTest::mouseClick(jab, Qt::LeftButton);
+    auto* release = options->widget("release")->findChild<QCheckBox*>();
+    ASSERT_NE(release, nullptr);
+    EXPECT_FALSE(shown(options, "release_dir"));
+    release->setChecked(true);
+    EXPECT_TRUE(shown(options, "release_dir"));
+    auto* plot = qobject_cast<XYPlot*>(options->widget("release_dir"));
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->facing(), side == 1 ? 1 : -1) << "faces the opponent";
+    EXPECT_EQ(plot->get_data().as_dictionary().get("x").to_int(), side == 1 ? 100 : -100);
+    EXPECT_TRUE(plot->settings().limit_angle) << "out of a combo the angle is limited";
+    // Straight back is outside the limit: it is held to the edge of the sector.
+    plot->update_value(QPointF(side == 1 ? -plot->radius() : plot->radius(), 0.0));
+    EXPECT_NE(plot->get_data().as_dictionary().get("x").to_int(), side == 1 ? -100 : 100);
+    // A movement takes the release, and the plot goes with it.
+    MoveButton* dash = panel(side)->button("DashForward");
+    ASSERT_NE(dash, nullptr);
+    QTest::mouseClick(dash, Qt::LeftButton);
+    EXPECT_FALSE(shown(options, "release_dir"));
+    EXPECT_EQ(options->get_extra().get("release"), engine::Variant(false));
+
+    fighter.combo_count = 2;
+    options->show_options();
+    QTest::mouseClick(jab, Qt::LeftButton);
+    EXPECT_FALSE(options->widget("release")->findChild<QCheckBox*>()->isChecked())
+        << "each turn opens unpressed";
+    plot = qobject_cast<XYPlot*>(options->widget("release_dir"));
+    ASSERT_NE(plot, nullptr);
+    EXPECT_FALSE(plot->settings().limit_angle) << "in a combo any direction";
+    plot->update_value(QPointF(side == 1 ? -plot->radius() : plot->radius(), 0.0));
+    EXPECT_EQ(plot->get_data().as_dictionary().get("x").to_int(), side == 1 ? -100 : 100);
+    fighter.combo_count = 0;
+  }
 }
 
 TEST_F(NinjaPanelsTest, TheHudShowsEachNinjasInfoPart) {
