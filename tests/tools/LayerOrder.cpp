@@ -105,6 +105,8 @@ const LayerOrder& LayerOrder::stillframe() {
       {"sim/SimLibrary", {"sim/SimLibrary."}, 11},
       {"characters", {"characters/"}, 12},
       {"net", {"net/"}, 13},
+      // The relay server stands on the engine alone.
+      {"relay", {"relay/"}, 1},
       {"tools", {"tools/"}, 14},
       {"app", {"app/"}, 14, true},
   });
