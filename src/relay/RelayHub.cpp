@@ -258,8 +258,10 @@ void RelayHub::player_join_game(Client& client, const engine::Array& args) {
   call(client.id, "your_relay_id", {client.id});
   call(client.id, "room_join_confirm");
   call(client.id, "receive_room_chat_history", {engine::Variant(chat_history(*room))});
-  call(room->host, "player_connected_relay");
-  call(room->guest, "player_connected_relay");
+  // Each player learns the other's id with the news, so that its link can name the sender of what
+  // the server passes on.
+  call(room->host, "player_connected_relay", {room->guest});
+  call(room->guest, "player_connected_relay", {room->host});
 }
 
 void RelayHub::fetch_match_list(Client& client, const engine::Array&) {

@@ -36,7 +36,12 @@ TEST_F(RelayRoomsTest, AHostedRoomIsListedAndJoinedByItsCodeInAnyCase) {
   EXPECT_EQ(entry.get("players"), engine::Variant(1));
   EXPECT_EQ(entry.get("started"), engine::Variant(false));
 
-  join(*host, *guest, lower(code), "Bob", "00AAFF");
+  guest->call("player_join_game", {"Bob", lower(code), "00AAFF"});
+  guest->expect("your_relay_id");
+  guest->expect("room_join_confirm");
+  guest->expect("receive_room_chat_history");
+  EXPECT_EQ(guest->expect("player_connected_relay").args, (engine::Array{host->id}));
+  EXPECT_EQ(host->expect("player_connected_relay").args, (engine::Array{guest->id}));
   EXPECT_GT(guest->id, 1);
   EXPECT_NE(guest->id, host->id);
 
