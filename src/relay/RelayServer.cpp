@@ -86,7 +86,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!open_ || closing_) return;
     if (queued_ + frame->size() > server_.config.max_send_buffer_bytes) {
       engine::log_info(LOG, "client " + std::to_string(id_) + " reads too slowly; dropped");
-      drop();
+      // The hub is in the middle of a call here: the client leaves its room after that call, never
+      // inside it. Nothing more is queued meanwhile.
+      closing_ = true;
+      asio::post(ws_.get_executor(), [self = shared_from_this()] { self->drop(); });
       return;
     }
     queued_ += frame->size();

@@ -1,6 +1,8 @@
 // A hostile client against a real relay: server-only names, bad frames, oversized messages, floods,
 // slow reading, silence. None of it crashes the server or reaches another client.
 
+#include <set>
+
 #include "engine/MsgPack.h"
 #include "relay/RelayHub.h"
 #include "relay/RelayTestSupport.h"
@@ -167,6 +169,33 @@ TEST_F(RelayHostileTest, ASlowReaderIsDroppedInsteadOfGrowingTheServer) {
   const engine::Array big{std::string(60u << 10, 'x')};
   for (int i = 0; i < 400; ++i) host->call("relay", {"send_match_data", big});
   EXPECT_EQ(host->expect("receive_opponent_left", 20s).args, (engine::Array{"Sleeper", "disconnected"}));
+}
+
+TEST_F(RelayHostileTest, SlowSpectatorsAreDroppedAfterTheCallThatOverflowedThem) {
+  config.max_send_buffer_bytes = 256u << 10;
+  config.rate_burst = 1000;
+  auto host = client();
+  const std::string code = host_room(*host);
+  auto guest = client();
+  join(*host, *guest, code);
+  auto first = client();
+  auto second = client();
+  spectate(*host, *guest, *first, code, "First");
+  spectate(*host, *guest, *second, code, "Second");
+  // Neither spectator reads; both overflow within the same calls to all spectators.
+  const engine::Array big{std::string(60u << 10, 'x')};
+  for (int i = 0; i < 400; ++i) host->call("relay_to_spectators", {"spectator_replay_update", big});
+  std::set<std::int64_t> ended;
+  for (int i = 0; i < 2; ++i) {
+    const Call call = host->expect("spectate_ended", 20s);
+    if (!call.args.empty() && call.args[0].is_int()) ended.insert(call.args[0].as_int());
+  }
+  EXPECT_EQ(ended, (std::set<std::int64_t>{first->id, second->id}));
+  guest->expect("spectate_ended");
+  guest->expect("spectate_ended");
+  guest->call("fetch_room_info", {code});
+  EXPECT_EQ(guest->expect("receive_room_info").args[0].as_dictionary().get("spectators"),
+            engine::Variant(engine::Array{}));
 }
 
 TEST_F(RelayHostileTest, ASilentClientIsClosedAfterThePingTimeOut) {
