@@ -37,8 +37,9 @@ struct RelayConfig {
 
   // Calls per connection: a bucket of `rate_burst` calls refilled at `rate_per_second`. A call that
   // finds the bucket empty closes the connection.
-  double rate_per_second = 30.0;
-  double rate_burst = 60.0;
+  // A turn costs each side a handful of calls; players never come near this, floods do at once.
+  double rate_per_second = 100.0;
+  double rate_burst = 200.0;
 };
 
 }  // namespace relay

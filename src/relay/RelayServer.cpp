@@ -264,6 +264,9 @@ void RelayServer::Impl::accept() {
       error_code ignored;
       socket.close(ignored);
     } else {
+      // Turns are small calls that want to go at once.
+      error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
       std::make_shared<Connection>(*this, std::move(socket))->start();
     }
     accept();

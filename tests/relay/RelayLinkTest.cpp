@@ -138,11 +138,45 @@ TEST_F(RelayLinkTest, AnUnknownCodeOrAnUnreachableServerFailsTheConnection) {
   EXPECT_EQ(errors, std::vector<std::string>{"Room not found."});
 
   failed = false;
+  errors.clear();
   stop();
-  join_room("ABCDEF");
+  join_room("ABCDEF", &errors);
   EXPECT_TRUE(pump_until([&] { return failed; }));
+  EXPECT_EQ(errors, std::vector<std::string>{"Connection failed."});
   EXPECT_EQ(net::BeastRelaySocket::open("http://127.0.0.1:1/"), nullptr);
   EXPECT_EQ(net::BeastRelaySocket::open("ws://127.0.0.1:99999/"), nullptr);
+}
+
+// A server that opens the connection and then never answers.
+struct SilentSocket : net::RelaySocket {
+  bool opened = false;
+  void send(const engine::Bytes&) override {}
+  void poll() override {
+    if (!opened && events.opened) events.opened();
+    opened = true;
+  }
+  void close() override {}
+};
+
+TEST_F(RelayLinkTest, ARoomThatNeverComesFailsTheConnection) {
+  for (const bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "host" : "guest");
+    auto link =
+        hosting ? net::RelayLink::host(std::make_unique<SilentSocket>(), net::RelayLink::RoomRequest("Hana"))
+                : net::RelayLink::join(std::make_unique<SilentSocket>(), "Gil", "ABCDEF");
+    link->room_timeout = 50ms;
+    std::vector<std::string> errors;
+    bool failed = false;
+    link->server_error = [&](const std::string& e) { errors.push_back(e); };
+    link->handlers.connected_fail = [&] { failed = true; };
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (!failed && std::chrono::steady_clock::now() < limit) {
+      link->poll();
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(errors, std::vector<std::string>{"Connection failed."});
+  }
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ RelayMatch play_through_relay(const ScratchFolder& host_folder, const ScratchFol
 using RelayPeersTest = RelayTest;
 
 TEST_F(RelayPeersTest, TwoPeersPlayTheSameRandomMatchesThroughTheRelay) {
+  // Headless peers play at the machine's speed, far above any player's rate.
+  config.rate_per_second = 1e6;
+  config.rate_burst = 1e6;
   start();
   const std::string url = "ws://127.0.0.1:" + std::to_string(port);
   const ScratchFolder host("relay-peer-host"), guest("relay-peer-guest");

@@ -48,6 +48,8 @@ struct BeastRelaySocket::Impl {
       if (ec) return end();
       beast::get_lowest_layer(ws).async_connect(results, [this](error_code ec, const tcp::endpoint&) {
         if (ec) return end();
+        error_code ignored;
+        beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
         ws.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
           request.set(beast::http::field::sec_websocket_protocol, "binary");
         }));

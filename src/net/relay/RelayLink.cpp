@@ -72,6 +72,14 @@ void RelayLink::call_server(const std::string& method, const engine::Array& args
 
 void RelayLink::poll() {
   if (!ended_) socket_->poll();
+  if (!ended_ && open_ && !in_room_ && std::chrono::steady_clock::now() - opened_at_ > room_timeout)
+    fail("Connection failed.");
+}
+
+void RelayLink::fail(const std::string& why) {
+  close();
+  if (server_error) server_error(why);
+  if (handlers.connected_fail) handlers.connected_fail();
 }
 
 void RelayLink::close() {
@@ -83,6 +91,7 @@ void RelayLink::close() {
 
 void RelayLink::opened() {
   open_ = true;
+  opened_at_ = std::chrono::steady_clock::now();
   if (host_)
     call_server("create_match",
                 {room_.player_name, room_.is_public, room_.room_name, room_.color, room_.charloader_enabled});
@@ -91,11 +100,11 @@ void RelayLink::opened() {
 }
 
 void RelayLink::closed() {
-  const bool was_open = open_;
   ended_ = true;
   open_ = false;
   other_ = 0;
-  if (!was_open || (!host_ && relay_id_ == 0)) {
+  if (!in_room_) {
+    if (server_error) server_error("Connection failed.");
     if (handlers.connected_fail) handlers.connected_fail();
   } else if (handlers.server_disconnected) {
     handlers.server_disconnected();
@@ -120,15 +129,14 @@ void RelayLink::message(std::span<const std::uint8_t> frame) {
   } else if (method == "receive_match_id") {
     if (!host_ || args.empty() || !args[0].is_string()) return;
     code_ = upper(args[0].as_string());
+    in_room_ = true;
     if (!room_.version.empty()) call_server("set_match_version", {room_.version});
     if (room_code_received) room_code_received(code_);
   } else if (method == "room_join_confirm") {
     code_ = upper(join_code_);
+    in_room_ = true;
   } else if (method == "room_join_deny") {
-    const std::string reason = !args.empty() && args[0].is_string() ? args[0].as_string() : "";
-    if (server_error) server_error(reason);
-    close();
-    if (handlers.connected_fail) handlers.connected_fail();
+    fail(!args.empty() && args[0].is_string() ? args[0].as_string() : "Connection failed.");
   } else if (method == "player_connected_relay") {
     if (other_ != 0 || args.empty() || !args[0].is_int() || args[0].as_int() <= HOST_ID ||
         args[0].as_int() == relay_id_)

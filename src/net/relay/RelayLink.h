@@ -10,6 +10,7 @@
 // Those the link does not act on itself (room lists, room records, chat, spectating) go to
 // `server_call` for the session's relay operations.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +54,9 @@ class RelayLink : public Link {
   // The room's code, upper case; empty until known.
   const std::string& room_code() const { return code_; }
   bool in_match() const { return other_ != 0; }
+  // How long the room (its code, or the confirmation of a join) is waited for once the socket is
+  // open. Past it, or when the socket never opens, the link fails with "Connection failed.".
+  std::chrono::milliseconds room_timeout{5000};
 
   std::function<void(const std::string& code)> room_code_received;
   // A refusal or an error from the server, in its words.
@@ -64,6 +68,7 @@ class RelayLink : public Link {
   void opened();
   void closed();
   void message(std::span<const std::uint8_t> frame);
+  void fail(const std::string& why);
 
   std::unique_ptr<RelaySocket> socket_;
   bool host_ = false;
@@ -71,6 +76,8 @@ class RelayLink : public Link {
   std::string join_code_;
   bool open_ = false;
   bool ended_ = false;
+  bool in_room_ = false;
+  std::chrono::steady_clock::time_point opened_at_;
   std::int64_t relay_id_ = 0;
   // The other player's relay id while both are in the room.
   std::int64_t other_ = 0;
