@@ -100,6 +100,43 @@ TEST_F(RelayHostileTest, BadFramesAreAnsweredWithAnErrorAndChangeNothing) {
   host->expect("opponent_tick");
 }
 
+TEST_F(RelayHostileTest, EveryCallWithArgumentsOfEveryWrongKindLeavesTheServerServing) {
+  config.rate_burst = 1e6;
+  const char* calls[] = {"create_match",        "set_match_version", "player_join_game", "fetch_match_list",
+                         "fetch_player_count",  "fetch_room_info",   "leave_match",      "relay",
+                         "relay_to_spectators", "relay_room_chat",   "relay_chat",       "request_spectate",
+                         "spectator_accept",    "end_spectate"};
+  const engine::Array argument_lists[] = {
+      {},
+      {engine::Variant()},
+      {engine::Variant(), engine::Variant(), engine::Variant(), engine::Variant(), engine::Variant()},
+      {-1, 1.5, true, engine::Bytes{0}, engine::Array{}, engine::Dictionary{}},
+      {engine::Dictionary{{"a", 1}}, engine::Array{engine::Array{}}, "", "ZZZZZZ", 2},
+      {std::string(5000, 'n'), "   ", "a0b1c2", false, false, false, false},
+  };
+  auto host = client();
+  const std::string code = host_room(*host);
+  auto guest = client();
+  join(*host, *guest, code);
+  auto watcher = client();
+  spectate(*host, *guest, *watcher, code, "Watcher");
+  auto stranger = client();
+  // Each role throws everything at the server; whatever it answers, it keeps answering.
+  for (TestClient* c : {watcher.get(), stranger.get(), guest.get()}) {
+    for (const char* name : calls) {
+      if (std::string(name) == "leave_match" || std::string(name) == "end_spectate") continue;
+      for (const engine::Array& args : argument_lists) c->call(name, args);
+    }
+  }
+  for (TestClient* c : {host.get(), guest.get(), watcher.get(), stranger.get()}) {
+    c->call("fetch_player_count");
+    EXPECT_EQ(c->skip_to("receive_player_count").args, (engine::Array{4}));
+  }
+  // The room stands and still relays.
+  guest->call("relay", {"opponent_tick", engine::Array{}});
+  host->skip_to("opponent_tick");
+}
+
 TEST_F(RelayHostileTest, BadColoursReachNoOneAndGoodOnesPass) {
   struct Case {
     engine::Variant sent;

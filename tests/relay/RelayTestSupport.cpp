@@ -118,6 +118,13 @@ bool TestClient::closed_by_server(std::chrono::milliseconds timeout) {
   return true;
 }
 
+Call TestClient::skip_to(const std::string& method, std::chrono::milliseconds timeout) {
+  for (std::optional<Call> call = next(timeout); call; call = next(timeout))
+    if (call->method == method) return *call;
+  ADD_FAILURE() << "the connection ended before " << method;
+  return {};
+}
+
 void TestClient::sync() {
   call("fetch_player_count");
   expect("receive_player_count");

@@ -50,6 +50,8 @@ class TestClient {
   Call expect(const std::string& method, std::chrono::milliseconds timeout = 5s);
   // Reads until the server ends the connection; false when it stays open past the timeout.
   bool closed_by_server(std::chrono::milliseconds timeout = 5s);
+  // Skips calls until one named `method` comes; fails the test when the connection ends first.
+  Call skip_to(const std::string& method, std::chrono::milliseconds timeout = 5s);
   // A round trip: everything this client sent before has been handled when it returns.
   void sync();
   // Closes the socket without a goodbye.
