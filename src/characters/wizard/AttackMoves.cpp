@@ -7,6 +7,7 @@
 #include "sim/fixed/FixedMath.h"
 #include "sim/hitbox/Hitbox.h"
 #include "sim/hitbox/SweptHitbox.h"
+#include "sim/hitbox/ThrowBox.h"
 #include "sim/object/CollisionBox.h"
 #include "sim/object/MatchContext.h"
 #include "sim/projectile/BaseProjectile.h"
@@ -21,6 +22,12 @@ namespace {
 template <typename T>
 T* find_box(const engine::Node& parent, std::string_view name) {
   return dynamic_cast<T*>(parent.find_child(name, false));
+}
+
+sim::Hitbox* throw_box(const sim::ObjectState& state) {
+  for (sim::Hitbox* hitbox : state.all_hitbox_nodes)
+    if (dynamic_cast<sim::ThrowBox*>(hitbox)) return hitbox;
+  return nullptr;
 }
 
 FixedVec2 pos_of(const sim::BaseObj& obj) {
@@ -70,7 +77,7 @@ sim::StateResult Geyser::_frame_0() {
   const FixedVec2 dir = move_dir(data_part(data, "Direction"), 0, -100);
   const std::int64_t facing = host ? host->get_facing_int() : 1;
   for (std::size_t i = 0; i < MAX_DISTS.size(); ++i) {
-    auto* hitbox = find_box<sim::SweptHitbox>(*this, "Hitbox" + std::to_string(i + 1));
+    auto* hitbox = dynamic_cast<sim::SweptHitbox*>(hitbox_at(*this, i));
     if (!hitbox) continue;
     hitbox->activated = i == lvl;
     if (i != lvl) continue;
@@ -130,7 +137,7 @@ sim::StateResult CatchWind::_tick() {
   Wizard* w = wizard();
   if (!w) return std::nullopt;
   w->stop_sound("Wind");
-  auto* grab = find_box<sim::Hitbox>(*this, "ThrowBox");
+  auto* grab = throw_box(*this);
   if (!grab || !grab->active || !grab->enabled) return std::nullopt;
   auto* box = find_box<sim::CollisionBox>(*this, w->initiative ? "WindBox2" : "WindBox");
   if (!box) return std::nullopt;
@@ -143,7 +150,7 @@ sim::StateResult CatchWind::_tick() {
 }
 
 void CatchWind::pull_object(sim::BaseObj& obj) {
-  const auto* grab = find_box<sim::Hitbox>(*this, "ThrowBox");
+  const auto* grab = throw_box(*this);
   if (!grab) return;
   const engine::Vector2i point = grab->get_absolute_position();
   const FixedVec2 pos = pos_of(obj);
@@ -228,7 +235,7 @@ sim::StateResult ManaStrike::_tick() {
   if (!w || current_tick != STRIKE_TICK) return std::nullopt;
   w->update_data();
   hitbox_x = strike_distance(data) * w->get_facing_int();
-  if (auto* hitbox = find_box<sim::Hitbox>(*this, "Hitbox")) {
+  if (auto* hitbox = hitbox_at(*this, 0)) {
     hitbox->x = hitbox_x < 0 ? -hitbox_x : hitbox_x;
     if (!particle_scene.empty())
       w->spawn_particle_effect_relative(particle_scene,
@@ -258,7 +265,7 @@ void ConfusingTouch::_on_hit_something(sim::BaseObj& obj, sim::ObjectHitbox& hit
 
 sim::StateResult ConjureWeapon::_frame_0() {
   got_hit = false;
-  if (auto* hitbox = find_box<sim::Hitbox>(*this, "Hitbox")) hitbox->hitstun_ticks = HITSTUN;
+  if (auto* hitbox = hitbox_at(*this, 0)) hitbox->hitstun_ticks = HITSTUN;
   return std::nullopt;
 }
 
@@ -281,7 +288,7 @@ sim::StateResult ConjureWeapon::_frame_14() {
 }
 
 void ConjureWeapon::on_got_hit() {
-  if (auto* hitbox = find_box<sim::Hitbox>(*this, "Hitbox")) hitbox->hitstun_ticks = HITSTUN_AFTER_HIT;
+  if (auto* hitbox = hitbox_at(*this, 0)) hitbox->hitstun_ticks = HITSTUN_AFTER_HIT;
   got_hit = true;
   feinting = false;
   if (Wizard* w = wizard()) w->feinting = false;
@@ -292,7 +299,7 @@ void ConjureWeapon::on_got_hit() {
 sim::StateResult Combust::_frame_8() {
   Wizard* w = wizard();
   if (!w) return std::nullopt;
-  if (const auto* hitbox = find_box<sim::Hitbox>(*this, "Hitbox"); hitbox && !particle_scene.empty())
+  if (const auto* hitbox = hitbox_at(*this, 0); hitbox && !particle_scene.empty())
     w->spawn_particle_effect_relative(particle_scene,
                                       FixedVec2{Fixed::from_int(hitbox->x), Fixed::from_int(hitbox->y)});
   w->apply_force_relative(KICKBACK_X, KICKBACK_Y);

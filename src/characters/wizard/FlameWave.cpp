@@ -1,6 +1,7 @@
 #include "characters/wizard/FlameWave.h"
 
 #include "characters/wizard/Wizard.h"
+#include "characters/wizard/WizardState.h"
 #include "sim/hitbox/Hitbox.h"
 
 namespace characters::wizard {
@@ -19,12 +20,8 @@ void FlameWave::disable() {
 sim::StateResult FlameWaveDefault::_tick() {
   sim::StateResult result = DefaultFireball::_tick();
   if (!host || host->disabled || trail_particle.empty()) return result;
-  for (const sim::Hitbox* hitbox : all_hitbox_nodes) {
-    if (hitbox->get_name() == "Hitbox" && hitbox->enabled) {
-      host->spawn_particle_effect_relative(trail_particle);
-      break;
-    }
-  }
+  if (const sim::Hitbox* hitbox = hitbox_at(*this, 0); hitbox && hitbox->enabled)
+    host->spawn_particle_effect_relative(trail_particle);
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "characters/wizard/OrbDart.h"
 
 #include "characters/wizard/Orb.h"
+#include "characters/wizard/WizardState.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/hitbox/Hitbox.h"
 
@@ -14,8 +15,7 @@ sim::StateResult OrbDartDefault::_frame_0() {
   DirProjectileDefault::_frame_0();
   const sim::FixedVec2 dir = data_dir();
   const Fixed facing = Fixed::from_int(host ? host->get_facing_int() : 1);
-  for (sim::Hitbox* hitbox : all_hitbox_nodes) {
-    if (hitbox->get_name() != "Hitbox") continue;
+  if (sim::Hitbox* hitbox = hitbox_at(*this, 0)) {
     hitbox->dir_x = dir.x * facing;
     hitbox->dir_y = dir.y;
   }

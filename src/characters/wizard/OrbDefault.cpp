@@ -1,6 +1,7 @@
 #include "characters/wizard/OrbDefault.h"
 
 #include "characters/wizard/Orb.h"
+#include "characters/wizard/WizardState.h"
 #include "sim/hitbox/Hitbox.h"
 
 namespace characters::wizard {
@@ -30,8 +31,8 @@ sim::StateResult OrbDefault::_tick() {
 void Sword::scale_hitboxes() {
   const Orb* o = orb();
   const bool scale = o && !o->locked;
-  for (sim::Hitbox* hitbox : all_hitbox_nodes) {
-    if (hitbox->get_name() == "Hitbox" || hitbox->get_name() == "Hitbox2") hitbox->scale_combo = scale;
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (sim::Hitbox* hitbox = hitbox_at(*this, i)) hitbox->scale_combo = scale;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/wizard/Orb.h"
+#include "characters/wizard/WizardState.h"
 #include "sim/hitbox/Hitbox.h"
 
 namespace characters::wizard {
@@ -21,8 +22,7 @@ sim::StateResult LightningDefault::_enter() {
   const auto* bolt = dynamic_cast<const OrbLightning*>(host);
   const Orb* o = bolt ? bolt->orb() : nullptr;
   const std::int64_t damage = o && !o->disabled && o->locked ? LOCKED_DAMAGE : UNLOCKED_DAMAGE;
-  for (sim::Hitbox* hitbox : all_hitbox_nodes) {
-    if (hitbox->get_name() != "Hitbox") continue;
+  if (sim::Hitbox* hitbox = hitbox_at(*this, 0)) {
     hitbox->damage = damage;
     hitbox->damage_in_combo = damage;
   }

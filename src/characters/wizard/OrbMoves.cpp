@@ -18,12 +18,6 @@ const Wizard* wizard_of(const sim::CharacterState& state) {
 }
 Wizard* wizard_of(sim::CharacterState& state) { return dynamic_cast<Wizard*>(state.fighter()); }
 
-sim::Hitbox* hitbox_named(const std::vector<sim::Hitbox*>& hitboxes, std::string_view name) {
-  for (sim::Hitbox* hitbox : hitboxes)
-    if (hitbox->get_name() == name) return hitbox;
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- OrbState ----
@@ -161,7 +155,7 @@ sim::StateResult Liftoff::_frame_0() {
   land_cancel = false;
   early_interrupt = false;
   landing_recovery = 6;
-  if (sim::Hitbox* exhaust = hitbox_named(all_hitbox_nodes, "Hitbox2")) exhaust->plus_frames = 2;
+  if (sim::Hitbox* exhaust = hitbox_at(*this, 1)) exhaust->plus_frames = 2;
   if (Wizard* w = wizard(); w && w->fast_falling) w->hover_left -= FAST_FALL_REDUCTION;
   return std::nullopt;
 }
@@ -181,7 +175,7 @@ sim::StateResult Liftoff::_frame_6() {
   particle_x = offset.x;
   particle_y = offset.y;
   const Fixed facing = Fixed::from_int(w->get_facing_int());
-  if (sim::Hitbox* exhaust = hitbox_named(all_hitbox_nodes, "Hitbox")) {
+  if (sim::Hitbox* exhaust = hitbox_at(*this, 0)) {
     exhaust->dir_x = offset.x * facing;
     exhaust->dir_y = offset.y;
     exhaust->x = (offset.x * facing).to_int_round();
@@ -210,7 +204,7 @@ sim::StateResult Liftoff::_tick() {
   if (!w) return std::nullopt;
   if (w->combo_count > 0) early_interrupt = true;
   if (w->spark_speed_frames > 0) {
-    if (sim::Hitbox* exhaust = hitbox_named(all_hitbox_nodes, "Hitbox2")) exhaust->plus_frames = 3;
+    if (sim::Hitbox* exhaust = hitbox_at(*this, 1)) exhaust->plus_frames = 3;
   }
   w->apply_forces_no_limit();
   if (current_tick > 7 && w->is_grounded()) {

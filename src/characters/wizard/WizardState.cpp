@@ -29,6 +29,10 @@ sim::StateResult WizardState::_tick_shared() {
   return CharacterState::_tick_shared();
 }
 
+sim::Hitbox* hitbox_at(const sim::ObjectState& state, std::size_t index) {
+  return index < state.all_hitbox_nodes.size() ? state.all_hitbox_nodes[index] : nullptr;
+}
+
 engine::Variant data_part(const engine::Variant& data, const char* key) {
   if (!data.is_dictionary()) return {};
   return data.as_dictionary().get(key);

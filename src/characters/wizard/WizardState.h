@@ -10,6 +10,10 @@
 #include "sim/states/CharacterState.h"
 #include "sim/states/SuperMove.h"
 
+namespace sim {
+class Hitbox;
+}
+
 namespace characters::wizard {
 
 class Wizard;
@@ -39,6 +43,9 @@ class WizardState : public sim::CharacterState, public OrbTrigger {
 
 // A move's {x, y} direction input (whole percents, each clamped to -100..100); `fallback` without one.
 sim::FixedVec2 move_dir(const engine::Variant& data, std::int64_t fallback_x, std::int64_t fallback_y);
+// A state's hitbox by its place among the state's hitboxes (child order), or null. The match renames
+// hitboxes after their object, so their scene names cannot find them.
+sim::Hitbox* hitbox_at(const sim::ObjectState& state, std::size_t index);
 // The named part of a move's data dictionary (none when the data is no dictionary).
 engine::Variant data_part(const engine::Variant& data, const char* key);
 
