@@ -131,6 +131,8 @@ sim::StateResult teleport_to_orb(Wizard& wizard) {
     o->frozen = true;
     const engine::Vector2i pos = o->get_pos();
     wizard.set_pos(pos.x, pos.y + OrbTeleportConstants::ARRIVAL_DROP);
+    // Arriving in the air: the body must not snap back to the floor it stood on.
+    wizard.update_grounded();
     o->disable();
   } else {
     result = std::string("Wait");

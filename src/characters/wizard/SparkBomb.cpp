@@ -51,15 +51,18 @@ sim::StateResult SparkBombDefault::_enter() {
 sim::StateResult SparkBombDefault::_tick() {
   auto* bomb = dynamic_cast<SparkBomb*>(host);
   if (!bomb || bomb->disabled) return std::nullopt;
-  if (!armed && current_tick > arming_time) return std::string("Armed");
+  if (!armed && current_tick >= arming_time) return std::string("Armed");
   const sim::BaseObj* target = bomb->get_opponent();
   if (armed) {
-    if (bomb->delay_ticks > 0 && --bomb->delay_ticks == 0 && bomb->exploded) return std::string("Explode");
+    if (bomb->delay_ticks > 0 && --bomb->delay_ticks == 0 && bomb->exploded) {
+      bomb->explode();
+      return std::nullopt;
+    }
     if (target) {
       const FixedVec2 here = pos_of(*bomb);
       const FixedVec2 there = centre_of(*target);
       if (FixedMath::vec_dist(here.x, here.y, there.x, there.y) < ACTIVATE_DISTANCE) {
-        if (!bomb->detonation_pending()) return std::string("Explode");
+        if (!bomb->detonation_pending()) bomb->explode();
         return std::nullopt;
       }
     }
@@ -84,7 +87,7 @@ sim::StateResult SparkBombDefault::_tick() {
   bomb->apply_x_fric(Y_FRIC);
   bomb->apply_y_fric(Y_FRIC);
   bomb->apply_forces_no_limit();
-  if (current_tick >= lifetime && !bomb->detonation_pending()) return std::string("Explode");
+  if (current_tick >= lifetime && !bomb->detonation_pending()) bomb->explode();
   return std::nullopt;
 }
 
