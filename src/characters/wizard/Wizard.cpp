@@ -240,9 +240,9 @@ void Wizard::process_extra(const Variant& extra) {
       // A released or disabled button sends its default, off.
       value = value && !air_locked && current_state_name().find("Knockdown") == std::string::npos;
       if (value && !hovering) play_sound("FastFall");
-      // The preview used to keep hovering once it had started whatever the record said, so the
-      // ghost showed a hover the live match would not do; both now follow the record.
-      if (value && is_ghost) ghost_started_hovering = true;
+      // The preview follows the record exactly as the live match does (ghost_started_hovering
+      // stays off): a preview that kept hovering whatever the record said showed what the live
+      // match would not do.
       hovering = value;
     }
   } else {

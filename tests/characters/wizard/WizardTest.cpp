@@ -129,6 +129,10 @@ TEST(WizardHover, GhostAndLiveMatchFollowTheSameRecord) {
     w.ghost_started_hovering = true;
     w.process_extra(extra("hover", false));
     EXPECT_FALSE(w.hovering);
+    w.ghost_started_hovering = false;
+    w.process_extra(extra("hover", true));
+    EXPECT_TRUE(w.hovering);
+    EXPECT_FALSE(w.ghost_started_hovering);
   }
 }
 
