@@ -64,6 +64,12 @@ std::int64_t Geyser::clamp_count(const engine::Variant& data, std::int64_t charg
   return std::clamp<std::int64_t>(count.as_int(), 1, most);
 }
 
+std::int64_t Geyser::charge_option_max(const Wizard& wizard) {
+  return std::max<std::int64_t>(wizard.geyser_charge, 1);
+}
+
+bool Geyser::charge_option_shown(const Wizard& wizard) { return wizard.geyser_charge >= 2; }
+
 sim::StateResult Geyser::_enter() {
   const Wizard* w = wizard();
   charges = clamp_count(data, w ? w->geyser_charge : 1);

@@ -31,6 +31,10 @@ class Geyser : public WizardState, public GeyserConstants {
   // charges would index past the tables or give a full jet for one charge.
   static std::int64_t clamp_count(const engine::Variant& data, std::int64_t charges_held);
   std::int64_t level() const { return charges - 1; }
+  // The move's "Charge" count as its data panel offers it this turn: 1 to the larger of the charges
+  // held and 1, shown only from 2 charges on (below, the count is 1).
+  static std::int64_t charge_option_max(const Wizard& wizard);
+  static bool charge_option_shown(const Wizard& wizard);
 
   sim::StateResult _enter() override;
   sim::StateResult _frame_0();

@@ -273,6 +273,19 @@ TEST(WizardGeyser, TheCountIsHeldToTheChargesTheWizardHas) {
   EXPECT_FALSE(match.wizard().on_action_selected("Geyser", geyser_data(4)));
 }
 
+TEST(WizardGeyser, TheCountOptionFollowsTheChargesHeld) {
+  const std::pair<std::int64_t, std::int64_t> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}};
+  for (const auto& [held, most] : cases) {
+    SCOPED_TRACE(held);
+    WizardMatch match;
+    ASSERT_TRUE(match.until_turns());
+    match.wizard().geyser_charge = held;
+    EXPECT_EQ(Geyser::charge_option_max(match.wizard()), most);
+    EXPECT_EQ(Geyser::charge_option_shown(match.wizard()), held >= 2);
+    EXPECT_EQ(dynamic_cast<const Geyser*>(match.wizard().get_state("Geyser"))->is_usable(), held > 0);
+  }
+}
+
 TEST(WizardOptions, PanelRulesAreJudgedAgainInTheTurnStep) {
   WizardMatch match;
   ASSERT_TRUE(match.until_turns());
