@@ -9,6 +9,7 @@
 
 #include "WizardMatch.h"
 #include "characters/wizard/ConjurePebble.h"
+#include "characters/wizard/FlameWave.h"
 #include "characters/wizard/OrbLightning.h"
 #include "characters/wizard/OrbTetherLine.h"
 #include "characters/wizard/SparkBomb.h"
@@ -286,6 +287,26 @@ TEST(WizardTeleport, PlacesTheWizard16PxBelowTheOrbAndConsumesIt) {
   EXPECT_EQ(w.get_pos().y, -64);
   // The move's own bar plus one more.
   EXPECT_EQ(w.supers_available, 0);
+}
+
+TEST(WizardFlameWave, OneAtATimeAndUsableAgain30TicksAfterItEnds) {
+  WizardMatch match;
+  ASSERT_TRUE(match.until_turns());
+  Wizard& w = match.wizard();
+  ASSERT_TRUE(match.submit("FlameWave"));
+  match.ticks(12);
+  const std::vector<FlameWave*> waves = match.all_of<FlameWave>();
+  ASSERT_EQ(waves.size(), 1u);
+  EXPECT_FALSE(w.can_flame_wave);
+  EXPECT_FALSE(dynamic_cast<const sim::CharacterState*>(w.get_state("FlameWave"))->is_usable());
+  // Ended by something other than its own fizzle, it still frees the move after the cooldown.
+  waves[0]->disable();
+  EXPECT_TRUE(w.can_flame_wave);
+  EXPECT_EQ(w.flame_wave_cooldown, 30);
+  match.ticks(29);
+  EXPECT_GT(w.flame_wave_cooldown, 0);
+  match.ticks(1);
+  EXPECT_EQ(w.flame_wave_cooldown, 0);
 }
 
 TEST(WizardTether, LineDotsAndFade) {
