@@ -156,7 +156,9 @@ void Orb::travel_towards_creator() {
   Wizard* w = wizard();
   if (!w) return;
   const FixedVec2 d = get_travel_dir();
+  const FixedVec2 rest_offset = get_target_pos();
   const engine::Vector2i pos = get_pos();
+  const engine::Vector2i centre = get_hurtbox_center();
   if (pos.y == 0) {
     const FixedVec2 vel = get_vel();
     set_vel(vel.x, -vel.y);
@@ -173,11 +175,13 @@ void Orb::travel_towards_creator() {
     apply_forces();
   }
   if (pos.y > FLOOR_LIFT_HEIGHT) apply_force(Fixed::zero(), -ACCEL_SPEED);
-  const FixedVec2 offset = get_target_pos();
-  if (FixedMath::vec_len(offset.x, offset.y) < SNAP_DISTANCE) {
-    const engine::Vector2i here = get_pos();
-    set_pos(here.x + offset.x.to_int_round(), here.y + offset.y.to_int_round());
-  }
+  // What is left to the rest point after this tick's motion (the body has moved; the snapshot not).
+  const Fixed left_x =
+      Fixed::from_int(centre.x) + rest_offset.x - Fixed::from_int(chara.get_x() + centre.x - pos.x);
+  const Fixed left_y =
+      Fixed::from_int(centre.y) + rest_offset.y - Fixed::from_int(chara.get_y() + centre.y - pos.y);
+  if (FixedMath::vec_len(left_x, left_y) < SNAP_DISTANCE)
+    set_pos(chara.get_x() + left_x.to_int_round(), chara.get_y() + left_y.to_int_round());
   if (const sim::BaseObj* target = get_opponent()) {
     const std::int64_t dx = target->get_pos().x - get_pos().x;
     if (dx != 0) set_facing(dx > 0 ? 1 : -1);

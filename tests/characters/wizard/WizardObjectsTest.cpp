@@ -44,6 +44,25 @@ struct BoltWatch {
   }
 };
 
+TEST(WizardOrb, FloatsToItsRestPointBehindTheWizardAndAPushMovesIt) {
+  WizardMatch match;
+  ASSERT_TRUE(match.until_turns());
+  Wizard& w = match.wizard();
+  w.supers_available = 3;
+  Orb& orb = match.summon_orb();
+  match.ticks(90);
+  const engine::Vector2i wizard_centre = w.get_hurtbox_center();
+  const engine::Vector2i orb_centre = orb.get_hurtbox_center();
+  EXPECT_NEAR(orb_centre.x, wizard_centre.x - 30 * w.get_facing_int(), 3);
+  EXPECT_NEAR(orb_centre.y, wizard_centre.y - 12, 3);
+  // A push from the turn options carries it away, and the pull brings it back.
+  ASSERT_TRUE(match.submit(
+      "Continue", {}, Dictionary{{"orb_push", Dictionary{{"x", std::int64_t{0}}, {"y", std::int64_t{-1}}}}}));
+  match.ticks(20);
+  EXPECT_LT(orb.get_hurtbox_center().y, wizard_centre.y - 40);
+  EXPECT_EQ(orb.last_push_y, Fixed::from_text("-8.5"));
+}
+
 TEST(WizardLightning, ASeriesIsThreeBoltsAndASecondRequestIsRefused) {
   WizardMatch match;
   ASSERT_TRUE(match.until_turns());
