@@ -10,6 +10,7 @@
 #include "sim/fixed/Fixed.h"
 #include "sim/hitbox/SweptHitbox.h"
 #include "sim/object/StateInterface.h"
+#include "sim/states/Dash.h"
 
 namespace characters::test {
 namespace {
@@ -134,6 +135,29 @@ TEST(WizardHover, GhostAndLiveMatchFollowTheSameRecord) {
     EXPECT_TRUE(w.hovering);
     EXPECT_FALSE(w.ghost_started_hovering);
   }
+}
+
+TEST(WizardSparkSpeed, RunsOutsideHitlagOnlyAndRestoresTheDashWhenItEnds) {
+  WizardMatch match;
+  ASSERT_TRUE(match.until_turns());
+  Wizard& w = match.wizard();
+  auto* dash = dynamic_cast<sim::Dash*>(w.get_state("DashForward"));
+  ASSERT_NE(dash, nullptr);
+  EXPECT_EQ(w.default_dash_speed, 10);
+  // Into the turn first: a turn's opening clears hitlag.
+  ASSERT_TRUE(match.submit("Continue"));
+  match.ticks(1);
+  w.spark_speed_frames = 2;
+  w.hitlag_ticks = 10;
+  match.ticks(1);
+  EXPECT_EQ(w.spark_speed_frames, 2);
+  EXPECT_EQ(dash->dash_speed, 12);
+  EXPECT_TRUE(w.is_in_install_super());
+  w.hitlag_ticks = 0;
+  match.ticks(2);
+  EXPECT_EQ(w.spark_speed_frames, 0);
+  EXPECT_EQ(dash->dash_speed, 10);
+  EXPECT_FALSE(w.is_in_install_super());
 }
 
 TEST(WizardOrb, EveryMeterGainIsHalvedAndRoundedWhileTheOrbExists) {
