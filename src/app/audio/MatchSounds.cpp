@@ -33,6 +33,20 @@ constexpr Mapping MAPPINGS[] = {
     {"HookSound", "hook_throw"},
     {"GrapplingHook", "hook_throw"},
     {"DetachSound", "hook_detach"},
+    {"Shoot", "magic_shot"},
+    {"Lightning", "magic_bolt"},
+    {"Push", "dash"},
+    {"Lock", "magic_chime"},
+    {"Unlock", "magic_chime"},
+    {"SparkSpeed", "magic_chime"},
+    {"Telekinesis", "magic_chime"},
+    {"Droplet", "magic_drop"},
+    {"DrawMoisture", "magic_drop"},
+    {"FastFall", "whiff"},
+    {"Fire", "fire_whoosh"},
+    {"Wind", "wind"},
+    {"Gust", "wind"},
+    {"Bounce", "ground_bounce"},
 };
 
 // "Block2" -> "Block"; names without a trailing number stay as they are.

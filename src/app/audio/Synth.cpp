@@ -249,6 +249,55 @@ Buffer hook_detach() {
   return b;
 }
 
+// The wizard's magic: an orb dart's bright glassy zip.
+Buffer magic_shot() {
+  Buffer b = make_buffer(0.2);
+  add_chirp(b, 0, 0.18, 1800, 700, 0.12, 0.3, 0.002, 0.05);
+  add_chirp(b, 0, 0.18, 2700, 1050, 0.12, 0.12, 0.002, 0.04);
+  add_hiss(b, 0, 0.05, 97, 0.12, 0.01);
+  return b;
+}
+
+// A bolt from the orb: a hard crack of noise over a falling buzz.
+Buffer magic_bolt() {
+  Buffer b = make_buffer(0.45);
+  add_noise(b, 0, 0.08, 101, 0.9, 0.3, 0.7, 0.0005, 0.02);
+  add_chirp(b, 0, 0.4, 180, 60, 0.3, 0.35, 0.002, 0.12);
+  add_noise(b, 0.02, 0.4, 103, 0.3, 0.05, 0.3, 0.01, 0.12);
+  return b;
+}
+
+// Lock, unlock, spark speed, telekinesis: a short two-note shimmer.
+Buffer magic_chime() {
+  Buffer b = make_buffer(0.3);
+  add_tone(b, 0, 0.28, midi_hz(84), 0.22, 0.003, 0.08);
+  add_tone(b, 0.05, 0.24, midi_hz(91), 0.16, 0.003, 0.07);
+  add_tone(b, 0, 0.28, midi_hz(96), 0.05, 0.003, 0.05);
+  return b;
+}
+
+// A geyser charge gathered: a round water drop.
+Buffer magic_drop() {
+  Buffer b = make_buffer(0.22);
+  add_chirp(b, 0, 0.2, 500, 1400, 0.05, 0.4, 0.002, 0.05);
+  return b;
+}
+
+// The orb's fire dash: a soft roar.
+Buffer fire_whoosh() {
+  Buffer b = make_buffer(0.4);
+  add_swell_noise(b, 107, 0.04, 0.25, 0.7);
+  add_noise(b, 0, 0.35, 109, 0.08, 0.02, 0.25, 0.02, 0.15);
+  return b;
+}
+
+// Wind and gusts: a broad airy sweep.
+Buffer wind() {
+  Buffer b = make_buffer(0.5);
+  add_swell_noise(b, 113, 0.02, 0.2, 0.8);
+  return b;
+}
+
 Buffer dash() {
   Buffer b = make_buffer(0.16);
   add_swell_noise(b, 59, 0.05, 0.5, 0.6);
@@ -383,6 +432,12 @@ constexpr Entry SOUNDS[] = {
     {"dash", dash, false},
     {"hook_throw", hook_throw, false},
     {"hook_detach", hook_detach, false},
+    {"magic_shot", magic_shot, false},
+    {"magic_bolt", magic_bolt, false},
+    {"magic_chime", magic_chime, false},
+    {"magic_drop", magic_drop, false},
+    {"fire_whoosh", fire_whoosh, false},
+    {"wind", wind, false},
     {"timer_tick", timer_tick, false},
     {"timer_low", timer_low, false},
     {"turn_ready", turn_ready, false},
