@@ -1,6 +1,7 @@
 #include "characters/CharacterClasses.h"
 
 #include "characters/mutant/MutantClasses.h"
+#include "characters/robo/RoboClasses.h"
 #include "characters/stickman/StickmanClasses.h"
 #include "engine/ClassRegistry.h"
 #include "sim/SimLibrary.h"
@@ -11,6 +12,7 @@ void register_character_classes(engine::ClassRegistry& registry) {
   sim::register_all_sim_classes(registry);
   stickman::register_stickman_classes(registry);
   mutant::register_mutant_classes(registry);
+  robo::register_robo_classes(registry);
 }
 
 }  // namespace characters
