@@ -23,6 +23,8 @@ class GroundSlam : public sim::ThrowState, public AttackConstants {
   // The single-hit turn is taken once, however often the held tick comes round.
   bool single_hit_turned = false;
 
+  using StepFn = sim::StateResult (GroundSlam::*)();
+
   sim::StateResult _frame_0();
   sim::StateResult _frame_7();
   sim::StateResult _frame_16();

@@ -1,6 +1,7 @@
 #include "characters/robo/KillProcess.h"
 
 #include <limits>
+#include "characters/robo/RoboBody.h"
 
 #include "characters/robo/Robot.h"
 #include "sim/hitbox/Hitbox.h"
@@ -61,7 +62,7 @@ sim::StateResult AirGrabSuper::_frame_9() {
 }
 
 sim::StateResult AirGrabSuper::_frame_14() {
-  if (host) host->set_vel(host->get_vel().x / Fixed::from_int(2), host->get_vel().y / Fixed::from_int(2));
+  if (host) host->set_vel(body_vel(*host).x / Fixed::from_int(2), body_vel(*host).y / Fixed::from_int(2));
   return std::nullopt;
 }
 

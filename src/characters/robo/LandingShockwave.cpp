@@ -1,4 +1,5 @@
 #include "characters/robo/LandingShockwave.h"
+#include "characters/robo/RoboBody.h"
 #include "sim/object/BaseObj.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ std::int64_t LandingShockwaveDefault::hitstun_after(std::int64_t distance) {
 
 sim::StateResult LandingShockwaveDefault::_enter() {
   if (host) {
-    start_x = host->get_pos().x;
+    start_x = body_pos(*host).x;
     if (auto* wave = dynamic_cast<LandingShockwave*>(host)) wave->tinted = !wave->has_projectile_parry_window;
   }
   return std::nullopt;
@@ -38,7 +39,7 @@ sim::StateResult LandingShockwaveDefault::_tick() {
     move_x_string = std::max(wave->speed * SPEED_MULTIPLIER, MIN_SPEED);
     wave->set_facing(wave->facing < 0 ? -1 : 1);
   }
-  const std::int64_t travelled = std::abs(wave->get_pos().x - start_x);
+  const std::int64_t travelled = std::abs(body_pos(*wave).x - start_x);
   const std::int64_t damage = damage_after(wave->damage, travelled);
   if (damage < 0) {
     wave->disable();

@@ -1,6 +1,7 @@
 #include "characters/robo/Loic.h"
 
 #include <algorithm>
+#include "characters/robo/RoboBody.h"
 
 #include "characters/robo/OrbitalStrike.h"
 #include "characters/robo/Robot.h"
@@ -42,7 +43,7 @@ void Loic::process_projectile(sim::BaseObj& projectile) {
   auto* strike = dynamic_cast<OrbitalStrike*>(&projectile);
   if (!r || !strike) return;
   const sim::BaseObj* target = self_ ? static_cast<const sim::BaseObj*>(r) : r->opponent();
-  strike->set_pos(target ? target->get_pos().x : r->get_pos().x, 0);
+  strike->set_pos(target ? body_pos(*target).x : body_pos(*r).x, 0);
   const engine::Variant delay = field(data, "Delay");
   const engine::Variant delay_x = delay.is_dictionary() ? delay.as_dictionary().get("x") : engine::Variant();
   strike->aim_ticks = aim_ticks_for(delay_x.is_int() ? delay_x.as_int() : 100, self_);

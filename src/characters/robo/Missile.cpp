@@ -1,5 +1,6 @@
 #include "characters/robo/Missile.h"
 
+#include "characters/robo/RoboBody.h"
 #include "engine/ValueHash.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fixed/FixedMath.h"
@@ -28,7 +29,7 @@ void Missile::hit_by(const sim::HitboxData& record) {
 
 void Missile::disable() {
   if (disabled) return;
-  const engine::Vector2i at = get_pos();
+  const engine::Vector2i at = body_pos(*this);
   if (sim::BaseObj* maker = get_fighter()) {
     if (sim::BaseObj* blast = maker->spawn_object(EXPLOSION, at.x, at.y, false))
       blast->set_facing(maker->get_facing_int());
@@ -48,7 +49,7 @@ sim::StateResult MissileDefault::_tick() {
   sim::StateResult next = DefaultFireball::_tick();
   if (!host || host->disabled) return next;
   if (flying) {
-    const Fixed up = host->get_vel().y > UP_FORCE_UNTIL ? UP_FORCE : Fixed::zero();
+    const Fixed up = body_vel(*host).y > UP_FORCE_UNTIL ? UP_FORCE : Fixed::zero();
     host->apply_force_relative(forward_force, up);
     forward_force += FORWARD_INCREASE;
   }
@@ -92,7 +93,7 @@ void MissileArcDefault::_tick_before() {
 
 void MissileArcDefault::follow_velocity() {
   Missile* m = missile_of(host);
-  const FixedVec2 v = m->get_vel();
+  const FixedVec2 v = body_vel(*m);
   if (v.x.is_zero() && v.y.is_zero()) return;
   m->visual_angle = FixedMath::vec_to_angle(v.x * Fixed::from_int(m->initial_facing), v.y);
 }
@@ -111,7 +112,7 @@ sim::StateResult MissileArcDefault::_tick() {
   if (phase == 0) {
     FixedVec2 target = FixedMath::angle_to_vec(ascent_target_angle);
     target = {target.x * target_speed * Fixed::from_int(m->initial_facing), target.y * target_speed};
-    const FixedVec2 v = m->get_vel();
+    const FixedVec2 v = body_vel(*m);
     m->set_vel(FixedMath::lerp_string(v.x, target.x, steer_factor),
                FixedMath::lerp_string(v.y, target.y, steer_factor));
   } else if (phase == 1) {
@@ -121,10 +122,10 @@ sim::StateResult MissileArcDefault::_tick() {
     m->apply_force_relative(dir.x * descent_force, dir.y * descent_force);
     descent_force += descent_force_increase;
     follow_velocity();
-    if (m->get_vel().y > Fixed::zero()) m->has_projectile_parry_window = false;
+    if (body_vel(*m).y > Fixed::zero()) m->has_projectile_parry_window = false;
   }
   if (current_tick % FLY_SOUND_EVERY == 0) m->play_sound("FlySound");
-  if (current_tick > 1 && m->get_pos().y >= 0) m->disable();
+  if (current_tick > 1 && body_pos(*m).y >= 0) m->disable();
   return next;
 }
 

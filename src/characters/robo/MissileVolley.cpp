@@ -1,4 +1,5 @@
 #include "characters/robo/MissileVolley.h"
+#include "characters/robo/RoboBody.h"
 #include "sim/object/BaseObj.h"
 
 #include "characters/robo/Missile.h"
@@ -57,7 +58,7 @@ void MissileVolley::process_projectile(sim::BaseObj& projectile) {
   const std::int64_t i = MISSILES - missiles_left;
   const Fixed dir_y = is_arc() ? -Fixed::one() + ARC_PARTICLE_STEP * Fixed::from_int(i) : Fixed::zero();
   if (!timed_particle_scene.empty() && host) {
-    const engine::Vector2i at = host->get_pos();
+    const engine::Vector2i at = body_pos(*host);
     host->spawn_particle_effect(timed_particle_scene,
                                 {Fixed::from_int(at.x) + timed_particle_position.x,
                                  Fixed::from_int(at.y) + timed_particle_position.y},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "characters/robo/RoboBody.h"
 
 #include "characters/robo/Robot.h"
 #include "engine/ValueHash.h"
@@ -130,9 +131,9 @@ sim::StateResult OrbitalStrikeFire::_frame_0() {
     r->can_loic = false;
     r->loic_draining = false;
     const std::int64_t robot_x = r->get_hurtbox_center().x;
-    if (std::abs(robot_x - strike->get_pos().x) <= SELF_ARMOR_DIST) r->add_armor_pip();
+    if (std::abs(robot_x - body_pos(*strike).x) <= SELF_ARMOR_DIST) r->add_armor_pip();
   }
-  last_ground_fire = strike->get_pos().x;
+  last_ground_fire = body_pos(*strike).x;
   strike->active = true;
   return std::nullopt;
 }
@@ -154,9 +155,9 @@ sim::StateResult OrbitalStrikeFire::_tick() {
   strike->set_y(0);
   const bool beam_on = current_tick > 1 && current_tick < active_time;
   if (beam_on) {
-    if (std::abs(strike->get_pos().x - last_ground_fire) > GROUND_FIRE_DISTANCE) {
+    if (std::abs(body_pos(*strike).x - last_ground_fire) > GROUND_FIRE_DISTANCE) {
       spawn_exported_projectile();
-      last_ground_fire = strike->get_pos().x;
+      last_ground_fire = body_pos(*strike).x;
     }
     if (current_tick % FIRE_SOUND_EVERY == 0) {
       strike->play_sound("Active1");
@@ -225,7 +226,7 @@ sim::StateResult GroundFireState::_tick() {
   Robot* r = robot_owner(*flame);
   sim::Fighter* victim = r ? r->opponent() : nullptr;
   if (r && victim && current_tick % DAMAGE_FREQUENCY == 0) {
-    if (std::abs(victim->get_pos().x - flame->get_pos().x) < width) {
+    if (std::abs(body_pos(*victim).x - body_pos(*flame).x) < width) {
       if (r->flame_touching_opponent.empty() || !r->obj_from_name(r->flame_touching_opponent))
         r->flame_touching_opponent = flame->obj_name;
       const bool jumping = dynamic_cast<const sim::Jump*>(victim->current_state()) != nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include "characters/robo/RoboBody.h"
 
 #include "characters/robo/Missile.h"
 #include "characters/robo/OrbitalStrike.h"
@@ -420,7 +421,7 @@ void Robot::tick_armor() {
 void Robot::tick_flight() {
   if (current_tick % FLY_CLICK_EVERY == 0) play_sound("CornerCarryFlyClick");
   if (is_grounded()) return;
-  const FixedVec2 v = get_vel();
+  const FixedVec2 v = body_vel(*this);
   const std::int64_t opponent_dir = get_opponent_dir();
   const bool neutral = fly_dir_x == 0 && fly_dir_y == 0;
   FixedVec2 force;
@@ -431,14 +432,14 @@ void Robot::tick_flight() {
   Fixed m = Fixed::one();
   if (force.y < Fixed::zero() && air_option_bar_max > 0)
     m = std::max(Fixed::from_int(air_option_bar) / Fixed::from_int(air_option_bar_max), MIN_FLY_UP_SCALE);
-  if (fly_dir_y < 0 && v.y > Fixed::zero()) set_vel(get_vel().x, Fixed::zero());
-  if (fly_dir_y > 0 && v.y < Fixed::zero()) set_vel(get_vel().x, v.y * FLY_DOWN_RISE_KEEP);
+  if (fly_dir_y < 0 && v.y > Fixed::zero()) set_vel(body_vel(*this).x, Fixed::zero());
+  if (fly_dir_y > 0 && v.y < Fixed::zero()) set_vel(body_vel(*this).x, v.y * FLY_DOWN_RISE_KEEP);
   apply_force(force.x, force.y * m * FLY_VERTICAL_FORCE_SCALE);
   const Fixed cap =
       FixedMath::sign(v.x) == opponent_dir ? MAX_FORWARD_FLIGHT_SPEED : MAX_BACKWARD_FLIGHT_SPEED;
-  if (v.y < MAX_FLY_UP_SPEED) set_vel(get_vel().x, MAX_FLY_UP_SPEED);
+  if (v.y < MAX_FLY_UP_SPEED) set_vel(body_vel(*this).x, MAX_FLY_UP_SPEED);
   if (FixedMath::abs(v.x) > cap && FixedMath::sign(v.x) == fly_dir_x)
-    set_vel(cap * Fixed::from_int(FixedMath::sign(v.x)), get_vel().y);
+    set_vel(cap * Fixed::from_int(FixedMath::sign(v.x)), body_vel(*this).y);
   if (neutral) set_vel(v.x * HOVER_KEEP, v.y * HOVER_KEEP);
   drain_air_option_bar(DRAIN_AIR_OPTION_BAR_AMOUNT);
   if (--fly_ticks_left <= 0) {
@@ -480,7 +481,7 @@ void Robot::tick_ground_pound() {
     buffer_reset_ground_pound = true;
     can_gain_ground_pound = true;
   }
-  if (!can_ground_pound && can_gain_ground_pound && get_pos().y < GROUND_POUND_MIN_HEIGHT &&
+  if (!can_ground_pound && can_gain_ground_pound && body_pos(*this).y < GROUND_POUND_MIN_HEIGHT &&
       !is_in_hurt_state()) {
     can_ground_pound = true;
     can_gain_ground_pound = false;
@@ -507,7 +508,7 @@ void Robot::_on_hit_something(sim::BaseObj& object, sim::ObjectHitbox& hitbox) {
 }
 
 void Robot::apply_grav() {
-  const bool normal = !flying || (get_vel().y < Fixed::zero() && fly_dir_x != 0 && fly_dir_y >= 0);
+  const bool normal = !flying || (body_vel(*this).y < Fixed::zero() && fly_dir_x != 0 && fly_dir_y >= 0);
   if (normal) {
     Fighter::apply_grav();
   } else {

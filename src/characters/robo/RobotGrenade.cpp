@@ -1,6 +1,7 @@
 #include "characters/robo/RobotGrenade.h"
 
 #include <algorithm>
+#include "characters/robo/RoboBody.h"
 
 #include "characters/robo/Robot.h"
 #include "engine/ValueHash.h"
@@ -55,7 +56,7 @@ void RobotGrenade::activate() {
 
 void RobotGrenade::explode() {
   if (disabled) return;
-  const engine::Vector2i at = get_pos();
+  const engine::Vector2i at = body_pos(*this);
   disable();
   if (BaseObj* maker = creator()) maker->spawn_object(EXPLOSION, at.x, at.y + EXPLOSION_Y, false);
 }
@@ -95,7 +96,7 @@ void RobotGrenade::tick() {
     if (grounded_frames >= GROUNDED_RESET_FRAMES) _clear_creator_hit_speed_boost();
   }
   const Fixed cap = _current_air_speed_cap();
-  if (get_vel().y < -cap) set_vel(get_vel().x, -cap);
+  if (body_vel(*this).y < -cap) set_vel(body_vel(*this).x, -cap);
 }
 
 void RobotGrenade::disable() {
@@ -136,7 +137,7 @@ void RobotGrenade::hit_by(const sim::HitboxData& record) {
   BaseProjectile::hit_by(record);
   if (record.throw_ || disabled) return;
   if (record.hitbox_type == sim::HitboxType::Flip) {
-    set_vel(-get_vel().x, get_vel().y);
+    set_vel(-body_vel(*this).x, body_vel(*this).y);
     return;
   }
   reset_momentum();
@@ -196,7 +197,7 @@ void RobotGrenade::on_got_blocked() {
   if (active) {
     ticks_left = std::min(ticks_left, ARM_TIME_ON_OPPONENT_HIT);
   } else {
-    set_vel(get_vel().x * BLOCK_REBOUND, get_vel().y);
+    set_vel(body_vel(*this).x * BLOCK_REBOUND, body_vel(*this).y);
   }
   if (Robot* r = robot_owner(*this); r && r->magnet_ticks_left > 0) {
     r->magnetize_opponent = true;
@@ -242,7 +243,7 @@ sim::StateResult GrenadeDefault::_frame_1() {
 sim::StateResult GrenadeDefault::_tick() {
   auto* grenade = dynamic_cast<RobotGrenade*>(host);
   if (!grenade) return std::nullopt;
-  const FixedVec2 v = grenade->get_vel();
+  const FixedVec2 v = body_vel(*grenade);
   if (grenade->is_grounded() && grenade->last_vel_y > BOUNCE_THRESHOLD) {
     grenade->set_vel(v.x, grenade->last_vel_y * BOUNCE_MULTIPLIER);
     grenade->play_sound("Bounce");
@@ -253,10 +254,10 @@ sim::StateResult GrenadeDefault::_tick() {
     next = std::string("Default");
   const sim::MatchContext* match = grenade->match();
   const std::int64_t half_width = match ? match->stage_width : 0;
-  const engine::Vector2i pos = grenade->get_pos();
+  const engine::Vector2i pos = body_pos(*grenade);
   if (half_width > 0 && std::abs(pos.x) >= half_width) {
     const Fixed back = FixedMath::abs(v.x) * Fixed::from_int(pos.x > 0 ? -1 : 1);
-    grenade->set_vel(back, grenade->get_vel().y);
+    grenade->set_vel(back, body_vel(*grenade).y);
     grenade->play_sound("Bounce");
   }
   grenade->last_vel_x = v.x;
