@@ -17,6 +17,7 @@
 #include "characters/robo/RobotLanding.h"
 #include "characters/robo/RobotRoll.h"
 #include "characters/robo/RobotState.h"
+#include "characters/robo/RobotStrikes.h"
 #include "characters/robo/SuperJump.h"
 #include "engine/ClassRegistry.h"
 #include "sim/projectile/BaseProjectile.h"
@@ -97,6 +98,12 @@ void register_move_states(engine::ClassRegistry& registry) {
   robot_state_properties(base);
   registry.add_class<RobotRoll, sim::RollDodge>("RobotRoll").property("can_fly", &RobotRoll::can_fly);
   registry.add_class<Backhand, RobotState>("Backhand");
+  auto lariat = registry.add_class<Lariat, RobotState>("Lariat");
+  add_frame_method(lariat, 4, &Lariat::_frame_4);
+  add_frame_method(lariat, 11, &Lariat::_frame_11);
+  registry.add_class<SawBlade, RobotState>("SawBlade");
+  registry.add_class<SideKick, RobotState>("SideKick");
+  registry.add_class<FastDriveCancel, RobotState>("FastDriveCancel");
   registry.add_class<Grenade, RobotState>("Grenade");
   registry.add_class<MissileVolley, RobotState>("MissileVolley")
       .property("arc_projectile_scene", &MissileVolley::arc_projectile_scene);
