@@ -1,6 +1,7 @@
 #include "characters/CharacterClasses.h"
 
 #include "characters/mutant/MutantClasses.h"
+#include "characters/robo/RoboClasses.h"
 #include "characters/stickman/StickmanClasses.h"
 #include "characters/wizard/WizardClasses.h"
 #include "engine/ClassRegistry.h"
@@ -13,6 +14,7 @@ void register_character_classes(engine::ClassRegistry& registry) {
   stickman::register_stickman_classes(registry);
   mutant::register_mutant_classes(registry);
   wizard::register_wizard_classes(registry);
+  robo::register_robo_classes(registry);
 }
 
 }  // namespace characters

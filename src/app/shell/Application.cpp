@@ -9,6 +9,7 @@
 
 #include "app/audio/AudioEngine.h"
 #include "app/audio/AudioSettings.h"
+#include "app/characters/robo/RobotInfo.h"
 #include "app/characters/stickman/NinjaPlayerInfo.h"
 #include "app/characters/wizard/WizardPlayerInfo.h"
 #include "app/shell/Boot.h"
@@ -43,6 +44,7 @@ Application::Application(QObject* parent) : QObject(parent) {
   characters::register_character_classes(classes);
   NinjaPlayerInfo::register_in(PlayerInfoRegistry::instance());
   WizardPlayerInfo::register_in(PlayerInfoRegistry::instance());
+  RobotInfo::register_in(PlayerInfoRegistry::instance());
   resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
   scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
   global_ = std::make_unique<Global>();

@@ -147,7 +147,7 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
   // Passive gain without an amount.
   void gain_burst_meter(std::optional<std::int64_t> amount = std::nullopt);
   void gain_burst();
-  void use_burst();
+  virtual void use_burst();
   void use_burst_meter(std::int64_t amount);
 
   // ---- Air options and feints ----

@@ -1,0 +1,84 @@
+// The robot's HUD part read off the real robot, and its poses: every state of its scene is drawn with
+// a pose of its own or an alias, none falls back to the idle stance.
+
+#include <gtest/gtest.h>
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <string>
+#include <vector>
+
+#include "app/characters/robo/RobotInfo.h"
+#include "app/view/PoseLibrary.h"
+#include "characters/robo/Robot.h"
+#include "engine/Json.h"
+#include "engine/ResourceTree.h"
+
+namespace app {
+namespace {
+
+using characters::robo::Robot;
+
+TEST(RobotInfo, ShowsTheMeterArmorAndPoundAsTheRobotHoldsThem) {
+  struct Case {
+    std::int64_t meter, pips;
+    bool ready, pound, hyper;
+    int value;
+  };
+  const Case cases[] = {{500, 0, false, false, false, 50}, {1000, 1, true, true, true, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meter);
+    Robot robot;
+    robot.loic_meter = c.meter;
+    robot.can_loic = c.ready;
+    robot.armor_pips = c.pips;
+    robot.can_ground_pound = c.pound;
+    robot.super_armor_installed = c.hyper;
+    RobotInfo info;
+    info.set_fighter(robot, 1);
+    info.frame(robot);
+    EXPECT_EQ(info.meter()->value(), c.value);
+    EXPECT_EQ(info.meter_ready(), c.ready);
+    EXPECT_EQ(info.landing_alpha() > RobotInfo::FAINT, c.pound);
+    EXPECT_EQ(info.armor_alpha() > RobotInfo::FAINT, c.pips > 0);
+    EXPECT_EQ(info.armor_tint(), c.hyper ? QColor(0xd4, 0x40, 0xb6) : QColor(Qt::white));
+  }
+}
+
+TEST(RobotInfo, SideTwoFillsFromTheRight) {
+  Robot robot;
+  for (const std::int64_t side : {1, 2}) {
+    RobotInfo info;
+    info.set_fighter(robot, side);
+    EXPECT_EQ(info.meter()->invertedAppearance(), side == 2);
+  }
+}
+
+TEST(RobotPoses, EveryStateHasItsOwnPoseOrAnAlias) {
+  engine::ResourceTree resources{STILLFRAME_DATA_DIR};
+  PoseLibrary poses;
+  ASSERT_EQ(poses.load_for_scene(resources, "res://characters/robo/Robot"), "");
+  const engine::ResourceData scene = resources.read("res://characters/robo/Robot.json");
+  ASSERT_TRUE(scene);
+  const engine::JsonResult parsed = engine::parse_json(*scene);
+  ASSERT_TRUE(parsed);
+  const engine::Array top = parsed->as_dictionary().get("children").as_array();
+  std::vector<std::string> states;
+  for (const engine::Variant& child : top) {
+    if (child.as_dictionary().get("name").as_string() != "StateMachine") continue;
+    const engine::Array inner = child.as_dictionary().get("children").as_array();
+    for (const engine::Variant& state : inner)
+      states.push_back(state.as_dictionary().get("name").as_string());
+  }
+  ASSERT_GT(states.size(), 25u);
+  const PoseLibrary::Track& standing = poses.track_for("NoSuchState");
+  for (const std::string& state : states) {
+    if (state == "Wait") continue;
+    EXPECT_NE(&poses.track_for(state), &standing) << state << " falls back to the idle stance";
+  }
+}
+
+}  // namespace
+}  // namespace app
