@@ -2,6 +2,7 @@
 
 #include "characters/mutant/MutantClasses.h"
 #include "characters/stickman/StickmanClasses.h"
+#include "characters/swordandgun/SwordandgunClasses.h"
 #include "engine/ClassRegistry.h"
 #include "sim/SimLibrary.h"
 
@@ -11,6 +12,7 @@ void register_character_classes(engine::ClassRegistry& registry) {
   sim::register_all_sim_classes(registry);
   stickman::register_stickman_classes(registry);
   mutant::register_mutant_classes(registry);
+  swordandgun::register_swordandgun_classes(registry);
 }
 
 }  // namespace characters
