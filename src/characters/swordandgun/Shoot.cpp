@@ -62,12 +62,16 @@ sim::StateResult Shoot::_frame_0() {
       // Never more shots than bullets, whatever the record says.
       if (count.is_int()) c->consecutive_shots = std::clamp<std::int64_t>(count.as_int(), 0, c->bullets_left);
     }
-    if (const Variant* aim = d.find("Direction"); aim && aim->is_dictionary()) {
+    // The quick shots give their aim alone; the super gives it beside the shot count.
+    const Variant* aim = d.has("x") ? &data.plain() : d.find("Direction");
+    if (aim && aim->is_dictionary()) {
       c->shot_dir_x = clamp_percent(aim->as_dictionary().get("x"), c->shot_dir_x);
       c->shot_dir_y = clamp_percent(aim->as_dictionary().get("y"), c->shot_dir_y);
     }
   }
   if (dodge) c->consecutive_shots = 1;
+  // A quick shot is one shot with the ordinary IASA tick.
+  if (super_level <= 0) c->consecutive_shots = 0;
   iasa_at = IASA;
   if (c->consecutive_shots > 0) {
     iasa_at = -1;
@@ -147,7 +151,8 @@ sim::StateResult Shoot::_tick() {
   }
   if (dodge && current_tick == 5) queue_state_change("TechRoll", Dictionary{{"x", c->get_facing_int()}});
   if (air_type == AirType::Aerial && c->is_grounded() && current_tick > 2) return std::string("Landing");
-  if (!temporal && current_tick == 7 && c->consecutive_shots > 0 && c->bullets_left > 0)
+  if (!temporal && get_name() == "Shoot" && current_tick == 7 && c->consecutive_shots > 0 &&
+      c->bullets_left > 0)
     return std::string("Shoot");
   if (parried && !dodge) queue_state_change("SlowHolster");
   return std::nullopt;
