@@ -9,6 +9,9 @@
 #include "characters/swordandgun/Gun.h"
 #include "characters/swordandgun/GunReel.h"
 #include "characters/swordandgun/GunThrow.h"
+#include "characters/swordandgun/Impale.h"
+#include "characters/swordandgun/Lasso.h"
+#include "characters/swordandgun/LassoState.h"
 #include "characters/swordandgun/PistolWhip.h"
 #include "characters/swordandgun/Shoot.h"
 #include "characters/swordandgun/Teleport.h"
@@ -68,6 +71,9 @@ void register_objects(engine::ClassRegistry& registry) {
       .property("rift_frames", &ForesightDefault::rift_frames);
   registry.add_class<ThousandCuts, sim::BaseProjectile>("ThousandCuts");
   registry.add_class<ThousandCutsDefault, sim::ObjectState>("ThousandCutsDefault");
+  registry.add_class<Lasso, sim::BaseProjectile>("Lasso");
+  registry.add_class<LassoDefault, sim::DefaultFireball>("LassoDefault");
+  registry.add_class<LassoHolding, sim::ObjectState>("LassoHolding");
 }
 
 void register_moves(engine::ClassRegistry& registry) {
@@ -93,6 +99,20 @@ void register_moves(engine::ClassRegistry& registry) {
   add_frame_method(gun_throw, 8, &GunThrow::_frame_8);
   auto gun_reel = registry.add_class<GunReel, sim::CharacterState>("GunReel");
   add_frame_method(gun_reel, 2, &GunReel::_frame_2);
+  auto impale = registry.add_class<Impale, sim::CharacterState>("Impale");
+  impale.property("teleport", &Impale::teleport);
+  add_frame_method(impale, 0, &Impale::_frame_0);
+  add_frame_method(impale, 5, &Impale::_frame_5);
+  add_frame_method(impale, 6, &Impale::_frame_6);
+  add_frame_method(impale, 7, &Impale::_frame_7);
+  add_frame_method(impale, 8, &Impale::_frame_8);
+  add_frame_method(impale, 12, &Impale::_frame_12);
+  auto lasso = registry.add_class<LassoState, sim::CharacterState>("LassoState");
+  add_frame_method(lasso, 7, &LassoState::_frame_7);
+  auto pull = registry.add_class<LassoPull, sim::CharacterState>("LassoPull");
+  add_frame_method(pull, 12, &LassoPull::_frame_12);
+  auto reel = registry.add_class<LassoReel, sim::CharacterState>("LassoReel");
+  add_frame_method(reel, 0, &LassoReel::_frame_0);
   auto teleport = registry.add_class<Teleport, sim::SuperMove>("Teleport");
   teleport.property("shift", &Teleport::shift)
       .property("from_stance", &Teleport::from_stance)
