@@ -33,6 +33,12 @@ constexpr Mapping MAPPINGS[] = {
     {"HookSound", "hook_throw"},
     {"GrapplingHook", "hook_throw"},
     {"DetachSound", "hook_detach"},
+    {"Shoot", "gunshot"},
+    {"ShootBass", "gun_bass"},
+    {"Ricochet", "ricochet"},
+    {"RicochetNoise", "ricochet_noise"},
+    {"GunPickup", "gun_pickup"},
+    {"IzunaSwish", "whiff"},
 };
 
 // "Block2" -> "Block"; names without a trailing number stay as they are.

@@ -106,6 +106,13 @@ bool Cowboy::extra_option_enabled(const std::string& name, const sim::StateInter
   return true;
 }
 
+std::string Cowboy::draw_toggle_text(const sim::StateInterface* move, bool will_restart) const {
+  const bool fresh = move && (move != current_state() || will_restart);
+  const bool block_only =
+      (fresh && draw_cancel_on_block_only(move, false)) || draw_cancel_on_block_only(current_state());
+  return block_only ? "Draw on Block" : "Draw";
+}
+
 // ---- Own operations ----
 
 FixedVec2 Cowboy::get_barrel_location(Fixed angle, Fixed modifier) const {

@@ -73,6 +73,9 @@ class Cowboy : public sim::Fighter, public CowboyConstants, public CowboyFields 
   bool extra_option_shown(const std::string& name) const override;
   bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                             bool will_restart) const override;
+  // The draw toggle's text with the selected move: "Draw on Block" when the block is the only draw
+  // left (a fresh move from its start, the current one from its current tick), else "Draw".
+  std::string draw_toggle_text(const sim::StateInterface* move, bool will_restart) const;
   std::uint32_t state_hash() const override;
 
   // ---- BaseObj ----

@@ -12,6 +12,8 @@
 #include "characters/swordandgun/Impale.h"
 #include "characters/swordandgun/Lasso.h"
 #include "characters/swordandgun/LassoState.h"
+#include "characters/swordandgun/NewBullet.h"
+#include "characters/swordandgun/NewShoot.h"
 #include "characters/swordandgun/PistolWhip.h"
 #include "characters/swordandgun/Shoot.h"
 #include "characters/swordandgun/Teleport.h"
@@ -71,6 +73,10 @@ void register_objects(engine::ClassRegistry& registry) {
       .property("rift_frames", &ForesightDefault::rift_frames);
   registry.add_class<ThousandCuts, sim::BaseProjectile>("ThousandCuts");
   registry.add_class<ThousandCutsDefault, sim::ObjectState>("ThousandCutsDefault");
+  registry.add_class<NewBullet, sim::BaseProjectile>("NewBullet")
+      .property("is_time_bullet", &NewBullet::is_time_bullet);
+  registry.add_class<NewBulletDefault, sim::ObjectState>("NewBulletDefault")
+      .property("temporal", &NewBulletDefault::temporal);
   registry.add_class<Lasso, sim::BaseProjectile>("Lasso");
   registry.add_class<LassoDefault, sim::DefaultFireball>("LassoDefault");
   registry.add_class<LassoHolding, sim::ObjectState>("LassoHolding");
@@ -84,6 +90,11 @@ void register_moves(engine::ClassRegistry& registry) {
       .property("dodge", &Shoot::dodge);
   add_frame_method(shoot, 0, &Shoot::_frame_0);
   add_frame_method(shoot, 3, &Shoot::_frame_3);
+  auto quick = registry.add_class<NewShoot, sim::CharacterState>("NewShoot");
+  quick.property("dodge", &NewShoot::dodge).property("projectile", &NewShoot::projectile);
+  add_frame_method(quick, 0, &NewShoot::_frame_0);
+  add_frame_method(quick, 3, &NewShoot::_frame_3);
+  add_frame_method(quick, 5, &NewShoot::_frame_5);
   auto foresight = registry.add_class<Foresight, sim::CharacterState>("Foresight");
   add_frame_method(foresight, 0, &Foresight::_frame_0);
   auto cuts = registry.add_class<CutsState, sim::SuperMove>("CutsState");

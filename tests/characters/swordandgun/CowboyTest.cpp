@@ -328,5 +328,55 @@ TEST(CowboyDraw, AnArmedDrawTurnsAHitIntoAQuickDrawOnlyWithBulletsAndTheGun) {
   }
 }
 
+TEST(CowboyDraw, TheToggleIsOfferedWhileADrawIsStillAheadInTheCurrentMove) {
+  struct Case {
+    const char* move;
+    std::int64_t tick;  // the tick the move shows when the turn opens
+    bool offered;
+    const char* text;
+  };
+  // The pommel strike draws at tick 6 (the command must be at least two ticks ahead); the low slash
+  // only on block, from tick 6 while its hitbox is active or still to come.
+  const Case cases[] = {{"Pommel", 3, true, "Draw"},
+                        {"Pommel", 4, true, "Draw"},
+                        {"Pommel", 5, false, "Draw"},
+                        {"LowSlash", 2, true, "Draw on Block"},
+                        {"LowSlash", 8, true, "Draw on Block"},
+                        {"LowSlash", 14, false, "Draw on Block"}};
+  for (const Case& c : cases) {
+    CowboyMatch match;
+    ASSERT_TRUE(match.until_turns());
+    Cowboy& cowboy = match.cowboy();
+    cowboy.change_state(c.move);
+    auto* state = dynamic_cast<sim::CharacterState*>(cowboy.current_state());
+    ASSERT_NE(state, nullptr);
+    state->current_tick = c.tick;
+    EXPECT_EQ(cowboy.extra_option_shown("gun_cancel"), c.offered) << c.move << " at " << c.tick;
+    EXPECT_EQ(cowboy.draw_toggle_text(state, false), c.text) << c.move << " at " << c.tick;
+    cowboy.bullet_cancelling = true;
+    EXPECT_FALSE(cowboy.extra_option_shown("gun_cancel")) << "a latched draw is not offered again";
+    // Selected afresh, a move is judged from its start.
+    EXPECT_TRUE(cowboy.extra_option_enabled("gun_cancel", state, true)) << c.move;
+  }
+}
+
+TEST(CowboyDraw, ABlockedFlaggedMoveBrandishesOnceItsMinimumTickIsReached) {
+  CowboyMatch match("res://characters/BaseChar");
+  ASSERT_TRUE(match.until_turns());
+  Cowboy& cowboy = match.cowboy();
+  stand_apart(match, 30);
+  ASSERT_TRUE(cowboy.on_action_selected("LowSlash", {}, Dictionary{{"gun_cancel", true}}));
+  const Dictionary low_guard{{"Melee Parry Timing", Dictionary{{"count", std::int64_t{20}}}},
+                             {"Block Height", Dictionary{{"x", std::int64_t{0}}, {"y", std::int64_t{1}}}}};
+  ASSERT_TRUE(match.opponent().on_action_selected("BlockHigh", low_guard));
+  bool brandished = false;
+  for (int i = 0; i < 16 && !brandished; ++i) {
+    match.frame();
+    brandished = cowboy.current_state_name() == "Brandish";
+  }
+  EXPECT_TRUE(brandished);
+  EXPECT_FALSE(cowboy.can_block_cancel());
+}
+
 }  // namespace
 }  // namespace characters::test
