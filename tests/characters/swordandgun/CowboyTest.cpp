@@ -57,11 +57,17 @@ TEST(CowboyScene, HasEveryNamedStateWithItsClass) {
   CowboyMatch match;
   ASSERT_TRUE(match.until_turns());
   const std::pair<const char*, const char*> states[] = {
-      {"Shoot", "Shoot"},        {"Shoot2", "Shoot"},          {"QuickerDraw", "Shoot"},
-      {"ShootDodge", "Shoot"},   {"Brandish", "Brandish"},     {"GunThrow", "GunThrow"},
-      {"GunReel", "GunReel"},    {"PistolWhip", "PistolWhip"}, {"Foresight", "Foresight"},
-      {"Teleport", "Teleport"},  {"Shift", "Teleport"},        {"ForesightTeleport", "Teleport"},
-      {"1000Cuts", "CutsState"}, {"1000CutsEnd", "CutsState"}, {"SlowHolster", "CharacterState"}};
+      {"Shoot", "Shoot"},           {"Shoot2", "NewShoot"},
+      {"QuickerDraw", "NewShoot"},  {"ShootDodge", "Shoot"},
+      {"Brandish", "Brandish"},     {"GunThrow", "GunThrow"},
+      {"GunReel", "GunReel"},       {"PistolWhip", "PistolWhip"},
+      {"Foresight", "Foresight"},   {"Teleport", "Teleport"},
+      {"Shift", "Teleport"},        {"ForesightTeleport", "Teleport"},
+      {"PointBlank", "NewShoot"},   {"Impale", "Impale"},
+      {"ImpaleTeleport", "Impale"}, {"Lasso", "LassoState"},
+      {"LassoPull", "LassoPull"},   {"LassoReel", "LassoReel"},
+      {"IzunaDrop", "ThrowState"},  {"1000Cuts", "CutsState"},
+      {"1000CutsEnd", "CutsState"}, {"SlowHolster", "CharacterState"}};
   for (const auto& [name, cls] : states) {
     const sim::StateInterface* state = match.cowboy().get_state(name);
     ASSERT_NE(state, nullptr) << name;
