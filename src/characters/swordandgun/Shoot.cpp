@@ -46,6 +46,14 @@ Fixed Shoot::get_bullet_distance() const {
   return FixedMath::vec_dist(a.x, a.y, b.x, b.y);
 }
 
+sim::StateResult Shoot::_frame_0_shared() {
+  if (chaining) {
+    chaining = false;
+    return std::nullopt;
+  }
+  return SuperMove::_frame_0_shared();
+}
+
 sim::StateResult Shoot::_frame_0() {
   parried = false;
   bullet_name.clear();
@@ -152,8 +160,10 @@ sim::StateResult Shoot::_tick() {
   if (dodge && current_tick == 5) queue_state_change("TechRoll", Dictionary{{"x", c->get_facing_int()}});
   if (air_type == AirType::Aerial && c->is_grounded() && current_tick > 2) return std::string("Landing");
   if (!temporal && get_name() == "Shoot" && current_tick == 7 && c->consecutive_shots > 0 &&
-      c->bullets_left > 0)
+      c->bullets_left > 0) {
+    chaining = true;
     return std::string("Shoot");
+  }
   if (parried && !dodge) queue_state_change("SlowHolster");
   return std::nullopt;
 }

@@ -34,7 +34,11 @@ class Shoot : public sim::SuperMove, public ShootConstants {
   bool fast = false;
   // The round of the last shot, to notice its parry.
   std::string bullet_name;
+  // Set when a shot chains into the next one of its string.
+  bool chaining = false;
 
+  // The first shot of a string pays for the super; the shots it chains into do not.
+  sim::StateResult _frame_0_shared() override;
   sim::StateResult _frame_0();
   sim::StateResult _frame_3();
   sim::StateResult _tick() override;
