@@ -294,9 +294,28 @@ TEST(CowboyTurnOptions, RangeCheckedAtTheTurnBoundary) {
                                    sim::ActionSource::Peer))
         << key;
   }
-  EXPECT_FALSE(sim::check_action(cowboy, "Shoot2",
-                                 Dictionary{{"x", std::int64_t{500}}, {"y", std::int64_t{0}}}, {},
-                                 sim::ActionSource::Peer));
+  cowboy.supers_available = 2;
+  struct Case {
+    const char* move;
+    engine::Variant data;
+    bool accepted;
+  };
+  const Dictionary ahead = aim(100, 0);
+  const Case cases[] = {
+      {"Shoot2", ahead, true},
+      {"Shoot2", aim(500, 0), false},
+      {"Teleport", aim(-100, -100), true},
+      {"Teleport", aim(101, 0), false},
+      {"Foresight", aim(0, -500), false},
+      {"Lasso", aim(0, 0), false},
+      {"Shoot", Dictionary{{"Shots", Dictionary{{"count", std::int64_t{6}}}}, {"Direction", ahead}}, true},
+      {"Shoot", Dictionary{{"Shots", Dictionary{{"count", std::int64_t{7}}}}, {"Direction", ahead}}, false},
+      {"Shoot", Dictionary{{"Shots", Dictionary{{"count", std::int64_t{1}}}}}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<bool>(sim::check_action(cowboy, c.move, c.data, {}, sim::ActionSource::Peer)), c.accepted)
+        << c.move << " " << c.data.to_display_string();
+  }
 }
 
 TEST(CowboyTurnOptions, HindsightSpendsABarAndMakesAnImageWhereTheCowboyStands) {
