@@ -4,6 +4,7 @@
 #include "characters/robo/RoboClasses.h"
 #include "characters/stickman/StickmanClasses.h"
 #include "characters/wizard/WizardClasses.h"
+#include "characters/swordandgun/SwordandgunClasses.h"
 #include "engine/ClassRegistry.h"
 #include "sim/SimLibrary.h"
 
@@ -15,6 +16,7 @@ void register_character_classes(engine::ClassRegistry& registry) {
   mutant::register_mutant_classes(registry);
   wizard::register_wizard_classes(registry);
   robo::register_robo_classes(registry);
+  swordandgun::register_swordandgun_classes(registry);
 }
 
 }  // namespace characters

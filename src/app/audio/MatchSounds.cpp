@@ -33,7 +33,7 @@ constexpr Mapping MAPPINGS[] = {
     {"HookSound", "hook_throw"},
     {"GrapplingHook", "hook_throw"},
     {"DetachSound", "hook_detach"},
-    {"Shoot", "magic_shot"},
+    {"OrbShoot", "magic_shot"},
     {"Lightning", "magic_bolt"},
     {"Push", "dash"},
     {"Lock", "magic_chime"},
@@ -47,6 +47,12 @@ constexpr Mapping MAPPINGS[] = {
     {"Wind", "wind"},
     {"Gust", "wind"},
     {"Bounce", "ground_bounce"},
+    {"Shoot", "gunshot"},
+    {"ShootBass", "gun_bass"},
+    {"Ricochet", "ricochet"},
+    {"RicochetNoise", "ricochet_noise"},
+    {"GunPickup", "gun_pickup"},
+    {"IzunaSwish", "whiff"},
 };
 
 // "Block2" -> "Block"; names without a trailing number stay as they are.

@@ -298,6 +298,49 @@ Buffer wind() {
   return b;
 }
 
+// A revolver shot: a hard crack of bright noise over a quick low knock.
+Buffer gunshot() {
+  Buffer b = make_buffer(0.22);
+  add_noise(b, 0, 0.2, 97, 0.9, 0.2, 0.9, 0.0005, 0.03);
+  add_hiss(b, 0, 0.05, 101, 0.5, 0.008);
+  add_chirp(b, 0, 0.12, 220, 90, 0.05, 0.45, 0.001, 0.03);
+  return b;
+}
+
+// The shot's body: a low boom that falls away.
+Buffer gun_bass() {
+  Buffer b = make_buffer(0.35);
+  add_chirp(b, 0, 0.35, 90, 36, 0.2, 0.9, 0.002, 0.12);
+  add_noise(b, 0, 0.15, 103, 0.15, 0.03, 0.3, 0.002, 0.05);
+  return b;
+}
+
+// A bullet glancing off: a thin whine that sags in pitch.
+Buffer ricochet() {
+  Buffer b = make_buffer(0.4);
+  add_chirp(b, 0, 0.38, 3400, 1900, 0.35, 0.35, 0.002, 0.14);
+  add_chirp(b, 0.01, 0.3, 5100, 3000, 0.3, 0.12, 0.002, 0.1);
+  return b;
+}
+
+// The ping of the hit surface under the whine.
+Buffer ricochet_noise() {
+  Buffer b = make_buffer(0.12);
+  add_hiss(b, 0, 0.1, 107, 0.6, 0.02);
+  add_tone(b, 0, 0.1, 2400, 0.2, 0.0005, 0.02);
+  return b;
+}
+
+// The gun caught: two dry metal clicks.
+Buffer gun_pickup() {
+  Buffer b = make_buffer(0.16);
+  for (double start : {0.0, 0.07}) {
+    add_hiss(b, start, 0.04, 109, 0.5, 0.006);
+    add_tone(b, start, 0.05, 1800, 0.25, 0.0005, 0.012);
+  }
+  return b;
+}
+
 Buffer dash() {
   Buffer b = make_buffer(0.16);
   add_swell_noise(b, 59, 0.05, 0.5, 0.6);
@@ -438,6 +481,11 @@ constexpr Entry SOUNDS[] = {
     {"magic_drop", magic_drop, false},
     {"fire_whoosh", fire_whoosh, false},
     {"wind", wind, false},
+    {"gunshot", gunshot, false},
+    {"gun_bass", gun_bass, false},
+    {"ricochet", ricochet, false},
+    {"ricochet_noise", ricochet_noise, false},
+    {"gun_pickup", gun_pickup, false},
     {"timer_tick", timer_tick, false},
     {"timer_low", timer_low, false},
     {"turn_ready", turn_ready, false},

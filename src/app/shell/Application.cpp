@@ -12,6 +12,7 @@
 #include "app/characters/robo/RobotInfo.h"
 #include "app/characters/stickman/NinjaPlayerInfo.h"
 #include "app/characters/wizard/WizardPlayerInfo.h"
+#include "app/characters/swordandgun/SwordGuyPlayerInfo.h"
 #include "app/shell/Boot.h"
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
@@ -45,6 +46,7 @@ Application::Application(QObject* parent) : QObject(parent) {
   NinjaPlayerInfo::register_in(PlayerInfoRegistry::instance());
   WizardPlayerInfo::register_in(PlayerInfoRegistry::instance());
   RobotInfo::register_in(PlayerInfoRegistry::instance());
+  SwordGuyPlayerInfo::register_in(PlayerInfoRegistry::instance());
   resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
   scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
   global_ = std::make_unique<Global>();

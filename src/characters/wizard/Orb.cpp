@@ -59,7 +59,7 @@ void Orb::attack(const std::string& attack_type) {
     const engine::Dictionary spawn{
         {"dir", engine::Dictionary{{"x", dir.x.to_string()}, {"y", dir.y.to_string()}}}};
     spawn_object(locked ? LOCKED_DART_SCENE : DART_SCENE, 0, 0, true, spawn);
-    play_sound("Shoot");
+    play_sound("OrbShoot");
     if (w) w->use_super_meter(ATTACK_SUPER_DRAIN);
   } else if (attack_type == "Sword") {
     change_state("Sword");

@@ -1,0 +1,94 @@
+#include "characters/swordandgun/NewShoot.h"
+
+#include <algorithm>
+
+#include "characters/swordandgun/Cowboy.h"
+#include "characters/swordandgun/NewBullet.h"
+#include "sim/fixed/FixedMath.h"
+#include "sim/hitbox/Hitbox.h"
+
+namespace characters::swordandgun {
+
+using engine::Dictionary;
+using engine::Variant;
+using sim::FixedMath;
+using sim::FixedVec2;
+
+namespace {
+
+std::int64_t percent(const Variant& data, const char* key, std::int64_t fallback) {
+  if (!data.is_dictionary()) return fallback;
+  const Variant v = data.as_dictionary().get(key);
+  return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -100, 100) : fallback;
+}
+
+}  // namespace
+
+sim::StateResult NewShoot::_enter() {
+  // A draw that falls into the quick shot fires straight ahead and holsters.
+  if (Cowboy* c = dynamic_cast<Cowboy*>(fighter()); c && !data.is_dictionary())
+    data = Dictionary{{"x", 100 * c->get_facing_int()}, {"y", std::int64_t{0}}, {"holster", true}};
+  return std::nullopt;
+}
+
+sim::StateResult NewShoot::_frame_0() {
+  Cowboy* c = dynamic_cast<Cowboy*>(fighter());
+  const sim::StateInterface* before = c ? c->previous_state() : nullptr;
+  startup_lag = before && before->get_name() == "Shoot2" ? REPEAT_STARTUP_LAG : 0;
+  return std::nullopt;
+}
+
+sim::StateResult NewShoot::_frame_3() {
+  Cowboy* c = dynamic_cast<Cowboy*>(fighter());
+  if (!c) return std::nullopt;
+  c->play_sound("Shoot");
+  c->play_sound("ShootBass");
+  const std::int64_t x = percent(data, "x", 100 * c->get_facing_int());
+  const std::int64_t y = percent(data, "y", 0);
+  const FixedVec2 dir = xy_to_dir(Fixed::from_int(x), Fixed::from_int(y));
+  const Fixed angle = FixedMath::atan2(Fixed::from_int(y), Fixed::from_int(x * c->get_facing_int()));
+  const FixedVec2 barrel =
+      c->get_barrel_location(angle, projectile ? Fixed::one() : POINT_BLANK_HITBOX_DISTANCE_MODIFIER);
+  const bool behind = FixedMath::sign(Fixed::from_int(x)) != c->get_facing_int();
+  for (sim::Hitbox* hitbox : all_hitbox_nodes) {
+    hitbox->x = barrel.x.to_int_round();
+    hitbox->y = barrel.y.to_int_round();
+    hitbox->dir_x = behind ? -Fixed::one() : Fixed::one();
+  }
+  const FixedVec2 world_barrel{barrel.x * Fixed::from_int(c->get_facing_int()), barrel.y};
+  c->spawn_particle_effect_relative(MUZZLE_FLASH_SCENE, barrel, FixedMath::normalized_vec(dir.x, dir.y));
+  c->screen_bump(dir, Fixed::from_int(SCREENSHAKE_AMOUNT), Fixed::from_text("0.25"));
+  c->use_bullet();
+  if (dodge) c->start_invulnerability();
+  if (projectile) {
+    const engine::Vector2i pos = c->get_pos();
+    auto* shot = dynamic_cast<NewBullet*>(c->spawn_object(BULLET_SCENE, pos.x + world_barrel.x.to_int_round(),
+                                                          pos.y + world_barrel.y.to_int_round(), false));
+    if (shot) {
+      shot->dir_x = dir.x;
+      shot->dir_y = dir.y;
+    }
+  }
+  return std::nullopt;
+}
+
+sim::StateResult NewShoot::_frame_5() {
+  if (Cowboy* c = dynamic_cast<Cowboy*>(fighter()); c && dodge)
+    queue_state_change("TechRoll", Dictionary{{"x", c->get_facing_int()}});
+  return std::nullopt;
+}
+
+sim::StateResult NewShoot::_tick() {
+  if (startup_lag > 0) {
+    --startup_lag;
+    current_tick = 1;
+  }
+  return std::nullopt;
+}
+
+bool NewShoot::is_usable() const {
+  const Cowboy* c = dynamic_cast<Cowboy*>(fighter());
+  return c && CharacterState::is_usable() && c->bullets_left > 0 && c->has_gun;
+}
+
+}  // namespace characters::swordandgun

@@ -1,0 +1,148 @@
+#include "characters/swordandgun/SwordandgunClasses.h"
+
+#include "characters/swordandgun/Brandish.h"
+#include "characters/swordandgun/Bullet.h"
+#include "characters/swordandgun/Cowboy.h"
+#include "characters/swordandgun/CutsState.h"
+#include "characters/swordandgun/Foresight.h"
+#include "characters/swordandgun/ForesightAfterImage.h"
+#include "characters/swordandgun/Gun.h"
+#include "characters/swordandgun/GunReel.h"
+#include "characters/swordandgun/GunThrow.h"
+#include "characters/swordandgun/Impale.h"
+#include "characters/swordandgun/Lasso.h"
+#include "characters/swordandgun/LassoState.h"
+#include "characters/swordandgun/NewBullet.h"
+#include "characters/swordandgun/NewShoot.h"
+#include "characters/swordandgun/PistolWhip.h"
+#include "characters/swordandgun/Shoot.h"
+#include "characters/swordandgun/Teleport.h"
+#include "characters/swordandgun/ThousandCuts.h"
+#include "engine/ClassRegistry.h"
+#include "sim/projectile/BaseProjectile.h"
+#include "sim/projectile/DefaultFireball.h"
+#include "sim/state/ObjectState.h"
+#include "sim/states/CharacterState.h"
+#include "sim/states/SuperMove.h"
+
+namespace characters::swordandgun {
+
+namespace {
+
+void register_fighter(engine::ClassRegistry& registry) {
+  registry.add_class<Cowboy, sim::Fighter>("Cowboy")
+      .property("bullets_left", &Cowboy::bullets_left)
+      .property("has_gun", &Cowboy::has_gun)
+      .property("gun_projectile", &Cowboy::gun_projectile)
+      .property("lasso_projectile", &Cowboy::lasso_projectile)
+      .property("lasso_parried", &Cowboy::lasso_parried)
+      .property("after_image_object", &Cowboy::after_image_object)
+      .property("detonating", &Cowboy::detonating)
+      .property("shifting", &Cowboy::shifting)
+      .property("drift_effect", &Cowboy::drift_effect)
+      .property("drift_jump_timer", &Cowboy::drift_jump_timer)
+      .property("milk_toggled", &Cowboy::milk_toggled)
+      .property("cut_projectile", &Cowboy::cut_projectile)
+      .property("temporal_round", &Cowboy::temporal_round)
+      .property("active_time_bullets", &Cowboy::active_time_bullets)
+      .property("bullet_cancelling", &Cowboy::bullet_cancelling)
+      .property("consecutive_shots", &Cowboy::consecutive_shots)
+      .property("shot_dir_x", &Cowboy::shot_dir_x)
+      .property("shot_dir_y", &Cowboy::shot_dir_y)
+      .property("used_aerial_h_slash", &Cowboy::used_aerial_h_slash)
+      .property("used_aerial_l_slice", &Cowboy::used_aerial_l_slice)
+      .property("up_swipe_momentum", &Cowboy::up_swipe_momentum)
+      .property("epic_horse_moment", &Cowboy::epic_horse_moment)
+      .method("try_shoot", &Cowboy::try_shoot)
+      .method("use_bullet", &Cowboy::use_bullet)
+      .method("can_bullet_cancel", &Cowboy::can_bullet_cancel)
+      .method("has_1k_cuts", &Cowboy::has_1k_cuts);
+}
+
+void register_objects(engine::ClassRegistry& registry) {
+  using sim::add_frame_method;
+  registry.add_class<Bullet, sim::BaseProjectile>("Bullet").property("frozen", &Bullet::frozen);
+  auto bullet_state = registry.add_class<BulletDefault, sim::ObjectState>("BulletDefault");
+  add_frame_method(bullet_state, 0, &BulletDefault::_frame_0);
+  add_frame_method(bullet_state, 5, &BulletDefault::_frame_5);
+  registry.add_class<Gun, sim::BaseProjectile>("Gun").property("screenshake_amount",
+                                                               &Gun::screenshake_amount);
+  registry.add_class<GunSpin, sim::ObjectState>("GunSpin");
+  registry.add_class<ForesightAfterImage, sim::BaseProjectile>("ForesightAfterImage");
+  registry.add_class<ForesightDefault, sim::DefaultFireball>("ForesightDefault")
+      .property("rift_frames", &ForesightDefault::rift_frames);
+  registry.add_class<ThousandCuts, sim::BaseProjectile>("ThousandCuts");
+  registry.add_class<ThousandCutsDefault, sim::ObjectState>("ThousandCutsDefault");
+  registry.add_class<NewBullet, sim::BaseProjectile>("NewBullet")
+      .property("is_time_bullet", &NewBullet::is_time_bullet);
+  registry.add_class<NewBulletDefault, sim::ObjectState>("NewBulletDefault")
+      .property("temporal", &NewBulletDefault::temporal);
+  registry.add_class<Lasso, sim::BaseProjectile>("Lasso");
+  registry.add_class<LassoDefault, sim::DefaultFireball>("LassoDefault");
+  registry.add_class<LassoHolding, sim::ObjectState>("LassoHolding");
+}
+
+void register_moves(engine::ClassRegistry& registry) {
+  using sim::add_frame_method;
+  auto shoot = registry.add_class<Shoot, sim::SuperMove>("Shoot");
+  shoot.property("screenshake_amount", &Shoot::screenshake_amount)
+      .property("temporal", &Shoot::temporal)
+      .property("dodge", &Shoot::dodge);
+  add_frame_method(shoot, 0, &Shoot::_frame_0);
+  add_frame_method(shoot, 3, &Shoot::_frame_3);
+  auto quick = registry.add_class<NewShoot, sim::CharacterState>("NewShoot");
+  quick.property("dodge", &NewShoot::dodge).property("projectile", &NewShoot::projectile);
+  add_frame_method(quick, 0, &NewShoot::_frame_0);
+  add_frame_method(quick, 3, &NewShoot::_frame_3);
+  add_frame_method(quick, 5, &NewShoot::_frame_5);
+  auto foresight = registry.add_class<Foresight, sim::CharacterState>("Foresight");
+  add_frame_method(foresight, 0, &Foresight::_frame_0);
+  auto cuts = registry.add_class<CutsState, sim::SuperMove>("CutsState");
+  cuts.property("end", &CutsState::end);
+  add_frame_method(cuts, 0, &CutsState::_frame_0);
+  add_frame_method(cuts, 6, &CutsState::_frame_6);
+  registry.add_class<PistolWhip, sim::CharacterState>("PistolWhip");
+  auto brandish = registry.add_class<Brandish, sim::SuperMove>("Brandish");
+  brandish.property("quicker", &Brandish::quicker);
+  add_frame_method(brandish, 0, &Brandish::_frame_0);
+  auto gun_throw = registry.add_class<GunThrow, sim::CharacterState>("GunThrow");
+  add_frame_method(gun_throw, 7, &GunThrow::_frame_7);
+  add_frame_method(gun_throw, 8, &GunThrow::_frame_8);
+  auto gun_reel = registry.add_class<GunReel, sim::CharacterState>("GunReel");
+  add_frame_method(gun_reel, 2, &GunReel::_frame_2);
+  auto impale = registry.add_class<Impale, sim::CharacterState>("Impale");
+  impale.property("teleport", &Impale::teleport);
+  add_frame_method(impale, 0, &Impale::_frame_0);
+  add_frame_method(impale, 5, &Impale::_frame_5);
+  add_frame_method(impale, 6, &Impale::_frame_6);
+  add_frame_method(impale, 7, &Impale::_frame_7);
+  add_frame_method(impale, 8, &Impale::_frame_8);
+  add_frame_method(impale, 12, &Impale::_frame_12);
+  auto lasso = registry.add_class<LassoState, sim::CharacterState>("LassoState");
+  add_frame_method(lasso, 7, &LassoState::_frame_7);
+  auto pull = registry.add_class<LassoPull, sim::CharacterState>("LassoPull");
+  add_frame_method(pull, 12, &LassoPull::_frame_12);
+  auto reel = registry.add_class<LassoReel, sim::CharacterState>("LassoReel");
+  add_frame_method(reel, 0, &LassoReel::_frame_0);
+  auto teleport = registry.add_class<Teleport, sim::SuperMove>("Teleport");
+  teleport.property("shift", &Teleport::shift)
+      .property("from_stance", &Teleport::from_stance)
+      .property("foresight", &Teleport::foresight);
+  add_frame_method(teleport, 0, &Teleport::_frame_0);
+  add_frame_method(teleport, 3, &Teleport::_frame_3);
+  add_frame_method(teleport, 4, &Teleport::_frame_4);
+  add_frame_method(teleport, 5, &Teleport::_frame_5);
+  add_frame_method(teleport, 6, &Teleport::_frame_6);
+  add_frame_method(teleport, 7, &Teleport::_frame_7);
+}
+
+}  // namespace
+
+void register_swordandgun_classes(engine::ClassRegistry& registry) {
+  if (registry.find("Cowboy")) return;
+  register_fighter(registry);
+  register_objects(registry);
+  register_moves(registry);
+}
+
+}  // namespace characters::swordandgun

@@ -1,0 +1,118 @@
+// The cowboy's thrust and lasso through the real fighter and real action records.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "characters/CowboyMatch.h"
+#include "characters/swordandgun/Impale.h"
+#include "characters/swordandgun/LassoState.h"
+
+namespace characters::test {
+namespace {
+
+using engine::Dictionary;
+using swordandgun::Cowboy;
+using swordandgun::Impale;
+
+Dictionary aim(std::int64_t x, std::int64_t y) { return Dictionary{{"x", x}, {"y", y}}; }
+
+void stand_apart(CowboyMatch& match, std::int64_t gap) {
+  match.cowboy().set_pos(-gap / 2, 0);
+  match.opponent().set_pos(gap - gap / 2, 0);
+  match.cowboy().update_data();
+  match.opponent().update_data();
+  match.cowboy().set_facing(1);
+  match.opponent().set_facing(-1);
+}
+
+TEST(CowboyImpale, TheTeleportingThrustLagsByDistance) {
+  struct Case {
+    std::int64_t distance;
+    std::int64_t lag;
+  };
+  const Case cases[] = {{150, 0}, {200, 0}, {300, 5}, {340, 7}, {360, 8}, {500, 8}};
+  for (const Case& c : cases) {
+    CowboyMatch match("res://characters/BaseChar");
+    ASSERT_TRUE(match.until_turns());
+    stand_apart(match, c.distance);
+    ASSERT_TRUE(match.submit("ImpaleTeleport"));
+    // Through the move's tick 7: aligned, facing him, the lag not yet spent.
+    match.ticks(8);
+    auto* impale = dynamic_cast<Impale*>(match.cowboy().current_state());
+    ASSERT_NE(impale, nullptr) << c.distance;
+    EXPECT_EQ(impale->lag_frames, c.lag) << c.distance;
+    // Past the opponent, facing him.
+    match.cowboy().update_data();
+    EXPECT_EQ(match.cowboy().get_pos().x - match.opponent().get_pos().x, 32) << c.distance;
+    EXPECT_EQ(match.cowboy().get_facing_int(), -1) << c.distance;
+  }
+}
+
+TEST(CowboyImpale, TheLagHoldsTheThrustAtTick8) {
+  for (const std::int64_t distance : {200, 300}) {
+    CowboyMatch match("res://characters/BaseChar");
+    ASSERT_TRUE(match.until_turns());
+    stand_apart(match, distance);
+    ASSERT_TRUE(match.submit("ImpaleTeleport"));
+    int at_eight = 0;
+    for (int i = 0; i < 20; ++i) {
+      match.ticks(1);
+      if (auto* impale = dynamic_cast<Impale*>(match.cowboy().current_state());
+          impale && impale->current_tick == 8 && match.cowboy().hitlag_ticks == 0)
+        ++at_eight;
+    }
+    // Lag L holds the move L - 1 extra ticks at tick 8.
+    EXPECT_EQ(at_eight, distance == 300 ? 5 : 1) << distance;
+  }
+}
+
+TEST(CowboyLasso, ACaughtOpponentIsReeledIn15PxATickAndThrownWithinReach) {
+  CowboyMatch match("res://characters/BaseChar");
+  ASSERT_TRUE(match.until_turns());
+  Cowboy& cowboy = match.cowboy();
+  stand_apart(match, 100);
+  ASSERT_TRUE(match.submit("Lasso", aim(100, 0)));
+  bool caught = false;
+  for (int i = 0; i < 30 && !caught; ++i) {
+    match.ticks(1);
+    caught = cowboy.current_state_name() == "LassoHit";
+  }
+  ASSERT_TRUE(caught);
+  EXPECT_EQ(match.opponent().current_state_name(), "Grabbed");
+  ASSERT_TRUE(match.until_turns());
+  ASSERT_TRUE(match.submit("LassoReel"));
+  std::int64_t last = std::abs(match.opponent().get_pos().x - cowboy.get_pos().x);
+  bool thrown = false;
+  int pulls = 0;
+  for (int i = 0; i < 20 && !thrown; ++i) {
+    match.ticks(1);
+    thrown = cowboy.current_state_name() == "IzunaDrop";
+    const std::int64_t gap = std::abs(match.opponent().get_pos().x - cowboy.get_pos().x);
+    if (cowboy.current_state_name() == "LassoReel" && gap < last) {
+      EXPECT_EQ(last - gap, 15);
+      ++pulls;
+    }
+    last = gap;
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_GT(pulls, 3);
+  EXPECT_TRUE(cowboy.lasso_projectile.empty());
+}
+
+TEST(CowboyLasso, IsNotUsableWhileTheThrownGunIsOut) {
+  CowboyMatch match;
+  ASSERT_TRUE(match.until_turns());
+  Cowboy& cowboy = match.cowboy();
+  ASSERT_TRUE(match.submit("GunThrow", aim(0, 0)));
+  match.ticks(10);
+  ASSERT_FALSE(cowboy.gun_projectile.empty());
+  EXPECT_FALSE(cowboy.has_gun);
+  const auto* lasso = dynamic_cast<const sim::CharacterState*>(cowboy.get_state("Lasso"));
+  ASSERT_NE(lasso, nullptr);
+  EXPECT_FALSE(lasso->is_usable());
+}
+
+}  // namespace
+}  // namespace characters::test

@@ -1,0 +1,95 @@
+// A golden match of the cowboy against himself: a fixed script of quick shots, the shot super, the
+// after-image with shift, hindsight and detonation, the 1000 Cuts install, teleports, the lasso, the
+// gun thrown and reeled back, and a draw on hit (both sides start with two bars); a record
+// that is not offered yet waits a few turns with "Continue", with the whole-match state hash pinned
+// every 20 ticks and at the end.
+// When a change is meant to move the hashes, run with STILLFRAME_PRINT_GOLDEN=1, check that the first
+// row that moved is explained, and paste the printed table over the pinned one.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "characters/CowboyMatch.h"
+
+namespace characters::test {
+namespace {
+
+using engine::Dictionary;
+
+Dictionary act(const char* action, engine::Variant data = {}, engine::Variant extra = {}) {
+  Dictionary record{{"action", action}};
+  if (!data.is_nil()) record.set("data", data);
+  if (!extra.is_nil()) record.set("extra", extra);
+  return record;
+}
+
+Dictionary xy(std::int64_t x, std::int64_t y) { return Dictionary{{"x", x}, {"y", y}}; }
+
+const std::vector<Dictionary> P1 = {
+    act("Shoot2", xy(100, -20)),
+    act("Shoot", Dictionary{{"Shots", Dictionary{{"count", std::int64_t{2}}}}, {"Direction", xy(100, 0)}}),
+    act("Foresight", xy(-60, -40)),
+    act("Continue", {}, Dictionary{{"shift", true}}),
+    act("1000Cuts"),
+    act("Teleport", xy(100, 0)),
+    act("HSlash", xy(1, 0)),
+    act("Lasso", xy(100, 0)),
+    act("Continue"),
+    act("GunThrow", xy(0, -30)),
+    act("GunReel"),
+    act("ImpaleTeleport"),
+};
+
+const std::vector<Dictionary> P2 = {
+    act("Pommel", {}, Dictionary{{"gun_cancel", true}}),
+    act("Continue"),
+    act("LowSlash"),
+    act("3Combo"),
+    act("Stinger"),
+    act("Continue", {}, Dictionary{{"hindsight", true}}),
+    act("UpwardSwipe"),
+    act("Continue", {}, Dictionary{{"detonate", true}}),
+    act("PointBlank", xy(100, 0)),
+    act("VSlash"),
+};
+
+// clang-format off
+const std::vector<std::pair<std::int64_t, std::uint32_t>> PINNED = {
+    {0, 0x46d874d1}, {20, 0x27c1a001}, {40, 0xbd8b6f46}, {60, 0x81f18821},
+    {80, 0x46e13c1d}, {100, 0xd6c09dc4}, {120, 0x1eed4427}, {140, 0x0d968803},
+    {160, 0xc6bf899c}, {180, 0xb3a6c84b}, {200, 0x9eb7f84f}, {220, 0x3f2ca87e},
+    {240, 0x0a9149f0}, {260, 0xcb57c3c7}, {280, 0xcbc47115}, {300, 0x3d341940},
+    {320, 0xf1556950}, {340, 0x896ba11d}, {360, 0x450388b3}, {380, 0x7173d956},
+    {400, 0x2c657634}, {401, 0x8ad24a96},
+};
+// clang-format on
+
+TEST(CowboyGoldenTest, PlaysToThePinnedHashes) {
+  CowboyMatch match("Cowboy", 7, 400);
+  match.cowboy().supers_available = 2;
+  match.opponent().supers_available = 2;
+  const CowboyMatch::Played played = match.play(P1, P2, 20);
+  if (std::getenv("STILLFRAME_PRINT_GOLDEN")) {
+    for (std::size_t i = 0; i < played.points.size(); ++i)
+      std::printf("%s{%lld, 0x%08x},%s", i % 4 == 0 ? "    " : " ",
+                  static_cast<long long>(played.points[i].first), played.points[i].second,
+                  i % 4 == 3 ? "\n" : "");
+    std::printf("\n");
+    for (const std::string& r : played.refusals) std::printf("refused: %s\n", r.c_str());
+    std::printf("bullets %lld/%lld bars %lld/%lld\n", static_cast<long long>(match.cowboy().bullets_left),
+                static_cast<long long>(match.rival()->bullets_left),
+                static_cast<long long>(match.cowboy().supers_available),
+                static_cast<long long>(match.opponent().supers_available));
+  }
+  // The script reaches what it is for: both cowboys spent bullets.
+  EXPECT_LT(match.cowboy().bullets_left, 6);
+  EXPECT_LT(match.rival()->bullets_left, 6);
+  EXPECT_TRUE(played.refusals.empty()) << ::testing::PrintToString(played.refusals);
+  EXPECT_EQ(played.points, PINNED);
+}
+
+}  // namespace
+}  // namespace characters::test
