@@ -1,11 +1,15 @@
 #include "characters/mutant/MutantClasses.h"
 
+#include "characters/mutant/AcidBubble.h"
 #include "characters/mutant/BeastState.h"
 #include "characters/mutant/CausticThorn.h"
+#include "characters/mutant/GasBomb.h"
+#include "characters/mutant/GasBombState.h"
 #include "characters/mutant/Mutant.h"
 #include "characters/mutant/MutantDashForward.h"
 #include "characters/mutant/MutantOffensiveBurst.h"
 #include "characters/mutant/MutantTaunt.h"
+#include "characters/mutant/Poison.h"
 #include "characters/mutant/Shockwave.h"
 #include "characters/mutant/ShockwaveState.h"
 #include "characters/mutant/SlopDash.h"
@@ -77,6 +81,23 @@ void register_objects(engine::ClassRegistry& registry) {
   registry.add_class<CausticThorn, sim::BaseProjectile>("CausticThorn")
       .property("combo_scaling_disabled", &CausticThorn::combo_scaling_disabled);
   registry.add_class<CausticThornDefault, sim::DefaultFireball>("CausticThornDefault");
+  registry.add_class<AcidBubble, sim::BaseProjectile>("AcidBubble")
+      .property("no_juke_pips", &AcidBubble::no_juke_pips)
+      .property("opponent_can_free_cancel", &AcidBubble::opponent_can_free_cancel);
+  registry.add_class<AcidBubbleDefault, sim::ObjectState>("AcidBubbleDefault")
+      .property("poison", &AcidBubbleDefault::poison);
+  registry.add_class<GasBombBubbleDefault, AcidBubbleDefault>("GasBombBubbleDefault");
+  registry.add_class<AcidBubblePop, sim::ObjectState>("AcidBubblePop");
+  registry.add_class<GasBomb, sim::BaseProjectile>("GasBomb");
+  registry.add_class<GasBombDefault, sim::ObjectState>("GasBombDefault")
+      .property("homing", &GasBombDefault::homing)
+      .property("bounces", &GasBombDefault::bounces)
+      .property("last_x_vel", &GasBombDefault::last_x_vel)
+      .property("last_y_vel", &GasBombDefault::last_y_vel)
+      .property("bloom_queued", &GasBombDefault::bloom_queued);
+  registry.add_class<Poison, sim::BaseProjectile>("Poison").property("spawn_acid_bubble_startup",
+                                                                     &Poison::spawn_acid_bubble_startup);
+  registry.add_class<PoisonDefault, sim::ObjectState>("PoisonDefault");
 }
 
 void register_projectile_moves(engine::ClassRegistry& registry) {
@@ -88,6 +109,7 @@ void register_projectile_moves(engine::ClassRegistry& registry) {
   add_frame_method(shockwave, 0, &ShockwaveState::_frame_0);
   add_frame_method(shockwave, 4, &ShockwaveState::_frame_4);
   add_frame_method(shockwave, 12, &ShockwaveState::_frame_12);
+  registry.add_class<GasBombState, BeastState>("GasBombState");
   auto thorns = registry.add_class<ThornBarrage, BeastState>("ThornBarrage");
   thorns.property("projectile", &ThornBarrage::projectile).property("air", &ThornBarrage::air);
   add_frame_method(thorns, 5, &ThornBarrage::_frame_5);

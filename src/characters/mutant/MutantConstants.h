@@ -67,4 +67,54 @@ struct CausticThornConstants {
   static constexpr Fixed SWEEP_BACK = Fixed::from_text("10");
 };
 
+struct AcidBubbleConstants {
+  static constexpr Fixed KNOCKBACK_MULTIPLIER = Fixed::from_text("2.0");
+  static constexpr Fixed MAX_SPEED = Fixed::from_text("10.0");
+  // A poison bubble on ticks 11 to 14 goes back to tick 10 while the opponent is within 30; a bubble
+  // below 5 above the floor is put there and bounces up at a quarter of its fall.
+  static constexpr std::int64_t LINGER_FIRST_TICK = 11;
+  static constexpr std::int64_t LINGER_LAST_TICK = 14;
+  static constexpr std::int64_t LINGER_BACK_TICK = 10;
+  static constexpr Fixed LINGER_DISTANCE = Fixed::from_text("30");
+  static constexpr std::int64_t FLOOR_Y = -5;
+  static constexpr Fixed FLOOR_BOUNCE = Fixed::from_text("-0.25");
+};
+
+struct GasBombConstants {
+  static constexpr std::int64_t NUM_BUBBLES = 7;
+  static constexpr std::int64_t STRAIGHT_FRAMES = 20;
+  static constexpr Fixed HOMING_FORCE = Fixed::from_text("0.9");
+  static constexpr Fixed HOMING_DECEL = Fixed::from_text("0.85");
+  static constexpr Fixed MAX_HOMING_SPEED = Fixed::from_text("12");
+  static constexpr Fixed BLOOM_MIN_DISTANCE = Fixed::from_text("32");
+  // Bounces, the burst and homing: 2 bounces at 0.75 of the last speed; the burst at tick 180;
+  // homing from 115 away, bursting within it when heading toward the opponent (cosine above 0.707);
+  // bubbles leave at twice the bomb's unit velocity plus a draw of up to 1.15, each living 60 + k ticks.
+  static constexpr std::int64_t BOUNCES = 2;
+  static constexpr Fixed BOUNCE_KEEP = Fixed::from_text("0.75");
+  static constexpr std::int64_t BURST_TICK = 180;
+  static constexpr Fixed HOMING_DISTANCE = Fixed::from_text("115");
+  static constexpr Fixed HOMING_BURST_COSINE = Fixed::from_text("0.707");
+  static constexpr Fixed BUBBLE_BASE_SPEED = Fixed::from_text("2.0");
+  static constexpr Fixed BUBBLE_SPREAD = Fixed::from_text("1.15");
+  static constexpr std::int64_t BUBBLE_LENGTH = 60;
+  static constexpr std::int64_t BLOOM_AVAILABLE_TICK = 7;
+  static constexpr const char* BUBBLE_SCENE = "res://characters/mutant/projectiles/GasBombBubble";
+};
+
+struct PoisonConstants {
+  static constexpr std::int64_t NUM_ACID_BUBBLES = 1;
+  static constexpr Fixed ACID_BUBBLE_SPEED = Fixed::from_text("17");
+  static constexpr std::int64_t STARTUP = 16;
+  // The first bubble 36 ticks in; the poison lasts 360 object ticks (600 state ticks at most).
+  static constexpr std::int64_t FIRST_BUBBLE_STARTUP = 36;
+  static constexpr std::int64_t LIFETIME = 360;
+  static constexpr std::int64_t STATE_LIFETIME = 600;
+  static constexpr const char* BUBBLE_SCENE = "res://characters/mutant/projectiles/AcidBubble";
+};
+
+struct GasBombStateConstants {
+  static constexpr Fixed FORCE = Fixed::from_text("19");
+};
+
 }  // namespace characters::mutant
