@@ -10,6 +10,8 @@
 #include "characters/mutant/MutantOffensiveBurst.h"
 #include "characters/mutant/MutantTaunt.h"
 #include "characters/mutant/Poison.h"
+#include "characters/mutant/ProjectileGrab.h"
+#include "characters/mutant/Rebirth.h"
 #include "characters/mutant/Shockwave.h"
 #include "characters/mutant/ShockwaveState.h"
 #include "characters/mutant/SlopDash.h"
@@ -72,6 +74,17 @@ void register_movement_states(engine::ClassRegistry& registry) {
   add_frame_method(taunt, 34, &MutantTaunt::_frame_34);
   add_frame_method(taunt, 44, &MutantTaunt::_frame_44);
   registry.add_class<MutantOffensiveBurst, sim::OffensiveBurst>("MutantOffensiveBurst");
+  auto vault = registry.add_class<ProjectileGrab, BeastState>("ProjectileGrab");
+  add_frame_method(vault, 0, &ProjectileGrab::_frame_0);
+  add_frame_method(vault, 5, &ProjectileGrab::_frame_5);
+  add_frame_method(vault, 14, &ProjectileGrab::_frame_14);
+  add_frame_method(vault, 16, &ProjectileGrab::_frame_16);
+  auto rise = registry.add_class<ProjectileGrabJump, sim::CharacterState>("ProjectileGrabJump");
+  add_frame_method(rise, 0, &ProjectileGrabJump::_frame_0);
+  add_frame_method(rise, 3, &ProjectileGrabJump::_frame_3);
+  auto rebirth = registry.add_class<Rebirth, BeastState>("Rebirth");
+  add_frame_method(rebirth, 0, &Rebirth::_frame_0);
+  add_frame_method(rebirth, 14, &Rebirth::_frame_14);
 }
 
 void register_objects(engine::ClassRegistry& registry) {

@@ -113,6 +113,21 @@ struct PoisonConstants {
   static constexpr const char* BUBBLE_SCENE = "res://characters/mutant/projectiles/AcidBubble";
 };
 
+struct ProjectileGrabConstants {
+  static constexpr std::int64_t JUMP_FORCE = -10;
+  static constexpr Fixed JUMP_HORIZ_SPEED = Fixed::from_text("7.0");
+  static constexpr std::int64_t FIGHTER_JUMP_FORCE = -5;
+  static constexpr std::int64_t BASE_JUMP_FORCE = -5;
+  // Each later vault off the mutant's own objects in one airtime, and the push forward on the ground.
+  static constexpr Fixed VAULT_SCALE = Fixed::from_text("0.85");
+  static constexpr Fixed GROUND_PUSH = Fixed::from_text("5");
+};
+
+struct RebirthConstants {
+  static constexpr Fixed PULL_SPEED = Fixed::from_text("1.5");
+  static constexpr std::int64_t REGEN = 25;
+};
+
 struct GasBombStateConstants {
   static constexpr Fixed FORCE = Fixed::from_text("19");
 };
