@@ -9,6 +9,7 @@
 
 #include "app/audio/AudioEngine.h"
 #include "app/audio/AudioSettings.h"
+#include "app/characters/mutant/MutantPlayerInfo.h"
 #include "app/characters/stickman/NinjaPlayerInfo.h"
 #include "app/shell/Boot.h"
 #include "app/shell/Global.h"
@@ -41,6 +42,7 @@ Application::Application(QObject* parent) : QObject(parent) {
   engine::ClassRegistry& classes = engine::ClassRegistry::global();
   characters::register_character_classes(classes);
   NinjaPlayerInfo::register_in(PlayerInfoRegistry::instance());
+  MutantPlayerInfo::register_in(PlayerInfoRegistry::instance());
   resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
   scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
   global_ = std::make_unique<Global>();
