@@ -7,6 +7,7 @@
 #include "characters/mutant/BeastState.h"
 #include "characters/mutant/GasBomb.h"
 #include "characters/mutant/SlopDash.h"
+#include "characters/mutant/Swipe.h"
 #include "engine/ValueHash.h"
 #include "sim/fixed/FixedMath.h"
 #include "sim/states/CharacterState.h"
@@ -298,7 +299,8 @@ void Mutant::tick_juke() {
   const bool down = juke_dir_y > Fixed::zero();
   const bool up = juke_dir_y < Fixed::zero();
   Fixed speed = down ? DOWN_JUKE_SPEED : JUKE_SPEED;
-  if (dynamic_cast<const sim::Grab*>(current)) speed = speed * SLOW_STATE_JUKE_MODIFIER;
+  if (dynamic_cast<const sim::Grab*>(current) || dynamic_cast<const Swipe*>(current))
+    speed = speed * SLOW_STATE_JUKE_MODIFIER;
   if (combo_count > 0) {
     speed = speed * JUKE_COMBO_MODIFIER;
   } else {

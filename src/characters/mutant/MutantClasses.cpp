@@ -1,7 +1,12 @@
 #include "characters/mutant/MutantClasses.h"
 
 #include "characters/mutant/AcidBubble.h"
+#include "characters/mutant/AcidSlashH.h"
+#include "characters/mutant/AcidSlashJ.h"
+#include "characters/mutant/AirSwipe.h"
 #include "characters/mutant/BeastState.h"
+#include "characters/mutant/BiteGrab.h"
+#include "characters/mutant/BiteThrow.h"
 #include "characters/mutant/CausticThorn.h"
 #include "characters/mutant/GasBomb.h"
 #include "characters/mutant/GasBombState.h"
@@ -9,12 +14,15 @@
 #include "characters/mutant/MutantDashForward.h"
 #include "characters/mutant/MutantOffensiveBurst.h"
 #include "characters/mutant/MutantTaunt.h"
+#include "characters/mutant/MutantThrow.h"
+#include "characters/mutant/OverheadClaw.h"
 #include "characters/mutant/Poison.h"
 #include "characters/mutant/ProjectileGrab.h"
 #include "characters/mutant/Rebirth.h"
 #include "characters/mutant/Shockwave.h"
 #include "characters/mutant/ShockwaveState.h"
 #include "characters/mutant/SlopDash.h"
+#include "characters/mutant/Swipe.h"
 #include "characters/mutant/ThornBarrage.h"
 #include "engine/ClassRegistry.h"
 #include "sim/projectile/BaseProjectile.h"
@@ -24,6 +32,7 @@
 #include "sim/states/Dash.h"
 #include "sim/states/OffensiveBurst.h"
 #include "sim/states/Taunt.h"
+#include "sim/states/ThrowState.h"
 
 namespace characters::mutant {
 
@@ -128,6 +137,26 @@ void register_projectile_moves(engine::ClassRegistry& registry) {
   add_frame_method(thorns, 5, &ThornBarrage::_frame_5);
 }
 
+void register_attacks(engine::ClassRegistry& registry) {
+  using sim::add_frame_method;
+  registry.add_class<Swipe, BeastState>("Swipe");
+  registry.add_class<AirSwipe, BeastState>("AirSwipe");
+  auto claw = registry.add_class<OverheadClaw, BeastState>("OverheadClaw");
+  add_frame_method(claw, 4, &OverheadClaw::_frame_4);
+  add_frame_method(claw, 13, &OverheadClaw::_frame_13);
+  auto slash_h = registry.add_class<AcidSlashH, BeastState>("AcidSlashH");
+  add_frame_method(slash_h, 0, &AcidSlashH::_frame_0);
+  add_frame_method(slash_h, 10, &AcidSlashH::_frame_10);
+  auto slash_j = registry.add_class<AcidSlashJ, BeastState>("AcidSlashJ");
+  slash_j.property("up", &AcidSlashJ::up);
+  add_frame_method(slash_j, 9, &AcidSlashJ::_frame_9);
+  registry.add_class<BiteGrab, BeastState>("BiteGrab");
+  auto bite = registry.add_class<BiteThrow, sim::ThrowState>("BiteThrow");
+  add_frame_method(bite, 0, &BiteThrow::_frame_0);
+  auto mutant_throw = registry.add_class<MutantThrow, sim::ThrowState>("MutantThrow");
+  add_frame_method(mutant_throw, 1, &MutantThrow::_frame_1);
+}
+
 }  // namespace
 
 void register_mutant_classes(engine::ClassRegistry& registry) {
@@ -136,6 +165,7 @@ void register_mutant_classes(engine::ClassRegistry& registry) {
   register_movement_states(registry);
   register_objects(registry);
   register_projectile_moves(registry);
+  register_attacks(registry);
 }
 
 }  // namespace characters::mutant

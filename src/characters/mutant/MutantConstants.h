@@ -128,6 +128,48 @@ struct RebirthConstants {
   static constexpr std::int64_t REGEN = 25;
 };
 
+struct AirSwipeConstants {
+  static constexpr Fixed HIT_LIFT = Fixed::from_text("-7");
+};
+
+struct OverheadClawConstants {
+  // 3 units forward on each of ticks 5 to 11.
+  static constexpr std::int64_t CREEP = 3;
+  static constexpr std::int64_t CREEP_FIRST_TICK = 5;
+  static constexpr std::int64_t CREEP_LAST_TICK = 11;
+};
+
+struct AcidSlashHConstants {
+  static constexpr Fixed FORCE_SPEED = Fixed::from_text("10");
+};
+
+struct AcidSlashJConstants {
+  static constexpr Fixed FORWARD_X_FORCE = Fixed::from_text("13");
+  static constexpr Fixed FORWARD_Y_FORCE = Fixed::from_text("-13");
+  static constexpr Fixed UP_X_FORCE = Fixed::from_text("5");
+  static constexpr Fixed UP_Y_FORCE = Fixed::from_text("-16");
+  static constexpr Fixed AIR_MODIFIER = Fixed::from_text("0.75");
+  static constexpr Fixed GROUND_MODIFIER = Fixed::from_text("0.85");
+};
+
+struct BiteGrabConstants {
+  static constexpr Fixed MOVE_X = Fixed::from_text("2.0");
+  static constexpr std::int64_t BACK_LAG = 5;
+  // It creeps while its tick is below 13.
+  static constexpr std::int64_t CREEP_TICKS = 13;
+};
+
+struct BiteThrowConstants {
+  // The least proration of a combo after the bite.
+  static constexpr std::int64_t BITE_PRORATION = 3;
+};
+
+struct MutantThrowConstants {
+  // Out of a neutral juke.
+  static constexpr std::int64_t JUKE_THROW_LENGTH = 21;
+  static constexpr std::int64_t JUKE_THROW_GROUNDED_FRAMES = 3;
+};
+
 struct GasBombStateConstants {
   static constexpr Fixed FORCE = Fixed::from_text("19");
 };
