@@ -33,6 +33,14 @@ constexpr Mapping MAPPINGS[] = {
     {"HookSound", "hook_throw"},
     {"GrapplingHook", "hook_throw"},
     {"DetachSound", "hook_detach"},
+    {"Juke", "juke"},
+    {"Howl", "howl"},
+    {"ShockwavePlunge", "shockwave"},
+    {"ShockwaveRelease", "shockwave"},
+    {"Explo", "acid_pop"},
+    {"Spawn", "acid_pop"},
+    {"Pop", "acid_pop"},
+    {"Bounce", "jump"},
 };
 
 // "Block2" -> "Block"; names without a trailing number stay as they are.
