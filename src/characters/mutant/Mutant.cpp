@@ -5,6 +5,7 @@
 
 #include "characters/mutant/AcidBubble.h"
 #include "characters/mutant/BeastState.h"
+#include "characters/mutant/CausticSpike.h"
 #include "characters/mutant/GasBomb.h"
 #include "characters/mutant/SlopDash.h"
 #include "characters/mutant/Swipe.h"
@@ -197,8 +198,8 @@ void Mutant::disable_spike() {
 
 bool Mutant::spike_cancellable() const {
   if (spike_projectile.empty()) return false;
-  const sim::BaseObj* spike = obj_from_name(spike_projectile);
-  return spike && !spike->disabled;
+  const auto* spike = dynamic_cast<const CausticSpike*>(obj_from_name(spike_projectile));
+  return spike && !spike->disabled && spike->can_cancel;
 }
 
 bool Mutant::gas_bomb_live() const {

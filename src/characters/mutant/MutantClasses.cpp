@@ -7,6 +7,8 @@
 #include "characters/mutant/BeastState.h"
 #include "characters/mutant/BiteGrab.h"
 #include "characters/mutant/BiteThrow.h"
+#include "characters/mutant/CausticSpike.h"
+#include "characters/mutant/CausticSpikeState.h"
 #include "characters/mutant/CausticThorn.h"
 #include "characters/mutant/GasBomb.h"
 #include "characters/mutant/GasBombState.h"
@@ -97,12 +99,18 @@ void register_movement_states(engine::ClassRegistry& registry) {
 }
 
 void register_objects(engine::ClassRegistry& registry) {
+  using sim::add_frame_method;
   registry.add_class<Shockwave, sim::BaseProjectile>("Shockwave");
   registry.add_class<ShockwaveDefault, sim::DefaultFireball>("ShockwaveDefault");
   registry.add_class<ShockwaveFizzleOut, sim::ObjectState>("ShockwaveFizzleOut");
   registry.add_class<CausticThorn, sim::BaseProjectile>("CausticThorn")
       .property("combo_scaling_disabled", &CausticThorn::combo_scaling_disabled);
   registry.add_class<CausticThornDefault, sim::DefaultFireball>("CausticThornDefault");
+  registry.add_class<CausticSpike, sim::BaseProjectile>("CausticSpike")
+      .property("can_cancel", &CausticSpike::can_cancel);
+  auto spike = registry.add_class<CausticSpikeDefault, sim::ObjectState>("CausticSpikeDefault");
+  add_frame_method(spike, 20, &CausticSpikeDefault::_frame_20);
+  add_frame_method(spike, 38, &CausticSpikeDefault::_frame_38);
   registry.add_class<AcidBubble, sim::BaseProjectile>("AcidBubble")
       .property("no_juke_pips", &AcidBubble::no_juke_pips)
       .property("opponent_can_free_cancel", &AcidBubble::opponent_can_free_cancel);
@@ -132,6 +140,7 @@ void register_projectile_moves(engine::ClassRegistry& registry) {
   add_frame_method(shockwave, 4, &ShockwaveState::_frame_4);
   add_frame_method(shockwave, 12, &ShockwaveState::_frame_12);
   registry.add_class<GasBombState, BeastState>("GasBombState");
+  registry.add_class<CausticSpikeState, BeastState>("CausticSpikeState");
   auto thorns = registry.add_class<ThornBarrage, BeastState>("ThornBarrage");
   thorns.property("projectile", &ThornBarrage::projectile).property("air", &ThornBarrage::air);
   add_frame_method(thorns, 5, &ThornBarrage::_frame_5);

@@ -170,6 +170,23 @@ struct MutantThrowConstants {
   static constexpr std::int64_t JUKE_THROW_GROUNDED_FRAMES = 3;
 };
 
+struct CausticSpikeConstants {
+  // The angle facing left is pi to six decimals; the spike turns 0.2 of the way to its aim a tick
+  // and settles with friction 0.14 on frame 20.
+  static constexpr Fixed LEFT_ANGLE = Fixed::from_text("3.141593");
+  static constexpr Fixed TURN_SHARE = Fixed::from_text("0.2");
+  static constexpr Fixed SETTLE_FRICTION = Fixed::from_text("0.14");
+};
+
+struct CausticSpikeStateConstants {
+  static constexpr Fixed PUSH = Fixed::from_text("10.0");
+  static constexpr Fixed EXTRA_FORCE = Fixed::from_text("9.0");
+  // A ground combo lags 4 ticks; an air combo skips from tick 1 to 5 and is interruptible on 18.
+  static constexpr std::int64_t COMBO_LAG = 4;
+  static constexpr std::int64_t AIR_SKIP_TO = 5;
+  static constexpr std::int64_t AIR_INTERRUPT_TICK = 18;
+};
+
 struct GasBombStateConstants {
   static constexpr Fixed FORCE = Fixed::from_text("19");
 };
