@@ -3,8 +3,8 @@
 #include "characters/mutant/MutantClasses.h"
 #include "characters/robo/RoboClasses.h"
 #include "characters/stickman/StickmanClasses.h"
-#include "characters/wizard/WizardClasses.h"
 #include "characters/swordandgun/SwordandgunClasses.h"
+#include "characters/wizard/WizardClasses.h"
 #include "engine/ClassRegistry.h"
 #include "sim/SimLibrary.h"
 

@@ -53,6 +53,13 @@ constexpr Mapping MAPPINGS[] = {
     {"RicochetNoise", "ricochet_noise"},
     {"GunPickup", "gun_pickup"},
     {"IzunaSwish", "whiff"},
+    {"Juke", "juke"},
+    {"Howl", "howl"},
+    {"ShockwavePlunge", "shockwave"},
+    {"ShockwaveRelease", "shockwave"},
+    {"Explo", "acid_pop"},
+    {"Spawn", "acid_pop"},
+    {"Pop", "acid_pop"},
 };
 
 // "Block2" -> "Block"; names without a trailing number stay as they are.

@@ -341,6 +341,39 @@ Buffer gun_pickup() {
   return b;
 }
 
+// A juke: a short, wet hiss that snaps sideways.
+Buffer juke() {
+  Buffer b = make_buffer(0.14);
+  add_swell_noise(b, 97, 0.15, 0.6, 0.5);
+  add_chirp(b, 0, 0.08, 420, 260, 0.05, 0.2, 0.001, 0.03);
+  return b;
+}
+
+// The mutant's howl: a throaty tone that rises and falls, roughened with breath.
+Buffer howl() {
+  Buffer b = make_buffer(0.6);
+  add_chirp(b, 0, 0.3, 180, 330, 0.25, 0.3, 0.03, 0.25);
+  add_chirp(b, 0.25, 0.33, 330, 150, 0.3, 0.25, 0.01, 0.2);
+  add_hiss(b, 0, 0.55, 101, 0.12, 0.2);
+  return b;
+}
+
+// The shockwave: a deep thud that rolls into rumbling gravel.
+Buffer shockwave() {
+  Buffer b = make_buffer(0.45);
+  add_chirp(b, 0, 0.3, 110, 45, 0.2, 0.45, 0.002, 0.12);
+  add_noise(b, 0.01, 0.4, 103, 0.08, 0.02, 0.35, 0.005, 0.12);
+  return b;
+}
+
+// An acid bubble forming or bursting: a quick upward blip with a wet pop.
+Buffer acid_pop() {
+  Buffer b = make_buffer(0.12);
+  add_chirp(b, 0, 0.06, 300, 900, 0.05, 0.25, 0.001, 0.02);
+  add_noise(b, 0.04, 0.03, 107, 0.3, 0.1, 0.25, 0.001, 0.006);
+  return b;
+}
+
 Buffer dash() {
   Buffer b = make_buffer(0.16);
   add_swell_noise(b, 59, 0.05, 0.5, 0.6);
@@ -486,6 +519,10 @@ constexpr Entry SOUNDS[] = {
     {"ricochet", ricochet, false},
     {"ricochet_noise", ricochet_noise, false},
     {"gun_pickup", gun_pickup, false},
+    {"juke", juke, false},
+    {"howl", howl, false},
+    {"shockwave", shockwave, false},
+    {"acid_pop", acid_pop, false},
     {"timer_tick", timer_tick, false},
     {"timer_low", timer_low, false},
     {"turn_ready", turn_ready, false},

@@ -9,10 +9,11 @@
 
 #include "app/audio/AudioEngine.h"
 #include "app/audio/AudioSettings.h"
+#include "app/characters/mutant/MutantPlayerInfo.h"
 #include "app/characters/robo/RobotInfo.h"
 #include "app/characters/stickman/NinjaPlayerInfo.h"
-#include "app/characters/wizard/WizardPlayerInfo.h"
 #include "app/characters/swordandgun/SwordGuyPlayerInfo.h"
+#include "app/characters/wizard/WizardPlayerInfo.h"
 #include "app/shell/Boot.h"
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
@@ -24,11 +25,11 @@
 #include "app/ui/hud/PlayerInfoRegistry.h"
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Log.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
-#include "characters/CharacterClasses.h"
 #include "sim/replay/Version.h"
 
 namespace app {
@@ -47,6 +48,7 @@ Application::Application(QObject* parent) : QObject(parent) {
   WizardPlayerInfo::register_in(PlayerInfoRegistry::instance());
   RobotInfo::register_in(PlayerInfoRegistry::instance());
   SwordGuyPlayerInfo::register_in(PlayerInfoRegistry::instance());
+  MutantPlayerInfo::register_in(PlayerInfoRegistry::instance());
   resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
   scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
   global_ = std::make_unique<Global>();

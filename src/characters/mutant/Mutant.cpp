@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "characters/mutant/AcidBubble.h"
 #include "characters/mutant/BeastState.h"
+#include "characters/mutant/CausticSpike.h"
+#include "characters/mutant/GasBomb.h"
 #include "characters/mutant/SlopDash.h"
+#include "characters/mutant/Swipe.h"
 #include "engine/ValueHash.h"
 #include "sim/fixed/FixedMath.h"
 #include "sim/states/CharacterState.h"
@@ -46,6 +50,7 @@ const sim::MoveOptions& Mutant::extra_option_declaration() {
     const Variant declaration = engine::Array{
         Dictionary{{"name", "spike_enabled"}, {"kind", "Check"}, {"default", true}},
         Dictionary{{"name", "bloom"}, {"kind", "Check"}, {"default", false}},
+        Dictionary{{"name", "juke"}, {"kind", "Check"}, {"label", "Juke"}, {"default", false}},
         Dictionary{{"name", "juke_dir"},
                    {"kind", "Direction"},
                    {"directions", engine::Array{"NW", "N", "NE", "W", "Neutral", "E", "SW", "S", "SE"}},
@@ -69,6 +74,46 @@ std::string Mutant::character_extra_fault(const Dictionary& extra) const {
   return {};
 }
 
+void Mutant::init() {
+  // Set here, not at construction: the scene loader copies the inherited scene's fields over a new node.
+  extra_options = extra_option_declaration().to_variant();
+  Fighter::init();
+}
+
+bool Mutant::extra_option_shown(const std::string& name) const {
+  if (name == "spike_enabled") return spike_cancellable();
+  if (name == "bloom") return bloom_available();
+  // Derived from the direction where the juke is taken; the panel never asks for it.
+  if (name == "back_juke") return false;
+  if (name == "juke" || name == "juke_dir") {
+    const std::string& state = current_state_name();
+    if (state == "Knockdown" || state == "HardKnockdown") return false;
+    if (const auto* parry = dynamic_cast<const sim::GroundedParryState*>(current_state());
+        parry && parry->disable_aerial_movement)
+      return false;
+    const sim::Fighter* other = opponent();
+    return juke_pips >= 1 && !(other && other->combo_count > 0);
+  }
+  return true;
+}
+
+bool Mutant::extra_option_enabled(const std::string& name, const sim::StateInterface* move,
+                                  bool /*will_restart*/) const {
+  if (name == "juke" || name == "juke_dir") return extra_option_directions("juke_dir", move) != 0;
+  return true;
+}
+
+std::uint16_t Mutant::extra_option_directions(const std::string& name,
+                                              const sim::StateInterface* move) const {
+  if (name != "juke_dir") return 0x1ff;
+  std::uint16_t offered = 0;
+  for (std::int64_t y = -1; y <= 1; ++y)
+    for (std::int64_t x = -1; x <= 1; ++x)
+      if (juke_fault(x, y, move).empty())
+        offered = static_cast<std::uint16_t>(offered | (1u << ((y + 1) * 3 + x + 1)));
+  return offered;
+}
+
 // ---- Pips and jukes ----
 
 void Mutant::add_juke_pips(std::int64_t amount) {
@@ -84,6 +129,11 @@ std::int64_t Mutant::juke_cost(std::int64_t x, std::int64_t y) const {
 
 std::string Mutant::juke_fault(std::int64_t x, std::int64_t y) const {
   if (queued_action == "DashBackward") return "no juke with a back dash";
+  return juke_fault(x, y, get_state(queued_action));
+}
+
+std::string Mutant::juke_blocked(const sim::StateInterface* chosen) const {
+  if (chosen && chosen->state_name == "DashBackward") return "no juke with a back dash";
   if (in_knockdown(*this)) return "no juke while knocked down";
   if (const sim::Fighter* other = opponent(); other && other->combo_count > 0)
     return "no juke while the opponent combos";
@@ -92,12 +142,19 @@ std::string Mutant::juke_fault(std::int64_t x, std::int64_t y) const {
     return "no juke out of this guard";
   }
   // A defensive choice takes no juke; continuing is judged by the current state.
-  const sim::CharacterState* chosen = move_state(get_state(queued_action));
-  const sim::CharacterState* judged = chosen ? chosen : move_state(current_state());
+  const sim::CharacterState* judged = chosen ? move_state(chosen) : move_state(current_state());
   if (judged && judged->type == sim::CharacterState::ActionType::Defense) return "no juke beside a defence";
+  if (juke_pips < 1) return "no juke pips";
+  return {};
+}
+
+std::string Mutant::juke_fault(std::int64_t x, std::int64_t y,
+                               const sim::StateInterface* chosen_state) const {
+  if (std::string blocked = juke_blocked(chosen_state); !blocked.empty()) return blocked;
   if (juke_cost(x, y) > juke_pips) return "the juke costs more pips than are held";
   // Upward jukes need the air and an air option, unless the move offers them itself; downward ones
   // need the air, unless the move offers them on the ground.
+  const sim::CharacterState* chosen = move_state(chosen_state);
   const auto* beast = dynamic_cast<const BeastState*>(chosen);
   const bool force_up = (beast && beast->force_air_juke) || dynamic_cast<const SlopDash*>(chosen);
   if (y < 0 && !force_up && (is_grounded() || air_movements_left <= 0))
@@ -139,6 +196,25 @@ void Mutant::disable_spike() {
   if (sim::BaseObj* spike = obj_from_name(spike_projectile); spike && !spike->disabled) spike->disable();
 }
 
+bool Mutant::spike_cancellable() const {
+  if (spike_projectile.empty()) return false;
+  const auto* spike = dynamic_cast<const CausticSpike*>(obj_from_name(spike_projectile));
+  return spike && !spike->disabled && spike->can_cancel;
+}
+
+bool Mutant::gas_bomb_live() const {
+  if (gas_bomb_projectile.empty()) return false;
+  const sim::BaseObj* bomb = obj_from_name(gas_bomb_projectile);
+  return bomb && !bomb->disabled;
+}
+
+bool Mutant::bloom_available() const {
+  if (!gas_bomb_live()) return false;
+  const auto* bomb = dynamic_cast<const GasBomb*>(obj_from_name(gas_bomb_projectile));
+  const GasBombDefault* flight = bomb ? bomb->flight() : nullptr;
+  return flight && flight->current_tick > GasBombDefault::BLOOM_AVAILABLE_TICK && !flight->bloom_queued;
+}
+
 bool Mutant::shockwave_live() const {
   if (shockwave_projectile.empty()) return false;
   const sim::BaseObj* wave = obj_from_name(shockwave_projectile);
@@ -172,6 +248,16 @@ void Mutant::process_extra(const Variant& extra) {
   const Dictionary& options = extra.as_dictionary();
   if (const Variant* spike = options.find("spike_enabled"); spike && spike->is_bool() && !spike->as_bool())
     disable_spike();
+  if (const Variant* bloom = options.find("bloom"); bloom && bloom->is_bool() && bloom->as_bool()) {
+    const auto* bomb = dynamic_cast<const GasBomb*>(obj_from_name(gas_bomb_projectile));
+    if (GasBombDefault* flight = bomb ? bomb->flight() : nullptr) {
+      flight->bloom_queued = true;
+      bloomed_last_turn = true;
+    }
+  }
+  // A panel writes the direction with its toggle; a record without the toggle orders by direction alone.
+  if (const Variant* ordered = options.find("juke"); ordered && !(ordered->is_bool() && ordered->as_bool()))
+    return;
   const Variant* dir = options.find("juke_dir");
   if (!dir || !dir->is_dictionary()) return;
   const std::optional<std::int64_t> x = juke_part(dir->as_dictionary(), "x");
@@ -214,7 +300,8 @@ void Mutant::tick_juke() {
   const bool down = juke_dir_y > Fixed::zero();
   const bool up = juke_dir_y < Fixed::zero();
   Fixed speed = down ? DOWN_JUKE_SPEED : JUKE_SPEED;
-  if (dynamic_cast<const sim::Grab*>(current)) speed = speed * SLOW_STATE_JUKE_MODIFIER;
+  if (dynamic_cast<const sim::Grab*>(current) || dynamic_cast<const Swipe*>(current))
+    speed = speed * SLOW_STATE_JUKE_MODIFIER;
   if (combo_count > 0) {
     speed = speed * JUKE_COMBO_MODIFIER;
   } else {
@@ -250,6 +337,9 @@ void Mutant::on_got_push_blocked() {
 void Mutant::_on_hit_something(sim::BaseObj& object, sim::ObjectHitbox& hitbox) {
   Fighter::_on_hit_something(object, hitbox);
   if (dynamic_cast<sim::Fighter*>(&object)) start_projectile_invulnerability();
+  if (const auto* bubble = dynamic_cast<const AcidBubble*>(&object);
+      bubble && bubble->id == id && bubble->no_juke_pips)
+    return;
   add_juke_pip();
   bc_charge = true;
 }

@@ -4,10 +4,12 @@
 // The move states, the objects and the panels read and write the fields in MutantFields; this class
 // keeps the per-tick rules that tie them together.
 //
-// Turn options arrive in the action record's extra: "spike_enabled", "bloom" and "back_juke" (flags)
-// and "juke_dir" ({x, y}, each -1, 0 or 1, or none). They are declared once (extra_options) for the
-// panel, random play and the action check. A juke from a record is judged again where it is taken
-// (juke_allowed): one the mutant could not order from the panel is ignored, never free.
+// Turn options arrive in the action record's extra: "spike_enabled", "bloom", "juke" and "back_juke"
+// (flags) and "juke_dir" ({x, y}, each -1, 0 or 1, or none). They are declared once (extra_options)
+// for the panel, random play and the action check. A juke is ordered by a "juke_dir" with "juke" true
+// or absent: a panel always writes the direction, so its juke toggle says whether it counts. A juke
+// from a record is judged again where it is taken (juke_fault): one the mutant could not order from
+// the panel is ignored, never free.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +31,12 @@ class Mutant : public sim::Fighter, public MutantConstants, public MutantFields 
   static const sim::MoveOptions& extra_option_declaration();
 
   // ---- Fighter ----
+  void init() override;
+  bool extra_option_shown(const std::string& name) const override;
+  bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
+                            bool will_restart) const override;
+  std::uint16_t extra_option_directions(const std::string& name,
+                                        const sim::StateInterface* move) const override;
   bool is_in_install_super() const override;
   void launched_by(const sim::HitboxData& record) override;
   void on_parried() override;
@@ -56,7 +64,17 @@ class Mutant : public sim::Fighter, public MutantConstants, public MutantFields 
   std::int64_t juke_cost(std::int64_t x, std::int64_t y) const;
   // Whether the juke {x, y} may be ordered beside the queued action; empty when it may, else why not.
   std::string juke_fault(std::int64_t x, std::int64_t y) const;
+  // The same beside a chosen move (null: continuing the current state).
+  std::string juke_fault(std::int64_t x, std::int64_t y, const sim::StateInterface* chosen) const;
+  // Why no juke at all goes beside the chosen move, whatever its direction; empty when one may.
+  std::string juke_blocked(const sim::StateInterface* chosen) const;
   void disable_spike();
+  // The turn may cancel the live caustic spike.
+  bool spike_cancellable() const;
+  // The turn may bloom the live gas bomb.
+  bool bloom_available() const;
+  // A gas bomb of ours is out.
+  bool gas_bomb_live() const;
   // A shockwave of ours is out; a name left behind by an object that is gone counts as none.
   bool shockwave_live() const;
 

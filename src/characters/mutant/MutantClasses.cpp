@@ -1,14 +1,30 @@
 #include "characters/mutant/MutantClasses.h"
 
+#include "characters/mutant/AcidBubble.h"
+#include "characters/mutant/AcidSlashH.h"
+#include "characters/mutant/AcidSlashJ.h"
+#include "characters/mutant/AirSwipe.h"
 #include "characters/mutant/BeastState.h"
+#include "characters/mutant/BiteGrab.h"
+#include "characters/mutant/BiteThrow.h"
+#include "characters/mutant/CausticSpike.h"
+#include "characters/mutant/CausticSpikeState.h"
 #include "characters/mutant/CausticThorn.h"
+#include "characters/mutant/GasBomb.h"
+#include "characters/mutant/GasBombState.h"
 #include "characters/mutant/Mutant.h"
 #include "characters/mutant/MutantDashForward.h"
 #include "characters/mutant/MutantOffensiveBurst.h"
 #include "characters/mutant/MutantTaunt.h"
+#include "characters/mutant/MutantThrow.h"
+#include "characters/mutant/OverheadClaw.h"
+#include "characters/mutant/Poison.h"
+#include "characters/mutant/ProjectileGrab.h"
+#include "characters/mutant/Rebirth.h"
 #include "characters/mutant/Shockwave.h"
 #include "characters/mutant/ShockwaveState.h"
 #include "characters/mutant/SlopDash.h"
+#include "characters/mutant/Swipe.h"
 #include "characters/mutant/ThornBarrage.h"
 #include "engine/ClassRegistry.h"
 #include "sim/projectile/BaseProjectile.h"
@@ -18,6 +34,7 @@
 #include "sim/states/Dash.h"
 #include "sim/states/OffensiveBurst.h"
 #include "sim/states/Taunt.h"
+#include "sim/states/ThrowState.h"
 
 namespace characters::mutant {
 
@@ -68,15 +85,49 @@ void register_movement_states(engine::ClassRegistry& registry) {
   add_frame_method(taunt, 34, &MutantTaunt::_frame_34);
   add_frame_method(taunt, 44, &MutantTaunt::_frame_44);
   registry.add_class<MutantOffensiveBurst, sim::OffensiveBurst>("MutantOffensiveBurst");
+  auto vault = registry.add_class<ProjectileGrab, BeastState>("ProjectileGrab");
+  add_frame_method(vault, 0, &ProjectileGrab::_frame_0);
+  add_frame_method(vault, 5, &ProjectileGrab::_frame_5);
+  add_frame_method(vault, 14, &ProjectileGrab::_frame_14);
+  add_frame_method(vault, 16, &ProjectileGrab::_frame_16);
+  auto rise = registry.add_class<ProjectileGrabJump, sim::CharacterState>("ProjectileGrabJump");
+  add_frame_method(rise, 0, &ProjectileGrabJump::_frame_0);
+  add_frame_method(rise, 3, &ProjectileGrabJump::_frame_3);
+  auto rebirth = registry.add_class<Rebirth, BeastState>("Rebirth");
+  add_frame_method(rebirth, 0, &Rebirth::_frame_0);
+  add_frame_method(rebirth, 14, &Rebirth::_frame_14);
 }
 
 void register_objects(engine::ClassRegistry& registry) {
+  using sim::add_frame_method;
   registry.add_class<Shockwave, sim::BaseProjectile>("Shockwave");
   registry.add_class<ShockwaveDefault, sim::DefaultFireball>("ShockwaveDefault");
   registry.add_class<ShockwaveFizzleOut, sim::ObjectState>("ShockwaveFizzleOut");
   registry.add_class<CausticThorn, sim::BaseProjectile>("CausticThorn")
       .property("combo_scaling_disabled", &CausticThorn::combo_scaling_disabled);
   registry.add_class<CausticThornDefault, sim::DefaultFireball>("CausticThornDefault");
+  registry.add_class<CausticSpike, sim::BaseProjectile>("CausticSpike")
+      .property("can_cancel", &CausticSpike::can_cancel);
+  auto spike = registry.add_class<CausticSpikeDefault, sim::ObjectState>("CausticSpikeDefault");
+  add_frame_method(spike, 20, &CausticSpikeDefault::_frame_20);
+  add_frame_method(spike, 38, &CausticSpikeDefault::_frame_38);
+  registry.add_class<AcidBubble, sim::BaseProjectile>("AcidBubble")
+      .property("no_juke_pips", &AcidBubble::no_juke_pips)
+      .property("opponent_can_free_cancel", &AcidBubble::opponent_can_free_cancel);
+  registry.add_class<AcidBubbleDefault, sim::ObjectState>("AcidBubbleDefault")
+      .property("poison", &AcidBubbleDefault::poison);
+  registry.add_class<GasBombBubbleDefault, AcidBubbleDefault>("GasBombBubbleDefault");
+  registry.add_class<AcidBubblePop, sim::ObjectState>("AcidBubblePop");
+  registry.add_class<GasBomb, sim::BaseProjectile>("GasBomb");
+  registry.add_class<GasBombDefault, sim::ObjectState>("GasBombDefault")
+      .property("homing", &GasBombDefault::homing)
+      .property("bounces", &GasBombDefault::bounces)
+      .property("last_x_vel", &GasBombDefault::last_x_vel)
+      .property("last_y_vel", &GasBombDefault::last_y_vel)
+      .property("bloom_queued", &GasBombDefault::bloom_queued);
+  registry.add_class<Poison, sim::BaseProjectile>("Poison").property("spawn_acid_bubble_startup",
+                                                                     &Poison::spawn_acid_bubble_startup);
+  registry.add_class<PoisonDefault, sim::ObjectState>("PoisonDefault");
 }
 
 void register_projectile_moves(engine::ClassRegistry& registry) {
@@ -88,9 +139,31 @@ void register_projectile_moves(engine::ClassRegistry& registry) {
   add_frame_method(shockwave, 0, &ShockwaveState::_frame_0);
   add_frame_method(shockwave, 4, &ShockwaveState::_frame_4);
   add_frame_method(shockwave, 12, &ShockwaveState::_frame_12);
+  registry.add_class<GasBombState, BeastState>("GasBombState");
+  registry.add_class<CausticSpikeState, BeastState>("CausticSpikeState");
   auto thorns = registry.add_class<ThornBarrage, BeastState>("ThornBarrage");
   thorns.property("projectile", &ThornBarrage::projectile).property("air", &ThornBarrage::air);
   add_frame_method(thorns, 5, &ThornBarrage::_frame_5);
+}
+
+void register_attacks(engine::ClassRegistry& registry) {
+  using sim::add_frame_method;
+  registry.add_class<Swipe, BeastState>("Swipe");
+  registry.add_class<AirSwipe, BeastState>("AirSwipe");
+  auto claw = registry.add_class<OverheadClaw, BeastState>("OverheadClaw");
+  add_frame_method(claw, 4, &OverheadClaw::_frame_4);
+  add_frame_method(claw, 13, &OverheadClaw::_frame_13);
+  auto slash_h = registry.add_class<AcidSlashH, BeastState>("AcidSlashH");
+  add_frame_method(slash_h, 0, &AcidSlashH::_frame_0);
+  add_frame_method(slash_h, 10, &AcidSlashH::_frame_10);
+  auto slash_j = registry.add_class<AcidSlashJ, BeastState>("AcidSlashJ");
+  slash_j.property("up", &AcidSlashJ::up);
+  add_frame_method(slash_j, 9, &AcidSlashJ::_frame_9);
+  registry.add_class<BiteGrab, BeastState>("BiteGrab");
+  auto bite = registry.add_class<BiteThrow, sim::ThrowState>("BiteThrow");
+  add_frame_method(bite, 0, &BiteThrow::_frame_0);
+  auto mutant_throw = registry.add_class<MutantThrow, sim::ThrowState>("MutantThrow");
+  add_frame_method(mutant_throw, 1, &MutantThrow::_frame_1);
 }
 
 }  // namespace
@@ -101,6 +174,7 @@ void register_mutant_classes(engine::ClassRegistry& registry) {
   register_movement_states(registry);
   register_objects(registry);
   register_projectile_moves(registry);
+  register_attacks(registry);
 }
 
 }  // namespace characters::mutant

@@ -67,4 +67,128 @@ struct CausticThornConstants {
   static constexpr Fixed SWEEP_BACK = Fixed::from_text("10");
 };
 
+struct AcidBubbleConstants {
+  static constexpr Fixed KNOCKBACK_MULTIPLIER = Fixed::from_text("2.0");
+  static constexpr Fixed MAX_SPEED = Fixed::from_text("10.0");
+  // A poison bubble on ticks 11 to 14 goes back to tick 10 while the opponent is within 30; a bubble
+  // below 5 above the floor is put there and bounces up at a quarter of its fall.
+  static constexpr std::int64_t LINGER_FIRST_TICK = 11;
+  static constexpr std::int64_t LINGER_LAST_TICK = 14;
+  static constexpr std::int64_t LINGER_BACK_TICK = 10;
+  static constexpr Fixed LINGER_DISTANCE = Fixed::from_text("30");
+  static constexpr std::int64_t FLOOR_Y = -5;
+  static constexpr Fixed FLOOR_BOUNCE = Fixed::from_text("-0.25");
+};
+
+struct GasBombConstants {
+  static constexpr std::int64_t NUM_BUBBLES = 7;
+  static constexpr std::int64_t STRAIGHT_FRAMES = 20;
+  static constexpr Fixed HOMING_FORCE = Fixed::from_text("0.9");
+  static constexpr Fixed HOMING_DECEL = Fixed::from_text("0.85");
+  static constexpr Fixed MAX_HOMING_SPEED = Fixed::from_text("12");
+  static constexpr Fixed BLOOM_MIN_DISTANCE = Fixed::from_text("32");
+  // Bounces, the burst and homing: 2 bounces at 0.75 of the last speed; the burst at tick 180;
+  // homing from 115 away, bursting within it when heading toward the opponent (cosine above 0.707);
+  // bubbles leave at twice the bomb's unit velocity plus a draw of up to 1.15, each living 60 + k ticks.
+  static constexpr std::int64_t BOUNCES = 2;
+  static constexpr Fixed BOUNCE_KEEP = Fixed::from_text("0.75");
+  static constexpr std::int64_t BURST_TICK = 180;
+  static constexpr Fixed HOMING_DISTANCE = Fixed::from_text("115");
+  static constexpr Fixed HOMING_BURST_COSINE = Fixed::from_text("0.707");
+  static constexpr Fixed BUBBLE_BASE_SPEED = Fixed::from_text("2.0");
+  static constexpr Fixed BUBBLE_SPREAD = Fixed::from_text("1.15");
+  static constexpr std::int64_t BUBBLE_LENGTH = 60;
+  static constexpr std::int64_t BLOOM_AVAILABLE_TICK = 7;
+  static constexpr const char* BUBBLE_SCENE = "res://characters/mutant/projectiles/GasBombBubble";
+};
+
+struct PoisonConstants {
+  static constexpr std::int64_t NUM_ACID_BUBBLES = 1;
+  static constexpr Fixed ACID_BUBBLE_SPEED = Fixed::from_text("17");
+  static constexpr std::int64_t STARTUP = 16;
+  // The first bubble 36 ticks in; the poison lasts 360 object ticks (600 state ticks at most).
+  static constexpr std::int64_t FIRST_BUBBLE_STARTUP = 36;
+  static constexpr std::int64_t LIFETIME = 360;
+  static constexpr std::int64_t STATE_LIFETIME = 600;
+  static constexpr const char* BUBBLE_SCENE = "res://characters/mutant/projectiles/AcidBubble";
+};
+
+struct ProjectileGrabConstants {
+  static constexpr std::int64_t JUMP_FORCE = -10;
+  static constexpr Fixed JUMP_HORIZ_SPEED = Fixed::from_text("7.0");
+  static constexpr std::int64_t FIGHTER_JUMP_FORCE = -5;
+  static constexpr std::int64_t BASE_JUMP_FORCE = -5;
+  // Each later vault off the mutant's own objects in one airtime, and the push forward on the ground.
+  static constexpr Fixed VAULT_SCALE = Fixed::from_text("0.85");
+  static constexpr Fixed GROUND_PUSH = Fixed::from_text("5");
+};
+
+struct RebirthConstants {
+  static constexpr Fixed PULL_SPEED = Fixed::from_text("1.5");
+  static constexpr std::int64_t REGEN = 25;
+};
+
+struct AirSwipeConstants {
+  static constexpr Fixed HIT_LIFT = Fixed::from_text("-7");
+};
+
+struct OverheadClawConstants {
+  // 3 units forward on each of ticks 5 to 11.
+  static constexpr std::int64_t CREEP = 3;
+  static constexpr std::int64_t CREEP_FIRST_TICK = 5;
+  static constexpr std::int64_t CREEP_LAST_TICK = 11;
+};
+
+struct AcidSlashHConstants {
+  static constexpr Fixed FORCE_SPEED = Fixed::from_text("10");
+};
+
+struct AcidSlashJConstants {
+  static constexpr Fixed FORWARD_X_FORCE = Fixed::from_text("13");
+  static constexpr Fixed FORWARD_Y_FORCE = Fixed::from_text("-13");
+  static constexpr Fixed UP_X_FORCE = Fixed::from_text("5");
+  static constexpr Fixed UP_Y_FORCE = Fixed::from_text("-16");
+  static constexpr Fixed AIR_MODIFIER = Fixed::from_text("0.75");
+  static constexpr Fixed GROUND_MODIFIER = Fixed::from_text("0.85");
+};
+
+struct BiteGrabConstants {
+  static constexpr Fixed MOVE_X = Fixed::from_text("2.0");
+  static constexpr std::int64_t BACK_LAG = 5;
+  // It creeps while its tick is below 13.
+  static constexpr std::int64_t CREEP_TICKS = 13;
+};
+
+struct BiteThrowConstants {
+  // The least proration of a combo after the bite.
+  static constexpr std::int64_t BITE_PRORATION = 3;
+};
+
+struct MutantThrowConstants {
+  // Out of a neutral juke.
+  static constexpr std::int64_t JUKE_THROW_LENGTH = 21;
+  static constexpr std::int64_t JUKE_THROW_GROUNDED_FRAMES = 3;
+};
+
+struct CausticSpikeConstants {
+  // The angle facing left is pi to six decimals; the spike turns 0.2 of the way to its aim a tick
+  // and settles with friction 0.14 on frame 20.
+  static constexpr Fixed LEFT_ANGLE = Fixed::from_text("3.141593");
+  static constexpr Fixed TURN_SHARE = Fixed::from_text("0.2");
+  static constexpr Fixed SETTLE_FRICTION = Fixed::from_text("0.14");
+};
+
+struct CausticSpikeStateConstants {
+  static constexpr Fixed PUSH = Fixed::from_text("10.0");
+  static constexpr Fixed EXTRA_FORCE = Fixed::from_text("9.0");
+  // A ground combo lags 4 ticks; an air combo skips from tick 1 to 5 and is interruptible on 18.
+  static constexpr std::int64_t COMBO_LAG = 4;
+  static constexpr std::int64_t AIR_SKIP_TO = 5;
+  static constexpr std::int64_t AIR_INTERRUPT_TICK = 18;
+};
+
+struct GasBombStateConstants {
+  static constexpr Fixed FORCE = Fixed::from_text("19");
+};
+
 }  // namespace characters::mutant

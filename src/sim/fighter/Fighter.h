@@ -172,6 +172,12 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
   // The value a declared option opens the turn with, when the fighter holds one (a toggle that
   // stays on from turn to turn); nil: the option's declared default.
   virtual engine::Variant extra_option_value(const std::string& /*name*/) const { return {}; }
+  // Which directions a Direction option offers with the selected move: bit (y + 1) * 3 + (x + 1) for
+  // {x, y} in screen terms; a panel disables the others.
+  virtual std::uint16_t extra_option_directions(const std::string& /*name*/,
+                                                const StateInterface* /*move*/) const {
+    return 0x1ff;
+  }
   // Whether the feint may go with the selected move and these option values.
   virtual bool extra_allows_feint(const StateInterface* /*move*/,
                                   const engine::Dictionary& /*values*/) const {

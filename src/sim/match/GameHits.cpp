@@ -364,7 +364,8 @@ void Game::collect_fighter_object_contacts(HitRound& round, BaseObj& object,
                                            const std::vector<ObjectHitbox*>& own_boxes) {
   const ProjectileFields& rules = projectile_fields(object);
   for (Fighter* fighter : {&round.first, &round.second}) {
-    if (object.id == fighter->id && !object.damages_own_team) continue;
+    const bool own = object.id == fighter->id && !object.damages_own_team;
+    if (own && !rules.hit_by_own_melee) continue;
     if (object.hurtbox) {
       const std::vector<ObjectHitbox*>& melee =
           fighter == &round.first ? round.first_boxes : round.second_boxes;
@@ -374,6 +375,7 @@ void Game::collect_fighter_object_contacts(HitRound& round, BaseObj& object,
         }
       }
     }
+    if (own) continue;
     if (fighter->projectile_invulnerable) {
       if (rules.immunity_susceptible) continue;
       if (fighter->roll_projectile_invulnerable && rules.roll_immunity_susceptible) continue;

@@ -24,6 +24,7 @@ void register_base_projectile(engine::ClassRegistry& registry) {
       .property("movable", &BaseProjectile::movable)
       .property("can_be_hit_by_melee", &BaseProjectile::can_be_hit_by_melee)
       .property("hit_by_self_projectiles", &BaseProjectile::hit_by_self_projectiles)
+      .property("hit_by_own_melee", &BaseProjectile::hit_by_own_melee)
       .property("hit_cancel_on_hit", &BaseProjectile::hit_cancel_on_hit)
       .property("free_cancel_on_hit", &BaseProjectile::free_cancel_on_hit)
       .property("apply_hitlag_when_hit_by_melee", &BaseProjectile::apply_hitlag_when_hit_by_melee)

@@ -17,6 +17,8 @@ struct ProjectileFields {
   bool movable = true;
   bool can_be_hit_by_melee = false;
   bool hit_by_self_projectiles = false;
+  // Its own fighter's attacks and detect boxes reach it (its own boxes still spare that fighter).
+  bool hit_by_own_melee = false;
   bool hit_cancel_on_hit = false;
   bool free_cancel_on_hit = false;
   bool apply_hitlag_when_hit_by_melee = true;
