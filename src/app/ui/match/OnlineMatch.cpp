@@ -179,6 +179,8 @@ void OnlineMatch::start_match(engine::Dictionary data) {
     chat_->raise();
   }
   engine::log_info(LOG, "match starting as side " + std::to_string(network_->player_id));
+  // The next frame binds the new match, even one built where the last one was.
+  bound_ = nullptr;
   scene_._on_match_ready(data);
 }
 

@@ -309,14 +309,14 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
     EXPECT_FALSE(m->online->post_game_buttons()->isVisible());
     EXPECT_FALSE(m->net().rematch_menu);
   }
-  sim::Game* old_host = host_->game();
-  sim::Game* old_guest = guest_->game();
   const engine::JsonResult data = engine::parse_json(MATCH);
   ASSERT_TRUE(data);
   host_->online->start_as_host(engine::keys_to_ints(data->as_dictionary()));
-  ASSERT_TRUE(run_until(
-      [&] { return host_->game() != old_host && guest_->game() != old_guest && turn_open_on_both(); }));
-  EXPECT_FALSE(host_->game()->game_finished);
+  // A new match (it may take the old one's place in memory): unfinished and at its first turn.
+  ASSERT_TRUE(run_until([&] {
+    return !host_->game()->game_finished && !guest_->game()->game_finished && turn_open_on_both();
+  }));
+  for (Machine* m : {host_.get(), guest_.get()}) EXPECT_EQ(m->online->bound_game(), m->game());
   ASSERT_TRUE(side(1).scene->action_panel(1)->on_action_submitted("DashForward"));
   ASSERT_TRUE(side(2).scene->action_panel(2)->on_action_submitted("DashBackward"));
   const std::int64_t tick = host_->game()->current_tick;
