@@ -46,7 +46,9 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     menus_->hide_main_menu();
     lobby_->show_lobby();
   });
-  connect(lobby_, &NetworkLobby::game_begun, this, [select] { select->init(true); });
+  // Both sides are known: the host opens the character select on both machines (and again at a rematch).
+  connect(lobby_, &NetworkLobby::game_begun, this, [this] { online_->network().begin_game(); });
+  connect(online_, &OnlineMatch::character_select_requested, this, [select] { select->init(true); });
   connect(lobby_, &NetworkLobby::joined, online_, &OnlineMatch::wait_for_host);
   // The kept select outlives this scene's UI layer; the connection goes with the layer.
   connect(select, &CharacterSelect::opened, scene_->ui_layer(), &UILayer::reset_ui);

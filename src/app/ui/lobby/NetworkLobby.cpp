@@ -48,6 +48,7 @@ std::int64_t port_of(const QString& text) {
 NetworkLobby::NetworkLobby(Global& global, net::Network& network, UIManager* ui, QWidget* parent)
     : QWidget(parent), global_(global), network_(network) {
   setObjectName("DirectConnectLobby");
+  rematch_menu = [this] { return network_.rematch_menu; };
   setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet("#DirectConnectLobby { background-color: #191c24; }");
@@ -229,7 +230,7 @@ void NetworkLobby::refresh_player_list() {
   std::vector<std::string> names = network_.get_player_list();
   std::sort(names.begin(), names.end());
   player_list_->clear();
-  for (const std::string& name : names) player_list_->addItem(QString::fromStdString(name));
+  for (const std::string& name : names) player_list_->addItem(QString::fromStdString(name_filter(name)));
   const bool was_enabled = start_button_->isEnabled();
   const bool enabled = names.size() > 1 && !(network_.direct_connect && !network_.is_host());
   start_button_->setEnabled(enabled);

@@ -4,13 +4,16 @@
 // its signals; the screen polls nothing itself.
 //
 // Only the direct mode exists: the relay mode (room list, room codes, server selector) needs the
-// relay client. The word filter is the name_filter hook until the session has one.
+// relay client. Names pass the word filter: the own one before it is used or saved, the peer's as
+// the list shows it (the session keeps a peer's name as it came).
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include <QWidget>
+
+#include "net/ProfanityFilter.h"
 
 class QLabel;
 class QLineEdit;
@@ -36,10 +39,12 @@ class NetworkLobby : public QWidget {
 
   bool direct_connect = true;
   bool showing = false;
-  // The rematch menu of a finished match is up (the session's, once it has one).
-  std::function<bool()> rematch_menu = [] { return false; };
-  // Filters a player name before it is used or saved.
-  std::function<std::string(const std::string&)> name_filter = [](const std::string& name) { return name; };
+  // The rematch menu of a finished match is up (the session's flag, which the online match sets).
+  std::function<bool()> rematch_menu;
+  // Masks listed words in a player name before it is used, saved or shown.
+  std::function<std::string(const std::string&)> name_filter = [](const std::string& name) {
+    return net::ProfanityFilter::filter(name);
+  };
 
   void show_lobby();
   void _on_host_pressed();

@@ -2,16 +2,21 @@
 
 #include <cmath>
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include "app/panel/ActionPanel.h"
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
+#include "app/ui/chat/ChatWindow.h"
+#include "app/ui/hud/ResimRequestScreen.h"
 #include "app/ui/match/UILayer.h"
 #include "engine/Log.h"
 #include "net/Network.h"
+#include "net/ProfanityFilter.h"
 #include "sim/match/Game.h"
 
 namespace app {
@@ -37,6 +42,22 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
     message_->setGeometry(0, 150, Global::RESOLUTION_WIDTH, 40);
     message_->setStyleSheet("font-size: 16px; color: #ff5a5a; background-color: rgba(0, 0, 0, 160);");
     message_->hide();
+    chat_ = new ChatWindow(*network_, layer->parentWidget());
+    chat_->setGeometry(Global::RESOLUTION_WIDTH - 250, 40, 240, 180);
+    post_game_ = new QWidget(layer->parentWidget());
+    post_game_->setObjectName("PostGameButtons");
+    post_game_->setGeometry(Global::RESOLUTION_WIDTH / 2 - 60, 200, 120, 32);
+    auto* box = new QHBoxLayout(post_game_);
+    box->setContentsMargins(0, 0, 0, 0);
+    rematch_button_ = new QPushButton("rematch", post_game_);
+    rematch_button_->setObjectName("RematchButton");
+    box->addWidget(rematch_button_);
+    post_game_->hide();
+    connect(rematch_button_, &QPushButton::clicked, this, [this] {
+      rematch_button_->setEnabled(false);
+      network_->request_rematch();
+    });
+    connect(scene_.ui_layer(), &UILayer::match_ended, this, &OnlineMatch::on_match_ended);
   }
 
   // The session may outlive this object (tests hold it): handlers check that it is still there.
@@ -71,6 +92,24 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
   net.game_error.connect([self](const std::string& what) {
     if (self) self->on_session_error(what);
   });
+  // The opponent's resync request opens the prompt, whose answer goes back through the session.
+  if (ResimRequestScreen* prompt = scene_.resim_request_screen()) {
+    std::weak_ptr<net::Network> weak = network_;
+    prompt->answer_resim_request = [weak](bool accept) {
+      if (auto session = weak.lock()) session->answer_resim_request(accept);
+    };
+  }
+  net.resim_requested.connect([self] {
+    if (!self || !self->bound_) return;
+    if (ResimRequestScreen* prompt = self->scene_.resim_request_screen()) prompt->_on_resim_requested();
+  });
+  net.start_game.connect([self] {
+    if (self) self->on_start_game();
+  });
+  // The forfeit runs on both machines: the session's message reaches the peer and this match.
+  forfeit_hook = [self] {
+    if (self) self->network_->forfeit();
+  };
   // Only the own side's panel speaks for this machine.
   for (std::int64_t side = 1; side <= 2; ++side) {
     ActionPanel* panel = scene_.action_panel(side);
@@ -103,8 +142,9 @@ void OnlineMatch::start_as_host(engine::Dictionary match_data) {
   engine::Dictionary data = match_data.duplicate(true);
   data.set("singleplayer", false);
   engine::Dictionary users;
-  users.set("p1", network_->pid_to_username(1));
-  users.set("p2", network_->pid_to_username(2));
+  // The session keeps the peer's name as it came: both machines show the masked one.
+  users.set("p1", net::ProfanityFilter::filter(network_->pid_to_username(1)));
+  users.set("p2", net::ProfanityFilter::filter(network_->pid_to_username(2)));
   data.set("user_data", users);
   // The session runs the call here too, so both machines start from the same record.
   network_->rpc_("send_match_data", {data});
@@ -133,7 +173,14 @@ void OnlineMatch::start_match(engine::Dictionary data) {
     if (forfeit_hook) forfeit_hook();
   };
   reported_ = false;
+  show_rematch_menu(false);
+  if (chat_) {
+    chat_->show();
+    chat_->raise();
+  }
   engine::log_info(LOG, "match starting as side " + std::to_string(network_->player_id));
+  // The next frame binds the new match, even one built where the last one was.
+  bound_ = nullptr;
   scene_._on_match_ready(data);
 }
 
@@ -182,6 +229,34 @@ void OnlineMatch::begin_turn() {
   network_->rpc_("end_turn_simulation", {game.current_tick, network_->player_id});
 }
 
+void OnlineMatch::request_resync() {
+  if (!bound_ || !network_->multiplayer_active || network_->undo) return;
+  network_->send_chat(std::string(net::RESYNC_ASK_LINE));
+  network_->request_softlock_fix();
+}
+
+void OnlineMatch::show_rematch_menu(bool shown) {
+  network_->rematch_menu = shown;
+  scene_.ui_layer()->network.rematch_menu = shown;
+  if (!post_game_) return;
+  rematch_button_->setEnabled(true);
+  post_game_->setVisible(shown);
+  if (shown) post_game_->raise();
+}
+
+void OnlineMatch::on_match_ended() {
+  if (bound_ && network_->multiplayer_active && return_in_ < 0.0) show_rematch_menu(true);
+}
+
+void OnlineMatch::on_start_game() {
+  show_rematch_menu(false);
+  if (network_->is_host()) {
+    Q_EMIT character_select_requested();
+    return;
+  }
+  wait_for_host();
+}
+
 void OnlineMatch::on_session_error(const std::string& what) {
   if (!bound_ || return_in_ >= 0.0) return;
   engine::log_warning(LOG, "the match stops: " + what);
@@ -194,6 +269,8 @@ void OnlineMatch::on_session_error(const std::string& what) {
     message_->raise();
   }
   return_in_ = RETURN_DELAY_SECONDS;
+  // No rematch with a session that is gone; the flag stays for the lobby, which shows no error then.
+  if (post_game_) post_game_->hide();
   Q_EMIT session_ended(QString::fromStdString(what));
 }
 

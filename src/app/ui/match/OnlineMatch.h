@@ -7,8 +7,15 @@
 // Clocks go with each lock-in. A session error during a match (a departure, a refused action) stops
 // the match, shows its text and, after a moment, returns to the menus.
 //
-// Not here yet, as they come with the session's match messages: the character select on both sides,
-// forfeit, rematch, chat, undo and resynchronisation (forfeit_hook is their call point for forfeit).
+// Around the turns: the forfeit goes to both machines; the chat window shows the session's chat and
+// sends the typed lines and emotes; at the end the rematch button asks for a rematch, and once both
+// sides asked the host opens the character select again on both machines (start_game): the host's
+// select chooses the match (character_select_requested), the guest waits for its match data.
+//
+// Resynchronisation: request_resync asks the opponent (with the chat line "-- wants to resync."), whose
+// resync prompt answers through the session.
+//
+// Not here yet: the character select on both sides and the rebuild of a resynchronised match.
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +29,9 @@
 #include "engine/Variant.h"
 
 class QLabel;
+class QPushButton;
 class QTimer;
+class QWidget;
 
 namespace net {
 class Network;
@@ -34,6 +43,7 @@ class Game;
 
 namespace app {
 
+class ChatWindow;
 class Global;
 class MainScene;
 
@@ -58,16 +68,23 @@ class OnlineMatch : public QObject {
   // Once a frame (the timer calls it while the session is active): polls the session, binds a new
   // match, reports a turn that opened, counts down to the return after an error.
   void frame(double delta_seconds);
+  // Asks the opponent to resynchronise both matches; nothing while one is under way.
+  void request_resync();
   // Starts or stops the frame timer (tests step frame() by hand).
   void set_timer_enabled(bool on);
   sim::Game* bound_game() const { return bound_; }
   QLabel* message_label() const { return message_; }
-  // Sends this side's forfeit (the session's match messages).
+  ChatWindow* chat_window() const { return chat_; }
+  QWidget* post_game_buttons() const { return post_game_; }
+  QPushButton* rematch_button() const { return rematch_button_; }
+  // Sends this side's forfeit to both machines (the session's match messages).
   std::function<void()> forfeit_hook;
 
  Q_SIGNALS:
   // The session ended during a match; the menus come back after RETURN_DELAY_SECONDS.
   void session_ended(const QString& message);
+  // The host's character select opens (the session's start_game on the host).
+  void character_select_requested();
 
  private:
   void bind(sim::Game* game);
@@ -75,12 +92,18 @@ class OnlineMatch : public QObject {
   void on_session_error(const std::string& what);
   void start_match(engine::Dictionary data);
   bool ui_online() const;
+  void on_match_ended();
+  void on_start_game();
+  void show_rematch_menu(bool shown);
 
   Global& global_;
   MainScene& scene_;
   std::shared_ptr<net::Network> network_;
   QPointer<QTimer> timer_;
   QLabel* message_ = nullptr;
+  ChatWindow* chat_ = nullptr;
+  QWidget* post_game_ = nullptr;
+  QPushButton* rematch_button_ = nullptr;
   sim::Game* bound_ = nullptr;
   bool hosting_ = false;
   bool waiting_for_host_ = false;

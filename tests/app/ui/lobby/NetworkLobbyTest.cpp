@@ -11,6 +11,8 @@
 #include <QUdpSocket>
 #include <QWidget>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -20,7 +22,9 @@
 #include "app/shell/Global.h"
 #include "app/ui/PointerInput.h"
 #include "app/ui/lobby/NetworkLobby.h"
+#include "net/MemoryLink.h"
 #include "net/Network.h"
+#include "net/ProfanityFilter.h"
 #include "net/direct/DirectLink.h"
 
 namespace app::test {
@@ -140,6 +144,37 @@ TEST_F(NetworkLobbyTest, AHostAndAGuestSeeEachOtherAndOnlyTheHostStarts) {
   ASSERT_TRUE(
       pump({host.get(), guest.get()}, [&] { return begun.count() == 1 && guest->network.ids_synced; }));
   EXPECT_NE(host->network.player_id, guest->network.player_id);
+}
+
+// A name that passed the word filter: its length kept, the listed word gone.
+bool masked(const std::string& shown, const std::string& raw, const std::string& word) {
+  std::string lower = shown;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return shown.size() == raw.size() && lower.find(word) == std::string::npos;
+}
+
+TEST_F(NetworkLobbyTest, NamesPassTheWordFilterWhereverTheyAppear) {
+  const std::string word = net::ProfanityFilter::arr_bad().front();
+  // A peer whose session sends its name as typed: the list shows it masked.
+  auto host = side("host");
+  auto guest = side("guest");
+  auto [host_link, guest_link] = net::MemoryLink::make_pair(7);
+  host->network.open_link(std::move(host_link), "Zed");
+  guest->network.open_link(std::move(guest_link), "x" + word);
+  ASSERT_TRUE(pump({host.get(), guest.get()}, [&] { return names(host->lobby->player_list()).size() == 2; }));
+  const std::vector<std::string> listed = names(host->lobby->player_list());
+  EXPECT_EQ(listed[0], "Zed");
+  EXPECT_TRUE(masked(listed[1], "x" + word, word)) << listed[1];
+
+  // The own typed name: the session's and the saved one are masked alike.
+  auto typed = side("typed");
+  typed->lobby->name_edit()->setText(QString::fromStdString(word + "y"));
+  typed->lobby->port_edit()->setText("0");
+  typed->lobby->_on_host_pressed();
+  ASSERT_TRUE(typed->network.multiplayer_active);
+  EXPECT_TRUE(masked(typed->network.player_name, word + "y", word)) << typed->network.player_name;
+  EXPECT_TRUE(masked(typed->global.custom_name, word + "y", word)) << typed->global.custom_name;
+  EXPECT_EQ(typed->global.get_player_data().get("username"), engine::Variant(typed->global.custom_name));
 }
 
 TEST_F(NetworkLobbyTest, FailuresShowTheirTextAndLeaveTheScreenUsable) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,6 +21,8 @@
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/PointerInput.h"
+#include "app/ui/chat/ChatWindow.h"
+#include "app/ui/hud/ResimRequestScreen.h"
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/UILayer.h"
@@ -27,6 +30,7 @@
 #include "engine/Log.h"
 #include "net/MemoryLink.h"
 #include "net/Network.h"
+#include "net/ProfanityFilter.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
@@ -180,6 +184,171 @@ TEST_F(ChessOnlineMatchTest, TheOwnClockGoesToThePeerAtTheLockIn) {
   ASSERT_TRUE(run_until([&] { return synced.count() > 0; }, 200));
   EXPECT_FALSE(second.ui().timer_bar(1)->isVisible());
   EXPECT_TRUE(second.ui().clocks().clock(1).paused);
+}
+
+// Either side's forfeit button gives up that side on both machines, and both matches end alike.
+class ForfeitTest : public OnlineMatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ForfeitTest, EndsBothMatchesForTheSideThatGaveUp) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  Machine& quitter = GetParam() ? *guest_ : *host_;
+  const std::int64_t side_out = quitter.net().player_id;
+  quitter.ui()._on_forfeit_button_pressed();
+  ASSERT_TRUE(run_until([&] { return host_->game()->game_finished && guest_->game()->game_finished; }));
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    EXPECT_TRUE(m->game()->forfeit_flag);
+    EXPECT_EQ(m->game()->forfeit_player_id, side_out);
+    EXPECT_EQ(m->game()->get_winner(), net::Network::opponent_player_id(side_out));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSide, ForfeitTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Guest" : "Host"; });
+
+// A line typed on the guest: a chat line on both machines (escaped, masked, never a tag), an emote over
+// the guest's fighter on both, or refused when the session could not carry it.
+TEST_F(OnlineMatchTest, TypedLinesReachBothChatsOrBothFighters) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  const std::string word = net::ProfanityFilter::arr_bad().front();
+  const std::int64_t guest_side = guest_->net().player_id;
+  struct Case {
+    std::string typed;
+    std::string line;   // the last line of both logs afterwards, "" for no new line
+    std::string emote;  // what the guest's fighter shows on both machines, "" for none
+  };
+  const Case cases[] = {
+      {"  gg  ", "<Bo> gg", ""},
+      {"<b>bold</b> [color=red]x[/color]", "<Bo> <b>bold</b> [color=red]x[/color]", ""},
+      {"a " + word, "", ""},
+      {"/em hi /em there", "", "there"},
+      {"/em1 hello", "<Bo> /em1 hello", ""},
+      {"   ", "", ""},
+      {std::string(net::MAX_CHAT_MESSAGE_BYTES + 1, 'z'), "", ""},
+  };
+  for (Machine* m : {host_.get(), guest_.get()}) ASSERT_TRUE(m->online->chat_window()->isVisible());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const QString host_before = host_->online->chat_window()->plain_text();
+    const QString guest_before = guest_->online->chat_window()->plain_text();
+    const std::int64_t serial = host_->game()->get_player(guest_side)->view.emote_serial;
+    QLineEdit* input = guest_->online->chat_window()->input();
+    input->setText(QString::fromStdString(c.typed));
+    Q_EMIT input->returnPressed();
+    for (int i = 0; i < 10; ++i) {
+      host_->frame();
+      guest_->frame();
+    }
+    const bool too_long = c.typed.size() > net::MAX_CHAT_MESSAGE_BYTES;
+    const bool sent = !too_long && !QString::fromStdString(c.typed).trimmed().isEmpty();
+    // A line the session would refuse stays in the input with the notice.
+    EXPECT_EQ(input->text().isEmpty(), sent);
+    EXPECT_EQ(guest_->online->chat_window()->notice()->isVisible(), too_long);
+    for (Machine* m : {host_.get(), guest_.get()}) {
+      const QString log = m->online->chat_window()->plain_text();
+      const QString before = m == host_.get() ? host_before : guest_before;
+      if (c.typed.starts_with("a ")) {
+        // The listed word arrives masked, its length kept.
+        const QString last = log.split('\n').back();
+        EXPECT_TRUE(last.startsWith("<Bo> a ")) << last.toStdString();
+        EXPECT_EQ(last.size(), static_cast<qsizetype>(7 + word.size()));
+        EXPECT_FALSE(last.toLower().contains(QString::fromStdString(word))) << last.toStdString();
+      } else if (c.line.empty()) {
+        EXPECT_EQ(log, before);
+      } else {
+        EXPECT_TRUE(log.endsWith(QString::fromStdString(c.line))) << log.toStdString();
+      }
+      const sim::Fighter* fighter = m->game()->get_player(guest_side);
+      if (!c.emote.empty()) {
+        EXPECT_EQ(fighter->view.emote_text, c.emote);
+      }
+      EXPECT_EQ(fighter->view.emote_serial, serial + (c.emote.empty() ? 0 : 1));
+    }
+  }
+}
+
+// The chat draws what it keeps: the oldest lines go, and the session's errors show as error lines.
+TEST_F(OnlineMatchTest, TheChatLogIsCappedAndShowsSessionErrors) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  ChatWindow& chat = *host_->online->chat_window();
+  for (int i = 0; i < ChatWindow::MAX_LINES + 20; ++i)
+    chat.on_chat_message_received(1, "line " + std::to_string(i));
+  const QStringList rows = chat.plain_text().split('\n');
+  ASSERT_EQ(rows.size(), ChatWindow::MAX_LINES);
+  EXPECT_TRUE(rows.front().endsWith("line 20"));
+  EXPECT_TRUE(rows.back().endsWith("line " + QString::number(ChatWindow::MAX_LINES + 19)));
+  guest_link_->drop();
+  for (int i = 0; i < 3; ++i) host_->frame();
+  EXPECT_TRUE(chat.plain_text().endsWith(":: Player Bo disconnected")) << chat.plain_text().toStdString();
+}
+
+// After a forfeit ends the match, both sides' rematch requests open the host's character select and
+// the guest waits; the host's new match data starts the next match on both machines.
+TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  guest_->ui()._on_forfeit_button_pressed();
+  ASSERT_TRUE(run_until([&] {
+    return host_->online->post_game_buttons()->isVisible() &&
+           guest_->online->post_game_buttons()->isVisible();
+  }));
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    EXPECT_TRUE(m->net().rematch_menu);
+    EXPECT_TRUE(m->lobby->rematch_menu());
+  }
+  QSignalSpy select(host_->online, &OnlineMatch::character_select_requested);
+  // The guest alone asks: nothing restarts.
+  guest_->online->rematch_button()->click();
+  EXPECT_FALSE(guest_->online->rematch_button()->isEnabled());
+  for (int i = 0; i < 20; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  EXPECT_EQ(select.count(), 0);
+  host_->online->rematch_button()->click();
+  ASSERT_TRUE(run_until([&] { return select.count() == 1 && guest_->net().character_select_open; }));
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    EXPECT_FALSE(m->online->post_game_buttons()->isVisible());
+    EXPECT_FALSE(m->net().rematch_menu);
+  }
+  const engine::JsonResult data = engine::parse_json(MATCH);
+  ASSERT_TRUE(data);
+  host_->online->start_as_host(engine::keys_to_ints(data->as_dictionary()));
+  // A new match (it may take the old one's place in memory): unfinished and at its first turn.
+  ASSERT_TRUE(run_until([&] {
+    return !host_->game()->game_finished && !guest_->game()->game_finished && turn_open_on_both();
+  }));
+  for (Machine* m : {host_.get(), guest_.get()}) EXPECT_EQ(m->online->bound_game(), m->game());
+  ASSERT_TRUE(side(1).scene->action_panel(1)->on_action_submitted("DashForward"));
+  ASSERT_TRUE(side(2).scene->action_panel(2)->on_action_submitted("DashBackward"));
+  const std::int64_t tick = host_->game()->current_tick;
+  ASSERT_TRUE(
+      run_until([&] { return host_->game()->current_tick > tick && guest_->game()->current_tick > tick; }));
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  EXPECT_EQ(sim::match_state_hash(*host_->game()), sim::match_state_hash(*guest_->game()));
+}
+
+// A resync request opens the opponent's prompt; its refusal closes it and both chats say so.
+TEST_F(OnlineMatchTest, AResyncRequestIsAskedAndRefusedThroughThePrompt) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  ResimRequestScreen* prompt = guest_->scene->resim_request_screen();
+  ASSERT_FALSE(prompt->isVisible());
+  host_->online->request_resync();
+  ASSERT_TRUE(run_until([&] { return prompt->isVisible(); }, 100));
+  EXPECT_FALSE(host_->scene->resim_request_screen()->isVisible());
+  prompt->no_button()->click();
+  EXPECT_FALSE(prompt->isVisible());
+  ASSERT_TRUE(run_until(
+      [&] {
+        return host_->online->chat_window()->plain_text().contains(
+            QString::fromUtf8(net::RESYNC_DENY_LINE.data(), net::RESYNC_DENY_LINE.size()));
+      },
+      100));
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    const QString log = m->online->chat_window()->plain_text();
+    EXPECT_TRUE(log.startsWith("<Ana> -- wants to resync.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("denied resync request.")) << log.toStdString();
+  }
+  // The matches go on as before.
+  EXPECT_TRUE(turn_open_on_both());
 }
 
 // Each side vanishing in turn: the one left behind says who went, stops, and goes back to the menus.
