@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "app/panel/EightWay.h"
 #include "app/panel/MoveDataPanel.h"
 #include "app/panel/XYPlot.h"
 #include "engine/Log.h"
@@ -111,11 +112,22 @@ void PlayerExtra::update_selected_move(const sim::CharacterState* move) {
   can_feint = true;
   selected_move_ = move;
   if (!fighter_) return;
-  for (DataWidget* w : widgets_)
-    w->setEnabled(
-        fighter_->extra_option_enabled(w->objectName().toStdString(), move, selected_move_will_restart));
+  for (DataWidget* w : widgets_) {
+    const std::string name = w->objectName().toStdString();
+    w->setEnabled(fighter_->extra_option_enabled(name, move, selected_move_will_restart));
+    if (auto* selector = qobject_cast<EightWay*>(w)) offer_directions(*selector, move);
+  }
   apply_visibility();
   can_feint = fighter_->extra_allows_feint(move, get_extra());
+}
+
+void PlayerExtra::offer_directions(EightWay& selector, const sim::CharacterState* move) {
+  // The selector is not turned to face the opponent, so its buttons are the record's own directions.
+  const std::uint16_t offered = fighter_->extra_option_directions(selector.objectName().toStdString(), move);
+  for (std::size_t i = 0; i < EightWay::NAMES.size(); ++i)
+    selector.set_flag(EightWay::NAMES[i], (offered >> i) & 1u);
+  const std::string chosen = selector.get_dir_name();
+  if (!chosen.empty() && !selector.flag(chosen)) selector.set_sensible_default(chosen, false);
 }
 
 DataWidget* PlayerExtra::widget(const QString& name) const {

@@ -23,6 +23,8 @@ class Fighter;
 
 namespace app {
 
+class EightWay;
+
 class PlayerExtra : public QWidget {
   Q_OBJECT
 
@@ -57,6 +59,9 @@ class PlayerExtra : public QWidget {
   void build();
   // Shows each widget the fighter offers this turn whose toggle (if it follows one) is pressed.
   void apply_visibility();
+  // Enables the directions of a selector the fighter offers with the move; a choice no longer
+  // offered moves to the nearest one that is.
+  void offer_directions(EightWay& selector, const sim::CharacterState* move);
   const sim::Fighter* fighter_ = nullptr;
   // Per widget: offered this turn (from the last show_options).
   std::vector<bool> offered_;

@@ -1,0 +1,109 @@
+// The mutant's juke selector in its extra-options panel on a real match: only the jukes the pips pay
+// for can be chosen, and a choice that can no longer be paid moves to one that can.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/panel/ActionPanel.h"
+#include "app/panel/EightWay.h"
+#include "app/panel/PlayerExtra.h"
+#include "characters/CharacterClasses.h"
+#include "characters/mutant/Mutant.h"
+#include "engine/ClassRegistry.h"
+#include "engine/ResourceTree.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneTree.h"
+#include "sim/match/FrameDriver.h"
+#include "sim/match/Game.h"
+#include "sim/replay/ReplayManager.h"
+
+namespace app {
+namespace {
+
+class MutantPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto match = std::make_unique<sim::Game>("Game");
+    match->scene_loader = &loader_;
+    match->replay_manager = &replays_;
+    game_ = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
+    engine::Dictionary chars;
+    chars.set(1, engine::Dictionary{{"name", "Mutant"}});
+    chars.set(2, engine::Dictionary{{"name", "Mutant"}});
+    const sim::GameStartResult started = game_->start_game(
+        true, engine::Dictionary{{"selected_characters", chars}, {"seed", 1}, {"stage_width", 1100}});
+    ASSERT_TRUE(started.ok()) << started.error();
+    for (int i = 0; i < 2000 && !(game_->p1_turn && game_->p2_turn); ++i) {
+      driver_.physics_frame(*game_);
+      tree_.end_frame();
+    }
+    panel_ = std::make_unique<ActionPanel>(1);
+    panel_->init(game_);
+  }
+  void TearDown() override {
+    panel_.reset();
+    if (game_) tree_.get_root().remove_child(*game_);
+  }
+  static engine::ClassRegistry& registry() {
+    characters::register_character_classes(engine::ClassRegistry::global());
+    return engine::ClassRegistry::global();
+  }
+  characters::mutant::Mutant& mutant() {
+    return *static_cast<characters::mutant::Mutant*>(game_->get_player(1));
+  }
+  EightWay& selector() {
+    auto* w = qobject_cast<EightWay*>(panel_->fighter_extra()->widget("juke_dir"));
+    EXPECT_NE(w, nullptr);
+    return *w;
+  }
+  // The panel as it opens a turn with this many pips.
+  void open_with_pips(std::int64_t pips) {
+    mutant().juke_pips = pips;
+    panel_->fighter_extra()->show_options();
+    panel_->fighter_extra()->update_selected_move(nullptr);
+  }
+
+  engine::SceneTree tree_;
+  engine::ResourceTree resources_{STILLFRAME_DATA_DIR};
+  engine::SceneLoader loader_{resources_, registry()};
+  sim::ReplayManager replays_{std::filesystem::temp_directory_path()};
+  sim::FrameDriver driver_;
+  sim::Game* game_ = nullptr;
+  std::unique_ptr<ActionPanel> panel_;
+};
+
+TEST_F(MutantPanelTest, OnlyTheJukesThePipsPayForCanBeChosen) {
+  // P1 faces right: east is toward the opponent (2 pips), west is back (3 pips in neutral).
+  struct Case {
+    std::int64_t pips;
+    bool neutral, forward, back;
+  };
+  for (const Case& c : {Case{1, true, false, false}, Case{2, true, true, false}, Case{3, true, true, true}}) {
+    open_with_pips(c.pips);
+    EightWay& juke = selector();
+    EXPECT_EQ(juke.flag("Neutral"), c.neutral) << c.pips << " pips";
+    EXPECT_EQ(juke.flag("E"), c.forward) << c.pips << " pips";
+    EXPECT_EQ(juke.flag("W"), c.back) << c.pips << " pips";
+  }
+}
+
+TEST_F(MutantPanelTest, AChoiceThePipsNoLongerPayForMovesToOneTheyDo) {
+  open_with_pips(3);
+  selector().set_dir("W", true);
+  ASSERT_EQ(selector().get_dir_name(), "W");
+  mutant().juke_pips = 1;
+  panel_->fighter_extra()->update_selected_move(nullptr);
+  EXPECT_TRUE(selector().flag(selector().get_dir_name())) << selector().get_dir_name();
+  const engine::Variant dir = panel_->fighter_extra()->get_extra().get("juke_dir");
+  ASSERT_TRUE(dir.is_dictionary());
+  EXPECT_TRUE(
+      mutant()
+          .juke_fault(dir.as_dictionary().get("x").to_int(), dir.as_dictionary().get("y").to_int(), nullptr)
+          .empty());
+}
+
+}  // namespace
+}  // namespace app
