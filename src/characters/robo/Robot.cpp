@@ -334,8 +334,9 @@ void Robot::try_drive_cancel(bool fast) {
 
 void Robot::debug_text() {
   Fighter::debug_text();
-  debug_info(Dictionary{
-      {"flying_dir", flying ? Variant(Dictionary{{"x", fly_dir_x}, {"y", fly_dir_y}}) : Variant()}});
+  Variant dir;
+  if (flying) dir = Dictionary{{"x", fly_dir_x}, {"y", fly_dir_y}};
+  debug_info(Dictionary{{"flying_dir", dir}});
 }
 
 // ---- Per tick ----

@@ -1,5 +1,7 @@
 #include "net/relay/RelayLink.h"
 
+#include <algorithm>
+
 #include <set>
 #include <string_view>
 
@@ -61,8 +63,9 @@ void RelayLink::send(const engine::Bytes& packet) {
   // A packet is the call [method, [args]]; the relay call takes exactly that pair as its arguments,
   // so the packet's bytes follow the header unchanged.
   static constexpr std::uint8_t HEADER[] = {0x92, 0xa5, 'r', 'e', 'l', 'a', 'y'};
-  engine::Bytes wrapped(std::begin(HEADER), std::end(HEADER));
-  wrapped.insert(wrapped.end(), packet.begin(), packet.end());
+  engine::Bytes wrapped(sizeof(HEADER) + packet.size());
+  std::copy(std::begin(HEADER), std::end(HEADER), wrapped.begin());
+  std::copy(packet.begin(), packet.end(), wrapped.begin() + sizeof(HEADER));
   socket_->send(wrapped);
 }
 
