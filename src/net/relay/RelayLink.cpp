@@ -1,7 +1,6 @@
 #include "net/relay/RelayLink.h"
 
 #include <algorithm>
-
 #include <set>
 #include <string_view>
 
