@@ -71,7 +71,7 @@ class MissileArcDefault : public sim::DefaultFireball, public MissileConstants {
     return up ? MissileArcConstants::UP : MissileArcConstants::SIDE;
   }
 
-  sim::StateResult _frame_0();
+  sim::StateResult _frame_0() override;
   void _tick_before() override;
   sim::StateResult _tick() override;
   void _on_hit_something(sim::BaseObj& obj, sim::ObjectHitbox& hitbox) override;

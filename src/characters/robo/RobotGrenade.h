@@ -86,7 +86,7 @@ class NadeExplosionDefault : public sim::DefaultFireball {
   NadeExplosionDefault() = default;
   explicit NadeExplosionDefault(std::string name) : DefaultFireball(std::move(name)) {}
 
-  sim::StateResult _frame_0();
+  sim::StateResult _frame_0() override;
   void _on_hit_something(sim::BaseObj& obj, sim::ObjectHitbox& hitbox) override;
 };
 
