@@ -8,6 +8,8 @@
 #include "engine/Json.h"
 #include "net/Network.h"
 #include "net/direct/DirectLink.h"
+#include "net/relay/BeastRelaySocket.h"
+#include "net/relay/RelayLink.h"
 #include "sim/fighter/FighterActionCheck.h"
 #include "tools/MatchScript.h"
 
@@ -20,7 +22,11 @@ constexpr const char* USAGE =
     "                           [--save-replay NAME]\n"
     "       stillframe-sim peer --join HOST:PORT [--actions ACTIONS.json | --random SEED]\n"
     "                           [--save-replay NAME]\n"
+    "       stillframe-sim peer --relay URL --create MATCH.json [--actions ACTIONS.json | --random SEED]\n"
+    "       stillframe-sim peer --relay URL --room CODE [--actions ACTIONS.json | --random SEED]\n"
     "  PORT          the direct link's port (0: any free one, printed on stderr)\n"
+    "  URL           a relay server, ws://HOST:PORT; --create opens a room and prints {\"room\": CODE}\n"
+    "                first, --room joins the room with that code\n"
     "  ACTIONS.json  as for run, naming both sides; this peer plays the side the session gives it\n"
     "  --random SEED this peer's side picks at random once its list has run out\n";
 
@@ -46,6 +52,7 @@ std::optional<std::string> wait_for(net::Network& network, const std::string& wh
 
 struct PeerOptions {
   bool host = false;
+  std::string relay_url, room_code;
   std::string address;
   std::int64_t port = 0;
   std::string match_path, actions_path, replay_name;
@@ -54,10 +61,11 @@ struct PeerOptions {
 
 int parse(const Args& args, PeerOptions& options, std::ostream& err) {
   bool side_given = false;
+  bool relay_form = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool valued = arg == "--host" || arg == "--join" || arg == "--actions" || arg == "--random" ||
-                        arg == "--save-replay";
+                        arg == "--save-replay" || arg == "--relay" || arg == "--create" || arg == "--room";
     if (valued && i + 1 == args.size()) return usage_error(err, "peer", arg + " needs a value", USAGE);
     if (arg == "--host" || arg == "--join") {
       if (side_given) return usage_error(err, "peer", "give one of --host and --join", USAGE);
@@ -75,6 +83,14 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
       if (!port || *port < (options.host ? 0 : 1) || *port > 65535)
         return usage_error(err, "peer", "the port \"" + value + "\" is not one of 1..65535", USAGE);
       options.port = *port;
+    } else if (arg == "--relay") {
+      options.relay_url = args[++i];
+    } else if (arg == "--create" || arg == "--room") {
+      if (side_given) return usage_error(err, "peer", "give one of --create and --room", USAGE);
+      side_given = true;
+      options.host = arg == "--create";
+      relay_form = true;
+      (options.host ? options.match_path : options.room_code) = args[++i];
     } else if (arg == "--actions") {
       options.actions_path = args[++i];
     } else if (arg == "--save-replay") {
@@ -92,6 +108,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     }
   }
   if (!side_given) return usage_error(err, "peer", "give --host PORT or --join HOST:PORT", USAGE);
+  if (!options.relay_url.empty() != relay_form)
+    return usage_error(err, "peer", "--relay URL goes with --create MATCH.json or --room CODE", USAGE);
   if (options.host && options.match_path.empty())
     return usage_error(err, "peer", "missing MATCH.json", USAGE);
   if (!options.host && !options.match_path.empty())
@@ -135,10 +153,27 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::optional<engine::Dictionary> received;
   network.match_locked_in.connect([&](const engine::Dictionary& data) { received = data; });
-  if (options.host) {
+  const bool relay = !options.relay_url.empty();
+  std::unique_ptr<net::BeastRelaySocket> socket;
+  if (relay && !(socket = net::BeastRelaySocket::open(options.relay_url))) {
+    err << "peer: the relay URL \"" << options.relay_url << "\" is not ws://HOST:PORT\n";
+    return EXIT_BAD_INPUT;
+  }
+  if (options.host && relay) {
+    auto link = net::RelayLink::host(std::move(socket), net::RelayLink::RoomRequest("Host"));
+    std::string code;
+    link->room_code_received = [&](const std::string& c) { code = c; };
+    link->server_error = [&](const std::string& text) { last_error = text; };
+    network.open_link(std::move(link), "Host");
+    if (auto why = wait_for(network, "the relay's room", [&] { return !code.empty(); })) return fail(*why);
+    out << "{\"room\":" << engine::to_json_text(engine::Variant(code)) << "}\n";
+    out.flush();
+  } else if (options.host) {
     if (network.host_game_direct("Host", options.port) != 0) return fail("");
     err << "peer: hosting on port " << static_cast<net::DirectLink*>(network.link())->port() << "\n";
     err.flush();
+  }
+  if (options.host) {
     if (auto why = wait_for(network, "a peer to join", [&] { return network.players.size() == 2; }))
       return fail(*why);
     network.assign_players();
@@ -147,10 +182,17 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   } else {
     bool failed = false;
     network.connection_failed.connect([&] { failed = true; });
-    if (network.join_game_direct(options.address, options.port, "Guest") != 0) return fail("");
+    if (relay) {
+      auto link = net::RelayLink::join(std::move(socket), "Guest", options.room_code);
+      link->server_error = [&](const std::string& text) { last_error = text; };
+      network.open_link(std::move(link), "Guest");
+    } else if (network.join_game_direct(options.address, options.port, "Guest") != 0) {
+      return fail("");
+    }
     network.character_select_open = true;
     if (auto why = wait_for(network, "the match data", [&] { return received.has_value() || failed; }))
       return fail(*why);
+    if (failed && relay) return fail("could not join room " + options.room_code + " on " + options.relay_url);
     if (failed) return fail("could not reach " + options.address + ":" + std::to_string(options.port));
     network.character_select_open = false;
     record = *received;

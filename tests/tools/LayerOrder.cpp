@@ -106,6 +106,8 @@ const LayerOrder& LayerOrder::stillframe() {
       {"characters", {"characters/"}, 12},
       {"net", {"net/"}, 13},
       {"net/lan", {"net/lan/"}, 13, true},
+      // The relay server stands on the engine alone.
+      {"relay", {"relay/"}, 1},
       {"tools", {"tools/"}, 14},
       {"app", {"app/"}, 14, true},
   });

@@ -1,0 +1,70 @@
+// stillframe-relay --port PORT: the relay server. Logs to stdout; SIGTERM or SIGINT shut it down.
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/Log.h"
+#include "relay/RelayServer.h"
+
+namespace {
+
+constexpr std::string_view USAGE = "usage: stillframe-relay [--port PORT] [--address ADDRESS]\n";
+
+bool parse_port(const std::string& text, unsigned short& port) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const unsigned long value = std::stoul(text);
+  if (value == 0 || value > 65535) return false;
+  port = static_cast<unsigned short>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  relay::RelayConfig config;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << USAGE;
+      return 0;
+    }
+    if (arg == "--port" && i + 1 < argc) {
+      if (!parse_port(argv[++i], config.port)) {
+        std::cerr << "stillframe-relay: bad port " << argv[i] << "\n" << USAGE;
+        return 2;
+      }
+    } else if (arg == "--address" && i + 1 < argc) {
+      config.address = argv[++i];
+    } else {
+      std::cerr << "stillframe-relay: unknown argument " << arg << "\n" << USAGE;
+      return 2;
+    }
+  }
+  engine::set_log_handler([](const engine::LogLine& line) { std::cout << line.text() << std::endl; });
+
+  // The signals are taken by one thread that waits for them, so the server's thread never runs a
+  // handler in the middle of its work.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  relay::RelayServer server(config);
+  if (!server.listen()) return 1;
+  std::thread waiter([&] {
+    int signal = 0;
+    sigwait(&signals, &signal);
+    server.stop();
+  });
+  server.run();
+  waiter.join();
+  return 0;
+}

@@ -1,0 +1,92 @@
+// Two headless peers of stillframe-sim meet in a room of a real relay server and play whole random
+// matches through it: both must print the same lines. A code that names no room fails the joiner;
+// bad relay options are refused.
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <thread>
+
+#include "relay/RelayTestSupport.h"
+#include "tools/MatchCommandTestSupport.h"
+
+namespace relay_test {
+namespace {
+
+using tools::test::ScratchFolder;
+using tools::test::SimRun;
+
+struct RelayMatch {
+  std::string room;
+  SimRun host, guest;
+};
+
+// The creator runs in the background; the room's code is its first stdout line.
+RelayMatch play_through_relay(const ScratchFolder& host_folder, const ScratchFolder& guest_folder,
+                              const std::string& url, const std::string& host_args,
+                              const std::string& guest_args) {
+  RelayMatch match;
+  const std::string err_file = (host_folder.path() / "stderr.txt").string();
+  const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
+                              (host_folder.path() / "user").string() + "' peer --relay " + url +
+                              " --create " + host_args + " 2>'" + err_file + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return match;
+  char line[256] = {};
+  if (std::fgets(line, sizeof line, pipe)) {
+    std::smatch found;
+    const std::string first = line;
+    if (std::regex_search(first, found, std::regex("^\\{\"room\":\"([A-Z]+)\"\\}\n$"))) match.room = found[1];
+  }
+  std::thread reader([&] {
+    char buf[4096];
+    while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) match.host.out.append(buf, n);
+  });
+  if (!match.room.empty())
+    match.guest = guest_folder.run("peer --relay " + url + " --room " + match.room + " " + guest_args);
+  reader.join();
+  const int status = ::pclose(pipe);
+  match.host.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  match.host.err = engine::read_file(err_file).value_or("");
+  return match;
+}
+
+using RelayPeersTest = RelayTest;
+
+TEST_F(RelayPeersTest, TwoPeersPlayTheSameRandomMatchesThroughTheRelay) {
+  // Headless peers play at the machine's speed, far above any player's rate.
+  config.rate_per_second = 1e6;
+  config.rate_burst = 1e6;
+  start();
+  const std::string url = "ws://127.0.0.1:" + std::to_string(port);
+  const ScratchFolder host("relay-peer-host"), guest("relay-peer-guest");
+  constexpr int MATCHES = 100;
+  for (int seed = 1; seed <= MATCHES; ++seed) {
+    const std::string match =
+        host.write("match.json", tools::test::base_match_json(120, 100 + seed % 5 * 40, seed));
+    const std::string random = "--random " + std::to_string(seed);
+    const RelayMatch played = play_through_relay(host, guest, url, match + " " + random, random);
+    ASSERT_FALSE(played.room.empty()) << "seed " << seed << ": " << played.host.err;
+    ASSERT_EQ(played.host.code, 0) << "seed " << seed << ": " << played.host.err;
+    ASSERT_EQ(played.guest.code, 0) << "seed " << seed << ": " << played.guest.err;
+    ASSERT_EQ(played.host.out, played.guest.out) << "seed " << seed;
+    ASSERT_NE(played.host.out.find("\"end\":true"), std::string::npos) << played.host.out;
+  }
+}
+
+TEST_F(RelayPeersTest, ACodeThatNamesNoRoomFailsTheJoiner) {
+  start();
+  const ScratchFolder guest("relay-peer-lost");
+  const SimRun lost = guest.run("peer --relay ws://127.0.0.1:" + std::to_string(port) + " --room NOSUCH");
+  EXPECT_EQ(lost.code, 1) << lost.err;
+  EXPECT_NE(lost.err.find("Room not found."), std::string::npos) << lost.err;
+  for (const char* bad : {"peer --relay http://nowhere --room NOSUCH", "peer --room NOSUCH",
+                          "peer --relay ws://127.0.0.1:1 --join 127.0.0.1:1", "peer --relay ws://127.0.0.1:1",
+                          "peer --relay ws://127.0.0.1:1 --room A --create m.json"}) {
+    const SimRun refused = guest.run(bad);
+    EXPECT_EQ(refused.code, 2) << bad << ": " << refused.err;
+  }
+}
+
+}  // namespace
+}  // namespace relay_test
