@@ -125,7 +125,10 @@ void RelayLink::message(std::span<const std::uint8_t> frame) {
   }
   const std::string& method = call->method;
   if (method == "your_relay_id") {
-    if (!args.empty() && args[0].is_int() && args[0].as_int() > HOST_ID) relay_id_ = args[0].as_int();
+    if (!args.empty() && args[0].is_int() && args[0].as_int() > HOST_ID) {
+      relay_id_ = args[0].as_int();
+      if (relay_id_received) relay_id_received(relay_id_);
+    }
   } else if (method == "receive_match_id") {
     if (!host_ || args.empty() || !args[0].is_string()) return;
     code_ = upper(args[0].as_string());
@@ -133,8 +136,10 @@ void RelayLink::message(std::span<const std::uint8_t> frame) {
     if (!room_.version.empty()) call_server("set_match_version", {room_.version});
     if (room_code_received) room_code_received(code_);
   } else if (method == "room_join_confirm") {
+    if (host_ || in_room_) return;
     code_ = upper(join_code_);
     in_room_ = true;
+    if (room_joined) room_joined();
   } else if (method == "room_join_deny") {
     fail(!args.empty() && args[0].is_string() ? args[0].as_string() : "Connection failed.");
   } else if (method == "player_connected_relay") {

@@ -54,6 +54,8 @@ class RelayLink : public Link {
   // The room's code, upper case; empty until known.
   const std::string& room_code() const { return code_; }
   bool in_match() const { return other_ != 0; }
+  // The socket is open and the link has not ended.
+  bool connected() const { return open_ && !ended_; }
   // How long the room (its code, or the confirmation of a join) is waited for once the socket is
   // open. Past it, or when the socket never opens, the link fails with "Connection failed.".
   std::chrono::milliseconds room_timeout{5000};
@@ -62,6 +64,9 @@ class RelayLink : public Link {
   // A refusal or an error from the server, in its words.
   std::function<void(const std::string& message)> server_error;
   std::function<void(const std::string& method, const engine::Array& args)> server_call;
+  // The server confirmed the join; the id it gave this client.
+  std::function<void()> room_joined;
+  std::function<void(std::int64_t id)> relay_id_received;
 
  private:
   RelayLink(std::unique_ptr<RelaySocket> socket, bool host);
