@@ -8,6 +8,7 @@
 #include "net/Message.h"
 #include "net/ProfanityFilter.h"
 #include "net/direct/DirectLink.h"
+#include "net/relay/SpectatorFeed.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterActionCheck.h"
 #include "sim/match/Game.h"
@@ -97,6 +98,14 @@ const std::map<std::string, Network::Method>& Network::catalogue() {
       {"lan_clear_ready", {K::RemoteSync, 0, 0, &Network::lan_clear_ready}},
       {"receive_room_chat", {K::Remote, 2, 3, &Network::receive_room_chat}},
       {"receive_relay_match_settings", {K::Remote, 1, 1, &Network::receive_relay_match_settings}},
+      // What the players push to a relay room's spectators.
+      {"spectator_replay_update", {K::Remote, 1, 1, &Network::spectator_replay_update}},
+      {"spectator_sync_timers", {K::Remote, 1, 1, &Network::spectator_sync_timers}},
+      {"spectator_turn_ready", {K::Remote, 1, 1, &Network::spectator_turn_ready}},
+      {"spectator_player_forfeit", {K::Remote, 1, 1, &Network::spectator_player_forfeit}},
+      {"match_started_for_spectators", {K::Remote, 0, 0, &Network::match_started_for_spectators}},
+      {"match_ended_for_spectators", {K::Remote, 0, 0, &Network::match_ended_for_spectators}},
+      {"receive_room_chat_history", {K::Remote, 1, 1, &Network::receive_room_chat_history_call}},
   };
   return methods;
 }

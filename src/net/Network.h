@@ -32,6 +32,7 @@ class ReplayManager;
 namespace net {
 
 class RelayLink;
+class SpectatorFeed;
 
 inline constexpr std::int64_t DEFAULT_PORT = 52450;
 inline constexpr int MAX_PEERS = 1;
@@ -271,6 +272,32 @@ class Network {
   engine::Signal<std::string, std::string> relay_chat_received;
   engine::Signal<engine::Dictionary> relay_match_settings_received;
 
+  // ---- Relay spectating ----
+  // Watches the room with this code on the relay socket; the match arrives with
+  // received_spectator_match_data, its frames grow in relay_spectator_frames.
+  int request_spectate(std::unique_ptr<RelaySocket> socket, const std::string& new_player_name,
+                       const std::string& room_code);
+  void end_spectate();
+  // The players' side: the match is built (serves waiting spectators), and new frames to push.
+  void notify_match_live();
+  void push_spectator_updates();
+
+  bool relay_spectating = false;
+  bool relay_spectate_pending = false;
+  bool match_live = false;
+  // Players' side: spectator id -> served with the match.
+  std::map<std::int64_t, bool> relay_spectators;
+  // Spectator's side: the watched match's replay frames.
+  engine::Dictionary relay_spectator_frames;
+
+  engine::Signal<engine::Dictionary> received_spectator_match_data;
+  engine::Signal<> spectator_frames_changed;
+  engine::Signal<std::string> spectate_declined;
+  engine::Signal<std::string> spectator_error;
+  engine::Signal<std::string, std::string> room_closed;
+  engine::Signal<bool> match_live_changed;
+  engine::Signal<std::int64_t> spectator_forfeit;
+
   // ---- Transport events (the link's handlers call these) ----
   void player_connected(std::int64_t id);
   void player_disconnected(std::int64_t id);
@@ -369,6 +396,20 @@ class Network {
   void receive_relay_match_settings(const engine::Array& args);
   void receive_room_info(const engine::Array& args);
   void receive_room_chat_history(const engine::Array& args);
+  void spectate_request(const engine::Array& args);
+  void spectate_accept(const engine::Array& args);
+  void spectate_ended(const engine::Array& args);
+  void spectator_replay_update(const engine::Array& args);
+  void spectator_sync_timers(const engine::Array& args);
+  void spectator_turn_ready(const engine::Array& args);
+  void spectator_player_forfeit(const engine::Array& args);
+  void match_started_for_spectators(const engine::Array& args);
+  void match_ended_for_spectators(const engine::Array& args);
+  void receive_room_chat_history_call(const engine::Array& args);
+  void serve_spectators();
+  void _push_to_relay_spectators(const std::string& function_name, const engine::Variant& arg);
+  void _stop_relay_spectating();
+  std::unique_ptr<SpectatorFeed> spectator_feed_;
   void relayed(const std::string& method, const engine::Array& args);
   int open_relay(std::unique_ptr<RelayLink> link, const std::string& name);
   void update_relay(std::int64_t elapsed_ms);

@@ -329,6 +329,16 @@ void Network::relay_server_call(const std::string& method, const engine::Array& 
     }
   } else if (method == "receive_room_chat_history") {
     receive_room_chat_history(args);
+  } else if (method == "spectate_request") {
+    spectate_request(args);
+  } else if (method == "spectate_accept") {
+    spectate_accept(args);
+  } else if (method == "spectate_ended") {
+    spectate_ended(args);
+  } else if (method == "receive_spectate_declined") {
+    if (!relay_spectate_pending) return;
+    relay_spectate_pending = false;
+    spectate_declined.emit(text(0));
   } else {
     engine::log_info(LOG, "relay: unhandled " + method);
   }
@@ -345,6 +355,9 @@ void Network::_reset_relay_room() {
   peer_ready = false;
   lan_ready.clear();
   relay_name_colors.clear();
+  _stop_relay_spectating();
+  match_live = false;
+  relay_spectator_frames = {};
   room_info_wait_ms_ = ROOM_INFO_INTERVAL_MS;
 }
 
@@ -353,6 +366,7 @@ void Network::update_relay(std::int64_t elapsed_ms) {
   if (room_info_wait_ms_ > 0) return;
   room_info_wait_ms_ = ROOM_INFO_INTERVAL_MS;
   if (!relay_room_code.empty()) request_room_info(relay_room_code);
+  push_spectator_updates();
 }
 
 }  // namespace net

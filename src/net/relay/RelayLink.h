@@ -39,7 +39,14 @@ class RelayLink : public Link {
   // Joins the room with this code once the socket is open.
   static std::unique_ptr<RelayLink> join(std::unique_ptr<RelaySocket> socket, const std::string& player_name,
                                          const std::string& code, const std::string& color = "");
+  // Asks to watch the room with this code once the socket is open. The room's answer (its chat history
+  // or a decline) ends the wait for the room; what the players push to spectators arrives as packets
+  // from HOST_ID, and the server's own calls go to server_call.
+  static std::unique_ptr<RelayLink> spectate(std::unique_ptr<RelaySocket> socket,
+                                             const std::string& player_name, const std::string& code,
+                                             const std::string& color = "");
   ~RelayLink() override;
+  bool is_spectator() const { return spectator_; }
 
   std::int64_t local_id() const override { return host_ ? HOST_ID : relay_id_; }
   bool is_server() const override { return host_; }
@@ -77,6 +84,7 @@ class RelayLink : public Link {
 
   std::unique_ptr<RelaySocket> socket_;
   bool host_ = false;
+  bool spectator_ = false;
   RoomRequest room_;
   std::string join_code_;
   bool open_ = false;
