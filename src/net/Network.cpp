@@ -592,6 +592,7 @@ void Network::_announce_turn_ready(std::int64_t id) {
   turns_ready[id] = true;
   console("turn ready for player " + std::to_string(id));
   player_turn_ready.emit(id);
+  if (!relay_spectating) _push_to_relay_spectators("spectator_turn_ready", id);
 }
 
 void Network::_try_send_reveal() {
@@ -721,6 +722,10 @@ void Network::receive_player_timer(const engine::Array& args) {
     return;
   }
   sync_timer_request.emit(id, timer);
+  engine::Dictionary clock;
+  clock.set("id", id);
+  clock.set("time", timer);
+  _push_to_relay_spectators("spectator_sync_timers", engine::Array{engine::Variant(clock)});
 }
 
 void Network::check_players_ready_call(const engine::Array&) {

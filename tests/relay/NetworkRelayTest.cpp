@@ -179,6 +179,30 @@ TEST_F(NetworkRelayTest, AHostilePlayerCannotForgeTheServerOrAnotherName) {
   EXPECT_TRUE(host.network.lan_ready.empty());
 }
 
+TEST_F(NetworkRelayTest, APlayersClocksAndForfeitsReachTheRoomsSpectators) {
+  const std::string code = host_room();
+  join_room(code);
+  host.network.assign_players();
+  ASSERT_TRUE(pump_until([&] { return guest.network.ids_synced; }));
+  TestClient spectator(port);
+  spectator.call("request_spectate", {"Spec", code, ""});
+  ASSERT_TRUE(pump_until([&] { return !host.network.relay_spectators.empty(); }));
+  EXPECT_EQ(spectator.skip_to("receive_room_chat_history").args.size(), 1u);
+
+  const std::int64_t side = host.network.player_id;
+  host.network.sync_timer(side, 25);
+  host.network.forfeit();
+  // The host's socket writes as it is polled.
+  for (int i = 0; i < 100; ++i) {
+    host.network.update(1);
+    std::this_thread::sleep_for(1ms);
+  }
+  const Call clock = spectator.skip_to("spectator_sync_timers");
+  ASSERT_EQ(clock.args.size(), 1u);
+  EXPECT_EQ(clock.args[0], engine::Variant(engine::Dictionary{{"id", side}, {"time", 25}}));
+  EXPECT_EQ(spectator.skip_to("spectator_player_forfeit").args, engine::Array{side});
+}
+
 // A server that opens the connection and then never answers.
 struct SilentSocket : net::RelaySocket {
   bool opened = false;
