@@ -8,6 +8,7 @@
 #include "net/Message.h"
 #include "net/ProfanityFilter.h"
 #include "net/direct/DirectLink.h"
+#include "net/relay/SpectatorFeed.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterActionCheck.h"
 #include "sim/match/Game.h"
@@ -89,6 +90,22 @@ const std::map<std::string, Network::Method>& Network::catalogue() {
       {"multiplayer_resim", {K::Remote, 0, 0, &Network::multiplayer_resim}},
       {"send_opponent_replay_for_resim", {K::Remote, 3, 3, &Network::send_opponent_replay_for_resim}},
       {"finalize_resim", {K::RemoteSync, 0, 0, &Network::finalize_resim}},
+      // The room: ready flags, room chat on the direct link and the host's match settings.
+      {"receive_ready_state", {K::Remote, 2, 2, &Network::receive_ready_state}},
+      {"receive_ready_request", {K::Remote, 0, 0, &Network::receive_ready_request}},
+      {"receive_clear_ready", {K::Remote, 0, 0, &Network::receive_clear_ready}},
+      {"lan_set_ready", {K::RemoteSync, 2, 2, &Network::lan_set_ready}},
+      {"lan_clear_ready", {K::RemoteSync, 0, 0, &Network::lan_clear_ready}},
+      {"receive_room_chat", {K::Remote, 2, 3, &Network::receive_room_chat}},
+      {"receive_relay_match_settings", {K::Remote, 1, 1, &Network::receive_relay_match_settings}},
+      // What the players push to a relay room's spectators.
+      {"spectator_replay_update", {K::Remote, 1, 1, &Network::spectator_replay_update}},
+      {"spectator_sync_timers", {K::Remote, 1, 1, &Network::spectator_sync_timers}},
+      {"spectator_turn_ready", {K::Remote, 1, 1, &Network::spectator_turn_ready}},
+      {"spectator_player_forfeit", {K::Remote, 1, 1, &Network::spectator_player_forfeit}},
+      {"match_started_for_spectators", {K::Remote, 0, 0, &Network::match_started_for_spectators}},
+      {"match_ended_for_spectators", {K::Remote, 0, 0, &Network::match_ended_for_spectators}},
+      {"receive_room_chat_history", {K::Remote, 1, 1, &Network::receive_room_chat_history_call}},
   };
   return methods;
 }
@@ -151,6 +168,7 @@ void Network::update(std::int64_t elapsed_ms) {
   if (peer_) peer_->poll();
   update_resim_wait(elapsed_ms);
   update_match_data_wait(elapsed_ms);
+  if (relay_link()) update_relay(elapsed_ms);
 
   std::vector<AssignWait> waits = std::move(assign_waits_);
   assign_waits_.clear();
@@ -185,6 +203,8 @@ void Network::_reset() {
   // The link may be the one whose handler is running: close it, and keep it until the next open.
   if (peer_) peer_->close();
   direct_connect = false;
+  multiplayer_host = false;
+  _reset_relay_room();
   _reset_match_state();
 }
 
@@ -430,7 +450,7 @@ void Network::send_match_data(const engine::Array& args) {
 // ---- Transport events ----
 
 void Network::player_connected(std::int64_t /*id*/) {
-  if (direct_connect) rpc_("register_player", {player_name, get_local_id(), version});
+  if (direct_connect || relay_link()) rpc_("register_player", {player_name, get_local_id(), version});
 }
 
 void Network::_connected_ok() { connection_succeeded.emit(); }
@@ -456,6 +476,15 @@ void Network::_server_disconnected() {
     return_to_multiplayer = true;
     return_to_multiplayer_direct = true;
   }
+  if (relay_link()) {
+    // On the relay this is the room's end (its host left) or the server's: the room is gone.
+    relay_room_code.clear();
+    relay_room_info = {};
+    if (character_select_open || game) {
+      return_to_multiplayer = true;
+      return_to_multiplayer_direct = false;
+    }
+  }
   multiplayer_active = false;
 }
 
@@ -465,8 +494,14 @@ void Network::player_disconnected(std::int64_t id) {
   const std::string name = *found;
   // The guest's last word may be a release that came with its goodbye: it still holds.
   take_pending_release();
-  if (direct_connect && is_host() && !game && !character_select_open) {
+  if ((direct_connect || relay_link()) && is_host() && (!game || game->game_finished) &&
+      !character_select_open) {
     unregister_player(id);
+    if (relay_link()) {
+      relay_name_colors.erase(name);
+      peer_ready = false;
+      opponent_left.emit(name, "left");
+    }
     return;
   }
   player_disconnected_signal.emit();
@@ -557,6 +592,7 @@ void Network::_announce_turn_ready(std::int64_t id) {
   turns_ready[id] = true;
   console("turn ready for player " + std::to_string(id));
   player_turn_ready.emit(id);
+  if (!relay_spectating) _push_to_relay_spectators("spectator_turn_ready", id);
 }
 
 void Network::_try_send_reveal() {
@@ -686,6 +722,10 @@ void Network::receive_player_timer(const engine::Array& args) {
     return;
   }
   sync_timer_request.emit(id, timer);
+  engine::Dictionary clock;
+  clock.set("id", id);
+  clock.set("time", timer);
+  _push_to_relay_spectators("spectator_sync_timers", engine::Array{engine::Variant(clock)});
 }
 
 void Network::check_players_ready_call(const engine::Array&) {

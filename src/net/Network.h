@@ -21,6 +21,7 @@
 #include "engine/Variant.h"
 #include "net/Commitment.h"
 #include "net/Link.h"
+#include "net/relay/RelaySocket.h"
 
 namespace sim {
 class Fighter;
@@ -29,6 +30,9 @@ class ReplayManager;
 }  // namespace sim
 
 namespace net {
+
+class RelayLink;
+class SpectatorFeed;
 
 inline constexpr std::int64_t DEFAULT_PORT = 52450;
 inline constexpr int MAX_PEERS = 1;
@@ -42,6 +46,11 @@ inline constexpr std::int64_t RESIM_ANSWER_TIMEOUT_MS = 30000;
 inline constexpr std::int64_t RESIM_STEP_TIMEOUT_MS = 10000;
 // How long the guest's character select waits for the host's match once both sides have chosen.
 inline constexpr std::int64_t MATCH_DATA_TIMEOUT_MS = 10000;
+// Relay rooms: names are cut to this many characters; chat histories keep this many lines; the room's
+// record is asked for again this often.
+inline constexpr std::size_t MAX_RELAY_NAME_CHARS = 32;
+inline constexpr std::size_t MAX_CHAT_HISTORY = 200;
+inline constexpr std::int64_t ROOM_INFO_INTERVAL_MS = 3000;
 inline constexpr std::string_view RESYNC_ASK_LINE = "-- wants to resync.";
 inline constexpr std::string_view RESYNC_DENY_LINE = "-- denied resync request.";
 
@@ -206,6 +215,89 @@ class Network {
   std::int64_t resim_target_tick = -1;
   engine::Variant p1_undo_action, p2_undo_action;
 
+  // ---- Relay rooms ----
+  // Hosts a room or joins one by code on the relay socket (its connection is opened by the caller):
+  // 0 once the link is set up; the code arrives with match_code_received, a join's confirmation with
+  // relay_match_joined. A refusal, a socket that never opens or a room that never comes is game_error
+  // (the server's text, or "Connection failed.") and connection_failed.
+  int host_game_relay(std::unique_ptr<RelaySocket> socket, const std::string& new_player_name,
+                      bool is_public = true, const std::string& room_name = "");
+  int join_game_relay(std::unique_ptr<RelaySocket> socket, const std::string& new_player_name,
+                      const std::string& room_code);
+  // The session's relay link, or null when the session is not on the relay.
+  RelayLink* relay_link() const;
+  // The relay's socket is open (operations that need the server do nothing otherwise).
+  bool relay_connected() const;
+  void request_match_list();
+  void request_player_count();
+  void request_room_info(const std::string& room_code);
+  void leave_match();
+  void set_ready(bool ready);
+  void request_ready_state();
+  void clear_ready();
+  void send_room_chat(const std::string& message);
+  void send_relay_chat(const std::string& message);
+  void publish_relay_match_settings(const engine::Dictionary& settings);
+  // Appends {"name", "message", "color"} unless the message is empty, keeping the last MAX_CHAT_HISTORY.
+  static void _record_relay_chat(engine::Array& history, const std::string& sender_name,
+                                 const std::string& message, const std::string& name_color = "");
+  // A call that only the server makes, as the relay link hands it on.
+  void relay_server_call(const std::string& method, const engine::Array& args);
+  // A colour for a name: the relay's record of it, else "".
+  std::string relay_name_color(const std::string& name) const;
+
+  bool multiplayer_host = false;
+  std::int64_t relay_id = 0;
+  std::string relay_room_code;
+  engine::Dictionary relay_room_info;
+  // User name -> six-digit colour, as the server reported it.
+  std::map<std::string, std::string> relay_name_colors;
+  engine::Array relay_room_chat_history;
+  engine::Array relay_match_chat_history;
+  engine::Dictionary relay_match_settings;
+  bool relay_ready = false;
+  bool peer_ready = false;
+  // Network id -> ready, on the direct link.
+  std::map<std::int64_t, bool> lan_ready;
+
+  engine::Signal<std::string> match_code_received;
+  engine::Signal<> relay_match_joined;
+  engine::Signal<engine::Array> match_list_received;
+  engine::Signal<std::int64_t> player_count_received;
+  engine::Signal<engine::Variant> room_info_received;
+  engine::Signal<std::string, std::string> opponent_left;
+  engine::Signal<> ready_changed;
+  engine::Signal<std::string, std::string> room_chat_received;
+  engine::Signal<engine::Array> room_chat_history_received;
+  engine::Signal<std::string, std::string> relay_chat_received;
+  engine::Signal<engine::Dictionary> relay_match_settings_received;
+
+  // ---- Relay spectating ----
+  // Watches the room with this code on the relay socket; the match arrives with
+  // received_spectator_match_data, its frames grow in relay_spectator_frames.
+  int request_spectate(std::unique_ptr<RelaySocket> socket, const std::string& new_player_name,
+                       const std::string& room_code);
+  void end_spectate();
+  // The players' side: the match is built (serves waiting spectators), and new frames to push.
+  void notify_match_live();
+  void push_spectator_updates();
+
+  bool relay_spectating = false;
+  bool relay_spectate_pending = false;
+  bool match_live = false;
+  // Players' side: spectator id -> served with the match.
+  std::map<std::int64_t, bool> relay_spectators;
+  // Spectator's side: the watched match's replay frames.
+  engine::Dictionary relay_spectator_frames;
+
+  engine::Signal<engine::Dictionary> received_spectator_match_data;
+  engine::Signal<> spectator_frames_changed;
+  engine::Signal<std::string> spectate_declined;
+  engine::Signal<std::string> spectator_error;
+  engine::Signal<std::string, std::string> room_closed;
+  engine::Signal<bool> match_live_changed;
+  engine::Signal<std::int64_t> spectator_forfeit;
+
   // ---- Transport events (the link's handlers call these) ----
   void player_connected(std::int64_t id);
   void player_disconnected(std::int64_t id);
@@ -295,6 +387,34 @@ class Network {
   void multiplayer_resim(const engine::Array& args);
   void send_opponent_replay_for_resim(const engine::Array& args);
   void finalize_resim(const engine::Array& args);
+  void receive_ready_state(const engine::Array& args);
+  void receive_ready_request(const engine::Array& args);
+  void receive_clear_ready(const engine::Array& args);
+  void lan_set_ready(const engine::Array& args);
+  void lan_clear_ready(const engine::Array& args);
+  void receive_room_chat(const engine::Array& args);
+  void receive_relay_match_settings(const engine::Array& args);
+  void receive_room_info(const engine::Array& args);
+  void receive_room_chat_history(const engine::Array& args);
+  void spectate_request(const engine::Array& args);
+  void spectate_accept(const engine::Array& args);
+  void spectate_ended(const engine::Array& args);
+  void spectator_replay_update(const engine::Array& args);
+  void spectator_sync_timers(const engine::Array& args);
+  void spectator_turn_ready(const engine::Array& args);
+  void spectator_player_forfeit(const engine::Array& args);
+  void match_started_for_spectators(const engine::Array& args);
+  void match_ended_for_spectators(const engine::Array& args);
+  void receive_room_chat_history_call(const engine::Array& args);
+  void serve_spectators();
+  void _push_to_relay_spectators(const std::string& function_name, const engine::Variant& arg);
+  void _stop_relay_spectating();
+  std::unique_ptr<SpectatorFeed> spectator_feed_;
+  void relayed(const std::string& method, const engine::Array& args);
+  int open_relay(std::unique_ptr<RelayLink> link, const std::string& name);
+  void update_relay(std::int64_t elapsed_ms);
+  void _reset_relay_room();
+  std::int64_t room_info_wait_ms_ = ROOM_INFO_INTERVAL_MS;
   // A remotesync call with a side from the wire: the sender must be the opponent naming its own side.
   bool opponent_names_own_side(const std::string& name, std::int64_t pid);
   sim::ReplayManager* replays() const;

@@ -196,6 +196,7 @@ void Network::player_forfeit(const engine::Array& args) {
   }
   // A peer gives up for its own side only.
   if (!opponent_names_own_side("player_forfeit", pid)) return;
+  if (!relay_spectating) _push_to_relay_spectators("spectator_player_forfeit", pid);
   if (!game) return;
   game->forfeit(pid);
 }

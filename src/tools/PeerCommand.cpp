@@ -24,9 +24,11 @@ constexpr const char* USAGE =
     "                           [--save-replay NAME]\n"
     "       stillframe-sim peer --relay URL --create MATCH.json [--actions ACTIONS.json | --random SEED]\n"
     "       stillframe-sim peer --relay URL --room CODE [--actions ACTIONS.json | --random SEED]\n"
+    "       stillframe-sim peer --relay URL --spectate CODE\n"
     "  PORT          the direct link's port (0: any free one, printed on stderr)\n"
     "  URL           a relay server, ws://HOST:PORT; --create opens a room and prints {\"room\": CODE}\n"
-    "                first, --room joins the room with that code\n"
+    "                first, --room joins the room with that code, --spectate watches its match and\n"
+    "                prints the same lines once it has ended\n"
     "  ACTIONS.json  as for run, naming both sides; this peer plays the side the session gives it\n"
     "  --random SEED this peer's side picks at random once its list has run out\n";
 
@@ -52,6 +54,7 @@ std::optional<std::string> wait_for(net::Network& network, const std::string& wh
 
 struct PeerOptions {
   bool host = false;
+  bool spectate = false;
   std::string relay_url, room_code;
   std::string address;
   std::int64_t port = 0;
@@ -65,7 +68,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool valued = arg == "--host" || arg == "--join" || arg == "--actions" || arg == "--random" ||
-                        arg == "--save-replay" || arg == "--relay" || arg == "--create" || arg == "--room";
+                        arg == "--save-replay" || arg == "--relay" || arg == "--create" || arg == "--room" ||
+                        arg == "--spectate";
     if (valued && i + 1 == args.size()) return usage_error(err, "peer", arg + " needs a value", USAGE);
     if (arg == "--host" || arg == "--join") {
       if (side_given) return usage_error(err, "peer", "give one of --host and --join", USAGE);
@@ -85,10 +89,11 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
       options.port = *port;
     } else if (arg == "--relay") {
       options.relay_url = args[++i];
-    } else if (arg == "--create" || arg == "--room") {
-      if (side_given) return usage_error(err, "peer", "give one of --create and --room", USAGE);
+    } else if (arg == "--create" || arg == "--room" || arg == "--spectate") {
+      if (side_given) return usage_error(err, "peer", "give one of --create, --room and --spectate", USAGE);
       side_given = true;
       options.host = arg == "--create";
+      options.spectate = arg == "--spectate";
       relay_form = true;
       (options.host ? options.match_path : options.room_code) = args[++i];
     } else if (arg == "--actions") {
@@ -114,9 +119,80 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     return usage_error(err, "peer", "missing MATCH.json", USAGE);
   if (!options.host && !options.match_path.empty())
     return usage_error(err, "peer", "the host sends the match; a joining peer takes no MATCH.json", USAGE);
+  if (options.spectate && (!options.actions_path.empty() || options.seed || !options.replay_name.empty()))
+    return usage_error(err, "peer", "a spectator plays nothing: --spectate takes no actions", USAGE);
   if (!options.actions_path.empty() && options.seed)
     return usage_error(err, "peer", "give one of --actions and --random", USAGE);
   return 0;
+}
+
+// Polls a spectating session (which sends nothing of its own) until done() or the wait runs out.
+template <typename Done>
+bool watch_until(net::Network& network, Done done) {
+  const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+  auto last = std::chrono::steady_clock::now();
+  while (!done()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now > limit) return false;
+    network.update(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Watches the room's match through the relay until it has ended, then plays its frames back.
+int spectate(const PeerOptions& options, std::ostream& out, std::ostream& err) {
+  net::Network network;
+  std::string last_error, declined;
+  bool failed = false, closed = false;
+  std::optional<engine::Dictionary> watched;
+  network.game_error.connect([&](const std::string& text) { last_error = text; });
+  network.connection_failed.connect([&] { failed = true; });
+  network.spectate_declined.connect(
+      [&](const std::string& reason) { declined = reason.empty() ? "closed" : reason; });
+  network.room_closed.connect([&](const std::string&, const std::string&) { closed = true; });
+  network.received_spectator_match_data.connect([&](const engine::Dictionary& data) { watched = data; });
+  const auto fail = [&](const std::string& why) {
+    err << "peer: " << (last_error.empty() ? why : last_error) << "\n";
+    network.end_game();
+    return EXIT_RUN_FAILED;
+  };
+  // A room whose second player has not come yet is asked again until the wait runs out.
+  const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+  while (!watched) {
+    std::unique_ptr<net::BeastRelaySocket> socket = net::BeastRelaySocket::open(options.relay_url);
+    if (!socket) {
+      err << "peer: the relay URL \"" << options.relay_url << "\" is not ws://HOST:PORT\n";
+      return EXIT_BAD_INPUT;
+    }
+    declined.clear();
+    network.request_spectate(std::move(socket), "Spectator", options.room_code);
+    if (!watch_until(network, [&] { return watched || !declined.empty() || failed; }) || failed)
+      return fail("could not watch room " + options.room_code + " on " + options.relay_url);
+    if (watched) break;
+    if (declined != "not_in_game" || std::chrono::steady_clock::now() > limit)
+      return fail("the room " + options.room_code + " declined the spectator (" + declined + ")");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const auto finished = [&] {
+    const engine::Variant* f = network.relay_spectator_frames.find("finished");
+    return f && f->is_bool() && f->as_bool();
+  };
+  if (!watch_until(network, [&] { return finished() || closed || failed; }) || !finished())
+    return fail("the match did not end while watched");
+  network.end_spectate();
+  network.end_game();
+
+  HeadlessMatch match;
+  if (engine::Expected<void> kept = match.replays().replace_frames(network.relay_spectator_frames); !kept)
+    return fail("the watched frames were refused: " + kept.error());
+  engine::Dictionary record = watched->duplicate(true);
+  record.set("replay", true);
+  if (const sim::GameStartResult started = match.start(record); !started)
+    return fail("the watched match could not start: " + started.error());
+  sim::GameTurnLoop loop;
+  return play_match(match, loop, PlayOptions{}, out, err);
 }
 
 }  // namespace
@@ -124,6 +200,7 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
 int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   PeerOptions options;
   if (const int code = parse(args, options, err); code != 0) return code;
+  if (options.spectate) return spectate(options, out, err);
 
   engine::Dictionary record;
   ActionScript script;
@@ -160,11 +237,9 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     return EXIT_BAD_INPUT;
   }
   if (options.host && relay) {
-    auto link = net::RelayLink::host(std::move(socket), net::RelayLink::RoomRequest("Host"));
     std::string code;
-    link->room_code_received = [&](const std::string& c) { code = c; };
-    link->server_error = [&](const std::string& text) { last_error = text; };
-    network.open_link(std::move(link), "Host");
+    network.match_code_received.connect([&](const std::string& c) { code = c; });
+    network.host_game_relay(std::move(socket), "Host");
     if (auto why = wait_for(network, "the relay's room", [&] { return !code.empty(); })) return fail(*why);
     out << "{\"room\":" << engine::to_json_text(engine::Variant(code)) << "}\n";
     out.flush();
@@ -183,9 +258,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     bool failed = false;
     network.connection_failed.connect([&] { failed = true; });
     if (relay) {
-      auto link = net::RelayLink::join(std::move(socket), "Guest", options.room_code);
-      link->server_error = [&](const std::string& text) { last_error = text; };
-      network.open_link(std::move(link), "Guest");
+      network.join_game_relay(std::move(socket), "Guest", options.room_code);
     } else if (network.join_game_direct(options.address, options.port, "Guest") != 0) {
       return fail("");
     }
@@ -204,6 +277,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   }
   sim::Game& game = match.game();
   network.game = &game;
+  network.notify_match_live();
   const std::int64_t own = network.player_id;
   const std::int64_t opponent = net::Network::opponent_player_id(own);
   std::optional<RandomPlay> random;
@@ -219,6 +293,15 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (game.game_finished) {
       out << end_line(game) << "\n";
       game.simulate_one_tick();
+      if (!network.relay_spectators.empty()) {
+        // The end goes to the spectators before the room closes: the count's answer comes after it.
+        network.push_spectator_updates();
+        bool counted = false;
+        network.player_count_received.connect([&](std::int64_t) { counted = true; });
+        network.request_player_count();
+        // The other player may close the room first; its own end went out the same way.
+        (void)wait_for(network, "the relay", [&] { return counted; });
+      }
       network.end_game();
       if (options.replay_name.empty()) return 0;
       game.push_replay_frames();
@@ -233,6 +316,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (loop.is_waiting_on_player(game) && game.current_tick != last_line_tick) {
       last_line_tick = game.current_tick;
       out << turn_line(game) << "\n";
+      network.push_spectator_updates();
       submitted = false;
     }
     if (submitted || !match.both_turns_open()) continue;

@@ -51,7 +51,90 @@ RelayMatch play_through_relay(const ScratchFolder& host_folder, const ScratchFol
   return match;
 }
 
+// A peer started in the background; finish() waits for it.
+struct BackgroundRun {
+  BackgroundRun(const ScratchFolder& folder, const std::string& args)
+      : err_file((folder.path() / "stderr.txt").string()) {
+    const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
+                                (folder.path() / "user").string() + "' " + args + " 2>'" + err_file + "'";
+    pipe = ::popen(command.c_str(), "r");
+    if (pipe)
+      reader = std::thread([this] {
+        char buf[4096];
+        while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) run.out.append(buf, n);
+      });
+  }
+  SimRun finish() {
+    if (!pipe) return run;
+    reader.join();
+    const int status = ::pclose(pipe);
+    pipe = nullptr;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = engine::read_file(err_file).value_or("");
+    return run;
+  }
+  ~BackgroundRun() { finish(); }
+
+  std::string err_file;
+  FILE* pipe = nullptr;
+  std::thread reader;
+  SimRun run;
+};
+
 using RelayPeersTest = RelayTest;
+
+TEST_F(RelayPeersTest, ASpectatorThroughTheRelayPrintsThePlayersLines) {
+  config.rate_per_second = 1e6;
+  config.rate_burst = 1e6;
+  start();
+  const std::string url = "ws://127.0.0.1:" + std::to_string(port);
+  const ScratchFolder host("relay-watch-host"), guest("relay-watch-guest"), watcher("relay-watch-spectator");
+  for (int seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string match = host.write("match.json", tools::test::base_match_json(120, 140, seed));
+    const std::string random = "--random " + std::to_string(seed);
+    // The spectator asks before the guest is in: the room answers "not_in_game" until it is.
+    std::unique_ptr<BackgroundRun> spectator;
+    SimRun guest_run;
+    RelayMatch played;
+    {
+      const std::string err_file = (host.path() / "stderr.txt").string();
+      const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
+                                  (host.path() / "user").string() + "' peer --relay " + url + " --create " +
+                                  match + " " + random + " 2>'" + err_file + "'";
+      FILE* pipe = ::popen(command.c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      char line[256] = {};
+      if (std::fgets(line, sizeof line, pipe)) {
+        std::smatch found;
+        const std::string first = line;
+        if (std::regex_search(first, found, std::regex("^\\{\"room\":\"([A-Z]+)\"\\}\n$")))
+          played.room = found[1];
+      }
+      std::thread reader([&] {
+        char buf[4096];
+        while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) played.host.out.append(buf, n);
+      });
+      if (!played.room.empty()) {
+        spectator =
+            std::make_unique<BackgroundRun>(watcher, "peer --relay " + url + " --spectate " + played.room);
+        std::this_thread::sleep_for(100ms);
+        played.guest = guest.run("peer --relay " + url + " --room " + played.room + " " + random);
+      }
+      reader.join();
+      const int status = ::pclose(pipe);
+      played.host.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      played.host.err = engine::read_file(err_file).value_or("");
+    }
+    ASSERT_FALSE(played.room.empty()) << played.host.err;
+    ASSERT_EQ(played.host.code, 0) << played.host.err;
+    ASSERT_EQ(played.guest.code, 0) << played.guest.err;
+    const SimRun watched = spectator->finish();
+    ASSERT_EQ(watched.code, 0) << watched.err;
+    ASSERT_NE(played.host.out.find("\"end\":true"), std::string::npos) << played.host.out;
+    EXPECT_EQ(watched.out, played.host.out);
+  }
+}
 
 TEST_F(RelayPeersTest, TwoPeersPlayTheSameRandomMatchesThroughTheRelay) {
   // Headless peers play at the machine's speed, far above any player's rate.

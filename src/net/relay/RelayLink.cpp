@@ -57,6 +57,14 @@ std::unique_ptr<RelayLink> RelayLink::join(std::unique_ptr<RelaySocket> socket,
   return link;
 }
 
+std::unique_ptr<RelayLink> RelayLink::spectate(std::unique_ptr<RelaySocket> socket,
+                                               const std::string& player_name, const std::string& code,
+                                               const std::string& color) {
+  std::unique_ptr<RelayLink> link = join(std::move(socket), player_name, code, color);
+  link->spectator_ = true;
+  return link;
+}
+
 void RelayLink::send(const engine::Bytes& packet) {
   if (!open_ || other_ == 0) return;
   // A packet is the call [method, [args]]; the relay call takes exactly that pair as its arguments,
@@ -94,7 +102,9 @@ void RelayLink::close() {
 void RelayLink::opened() {
   open_ = true;
   opened_at_ = std::chrono::steady_clock::now();
-  if (host_)
+  if (spectator_)
+    call_server("request_spectate", {room_.player_name, join_code_, room_.color});
+  else if (host_)
     call_server("create_match",
                 {room_.player_name, room_.is_public, room_.room_name, room_.color, room_.charloader_enabled});
   else
@@ -120,6 +130,19 @@ void RelayLink::message(std::span<const std::uint8_t> frame) {
     return;
   }
   const engine::Array& args = call->args;
+  if (spectator_) {
+    // Any answer to the request ends the wait for the room.
+    if (!in_room_) code_ = upper(join_code_);
+    in_room_ = true;
+    if (!server_only().contains(call->method)) {
+      if (handlers.packet) handlers.packet(HOST_ID, frame);
+    } else if (call->method == "server_error") {
+      if (server_error && !args.empty() && args[0].is_string()) server_error(args[0].as_string());
+    } else if (server_call) {
+      server_call(call->method, args);
+    }
+    return;
+  }
   if (!server_only().contains(call->method)) {
     // Passed on from the other player.
     if (other_ != 0 && handlers.packet) handlers.packet(host_ ? other_ : HOST_ID, frame);
@@ -127,7 +150,10 @@ void RelayLink::message(std::span<const std::uint8_t> frame) {
   }
   const std::string& method = call->method;
   if (method == "your_relay_id") {
-    if (!args.empty() && args[0].is_int() && args[0].as_int() > HOST_ID) relay_id_ = args[0].as_int();
+    if (!args.empty() && args[0].is_int() && args[0].as_int() > HOST_ID) {
+      relay_id_ = args[0].as_int();
+      if (relay_id_received) relay_id_received(relay_id_);
+    }
   } else if (method == "receive_match_id") {
     if (!host_ || args.empty() || !args[0].is_string()) return;
     code_ = upper(args[0].as_string());
@@ -135,8 +161,10 @@ void RelayLink::message(std::span<const std::uint8_t> frame) {
     if (!room_.version.empty()) call_server("set_match_version", {room_.version});
     if (room_code_received) room_code_received(code_);
   } else if (method == "room_join_confirm") {
+    if (host_ || in_room_) return;
     code_ = upper(join_code_);
     in_room_ = true;
+    if (room_joined) room_joined();
   } else if (method == "room_join_deny") {
     fail(!args.empty() && args[0].is_string() ? args[0].as_string() : "Connection failed.");
   } else if (method == "player_connected_relay") {

@@ -39,7 +39,14 @@ class RelayLink : public Link {
   // Joins the room with this code once the socket is open.
   static std::unique_ptr<RelayLink> join(std::unique_ptr<RelaySocket> socket, const std::string& player_name,
                                          const std::string& code, const std::string& color = "");
+  // Asks to watch the room with this code once the socket is open. The room's answer (its chat history
+  // or a decline) ends the wait for the room; what the players push to spectators arrives as packets
+  // from HOST_ID, and the server's own calls go to server_call.
+  static std::unique_ptr<RelayLink> spectate(std::unique_ptr<RelaySocket> socket,
+                                             const std::string& player_name, const std::string& code,
+                                             const std::string& color = "");
   ~RelayLink() override;
+  bool is_spectator() const { return spectator_; }
 
   std::int64_t local_id() const override { return host_ ? HOST_ID : relay_id_; }
   bool is_server() const override { return host_; }
@@ -54,6 +61,8 @@ class RelayLink : public Link {
   // The room's code, upper case; empty until known.
   const std::string& room_code() const { return code_; }
   bool in_match() const { return other_ != 0; }
+  // The socket is open and the link has not ended.
+  bool connected() const { return open_ && !ended_; }
   // How long the room (its code, or the confirmation of a join) is waited for once the socket is
   // open. Past it, or when the socket never opens, the link fails with "Connection failed.".
   std::chrono::milliseconds room_timeout{5000};
@@ -62,6 +71,9 @@ class RelayLink : public Link {
   // A refusal or an error from the server, in its words.
   std::function<void(const std::string& message)> server_error;
   std::function<void(const std::string& method, const engine::Array& args)> server_call;
+  // The server confirmed the join; the id it gave this client.
+  std::function<void()> room_joined;
+  std::function<void(std::int64_t id)> relay_id_received;
 
  private:
   RelayLink(std::unique_ptr<RelaySocket> socket, bool host);
@@ -72,6 +84,7 @@ class RelayLink : public Link {
 
   std::unique_ptr<RelaySocket> socket_;
   bool host_ = false;
+  bool spectator_ = false;
   RoomRequest room_;
   std::string join_code_;
   bool open_ = false;

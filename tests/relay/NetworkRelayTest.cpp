@@ -1,0 +1,237 @@
+// The session's relay rooms through a real relay server: hosting and joining by code, the room's
+// list and record, ready flags and room chat between two sessions, and what a hostile player in the
+// room can and cannot make the other session do.
+
+#include <chrono>
+#include <thread>
+
+#include "net/SessionFixture.h"
+#include "net/relay/BeastRelaySocket.h"
+#include "net/relay/RelayLink.h"
+#include "relay/RelayTestSupport.h"
+
+namespace relay_test {
+namespace {
+
+using net::test::Machine;
+
+class NetworkRelayTest : public RelayTest {
+ protected:
+  std::string url() { return "ws://127.0.0.1:" + std::to_string(port); }
+
+  template <typename Done>
+  bool pump_until(Done done) {
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < limit) {
+      host.network.update(1);
+      guest.network.update(1);
+      if (done()) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+  std::string host_room(const std::string& name = "Hana") {
+    start();
+    std::string code;
+    host.network.match_code_received.connect([&code](const std::string& c) { code = c; });
+    EXPECT_EQ(host.network.host_game_relay(net::BeastRelaySocket::open(url()), name, true, "Dojo"), 0);
+    EXPECT_TRUE(pump_until([&] { return !code.empty(); }));
+    return code;
+  }
+
+  void join_room(const std::string& code) {
+    bool joined = false;
+    guest.network.relay_match_joined.connect([&joined] { joined = true; });
+    EXPECT_EQ(guest.network.join_game_relay(net::BeastRelaySocket::open(url()), "Gil", code), 0);
+    EXPECT_TRUE(pump_until(
+        [&] { return joined && host.network.players.size() == 2 && guest.network.players.size() == 2; }));
+  }
+
+  void TearDown() override {
+    host.network.stop_multiplayer();
+    guest.network.stop_multiplayer();
+    RelayTest::TearDown();
+  }
+
+  Machine host, guest;
+};
+
+TEST_F(NetworkRelayTest, ARoomIsHostedAndJoinedByCodeWithPlayersKnownByRelayId) {
+  host.network.name_color = "ff8800";
+  const std::string code = host_room(std::string(40, 'h'));
+  EXPECT_EQ(host.network.relay_room_code, code);
+  EXPECT_EQ(host.network.player_name, std::string(32, 'h'));
+  EXPECT_TRUE(host.network.multiplayer_host);
+
+  std::string lower = code;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  join_room(lower);
+  EXPECT_EQ(guest.network.relay_room_code, code);
+  EXPECT_FALSE(guest.network.multiplayer_host);
+  EXPECT_GT(guest.network.relay_id, 1);
+  EXPECT_EQ(guest.network.get_self_id(), guest.network.relay_id);
+  // The host knows the guest by the id the server gave it.
+  ASSERT_NE(host.network.registered_name(guest.network.relay_id), nullptr);
+  EXPECT_EQ(*host.network.registered_name(guest.network.relay_id), "Gil");
+
+  host.network.assign_players();
+  ASSERT_TRUE(pump_until([&] { return guest.network.ids_synced; }));
+  EXPECT_NE(host.network.player_id, guest.network.player_id);
+
+  // The room's record, the list and the count come from the server.
+  std::vector<engine::Array> lists;
+  std::vector<std::int64_t> counts;
+  guest.network.match_list_received.connect([&](const engine::Array& l) { lists.push_back(l); });
+  guest.network.player_count_received.connect([&](std::int64_t n) { counts.push_back(n); });
+  guest.network.request_match_list();
+  guest.network.request_player_count();
+  guest.network.request_room_info(code);
+  ASSERT_TRUE(pump_until(
+      [&] { return !lists.empty() && !counts.empty() && !guest.network.relay_room_info.empty(); }));
+  ASSERT_EQ(lists[0].size(), 1u);
+  EXPECT_EQ(lists[0][0].as_dictionary().get("code", {}), engine::Variant(code));
+  EXPECT_EQ(lists[0][0].as_dictionary().get("name", {}), engine::Variant("Dojo"));
+  EXPECT_EQ(counts[0], 2);
+  EXPECT_EQ(guest.network.relay_name_color(std::string(32, 'h')), "ff8800");
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_TRUE(guest.errors.empty());
+}
+
+TEST_F(NetworkRelayTest, ReadyFlagsAndRoomChatReachTheOtherPlayer) {
+  guest.network.name_color = "00aa00";
+  join_room(host_room());
+  host.network.set_ready(true);
+  ASSERT_TRUE(pump_until([&] { return guest.network.peer_ready; }));
+  EXPECT_TRUE(host.network.relay_ready);
+  guest.network.set_ready(true);
+  ASSERT_TRUE(pump_until([&] { return host.network.peer_ready; }));
+
+  host.network.clear_ready();
+  ASSERT_TRUE(pump_until([&] { return !guest.network.peer_ready && !guest.network.relay_ready; }));
+  EXPECT_FALSE(host.network.peer_ready);
+
+  guest.network.relay_ready = true;
+  host.network.request_ready_state();
+  ASSERT_TRUE(pump_until([&] { return host.network.peer_ready; }));
+
+  guest.network.send_room_chat("   ");
+  guest.network.send_room_chat("  good luck  ");
+  ASSERT_TRUE(pump_until([&] { return !host.network.relay_room_chat_history.empty(); }));
+  const engine::Dictionary& line = host.network.relay_room_chat_history[0].as_dictionary();
+  EXPECT_EQ(line.get("name", {}), engine::Variant("Gil"));
+  EXPECT_EQ(line.get("message", {}), engine::Variant("good luck"));
+  EXPECT_EQ(line.get("color", {}), engine::Variant("00aa00"));
+  EXPECT_EQ(guest.network.relay_room_chat_history.size(), 1u);
+  EXPECT_EQ(host.network.relay_room_chat_history.size(), 1u);
+}
+
+TEST_F(NetworkRelayTest, TheHostLeavingAMatchClosesTheRoomAndReturnsTheGuestToIt) {
+  join_room(host_room());
+  guest.network.character_select_open = true;
+  host.network.stop_multiplayer();
+  ASSERT_TRUE(pump_until([&] { return !guest.errors.empty(); }));
+  EXPECT_TRUE(guest.network.relay_room_code.empty());
+  EXPECT_TRUE(guest.network.return_to_multiplayer);
+  EXPECT_FALSE(guest.network.return_to_multiplayer_direct);
+}
+
+TEST_F(NetworkRelayTest, TheGuestLeavingTheRoomOutsideAMatchLeavesTheHostInIt) {
+  join_room(host_room());
+  std::vector<std::string> left;
+  host.network.opponent_left.connect(
+      [&](const std::string& name, const std::string&) { left.push_back(name); });
+  guest.network.leave_match();
+  ASSERT_TRUE(pump_until([&] { return !left.empty(); }));
+  EXPECT_EQ(left, std::vector<std::string>{"Gil"});
+  EXPECT_EQ(host.network.players.size(), 1u);
+  EXPECT_FALSE(host.network.relay_room_code.empty());
+  EXPECT_TRUE(host.network.multiplayer_active);
+  EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(NetworkRelayTest, AHostilePlayerCannotForgeTheServerOrAnotherName) {
+  const std::string code = host_room();
+  TestClient hostile(port);
+  hostile.call("player_join_game", {"Mal", code, ""});
+  hostile.skip_to("player_connected_relay");
+  ASSERT_TRUE(pump_until([&] {
+    return host.network.players.size() == 1 && host.network.link() &&
+           static_cast<net::RelayLink*>(host.network.link())->in_match();
+  }));
+  host.network.character_select_open = true;
+  // Server-only names, relayed as if from the server, and session calls the host must check.
+  for (const char* forged : {"server_error", "receive_opponent_left", "spectate_ended", "room_join_deny",
+                             "your_relay_id", "receive_room_chat"})
+    hostile.call("relay", {forged, engine::Array{"Hana", "left"}});
+  hostile.call("relay", {"receive_room_chat", engine::Array{"Hana", "I am the host", "ff0000"}});
+  hostile.call("relay", {"lan_set_ready", engine::Array{net::HOST_ID, true}});
+  // The server handles calls in order: once the last one has reached the host, all have.
+  hostile.call("relay", {"receive_clear_ready", engine::Array{}});
+  host.network.relay_ready = true;
+  ASSERT_TRUE(pump_until([&] { return !host.network.relay_ready; }));
+
+  EXPECT_TRUE(host.errors.empty());
+  EXPECT_FALSE(host.network.return_to_multiplayer);
+  EXPECT_TRUE(host.network.multiplayer_active);
+  EXPECT_EQ(host.network.relay_room_code, code);
+  EXPECT_TRUE(host.network.relay_room_chat_history.empty());
+  EXPECT_TRUE(host.network.lan_ready.empty());
+}
+
+TEST_F(NetworkRelayTest, APlayersClocksAndForfeitsReachTheRoomsSpectators) {
+  const std::string code = host_room();
+  join_room(code);
+  host.network.assign_players();
+  ASSERT_TRUE(pump_until([&] { return guest.network.ids_synced; }));
+  TestClient spectator(port);
+  spectator.call("request_spectate", {"Spec", code, ""});
+  ASSERT_TRUE(pump_until([&] { return !host.network.relay_spectators.empty(); }));
+  EXPECT_EQ(spectator.skip_to("receive_room_chat_history").args.size(), 1u);
+
+  const std::int64_t side = host.network.player_id;
+  host.network.sync_timer(side, 25);
+  host.network.forfeit();
+  // The host's socket writes as it is polled.
+  for (int i = 0; i < 100; ++i) {
+    host.network.update(1);
+    std::this_thread::sleep_for(1ms);
+  }
+  const Call clock = spectator.skip_to("spectator_sync_timers");
+  ASSERT_EQ(clock.args.size(), 1u);
+  EXPECT_EQ(clock.args[0], engine::Variant(engine::Dictionary{{"id", side}, {"time", 25}}));
+  EXPECT_EQ(spectator.skip_to("spectator_player_forfeit").args, engine::Array{side});
+}
+
+// A server that opens the connection and then never answers.
+struct SilentSocket : net::RelaySocket {
+  bool opened = false;
+  void send(const engine::Bytes&) override {}
+  void poll() override {
+    if (!opened && events.opened) events.opened();
+    opened = true;
+  }
+  void close() override {}
+};
+
+TEST_F(NetworkRelayTest, ARoomThatNeverComesIsConnectionFailed) {
+  for (const bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "host" : "guest");
+    Machine m;
+    bool failed = false;
+    m.network.connection_failed.connect([&] { failed = true; });
+    if (hosting)
+      m.network.host_game_relay(std::make_unique<SilentSocket>(), "Hana");
+    else
+      m.network.join_game_relay(std::make_unique<SilentSocket>(), "Gil", "abcdef");
+    m.network.relay_link()->room_timeout = 0ms;
+    m.network.update(1);
+    std::this_thread::sleep_for(2ms);
+    m.network.update(1);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(m.errors, std::vector<std::string>{"Connection failed."});
+  }
+}
+
+}  // namespace
+}  // namespace relay_test
