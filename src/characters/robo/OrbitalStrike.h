@@ -65,7 +65,7 @@ class OrbitalStrikeFire : public sim::ObjectState, public OrbitalStrikeConstants
   static std::int64_t active_time_for(std::int64_t aim_ticks);
 
   sim::StateResult _enter() override;
-  sim::StateResult _frame_0() override;
+  sim::StateResult _frame_0();
   sim::StateResult _frame_200();
   sim::StateResult _tick() override;
   void _on_hit_something(sim::BaseObj& obj, sim::ObjectHitbox& hitbox) override;
