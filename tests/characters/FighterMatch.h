@@ -16,6 +16,17 @@
 
 namespace characters::test {
 
+// An action record, as a side submits it at a turn.
+inline engine::Dictionary act(const char* action, engine::Variant data = {}, engine::Variant extra = {}) {
+  engine::Dictionary record{{"action", action}};
+  if (!data.is_nil()) record.set("data", data);
+  if (!extra.is_nil()) record.set("extra", extra);
+  return record;
+}
+inline engine::Dictionary xy(std::int64_t x, std::int64_t y) {
+  return engine::Dictionary{{"x", x}, {"y", y}};
+}
+
 class FighterMatch {
  public:
   // Both sides by registry name or scene path.

@@ -79,9 +79,11 @@ TEST(SpectatorFeed, ASpectatorFedFromTheStartHoldsThePlayersFrames) {
     net::merge_spectator_update(watched, feed.take_update(players));
   }
   // The spectator's frames keep the ticks pushed before the cut; the players' frames are within them.
-  for (std::int64_t side : {1, 2})
-    for (const auto& [tick, rec] : players.get(side).as_dictionary())
+  for (std::int64_t side : {1, 2}) {
+    const Dictionary pushed = players.get(side).as_dictionary();
+    for (const auto& [tick, rec] : pushed)
       EXPECT_EQ(watched.get(side).as_dictionary().get(tick), rec) << side << " " << tick.as_int();
+  }
   EXPECT_EQ(watched.get("finished"), engine::Variant(true));
 }
 

@@ -64,16 +64,6 @@ const sim::MoveOptions& Mutant::extra_option_declaration() {
   return declared;
 }
 
-std::string Mutant::character_extra_fault(const Dictionary& extra) const {
-  for (const sim::MoveOption& option : extra_option_declaration().widgets()) {
-    const Variant* value = extra.find(option.name);
-    // No juke is written as none.
-    if (!value || (option.name == "juke_dir" && value->is_nil())) continue;
-    if (std::string fault = option.value_fault(*value, "extra." + option.name); !fault.empty()) return fault;
-  }
-  return {};
-}
-
 void Mutant::init() {
   // Set here, not at construction: the scene loader copies the inherited scene's fields over a new node.
   extra_options = extra_option_declaration().to_variant();

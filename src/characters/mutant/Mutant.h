@@ -45,7 +45,6 @@ class Mutant : public sim::Fighter, public MutantConstants, public MutantFields 
   void process_action(const std::string& action) override;
   void tick() override;
   void on_blocked_melee_attack() override;
-  std::string character_extra_fault(const engine::Dictionary& extra) const override;
   std::uint32_t state_hash() const override;
 
   // ---- BaseObj ----

@@ -61,15 +61,6 @@ const sim::MoveOptions& Cowboy::extra_option_declaration() {
   return declared;
 }
 
-std::string Cowboy::character_extra_fault(const Dictionary& extra) const {
-  for (const sim::MoveOption& option : extra_option_declaration().widgets()) {
-    const Variant* value = extra.find(option.name);
-    if (!value) continue;
-    if (std::string fault = option.value_fault(*value, "extra." + option.name); !fault.empty()) return fault;
-  }
-  return {};
-}
-
 bool Cowboy::extra_option_shown(const std::string& name) const {
   const bool image = after_image() != nullptr;
   if (name == "gun_cancel") return !bullet_cancelling && draw_cancel_possible(current_state());

@@ -69,7 +69,6 @@ class Cowboy : public sim::Fighter, public CowboyConstants, public CowboyFields 
   void tick() override;
   bool can_block_cancel() const override;
   bool should_free_cancel_allow_grounded_and_aerial_states() const override;
-  std::string character_extra_fault(const engine::Dictionary& extra) const override;
   bool extra_option_shown(const std::string& name) const override;
   bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                             bool will_restart) const override;

@@ -62,15 +62,6 @@ const sim::MoveOptions& Wizard::extra_option_declaration() {
   return declared;
 }
 
-std::string Wizard::character_extra_fault(const Dictionary& extra) const {
-  for (const sim::MoveOption& option : extra_option_declaration().widgets()) {
-    const Variant* value = extra.find(option.name);
-    if (!value) continue;
-    if (std::string fault = option.value_fault(*value, "extra." + option.name); !fault.empty()) return fault;
-  }
-  return {};
-}
-
 bool Wizard::aerial_movement_disabled() const {
   const auto* parry = dynamic_cast<const sim::GroundedParryState*>(current_state());
   return parry && parry->disable_aerial_movement;

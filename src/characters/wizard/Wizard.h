@@ -49,7 +49,6 @@ class Wizard : public sim::Fighter, public WizardConstants, public WizardFields 
   void process_extra(const engine::Variant& extra) override;
   void tick() override;
   void on_blocked_melee_attack() override;
-  std::string character_extra_fault(const engine::Dictionary& extra) const override;
   bool extra_option_shown(const std::string& name) const override;
   bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                             bool will_restart) const override;

@@ -19,13 +19,6 @@ namespace {
 
 using engine::Dictionary;
 
-Dictionary act(const char* action, engine::Variant data = {}, engine::Variant extra = {}) {
-  Dictionary record{{"action", action}};
-  if (!data.is_nil()) record.set("data", data);
-  if (!extra.is_nil()) record.set("extra", extra);
-  return record;
-}
-
 Dictionary juke(std::int64_t x, std::int64_t y) {
   return Dictionary{{"juke_dir", Dictionary{{"x", x}, {"y", y}}}};
 }

@@ -19,15 +19,6 @@ namespace {
 
 using engine::Dictionary;
 
-Dictionary act(const char* action, engine::Variant data = {}, engine::Variant extra = {}) {
-  Dictionary record{{"action", action}};
-  if (!data.is_nil()) record.set("data", data);
-  if (!extra.is_nil()) record.set("extra", extra);
-  return record;
-}
-
-Dictionary xy(std::int64_t x, std::int64_t y) { return Dictionary{{"x", x}, {"y", y}}; }
-
 const std::vector<Dictionary> P1 = {
     act("Grenade", xy(60, -80)),
     act("Magnetize"),

@@ -23,8 +23,6 @@ namespace {
 using engine::Dictionary;
 using sim::Fixed;
 
-Dictionary xy(std::int64_t x, std::int64_t y) { return Dictionary{{"x", x}, {"y", y}}; }
-
 robo::RobotGrenade* throw_grenade(RobotMatch& match, Dictionary aim = xy(100, 0)) {
   if (!match.until_turns()) return nullptr;
   if (!match.submit("Grenade", aim)) return nullptr;

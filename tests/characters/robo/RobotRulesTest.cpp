@@ -17,8 +17,6 @@ using engine::Dictionary;
 using engine::Variant;
 using sim::Fixed;
 
-Dictionary xy(std::int64_t x, std::int64_t y) { return Dictionary{{"x", x}, {"y", y}}; }
-
 Dictionary fly(std::int64_t x, std::int64_t y) {
   return Dictionary{{"fly_dir", xy(x, y)}, {"fly_enabled", true}};
 }
