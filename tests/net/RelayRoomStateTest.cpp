@@ -54,14 +54,14 @@ TEST(RelayRoomState, RoomInfoPairsNamesWithColoursAndKeepsOnlyValidOnes) {
                   {"exists", true},
                   {"players", Array{"Hana", "Gil", "Third"}},
                   {"player_colors", Array{"ff0000", "<b>red"}},
-                  {"spectators", Array{"Spec"}},
+                  {"spectators", Array{"Watcher"}},
                   {"spectator_colors", Array{"0000FF"}}};
   network.relay_server_call("receive_room_info", {info});
   EXPECT_EQ(network.relay_room_info, info);
   EXPECT_EQ(network.relay_name_color("Hana"), "ff0000");
   EXPECT_EQ(network.relay_name_color("Gil"), "");
   EXPECT_EQ(network.relay_name_color("Third"), "");
-  EXPECT_EQ(network.relay_name_color("Spec"), "0000FF");
+  EXPECT_EQ(network.relay_name_color("Watcher"), "0000FF");
 
   // A record that is not a dictionary is reported but changes nothing.
   network.relay_server_call("receive_room_info", {"nonsense"});
@@ -80,10 +80,10 @@ TEST(RelayRoomState, ChatDeliveriesRecordTheLineAndAValidColour) {
   network.relay_server_call("receive_room_chat", {"Gil", "hi", "abcdef"});
   network.relay_server_call("receive_room_chat", {"Gil", "again", "red"});
   network.relay_server_call("receive_room_chat", {"Gil", ""});
-  network.relay_server_call("receive_relay_chat", {"Spec", "gg"});
+  network.relay_server_call("receive_relay_chat", {"Watcher", "gg"});
   network.relay_server_call("receive_relay_chat", {42, "gg"});
   EXPECT_EQ(room, (std::vector<std::string>{"Gil: hi", "Gil: again"}));
-  EXPECT_EQ(match, std::vector<std::string>{"Spec: gg"});
+  EXPECT_EQ(match, std::vector<std::string>{"Watcher: gg"});
   EXPECT_EQ(network.relay_room_chat_history.size(), 2u);
   EXPECT_EQ(entry(network.relay_room_chat_history[1], "color"), "");
   EXPECT_EQ(network.relay_match_chat_history.size(), 1u);

@@ -29,7 +29,7 @@ struct OpenSocket : RelaySocket {
 class RelaySpectate : public ::testing::Test {
  protected:
   RelaySpectate() {
-    network.request_spectate(std::make_unique<OpenSocket>(), "Spec", "abcdef");
+    network.request_spectate(std::make_unique<OpenSocket>(), "Watcher", "abcdef");
     network.update(0);
     network.received_spectator_match_data.connect([this](const Dictionary&) { ++accepted; });
     network.spectate_declined.connect([this](const std::string& r) { declines.push_back(r); });
@@ -102,12 +102,12 @@ TEST_F(RelaySpectate, TheRoomsEndDeclinesAPendingRequestOrClosesTheWatchedMatch)
   network.relay_server_call("receive_spectate_declined", {"again"});
   EXPECT_EQ(declines.size(), 1u);
 
-  network.request_spectate(std::make_unique<OpenSocket>(), "Spec", "abcdef");
+  network.request_spectate(std::make_unique<OpenSocket>(), "Watcher", "abcdef");
   network.relay_server_call("spectate_ended", {0, "left", "Hana"});
   EXPECT_EQ(declines, (std::vector<std::string>{"full", ""}));
   EXPECT_TRUE(network.relay_room_code.empty());
 
-  network.request_spectate(std::make_unique<OpenSocket>(), "Spec", "abcdef");
+  network.request_spectate(std::make_unique<OpenSocket>(), "Watcher", "abcdef");
   network.relay_server_call("spectate_accept", {record(Dictionary{}, Dictionary{})});
   network.relay_server_call("spectate_ended", {"0"});
   EXPECT_TRUE(network.relay_spectating);

@@ -185,7 +185,7 @@ TEST_F(NetworkRelayTest, APlayersClocksAndForfeitsReachTheRoomsSpectators) {
   host.network.assign_players();
   ASSERT_TRUE(pump_until([&] { return guest.network.ids_synced; }));
   TestClient spectator(port);
-  spectator.call("request_spectate", {"Spec", code, ""});
+  spectator.call("request_spectate", {"Watcher", code, ""});
   ASSERT_TRUE(pump_until([&] { return !host.network.relay_spectators.empty(); }));
   EXPECT_EQ(spectator.skip_to("receive_room_chat_history").args.size(), 1u);
 
