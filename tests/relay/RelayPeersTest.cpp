@@ -91,7 +91,9 @@ TEST_F(RelayPeersTest, ASpectatorThroughTheRelayPrintsThePlayersLines) {
   const ScratchFolder host("relay-watch-host"), guest("relay-watch-guest"), watcher("relay-watch-spectator");
   for (int seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::string match = host.write("match.json", tools::test::base_match_json(120, 140, seed));
+    // Long enough that the spectator's next ask comes well before the end, even on a loaded machine:
+    // a room whose match has ended is gone.
+    const std::string match = host.write("match.json", tools::test::base_match_json(3000, 140, seed));
     const std::string random = "--random " + std::to_string(seed);
     // The spectator asks before the guest is in: the room answers "not_in_game" until it is.
     std::unique_ptr<BackgroundRun> spectator;
