@@ -106,6 +106,14 @@ const std::map<std::string, Network::Method>& Network::catalogue() {
       {"match_started_for_spectators", {K::Remote, 0, 0, &Network::match_started_for_spectators}},
       {"match_ended_for_spectators", {K::Remote, 0, 0, &Network::match_ended_for_spectators}},
       {"receive_room_chat_history", {K::Remote, 1, 1, &Network::receive_room_chat_history_call}},
+      // Replay challenges between the two players.
+      {"receive_relay_replay_challenge", {K::Remote, 3, 3, &Network::receive_relay_replay_challenge}},
+      {"receive_relay_replay_challenge_accepted",
+       {K::Remote, 0, 0, &Network::receive_relay_replay_challenge_accepted}},
+      {"receive_relay_replay_challenge_declined",
+       {K::Remote, 0, 2, &Network::receive_relay_replay_challenge_declined}},
+      {"receive_relay_replay_challenge_cancelled",
+       {K::Remote, 0, 0, &Network::receive_relay_replay_challenge_cancelled}},
   };
   return methods;
 }
@@ -230,6 +238,7 @@ void Network::_reset_match_state() {
   sides_chosen_.clear();
   match_data_wait_ms_ = -1;
   _reset_resim_state();
+  _clear_replay_challenge();
 }
 
 // ---- Remote calls ----

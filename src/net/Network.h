@@ -53,6 +53,22 @@ inline constexpr std::size_t MAX_CHAT_HISTORY = 200;
 inline constexpr std::int64_t ROOM_INFO_INTERVAL_MS = 3000;
 inline constexpr std::string_view RESYNC_ASK_LINE = "-- wants to resync.";
 inline constexpr std::string_view RESYNC_DENY_LINE = "-- denied resync request.";
+// Replay challenges: the reasons a challenge is declined with, and what the lobby screen shows for
+// each (replay_challenge_decline_text fills in the detail).
+inline constexpr std::string_view CHALLENGE_DECLINE_BUSY = "busy";
+inline constexpr std::string_view CHALLENGE_DECLINE_VERSION = "version";
+inline constexpr std::string_view CHALLENGE_DECLINE_MISSING_MODS = "missing_mods";
+inline constexpr std::string_view CHALLENGE_BUSY_TEXT = "Opponent is busy right now.";
+inline constexpr std::string_view CHALLENGE_VERSION_TEXT = "Opponent is on a different game version (%s).";
+inline constexpr std::string_view CHALLENGE_MISSING_MODS_TEXT = "Opponent is missing required mods:\n";
+inline constexpr std::string_view CHALLENGE_DECLINED_TEXT = "Replay challenge declined.";
+// A recorded match shorter than its replayed turns plus this margin is lengthened by
+// CHALLENGE_EXTRA_LENGTH past its last tick, so that the players get to play after the playback.
+inline constexpr std::int64_t CHALLENGE_LENGTH_MARGIN = 120;
+inline constexpr std::int64_t CHALLENGE_EXTRA_LENGTH = 3600;
+inline constexpr std::int64_t CHALLENGE_DEFAULT_LENGTH = 3000;
+// What a spectator lacking the watched match's characters is told, before their display names.
+inline constexpr std::string_view SPECTATE_MISSING_MODS_TEXT = "You're missing the mods for this match: ";
 
 class Network {
  public:
@@ -298,6 +314,43 @@ class Network {
   engine::Signal<bool> match_live_changed;
   engine::Signal<std::int64_t> spectator_forfeit;
 
+  // ---- Replay challenges (a relay room or the direct link) ----
+  // The challenger offers the replay's match data (the replay manager's frames go with it) to be
+  // played from its end, this side playing `side`. Nothing happens during a match or spectating, for
+  // a side other than 1 and 2, or without an opponent.
+  void send_relay_replay_challenge(const engine::Dictionary& match_data, std::int64_t side);
+  // The challenged side's answers: accepting starts the match on both sides (match_ready).
+  void accept_relay_replay_challenge();
+  void decline_relay_replay_challenge(const std::string& reason = "", const engine::Variant& detail = {});
+  // The challenger withdraws its challenge (only while one is out).
+  void cancel_relay_replay_challenge();
+  // The other player's network id, 0 when there is none.
+  std::int64_t relay_opponent_id() const;
+  // Starts the challenge's match with both sides assigned: its frames are played back, then the
+  // players take over.
+  void assign_players_for_replay_challenge(const engine::Dictionary& replay_data);
+  // What the lobby screen shows for a decline's reason and detail.
+  static std::string replay_challenge_decline_text(const std::string& reason, const engine::Variant& detail);
+  // Whether this installation has a character, and the name players see for it; the app sets these
+  // from its character registry (otherwise the built-in fighters and scene paths count as installed).
+  std::function<bool(const std::string&)> has_character;
+  std::function<std::string(const std::string&)> character_display_name;
+
+  // Challenger: the challenge sent and not answered yet; challenged: the one waiting for an answer.
+  engine::Variant relay_replay_data;
+  std::int64_t relay_replay_challenger_side = 0;
+  std::int64_t relay_replay_side = 0;
+  std::string relay_replay_challenger_name;
+  bool relay_replay_challenge_pending = false;
+
+  // (challenger name, match data with its frames, challenger's side)
+  engine::Signal<std::string, engine::Dictionary, std::int64_t> relay_replay_challenge_received;
+  // (reason, detail): see replay_challenge_decline_text.
+  engine::Signal<std::string, engine::Variant> relay_replay_challenge_declined;
+  engine::Signal<> relay_replay_challenge_cancelled;
+  // A challenge's match is to be built from this match data.
+  engine::Signal<engine::Dictionary> match_ready;
+
   // ---- Transport events (the link's handlers call these) ----
   void player_connected(std::int64_t id);
   void player_disconnected(std::int64_t id);
@@ -406,6 +459,15 @@ class Network {
   void match_started_for_spectators(const engine::Array& args);
   void match_ended_for_spectators(const engine::Array& args);
   void receive_room_chat_history_call(const engine::Array& args);
+  void receive_relay_replay_challenge(const engine::Array& args);
+  void receive_relay_replay_challenge_accepted(const engine::Array& args);
+  void receive_relay_replay_challenge_declined(const engine::Array& args);
+  void receive_relay_replay_challenge_cancelled(const engine::Array& args);
+  void _send_replay_challenge_rpc(const std::string& function_name, const engine::Array& args = {});
+  bool _assign_relay_replay_sides(std::int64_t side);
+  void _clear_replay_challenge();
+  // The display names of the characters of a match's "selected_characters" that are not installed.
+  std::vector<std::string> missing_characters(const engine::Dictionary& match_data) const;
   void serve_spectators();
   void _push_to_relay_spectators(const std::string& function_name, const engine::Variant& arg);
   void _stop_relay_spectating();

@@ -9,6 +9,8 @@
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
 #include "relay/RelayTestSupport.h"
+#include "sim/replay/ReplayManager.h"
+#include "sim/replay/Version.h"
 
 namespace relay_test {
 namespace {
@@ -231,6 +233,38 @@ TEST_F(NetworkRelayTest, ARoomThatNeverComesIsConnectionFailed) {
     EXPECT_TRUE(failed);
     EXPECT_EQ(m.errors, std::vector<std::string>{"Connection failed."});
   }
+}
+
+TEST_F(NetworkRelayTest, AReplayChallengeThroughTheRelayStartsTheSameMatchOnBothSides) {
+  join_room(host_room());
+  sim::ReplayManager host_replays, guest_replays;
+  host.network.replay_manager = &host_replays;
+  guest.network.replay_manager = &guest_replays;
+  std::vector<engine::Dictionary> ready;
+  std::string challenger;
+  for (Machine* machine : {&host, &guest})
+    machine->network.match_ready.connect([&ready](const engine::Dictionary& data) { ready.push_back(data); });
+  host.network.relay_replay_challenge_received.connect(
+      [&challenger](const std::string& name, const engine::Dictionary&, std::int64_t) { challenger = name; });
+
+  // The guest challenges, playing side 1 of a replay whose frames reach tick 40.
+  engine::Dictionary frames{{1, engine::Dictionary{{40, engine::Dictionary{{"action", "Kick"}}}}},
+                            {2, engine::Dictionary{{40, engine::Dictionary{{"action", "Block"}}}}},
+                            {"finished", true}};
+  ASSERT_TRUE(guest_replays.replace_frames(frames));
+  guest.network.send_relay_replay_challenge(
+      engine::Dictionary{{"version", std::string(sim::VERSION)}, {"game_length", 100}}, 1);
+  ASSERT_TRUE(pump_until([&] { return host.network.relay_replay_challenge_pending; }));
+  EXPECT_EQ(challenger, "Gil");
+  host.network.accept_relay_replay_challenge();
+  ASSERT_TRUE(pump_until([&] { return ready.size() == 2; }));
+  EXPECT_EQ(ready[0], ready[1]);
+  EXPECT_EQ(ready[0].get("game_length"), engine::Variant(40 + 3600));
+  EXPECT_EQ(guest.network.player_id, 1);
+  EXPECT_EQ(host.network.player_id, 2);
+  EXPECT_EQ(host.network.network_ids, guest.network.network_ids);
+  EXPECT_EQ(host.network.network_ids.at(1), guest.network.relay_id);
+  EXPECT_EQ(host_replays.frames(), guest_replays.frames());
 }
 
 }  // namespace
