@@ -61,6 +61,17 @@ void Network::spectate_accept(const engine::Array& args) {
   const engine::Variant match_data = data.get("match_data", {});
   const engine::Variant replay = data.get("replay", {});
   if (!match_data.is_dictionary() || !replay.is_dictionary()) return;
+  // A match with characters this installation lacks cannot be built here: the server is told.
+  if (const std::vector<std::string> missing = missing_characters(match_data.as_dictionary());
+      !missing.empty()) {
+    relay_spectate_pending = false;
+    relay_spectating = false;
+    if (relay_connected()) relay_link()->call_server("end_spectate");
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    spectator_error.emit(std::string(SPECTATE_MISSING_MODS_TEXT) + names);
+    return;
+  }
   relay_spectating = true;
   relay_spectate_pending = false;
   if (!match_live) {

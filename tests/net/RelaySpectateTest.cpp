@@ -118,5 +118,59 @@ TEST_F(RelaySpectate, TheRoomsEndDeclinesAPendingRequestOrClosesTheWatchedMatch)
   EXPECT_FALSE(network.return_to_multiplayer_direct);
 }
 
+// A relay socket that opens at once and keeps the calls sent on it.
+struct RecordingSocket : OpenSocket {
+  explicit RecordingSocket(std::vector<std::string>& calls) : calls(calls) {}
+  void send(const engine::Bytes& bytes) override {
+    if (engine::Expected<RemoteCall> call = decode_call(bytes)) calls.push_back(call->method);
+  }
+  std::vector<std::string>& calls;
+};
+
+TEST_F(RelaySpectate, AMatchWithCharactersNotInstalledIsRefusedAndTheServerTold) {
+  std::vector<std::string> sent, errors;
+  network.spectator_error.connect([&](const std::string& message) { errors.push_back(message); });
+  const auto selected = [](const char* p1, const char* p2) {
+    return Dictionary{
+        {"selected_characters", Dictionary{{1, Dictionary{{"name", p1}}}, {2, Dictionary{{"name", p2}}}}}};
+  };
+  struct Case {
+    Dictionary match_data;
+    std::string error;  // empty: watched
+  } cases[] = {
+      {selected("F-91ab__Goblin", "F-77cd__Golem"), "You're missing the mods for this match: Goblin, Golem"},
+      {selected("Ninja", "F-91ab__Goblin"), "You're missing the mods for this match: Goblin"},
+      {Dictionary{{"selected_characters", Dictionary{{1, "F-91ab__Goblin"}, {2, Dictionary{{"name", ""}}}}}},
+       ""},
+      {selected("Ninja", "Ninja"), ""},
+      {selected("res://characters/BaseChar", "Ninja"), ""},  // a scene the match resolves itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    sent.clear();
+    errors.clear();
+    network.request_spectate(std::make_unique<RecordingSocket>(sent), "Watcher", "abcdef");
+    network.update(0);
+    sent.clear();
+    network.relay_server_call("spectate_accept", {record(c.match_data, Dictionary{})});
+    EXPECT_EQ(network.relay_spectating, c.error.empty());
+    EXPECT_FALSE(network.relay_spectate_pending);
+    if (c.error.empty()) {
+      EXPECT_TRUE(errors.empty());
+      EXPECT_TRUE(sent.empty());
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>{c.error});
+      EXPECT_EQ(sent, std::vector<std::string>{"end_spectate"});
+    }
+  }
+  // The app's own registry decides what is installed.
+  network.has_character = [](const std::string& name) { return name != "Ninja"; };
+  network.request_spectate(std::make_unique<RecordingSocket>(sent), "Watcher", "abcdef");
+  network.update(0);
+  network.relay_server_call("spectate_accept", {record(selected("Ninja", "Ninja"), Dictionary{})});
+  EXPECT_FALSE(network.relay_spectating);
+  EXPECT_EQ(errors.back(), "You're missing the mods for this match: Ninja, Ninja");
+}
+
 }  // namespace
 }  // namespace net
