@@ -553,10 +553,16 @@ void BM_RelayChurn(benchmark::State& state) {
     const double rss_start = server.rss_mib();
     const std::int64_t cycles_start = cycles.load();
     double rss_max = rss_start;
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    // The figure at each quarter of the run shows whether memory creeps or levels off.
+    double rss_quarters[3] = {};
+    const auto begin = Clock::now();
+    const auto end = begin + std::chrono::seconds(seconds);
     while (Clock::now() < end) {
       std::this_thread::sleep_for(1s);
-      rss_max = std::max(rss_max, server.rss_mib());
+      const double rss = server.rss_mib();
+      rss_max = std::max(rss_max, rss);
+      const auto quarter = (Clock::now() - begin) * 4 / std::chrono::seconds(seconds);
+      if (quarter >= 1 && quarter <= 3 && rss_quarters[quarter - 1] == 0) rss_quarters[quarter - 1] = rss;
     }
     const double rss_end = server.rss_mib();
     running = false;
@@ -566,6 +572,9 @@ void BM_RelayChurn(benchmark::State& state) {
     state.counters["connections_made"] = static_cast<double>((cycles.load() - cycles_start) * 2);
     state.counters["rss_start_MiB"] = rss_start;
     state.counters["rss_max_MiB"] = rss_max;
+    state.counters["rss_q1_MiB"] = rss_quarters[0];
+    state.counters["rss_q2_MiB"] = rss_quarters[1];
+    state.counters["rss_q3_MiB"] = rss_quarters[2];
     state.counters["rss_end_MiB"] = rss_end;
     state.counters["idle_open"] = static_cast<double>(idle.opened.load() - idle.closed.load());
     workers.stop();
