@@ -86,7 +86,8 @@ BENCHMARK(BM_ReadRow)->Arg(20)->Arg(250)->Arg(2000)->Unit(benchmark::kMicrosecon
 
 // The same folder read by the browser's worker. The time reported is what the UI thread spends
 // taking the worker's reads, per row (the entry's version, matchup and character check); "pass_ms"
-// is the wall time of the whole pass, mostly the worker's.
+// is the wall time of the whole pass, mostly the worker's. A few whole passes: the time per row is
+// small, so the library would otherwise run passes until it added up.
 void BM_BackgroundPassRow(benchmark::State& state) {
   const ReplayFolder folder(static_cast<int>(state.range(0)));
   const sim::ReplayManager replays(folder.user());
@@ -112,7 +113,13 @@ void BM_BackgroundPassRow(benchmark::State& state) {
   state.counters["pass_ms"] =
       benchmark::Counter(pass_seconds * 1000.0 / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_BackgroundPassRow)->Arg(20)->Arg(250)->Arg(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackgroundPassRow)
+    ->Arg(20)
+    ->Arg(250)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ListFolder(benchmark::State& state) {
   const ReplayFolder folder(20);
