@@ -1,6 +1,6 @@
 // The match loop: one simulated tick of two base fighters trading moves, one turn opening at two points
-// of a match, a whole copy of the match, one ghost preview (a whole copy of the match plus its 91
-// ticks), and the resimulation of a recorded 3,000-tick match in one go.
+// of a match, a whole copy of the match (some turns in, and at three match lengths), one ghost preview (a
+// whole copy of the match plus its 91 ticks), and the resimulation of a recorded 3,000-tick match in one go.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +23,7 @@
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
 #include "sim/match/GhostPreview.h"
+#include "sim/replay/ReplayFrames.h"
 #include "sim/replay/ReplayManager.h"
 
 namespace {
@@ -65,6 +66,9 @@ class AllocationCounter {
 // The moves both sides cycle through at their turns, side 2 shifted by three.
 const std::array<const char*, 8> MOVES = {"DashForward",  "ParryHigh", "Grab", "Jump",
                                           "DashBackward", "Continue",  "Roll", "Taunt"};
+// Moves that hurt no one, for a match that must last to its time limit.
+const std::array<const char*, 6> HARMLESS_MOVES = {"DashForward",  "ParryHigh", "Jump",
+                                                   "DashBackward", "Roll",      "Taunt"};
 
 // The source tree's data: __FILE__ may be relative to the build folder, so it would depend on where
 // the benchmark is run from.
@@ -130,13 +134,16 @@ class BenchMatch {
   void submit_turn() {
     for (std::int64_t side = 1; side <= 2; ++side) {
       sim::Fighter* fighter = game_->get_player(side);
-      const char* move = MOVES[(turn_ + (side == 2 ? 3 : 0)) % MOVES.size()];
+      const std::size_t pick = turn_ + (side == 2 ? 3 : 0);
+      const char* move =
+          harmless_ ? HARMLESS_MOVES[pick % HARMLESS_MOVES.size()] : MOVES[pick % MOVES.size()];
       // Only moves on offer, so the benchmark measures play rather than refusals and their log lines.
       fighter->on_action_selected(sim::is_move_offered(*fighter, move) ? move : "Continue");
     }
     ++turn_;
   }
 
+  void play_harmless() { harmless_ = true; }
   sim::Game& game() { return *game_; }
   sim::ReplayManager& replays() { return replays_; }
   engine::SceneTree& tree() { return tree_; }
@@ -156,6 +163,7 @@ class BenchMatch {
   sim::FrameDriver driver_;
   sim::Game* game_ = nullptr;
   std::int64_t turn_ = 0;
+  bool harmless_ = false;
 };
 
 // A recorded match of 3,000 ticks and its frames.
@@ -260,6 +268,25 @@ void BM_MatchClone(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MatchClone)->Unit(benchmark::kMicrosecond);
+
+// A whole copy of the match after the given number of ticks, as the determinism check takes one every
+// tick: its cost must not grow with the record of the turns behind it.
+void BM_MatchCloneAtTick(benchmark::State& state) {
+  BenchMatch match;
+  match.play_harmless();
+  // Long enough that the match is still on at the tick measured.
+  sim::Game& game = match.start(state.range(0) + 600);
+  while (!game.game_finished && game.current_tick < state.range(0)) match.advance_one_tick();
+  match.advance_to_turn();
+  for (auto _ : state) {
+    std::unique_ptr<sim::Game> copy = game.clone_game();
+    benchmark::DoNotOptimize(copy.get());
+  }
+  state.counters["tick"] = static_cast<double>(game.current_tick);
+  const engine::Dictionary* actions = sim::side_actions(game.replay_frames, 1);
+  state.counters["records"] = actions ? static_cast<double>(actions->size()) : 0.0;
+}
+BENCHMARK(BM_MatchCloneAtTick)->Arg(500)->Arg(2000)->Arg(6000)->Unit(benchmark::kMicrosecond);
 
 void BM_GhostPreview(benchmark::State& state) {
   BenchMatch match;

@@ -1,15 +1,17 @@
 // The replay browser's data pass: reading one listed row (the bounded reader over a whole replay file,
-// then its version and characters), for short and long matches, and listing a folder of 200 replays.
-// The browser reads at most ten rows a frame within an 8 ms budget; a row's cost here says how many
-// rows a frame really gets.
+// then its version and characters), for short and long matches, the same rows read by the browser's
+// worker (what is left on the UI thread), and listing a folder of 200 replays.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "app/ui/replays/ReplayList.h"
 #include "engine/Variant.h"
@@ -81,6 +83,43 @@ void BM_ReadRow(benchmark::State& state) {
 }
 // Turns per match: a short match, a long one, a very long one.
 BENCHMARK(BM_ReadRow)->Arg(20)->Arg(250)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The same folder read by the browser's worker. The time reported is what the UI thread spends
+// taking the worker's reads, per row (the entry's version, matchup and character check); "pass_ms"
+// is the wall time of the whole pass, mostly the worker's. A few whole passes: the time per row is
+// small, so the library would otherwise run passes until it added up.
+void BM_BackgroundPassRow(benchmark::State& state) {
+  const ReplayFolder folder(static_cast<int>(state.range(0)));
+  const sim::ReplayManager replays(folder.user());
+  app::ReplayList list(replays, installed);
+  double pass_seconds = 0;
+  for (auto _ : state) {
+    list.build({});
+    const auto start = std::chrono::steady_clock::now();
+    list.start_background_pass();
+    std::chrono::steady_clock::duration taking{};
+    while (!list.pass_done()) {
+      const auto before = std::chrono::steady_clock::now();
+      const std::vector<std::size_t> filled = list.take_background_reads();
+      if (!filled.empty())
+        taking += std::chrono::steady_clock::now() - before;
+      else
+        std::this_thread::yield();
+    }
+    pass_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(std::chrono::duration<double>(taking).count() / static_cast<double>(list.size()));
+  }
+  if (!list.entry(0).read() || list.entry(0).unreadable()) state.SkipWithError("the replays did not read");
+  state.counters["pass_ms"] =
+      benchmark::Counter(pass_seconds * 1000.0 / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_BackgroundPassRow)
+    ->Arg(20)
+    ->Arg(250)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ListFolder(benchmark::State& state) {
   const ReplayFolder folder(20);

@@ -4,6 +4,9 @@
 // original's containers. Unshared<T> is a T in every use, except that copying or copy-assigning one
 // Unshared from another makes a deep copy. Taking the plain T out of it (or storing a plain T in it)
 // keeps the usual shared storage: within one match, references are meant.
+//
+// A field whose copy may share parts that are never changed in place names its own Copy (a struct
+// with `static T copy(const T&)`); the copy must still never let one owner's writes reach the other.
 
 #include <type_traits>
 #include <utility>
@@ -12,7 +15,14 @@
 
 namespace engine {
 
-template <typename T>
+struct DeepCopy {
+  template <typename T>
+  static T copy(const T& value) {
+    return value.duplicate(true);
+  }
+};
+
+template <typename T, typename Copy = DeepCopy>
 class Unshared : public T {
   static_assert(std::is_same_v<T, Variant> || std::is_same_v<T, Array> || std::is_same_v<T, Dictionary>,
                 "only the types with shared storage need this");
@@ -24,12 +34,12 @@ class Unshared : public T {
   Unshared() = default;
   Unshared(const T& value) : T(value) {}
   Unshared(T&& value) : T(std::move(value)) {}
-  Unshared(const Unshared& other) : T(other.T::duplicate(true)) {}
+  Unshared(const Unshared& other) : T(Copy::copy(other.plain())) {}
   Unshared(Unshared&& other) noexcept = default;
   ~Unshared() = default;
 
   Unshared& operator=(const Unshared& other) {
-    if (this != &other) T::operator=(other.T::duplicate(true));
+    if (this != &other) T::operator=(Copy::copy(other.plain()));
     return *this;
   }
   Unshared& operator=(Unshared&& other) noexcept = default;
@@ -55,8 +65,8 @@ template <typename M>
 struct FieldValue {
   using type = M;
 };
-template <typename T>
-struct FieldValue<Unshared<T>> {
+template <typename T, typename Copy>
+struct FieldValue<Unshared<T, Copy>> {
   using type = T;
 };
 template <typename M>

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -132,11 +134,38 @@ ActionPanel::ActionPanel(int player_id, QWidget* parent) : QWidget(parent), play
   category_container_ = new QWidget(bottom_row);
   category_container_->setObjectName("CategoryContainer");
   category_container_->setMinimumHeight(67);
-  category_layout_ = new QHBoxLayout(category_container_);
+  auto* container_layout = new QHBoxLayout(category_container_);
+  container_layout->setContentsMargins(0, 0, 0, 0);
+  container_layout->setSpacing(1);
+  // A fighter may have more boxes than the panel's width holds: they shrink to their least width, then
+  // scroll sideways, and the turn buttons beside them keep their size.
+  category_scroll_ = new QScrollArea(category_container_);
+  category_scroll_->setObjectName("CategoryScroll");
+  category_scroll_->setFrameShape(QFrame::NoFrame);
+  category_scroll_->setWidgetResizable(true);
+  category_scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  category_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  category_scroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* category_row = new QWidget;
+  category_row->setObjectName("CategoryRow");
+  category_layout_ = new QHBoxLayout(category_row);
   category_layout_->setContentsMargins(0, 0, 0, 0);
   category_layout_->setSpacing(1);
+  // The boxes stand against the turn buttons, toward the middle of the screen.
+  category_layout_->addStretch(1);
+  category_scroll_->setWidget(category_row);
+  // The panel's own background shows through.
+  category_scroll_->viewport()->setAutoFillBackground(false);
+  category_row->setAutoFillBackground(false);
+  // The scroll bar, when there is one, takes its height below the boxes rather than from them, and
+  // the row shows its end at the turn buttons (Movement first), side 1's being its right end.
+  connect(category_scroll_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+    fit_category_height();
+    if (player_id_ == 1) category_scroll_->horizontalScrollBar()->setValue(max);
+  });
   turn_buttons_ = new QWidget(category_container_);
   turn_buttons_->setObjectName("TurnButtons");
+  turn_buttons_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* turn_layout = new QGridLayout(turn_buttons_);
   turn_layout->setContentsMargins(0, 0, 0, 0);
   turn_layout->setSpacing(1);
@@ -154,10 +183,10 @@ ActionPanel::ActionPanel(int player_id, QWidget* parent) : QWidget(parent), play
   // Beside Hold rather than under it: three rows of turn buttons fit under the top row of a panel
   // of the game's height, four are cut at the bottom.
   turn_layout->addWidget(select_button_, 2, 1);
-  if (player_id_ == 1) bottom_layout->addStretch(1);
   bottom_layout->addWidget(category_container_);
-  if (player_id_ != 1) bottom_layout->addStretch(1);
-  category_layout_->addWidget(turn_buttons_);
+  if (player_id_ != 1) container_layout->addWidget(turn_buttons_);
+  container_layout->addWidget(category_scroll_);
+  if (player_id_ == 1) container_layout->addWidget(turn_buttons_);
   root->addWidget(bottom_row);
 
   connect(select_button_, &QPushButton::clicked, this, [this] { request_lock_in(); });
@@ -183,7 +212,7 @@ MoveButton* ActionPanel::create_button(const std::string& name, const std::strin
                                        const sim::CharacterState* state) {
   CategoryBox* container = box(category);
   if (!container) {
-    container = new CategoryBox(category, category_int, player_id_, category_container_);
+    container = new CategoryBox(category, category_int, player_id_, category_scroll_->widget());
     if (auto it = box_columns_.find(category); it != box_columns_.end()) container->set_columns(it->second);
     container->touch_layout = mobile_;
     boxes_.push_back(container);
@@ -223,11 +252,12 @@ void ActionPanel::sort_categories() {
     const int rb = CategoryBox::rank(b->category_name());
     return player_id_ == 1 ? ra > rb : ra < rb;
   });
-  category_layout_->removeWidget(turn_buttons_);
   for (CategoryBox* b : sorted) category_layout_->removeWidget(b);
-  if (player_id_ != 1) category_layout_->addWidget(turn_buttons_);
-  for (CategoryBox* b : sorted) category_layout_->addWidget(b, 0, Qt::AlignBottom);
-  if (player_id_ == 1) category_layout_->addWidget(turn_buttons_);
+  // Side 1's stretch comes first, side 2's last.
+  for (CategoryBox* b : sorted) {
+    category_layout_->insertWidget(
+        player_id_ == 1 ? category_layout_->count() : category_layout_->count() - 1, b, 0, Qt::AlignBottom);
+  }
 }
 
 void ActionPanel::init(sim::Game* game, const PoseLibrary* poses) {
@@ -321,6 +351,7 @@ std::vector<QWidget*> ActionPanel::row() const {
   std::vector<QWidget*> out;
   for (int i = 0; i < category_layout_->count(); ++i)
     if (QWidget* w = category_layout_->itemAt(i)->widget()) out.push_back(w);
+  out.insert(player_id_ == 1 ? out.end() : out.begin(), turn_buttons_);
   return out;
 }
 
@@ -727,12 +758,19 @@ namespace app {
 void ActionPanel::adjust_ui(bool is_mobile) {
   mobile_ = is_mobile;
   turn_buttons_->setVisible(!is_mobile);
-  category_container_->setMinimumHeight(is_mobile ? CATEGORY_HEIGHT_MOBILE : CATEGORY_HEIGHT_DEFAULT);
+  fit_category_height();
   apply_box_sizes();
   if (is_mobile)
     rebuild_mobile_turn_bar();
   else if (mobile_bar_)
     mobile_bar_->hide();
+}
+
+void ActionPanel::fit_category_height() {
+  const QScrollBar* bar = category_scroll_->horizontalScrollBar();
+  const int boxes = mobile_ ? CATEGORY_HEIGHT_MOBILE : CATEGORY_HEIGHT_DEFAULT;
+  category_container_->setMinimumHeight(boxes +
+                                        (bar->maximum() > bar->minimum() ? bar->sizeHint().height() : 0));
 }
 
 void ActionPanel::apply_box_sizes() {

@@ -28,6 +28,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace sim {
 class CharacterState;
@@ -147,6 +148,7 @@ class ActionPanel : public QWidget {
   void apply_lock_in_shortcut(const QKeySequence& keys);
   void sync_mobile_turn_bar();
   void apply_box_sizes();
+  void fit_category_height();
   void focus_first_visible_box();
   int opponent_dir() const;
 
@@ -181,6 +183,8 @@ class ActionPanel : public QWidget {
   QWidget* data_container_ = nullptr;
   QHBoxLayout* data_layout_ = nullptr;
   QWidget* category_container_ = nullptr;
+  // The boxes' row (category_layout_) scrolls inside it; the turn buttons stand beside it.
+  QScrollArea* category_scroll_ = nullptr;
   QHBoxLayout* category_layout_ = nullptr;
   QWidget* turn_buttons_ = nullptr;
   QWidget* di_container_ = nullptr;

@@ -295,7 +295,7 @@ void CategoryBox::frame() { frame_with_pointer(QCursor::pos()); }
 
 void CategoryBox::frame_with_pointer(QPoint pointer) {
   if (can_update_ && isVisible()) {
-    const QRect box_rect(mapToGlobal(QPoint(0, 0)), size());
+    const QRect box_rect = shown_rect();
     const QRect grid_rect(grid_widget_->mapToGlobal(QPoint(0, 0)), grid_widget_->size());
     if (!mouse_over_ && box_rect.contains(pointer))
       expand();
@@ -312,6 +312,17 @@ void CategoryBox::frame_with_pointer(QPoint pointer) {
     l->show();
     l->raise();
   }
+}
+
+QRect CategoryBox::shown_rect() const {
+  // The part its parents do not clip: a box scrolled out of the row's view takes no hover.
+  QRect shown = rect();
+  const QWidget* w = this;
+  for (; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+    shown.translate(w->pos());
+    shown &= w->parentWidget()->rect();
+  }
+  return QRect(w->mapToGlobal(shown.topLeft()), shown.size());
 }
 
 void CategoryBox::hideEvent(QHideEvent* event) {

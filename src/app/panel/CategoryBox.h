@@ -82,6 +82,8 @@ class CategoryBox : public QFrame {
   void frame();
   void frame_with_pointer(QPoint global_pointer);
   bool mouse_over() const { return mouse_over_; }
+  // Its rectangle on screen, cut to what its parents show: where the pointer hovers it.
+  QRect shown_rect() const;
   bool can_update() const { return can_update_; }
   // The debounce ran out: the hover state may change again.
   void end_debounce() { can_update_ = true; }

@@ -2,13 +2,14 @@
 // Every simulated field of a match as its objects see it, apart from its object map and list (which
 // point at its own children). MatchContext takes these by value when it is copied, so a clone has all
 // of them without a field list to keep in step; the recorded actions are Unshared, so the clone's are
-// its own.
+// its own (sharing the action records themselves, which never change: ReplayFramesCopy.h).
 
 #include <cstdint>
 
 #include "engine/Unshared.h"
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
+#include "sim/object/ReplayFramesCopy.h"
 
 namespace engine {
 class SceneLoader;
@@ -43,7 +44,7 @@ struct MatchContextFields {
   std::int64_t global_hitlag_ticks = 0;
   // The recorded turn actions: side (1, 2) -> tick -> action record. A live match shares it with its
   // replay manager (Game::start_game); a copied match gets a copy of its own.
-  engine::Unshared<engine::Dictionary> replay_frames;
+  engine::Unshared<engine::Dictionary, ReplayFramesCopy> replay_frames;
 };
 
 }  // namespace sim

@@ -8,9 +8,11 @@
 
 #include "engine/Variant.h"
 #include "sim/match/GameFixture.h"
-#include "sim/state/ObjectState.h"
 #include "sim/object/NodeKind.h"
 #include "sim/object/StateMachine.h"
+#include "sim/replay/ReplayFrames.h"
+#include "sim/replay/ReplayManager.h"
+#include "sim/state/ObjectState.h"
 
 namespace sim {
 namespace {
@@ -79,6 +81,61 @@ TEST(GameCloneTest, AContainerChangedOnACloneLeavesTheOriginalAlone) {
     c.change(clone);
     EXPECT_NE(c.read(clone), before);
     EXPECT_EQ(c.read(live), before);
+  }
+}
+
+// A copy shares the original's action records, so what either side records, cuts or marks after the
+// copy must reach neither the other's sides nor its emotes, and no record either sees may change.
+struct FramesCase {
+  const char* name;
+  bool on_clone;  // else on the original, through its replay manager (whose record it holds)
+  std::function<void(Game&, ReplayManager&)> change;
+};
+
+Dictionary record(const char* action) {
+  return Dictionary{{"action", action}, {"data", Dictionary{{"x", 1}}}, {"extra", Dictionary()}};
+}
+
+const FramesCase FRAMES_CASES[] = {
+    {"original records an action", false,
+     [](Game&, ReplayManager& m) { m.record_action(1, 9, record("Jab")); }},
+    {"original replaces a record", false,
+     [](Game&, ReplayManager& m) { m.record_action(1, 5, record("Heavy")); }},
+    {"original cuts its record", false, [](Game&, ReplayManager& m) { m.cut_replay(3); }},
+    {"original emotes", false, [](Game&, ReplayManager& m) { m.emote("gg", 1, 6); }},
+    {"original takes a new record", false, [](Game&, ReplayManager& m) { m.init(); }},
+    {"clone records an action", true,
+     [](Game& g, ReplayManager&) { side_actions(g.replay_frames, 2)->set(9, record("Jab")); }},
+    {"clone erases a record", true,
+     [](Game& g, ReplayManager&) { side_actions(g.replay_frames, 1)->erase(2); }},
+    {"clone emotes", true,
+     [](Game& g, ReplayManager&) {
+       g.replay_frames.get("emotes").as_dictionary().get(1).as_dictionary().set(3, "hi");
+     }},
+};
+
+TEST(GameCloneTest, RecordedActionsChangedAfterACopyStayWithTheirOwnMatch) {
+  for (const FramesCase& c : FRAMES_CASES) {
+    SCOPED_TRACE(c.name);
+    test::GameWorld world;
+    ReplayManager manager;
+    world.game->replay_manager = &manager;
+    world.start_ok();
+    Game& live = *world.game;
+    ASSERT_TRUE(live.replay_frames.same_storage(manager.frames()));
+    manager.record_action(1, 2, record("Walk"));
+    manager.record_action(1, 5, record("Walk"));
+    manager.record_action(2, 2, record("Dash"));
+    manager.emote("hello", 2, 2);
+    const Dictionary before = live.replay_frames.duplicate(true);
+
+    Game& clone = world.add_clone();
+    ASSERT_EQ(clone.replay_frames, before);
+    c.change(clone, manager);
+    const Game& changed = c.on_clone ? clone : live;
+    const Game& other = c.on_clone ? live : clone;
+    EXPECT_NE(changed.replay_frames, before);
+    EXPECT_EQ(other.replay_frames, before);
   }
 }
 

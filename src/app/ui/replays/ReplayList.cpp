@@ -1,7 +1,9 @@
 #include "app/ui/replays/ReplayList.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "sim/replay/ReplayFile.h"
 #include "sim/replay/ReplayManager.h"
 
 namespace app {
@@ -20,7 +22,10 @@ bool ReplayList::Categories::lists(const std::string& category) const {
 ReplayList::ReplayList(const sim::ReplayManager& replays, CharacterInstalled installed)
     : replays_(replays), installed_(std::move(installed)) {}
 
+ReplayList::~ReplayList() { stop_background_pass(); }
+
 void ReplayList::build(Categories categories) {
+  stop_background_pass();
   ++generation_;
   categories_ = categories;
   entries_.clear();
@@ -53,9 +58,73 @@ std::vector<std::size_t> ReplayList::read_batch(std::size_t max_rows,
     read_entry(index);
     read.push_back(index);
   }
-  // Skip past entries read out of turn, so pass_done() is exact.
-  while (cursor_ < entries_.size() && entries_[cursor_].read()) ++cursor_;
+  skip_read_entries();
   return read;
+}
+
+void ReplayList::skip_read_entries() {
+  // Past entries read out of turn, so pass_done() is exact.
+  while (cursor_ < entries_.size() && entries_[cursor_].read()) ++cursor_;
+}
+
+void ReplayList::start_background_pass() {
+  stop_background_pass();
+  std::vector<std::pair<std::size_t, std::filesystem::path>> pending;
+  for (std::size_t i = cursor_; i < entries_.size(); ++i) {
+    if (!entries_[i].read()) pending.emplace_back(i, entries_[i].path);
+  }
+  if (pending.empty()) return;
+  background_ = std::make_unique<BackgroundPass>();
+  taken_ = 0;
+  BackgroundPass* pass = background_.get();
+  // The worker sees only its own copy of the paths and the bounded reader the manager's read_replay
+  // is, not the manager itself, which may go before the list does.
+  pass->thread = std::thread([pass, pending = std::move(pending)] {
+    for (const auto& [index, path] : pending) {
+      if (pass->stop.load()) return;
+      BackgroundRead read;
+      read.index = index;
+      sim::ReplayReadResult result = sim::read_replay_file(path);
+      if (result)
+        read.match_data = std::move(result->match_data);
+      else
+        read.error = reason_of(result.error(), path);
+      const std::lock_guard<std::mutex> lock(pass->mutex);
+      pass->done.push_back(std::move(read));
+    }
+  });
+}
+
+void ReplayList::stop_background_pass() {
+  if (!background_) return;
+  background_->stop.store(true);
+  if (background_->thread.joinable()) background_->thread.join();
+  background_.reset();
+}
+
+std::vector<std::size_t> ReplayList::take_background_reads(std::size_t max_rows) {
+  std::vector<std::size_t> filled;
+  if (!background_) return filled;
+  std::vector<BackgroundRead> ready;
+  {
+    const std::lock_guard<std::mutex> lock(background_->mutex);
+    std::vector<BackgroundRead>& done = background_->done;
+    const std::size_t count = std::min(max_rows, done.size() - taken_);
+    for (std::size_t i = 0; i < count; ++i) ready.push_back(std::move(done[taken_ + i]));
+    taken_ += count;
+  }
+  for (BackgroundRead& read : ready) {
+    ReplayEntry& entry = entries_.at(read.index);
+    if (entry.read()) continue;  // read out of turn meanwhile
+    if (read.match_data)
+      apply_replay_record(entry, *read.match_data, installed_);
+    else
+      mark_unreadable(entry, std::move(read.error));
+    filled.push_back(read.index);
+  }
+  skip_read_entries();
+  if (pass_done()) stop_background_pass();
+  return filled;
 }
 
 void ReplayList::read_entry(std::size_t index) {

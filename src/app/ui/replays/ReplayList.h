@@ -3,17 +3,24 @@
 // at once (names and times only, no file is opened), so the window fills immediately; the data pass
 // then reads the files one by one through the bounded replay reader, a batch at a time.
 //
-// Why batches on the UI thread rather than a worker: a replay is a small file read by one bounded
-// reader, and everything the read produces (the record's dictionaries share storage) is then used by
-// the widgets; keeping it on one thread needs no hand-over and no locking, and a rebuild simply starts
-// a new generation. The window asks for one row first (so the first row shows its data at once), then
-// for up to ROWS_PER_FRAME rows a frame; a batch also stops once it has used its time budget, so a
-// folder of large files still never holds a frame up by more than about one file's read.
+// The window reads on a worker (start_background_pass): a long match's replay takes milliseconds to
+// decode, more than a frame can spare. The worker reads the pending entries in build order and keeps
+// only each file's match record (its frames are freed there too); the UI thread takes what is ready
+// once a frame (take_background_reads), so the entries, the character check and the widgets stay on
+// one thread, and a record handed over is no one else's. A rebuild or the list's end stops the worker
+// and waits for the file it is reading. read_batch does the same reads on the calling thread, a batch
+// at a time within a budget; read_entry reads one entry at once (a row pressed before the pass).
 //
 // Reading here never touches the replay frames held in memory: opening a replay reads its file again.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ui/replays/ReplayEntry.h"
@@ -41,6 +48,9 @@ class ReplayList {
   };
 
   ReplayList(const sim::ReplayManager& replays, CharacterInstalled installed);
+  ~ReplayList();
+  ReplayList(const ReplayList&) = delete;
+  ReplayList& operator=(const ReplayList&) = delete;
 
   // Replaces every entry with the files of the categories, in the manager's order, and restarts the
   // data pass. Entries of earlier builds are gone; their indices mean nothing any more.
@@ -63,13 +73,38 @@ class ReplayList {
   // Reads one entry now, out of turn (a row pressed before the pass reached it, a file replaced).
   void read_entry(std::size_t index);
 
+  // ---- Data pass on a worker ----
+  // Starts reading the pending entries on a worker, in build order (a running one is stopped first).
+  void start_background_pass();
+  // Stops the worker, waiting for the file it is reading; what it read and nobody took is dropped.
+  void stop_background_pass();
+  // Takes up to max_rows of the worker's reads, in build order, on the calling thread. An entry read
+  // out of turn meanwhile keeps its own data. Returns the indices filled.
+  std::vector<std::size_t> take_background_reads(std::size_t max_rows = ROWS_PER_FRAME);
+
  private:
+  // One file's read as the worker hands it over.
+  struct BackgroundRead {
+    std::size_t index = 0;
+    std::optional<engine::Dictionary> match_data;  // none: unreadable, for `error`
+    std::string error;
+  };
+  struct BackgroundPass {
+    std::mutex mutex;
+    std::vector<BackgroundRead> done;  // guarded by mutex
+    std::atomic<bool> stop{false};
+    std::thread thread;
+  };
+  void skip_read_entries();
+
   const sim::ReplayManager& replays_;
   CharacterInstalled installed_;
   std::vector<ReplayEntry> entries_;
   Categories categories_;
   std::size_t generation_ = 0;
   std::size_t cursor_ = 0;  // entries before it have been read (or were read out of turn)
+  std::unique_ptr<BackgroundPass> background_;
+  std::size_t taken_ = 0;  // the worker's reads already taken
 };
 
 }  // namespace app

@@ -205,10 +205,10 @@ void ReplayWindow::load_replays() {
   rows_.assign(list_.size(), nullptr);
   pass_generation_ = list_.generation();
   _sort_replay_buttons();
-  // Enough rows to fill the view and the first row's data at once, so the window shows at once; the
-  // other rows and their data follow frame by frame.
+  // Enough rows to fill the view, so the window shows at once; the other rows follow frame by frame,
+  // and the data as the worker reads it.
   make_rows(FIRST_ROWS);
-  for (std::size_t index : list_.read_batch(1)) refresh_row(index);
+  list_.start_background_pass();
   _apply_replay_filter();
   if (!pass_done()) pass_timer_->start();
 }
@@ -275,13 +275,14 @@ void ReplayWindow::pass_frame() {
     return;
   }
   make_rows(ROWS_MADE_PER_FRAME);
-  for (std::size_t index : list_.read_batch(ReplayList::ROWS_PER_FRAME)) refresh_row(index);
+  for (std::size_t index : list_.take_background_reads(ReplayList::ROWS_PER_FRAME)) refresh_row(index);
   _apply_replay_filter();
   if (pass_done()) stop_pass();
 }
 
 void ReplayWindow::stop_pass() {
   if (pass_timer_ != nullptr) pass_timer_->stop();
+  list_.stop_background_pass();
 }
 
 void ReplayWindow::refresh_row(std::size_t index) {

@@ -1,5 +1,5 @@
 // The browser's list model without widgets: which folders a build lists, what the data pass reads
-// (and how little per batch), and the filter and sort rules over real replay files.
+// (and how little per batch, or on its worker), and the filter and sort rules over real replay files.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ui/replays/ReplayEntry.h"
@@ -169,6 +170,54 @@ TEST_F(ReplayListTest, ARowReadOutOfTurnIsNotReadAgain) {
   const std::vector<std::size_t> read = list_.read_batch(10, std::chrono::hours(1));
   EXPECT_EQ(read, (std::vector<std::size_t>{0, 2, 3}));
   EXPECT_TRUE(list_.pass_done());
+}
+
+// The worker's pass fills every entry exactly as reading it on the calling thread does, in build order,
+// and leaves alone an entry read out of turn; a rebuild while it runs drops what it read.
+TEST_F(ReplayListTest, TheWorkerReadsAsTheCallingThreadDoesAndHandsOverInOrder) {
+  for (int i = 0; i < 12; ++i) {
+    const fs::path path = root() / ("r" + std::to_string(10 + i) + ".replay");
+    if (i % 4 == 1)
+      write_bytes(path, "\x01\x02 not a replay");
+    else
+      write_replay(path, replay_match_data(i % 3 ? "Ninja" : "Gone", "Robot"), i % 2 ? "1.11.1" : "2");
+  }
+  list_.build({});
+  while (!list_.pass_done()) list_.read_batch(ReplayList::ROWS_PER_FRAME, std::chrono::hours(1));
+  const std::vector<ReplayEntry> expected = list_.entries();
+
+  const auto run_pass = [this](std::size_t read_first) {
+    list_.build({});
+    list_.read_entry(read_first);
+    list_.start_background_pass();
+    std::vector<std::size_t> filled;
+    for (int spins = 0; !list_.pass_done() && spins < 10'000'000; ++spins) {
+      for (std::size_t index : list_.take_background_reads()) filled.push_back(index);
+      std::this_thread::yield();
+    }
+    return filled;
+  };
+  const std::vector<std::size_t> filled = run_pass(3);
+  ASSERT_TRUE(list_.pass_done());
+  EXPECT_TRUE(std::is_sorted(filled.begin(), filled.end()));
+  EXPECT_EQ(std::count(filled.begin(), filled.end(), 3u), 0) << "read out of turn, not filled again";
+  EXPECT_EQ(filled.size(), expected.size() - 1);
+  ASSERT_EQ(list_.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const ReplayEntry& got = list_.entry(i);
+    SCOPED_TRACE(got.key);
+    EXPECT_EQ(got.state, expected[i].state);
+    EXPECT_EQ(got.version, expected[i].version);
+    EXPECT_EQ(got.matchup, expected[i].matchup);
+    EXPECT_EQ(got.has_missing_character, expected[i].has_missing_character);
+    EXPECT_EQ(got.error, expected[i].error);
+  }
+
+  list_.build({});
+  list_.start_background_pass();
+  list_.build({});
+  EXPECT_TRUE(list_.take_background_reads().empty()) << "the old pass's reads are gone with its build";
+  EXPECT_EQ(list_.rows_read(), 0u);
 }
 
 ReplayEntry entry(std::string key, std::string matchup, std::string version = "", bool missing = false) {

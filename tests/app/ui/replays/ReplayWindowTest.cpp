@@ -125,7 +125,7 @@ TEST_F(ReplayWindowTest, TwoHundredReplaysFillInFrameByFrameWhileTheWindowRuns) 
   EXPECT_TRUE(browser_->isVisible());
   ASSERT_EQ(browser_->list().size(), 200u);
   EXPECT_EQ(browser_->rows_in_order().size(), ReplayWindow::FIRST_ROWS) << "rows are made a batch at a time";
-  EXPECT_EQ(browser_->list().rows_read(), 1u) << "only the first row is read before the window returns";
+  EXPECT_EQ(browser_->list().rows_read(), 0u) << "no file is read on the UI thread before the window returns";
   EXPECT_TRUE(browser_->pass_running());
   // Newest first.
   EXPECT_EQ(browser_->rows_in_order().front()->button()->text(), "r199");
@@ -328,7 +328,7 @@ TEST_F(ReplayWindowTest, ARebuildOrHidingStopsTheOldPass) {
   browser_->close_browser();
   EXPECT_FALSE(browser_->pass_running());
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_EQ(browser_->list().rows_read(), 1u);
+  EXPECT_EQ(browser_->list().rows_read(), 0u);
 }
 
 TEST_F(ReplayWindowTest, CancelLeavesTheBrowserAndAsksForTheMainScene) {
