@@ -334,6 +334,11 @@ void Robot::try_drive_cancel(bool fast) {
   change_state(in_drive_stance() ? "UnDriveCancel" : (fast ? "FastDriveCancel" : "DriveCancel"));
 }
 
+std::int64_t Robot::move_bar_cost(const sim::StateInterface& move) const {
+  const auto* own = dynamic_cast<const RobotState*>(&move);
+  return own && own->is_super ? own->super_level : 0;
+}
+
 void Robot::debug_text() {
   Fighter::debug_text();
   Variant dir;
