@@ -428,6 +428,162 @@ Buffer ko() {
   return b;
 }
 
+// ---- The robot's sounds: square-ish beeps, servo whirs and heavy metal thuds ----
+
+// A tone with its odd harmonics: the robot's electronic beeps.
+void add_beep(Buffer& b, double start, double length, double f, double level) {
+  add_tone(b, start, length, f, level, 0.001, length * 0.6);
+  add_tone(b, start, length, f * 3, level * 0.3, 0.001, length * 0.4);
+  add_tone(b, start, length, f * 5, level * 0.15, 0.001, length * 0.3);
+}
+
+// The armor pip is back: two rising beeps.
+Buffer robot_armor_beep() {
+  Buffer b = make_buffer(0.16);
+  add_beep(b, 0, 0.06, 990, 0.35);
+  add_beep(b, 0.07, 0.08, 1320, 0.35);
+  return b;
+}
+
+// The ground pound is ready: a low beep under a high one.
+Buffer robot_pound_beep() {
+  Buffer b = make_buffer(0.18);
+  add_beep(b, 0, 0.16, 440, 0.3);
+  add_beep(b, 0.04, 0.12, 1760, 0.2);
+  return b;
+}
+
+// The strike can be called: three quick high beeps.
+Buffer robot_loic_beep() {
+  Buffer b = make_buffer(0.3);
+  for (int i = 0; i < 3; ++i) add_beep(b, i * 0.09, 0.06, 2093, 0.3);
+  return b;
+}
+
+// The overflow lands: beeps stepping down.
+Buffer robot_overflow_beep() {
+  Buffer b = make_buffer(0.3);
+  const std::array<double, 3> steps{1568, 1175, 784};
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    add_beep(b, static_cast<double>(i) * 0.08, 0.07, steps[i], 0.3);
+  return b;
+}
+
+// The magnet: a warble that wavers between two pitches.
+Buffer robot_magnet() {
+  Buffer b = make_buffer(0.35);
+  double phase = 0.0;
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    const double t = t_of(k);
+    const double f = 330 + 60 * std::sin(2.0 * PI * 18.0 * t);
+    b[k] += 0.35 * env(t, 0.01, 0.2) * std::sin(phase);
+    phase += 2.0 * PI * f / SR;
+  }
+  return b;
+}
+
+// The horn: two detuned tones, loud and flat.
+Buffer robot_honk() {
+  Buffer b = make_buffer(0.35);
+  add_beep(b, 0, 0.33, 349, 0.3);
+  add_beep(b, 0, 0.33, 440, 0.25);
+  return b;
+}
+
+// A heavy landing: a low thump over a crash of noise.
+Buffer robot_big_landing() {
+  Buffer b = make_buffer(0.45);
+  add_chirp(b, 0, 0.45, 110, 38, 0.25, 0.8, 0.001, 0.14);
+  add_noise(b, 0, 0.3, 83, 0.6, 0.05, 0.6, 0.001, 0.06);
+  return b;
+}
+
+// A foot down: a short thump and a servo's whir.
+Buffer robot_step() {
+  Buffer b = make_buffer(0.2);
+  add_chirp(b, 0, 0.2, 140, 60, 0.1, 0.6, 0.001, 0.05);
+  add_chirp(b, 0.02, 0.1, 600, 900, 0.1, 0.08, 0.005, 0.05);
+  return b;
+}
+
+// A servo whir, rising.
+Buffer robot_servo() {
+  Buffer b = make_buffer(0.14);
+  add_chirp(b, 0, 0.14, 520, 880, 0.14, 0.25, 0.01, 0.08);
+  add_chirp(b, 0, 0.14, 1040, 1760, 0.14, 0.06, 0.01, 0.06);
+  return b;
+}
+
+// The thruster's click while flying and carrying.
+Buffer robot_fly_click() {
+  Buffer b = make_buffer(0.04);
+  add_hiss(b, 0, 0.04, 89, 0.45, 0.006);
+  add_tone(b, 0, 0.03, 2600, 0.1, 0.0005, 0.006);
+  return b;
+}
+
+// An arm spinning up: a whir that climbs and shakes.
+Buffer robot_arm_spin() {
+  Buffer b = make_buffer(0.3);
+  add_chirp(b, 0, 0.3, 180, 720, 0.3, 0.3, 0.01, 0.2);
+  add_noise(b, 0, 0.3, 97, 0.1, 0.4, 0.25, 0.02, 0.2);
+  return b;
+}
+
+// Power gathering: a rising hum.
+Buffer robot_charge() {
+  Buffer b = make_buffer(0.5);
+  add_chirp(b, 0, 0.5, 110, 880, 0.5, 0.3, 0.05, 0.5);
+  add_chirp(b, 0, 0.5, 165, 1320, 0.5, 0.1, 0.05, 0.5);
+  return b;
+}
+
+// Driving: an engine's rumble.
+Buffer robot_drive_move() {
+  Buffer b = make_buffer(0.2);
+  for (int i = 0; i < 4; ++i) add_chirp(b, i * 0.05, 0.05, 95, 80, 0.05, 0.35, 0.002, 0.03);
+  add_noise(b, 0, 0.2, 101, 0.15, 0.15, 0.3, 0.01, 0.15);
+  return b;
+}
+
+// Standing in the drive: the engine idles low.
+Buffer robot_drive_idle() {
+  Buffer b = make_buffer(0.2);
+  for (int i = 0; i < 3; ++i) add_chirp(b, i * 0.066, 0.066, 70, 62, 0.06, 0.25, 0.002, 0.04);
+  return b;
+}
+
+// The grenade's and the strike's timer beep.
+Buffer robot_beep() {
+  Buffer b = make_buffer(0.07);
+  add_beep(b, 0, 0.06, 1760, 0.3);
+  return b;
+}
+
+// A missile in flight: a thin rushing hiss.
+Buffer robot_missile_fly() {
+  Buffer b = make_buffer(0.12);
+  add_hiss(b, 0, 0.12, 103, 0.3, 0.08);
+  add_chirp(b, 0, 0.12, 1200, 1500, 0.12, 0.05, 0.01, 0.08);
+  return b;
+}
+
+// An explosion: a deep boom and a long crash.
+Buffer robot_explosion() {
+  Buffer b = make_buffer(0.7);
+  add_chirp(b, 0, 0.7, 90, 30, 0.4, 0.9, 0.001, 0.22);
+  add_noise(b, 0, 0.7, 107, 0.7, 0.03, 0.8, 0.001, 0.18);
+  return b;
+}
+
+// The strike's beam: a buzzing hum.
+Buffer robot_strike_hum() {
+  Buffer b = make_buffer(0.3);
+  add_beep(b, 0, 0.3, 220, 0.25);
+  add_noise(b, 0, 0.3, 109, 0.3, 0.3, 0.2, 0.01, 0.25);
+  return b;
+}
+
 // A pluck: harmonics with a fast attack and a decay, silent before the next note starts.
 void add_note(Buffer& b, double start, double length, int note, double level,
               const std::vector<double>& harmonics, double tau) {
@@ -532,6 +688,24 @@ constexpr Entry SOUNDS[] = {
     {"super_gain", super_gain, false},
     {"ground_bounce", ground_bounce, false},
     {"quitter", quitter, false},
+    {"robot_armor_beep", robot_armor_beep, false},
+    {"robot_pound_beep", robot_pound_beep, false},
+    {"robot_loic_beep", robot_loic_beep, false},
+    {"robot_overflow_beep", robot_overflow_beep, false},
+    {"robot_magnet", robot_magnet, false},
+    {"robot_honk", robot_honk, false},
+    {"robot_big_landing", robot_big_landing, false},
+    {"robot_step", robot_step, false},
+    {"robot_servo", robot_servo, false},
+    {"robot_fly_click", robot_fly_click, false},
+    {"robot_arm_spin", robot_arm_spin, false},
+    {"robot_charge", robot_charge, false},
+    {"robot_drive_move", robot_drive_move, false},
+    {"robot_drive_idle", robot_drive_idle, false},
+    {"robot_beep", robot_beep, false},
+    {"robot_missile_fly", robot_missile_fly, false},
+    {"robot_explosion", robot_explosion, false},
+    {"robot_strike_hum", robot_strike_hum, false},
     {"bg1", bg1, true},
 };
 

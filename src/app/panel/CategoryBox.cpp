@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/panel/MoveButton.h"
+#include "sim/fighter/Fighter.h"
 #include "sim/states/CharacterState.h"
 #include "sim/states/SuperMove.h"
 
@@ -199,6 +200,8 @@ void CategoryBox::on_button_mouse_exited() {
 std::int64_t CategoryBox::button_super_level(const MoveButton* button) {
   const sim::CharacterState* state = button ? button->state() : nullptr;
   if (!state) return 0;
+  if (const sim::Fighter* f = state->fighter(); f && f->move_bar_cost(*state) > 0)
+    return f->move_bar_cost(*state);
   if (state->super_level_ > 0) return state->super_level_;
   if (const auto* super = dynamic_cast<const sim::SuperMove*>(state); super && super->super_level > 0)
     return super->super_level;

@@ -10,11 +10,16 @@
 #include "characters/robo/Loic.h"
 #include "characters/robo/Magnetize.h"
 #include "characters/robo/Missile.h"
+#include "characters/robo/MissileState.h"
 #include "characters/robo/MissileVolley.h"
 #include "characters/robo/OrbitalStrike.h"
 #include "characters/robo/Robot.h"
+#include "characters/robo/RobotAirMoves.h"
+#include "characters/robo/RobotDrive.h"
+#include "characters/robo/RobotGrabs.h"
 #include "characters/robo/RobotGrenade.h"
 #include "characters/robo/RobotLanding.h"
+#include "characters/robo/RobotMovement.h"
 #include "characters/robo/RobotRoll.h"
 #include "characters/robo/RobotState.h"
 #include "characters/robo/RobotStrikes.h"
@@ -23,9 +28,11 @@
 #include "sim/projectile/BaseProjectile.h"
 #include "sim/projectile/DefaultFireball.h"
 #include "sim/state/ObjectState.h"
+#include "sim/states/Fall.h"
 #include "sim/states/Jump.h"
 #include "sim/states/Landing.h"
 #include "sim/states/RollDodge.h"
+#include "sim/states/Taunt.h"
 #include "sim/states/ThrowState.h"
 
 namespace characters::robo {
@@ -107,10 +114,59 @@ void register_move_states(engine::ClassRegistry& registry) {
   registry.add_class<Grenade, RobotState>("Grenade");
   registry.add_class<MissileVolley, RobotState>("MissileVolley")
       .property("arc_projectile_scene", &MissileVolley::arc_projectile_scene);
+  registry.add_class<MissileState, RobotState>("MissileState")
+      .property("wind_x", &MissileState::wind_x)
+      .property("wind_y", &MissileState::wind_y)
+      .property("wind_width", &MissileState::wind_width)
+      .property("wind_height", &MissileState::wind_height);
   auto super_jump = registry.add_class<SuperJump, sim::Jump>("SuperJump");
   add_frame_method(super_jump, 7, &SuperJump::_frame_7);
   add_frame_method(super_jump, 8, &SuperJump::_frame_8);
   add_frame_method(super_jump, 38, &SuperJump::_frame_38);
+  auto drive = registry.add_class<DriveForward, RobotState>("DriveForward");
+  drive.property("SPEED", &DriveForward::SPEED).property("dir", &DriveForward::dir);
+  add_frame_method(drive, 0, &DriveForward::_frame_0);
+  add_frame_method(drive, 1, &DriveForward::_frame_1);
+  add_frame_method(drive, 5, &DriveForward::_frame_5);
+  registry.add_class<DriveForward2, DriveForward>("DriveForward2");
+  auto drift = registry.add_class<DriveDrift, sim::CharacterState>("DriveDrift");
+  add_frame_method(drift, 0, &DriveDrift::_frame_0);
+  add_frame_method(drift, 10, &DriveDrift::_frame_10);
+  auto drive_jump = registry.add_class<DriveJump, RobotState>("DriveJump");
+  add_frame_method(drive_jump, 0, &DriveJump::_frame_0);
+  auto wheelie = registry.add_class<DriveWheelie, RobotState>("DriveWheelie");
+  wheelie.property("boost", &DriveWheelie::boost);
+  add_frame_method(wheelie, 0, &DriveWheelie::_frame_0);
+  add_frame_method(wheelie, 1, &DriveWheelie::_frame_1);
+  add_frame_method(wheelie, 6, &DriveWheelie::_frame_6);
+  add_frame_method(wheelie, 11, &DriveWheelie::_frame_11);
+  auto propel = registry.add_class<Propel, RobotState>("Propel");
+  add_frame_method(propel, 0, &Propel::_frame_0);
+  auto step = registry.add_class<Step, RobotState>("Step");
+  step.property("charged", &Step::charged);
+  add_frame_method(step, 0, &Step::_frame_0);
+  add_frame_method(step, 5, &Step::_frame_5);
+  add_frame_method(step, 6, &Step::_frame_6);
+  add_frame_method(step, 8, &Step::_frame_8);
+  add_frame_method(step, 9, &Step::_frame_9);
+  auto step_back = registry.add_class<Return, RobotState>("Return");
+  add_frame_method(step_back, 3, &Return::_frame_3);
+  registry.add_class<RobotFall, sim::Fall>("RobotFall");
+  registry.add_class<FlyFall, sim::Fall>("FlyFall");
+  auto plummet = registry.add_class<Plummet, RobotState>("Plummet");
+  add_frame_method(plummet, 0, &Plummet::_frame_0);
+  add_frame_method(plummet, 3, &Plummet::_frame_3);
+  auto clap = registry.add_class<ClapJump, RobotState>("ClapJump");
+  add_frame_method(clap, 0, &ClapJump::_frame_0);
+  add_frame_method(clap, 1, &ClapJump::_frame_1);
+  add_frame_method(clap, 2, &ClapJump::_frame_2);
+  add_frame_method(clap, 3, &ClapJump::_frame_3);
+  add_frame_method(clap, 7, &ClapJump::_frame_7);
+  auto clap_land = registry.add_class<ClapLand, RobotState>("ClapLand");
+  add_frame_method(clap_land, 0, &ClapLand::_frame_0);
+  auto pound = registry.add_class<GroundPound, RobotState>("GroundPound");
+  add_frame_method(pound, 0, &GroundPound::_frame_0);
+  registry.add_class<RobotTaunt, sim::Taunt>("RobotTaunt");
   auto landing = registry.add_class<RobotLanding, sim::Landing>("RobotLanding");
   add_frame_method(landing, 0, &RobotLanding::_frame_0);
 
@@ -138,6 +194,23 @@ void register_move_states(engine::ClassRegistry& registry) {
   add_frame_method(slam, 40, &GroundSlam::_frame_40);
   add_frame_method(slam, 44, &GroundSlam::_frame_44);
 
+  auto disembowel = registry.add_class<DisembowelGrab, RobotState>("DisembowelGrab");
+  add_frame_method(disembowel, 0, &DisembowelGrab::_frame_0);
+  auto carry = registry.add_class<CornerCarryGrab, RobotState>("CornerCarryGrab");
+  add_frame_method(carry, 0, &CornerCarryGrab::_frame_0);
+  add_frame_method(carry, 15, &CornerCarryGrab::_frame_15);
+  add_frame_method(carry, 16, &CornerCarryGrab::_frame_16);
+  registry.add_class<CornerCarryHold, sim::ThrowState>("CornerCarryHold");
+  auto quake = registry.add_class<EarthquakeThrow, sim::ThrowState>("EarthquakeThrow");
+  add_frame_method(quake, 0, &EarthquakeThrow::_frame_0);
+  registry.add_class<AirForwardThrow, sim::ThrowState>("AirForwardThrow");
+  auto overflow = registry.add_class<OverflowGrab, RobotState>("OverflowGrab");
+  add_frame_method(overflow, 0, &OverflowGrab::_frame_0);
+  add_frame_method(overflow, 8, &OverflowGrab::_frame_8);
+  auto overflow_followup = registry.add_class<OverflowFollowup, sim::ThrowState>("OverflowFollowup");
+  add_frame_method(overflow_followup, 0, &OverflowFollowup::_frame_0);
+  add_frame_method(overflow_followup, 5, &OverflowFollowup::_frame_5);
+  add_frame_method(overflow_followup, 31, &OverflowFollowup::_frame_31);
   auto air_super = registry.add_class<AirGrabSuper, RobotState>("AirGrabSuper");
   add_frame_method(air_super, 0, &AirGrabSuper::_frame_0);
   add_frame_method(air_super, 1, &AirGrabSuper::_frame_1);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 #include "characters/robo/RoboBody.h"
 
 #include "characters/robo/Missile.h"
@@ -332,6 +334,11 @@ void Robot::try_drive_cancel(bool fast) {
   change_state(in_drive_stance() ? "UnDriveCancel" : (fast ? "FastDriveCancel" : "DriveCancel"));
 }
 
+std::int64_t Robot::move_bar_cost(const sim::StateInterface& move) const {
+  const auto* own = dynamic_cast<const RobotState*>(&move);
+  return own && own->is_super ? own->super_level : 0;
+}
+
 void Robot::debug_text() {
   Fighter::debug_text();
   Variant dir;
@@ -343,6 +350,7 @@ void Robot::debug_text() {
 
 void Robot::tick() {
   Fighter::tick();
+  leave_drive_stance_outside_it();
   if (propel_friction_ticks > 0 && --propel_friction_ticks == 0) chara.set_ground_friction(ground_friction);
   tick_armor();
   if (armor_active && feinting && dynamic_cast<const sim::Grab*>(current_state())) feinting = false;
@@ -396,6 +404,20 @@ void Robot::tick() {
     drive_cancel = true;
   }
   if (air_option_bar <= 0 && flying) stop_flying();
+}
+
+// The Drive stance lasts while the robot is in a state of the stance: a hit, a grab or the landing
+// of a drive jump ends it, so the robot never stands in an ordinary state with only the stance's
+// moves offered.
+void Robot::leave_drive_stance_outside_it() {
+  if (!in_drive_stance()) return;
+  const auto* state = move_state(current_state());
+  if (!state) return;
+  const std::vector<std::string> stances = state->get_allowed_stances();
+  const bool of_stance =
+      std::find(stances.begin(), stances.end(), "Drive") != stances.end() ||
+      std::find(stances.begin(), stances.end(), sim::CharacterState::ALL_STANCES) != stances.end();
+  if (!of_stance && state->change_stance_to != "Drive") change_stance_to("Normal");
 }
 
 void Robot::end_armor() {

@@ -59,6 +59,7 @@ class Robot : public sim::Fighter, public RobotConstants, public RobotFields {
   bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                             bool will_restart) const override;
   bool extra_allows_feint(const sim::StateInterface* move, const engine::Dictionary& extra) const override;
+  std::int64_t move_bar_cost(const sim::StateInterface& move) const override;
   void debug_text() override;
   std::uint32_t state_hash() const override;
 
@@ -93,6 +94,7 @@ class Robot : public sim::Fighter, public RobotConstants, public RobotFields {
 
  private:
   void end_armor();
+  void leave_drive_stance_outside_it();
   void tick_armor();
   void tick_flight();
   void tick_loic_meter();

@@ -32,6 +32,9 @@ struct RobotFields {
   bool magnet_fx_emitting = false;
   // The body is drawn upside down (a grenade thrown downward).
   bool sprite_flipped_v = false;
+  // The drive jump's spinning sprite stands in for the body while shown, turned by its rotation.
+  bool drive_jump_sprite_shown = false;
+  sim::Fixed drive_jump_rotation;
 
   // ---- Magnet ----
   std::int64_t magnet_ticks_left = 0;

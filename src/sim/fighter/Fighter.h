@@ -184,6 +184,9 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
     return true;
   }
   virtual bool is_in_install_super() const { return false; }
+  // The bars a move costs as the action panel shows it, for a fighter whose moves keep their cost
+  // in fields of their own; 0: the move's shared super level stands.
+  virtual std::int64_t move_bar_cost(const StateInterface& /*move*/) const { return 0; }
 
   // ---- Sadness penalty ----
   // Positive amounts punish, negative ones reward; nothing with sadness off or during immunity.

@@ -234,3 +234,24 @@ TEST(RobotTurnOptions, ABounceOfNoDirectionOnlyArmsAndAHugeOneIsHeldToTheDeclare
 
 }  // namespace
 }  // namespace characters::test
+
+namespace characters::test {
+namespace {
+
+TEST(RobotPanel, ASuperShowsTheBarsItNeedsAndOtherMovesNone) {
+  RobotMatch match;
+  const robo::Robot& robot = match.robot();
+  struct Case {
+    const char* move;
+    std::int64_t bars;
+  };
+  for (const Case c : {Case{"LOIC", 2}, Case{"PileDriver", 1}, Case{"Overflow", 1}, Case{"KillProcess", 1},
+                       Case{"Jab", 0}, Case{"DriveForward", 0}, Case{"Wait", 0}}) {
+    const sim::StateInterface* move = robot.get_state(c.move);
+    ASSERT_NE(move, nullptr) << c.move;
+    EXPECT_EQ(robot.move_bar_cost(*move), c.bars) << c.move;
+  }
+}
+
+}  // namespace
+}  // namespace characters::test
