@@ -266,6 +266,7 @@ void Mutant::process_action(const std::string& action) {
 
 void Mutant::tick() {
   if (!initiative && turn_frames == 0) juke_startup_ticks = JUKE_STARTUP_TICKS_NO_INITIATIVE;
+  if (twist_sprite_visible) twist_sprite_frame = (twist_sprite_frame + 1) % TWIST_SPRITE_FRAMES;
   if ((juke_ticks > 0 || up_juke_ticks > 0) && hitlag_ticks <= 0 && blockstun_ticks <= 0 &&
       juke_startup_ticks <= 0) {
     tick_juke();
