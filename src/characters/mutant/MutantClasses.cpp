@@ -126,6 +126,7 @@ void register_movement_states(engine::ClassRegistry& registry) {
   add_frame_method(rise, 3, &ProjectileGrabJump::_frame_3);
   auto rebirth = registry.add_class<Rebirth, BeastState>("Rebirth");
   add_frame_method(rebirth, 0, &Rebirth::_frame_0);
+  add_frame_method(rebirth, 11, &Rebirth::_frame_11);
   add_frame_method(rebirth, 14, &Rebirth::_frame_14);
 }
 

@@ -39,6 +39,9 @@ struct MutantConstants {
   static constexpr std::int64_t PARRIED_JUKE_HITLAG = 5;
   static constexpr std::int64_t JUKE_EFFECT_HEIGHT = -16;
   static constexpr const char* JUKE_EFFECT = "res://characters/mutant/JukeEffect";
+  // The rebirth's glow, shown on the chest while the rebirth reaches.
+  static constexpr const char* REBIRTH_EFFECT = "res://characters/mutant/RebirthGlow";
+  static constexpr const char* REBIRTH_EFFECT_LIMB = "Chest";
   // Frames of the twist attack's spinning sprite, which wraps.
   static constexpr std::int64_t TWIST_SPRITE_FRAMES = 8;
 };
@@ -66,6 +69,7 @@ struct ThornBarrageConstants {
 
 struct CausticThornConstants {
   static constexpr Fixed MOVE_SPEED = Fixed::from_text("20");
+  static constexpr const char* FIZZLE_EFFECT = "res://characters/mutant/ThornFizzle";
   static constexpr Fixed SWEEP_BACK = Fixed::from_text("10");
 };
 
@@ -104,6 +108,11 @@ struct GasBombConstants {
   static constexpr const char* BUBBLE_SCENE = "res://characters/mutant/projectiles/GasBombBubble";
 };
 
+struct GasBombTrailConstants {
+  static constexpr std::int64_t TRAIL_LENGTH = 30;
+  static constexpr const char* COLOR = "64d26b";
+};
+
 struct PoisonConstants {
   static constexpr std::int64_t NUM_ACID_BUBBLES = 1;
   static constexpr Fixed ACID_BUBBLE_SPEED = Fixed::from_text("17");
@@ -113,6 +122,7 @@ struct PoisonConstants {
   static constexpr std::int64_t LIFETIME = 360;
   static constexpr std::int64_t STATE_LIFETIME = 600;
   static constexpr const char* BUBBLE_SCENE = "res://characters/mutant/projectiles/AcidBubble";
+  static constexpr const char* PARTICLE_EFFECT = "res://characters/mutant/PoisonCloud";
 };
 
 struct ProjectileGrabConstants {
