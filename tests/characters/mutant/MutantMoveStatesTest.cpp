@@ -158,6 +158,16 @@ TEST(MutantRoll, ADownwardRollLosesItsInvulnerabilityFourTicksSooner) {
   }
 }
 
+TEST(MutantRoll, AGroundedDropFromARecordRollsForwardAsThePanelWould) {
+  MutantMatch match;
+  ASSERT_TRUE(match.until_turns());
+  const std::int64_t x0 = match.mutant().get_pos().x;
+  const auto steps = play_move(match, "Roll", xy(0, 1), 19);
+  ASSERT_NE(at(steps, "Roll", 10), nullptr);
+  EXPECT_GT(at(steps, "Roll", 10)->x, x0 + 20) << "rolled toward where it faces";
+  EXPECT_EQ(at(steps, "Roll", 10)->y, 0);
+}
+
 TEST(MutantWallTrick, TheDataChoosesThePounce) {
   struct Case {
     engine::Variant data;
