@@ -21,6 +21,11 @@ void CausticThornDefault::move() {
     thorn->move_directly(thorn->move_vec.x, thorn->move_vec.y);
 }
 
+void CausticThornDefault::fizzle() {
+  if (host && !host->disabled) host->spawn_particle_effect_relative(CausticThorn::FIZZLE_EFFECT);
+  DefaultFireball::fizzle();
+}
+
 void CausticThornDefault::_on_hit_something(sim::BaseObj& obj, sim::ObjectHitbox& hitbox) {
   DefaultFireball::_on_hit_something(obj, hitbox);
   if (!dynamic_cast<sim::Fighter*>(&obj) || !host) return;

@@ -34,6 +34,7 @@ class CausticThornDefault : public sim::DefaultFireball {
   explicit CausticThornDefault(std::string name) : DefaultFireball(std::move(name)) {}
 
   void move() override;
+  void fizzle() override;
   void _on_hit_something(sim::BaseObj& obj, sim::ObjectHitbox& hitbox) override;
 };
 

@@ -4,6 +4,7 @@
 #include "characters/mutant/Mutant.h"
 #include "engine/ValueHash.h"
 #include "sim/fixed/FixedMath.h"
+#include "sim/object/MatchContext.h"
 
 namespace characters::mutant {
 
@@ -23,6 +24,14 @@ std::int64_t draw_mod(engine::BetterRng& rng, std::int64_t n) {
 }
 
 }  // namespace
+
+void GasBomb::init() {
+  BaseProjectile::init();
+  Mutant* m = mutant_owner(*this);
+  if (!m || !match() || !match()->records_presentation()) return;
+  const engine::Vector2 at = get_pos_visual();
+  m->gas_bomb_trails.emplace_back(obj_name, GasBombTrail::Point{at.x, at.y});
+}
 
 GasBombDefault* GasBomb::flight() const { return dynamic_cast<GasBombDefault*>(current_state()); }
 

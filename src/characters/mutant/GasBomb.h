@@ -18,6 +18,9 @@ class GasBomb : public sim::BaseProjectile {
   GasBomb() = default;
   explicit GasBomb(std::string name) : BaseProjectile(std::move(name)) {}
 
+  // Past the base's set-up, the bomb's trail starts beside its mutant (not in a ghost or a
+  // resimulation, which draw nothing).
+  void init() override;
   // Its flight's state while it flies; null once it left it.
   class GasBombDefault* flight() const;
   // The bomb's flight keeps its bounces, heading and bloom in its state: hashed here.

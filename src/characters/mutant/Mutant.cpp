@@ -266,6 +266,7 @@ void Mutant::process_action(const std::string& action) {
 
 void Mutant::tick() {
   if (!initiative && turn_frames == 0) juke_startup_ticks = JUKE_STARTUP_TICKS_NO_INITIATIVE;
+  if (twist_sprite_visible) twist_sprite_frame = (twist_sprite_frame + 1) % TWIST_SPRITE_FRAMES;
   if ((juke_ticks > 0 || up_juke_ticks > 0) && hitlag_ticks <= 0 && blockstun_ticks <= 0 &&
       juke_startup_ticks <= 0) {
     tick_juke();
@@ -281,6 +282,20 @@ void Mutant::tick() {
   }
   if (infinite_resources) juke_pips = JUKE_PIPS;
   Fighter::tick();
+  tick_trails();
+}
+
+void Mutant::tick_trails() {
+  for (GasBombTrail& trail : gas_bomb_trails) {
+    sim::BaseObj* bomb = obj_from_name(trail.target());
+    std::optional<GasBombTrail::Point> at;
+    if (bomb && !bomb->disabled) {
+      const engine::Vector2 p = bomb->get_pos_visual();
+      at = GasBombTrail::Point{p.x, p.y};
+    }
+    trail.tick(at);
+  }
+  std::erase_if(gas_bomb_trails, [](const GasBombTrail& trail) { return trail.finished(); });
 }
 
 void Mutant::tick_juke() {
@@ -312,6 +327,10 @@ void Mutant::tick_juke() {
   if (down) move_directly(Fixed::zero(), juke_dir_y * speed);
   if (!horizontal && juke_dir_y.is_zero()) reset_momentum();
 }
+
+void Mutant::start_rebirth_fx() { spawn_limb_effect(REBIRTH_EFFECT, REBIRTH_EFFECT_LIMB); }
+
+void Mutant::stop_rebirth_fx() { stop_particles(); }
 
 void Mutant::on_blocked_melee_attack() {
   Fighter::on_blocked_melee_attack();

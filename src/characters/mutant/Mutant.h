@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "characters/mutant/GasBombTrail.h"
 #include "characters/mutant/MutantConstants.h"
 #include "characters/mutant/MutantFields.h"
 #include "sim/fighter/Fighter.h"
@@ -67,6 +69,9 @@ class Mutant : public sim::Fighter, public MutantConstants, public MutantFields 
   std::string juke_fault(std::int64_t x, std::int64_t y, const sim::StateInterface* chosen) const;
   // Why no juke at all goes beside the chosen move, whatever its direction; empty when one may.
   std::string juke_blocked(const sim::StateInterface* chosen) const;
+  // The rebirth's effect: started and shown, or stopped emitting and hidden.
+  void start_rebirth_fx();
+  void stop_rebirth_fx();
   void disable_spike();
   // The turn may cancel the live caustic spike.
   bool spike_cancellable() const;
@@ -77,7 +82,12 @@ class Mutant : public sim::Fighter, public MutantConstants, public MutantFields 
   // A shockwave of ours is out; a name left behind by an object that is gone counts as none.
   bool shockwave_live() const;
 
+  // The trails of its gas bombs, for the view to draw; presentation only (no rule reads them, no
+  // hash holds them). Ticked once per simulation tick; a finished trail is dropped.
+  std::vector<GasBombTrail> gas_bomb_trails;
+
  private:
+  void tick_trails();
   void start_juke(std::int64_t x, std::int64_t y);
   void tick_juke();
 };

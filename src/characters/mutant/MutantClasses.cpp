@@ -1,8 +1,8 @@
 #include "characters/mutant/MutantClasses.h"
-
 #include "characters/mutant/AcidBubble.h"
 #include "characters/mutant/AcidSlashH.h"
 #include "characters/mutant/AcidSlashJ.h"
+#include "characters/mutant/AirDashForward.h"
 #include "characters/mutant/AirSwipe.h"
 #include "characters/mutant/BeastState.h"
 #include "characters/mutant/BiteGrab.h"
@@ -10,29 +10,41 @@
 #include "characters/mutant/CausticSpike.h"
 #include "characters/mutant/CausticSpikeState.h"
 #include "characters/mutant/CausticThorn.h"
+#include "characters/mutant/DashThroughAttack.h"
+#include "characters/mutant/ForwardDashBackFollowup.h"
+#include "characters/mutant/ForwardDashFollowup.h"
 #include "characters/mutant/GasBomb.h"
 #include "characters/mutant/GasBombState.h"
 #include "characters/mutant/Mutant.h"
 #include "characters/mutant/MutantDashForward.h"
 #include "characters/mutant/MutantOffensiveBurst.h"
+#include "characters/mutant/MutantRoll.h"
 #include "characters/mutant/MutantTaunt.h"
 #include "characters/mutant/MutantThrow.h"
 #include "characters/mutant/OverheadClaw.h"
 #include "characters/mutant/Poison.h"
+#include "characters/mutant/PounceFailRoll.h"
 #include "characters/mutant/ProjectileGrab.h"
 #include "characters/mutant/Rebirth.h"
 #include "characters/mutant/Shockwave.h"
 #include "characters/mutant/ShockwaveState.h"
+#include "characters/mutant/ShredLandCancel.h"
 #include "characters/mutant/SlopDash.h"
 #include "characters/mutant/Swipe.h"
+#include "characters/mutant/SwipeAir.h"
 #include "characters/mutant/ThornBarrage.h"
+#include "characters/mutant/TwistAttack.h"
+#include "characters/mutant/WallTrick.h"
+#include "characters/mutant/WallTrickFollowup.h"
 #include "engine/ClassRegistry.h"
 #include "sim/projectile/BaseProjectile.h"
 #include "sim/projectile/DefaultFireball.h"
 #include "sim/state/ObjectState.h"
 #include "sim/states/AirDash.h"
 #include "sim/states/Dash.h"
+#include "sim/states/Landing.h"
 #include "sim/states/OffensiveBurst.h"
+#include "sim/states/RollDodge.h"
 #include "sim/states/Taunt.h"
 #include "sim/states/ThrowState.h"
 
@@ -72,6 +84,25 @@ void register_movement_states(engine::ClassRegistry& registry) {
       .property("juke_pip_max_blocks", &BeastState::juke_pip_max_blocks);
   auto dash = registry.add_class<MutantDashForward, sim::Dash>("MutantDashForward");
   add_frame_method(dash, 4, &MutantDashForward::_frame_4);
+  auto air_dash = registry.add_class<AirDashForward, sim::Dash>("AirDashForward");
+  add_frame_method(air_dash, 4, &AirDashForward::_frame_4);
+  auto followup = registry.add_class<ForwardDashFollowup, BeastState>("ForwardDashFollowup");
+  add_frame_method(followup, 0, &ForwardDashFollowup::_frame_0);
+  add_frame_method(followup, 6, &ForwardDashFollowup::_frame_6);
+  auto back_followup = registry.add_class<ForwardDashBackFollowup, BeastState>("ForwardDashBackFollowup");
+  add_frame_method(back_followup, 0, &ForwardDashBackFollowup::_frame_0);
+  auto roll = registry.add_class<MutantRoll, sim::RollDodge>("MutantRoll");
+  add_frame_method(roll, 6, &MutantRoll::_frame_6);
+  auto trick = registry.add_class<WallTrick, BeastState>("WallTrick");
+  add_frame_method(trick, 0, &WallTrick::_frame_0);
+  add_frame_method(trick, 2, &WallTrick::_frame_2);
+  add_frame_method(trick, 8, &WallTrick::_frame_8);
+  auto pounce = registry.add_class<WallTrickFollowup, BeastState>("WallTrickFollowup");
+  pounce.property("move_x_", &WallTrickFollowup::move_x_)
+      .property("move_y_", &WallTrickFollowup::move_y_)
+      .property("move_speed", &WallTrickFollowup::move_speed);
+  add_frame_method(pounce, 0, &WallTrickFollowup::_frame_0);
+  registry.add_class<PounceFailRoll, BeastState>("PounceFailRoll");
   auto slop = registry.add_class<SlopDash, sim::AirDash>("SlopDash");
   add_frame_method(slop, 0, &SlopDash::_frame_0);
   add_frame_method(slop, 1, &SlopDash::_frame_1);
@@ -95,6 +126,7 @@ void register_movement_states(engine::ClassRegistry& registry) {
   add_frame_method(rise, 3, &ProjectileGrabJump::_frame_3);
   auto rebirth = registry.add_class<Rebirth, BeastState>("Rebirth");
   add_frame_method(rebirth, 0, &Rebirth::_frame_0);
+  add_frame_method(rebirth, 11, &Rebirth::_frame_11);
   add_frame_method(rebirth, 14, &Rebirth::_frame_14);
 }
 
@@ -150,6 +182,22 @@ void register_attacks(engine::ClassRegistry& registry) {
   using sim::add_frame_method;
   registry.add_class<Swipe, BeastState>("Swipe");
   registry.add_class<AirSwipe, BeastState>("AirSwipe");
+  auto swipe_air = registry.add_class<SwipeAir, BeastState>("SwipeAir");
+  swipe_air.property("grounded", &SwipeAir::grounded);
+  add_frame_method(swipe_air, 4, &SwipeAir::_frame_4);
+  auto shred = registry.add_class<ShredLandCancel, sim::Landing>("ShredLandCancel");
+  add_frame_method(shred, 0, &ShredLandCancel::_frame_0);
+  auto through = registry.add_class<DashThroughAttack, BeastState>("DashThroughAttack");
+  add_frame_method(through, 0, &DashThroughAttack::_frame_0);
+  add_frame_method(through, 6, &DashThroughAttack::_frame_6);
+  add_frame_method(through, 10, &DashThroughAttack::_frame_10);
+  add_frame_method(through, 13, &DashThroughAttack::_frame_13);
+  add_frame_method(through, 15, &DashThroughAttack::_frame_15);
+  auto twist = registry.add_class<TwistAttack, BeastState>("TwistAttack");
+  add_frame_method(twist, 0, &TwistAttack::_frame_0);
+  add_frame_method(twist, 6, &TwistAttack::_frame_6);
+  add_frame_method(twist, 10, &TwistAttack::_frame_10);
+  add_frame_method(twist, 25, &TwistAttack::_frame_25);
   auto claw = registry.add_class<OverheadClaw, BeastState>("OverheadClaw");
   add_frame_method(claw, 4, &OverheadClaw::_frame_4);
   add_frame_method(claw, 13, &OverheadClaw::_frame_13);

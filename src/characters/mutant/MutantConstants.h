@@ -39,6 +39,11 @@ struct MutantConstants {
   static constexpr std::int64_t PARRIED_JUKE_HITLAG = 5;
   static constexpr std::int64_t JUKE_EFFECT_HEIGHT = -16;
   static constexpr const char* JUKE_EFFECT = "res://characters/mutant/JukeEffect";
+  // The rebirth's glow, shown on the chest while the rebirth reaches.
+  static constexpr const char* REBIRTH_EFFECT = "res://characters/mutant/RebirthGlow";
+  static constexpr const char* REBIRTH_EFFECT_LIMB = "Chest";
+  // Frames of the twist attack's spinning sprite, which wraps.
+  static constexpr std::int64_t TWIST_SPRITE_FRAMES = 8;
 };
 
 struct ShockwaveConstants {
@@ -64,6 +69,7 @@ struct ThornBarrageConstants {
 
 struct CausticThornConstants {
   static constexpr Fixed MOVE_SPEED = Fixed::from_text("20");
+  static constexpr const char* FIZZLE_EFFECT = "res://characters/mutant/ThornFizzle";
   static constexpr Fixed SWEEP_BACK = Fixed::from_text("10");
 };
 
@@ -102,6 +108,11 @@ struct GasBombConstants {
   static constexpr const char* BUBBLE_SCENE = "res://characters/mutant/projectiles/GasBombBubble";
 };
 
+struct GasBombTrailConstants {
+  static constexpr std::int64_t TRAIL_LENGTH = 30;
+  static constexpr const char* COLOR = "64d26b";
+};
+
 struct PoisonConstants {
   static constexpr std::int64_t NUM_ACID_BUBBLES = 1;
   static constexpr Fixed ACID_BUBBLE_SPEED = Fixed::from_text("17");
@@ -111,6 +122,7 @@ struct PoisonConstants {
   static constexpr std::int64_t LIFETIME = 360;
   static constexpr std::int64_t STATE_LIFETIME = 600;
   static constexpr const char* BUBBLE_SCENE = "res://characters/mutant/projectiles/AcidBubble";
+  static constexpr const char* PARTICLE_EFFECT = "res://characters/mutant/PoisonCloud";
 };
 
 struct ProjectileGrabConstants {
@@ -189,6 +201,72 @@ struct CausticSpikeStateConstants {
 
 struct GasBombStateConstants {
   static constexpr Fixed FORCE = Fixed::from_text("19");
+};
+
+struct MutantRollConstants {
+  static constexpr Fixed DOWN_ROLL_SPEED = Fixed::from_text("10");
+  // A downward roll's invulnerability ends on this frame, four before the shared roll's.
+  static constexpr std::int64_t DOWN_ROLL_INVULNERABLE_END = 6;
+};
+
+struct WallTrickConstants {
+  static constexpr Fixed MOVE_X_1 = Fixed::from_text("-3");
+  static constexpr Fixed MOVE_Y_1 = Fixed::from_text("-1");
+  static constexpr Fixed MOVE_SPEED_1 = Fixed::from_text("25");
+  static constexpr Fixed MOVE_X_2 = Fixed::from_text("-1");
+  static constexpr Fixed MOVE_Y_2 = Fixed::from_text("-1");
+  static constexpr Fixed MOVE_SPEED_2 = Fixed::from_text("19");
+  static constexpr std::int64_t JUMP_TICK = 4;
+  static constexpr std::int64_t AIR_ADVANTAGE = 3;
+  static constexpr std::int64_t DOWN_TICK = 7;
+  // A neutral juke lengthens by this much when the trick starts; the leap's particle 16 ahead.
+  static constexpr std::int64_t JUKE_EXTENSION = 2;
+  static constexpr std::int64_t PARTICLE_AHEAD = 16;
+};
+
+struct WallTrickFollowupConstants {
+  // Movement from this tick; grounded below this height; a miss without a wall after this tick.
+  static constexpr std::int64_t MOVE_TICK = 4;
+  static constexpr std::int64_t FLOOR_HEIGHT = 2;
+  static constexpr std::int64_t MISS_TICK = 11;
+  static constexpr Fixed GROUND_EXIT_X = Fixed::from_text("0.33");
+};
+
+struct PounceFailRollConstants {
+  static constexpr Fixed VEL_MUL = Fixed::from_text("0.5");
+  // A landing after this tick knocks the mutant down.
+  static constexpr std::int64_t KNOCKDOWN_TICK = 8;
+};
+
+struct DashThroughAttackConstants {
+  static constexpr std::int64_t TRACKING_SPEED = 7;
+  static constexpr std::int64_t MIN_TRACKING_SPEED = 40;
+  // Tracking may start between these ticks; the turn, collision and gravity come back on these frames.
+  static constexpr std::int64_t TRACK_FIRST_TICK = 4;
+  static constexpr std::int64_t TRACK_LAST_TICK = 11;
+  static constexpr Fixed END_X_KEEP = Fixed::from_text("0.15");
+  static constexpr Fixed HIT_X_KEEP = Fixed::from_text("0.75");
+};
+
+struct TwistAttackConstants {
+  static constexpr Fixed MOVE_SPEED = Fixed::from_text("11");
+  static constexpr Fixed HITBOX_X = Fixed::from_text("34");
+  static constexpr Fixed HURTBOX_X = Fixed::from_text("19");
+  static constexpr std::int64_t PIVOT_Y = -15;
+  // Motion from frame 6, the spin shows from frame 10, frame cheating until frame 25; a downward
+  // twist lands after tick 14.
+  static constexpr std::int64_t MOTION_FRAME = 6;
+  static constexpr std::int64_t SPIN_FRAME = 10;
+  static constexpr std::int64_t HOLD_FRAME = 25;
+  static constexpr std::int64_t LAND_AFTER_TICK = 14;
+};
+
+struct SwipeAirConstants {
+  // The plain landing is taken below these ticks outside a combo; the grounded variant turns
+  // projectile-invulnerable on frame 4.
+  static constexpr std::int64_t PLAIN_LANDING_TICK = 2;
+  static constexpr std::int64_t GROUNDED_PLAIN_LANDING_TICK = 5;
+  static constexpr std::int64_t GROUNDED_INVULNERABLE_FRAME = 4;
 };
 
 }  // namespace characters::mutant

@@ -30,6 +30,11 @@ struct MutantFields {
   std::string gas_bomb_projectile;   // empty: none
   std::string poison_projectile;     // empty: none
   engine::Unshared<engine::Array> thorn_set;
+  // The twist attack's spinning sprite: shown instead of the body while it spins, its frame and its
+  // turn toward the lunge (radians, as seen facing right). Presentation only: not in the hash.
+  bool twist_sprite_visible = false;
+  std::int64_t twist_sprite_frame = 0;
+  Fixed twist_sprite_rotation;
   // The action of the previous turn, for the install kept by an attack out of a slop dash.
   std::string previous_action;
 };

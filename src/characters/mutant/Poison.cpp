@@ -48,6 +48,11 @@ std::uint32_t Poison::state_hash() const {
       engine::Array{static_cast<std::int64_t>(BaseProjectile::state_hash()), spawn_acid_bubble_startup});
 }
 
+sim::StateResult PoisonDefault::_enter() {
+  if (host) host->spawn_particle_effect_relative(PARTICLE_EFFECT);
+  return ObjectState::_enter();
+}
+
 sim::StateResult PoisonDefault::_tick() {
   if (!host || host->disabled) return std::nullopt;
   if (const sim::BaseObj* other = host->get_opponent()) {

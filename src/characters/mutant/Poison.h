@@ -34,6 +34,7 @@ class PoisonDefault : public sim::ObjectState, public PoisonConstants {
   PoisonDefault() = default;
   explicit PoisonDefault(std::string name) : ObjectState(std::move(name)) {}
 
+  sim::StateResult _enter() override;
   sim::StateResult _tick() override;
 };
 

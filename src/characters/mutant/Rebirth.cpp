@@ -12,7 +12,18 @@ sim::StateResult Rebirth::_enter() {
 
 sim::StateResult Rebirth::_frame_0() {
   if (host) host->set_vel(host->get_vel().x, Fixed::zero());
+  if (auto* m = dynamic_cast<Mutant*>(fighter())) m->start_rebirth_fx();
   return std::nullopt;
+}
+
+sim::StateResult Rebirth::_frame_11() {
+  if (auto* m = dynamic_cast<Mutant*>(fighter())) m->stop_rebirth_fx();
+  return std::nullopt;
+}
+
+void Rebirth::_exit() {
+  if (auto* m = dynamic_cast<Mutant*>(fighter())) m->stop_rebirth_fx();
+  BeastState::_exit();
 }
 
 sim::StateResult Rebirth::_frame_14() {

@@ -20,11 +20,13 @@ class Rebirth : public BeastState, public RebirthConstants {
 
   sim::StateResult _enter() override;
   sim::StateResult _frame_0();
+  sim::StateResult _frame_11();
   sim::StateResult _frame_14();
   sim::StateResult _tick() override;
   void detect(sim::BaseObj& obj) override;
   void _on_hit_something(sim::BaseObj& obj, sim::ObjectHitbox& hitbox) override;
   void on_got_blocked() override;
+  void _exit() override;
 
  private:
   void connect();

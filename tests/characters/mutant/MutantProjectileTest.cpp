@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "characters/mutant/CausticThorn.h"
 #include "characters/mutant/MutantMatch.h"
@@ -110,6 +112,60 @@ TEST(MutantThornBarrage, TheFanFacingLeftMirrorsTheFanFacingRight) {
   EXPECT_EQ(right, left);
   EXPECT_EQ(*right.begin(), 28);
   EXPECT_EQ(*right.rbegin(), 62);
+}
+
+double real(Fixed v) { return static_cast<double>(v.raw()) / static_cast<double>(Fixed::UNITS_PER_ONE); }
+
+// The flight of each thorn of one barrage in firing order, x as seen facing the fighter's way.
+std::vector<std::pair<double, double>> fired_fan(bool facing_left, bool air) {
+  MutantMatch match;
+  EXPECT_TRUE(match.until_turns());
+  mutant::Mutant& m = match.mutant();
+  if (facing_left) {
+    m.set_pos(100, 0);
+    match.opponent().set_pos(-100, 0);
+    m.set_facing(-1);
+    m.update_data();
+  }
+  if (air) {
+    EXPECT_TRUE(match.submit("Jump", xy(0, -100)));
+    for (int i = 0; i < 60 && m.is_grounded(); ++i) match.ticks(1);
+    EXPECT_TRUE(match.until_turns());
+  }
+  const std::int64_t facing = m.get_facing_int();
+  EXPECT_EQ(facing, facing_left ? -1 : 1);
+  EXPECT_TRUE(match.submit(air ? "ThornBarrageAir" : "ThornBarrage"));
+  std::vector<std::pair<double, double>> fan;
+  for (int i = 0; i < 20 && fan.size() < 6; ++i) {
+    match.ticks(1);
+    for (std::size_t k = fan.size(); k < m.thorn_set.size(); ++k) {
+      const auto* thorn =
+          dynamic_cast<const mutant::CausticThorn*>(m.obj_from_name(m.thorn_set[k].as_string()));
+      if (!thorn) continue;
+      fan.emplace_back(real(thorn->move_vec.x) * static_cast<double>(facing), real(thorn->move_vec.y));
+    }
+  }
+  return fan;
+}
+
+TEST(MutantThornBarrage, FacingLeftTheRealFighterFiresTheMirroredFanInTheSameOrder) {
+  for (const bool air : {false, true}) {
+    SCOPED_TRACE(air ? "air" : "ground");
+    const auto right = fired_fan(false, air);
+    const auto left = fired_fan(true, air);
+    ASSERT_EQ(right.size(), 6u);
+    ASSERT_EQ(left.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(left[i].first, right[i].first, 1e-6);
+      EXPECT_NEAR(left[i].second, right[i].second, 1e-6);
+      // Every thorn stays inside the fan: 28 to 62 degrees off the vertical.
+      const double off_vertical =
+          std::atan2(right[i].first, std::abs(right[i].second)) * 180.0 / 3.14159265358979;
+      EXPECT_GE(off_vertical, 28.0 - 0.01);
+      EXPECT_LE(off_vertical, 62.0 + 0.01);
+    }
+  }
 }
 
 }  // namespace

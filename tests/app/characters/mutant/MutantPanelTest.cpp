@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/characters/mutant/MutantRollPanel.h"
 #include "app/panel/ActionPanel.h"
 #include "app/panel/EightWay.h"
+#include "app/panel/MoveDataPanel.h"
 #include "app/panel/PlayerExtra.h"
 #include "characters/CharacterClasses.h"
 #include "characters/mutant/Mutant.h"
@@ -19,6 +21,7 @@
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/states/CharacterState.h"
 
 namespace app {
 namespace {
@@ -103,6 +106,34 @@ TEST_F(MutantPanelTest, AChoiceThePipsNoLongerPayForMovesToOneTheyDo) {
       mutant()
           .juke_fault(dir.as_dictionary().get("x").to_int(), dir.as_dictionary().get("y").to_int(), nullptr)
           .empty());
+}
+
+TEST_F(MutantPanelTest, TheRollOffersItsDropOnlyInTheAirAndTurnsAGroundedOneForward) {
+  auto* roll = dynamic_cast<const sim::CharacterState*>(mutant().get_state("Roll"));
+  ASSERT_NE(roll, nullptr);
+  ASSERT_FALSE(roll->data_options.empty());
+  std::unique_ptr<DataWidget> widget(
+      MoveDataPanel::make_widget(roll->data_options.widgets().front(), nullptr));
+  auto* selector = qobject_cast<EightWay*>(widget.get());
+  ASSERT_NE(selector, nullptr);
+  struct Case {
+    const char* what;
+    bool grounded;
+    std::int64_t facing;
+    const char* picked;  // after S was pressed
+  };
+  for (const Case& c : {Case{"air", false, 1, "S"}, Case{"ground facing right", true, 1, "E"},
+                        Case{"ground facing left", true, -1, "W"}}) {
+    SCOPED_TRACE(c.what);
+    mutant().set_grounded(c.grounded);
+    mutant().set_facing(c.facing);
+    mutant().update_data();
+    selector->set_flag("S", true);
+    selector->set_dir("S", true);
+    MutantRollPanel::update(*selector, mutant());
+    EXPECT_EQ(selector->flag("S"), !c.grounded);
+    EXPECT_EQ(selector->get_dir_name(), c.picked);
+  }
 }
 
 }  // namespace
