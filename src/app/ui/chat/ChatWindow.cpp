@@ -152,7 +152,7 @@ void ChatWindow::send_message(const QString& text) {
 void ChatWindow::on_style_save_request_received(std::int64_t target_player_id, std::int64_t requester_id,
                                                 const std::string& requester_name,
                                                 const std::string& style_name) {
-  if (target_player_id != network_.player_id || pending_style_request_) return;
+  if (target_player_id != network_.player_id || network_.relay_spectating || pending_style_request_) return;
   pending_style_request_ = true;
   style_target_ = target_player_id;
   style_requester_id_ = requester_id;
