@@ -239,6 +239,12 @@ void Network::finalize_resim(const engine::Array&) {
     return refuse("finalize_resim without a record of ours");
   resim_ = Resim::Idle;
   if (!game) return;
+  // The turn exchange starts afresh at the rebuilt match's next turn: nothing of the stalled turn
+  // (its ticks, lock-ins or a release) may open or release that turn early.
+  ticks = {{1, {}}, {2, {}}};
+  reset_action_inputs();
+  turn_synced = false;
+  release_pending_ = false;
   resim_target_tick = _last_common_replay_tick();
   game->undo(false);
   // The rebuild replays the frames up to the tick both sides reach, then goes on live.

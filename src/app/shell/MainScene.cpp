@@ -570,8 +570,8 @@ void MainScene::_on_simulation_continue() {
 }
 
 void MainScene::_on_game_ended() {
-  // One automatic save a match, of a live match only.
-  if (replay_saved || replays_.playback) return;
+  // One automatic save a match, of a live match only; an online match is saved by the session.
+  if (replay_saved || replays_.playback || ui_layer_->online()) return;
   replay_saved = true;
   const sim::ReplaySaveResult saved = replays_.save_replay(match_data_, "", true);
   if (!saved) engine::log_error(LOG, "could not autosave the replay: " + saved.error());

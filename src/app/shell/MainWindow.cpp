@@ -32,7 +32,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     menus_->hide_main_menu(true);
     select->init(true);
   });
-  // Online, the host's select chooses the match and the session starts it on both machines.
+  // Online, each machine's select picks its side and the host's match data starts both.
   online_ = new OnlineMatch(global, *scene_, this);
   online_->set_timer_enabled(true);
   connect(select, &CharacterSelect::match_ready, this, [this](const engine::Dictionary& data) {
@@ -48,7 +48,8 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   });
   // Both sides are known: the host opens the character select on both machines (and again at a rematch).
   connect(lobby_, &NetworkLobby::game_begun, this, [this] { online_->network().begin_game(); });
-  connect(online_, &OnlineMatch::character_select_requested, this, [select] { select->init(true); });
+  online_->set_character_select(select);
+  connect(online_, &OnlineMatch::character_select_requested, this, [this] { lobby_->hide(); });
   connect(lobby_, &NetworkLobby::joined, online_, &OnlineMatch::wait_for_host);
   // The kept select outlives this scene's UI layer; the connection goes with the layer.
   connect(select, &CharacterSelect::opened, scene_->ui_layer(), &UILayer::reset_ui);

@@ -1,8 +1,10 @@
 #include "app/ui/chat/ChatWindow.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -49,6 +51,21 @@ ChatWindow::ChatWindow(net::Network& network, QWidget* parent) : QWidget(parent)
   log_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->addWidget(log_, 1);
+  style_prompt_ = new QWidget(this);
+  style_prompt_->setObjectName("StyleSavePrompt");
+  auto* row = new QHBoxLayout(style_prompt_);
+  row->setContentsMargins(0, 0, 0, 0);
+  style_yes_ = new QPushButton("yes", style_prompt_);
+  style_no_ = new QPushButton("no", style_prompt_);
+  for (QPushButton* b : {style_yes_, style_no_}) {
+    b->setMinimumHeight(18);
+    b->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(b, 1);
+  }
+  connect(style_yes_, &QPushButton::clicked, this, [this] { answer_style_save(true); });
+  connect(style_no_, &QPushButton::clicked, this, [this] { answer_style_save(false); });
+  style_prompt_->hide();
+  box->addWidget(style_prompt_);
   notice_ = new QLabel(this);
   notice_->setObjectName("ChatTooLong");
   notice_->hide();
@@ -65,6 +82,15 @@ ChatWindow::ChatWindow(net::Network& network, QWidget* parent) : QWidget(parent)
   network_.game_error.connect([self](const std::string& what) {
     if (self) self->on_game_error(what);
   });
+  network_.style_save_request_received.connect([self](std::int64_t target, std::int64_t requester_id,
+                                                      const std::string& requester,
+                                                      const std::string& style) {
+    if (self) self->on_style_save_request_received(target, requester_id, requester, style);
+  });
+  network_.style_save_response_received.connect(
+      [self](std::int64_t target, std::int64_t, const std::string& requester, bool allowed) {
+        if (self) self->on_style_save_response_received(target, requester, allowed);
+      });
   hide();
 }
 
@@ -121,6 +147,44 @@ void ChatWindow::send_message(const QString& text) {
     network_.send_emote(bytes);
   else
     network_.send_chat(bytes);
+}
+
+void ChatWindow::on_style_save_request_received(std::int64_t target_player_id, std::int64_t requester_id,
+                                                const std::string& requester_name,
+                                                const std::string& style_name) {
+  if (target_player_id != network_.player_id || network_.relay_spectating || pending_style_request_) return;
+  pending_style_request_ = true;
+  style_target_ = target_player_id;
+  style_requester_id_ = requester_id;
+  style_requester_ = requester_name;
+  show();
+  raise();
+  const QString style =
+      style_name.empty() ? QStringLiteral("your style") : shown(style_name, net::MAX_STYLE_NAME_BYTES);
+  append_line(":: " + shown(requester_name, net::MAX_PLAYER_NAME_BYTES) +
+              " wants to save your style, &quot;" + style + "&quot;");
+  style_prompt_->show();
+}
+
+void ChatWindow::answer_style_save(bool allowed) {
+  if (!pending_style_request_) return;
+  pending_style_request_ = false;
+  style_prompt_->hide();
+  network_.answer_style_save(style_target_, style_requester_id_, style_requester_, allowed);
+  god_message((allowed ? "granted save permission to " : "denied save permission to ") + style_requester_ +
+              ".");
+}
+
+void ChatWindow::clear_style_request() {
+  pending_style_request_ = false;
+  style_prompt_->hide();
+}
+
+void ChatWindow::on_style_save_response_received(std::int64_t target_player_id,
+                                                 const std::string& requester_name, bool allowed) {
+  if (requester_name != network_.player_name) return;
+  god_message("p" + std::to_string(target_player_id) +
+              (allowed ? " granted save permission." : " denied save permission."));
 }
 
 QString ChatWindow::plain_text() const { return log_->toPlainText(); }

@@ -1,6 +1,7 @@
 #include "app/ui/match/OnlineMatch.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,10 +15,16 @@
 #include "app/ui/chat/ChatWindow.h"
 #include "app/ui/hud/ResimRequestScreen.h"
 #include "app/ui/match/UILayer.h"
+#include "app/ui/menus/CharacterSelect.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/MsgPack.h"
+#include "engine/Utils.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
+#include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
+#include "sim/replay/ReplayManager.h"
 
 namespace app {
 
@@ -53,6 +60,11 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
     rematch_button_->setObjectName("RematchButton");
     box->addWidget(rematch_button_);
     post_game_->hide();
+    resync_button_ = new QPushButton("resync", layer->parentWidget());
+    resync_button_->setObjectName("SoftlockResetButton");
+    resync_button_->setGeometry(Global::RESOLUTION_WIDTH / 2 - 40, 40, 80, 24);
+    resync_button_->hide();
+    connect(resync_button_, &QPushButton::clicked, this, &OnlineMatch::request_resync);
     connect(rematch_button_, &QPushButton::clicked, this, [this] {
       rematch_button_->setEnabled(false);
       network_->request_rematch();
@@ -63,6 +75,9 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
   // The session may outlive this object (tests hold it): handlers check that it is still there.
   const QPointer<OnlineMatch> self(this);
   net::Network& net = *network_;
+  // The scene's record outlives each rebuilt match: resync and the autosave work on it.
+  replays_ = &scene_.replays();
+  net.replay_manager = replays_;
   net.match_locked_in.connect([self](const engine::Dictionary& data) {
     if (self) self->start_match(data);
   });
@@ -103,9 +118,23 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
     if (!self || !self->bound_) return;
     if (ResimRequestScreen* prompt = self->scene_.resim_request_screen()) prompt->_on_resim_requested();
   });
+  // Declined (or lapsed): the button may be used again once it shows again.
+  net.resim_denied.connect([self] {
+    if (!self || !self->resync_button_) return;
+    self->resync_button_->setEnabled(true);
+    self->resync_button_->hide();
+  });
+  net.style_save_response_received.connect(
+      [self](std::int64_t target, std::int64_t, const std::string& requester, bool allowed) {
+        if (self) self->on_style_save_response(target, requester, allowed);
+      });
   net.start_game.connect([self] {
     if (self) self->on_start_game();
   });
+  net.character_selected.connect(
+      [self](std::int64_t side, const engine::Variant& character, const engine::Variant& style) {
+        if (self && self->select_) self->select_->_on_network_character_selected(side, character, style);
+      });
   // The forfeit runs on both machines: the session's message reaches the peer and this match.
   forfeit_hook = [self] {
     if (self) self->network_->forfeit();
@@ -125,6 +154,7 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
 
 OnlineMatch::~OnlineMatch() {
   if (network_->game == bound_) network_->game = nullptr;
+  if (network_->replay_manager == replays_) network_->replay_manager = nullptr;
 }
 
 void OnlineMatch::set_timer_enabled(bool on) {
@@ -159,6 +189,7 @@ void OnlineMatch::wait_for_host() {
 void OnlineMatch::start_match(engine::Dictionary data) {
   waiting_for_host_ = false;
   network_->character_select_open = false;
+  if (select_) select_->_on_network_match_locked_in();
   // What the match interface needs before the match binds: its panels and clocks follow the sides.
   UILayer::Network& ui = scene_.ui_layer()->network;
   ui.multiplayer_active = true;
@@ -173,26 +204,56 @@ void OnlineMatch::start_match(engine::Dictionary data) {
     if (forfeit_hook) forfeit_hook();
   };
   reported_ = false;
+  // A new match: its replay is saved once more at its end, and style owners may be asked again.
+  network_->replay_saved = false;
+  style_asked_.clear();
+  style_pending_.clear();
+  if (chat_) chat_->clear_style_request();
   show_rematch_menu(false);
   if (chat_) {
     chat_->show();
     chat_->raise();
   }
   engine::log_info(LOG, "match starting as side " + std::to_string(network_->player_id));
-  // The next frame binds the new match, even one built where the last one was.
+  // The next frame binds the new match, even one built where the last one was; until then the session
+  // holds no match (the last one is gone).
   bound_ = nullptr;
+  network_->game = nullptr;
   scene_._on_match_ready(data);
 }
 
 void OnlineMatch::bind(sim::Game* game) {
   bound_ = game;
   reported_ = false;
+  unable_time_ = 0.0;
   network_->game = game;
   if (game) network_->player_objects = {{1, game->get_player(1)}, {2, game->get_player(2)}};
+  if (game) {
+    const QPointer<OnlineMatch> self(this);
+    game->game_ended.connect([self, game] {
+      if (self && self->bound_ == game) self->on_game_ended(*game);
+    });
+    // The scene rebuilds the match (a resync, the replay at the end), maybe where this one was: the
+    // rebuilt one is bound afresh, and the session holds no match that is about to go.
+    game->playback_requested.connect([self, game] {
+      if (!self || self->bound_ != game) return;
+      self->bound_ = nullptr;
+      if (self->network_->game == game) self->network_->game = nullptr;
+    });
+  }
+  rebuilding_ = game && network_->undo;
+  if (!rebuilding_) return;
+  // The rebuilt match's next turn opens even though the layer still holds the stalled one open.
+  UILayer::Network& ui = scene_.ui_layer()->network;
+  ui.undo = true;
+  ui.auto_resync = network_->auto_;
+  resync_turn_pending_ = true;
 }
 
 void OnlineMatch::frame(double delta_seconds) {
   const auto ms = static_cast<std::int64_t>(std::lround(delta_seconds * 1000.0));
+  // A match the scene built since the last frame is the session's before any call reaches it.
+  if (return_in_ < 0.0 && scene_.game() != bound_ && ui_online()) bind(scene_.game());
   network_->update(ms);
   if (return_in_ >= 0.0) {
     if (network_->multiplayer_active) network_->stop_multiplayer();
@@ -203,7 +264,10 @@ void OnlineMatch::frame(double delta_seconds) {
     }
     return;
   }
+  // A resync's rebuild keeps the running chess clocks.
+  scene_.ui_layer()->keep_clock = network_->undo;
   if (scene_.game() != bound_ && ui_online()) bind(scene_.game());
+  update_resync(delta_seconds);
   sim::Game* game = bound_;
   if (!game || game->game_finished || !network_->multiplayer_active) return;
   // A turn is open on both sides of the match and not yet reported: report it.
@@ -231,8 +295,39 @@ void OnlineMatch::begin_turn() {
 
 void OnlineMatch::request_resync() {
   if (!bound_ || !network_->multiplayer_active || network_->undo) return;
+  if (bound_->replay_manager && bound_->replay_manager->resimulating) return;
   network_->send_chat(std::string(net::RESYNC_ASK_LINE));
   network_->request_softlock_fix();
+  if (resync_button_) resync_button_->setEnabled(false);
+}
+
+void OnlineMatch::update_resync(double delta_seconds) {
+  sim::Game* game = bound_;
+  const bool resimulating = game && game->replay_manager && game->replay_manager->resimulating;
+  if (rebuilding_ && game && !resimulating) {
+    rebuilding_ = false;
+    network_->undo_finished();
+  }
+  UILayer& layer = *scene_.ui_layer();
+  if (resync_turn_pending_ && !layer.network.undo && !layer.network.auto_resync) {
+    // The layer opened the rebuilt match's turn.
+    resync_turn_pending_ = false;
+    network_->undo = false;
+    network_->auto_ = false;
+  }
+  if (network_->undo && network_->rematch_menu) show_rematch_menu(false);
+  if (!resync_button_) return;
+  const bool live = game && network_->multiplayer_active && !layer.network.spectating;
+  const ActionPanel* own = live ? scene_.action_panel(network_->player_id) : nullptr;
+  const bool unable = own && (own->isHidden() || !own->select_button()->isEnabled());
+  unable_time_ = unable ? unable_time_ + delta_seconds : 0.0;
+  const bool playback = game && game->replay_manager && game->replay_manager->playback;
+  const bool shown = own && unable_time_ > RESYNC_BUTTON_SECONDS && !game->game_finished && !playback;
+  if (!shown) resync_button_->setEnabled(true);
+  if (resync_button_->isHidden() == shown) {
+    resync_button_->setVisible(shown);
+    if (shown) resync_button_->raise();
+  }
 }
 
 void OnlineMatch::show_rematch_menu(bool shown) {
@@ -244,6 +339,92 @@ void OnlineMatch::show_rematch_menu(bool shown) {
   if (shown) post_game_->raise();
 }
 
+void OnlineMatch::on_game_ended(const sim::Game& game) {
+  // Once a match, as the live match ends on this machine (its replays and rebuilds save nothing).
+  const sim::ReplayManager* replays = game.replay_manager;
+  if (!network_->multiplayer_active || scene_.ui_layer()->network.spectating || !replays ||
+      replays->playback || replays->resimulating)
+    return;
+  const engine::Dictionary& data = scene_.match_data();
+  const engine::Variant users = data.get("user_data");
+  const auto name = [&](std::int64_t side) {
+    const engine::Variant n =
+        users.is_dictionary() ? users.as_dictionary().get(side == 1 ? "p1" : "p2") : engine::Variant();
+    return n.is_string() ? n.as_string() : network_->pid_to_username(side);
+  };
+  network_->autosave_match_replay(data, name(1), name(2));
+}
+
+const engine::Variant* OnlineMatch::applied_style(std::int64_t side) const {
+  const sim::Fighter* fighter = bound_ ? bound_->get_player(side) : nullptr;
+  if (!fighter || fighter->applied_style.is_nil()) return nullptr;
+  return &fighter->applied_style;
+}
+
+QString OnlineMatch::save_player_style(std::int64_t side) {
+  if (!bound_ || (side != 1 && side != 2)) return {};
+  const engine::Variant* style = applied_style(side);
+  if (!style) return QStringLiteral("p%1 has no style to save").arg(side);
+  const bool own = !network_->multiplayer_active || side == network_->player_id;
+  const engine::Variant allow =
+      style->is_dictionary() ? style->as_dictionary().get("allow_others_save", true) : engine::Variant(true);
+  if (own || !allow.is_bool() || allow.as_bool()) return save_style_file(side, *style);
+  // The owner decides, once a match.
+  if (style_asked_.contains(side)) return {};
+  style_asked_.insert(side);
+  style_pending_.insert(side);
+  const engine::Variant name = style->as_dictionary().get("style_name", "");
+  network_->request_style_save(side, network_->player_name,
+                               name.is_string() ? name.as_string() : std::string());
+  return QStringLiteral("asked p%1 for permission...").arg(side);
+}
+
+void OnlineMatch::on_style_save_response(std::int64_t target, const std::string& requester_name,
+                                         bool allowed) {
+  // Only this player's own request, once.
+  if (requester_name != network_->player_name || !style_pending_.erase(target) || !allowed || !bound_) return;
+  const engine::Variant* style = applied_style(target);
+  const QString text =
+      style ? save_style_file(target, *style) : QStringLiteral("p%1's style is gone").arg(target);
+  if (QLabel* label = scene_.save_replay_label()) label->setText(text);
+}
+
+QString OnlineMatch::save_style_file(std::int64_t side, const engine::Variant& style) {
+  engine::Variant copy = style.duplicate(true);
+  std::string name;
+  if (copy.is_dictionary()) {
+    const engine::Variant styled = copy.as_dictionary().get("style_name", "");
+    if (styled.is_string()) name = styled.as_string();
+  }
+  if (name.empty()) {
+    const engine::Variant users = scene_.match_data().get("user_data");
+    const engine::Variant user =
+        users.is_dictionary() ? users.as_dictionary().get(side == 1 ? "p1" : "p2") : engine::Variant();
+    name = user.is_string() && !user.as_string().empty() ? user.as_string() : "untitled";
+  }
+  name = engine::Utils::filter_filename(name);
+  if (name.empty()) name = "untitled";
+  const std::filesystem::path dir = scene_.replays().folders().root.parent_path() / "custom";
+  std::string unique = name;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(dir / (unique + ".style"), ec); ++n)
+    unique = name + std::to_string(n);
+  if (copy.is_dictionary()) {
+    engine::Dictionary& record = copy.as_dictionary();
+    record.set("style_name", unique);
+    if (!record.has("mod_data")) record.set("mod_data", engine::Dictionary());
+  }
+  std::filesystem::create_directories(dir, ec);
+  const engine::Bytes bytes = engine::encode_msgpack(copy);
+  const engine::FileResult written = engine::write_file_atomic(
+      dir / (unique + ".style"), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!written) {
+    engine::log_warning(LOG, "the style was not saved: " + written.error());
+    return QStringLiteral("could not save p%1 style").arg(side);
+  }
+  return QStringLiteral("saved p%1 style as %2.style").arg(side).arg(QString::fromStdString(unique));
+}
+
 void OnlineMatch::on_match_ended() {
   if (bound_ && network_->multiplayer_active && return_in_ < 0.0) show_rematch_menu(true);
 }
@@ -251,10 +432,31 @@ void OnlineMatch::on_match_ended() {
 void OnlineMatch::on_start_game() {
   show_rematch_menu(false);
   if (network_->is_host()) {
-    Q_EMIT character_select_requested();
-    return;
+    hosting_ = true;
+    network_->character_select_open = true;
+  } else {
+    wait_for_host();
   }
-  wait_for_host();
+  if (select_) {
+    std::weak_ptr<net::Network> weak = network_;
+    CharacterSelect::Online online;
+    online.player_id = network_->player_id;
+    online.host = hosting_;
+    online.select_character = [weak](const engine::Variant& character, const engine::Variant& style) {
+      if (auto net = weak.lock()) net->select_character(character, style);
+    };
+    const QPointer<OnlineMatch> self(this);
+    online.send_match_data = [self](const engine::Dictionary& data) {
+      if (self) self->start_as_host(data);
+    };
+    online.quit = [weak] {
+      if (auto net = weak.lock()) net->stop_multiplayer();
+    };
+    select_->init_online(std::move(online));
+  }
+  // Once more as the select opens, so the peer has it even when none was chosen ("").
+  network_->send_name_color();
+  Q_EMIT character_select_requested();
 }
 
 void OnlineMatch::on_session_error(const std::string& what) {

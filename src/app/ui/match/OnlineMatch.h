@@ -8,18 +8,21 @@
 // the match, shows its text and, after a moment, returns to the menus.
 //
 // Around the turns: the forfeit goes to both machines; the chat window shows the session's chat and
-// sends the typed lines and emotes; at the end the rematch button asks for a rematch, and once both
-// sides asked the host opens the character select again on both machines (start_game): the host's
-// select chooses the match (character_select_requested), the guest waits for its match data.
+// sends the typed lines and emotes. The session's start_game (the host's begin_game, and again once
+// both sides asked for a rematch at the end) opens the character select on both machines: each picks
+// its own side, and the host's select sends the match data once both picks are in.
 //
-// Resynchronisation: request_resync asks the opponent (with the chat line "-- wants to resync."), whose
-// resync prompt answers through the session.
-//
-// Not here yet: the character select on both sides and the rebuild of a resynchronised match.
+// Resynchronisation: the resync button shows once this side has been unable to act for more than
+// RESYNC_BUTTON_SECONDS (waiting after its lock-in, or for a turn that does not open); request_resync
+// asks the opponent (with the chat line "-- wants to resync."), whose resync prompt answers through the
+// session. Once both agreed, each machine's match is rebuilt from the common record (the clocks keep
+// their banks), the session hears undo_finished when the rebuild has ended, and the rebuilt match's
+// next turn opens afresh on both machines.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <QObject>
@@ -39,10 +42,12 @@ class Network;
 
 namespace sim {
 class Game;
-}
+class ReplayManager;
+}  // namespace sim
 
 namespace app {
 
+class CharacterSelect;
 class ChatWindow;
 class Global;
 class MainScene;
@@ -53,6 +58,8 @@ class OnlineMatch : public QObject {
  public:
   // How long the message of a session that ended mid-match stays before the menus come back.
   static constexpr double RETURN_DELAY_SECONDS = 3.0;
+  // How long this side must have been unable to act before the resync button shows.
+  static constexpr double RESYNC_BUTTON_SECONDS = 5.0;
 
   // With no session given, the match makes its own.
   OnlineMatch(Global& global, MainScene& scene, QObject* parent = nullptr,
@@ -60,6 +67,8 @@ class OnlineMatch : public QObject {
   ~OnlineMatch() override;
 
   net::Network& network() { return *network_; }
+  // The select the session's start_game opens (online, on both machines).
+  void set_character_select(CharacterSelect* select) { select_ = select; }
   // Host: the match data (from the host's character select) goes to the peer and the match starts here.
   void start_as_host(engine::Dictionary match_data);
   // Guest: the match starts when the host's match data arrives.
@@ -68,8 +77,16 @@ class OnlineMatch : public QObject {
   // Once a frame (the timer calls it while the session is active): polls the session, binds a new
   // match, reports a turn that opened, counts down to the return after an error.
   void frame(double delta_seconds);
-  // Asks the opponent to resynchronise both matches; nothing while one is under way.
+  // Saves the style side `side`'s fighter wears into the player's styles: at once when it is the own
+  // side's or its record lets others save it, else after its owner allowed it (asked once a side and
+  // match). Gives the text for the save label ("" for none).
+  QString save_player_style(std::int64_t side);
+  // Writes a copy of the style as custom/<name>.style in the user folder under a name not yet taken;
+  // gives the label's text.
+  QString save_style_file(std::int64_t side, const engine::Variant& style);
+  // Asks the opponent to resynchronise both matches; nothing while one is under way or rebuilding.
   void request_resync();
+  QPushButton* resync_button() const { return resync_button_; }
   // Starts or stops the frame timer (tests step frame() by hand).
   void set_timer_enabled(bool on);
   sim::Game* bound_game() const { return bound_; }
@@ -83,7 +100,7 @@ class OnlineMatch : public QObject {
  Q_SIGNALS:
   // The session ended during a match; the menus come back after RETURN_DELAY_SECONDS.
   void session_ended(const QString& message);
-  // The host's character select opens (the session's start_game on the host).
+  // The character select opens for an online match (the session's start_game, on both machines).
   void character_select_requested();
 
  private:
@@ -93,18 +110,34 @@ class OnlineMatch : public QObject {
   void start_match(engine::Dictionary data);
   bool ui_online() const;
   void on_match_ended();
+  void on_game_ended(const sim::Game& game);
   void on_start_game();
   void show_rematch_menu(bool shown);
+  void update_resync(double delta_seconds);
+  void on_style_save_response(std::int64_t target, const std::string& requester_name, bool allowed);
+  const engine::Variant* applied_style(std::int64_t side) const;
 
   Global& global_;
   MainScene& scene_;
   std::shared_ptr<net::Network> network_;
   QPointer<QTimer> timer_;
+  QPointer<CharacterSelect> select_;
   QLabel* message_ = nullptr;
   ChatWindow* chat_ = nullptr;
   QWidget* post_game_ = nullptr;
   QPushButton* rematch_button_ = nullptr;
+  QPushButton* resync_button_ = nullptr;
   sim::Game* bound_ = nullptr;
+  // The scene's replay record, which the session works on.
+  sim::ReplayManager* replays_ = nullptr;
+  // This side has been unable to act for this long (seconds).
+  double unable_time_ = 0.0;
+  // The bound match is a resync's rebuild that has not ended yet.
+  bool rebuilding_ = false;
+  // The UI layer was told to open the rebuilt match's next turn and has not yet.
+  bool resync_turn_pending_ = false;
+  // Sides whose owner was asked for its style in this match, and those whose answer is awaited.
+  std::set<std::int64_t> style_asked_, style_pending_;
   bool hosting_ = false;
   bool waiting_for_host_ = false;
   // The tick of the turn last reported to the peer.

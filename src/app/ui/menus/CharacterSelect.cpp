@@ -149,7 +149,10 @@ void CharacterSelect::init(bool singleplayer) {
   go_button_->show();
 
   singleplayer_ = singleplayer;
+  if (singleplayer) online_ = {};
+  match_data_sent_ = false;
   if (settings_init) settings_init(singleplayer);
+  settings_slot_->show();
   if (singleplayer)
     set_prompt(P1_PROMPT, p1_prompt_color());
   else
@@ -158,12 +161,24 @@ void CharacterSelect::init(bool singleplayer) {
   p2_display_->init();
   selected_styles_ = sides(engine::Variant(), engine::Variant());
   selected_characters_ = sides(engine::Variant(), engine::Variant());
-  current_player_ = 1;
-  p2_display_->save_style = false;
-  p1_display_->load_last_style();
+  current_player_ = singleplayer || online_.player_id != 2 ? 1 : 2;
+  if (singleplayer) {
+    p2_display_->save_style = false;
+    p1_display_->load_last_style();
+  } else {
+    // Only the own side is chosen here; the match starts from the host's data, not from a press.
+    display(3 - current_player_)->set_enabled(false);
+    display(current_player_)->load_last_style();
+    go_button_->hide();
+  }
 
   rebuild_buttons();
   if (!buttons_.empty()) _on_button_mouse_entered(buttons_.front());
+}
+
+void CharacterSelect::init_online(Online online) {
+  online_ = std::move(online);
+  init(false);
 }
 
 void CharacterSelect::rebuild_buttons() {
@@ -226,6 +241,23 @@ void CharacterSelect::_on_button_pressed(CharacterButton* button) {
 void CharacterSelect::buffer_select(CharacterButton* button) {
   const int side = current_player_;
   selected_characters_.set(engine::Variant(side), get_character_data(button));
+  show_choice(side, button);
+
+  if (singleplayer_ && side == 1) {
+    current_player_ = 2;
+    set_prompt(P2_PROMPT, p2_prompt_color());
+    return;
+  }
+  for (CharacterButton* b : buttons_) b->setEnabled(false);
+  if (singleplayer_) {
+    go_button_->setEnabled(true);
+  } else if (online_.select_character) {
+    const auto r = static_cast<std::int64_t>(QRandomGenerator::global()->generate());
+    online_.select_character(get_character_data(button), display(side)->get_style_for_match(r));
+  }
+}
+
+void CharacterSelect::show_choice(int side, const CharacterButton* button) {
   const CharacterDisplayData data = get_display_data(button);
   display_character(side, data);
   const engine::Dictionary portrait = get_portrait_data(button);
@@ -242,14 +274,43 @@ void CharacterSelect::buffer_select(CharacterButton* button) {
   const engine::Variant sfx = portrait.get("select_sfx");
   art_->set_sfx_data(side, sfx.is_array() ? sfx.as_array() : engine::Array());
   art_->animate_load_done(side);
+}
 
-  if (singleplayer_ && side == 1) {
-    current_player_ = 2;
-    set_prompt(P2_PROMPT, p2_prompt_color());
-    return;
+CharacterButton* CharacterSelect::button_named(const std::string& name) const {
+  for (CharacterButton* button : buttons_)
+    if (get_character_data(button).get("name") == engine::Variant(name)) return button;
+  return nullptr;
+}
+
+void CharacterSelect::_on_network_character_selected(std::int64_t player_id, const engine::Variant& character,
+                                                     const engine::Variant& style) {
+  if (singleplayer_ || isHidden() || (player_id != 1 && player_id != 2)) return;
+  const engine::Variant* name = character.is_dictionary() ? character.as_dictionary().find("name") : nullptr;
+  if (!name || !name->is_string()) return;
+  const int side = static_cast<int>(player_id);
+  selected_characters_.set(engine::Variant(side), character);
+  selected_styles_.set(engine::Variant(side), style.is_dictionary() ? style : engine::Variant());
+  if (side != current_player_) {
+    // The opponent's pick, on its own side of the screen (a character this machine lacks shows as
+    // broken; the main scene reports it when the match is built).
+    art_->animate_reveal(side);
+    show_choice(side, button_named(name->as_string()));
+    art_->apply_style(side, selected_styles_.get(engine::Variant(side)));
+  } else if (online_.host) {
+    // The host sets the match up until it has chosen.
+    settings_slot_->hide();
   }
-  for (CharacterButton* b : buttons_) b->setEnabled(false);
-  if (singleplayer_) go_button_->setEnabled(true);
+  if (!online_.host || match_data_sent_ || !selected_characters_.get(engine::Variant(1)).is_dictionary() ||
+      !selected_characters_.get(engine::Variant(2)).is_dictionary())
+    return;
+  match_data_sent_ = true;
+  if (online_.send_match_data) online_.send_match_data(get_match_data());
+}
+
+void CharacterSelect::_on_network_match_locked_in() {
+  if (singleplayer_ || isHidden()) return;
+  hide();
+  global_.css_open = false;
 }
 
 engine::Dictionary CharacterSelect::get_character_data(const CharacterButton* button) const {
@@ -341,7 +402,8 @@ engine::Dictionary CharacterSelect::get_match_data() {
   data.set("singleplayer", singleplayer_);
   data.set("selected_characters", selected_characters_);
   data.set("selected_styles", selected_styles_);
-  if (singleplayer_) {
+  // The guest never builds match data: both machines play the host's seed.
+  if (singleplayer_ || online_.host) {
     // A fresh generator from the clock; the seed is an unsigned 32-bit whole number.
     QRandomGenerator seeded(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()) ^
                             QRandomGenerator::system()->generate());
@@ -352,7 +414,7 @@ engine::Dictionary CharacterSelect::get_match_data() {
 }
 
 void CharacterSelect::go() {
-  // Online play starts from the host's locked-in data, which comes with online play.
+  // Online play starts from the host's locked-in data (_on_network_match_locked_in).
   if (!singleplayer_ || isHidden()) return;
   go_button_->setEnabled(false);
   const engine::Dictionary data = get_match_data();
@@ -363,6 +425,7 @@ void CharacterSelect::go() {
 
 void CharacterSelect::quit() {
   if (isHidden()) return;
+  if (!singleplayer_ && online_.quit) online_.quit();
   global_.reload();
 }
 

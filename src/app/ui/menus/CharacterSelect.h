@@ -7,10 +7,16 @@
 // One instance lives for the whole run: a reload of the main scene detaches it and the new main
 // scene takes it over (MenuLayer), so it is created, and scans for characters, once.
 //
+// Online (init_online) each machine picks its own side only: the pick goes to both machines through
+// the session, the opponent's pick is shown as it arrives, and once both sides are in the host sends
+// the match data (the guest never builds one). The session's lock-in hides the screen; the match
+// starts from the locked-in data on both machines.
+//
 // The match settings panel is not part of this screen's code: its data comes through settings_data
 // (only the panel's own keys are merged, so the screen's own are never replaced) and its opening
 // through settings_init; it sits in settings_slot().
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,8 +57,28 @@ class CharacterSelect : public QWidget {
   // `ui` may be null (no touch scaling).
   CharacterSelect(Global& global, UIManager* ui, QWidget* parent = nullptr);
 
+  // What an online select needs of the session (set by whoever holds it, OnlineMatch).
+  struct Online {
+    std::int64_t player_id = 1;
+    bool host = false;
+    // The own pick, to both machines (whose character_selected comes back here).
+    std::function<void(const engine::Variant& character, const engine::Variant& style)> select_character;
+    // The host's match data, once both sides have picked.
+    std::function<void(const engine::Dictionary& match_data)> send_match_data;
+    // Leaving the screen ends the session.
+    std::function<void()> quit;
+  };
+
   // Opens the screen for a match.
   void init(bool singleplayer = true);
+  // Opens the screen for an online match with the session's side.
+  void init_online(Online online);
+  // A pick from the session (the own one included); a record without a text "name" or a side other
+  // than 1 and 2 is ignored.
+  void _on_network_character_selected(std::int64_t player_id, const engine::Variant& character,
+                                      const engine::Variant& style);
+  // The host's match data came: the screen gives way to the match.
+  void _on_network_match_locked_in();
   // The side art back to empty, the art option applied, the screen hidden.
   void reset();
   void apply_selection_art_setting();
@@ -77,6 +103,7 @@ class CharacterSelect : public QWidget {
   QWidget* settings_slot() const { return settings_slot_; }
 
   bool singleplayer() const { return singleplayer_; }
+  bool match_data_sent() const { return match_data_sent_; }
   int current_player() const { return current_player_; }
   const engine::Dictionary& selected_characters() const { return selected_characters_; }
   const engine::Dictionary& selected_styles() const { return selected_styles_; }
@@ -103,6 +130,8 @@ class CharacterSelect : public QWidget {
   void rebuild_buttons();
   void buffer_select(CharacterButton* button);
   void set_prompt(const QString& text, const QColor& color);
+  void show_choice(int side, const CharacterButton* button);
+  CharacterButton* button_named(const std::string& name) const;
 
   Global& global_;
   UIManager* ui_ = nullptr;
@@ -110,6 +139,8 @@ class CharacterSelect : public QWidget {
   PoseCache poses_{resources_};
   bool singleplayer_ = true;
   int current_player_ = 1;
+  Online online_;
+  bool match_data_sent_ = false;
   engine::Dictionary selected_characters_;
   engine::Dictionary selected_styles_;
   std::vector<CharacterButton*> buttons_;

@@ -1,6 +1,6 @@
 // The lobby in the main window: the main menu's multiplayer button opens it, and once a guest has
-// joined and the host has started, the host's character select chooses the match, which goes to the
-// guest as an online match with the sides' names.
+// joined and the host has started, the host's character select picks the host's side; with the
+// guest's pick the match goes to the guest as an online match with the sides' names.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/UILayer.h"
+#include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
@@ -76,18 +77,27 @@ TEST_F(LobbyWiringTest, TheHostsSelectStartsTheMatchOnTheGuest) {
   CharacterSelect* select = window_->menus()->character_select();
   ASSERT_TRUE(pump(guest, [&] { return select->isVisible() && guest.ids_synced; }));
 
-  Q_EMIT select->match_ready(engine::Dictionary{
-      {"singleplayer", true},
-      {"selected_characters", engine::Dictionary{{1, engine::Dictionary{{"name", BASE_FIGHTER}}},
-                                                 {2, engine::Dictionary{{"name", BASE_FIGHTER}}}}},
-      {"seed", 5}});
+  // The host's select is the online one: it picks the host's side only, and the guest's pick (made
+  // by the bare session here) completes the match, whose data the host sends.
+  EXPECT_FALSE(select->singleplayer());
+  EXPECT_EQ(select->current_player(), host.player_id);
+  EXPECT_FALSE(lobby->isVisible());
+  ASSERT_FALSE(select->buttons().empty());
+  select->buttons().front()->click();
+  guest.select_character(engine::Dictionary{{"name", BASE_FIGHTER}});
   ASSERT_TRUE(pump(guest, [&] { return received.has_value(); }));
+  EXPECT_FALSE(select->isVisible());
+  const engine::Dictionary chars = received->get("selected_characters").as_dictionary();
+  EXPECT_EQ(chars.get(guest.player_id).as_dictionary().get("name"), engine::Variant(BASE_FIGHTER));
+  EXPECT_EQ(chars.get(host.player_id).as_dictionary().get("name"),
+            select->get_character_data(select->buttons().front()).get("name"));
   EXPECT_EQ(received->get("singleplayer"), engine::Variant(false));
   const engine::Dictionary users = received->get("user_data").as_dictionary();
   EXPECT_EQ(users.get(host.player_id == 1 ? "p1" : "p2"), engine::Variant("Zed"));
   EXPECT_EQ(users.get(host.player_id == 1 ? "p2" : "p1"), engine::Variant("Amy"));
   // The host plays the same record.
-  EXPECT_EQ(window_->scene()->match_data().get("seed"), engine::Variant(5));
+  EXPECT_TRUE(received->get("seed").is_int());
+  EXPECT_EQ(window_->scene()->match_data().get("seed"), received->get("seed"));
   EXPECT_TRUE(window_->scene()->ui_layer()->online());
 }
 

@@ -1,6 +1,7 @@
-// Two machines in one process: each a main scene with its own services and its online match, joined
-// by a memory link. The host sends the match data; both matches play the same turns through the
-// session's exchange and stay equal; a departure shows its text and returns to the menus.
+// Two machines in one process: each a main scene with its own services, its character select and its
+// online match, joined by a memory link. Each side picks its own fighter and the host sends the match
+// data; both matches play the same turns through the session's exchange and stay equal; a departure
+// shows its text and returns to the menus.
 
 #include <gtest/gtest.h>
 
@@ -15,28 +16,62 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/panel/ActionPanel.h"
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/PointerInput.h"
+#include "app/ui/Theme.h"
 #include "app/ui/chat/ChatWindow.h"
 #include "app/ui/hud/ResimRequestScreen.h"
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/UILayer.h"
+#include "app/ui/menus/CharacterButton.h"
+#include "app/ui/menus/CharacterDisplay.h"
+#include "app/ui/menus/CharacterSelect.h"
+#include "app/ui/menus/SelectionArt.h"
+#include "engine/ClassRegistry.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/ResourceTree.h"
+#include "engine/SceneLoader.h"
 #include "net/MemoryLink.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
+#include "sim/SimLibrary.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
+#include "sim/replay/ReplayFile.h"
+#include "sim/replay/ReplayFrames.h"
+#include "sim/replay/ReplayManager.h"
 
 namespace app::test {
 namespace {
+
+constexpr const char* BASE_FIGHTER = "res://characters/BaseChar";
+
+// Every registered name is the base fighter (the one fighter of this layer), so the select lists them
+// all and a match can be built from any pick.
+void cache_base_fighter(Global& global) {
+  engine::ClassRegistry& classes = engine::ClassRegistry::global();
+  sim::register_all_sim_classes(classes);
+  static engine::ResourceTree resources(Theme::data_dir());
+  static engine::SceneLoader scenes(resources, classes);
+  sim::CharacterRegistry& registry = global.characters().registry();
+  for (const auto& entry : registry.name_paths()) registry.add(entry.first, BASE_FIGHTER);
+  const bool started = global.refresh_characters_cache(
+      [](const std::string& path) {
+        engine::SceneResult loaded = scenes.load(path);
+        return loaded ? loaded.value() : std::shared_ptr<const engine::Scene>();
+      },
+      [](CharacterCache::Done next) { next(); }, [] {});
+  ASSERT_TRUE(started);
+}
 
 constexpr const char* MATCH =
     R"({"singleplayer": true, "selected_characters": {"1": {"name": "res://characters/BaseChar"},
@@ -50,9 +85,14 @@ constexpr const char* CHESS_MATCH =
 struct Machine {
   Machine(const std::filesystem::path& root, const char* name) {
     global = std::make_unique<Global>(root / name / "data");
+    cache_base_fighter(*global);
     window = std::make_unique<QWidget>();
     scene = new MainScene(*global, *window, nullptr, root / name / "user");
     online = new OnlineMatch(*global, *scene, window.get());
+    select = new CharacterSelect(*global, nullptr, window.get());
+    // The settings panel's part of the match data, as the menus give it.
+    select->settings_data = [] { return engine::Dictionary{{"stage_width", 1100}, {"game_length", 600}}; };
+    online->set_character_select(select);
     // The lobby the match was reached from, hidden and still listening, as in the game.
     lobby = new NetworkLobby(*global, online->network(), nullptr, window.get());
     lobby->show_lobby();
@@ -74,6 +114,7 @@ struct Machine {
   MainScene* scene = nullptr;
   OnlineMatch* online = nullptr;
   NetworkLobby* lobby = nullptr;
+  CharacterSelect* select = nullptr;
 };
 
 class OnlineMatchTest : public ::testing::Test {
@@ -92,6 +133,7 @@ class OnlineMatchTest : public ::testing::Test {
         run_until([&] { return host_->net().players.size() == 2 && guest_->net().players.size() == 2; }));
     host_->net().assign_players();
     ASSERT_TRUE(run_until([&] { return host_->net().ids_synced && guest_->net().ids_synced; }));
+    if (!start_at_once()) return;
     guest_->online->wait_for_host();
     const engine::JsonResult data = engine::parse_json(match_text());
     ASSERT_TRUE(data);
@@ -99,6 +141,8 @@ class OnlineMatchTest : public ::testing::Test {
   }
 
   virtual const char* match_text() const { return MATCH; }
+  // The host's record starts the match at once, without the character select.
+  virtual bool start_at_once() const { return true; }
 
   template <class Done>
   bool run_until(Done done, int limit = 3000) {
@@ -111,6 +155,17 @@ class OnlineMatchTest : public ::testing::Test {
   }
 
   Machine& side(std::int64_t s) { return host_->net().player_id == s ? *host_ : *guest_; }
+  // Both machines' selects are open for the online match.
+  bool selects_open() {
+    return host_->select->isVisible() && guest_->select->isVisible() && !host_->select->singleplayer() &&
+           !guest_->select->singleplayer();
+  }
+  // A machine picks the select's button at `index` for its own side.
+  static std::string pick(Machine& m, std::size_t index) {
+    CharacterButton* button = m.select->buttons().at(index);
+    button->click();
+    return m.select->get_character_data(button).get("name").as_string();
+  }
   bool turn_open_on_both() {
     return host_->game() && guest_->game() && host_->ui().actionable && guest_->ui().actionable &&
            host_->scene->action_panel(host_->net().player_id)->active() &&
@@ -200,6 +255,23 @@ TEST_P(ForfeitTest, EndsBothMatchesForTheSideThatGaveUp) {
     EXPECT_EQ(m->game()->forfeit_player_id, side_out);
     EXPECT_EQ(m->game()->get_winner(), net::Network::opponent_player_id(side_out));
   }
+  // The match's end saves its replay once on each machine, under both names, and its replay that
+  // plays afterwards saves nothing more.
+  for (int i = 0; i < 120; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    EXPECT_TRUE(m->net().replay_saved);
+    const sim::ReplayFolders folders = m->scene->replays().folders();
+    std::vector<std::string> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(folders.autosave))
+      saved.push_back(entry.path().filename().string());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(saved.front().starts_with(host_->net().pid_to_username(1) + "_v_" +
+                                          host_->net().pid_to_username(2) + "_"))
+        << saved.front();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSide, ForfeitTest, ::testing::Values(true, false),
@@ -281,8 +353,8 @@ TEST_F(OnlineMatchTest, TheChatLogIsCappedAndShowsSessionErrors) {
   EXPECT_TRUE(chat.plain_text().endsWith(":: Player Bo disconnected")) << chat.plain_text().toStdString();
 }
 
-// After a forfeit ends the match, both sides' rematch requests open the host's character select and
-// the guest waits; the host's new match data starts the next match on both machines.
+// After a forfeit ends the match, both sides' rematch requests open the character select on both
+// machines; each picks its own side and the host's new match data starts the next match on both.
 TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
   ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
   guest_->ui()._on_forfeit_button_pressed();
@@ -294,7 +366,8 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
     EXPECT_TRUE(m->net().rematch_menu);
     EXPECT_TRUE(m->lobby->rematch_menu());
   }
-  QSignalSpy select(host_->online, &OnlineMatch::character_select_requested);
+  QSignalSpy host_select(host_->online, &OnlineMatch::character_select_requested);
+  QSignalSpy guest_select(guest_->online, &OnlineMatch::character_select_requested);
   // The guest alone asks: nothing restarts.
   guest_->online->rematch_button()->click();
   EXPECT_FALSE(guest_->online->rematch_button()->isEnabled());
@@ -302,21 +375,29 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
     host_->frame();
     guest_->frame();
   }
-  EXPECT_EQ(select.count(), 0);
+  EXPECT_EQ(host_select.count() + guest_select.count(), 0);
+  EXPECT_FALSE(selects_open());
   host_->online->rematch_button()->click();
-  ASSERT_TRUE(run_until([&] { return select.count() == 1 && guest_->net().character_select_open; }));
+  ASSERT_TRUE(run_until([&] { return selects_open() && guest_->net().character_select_open; }));
+  EXPECT_EQ(host_select.count(), 1);
+  EXPECT_EQ(guest_select.count(), 1);
   for (Machine* m : {host_.get(), guest_.get()}) {
     EXPECT_FALSE(m->online->post_game_buttons()->isVisible());
     EXPECT_FALSE(m->net().rematch_menu);
   }
-  const engine::JsonResult data = engine::parse_json(MATCH);
-  ASSERT_TRUE(data);
-  host_->online->start_as_host(engine::keys_to_ints(data->as_dictionary()));
+  const std::string guest_pick = pick(*guest_, 2);
+  const std::string host_pick = pick(*host_, 1);
   // A new match (it may take the old one's place in memory): unfinished and at its first turn.
   ASSERT_TRUE(run_until([&] {
     return !host_->game()->game_finished && !guest_->game()->game_finished && turn_open_on_both();
   }));
-  for (Machine* m : {host_.get(), guest_.get()}) EXPECT_EQ(m->online->bound_game(), m->game());
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    EXPECT_EQ(m->online->bound_game(), m->game());
+    EXPECT_FALSE(m->select->isVisible());
+    const engine::Dictionary chars = m->scene->match_data().get("selected_characters").as_dictionary();
+    EXPECT_EQ(chars.get(host_->net().player_id).as_dictionary().get("name").as_string(), host_pick);
+    EXPECT_EQ(chars.get(guest_->net().player_id).as_dictionary().get("name").as_string(), guest_pick);
+  }
   ASSERT_TRUE(side(1).scene->action_panel(1)->on_action_submitted("DashForward"));
   ASSERT_TRUE(side(2).scene->action_panel(2)->on_action_submitted("DashBackward"));
   const std::int64_t tick = host_->game()->current_tick;
@@ -350,6 +431,225 @@ TEST_F(OnlineMatchTest, AResyncRequestIsAskedAndRefusedThroughThePrompt) {
   // The matches go on as before.
   EXPECT_TRUE(turn_open_on_both());
 }
+
+// The first match through the character select on both machines, either side picking first.
+class OnlineSelectTest : public OnlineMatchTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool start_at_once() const override { return false; }
+};
+
+TEST_P(OnlineSelectTest, EachSidePicksItsOwnFighterAndTheHostsDataStartsBoth) {
+  host_->net().begin_game();
+  ASSERT_TRUE(run_until([&] { return selects_open(); }, 100));
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    const int own = static_cast<int>(m->net().player_id);
+    // Only the own side is chosen here, and no start button: the host's data starts the match.
+    EXPECT_EQ(m->select->current_player(), own);
+    EXPECT_FALSE(m->select->go_button()->isVisible());
+    EXPECT_TRUE(m->select->display(own)->character_label()->isVisible());
+    EXPECT_FALSE(m->select->display(3 - own)->character_label()->isVisible());
+  }
+  const bool guest_first = GetParam();
+  Machine& first = guest_first ? *guest_ : *host_;
+  Machine& second = guest_first ? *host_ : *guest_;
+  const int first_side = static_cast<int>(first.net().player_id);
+  const std::string first_pick = pick(first, 2);
+  ASSERT_TRUE(
+      run_until([&] { return second.select->selected_characters().get(first_side).is_dictionary(); }, 100));
+  // The pick is shown on the other machine on the picker's side, the picker's buttons are off, and
+  // nothing starts with one pick in.
+  EXPECT_EQ(second.select->selected_characters().get(first_side).as_dictionary().get("name"),
+            engine::Variant(first_pick));
+  EXPECT_EQ(second.select->display(first_side)->character_label()->text().toStdString(),
+            second.global->characters().registry().shown_name(first_pick));
+  EXPECT_FALSE(second.select->selection_art()->portrait(first_side).is_null());
+  EXPECT_TRUE(second.select->selection_art()->portrait(3 - first_side).is_null());
+  for (CharacterButton* b : first.select->buttons()) EXPECT_FALSE(b->isEnabled());
+  for (CharacterButton* b : second.select->buttons()) EXPECT_TRUE(b->isEnabled());
+  for (int i = 0; i < 20; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  EXPECT_EQ(host_->game(), nullptr);
+  EXPECT_EQ(guest_->game(), nullptr);
+  const std::string second_pick = pick(second, 4);
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  EXPECT_TRUE(host_->select->match_data_sent());
+  EXPECT_FALSE(guest_->select->match_data_sent());
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    EXPECT_FALSE(m->select->isVisible());
+    const engine::Dictionary& data = m->scene->match_data();
+    const engine::Dictionary chars = data.get("selected_characters").as_dictionary();
+    EXPECT_EQ(chars.get(first.net().player_id).as_dictionary().get("name").as_string(), first_pick);
+    EXPECT_EQ(chars.get(second.net().player_id).as_dictionary().get("name").as_string(), second_pick);
+    EXPECT_EQ(data.get("singleplayer"), engine::Variant(false));
+    EXPECT_TRUE(data.get("seed").is_int());
+  }
+  EXPECT_EQ(host_->scene->match_data().get("seed"), guest_->scene->match_data().get("seed"));
+  ASSERT_TRUE(side(1).scene->action_panel(1)->on_action_submitted("DashForward"));
+  ASSERT_TRUE(side(2).scene->action_panel(2)->on_action_submitted("DashForward"));
+  const std::int64_t tick = host_->game()->current_tick;
+  ASSERT_TRUE(
+      run_until([&] { return host_->game()->current_tick > tick && guest_->game()->current_tick > tick; }));
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  EXPECT_EQ(sim::match_state_hash(*host_->game()), sim::match_state_hash(*guest_->game()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherFirst, OnlineSelectTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "GuestFirst" : "HostFirst"; });
+
+// Without turn clocks: a clock that runs out during the long wait would lock the other side in.
+constexpr const char* UNTIMED_MATCH =
+    R"({"singleplayer": true, "selected_characters": {"1": {"name": "res://characters/BaseChar"},
+  "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 600,
+  "timer_mode": "none"})";
+
+class ResyncOnlineMatchTest : public OnlineMatchTest {
+ protected:
+  const char* match_text() const override { return UNTIMED_MATCH; }
+};
+
+// The host waits after its lock-in until its resync button shows; the guest agrees, and both machines
+// rebuild the match from the host's record, open the same turn afresh and play on alike.
+TEST_F(ResyncOnlineMatchTest, AnAgreedResyncRebuildsBothMatchesAndTheTurnOpensAfresh) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  ASSERT_TRUE(side(1).scene->action_panel(1)->on_action_submitted("DashForward"));
+  ASSERT_TRUE(side(2).scene->action_panel(2)->on_action_submitted("DashBackward"));
+  std::int64_t tick = host_->game()->current_tick;
+  ASSERT_TRUE(run_until([&] { return host_->game()->current_tick > tick && turn_open_on_both(); }));
+  tick = host_->game()->current_tick;
+
+  QPushButton* button = host_->online->resync_button();
+  const std::int64_t host_side = host_->net().player_id;
+  ASSERT_TRUE(host_->scene->action_panel(host_side)->on_action_submitted("DashBackward"));
+  ASSERT_FALSE(host_->scene->action_panel(host_side)->select_button()->isEnabled());
+  // Able to act, or not yet waiting long enough: no button.
+  for (int i = 0; i < static_cast<int>(OnlineMatch::RESYNC_BUTTON_SECONDS * 60) - 30; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  EXPECT_FALSE(button->isVisible());
+  ASSERT_TRUE(run_until([&] { return button->isVisible(); }, 60));
+  EXPECT_EQ(host_->game()->current_tick, tick);
+  // Each machine's stalled match asks for its rebuild once.
+  int rebuilds[2] = {0, 0};
+  host_->game()->playback_requested.connect([&rebuilds] { ++rebuilds[0]; });
+  guest_->game()->playback_requested.connect([&rebuilds] { ++rebuilds[1]; });
+  button->click();
+  EXPECT_FALSE(button->isEnabled());
+  ResimRequestScreen* prompt = guest_->scene->resim_request_screen();
+  ASSERT_TRUE(run_until([&] { return prompt->isVisible(); }, 100));
+  prompt->yes_button()->click();
+  // Rebuilt (a new match may take the old one's place in memory): the host's lock-in is open again.
+  ASSERT_TRUE(run_until([&] {
+    return turn_open_on_both() && host_->scene->action_panel(host_side)->select_button()->isEnabled();
+  }));
+  EXPECT_EQ(rebuilds[0], 1);
+  EXPECT_EQ(rebuilds[1], 1);
+  // The session hears of the opened turn on each machine's next frame.
+  host_->frame();
+  guest_->frame();
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    SCOPED_TRACE(m == host_.get() ? "host" : "guest");
+    EXPECT_EQ(m->online->bound_game(), m->game());
+    EXPECT_EQ(m->game()->current_tick, tick);
+    EXPECT_FALSE(m->net().undo);
+    EXPECT_FALSE(m->net().auto_);
+    EXPECT_EQ(m->net().resim_target_tick, -1);
+    EXPECT_FALSE(m->game()->replay_manager->resimulating);
+    EXPECT_FALSE(m->game()->replay_manager->playback);
+    EXPECT_FALSE(m->online->resync_button()->isVisible());
+  }
+  EXPECT_EQ(sim::match_state_hash(*host_->game()), sim::match_state_hash(*guest_->game()));
+  // The stalled lock-in is gone: both lock in afresh and the match goes on alike.
+  ASSERT_TRUE(side(1).scene->action_panel(1)->on_action_submitted("DashForward"));
+  ASSERT_TRUE(side(2).scene->action_panel(2)->on_action_submitted("DashForward"));
+  ASSERT_TRUE(
+      run_until([&] { return host_->game()->current_tick > tick && guest_->game()->current_tick > tick; }));
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  EXPECT_EQ(host_->game()->current_tick, guest_->game()->current_tick);
+  EXPECT_EQ(sim::match_state_hash(*host_->game()), sim::match_state_hash(*guest_->game()));
+  // What both recorded last is the new pair, not the stalled lock-in.
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    const engine::Dictionary& frames = m->game()->replay_manager->frames();
+    for (int s : {1, 2}) {
+      const std::optional<std::int64_t> last = sim::highest_tick(frames, s);
+      ASSERT_TRUE(last && *last >= tick) << s;
+      EXPECT_EQ(sim::side_actions(frames, s)->get(*last).as_dictionary().get("action"),
+                engine::Variant("DashForward"))
+          << s;
+    }
+  }
+}
+
+// Both sides wear a style: side 1's lets others save it, side 2's does not.
+constexpr const char* STYLE_MATCH =
+    R"({"singleplayer": true, "selected_characters": {"1": {"name": "res://characters/BaseChar"},
+  "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 600,
+  "selected_styles": {"1": {"style_name": "open/one", "allow_others_save": true},
+  "2": {"style_name": "fire", "allow_others_save": false}}})";
+
+class StyleSaveTest : public OnlineMatchTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  const char* match_text() const override { return STYLE_MATCH; }
+  static std::filesystem::path style_file(Machine& m, const std::string& name) {
+    return m.scene->replays().folders().root.parent_path() / "custom" / (name + ".style");
+  }
+};
+
+// A style its owner keeps is saved only once the owner said yes in its chat; the owner is asked once
+// a match, and the answer reaches both chats. Styles the viewer may save are saved at once.
+TEST_P(StyleSaveTest, AKeptStyleIsSavedOnlyWithItsOwnersYes) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  Machine& owner = side(2);
+  Machine& viewer = side(1);
+  ASSERT_FALSE(owner.game()->get_player(2)->applied_style.is_nil());
+  // The viewer's own style, and a style that lets others save it, need no one's leave.
+  EXPECT_EQ(viewer.online->save_player_style(1).toStdString(), "saved p1 style as open_one.style");
+  EXPECT_TRUE(std::filesystem::exists(style_file(viewer, "open_one")));
+  EXPECT_EQ(owner.online->save_player_style(1).toStdString(), "saved p1 style as open_one.style");
+  EXPECT_EQ(owner.online->save_player_style(1).toStdString(), "saved p1 style as open_one2.style");
+
+  EXPECT_EQ(viewer.online->save_player_style(2).toStdString(), "asked p2 for permission...");
+  EXPECT_EQ(viewer.online->save_player_style(2).toStdString(), "");
+  ChatWindow& owner_chat = *owner.online->chat_window();
+  ASSERT_TRUE(run_until([&] { return owner_chat.style_request_pending(); }, 100));
+  EXPECT_TRUE(owner_chat.plain_text().endsWith(
+      QString::fromStdString(":: " + viewer.net().player_name + " wants to save your style, \"fire\"")))
+      << owner_chat.plain_text().toStdString();
+  EXPECT_TRUE(owner_chat.style_prompt()->isVisible());
+  // The viewer's own chat asks nothing: its side is not the one asked about.
+  EXPECT_FALSE(viewer.online->chat_window()->style_request_pending());
+  EXPECT_FALSE(std::filesystem::exists(style_file(viewer, "fire")));
+
+  const bool allowed = GetParam();
+  (allowed ? owner_chat.style_yes_button() : owner_chat.style_no_button())->click();
+  EXPECT_FALSE(owner_chat.style_prompt()->isVisible());
+  const std::string verdict = allowed ? "granted" : "denied";
+  EXPECT_TRUE(owner_chat.plain_text().endsWith(
+      QString::fromStdString(":: " + verdict + " save permission to " + viewer.net().player_name + ".")))
+      << owner_chat.plain_text().toStdString();
+  ASSERT_TRUE(run_until(
+      [&] {
+        return viewer.online->chat_window()->plain_text().endsWith(
+            QString::fromStdString(":: p2 " + verdict + " save permission."));
+      },
+      100));
+  EXPECT_EQ(std::filesystem::exists(style_file(viewer, "fire")), allowed);
+  EXPECT_EQ(viewer.scene->save_replay_label()->text().toStdString() == "saved p2 style as fire.style",
+            allowed);
+  // A repeated answer saves nothing more.
+  owner.net().answer_style_save(2, 0, viewer.net().player_name, true);
+  for (int i = 0; i < 10; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  EXPECT_FALSE(std::filesystem::exists(style_file(viewer, "fire2")));
+  EXPECT_EQ(std::filesystem::exists(style_file(viewer, "fire")), allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherAnswer, StyleSaveTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Yes" : "No"; });
 
 // Each side vanishing in turn: the one left behind says who went, stops, and goes back to the menus.
 class DepartureTest : public OnlineMatchTest, public ::testing::WithParamInterface<bool> {};

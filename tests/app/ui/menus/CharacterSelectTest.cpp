@@ -141,3 +141,76 @@ TEST_F(CharacterSelectTest, QuitReloadsOnlyWhileOpen) {
 
 }  // namespace
 }  // namespace app::test
+
+namespace app::test {
+namespace {
+
+// The online select of a host on side 2 (its session played by the two hooks): what a pick from the
+// session may change, and the one match data sent once both sides are in.
+class OnlineSelectHostTest : public CharacterSelectTest {
+ protected:
+  void SetUp() override {
+    CharacterSelectTest::SetUp();
+    CharacterSelect::Online online;
+    online.player_id = 2;
+    online.host = true;
+    online.select_character = [this](const engine::Variant& character, const engine::Variant& style) {
+      picks_.push_back(character);
+      select_->_on_network_character_selected(2, character, style);
+    };
+    online.send_match_data = [this](const engine::Dictionary& data) { sent_.push_back(data); };
+    select_->init_online(std::move(online));
+  }
+  std::vector<engine::Variant> picks_;
+  std::vector<engine::Dictionary> sent_;
+};
+
+TEST_F(OnlineSelectHostTest, TakesOnlyWellFormedPicksAndSendsTheMatchOnceBothAreIn) {
+  EXPECT_EQ(select_->current_player(), 2);
+  EXPECT_EQ(select_->selecting_label()->text(), CharacterSelect::ONLINE_PROMPT);
+  EXPECT_FALSE(select_->go_button()->isVisible());
+  struct Bad {
+    std::int64_t side;
+    engine::Variant character;
+  };
+  const Bad bad[] = {
+      {0, engine::Dictionary{{"name", "Robot"}}},
+      {3, engine::Dictionary{{"name", "Robot"}}},
+      {1, engine::Variant("Robot")},
+      {1, engine::Dictionary{{"name", 7}}},
+      {1, engine::Dictionary{{"title", "Robot"}}},
+  };
+  for (const Bad& b : bad) select_->_on_network_character_selected(b.side, b.character, {});
+  EXPECT_TRUE(select_->selected_characters().get(1).is_nil());
+
+  // The opponent's pick first: shown on its side, nothing sent yet, the host still free to choose.
+  select_->_on_network_character_selected(1, engine::Dictionary{{"name", "Robot"}},
+                                          engine::Variant("not a style"));
+  EXPECT_EQ(name_of(select_->selected_characters(), 1), "Robot");
+  EXPECT_TRUE(select_->selected_styles().get(1).is_nil());
+  EXPECT_EQ(select_->display(1)->character_label()->text(), "Robot");
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_TRUE(select_->settings_slot()->isVisible());
+  for (CharacterButton* b : select_->buttons()) EXPECT_TRUE(b->isEnabled());
+
+  button("Wizard")->click();
+  ASSERT_EQ(picks_.size(), 1u);
+  EXPECT_EQ(picks_.front().as_dictionary().get("name"), engine::Variant("Wizard"));
+  for (CharacterButton* b : select_->buttons()) EXPECT_FALSE(b->isEnabled());
+  EXPECT_FALSE(select_->settings_slot()->isVisible());
+  ASSERT_EQ(sent_.size(), 1u);
+  const engine::Dictionary& data = sent_.front();
+  EXPECT_EQ(name_of(data.get("selected_characters").as_dictionary(), 1), "Robot");
+  EXPECT_EQ(name_of(data.get("selected_characters").as_dictionary(), 2), "Wizard");
+  EXPECT_TRUE(data.get("seed").is_int());
+  // A repeated pick changes the record but sends nothing more; the start button never starts online.
+  select_->_on_network_character_selected(1, engine::Dictionary{{"name", "Ninja"}}, {});
+  select_->go();
+  EXPECT_EQ(sent_.size(), 1u);
+  EXPECT_TRUE(ready_.empty());
+  select_->_on_network_match_locked_in();
+  EXPECT_FALSE(select_->isVisible());
+}
+
+}  // namespace
+}  // namespace app::test
