@@ -1,0 +1,290 @@
+// The relay lobby screen and its waiting room against a real relay server on a system-chosen loopback
+// port: each side is a screen over its own session and player data, as in two copies of the game.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/net/QtRelaySocket.h"
+#include "app/shell/Global.h"
+#include "app/ui/PointerInput.h"
+#include "app/ui/lobby/relay/LobbyEntry.h"
+#include "app/ui/lobby/relay/RelayLobby.h"
+#include "app/ui/lobby/relay/WaitingRoom.h"
+#include "net/Network.h"
+#include "relay/RelayServer.h"
+
+namespace app::test {
+namespace {
+
+struct Side {
+  Side(const std::filesystem::path& dir, const QString& url) : global(dir) {
+    global.relay_url = url.toStdString();
+    lobby = new RelayLobby(global, network, nullptr, nullptr, false, &screen);
+    show_screen(screen);
+  }
+  void poll() {
+    network.update(5);
+    lobby->frame();
+  }
+  WaitingRoom* room() const { return lobby->room(); }
+  Global global;
+  net::Network network;
+  QWidget screen;
+  RelayLobby* lobby = nullptr;
+};
+
+class RelayLobbyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    relay::RelayConfig config;
+    config.address = "127.0.0.1";
+    config.port = 0;
+    server_ = std::make_unique<relay::RelayServer>(config);
+    ASSERT_TRUE(server_->listen());
+    url_ = QString("ws://127.0.0.1:%1").arg(server_->port());
+    thread_ = std::thread([this] { server_->run(); });
+  }
+  void TearDown() override {
+    sides_.clear();
+    server_->stop();
+    thread_.join();
+  }
+  Side& side(const char* name, const QString& url = {}) {
+    sides_.push_back(std::make_unique<Side>(std::filesystem::path(dir_.path().toStdString()) / name,
+                                            url.isEmpty() ? url_ : url));
+    return *sides_.back();
+  }
+  // Runs Qt's events and every session until done() holds; the cap only ends a failure.
+  bool pump(const std::function<bool()>& done, int ms = 6000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      for (auto& s : sides_) s->poll();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  // A side on the screen, connected for browsing.
+  Side& browsing(const char* dir, const char* name) {
+    Side& s = side(dir);
+    s.lobby->show_lobby();
+    s.lobby->name_edit()->setText(name);
+    EXPECT_TRUE(pump([&] { return s.lobby->host_button()->isEnabled(); }));
+    return s;
+  }
+  // Hosts a room: its code once the room view shows it.
+  QString host_room(Side& s, bool is_public = true, const QString& room_name = {}) {
+    s.lobby->public_button()->setChecked(is_public);
+    s.lobby->room_name_edit()->setText(room_name);
+    s.lobby->host_button()->click();
+    EXPECT_TRUE(pump([&] { return s.room()->in_room_view(); }));
+    return s.room()->current_room_code();
+  }
+  void join_room(Side& s, const QString& typed_code) {
+    s.lobby->room_code_edit()->setText(typed_code);
+    s.lobby->join_button()->setEnabled(true);
+    s.lobby->join_button()->click();
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<relay::RelayServer> server_;
+  std::thread thread_;
+  QString url_;
+  std::vector<std::unique_ptr<Side>> sides_;
+};
+
+TEST_F(RelayLobbyTest, HostAndJoinByCodeWithoutCaseThenStartOpensTheSelectOnBoth) {
+  Side& host = browsing("host", "Hana");
+  Side& guest = browsing("guest", "Gil");
+  const QString code = host_room(host);
+  ASSERT_EQ(code.size(), 6);
+  EXPECT_EQ(host.room()->title_label()->text(), "Waiting Room");
+  EXPECT_EQ(host.room()->code_button()->text(), "Room: " + code);
+  EXPECT_FALSE(host.lobby->host_button()->isVisible());
+
+  int guest_selects = 0;
+  guest.network.start_game.connect([&] { ++guest_selects; });
+  join_room(guest, "  " + code.toLower() + " ");
+  ASSERT_TRUE(pump([&] { return guest.room()->in_room_view(); }));
+  EXPECT_EQ(guest.room()->current_room_code(), code);
+
+  // Both are ready on entering: the host's Start comes on once the record lists both.
+  ASSERT_TRUE(pump([&] { return host.room()->start_button()->isEnabled(); }));
+  ASSERT_TRUE(pump([&] { return guest.room()->players_label()->text().contains("Hana"); }));
+  EXPECT_EQ(host.room()->players_label()->text().toStdString(), "Players\n  Hana\n  Gil\n");
+  EXPECT_EQ(host.room()->spectators_label()->text(), "Spectators\n  (none)");
+  EXPECT_EQ(host.room()->ready_button()->text(), "ready (2/2)");
+  EXPECT_TRUE(guest.room()->start_button()->isVisible());
+  EXPECT_FALSE(guest.room()->start_button()->isEnabled());
+  EXPECT_GE(host.room()->challenge_sounds(), 1);
+
+  // A flag taken back disables Start until it is set again.
+  guest.room()->ready_button()->click();
+  ASSERT_TRUE(pump([&] { return !host.room()->start_button()->isEnabled(); }));
+  EXPECT_EQ(host.room()->ready_button()->text(), "ready (1/2)");
+  guest.room()->ready_button()->click();
+  ASSERT_TRUE(pump([&] { return host.room()->start_button()->isEnabled(); }));
+
+  QSignalSpy starting(host.lobby, &RelayLobby::match_starting);
+  host.room()->start_button()->click();
+  ASSERT_TRUE(pump([&] { return starting.count() == 1 && guest_selects == 1; }));
+  EXPECT_FALSE(host.lobby->isVisible());
+  EXPECT_TRUE(host.network.ids_synced);
+  EXPECT_FALSE(host.network.relay_ready);
+}
+
+TEST_F(RelayLobbyTest, TheListShowsPublicRoomsAndKeepsRowsOfAnUnchangedList) {
+  Side& open_host = browsing("a", "Hana");
+  Side& private_host = browsing("b", "Ivo");
+  host_room(open_host, true, "Hana's dojo");
+  host_room(private_host, false);
+  Side& viewer = browsing("c", "Gil");
+  ASSERT_TRUE(pump([&] { return viewer.lobby->rows().size() == 1; }));
+  LobbyEntry* row = viewer.lobby->rows()[0];
+  EXPECT_EQ(row->name_label()->text(), "Hana's dojo");
+  EXPECT_EQ(row->code(), open_host.room()->current_room_code());
+  EXPECT_TRUE(viewer.lobby->active_players()->text().startsWith("Connected players: "));
+
+  // The same list again leaves the row (and its selection) as it was.
+  row->set_selected(true);
+  viewer.lobby->refresh();
+  ASSERT_TRUE(pump([&] { return !viewer.lobby->match_list_request_in_flight; }));
+  ASSERT_EQ(viewer.lobby->rows().size(), 1u);
+  EXPECT_EQ(viewer.lobby->rows()[0], row);
+  EXPECT_TRUE(row->selected());
+  // A search typed without Enter counts at the next rebuild.
+  viewer.lobby->code_search()->setText("zzz");
+  viewer.lobby->rebuild_rows();
+  EXPECT_TRUE(viewer.lobby->rows().empty());
+  viewer.lobby->code_search()->setText("dojo");
+  viewer.lobby->rebuild_rows();
+  ASSERT_EQ(viewer.lobby->rows().size(), 1u);
+
+  // Entering the row joins the room.
+  viewer.lobby->rows()[0]->enter_button()->click();
+  ASSERT_TRUE(pump([&] { return viewer.room()->in_room_view(); }));
+  EXPECT_EQ(viewer.room()->current_room_code(), open_host.room()->current_room_code());
+}
+
+TEST_F(RelayLobbyTest, BlankNamesAreRefusedBeforeAnythingGoesOut) {
+  Side& s = browsing("a", "");
+  for (const char* name : {"", "   ", "\t"}) {
+    s.lobby->name_edit()->setText(name);
+    s.lobby->error_label()->clear();
+    s.lobby->host_button()->click();
+    EXPECT_EQ(s.lobby->error_label()->text(), "Invalid username!") << '"' << name << '"';
+    EXPECT_TRUE(s.lobby->flashing());
+    EXPECT_EQ(s.network.link(), nullptr);
+    s.lobby->room_code_edit()->setText("ABCDEF");
+    s.lobby->join_button()->setEnabled(true);
+    s.lobby->error_label()->clear();
+    s.lobby->join_button()->click();
+    EXPECT_EQ(s.lobby->error_label()->text(), "Invalid username!");
+    EXPECT_EQ(s.network.link(), nullptr);
+  }
+  // The name is used trimmed.
+  s.lobby->name_edit()->setText("  Hana ");
+  host_room(s);
+  EXPECT_EQ(s.network.player_name, "Hana");
+}
+
+TEST_F(RelayLobbyTest, FailuresShowTheirTextAndGiveTheControlsBack) {
+  Side& s = browsing("a", "Gil");
+  join_room(s, "nocode");
+  ASSERT_TRUE(pump([&] { return !s.lobby->error_label()->text().isEmpty(); }));
+  EXPECT_EQ(s.lobby->error_label()->text(), "Room not found.");
+  ASSERT_TRUE(
+      pump([&] { return s.lobby->host_button()->isVisible() && s.lobby->host_button()->isEnabled(); }));
+  EXPECT_TRUE(s.lobby->name_edit()->isVisible());
+  EXPECT_FALSE(s.room()->in_room_view());
+}
+
+TEST_F(RelayLobbyTest, AnUnreachableServerIsConnectionFailed) {
+  // A port nothing listens on.
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const QString url = QString("ws://127.0.0.1:%1").arg(probe.serverPort());
+  probe.close();
+  Side& s = side("a", url);
+  s.lobby->show_lobby();
+  ASSERT_TRUE(pump([&] { return s.lobby->error_label()->text() == "Connection failed."; }));
+  s.lobby->name_edit()->setText("Gil");
+  s.lobby->error_label()->clear();
+  s.lobby->host_button()->click();
+  ASSERT_TRUE(pump([&] { return s.lobby->error_label()->text() == "Connection failed."; }, 8000));
+  ASSERT_TRUE(pump([&] { return s.lobby->host_button()->isVisible(); }));
+}
+
+TEST_F(RelayLobbyTest, RoomChatShowsMarkupAsTypedAndTheHostsLeavingClosesTheRoom) {
+  Side& host = browsing("host", "Hana");
+  Side& guest = browsing("guest", "Gil");
+  const QString code = host_room(host);
+  join_room(guest, code);
+  ASSERT_TRUE(pump([&] { return guest.room()->in_room_view() && host.network.players.size() == 2; }));
+
+  guest.room()->chat_edit()->setText("   ");
+  guest.room()->chat_send_button()->click();
+  guest.room()->chat_edit()->setText("<b>hi</b> & bye");
+  guest.room()->chat_send_button()->click();
+  EXPECT_TRUE(guest.room()->chat_edit()->text().isEmpty());
+  ASSERT_TRUE(pump([&] { return host.room()->chat_history()->toPlainText().contains("bye"); }));
+  EXPECT_EQ(host.room()->chat_history()->toPlainText(), "<Gil> <b>hi</b> & bye");
+  EXPECT_EQ(guest.room()->chat_history()->toPlainText(), "<Gil> <b>hi</b> & bye");
+
+  host.room()->leave_button()->click();
+  EXPECT_FALSE(host.room()->in_room_view());
+  ASSERT_TRUE(pump([&] { return !guest.room()->in_room_view(); }));
+  EXPECT_EQ(guest.lobby->error_label()->text(), "The room was closed by Hana.");
+  EXPECT_TRUE(guest.lobby->host_button()->isVisible());
+  // Back in the browse state, the list is asked for on the connection that stayed open.
+  ASSERT_TRUE(pump([&] { return guest.lobby->show_match_list && host.lobby->host_button()->isEnabled(); }));
+}
+
+TEST_F(RelayLobbyTest, TheGuestsLeavingKeepsTheHostInTheRoom) {
+  Side& host = browsing("host", "Hana");
+  Side& guest = browsing("guest", "Gil");
+  const QString code = host_room(host);
+  join_room(guest, code);
+  ASSERT_TRUE(pump([&] { return host.room()->start_button()->isEnabled(); }));
+  guest.room()->leave_button()->click();
+  EXPECT_FALSE(guest.room()->in_room_view());
+  ASSERT_TRUE(pump([&] { return !host.room()->start_button()->isEnabled(); }));
+  ASSERT_TRUE(pump([&] { return host.room()->players_label()->text() == "Players\n  Hana\n"; }));
+  EXPECT_TRUE(host.room()->in_room_view());
+}
+
+TEST(WaitingRoomChatTest, ColoursAreDrawnOnlyWhenSixHexDigits) {
+  const auto same = [](const std::string& s) { return s; };
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"ff8800", true}, {"A0b1C2", true},   {"", false},       {"#ff8800", false},
+      {"ff880", false}, {"ff88000", false}, {"gg8800", false}, {"red\"><b", false},
+  };
+  for (const auto& [color, drawn] : cases) {
+    const QString html = WaitingRoom::chat_line_html("<Zed>", "a < b", color, same);
+    EXPECT_EQ(html.contains("color:"), drawn) << color;
+    EXPECT_TRUE(html.contains("&lt;Zed&gt;")) << color;
+    EXPECT_TRUE(html.endsWith("a &lt; b")) << color;
+  }
+}
+
+}  // namespace
+}  // namespace app::test
