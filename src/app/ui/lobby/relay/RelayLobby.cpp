@@ -81,6 +81,11 @@ RelayLobby::RelayLobby(Global& global, net::Network& network, net::LanSession* l
     if (!message.isEmpty()) set_error(message);
   });
   connect(room_, &WaitingRoom::error_shown, this, &RelayLobby::set_error);
+  connect(room_, &WaitingRoom::entered, this, [this] {
+    show_match_list = false;
+    refresh_timer_->stop();
+    hide_browse_controls();
+  });
   connect(room_, &WaitingRoom::match_starting, this, [this] {
     hide_lobby();
     Q_EMIT match_starting();
@@ -124,10 +129,10 @@ RelayLobby::RelayLobby(Global& global, net::Network& network, net::LanSession* l
 RelayLobby::~RelayLobby() = default;
 
 void RelayLobby::build_controls() {
-  auto* title = new QLabel(direct_connect ? "LAN and direct" : "online rooms", this);
-  title->setObjectName("LobbyLabel");
-  title->setGeometry(20, 12, 200, 24);
-  title->setStyleSheet("font-size: 16px; font-weight: bold; color: #f2a541;");
+  lobby_label_ = new QLabel(direct_connect ? "LAN and direct" : "online rooms", this);
+  lobby_label_->setObjectName("LobbyLabel");
+  lobby_label_->setGeometry(20, 12, 200, 24);
+  lobby_label_->setStyleSheet("font-size: 16px; font-weight: bold; color: #f2a541;");
 
   nav_bar_ = new QWidget(this);
   nav_bar_->setObjectName("NavBar");
@@ -390,14 +395,15 @@ void RelayLobby::show_lobby() {
 }
 
 void RelayLobby::hide_browse_controls() {
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{name_edit_, connect_panel_, filter_bar_, list_panel_, nav_bar_,
-                                       back_button_, connecting_label_, warning_label_, active_players_})
+  for (QWidget* w : std::initializer_list<QWidget*>{lobby_label_, name_edit_, connect_panel_, filter_bar_,
+                                                    list_panel_, nav_bar_, back_button_, connecting_label_,
+                                                    warning_label_, active_players_})
     w->hide();
   name_edit_->setReadOnly(true);
 }
 
 void RelayLobby::show_browse_controls() {
+  lobby_label_->show();
   name_edit_->show();
   name_edit_->setReadOnly(false);
   connect_panel_->show();
@@ -846,7 +852,7 @@ void RelayLobby::on_game_error(const std::string& what) {
       !network_.relay_spectate_pending) {
     // The host's leaving ends the guest's room as a departure of the server. The session clears its
     // room after this signal; once it has, the room view is left.
-    const std::string host = room_->opponent_name();
+    const std::string host = network_.is_host() ? std::string() : room_->opponent_name();
     const QPointer<RelayLobby> self(this);
     QTimer::singleShot(0, this, [self, host, what] {
       if (!self || !self->room_->in_room_view() || !self->network_.relay_room_code.empty()) return;

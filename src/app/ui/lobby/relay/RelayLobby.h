@@ -158,6 +158,7 @@ class RelayLobby : public QWidget {
   QString pending_join_code_;
   bool awaiting_code_ = false;
 
+  QLabel* lobby_label_ = nullptr;
   QLineEdit* name_edit_ = nullptr;
   QLineEdit* room_name_edit_ = nullptr;
   QLineEdit* room_code_edit_ = nullptr;

@@ -308,6 +308,7 @@ void WaitingRoom::enter_room_view(const QString& code, bool spectating) {
   current_room_code_ = code;
   room_code_prefix_ = "Room: ";
   in_room_ = true;
+  Q_EMIT entered();
   spectating_view_ = spectating;
   title_->setText(spectating ? "Spectating" : "Waiting Room");
   set_player_names({});
@@ -333,6 +334,7 @@ void WaitingRoom::enter_room_view(const QString& code, bool spectating) {
 
 void WaitingRoom::enter_lan_room_view() {
   in_room_ = true;
+  Q_EMIT entered();
   spectating_view_ = false;
   const std::string address = lan_ ? lan_->lan_room_address : std::string();
   const std::int64_t port = lan_ ? lan_->lan_room_port : 0;
@@ -510,7 +512,10 @@ void WaitingRoom::update_lan_room_info() {
 }
 
 bool WaitingRoom::can_challenge() const {
-  if (!showing || current_room_code_.isEmpty() || network_.relay_spectating || network_.game) return false;
+  // Without the session's challenge calls there is nothing to offer.
+  if (!challenge.send || !showing || current_room_code_.isEmpty() || network_.relay_spectating ||
+      network_.game)
+    return false;
   if (direct_connect) return lan_all_ready(lan_player_names());
   return is_fighter() && network_.players.size() >= 2 && network_.relay_ready && network_.peer_ready;
 }

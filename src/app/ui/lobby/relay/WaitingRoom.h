@@ -132,6 +132,8 @@ class WaitingRoom : public QWidget {
   void error_shown(const QString& message);
   // The host's start went through: the screen hides and the character select opens on both sides.
   void match_starting();
+  // The room view has opened: the screen hides its browse state.
+  void entered();
   // The ready toggle was pressed (tests and the screen may listen).
   void ready_toggled(bool ready);
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -120,6 +124,11 @@ TEST_F(RelayLobbyTest, HostAndJoinByCodeWithoutCaseThenStartOpensTheSelectOnBoth
   EXPECT_EQ(host.room()->title_label()->text(), "Waiting Room");
   EXPECT_EQ(host.room()->code_button()->text(), "Room: " + code);
   EXPECT_FALSE(host.lobby->host_button()->isVisible());
+  // The code button copies the code alone; a second press within the second shows the mark once.
+  host.room()->code_button()->click();
+  host.room()->code_button()->click();
+  EXPECT_EQ(host.room()->code_button()->text(), "Room: " + code + "  (copied!)");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
 
   int guest_selects = 0;
   guest.network.start_game.connect([&] { ++guest_selects; });
@@ -270,6 +279,169 @@ TEST_F(RelayLobbyTest, TheGuestsLeavingKeepsTheHostInTheRoom) {
   ASSERT_TRUE(pump([&] { return !host.room()->start_button()->isEnabled(); }));
   ASSERT_TRUE(pump([&] { return host.room()->players_label()->text() == "Players\n  Hana\n"; }));
   EXPECT_TRUE(host.room()->in_room_view());
+}
+
+TEST_F(RelayLobbyTest, ASpectatorWaitsInTheRoomAndAnEmptyRoomDeclinesIt) {
+  Side& host = browsing("host", "Hana");
+  const QString code = host_room(host);
+  Side& early = browsing("early", "Sam");
+  early.lobby->room_code_edit()->setText(code.toLower());
+  early.lobby->spectate_button()->setEnabled(true);
+  early.lobby->spectate_button()->click();
+  EXPECT_EQ(early.room()->title_label()->text(), "Spectating");
+  EXPECT_EQ(early.room()->status_label()->text(), "Requesting to spectate...");
+  EXPECT_FALSE(early.room()->start_button()->isVisible());
+  // No second player yet: the request is declined and the screen browses again, without a message.
+  ASSERT_TRUE(pump([&] { return !early.room()->in_room_view(); }));
+  EXPECT_TRUE(early.lobby->error_label()->text().isEmpty());
+  ASSERT_TRUE(pump([&] { return early.lobby->host_button()->isEnabled(); }));
+
+  Side& guest = browsing("guest", "Gil");
+  join_room(guest, code);
+  ASSERT_TRUE(pump([&] { return guest.room()->in_room_view(); }));
+  early.lobby->room_code_edit()->setText(code);
+  early.lobby->spectate_button()->setEnabled(true);
+  early.lobby->spectate_button()->click();
+  ASSERT_TRUE(pump([&] { return host.room()->spectators_label()->text() == "Spectators\n  Sam\n"; }));
+  EXPECT_TRUE(early.room()->in_room_view());
+  EXPECT_FALSE(early.room()->ready_button()->isVisible());
+  EXPECT_FALSE(early.room()->start_button()->isVisible());
+  // Leaving takes the spectator out of the room's record.
+  early.room()->leave_button()->click();
+  EXPECT_FALSE(early.room()->in_room_view());
+  ASSERT_TRUE(pump([&] { return host.room()->spectators_label()->text() == "Spectators\n  (none)"; }));
+}
+
+// Two players in a room, both ready, with the session's challenge calls recorded.
+class ReplayChallengeTest : public RelayLobbyTest {
+ protected:
+  void SetUp() override {
+    RelayLobbyTest::SetUp();
+    host_ = &browsing("host", "Hana");
+    guest_ = &browsing("guest", "Gil");
+    join_room(*guest_, host_room(*host_));
+    for (Side* s : {host_, guest_}) {
+      WaitingRoom::ChallengeCalls& calls = s->room()->challenge;
+      calls.send = [this](const engine::Dictionary& data, std::int64_t side) {
+        sent = data;
+        sent_side = side;
+      };
+      calls.accept = [this] { ++accepted; };
+      calls.decline = [this] { ++declined; };
+      calls.cancel = [this] { ++cancelled; };
+      calls.pending = [this] { return pending; };
+      calls.open_picker = [this](const std::string& opponent) { picker_for = opponent; };
+    }
+    ASSERT_TRUE(pump([&] { return host_->room()->start_button()->isEnabled(); }));
+    // The roles (and the challenge button) follow the next room record.
+    ASSERT_TRUE(pump([&] { return host_->room()->challenge_button()->isVisible(); }));
+  }
+  static engine::Dictionary replay(const engine::Dictionary& clock) {
+    engine::Dictionary data{
+        {"selected_characters", engine::Dictionary{{1, engine::Dictionary{{"name", "Ninja"}}},
+                                                   {2, engine::Dictionary{{"name", "Robot"}}}}}};
+    for (const auto& [key, value] : clock) data.set(key, value);
+    return data;
+  }
+
+  Side* host_ = nullptr;
+  Side* guest_ = nullptr;
+  std::optional<engine::Dictionary> sent;
+  std::int64_t sent_side = 0;
+  int accepted = 0, declined = 0, cancelled = 0;
+  bool pending = false;
+  std::string picker_for;
+};
+
+TEST_F(ReplayChallengeTest, TheSidePickerNamesTheSidesAndSendsTheChosenOne) {
+  WaitingRoom* room = host_->room();
+  room->challenge_button()->click();
+  EXPECT_EQ(picker_for, "Gil");
+  const QString p1 = QString::fromStdString(Global::character_display_name("Ninja"));
+  const QString p2 = QString::fromStdString(Global::character_display_name("Robot"));
+  const struct {
+    engine::Dictionary clock;
+    bool restore;
+  } cases[] = {
+      {{{"timer_mode", "chess"}, {"chess_timer_state", engine::Dictionary{}}}, true},
+      {{{"chess_timer", true}, {"chess_timer_state", engine::Dictionary{}}}, true},
+      {{{"timer_mode", "none"}, {"chess_timer", true}, {"chess_timer_state", engine::Dictionary{}}}, false},
+      {{{"timer_mode", "chess"}}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    sent.reset();
+    room->on_replay_picked(replay(c.clock), "a.replay");
+    ASSERT_TRUE(room->side_picker()->isVisible());
+    EXPECT_EQ(room->side_picker()->findChild<QLabel*>("SideLabel")->text(),
+              "Pick your side\n" + p1 + " vs " + p2);
+    EXPECT_EQ(room->side_button(1)->text(), "P1 (" + p1 + ")");
+    EXPECT_EQ(room->side_button(2)->text(), "P2 (" + p2 + ")");
+    EXPECT_EQ(room->restore_timers_box()->isVisible(), c.restore);
+    room->side_button(2)->click();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent_side, 2);
+    EXPECT_EQ(sent->get("restore_timers"), engine::Variant(c.restore));
+    EXPECT_FALSE(room->side_picker()->isVisible());
+    EXPECT_TRUE(room->pending_replay_match_data().is_nil());
+  }
+  // Cancel drops the picked replay; a pick that is no record is ignored.
+  room->on_replay_picked(replay({}), "a.replay");
+  room->side_picker()->findChild<QPushButton*>("CancelButton")->click();
+  EXPECT_TRUE(room->pending_replay_match_data().is_nil());
+  room->on_replay_picked(engine::Variant("not a record"), "a.replay");
+  EXPECT_FALSE(room->side_picker()->isVisible());
+}
+
+TEST_F(ReplayChallengeTest, AnIncomingChallengeIsAnsweredAndARefusalExplained) {
+  WaitingRoom* room = guest_->room();
+  const QString p1 = QString::fromStdString(Global::character_display_name("Ninja"));
+  const QString p2 = QString::fromStdString(Global::character_display_name("Robot"));
+  room->on_challenge_received("Hana", replay({}), 1);
+  ASSERT_TRUE(room->incoming_dialog()->isVisible());
+  EXPECT_EQ(room->incoming_label()->text(), "Hana wants to replay-challenge you.\n" + p1 + " vs " + p2 +
+                                                "\nThey'd play P1 (" + p1 + ") \u2014 you'd play P2 (" + p2 +
+                                                ").");
+  room->accept_button()->click();
+  EXPECT_EQ(accepted, 1);
+  EXPECT_FALSE(room->incoming_dialog()->isVisible());
+  room->on_challenge_received("Hana", replay({}), 2);
+  EXPECT_TRUE(room->incoming_label()->text().endsWith("P2 (" + p2 + ") \u2014 you'd play P1 (" + p1 + ")."));
+  room->on_challenge_cancelled();
+  EXPECT_FALSE(room->incoming_dialog()->isVisible());
+
+  const struct {
+    const char* reason;
+    engine::Variant detail;
+    const char* text;
+  } refusals[] = {
+      {"missing_mods", engine::Array{"Wizard", 7}, "Opponent is missing required mods:\nWizard, 7"},
+      {"missing_mods", engine::Array{}, "Opponent is missing required mods:\n"},
+      {"version", "1.9.0", "Opponent is on a different game version (1.9.0)."},
+      {"busy", {}, "Opponent is busy right now."},
+      {"other", {}, "Replay challenge declined."},
+  };
+  for (const auto& r : refusals) {
+    room->on_challenge_declined(r.reason, r.detail);
+    EXPECT_EQ(room->incoming_label()->text().toStdString(), r.text);
+    EXPECT_FALSE(room->accept_button()->isVisible());
+    EXPECT_EQ(room->decline_button()->text(), "ok");
+    // "ok" only closes the notice.
+    room->decline_button()->click();
+    EXPECT_FALSE(room->incoming_dialog()->isVisible());
+  }
+  EXPECT_EQ(declined, 0);
+}
+
+TEST_F(ReplayChallengeTest, LeavingDeclinesAnAwaitedChallengeOrWithdrawsTheOwn) {
+  pending = true;
+  guest_->room()->leave_button()->click();
+  EXPECT_EQ(declined, 1);
+  EXPECT_EQ(cancelled, 0);
+  pending = false;
+  host_->room()->leave_button()->click();
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(declined, 1);
 }
 
 TEST(WaitingRoomChatTest, ColoursAreDrawnOnlyWhenSixHexDigits) {
