@@ -285,8 +285,8 @@ void RelayLobby::build_controls() {
   connect(sort_, &QComboBox::currentIndexChanged, this, [this] {
     if (show_match_list) rebuild_rows();
   });
-  connect(custom_on_, &QPushButton::clicked, this, [this] { on_custom_toggled(true); });
-  connect(custom_off_, &QPushButton::clicked, this, [this] { on_custom_toggled(false); });
+  connect(custom_on_, &QPushButton::clicked, this, [this] { on_custom_toggled(); });
+  connect(custom_off_, &QPushButton::clicked, this, [this] { on_custom_toggled(); });
   connect(code_search_, &QLineEdit::returnPressed, this, [this] {
     if (show_match_list) rebuild_rows();
   });
@@ -580,8 +580,7 @@ void RelayLobby::on_row_selected(LobbyEntry* row) {
   _on_join_pressed();
 }
 
-void RelayLobby::on_custom_toggled(bool custom_on_changed) {
-  (void)custom_on_changed;
+void RelayLobby::on_custom_toggled() {
   show_custom_character_lobbies = custom_on_->isChecked();
   show_vanilla_lobbies = custom_off_->isChecked();
   if (!show_custom_character_lobbies && !show_vanilla_lobbies) {

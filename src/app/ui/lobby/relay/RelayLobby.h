@@ -138,7 +138,7 @@ class RelayLobby : public QWidget {
   void on_lan_rooms(const engine::Array& rooms);
   void request_match_list();
   void on_row_selected(LobbyEntry* row);
-  void on_custom_toggled(bool custom_on_changed);
+  void on_custom_toggled();
   void open_browser();
   void flash_invalid_name();
   void save_name();

@@ -477,7 +477,7 @@ std::vector<std::string> WaitingRoom::lan_player_names() const {
   return names;
 }
 
-bool WaitingRoom::lan_all_ready(const std::vector<std::string>&) const {
+bool WaitingRoom::lan_all_ready() const {
   if (network_.players.size() < 2) return false;
   for (const auto& [id, name] : network_.players) {
     const auto found = network_.lan_ready.find(id);
@@ -490,7 +490,7 @@ void WaitingRoom::update_lan_room_info() {
   if (!direct_connect || !in_room_) return;
   const std::vector<std::string> names = lan_player_names();
   set_player_names(names);
-  const bool all_ready = lan_all_ready(names);
+  const bool all_ready = lan_all_ready();
   int ready_count = 0;
   for (const auto& [id, name] : network_.players) {
     const auto found = network_.lan_ready.find(id);
@@ -516,7 +516,7 @@ bool WaitingRoom::can_challenge() const {
   if (!challenge.send || !showing || current_room_code_.isEmpty() || network_.relay_spectating ||
       network_.game)
     return false;
-  if (direct_connect) return lan_all_ready(lan_player_names());
+  if (direct_connect) return lan_all_ready();
   return is_fighter() && network_.players.size() >= 2 && network_.relay_ready && network_.peer_ready;
 }
 
@@ -534,7 +534,7 @@ void WaitingRoom::on_start_pressed() {
     Q_EMIT error_shown("Not connected.");
     return;
   }
-  const bool ready = direct_connect ? lan_all_ready(lan_player_names()) : relay_both_ready();
+  const bool ready = direct_connect ? lan_all_ready() : relay_both_ready();
   if (!ready) {
     Q_EMIT error_shown("Waiting for both players to ready up.");
     return;

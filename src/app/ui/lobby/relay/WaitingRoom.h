@@ -161,7 +161,7 @@ class WaitingRoom : public QWidget {
   void show_side_picker();
   bool is_fighter() const;
   std::vector<std::string> lan_player_names() const;
-  bool lan_all_ready(const std::vector<std::string>& names) const;
+  bool lan_all_ready() const;
   bool relay_both_ready() const;
 
   net::Network& network_;

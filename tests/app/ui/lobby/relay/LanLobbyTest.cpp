@@ -92,6 +92,9 @@ TEST_F(LanLobbyTest, AHostedRoomIsListedJoinedFromItsRowAndStarted) {
       "through your firewall.");
   EXPECT_FALSE(host.lobby->room_code_edit()->isVisible());
   EXPECT_FALSE(host.lobby->spectate_button()->isVisible());
+  // Room for a dotted address, a colon and a five-digit port.
+  EXPECT_EQ(host.lobby->code_search()->maxLength(), 21);
+  EXPECT_EQ(host.lobby->code_search()->placeholderText(), "search by ip");
   host.lobby->name_edit()->setText("Ana");
   host.lobby->port_edit()->setText(QString::number(free_port()));
   host.lobby->host_button()->click();

@@ -216,6 +216,21 @@ TEST_F(RelayLobbyTest, BlankNamesAreRefusedBeforeAnythingGoesOut) {
   EXPECT_EQ(s.network.player_name, "Hana");
 }
 
+TEST_F(RelayLobbyTest, TheCustomCharacterTogglesNeverHideEveryRoom) {
+  Side& s = side("a");
+  EXPECT_EQ(s.lobby->code_search()->maxLength(), 6);
+  EXPECT_EQ(s.lobby->code_search()->placeholderText(), "search by code");
+  s.lobby->custom_char_off()->click();
+  EXPECT_TRUE(s.lobby->show_custom_character_lobbies);
+  EXPECT_FALSE(s.lobby->show_vanilla_lobbies);
+  // Turning off the other one too shows the rooms without custom characters instead.
+  s.lobby->custom_char_on()->click();
+  EXPECT_FALSE(s.lobby->custom_char_on()->isChecked());
+  EXPECT_TRUE(s.lobby->custom_char_off()->isChecked());
+  EXPECT_FALSE(s.lobby->show_custom_character_lobbies);
+  EXPECT_TRUE(s.lobby->show_vanilla_lobbies);
+}
+
 TEST_F(RelayLobbyTest, FailuresShowTheirTextAndGiveTheControlsBack) {
   Side& s = browsing("a", "Gil");
   join_room(s, "nocode");
