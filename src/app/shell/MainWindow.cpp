@@ -92,7 +92,7 @@ void MainWindow::build_online_lobbies(Global& global, UIManager* ui) {
   // Each screen's tab opens the other; the main menu's multiplayer button opens the relay one.
   const auto open = [this](RelayLobby* shown) {
     RelayLobby* other = shown == relay_lobby_ ? lan_lobby_ : relay_lobby_;
-    if (other->isVisible()) other->hide_lobby();
+    if (other->showing) other->hide_for_other_screen();
     lobby_->hide();
     menus_->hide_main_menu();
     shown->show_lobby();

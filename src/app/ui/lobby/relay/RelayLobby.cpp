@@ -456,6 +456,12 @@ void RelayLobby::hide_lobby() {
   hide();
 }
 
+void RelayLobby::hide_for_other_screen() {
+  hide_lobby();
+  showing = false;
+  room_->showing = false;
+}
+
 void RelayLobby::frame() {
   browser_->poll();
   if (lan_) lan_->process();

@@ -77,6 +77,9 @@ class RelayLobby : public QWidget {
 
   void show_lobby();
   void hide_lobby();
+  // The other lobby screen opens instead (a tab): this one hides and stops answering the session's
+  // errors, which are the other screen's from now on.
+  void hide_for_other_screen();
   void _on_host_pressed();
   void _on_join_pressed();
   void _on_spectate_pressed(const QString& code);

@@ -396,6 +396,7 @@ void WaitingRoom::set_spectator_names(const std::vector<std::string>& names) {
 }
 
 void WaitingRoom::refresh_lobby(bool hosting) {
+  if (!showing) return;
   std::vector<std::string> names = network_.get_player_list();
   std::sort(names.begin(), names.end());
   if (hosting) can_start_mark_ = false;

@@ -32,12 +32,21 @@
 namespace app::test {
 namespace {
 
+// A UDP port free on the loopback just now.
+std::uint16_t closed_port() {
+  QUdpSocket probe;
+  probe.bind(QHostAddress::LocalHost, 0);
+  return probe.localPort();
+}
+
 struct LanSide {
   explicit LanSide(const std::filesystem::path& dir) : global(dir), lan(0) {
     network.direct_timeout_ms = 1000;
     net::LanDiscovery& discovery = lan._ensure_lan_discovery();
     discovery.limited_broadcast = false;
     discovery.addresses = [] { return std::vector<std::string>{}; };
+    // Announcements go nowhere but to this test's own nodes.
+    discovery.target_port = closed_port();
     lan.player_name = [this] { return network.player_name; };
     lobby = new RelayLobby(global, network, &lan, nullptr, true, &screen);
     show_screen(screen);
@@ -72,12 +81,6 @@ class LanLobbyTest : public ::testing::Test {
     }
     return false;
   }
-  // A UDP port free on the loopback just now.
-  static int free_port() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-  }
 
   QTemporaryDir dir_;
   std::vector<std::unique_ptr<LanSide>> sides_;
@@ -96,7 +99,7 @@ TEST_F(LanLobbyTest, AHostedRoomIsListedJoinedFromItsRowAndStarted) {
   EXPECT_EQ(host.lobby->code_search()->maxLength(), 21);
   EXPECT_EQ(host.lobby->code_search()->placeholderText(), "search by ip");
   host.lobby->name_edit()->setText("Ana");
-  host.lobby->port_edit()->setText(QString::number(free_port()));
+  host.lobby->port_edit()->setText(QString::number(closed_port()));
   host.lobby->host_button()->click();
   ASSERT_TRUE(host.room()->in_room_view());
   EXPECT_EQ(host.room()->title_label()->text(), "Ana's room");

@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QUdpSocket>
 #include <QWidget>
 
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "app/ui/lobby/relay/RelayLobby.h"
 #include "app/ui/lobby/relay/WaitingRoom.h"
 #include "net/Network.h"
+#include "net/lan/LanSession.h"
 #include "relay/RelayServer.h"
 
 namespace app::test {
@@ -240,6 +242,30 @@ TEST_F(RelayLobbyTest, FailuresShowTheirTextAndGiveTheControlsBack) {
       pump([&] { return s.lobby->host_button()->isVisible() && s.lobby->host_button()->isEnabled(); }));
   EXPECT_TRUE(s.lobby->name_edit()->isVisible());
   EXPECT_FALSE(s.room()->in_room_view());
+}
+
+TEST_F(RelayLobbyTest, OnlyTheOpenScreenAnswersTheSessionsErrors) {
+  // The LAN screen over the same session, opened first and left for the relay one.
+  Side& s = side("a");
+  net::LanSession lan(0);
+  lan._ensure_lan_discovery().limited_broadcast = false;
+  lan.lan_discovery()->addresses = [] { return std::vector<std::string>{}; };
+  // Its probes go to a port nobody holds.
+  QUdpSocket spare;
+  spare.bind(QHostAddress::LocalHost, 0);
+  lan.lan_discovery()->target_port = spare.localPort();
+  auto* lan_screen = new RelayLobby(s.global, s.network, &lan, nullptr, true, &s.screen);
+  lan_screen->show_lobby();
+  lan_screen->hide_for_other_screen();
+  EXPECT_FALSE(lan_screen->isVisible());
+  QSignalSpy reloads(&s.global, &Global::reload_requested);
+  s.lobby->show_lobby();
+  s.lobby->name_edit()->setText("Gil");
+  ASSERT_TRUE(pump([&] { return s.lobby->host_button()->isEnabled(); }));
+  join_room(s, "NOROOM");
+  ASSERT_TRUE(pump([&] { return s.lobby->error_label()->text() == "Room not found."; }));
+  EXPECT_TRUE(lan_screen->error_label()->text().isEmpty());
+  EXPECT_EQ(reloads.count(), 0);
 }
 
 TEST_F(RelayLobbyTest, AnUnreachableServerIsConnectionFailed) {
