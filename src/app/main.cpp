@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "app/shell/Application.h"
+#include "app/shell/Global.h"
 #include "engine/Files.h"
 
 namespace {
@@ -24,10 +25,12 @@ void print_usage(std::FILE* out) {
   std::fprintf(
       out,
       "usage: stillframe [--user-dir DIR] [--quit-after SECONDS] [--match MATCH.json | --replay FILE]\n"
+      "                  [--relay ws://HOST:PORT]\n"
       "  --user-dir DIR        keep the player data in DIR instead of the user's data folder\n"
       "  --quit-after SECONDS  quit after that many seconds, saving first\n"
       "  --match MATCH.json    open a hot-seat local match from match data\n"
-      "  --replay FILE         play a replay file on screen\n");
+      "  --replay FILE         play a replay file on screen\n"
+      "  --relay URL           the relay server the online lobby uses (ws://HOST:PORT)\n");
 }
 
 int usage_error(const std::string& message) {
@@ -50,6 +53,7 @@ std::optional<double> parse_seconds(const std::string& text) {
 int main(int argc, char** argv) {
   std::optional<double> quit_after;
   app::Application::StartMatch start_match;
+  std::string relay_url;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -64,6 +68,13 @@ int main(int argc, char** argv) {
     if (arg == "--match" || arg == "--replay") {
       if (i + 1 >= argc) return usage_error(std::string(arg) + " needs a file");
       (arg == "--match" ? start_match.match_file : start_match.replay_file) = argv[++i];
+      continue;
+    }
+    if (arg == "--relay") {
+      if (i + 1 >= argc) return usage_error("--relay needs a ws:// address");
+      relay_url = argv[++i];
+      if (relay_url.rfind("ws://", 0) != 0 || relay_url.size() <= 5)
+        return usage_error("--relay needs a ws:// address, not \"" + relay_url + "\"");
       continue;
     }
     std::string value;
@@ -88,6 +99,7 @@ int main(int argc, char** argv) {
   QApplication qt(qt_argc, argv);
   app::Application game;
   game.set_start_match(start_match);
+  if (!relay_url.empty()) game.global().relay_url = relay_url;
   QObject::connect(&qt, &QCoreApplication::aboutToQuit, &game, &app::Application::shutdown);
   game.start();
   if (quit_after) {

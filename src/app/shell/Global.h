@@ -165,6 +165,8 @@ class Global : public QObject {
   // The one run-time field the stored options may set: the player's own switch, kept across runs.
   bool forfeit_buttons_enabled = false;
   bool winws_detected = false;
+  // The relay server the online lobby connects to (the command line's --relay sets it).
+  std::string relay_url = "ws://127.0.0.1:52451";
   // The character select kept across reloads of the main scene (MainWindow takes it over).
   QPointer<QWidget> character_select_node;
 

@@ -7,6 +7,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/lobby/NetworkLobby.h"
+#include "app/ui/lobby/relay/RelayLobby.h"
 #include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/UILayer.h"
 #include "app/ui/menus/BgCircle.h"
@@ -16,6 +17,8 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/replays/ReplayWindow.h"
 #include "net/Network.h"
+#include "net/lan/LanSession.h"
+#include "sim/replay/Version.h"
 
 namespace app {
 
@@ -53,6 +56,8 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   connect(lobby_, &NetworkLobby::joined, online_, &OnlineMatch::wait_for_host);
   // The kept select outlives this scene's UI layer; the connection goes with the layer.
   connect(select, &CharacterSelect::opened, scene_->ui_layer(), &UILayer::reset_ui);
+  build_online_lobbies(global, ui);
+  connect(select, &CharacterSelect::opened, this, &MainWindow::hide_online_lobbies);
 
   // The browser opens replays into the scene's own record; its back button reloads the scene.
   replays_ = new ReplayWindow(global, scene_->replays(), this);
@@ -70,9 +75,37 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     menus_->background()->hide();
     if (CharacterSelect* s = menus_->character_select()) s->hide();
     lobby_->hide();
+    hide_online_lobbies();
     show_match_art();
   });
   if (BorderManager* border = BorderManager::instance()) border->show_menu_art();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::build_online_lobbies(Global& global, UIManager* ui) {
+  net::Network& network = online_->network();
+  lan_ = std::make_unique<net::LanSession>();
+  lan_->player_name = [&network] { return network.player_name; };
+  lan_->version = std::string(sim::VERSION);
+  relay_lobby_ = new RelayLobby(global, network, nullptr, ui, false, this);
+  lan_lobby_ = new RelayLobby(global, network, lan_.get(), ui, true, this);
+  // Each screen's tab opens the other; the main menu's multiplayer button opens the relay one.
+  const auto open = [this](RelayLobby* shown) {
+    RelayLobby* other = shown == relay_lobby_ ? lan_lobby_ : relay_lobby_;
+    if (other->showing) other->hide_for_other_screen();
+    lobby_->hide();
+    menus_->hide_main_menu();
+    shown->show_lobby();
+  };
+  connect(menus_, &MenuLayer::relay_lobby_requested, this, [this, open] { open(relay_lobby_); });
+  connect(relay_lobby_, &RelayLobby::direct_lobbies_requested, this, [this, open] { open(lan_lobby_); });
+  connect(lan_lobby_, &RelayLobby::relay_lobbies_requested, this, [this, open] { open(relay_lobby_); });
+}
+
+void MainWindow::hide_online_lobbies() {
+  for (RelayLobby* screen : {relay_lobby_, lan_lobby_})
+    if (screen && screen->isVisible()) screen->hide_lobby();
 }
 
 void MainWindow::build() {

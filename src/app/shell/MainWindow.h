@@ -9,9 +9,15 @@
 // The main menu's replays button opens the replay browser (ReplayWindow), which plays the chosen
 // replay through the scene; the pause panel's options button opens the menus' options window.
 
+#include <memory>
+
 #include <QWidget>
 
 class QPushButton;
+
+namespace net {
+class LanSession;
+}
 
 namespace app {
 
@@ -21,6 +27,7 @@ class MainScene;
 class MenuLayer;
 class NetworkLobby;
 class OnlineMatch;
+class RelayLobby;
 class ReplayWindow;
 class UIManager;
 
@@ -31,12 +38,16 @@ class MainWindow : public QWidget {
   explicit MainWindow(QWidget* parent = nullptr);
   // `ui` may be null (no touch scaling).
   MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui = nullptr, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Null for a window made without the services.
   MainScene* scene() const { return scene_; }
   MenuLayer* menus() const { return menus_; }
   ReplayWindow* replay_browser() const { return replays_; }
   NetworkLobby* lobby() const { return lobby_; }
+  // The relay lobby (the main menu's multiplayer button) and the LAN one (its LAN tab).
+  RelayLobby* relay_lobby() const { return relay_lobby_; }
+  RelayLobby* lan_lobby() const { return lan_lobby_; }
   OnlineMatch* online() const { return online_; }
   QPushButton* pause_options_button() const { return pause_options_button_; }
 
@@ -50,6 +61,8 @@ class MainWindow : public QWidget {
   void build();
   void show_match_art();
   void add_pause_options_button();
+  void build_online_lobbies(Global& global, UIManager* ui);
+  void hide_online_lobbies();
 
   Global* global_ = nullptr;
   MainScene* scene_ = nullptr;
@@ -57,6 +70,9 @@ class MainWindow : public QWidget {
   ReplayWindow* replays_ = nullptr;
   OnlineMatch* online_ = nullptr;
   NetworkLobby* lobby_ = nullptr;
+  std::unique_ptr<net::LanSession> lan_;
+  RelayLobby* relay_lobby_ = nullptr;
+  RelayLobby* lan_lobby_ = nullptr;
   QPushButton* pause_options_button_ = nullptr;
 };
 

@@ -88,6 +88,8 @@ TEST_F(GameBinaryTest, RefusesBadArgumentsWithExitTwo) {
       {"--match"},
       {"--replay"},
       {"--match", "a.json", "--replay", "b.replay"},
+      {"--relay"},
+      {"--relay", "localhost:52451"},
   };
   for (const QStringList& arguments : cases) {
     SCOPED_TRACE(arguments.join(' ').toStdString());

@@ -24,13 +24,14 @@ MainMenu::MainMenu(Global& global, UIManager* ui, QWidget* parent) : QWidget(par
   auto* column = new QVBoxLayout(buttons_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  // Customization and mods get their buttons with their screens; multiplayer is the direct lobby.
+  // Customization and mods get their buttons with their screens; multiplayer is the relay lobby.
   singleplayer_ = add_button(column, "SingleplayerButton", "single player");
   multiplayer_ = add_button(column, "MultiplayerButton", "multiplayer");
+  direct_connect_ = add_button(column, "DirectConnectButton", "direct connection");
   replay_ = add_button(column, "ReplayButton", "replays");
   options_ = add_button(column, "OptionsButton", "options");
   quit_ = add_button(column, "QuitProgramButton", "quit");
-  buttons_->setGeometry(250, 130, 140, 5 * 24 + 4 * 4);
+  buttons_->setGeometry(250, 130, 140, 6 * 24 + 5 * 4);
 
   credits_ = new QPushButton("credits", this);
   credits_->setObjectName("CreditsButton");
@@ -43,7 +44,7 @@ MainMenu::MainMenu(Global& global, UIManager* ui, QWidget* parent) : QWidget(par
   // Phones and tablets have no file browser to show it in.
   replay_folder_->setVisible(!global.is_mobile_device);
 
-  if (ui_) ui_->register_menu(this, {buttons_, singleplayer_, multiplayer_, replay_, options_, quit_});
+  if (ui_) ui_->register_menu(this, {buttons_, singleplayer_, multiplayer_, direct_connect_, replay_, options_, quit_});
 }
 
 QPushButton* MainMenu::add_button(QVBoxLayout* column, const char* name, const char* text) {

@@ -24,6 +24,7 @@ class MainMenu : public QWidget {
   QWidget* button_container() const { return buttons_; }
   QPushButton* singleplayer_button() const { return singleplayer_; }
   QPushButton* multiplayer_button() const { return multiplayer_; }
+  QPushButton* direct_connect_button() const { return direct_connect_; }
   QPushButton* replay_button() const { return replay_; }
   QPushButton* options_button() const { return options_; }
   QPushButton* quit_program_button() const { return quit_; }
@@ -38,6 +39,7 @@ class MainMenu : public QWidget {
   QWidget* buttons_ = nullptr;
   QPushButton* singleplayer_ = nullptr;
   QPushButton* multiplayer_ = nullptr;
+  QPushButton* direct_connect_ = nullptr;
   QPushButton* replay_ = nullptr;
   QPushButton* options_ = nullptr;
   QPushButton* quit_ = nullptr;

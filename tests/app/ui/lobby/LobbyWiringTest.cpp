@@ -1,4 +1,4 @@
-// The lobby in the main window: the main menu's multiplayer button opens it, and once a guest has
+// The lobby in the main window: the main menu's direct-connection button opens it, and once a guest has
 // joined and the host has started, the host's character select picks the host's side; with the
 // guest's pick the match goes to the guest as an online match with the sides' names.
 
@@ -55,7 +55,7 @@ class LobbyWiringTest : public MenuFixture {
 };
 
 TEST_F(LobbyWiringTest, TheHostsSelectStartsTheMatchOnTheGuest) {
-  window_->menus()->main_menu()->multiplayer_button()->click();
+  window_->menus()->main_menu()->direct_connect_button()->click();
   NetworkLobby* lobby = window_->lobby();
   ASSERT_TRUE(lobby->isVisible());
   EXPECT_FALSE(window_->menus()->main_menu()->button_container()->isVisible());

@@ -1,0 +1,124 @@
+// The relay lobby in the main window: the main menu's multiplayer button opens it; a room hosted there
+// and joined by a second session through a real relay server starts from the waiting room into the
+// host's character select, whose match goes to the guest as an online match.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "../../menus/MenuFixture.h"
+#include "app/net/QtRelaySocket.h"
+#include "app/shell/Hotkeys.h"
+#include "app/shell/MainScene.h"
+#include "app/shell/MainWindow.h"
+#include "app/ui/lobby/NetworkLobby.h"
+#include "app/ui/lobby/relay/RelayLobby.h"
+#include "app/ui/lobby/relay/WaitingRoom.h"
+#include "app/ui/match/OnlineMatch.h"
+#include "app/ui/match/UILayer.h"
+#include "app/ui/menus/CharacterSelect.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "net/Network.h"
+#include "relay/RelayServer.h"
+
+namespace app::test {
+namespace {
+
+class RelayWiringTest : public MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    relay::RelayConfig config;
+    config.address = "127.0.0.1";
+    config.port = 0;
+    server_ = std::make_unique<relay::RelayServer>(config);
+    ASSERT_TRUE(server_->listen());
+    url_ = QString("ws://127.0.0.1:%1").arg(server_->port());
+    thread_ = std::thread([this] { server_->run(); });
+    global_->relay_url = url_.toStdString();
+    hotkeys_ = std::make_unique<Hotkeys>(*global_);
+    window_ = new MainWindow(*global_, hotkeys_.get(), ui_.get(), &screen_);
+    window_->show();
+  }
+  void TearDown() override {
+    delete window_;
+    server_->stop();
+    thread_.join();
+  }
+  // The window's own timers run the host's session and screen; the guest is polled here.
+  bool pump(net::Network& guest, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 8000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      guest.update(5);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  std::unique_ptr<relay::RelayServer> server_;
+  std::thread thread_;
+  QString url_;
+  std::unique_ptr<Hotkeys> hotkeys_;
+  MainWindow* window_ = nullptr;
+};
+
+TEST_F(RelayWiringTest, AHostedRoomStartsIntoTheHostsSelectAndTheGuestsMatch) {
+  window_->menus()->main_menu()->multiplayer_button()->click();
+  RelayLobby* lobby = window_->relay_lobby();
+  ASSERT_TRUE(lobby->isVisible());
+  EXPECT_FALSE(window_->lobby()->isVisible());
+  EXPECT_FALSE(window_->menus()->main_menu()->button_container()->isVisible());
+
+  net::Network guest;
+  ASSERT_TRUE(pump(guest, [&] { return lobby->host_button()->isEnabled(); }));
+  lobby->name_edit()->setText("Zed");
+  lobby->host_button()->click();
+  ASSERT_TRUE(pump(guest, [&] { return lobby->room()->in_room_view(); }));
+  const QString code = lobby->room()->current_room_code();
+
+  bool joined = false;
+  guest.relay_match_joined.connect([&] {
+    joined = true;
+    guest.set_ready(true);
+  });
+  // The guest's own select would be open while the host chooses.
+  guest.start_game.connect([&] { guest.character_select_open = true; });
+  std::optional<engine::Dictionary> received;
+  guest.match_locked_in.connect([&](const engine::Dictionary& data) { received = data; });
+  ASSERT_EQ(guest.join_game_relay(std::make_unique<QtRelaySocket>(url_), "Amy", code.toStdString()), 0);
+  ASSERT_TRUE(pump(guest, [&] { return joined && lobby->room()->start_button()->isEnabled(); }));
+
+  lobby->room()->start_button()->click();
+  CharacterSelect* select = window_->menus()->character_select();
+  ASSERT_TRUE(pump(guest, [&] { return select->isVisible() && guest.ids_synced; }));
+  EXPECT_FALSE(lobby->isVisible());
+
+  Q_EMIT select->match_ready(engine::Dictionary{
+      {"singleplayer", true},
+      {"selected_characters", engine::Dictionary{{1, engine::Dictionary{{"name", BASE_FIGHTER}}},
+                                                 {2, engine::Dictionary{{"name", BASE_FIGHTER}}}}},
+      {"seed", 9}});
+  ASSERT_TRUE(pump(guest, [&] { return received.has_value(); }));
+  net::Network& host = window_->online()->network();
+  const engine::Dictionary users = received->get("user_data").as_dictionary();
+  EXPECT_EQ(users.get(host.player_id == 1 ? "p1" : "p2"), engine::Variant("Zed"));
+  EXPECT_EQ(users.get(host.player_id == 1 ? "p2" : "p1"), engine::Variant("Amy"));
+  EXPECT_EQ(window_->scene()->match_data().get("seed"), engine::Variant(9));
+  EXPECT_TRUE(window_->scene()->ui_layer()->online());
+}
+
+}  // namespace
+}  // namespace app::test
