@@ -37,6 +37,7 @@ TEST(CowboyImpale, TheTeleportingThrustLagsByDistance) {
     CowboyMatch match("res://characters/BaseChar");
     ASSERT_TRUE(match.until_turns());
     stand_apart(match, c.distance);
+    match.cowboy().supers_available = 1;
     ASSERT_TRUE(match.submit("ImpaleTeleport"));
     // Through the move's tick 7: aligned, facing him, the lag not yet spent.
     match.ticks(8);
@@ -50,11 +51,25 @@ TEST(CowboyImpale, TheTeleportingThrustLagsByDistance) {
   }
 }
 
+TEST(CowboyImpale, TheTeleportingThrustNeedsAndSpendsOneBar) {
+  CowboyMatch match("res://characters/BaseChar");
+  ASSERT_TRUE(match.until_turns());
+  stand_apart(match, 300);
+  match.cowboy().supers_available = 0;
+  EXPECT_FALSE(match.submit("ImpaleTeleport"));
+  match.cowboy().supers_available = 2;
+  ASSERT_TRUE(match.submit("ImpaleTeleport"));
+  match.ticks(2);
+  EXPECT_EQ(match.cowboy().current_state_name(), "ImpaleTeleport");
+  EXPECT_EQ(match.cowboy().supers_available, 1);
+}
+
 TEST(CowboyImpale, TheLagHoldsTheThrustAtTick8) {
   for (const std::int64_t distance : {200, 300}) {
     CowboyMatch match("res://characters/BaseChar");
     ASSERT_TRUE(match.until_turns());
     stand_apart(match, distance);
+    match.cowboy().supers_available = 1;
     ASSERT_TRUE(match.submit("ImpaleTeleport"));
     int at_eight = 0;
     for (int i = 0; i < 20; ++i) {

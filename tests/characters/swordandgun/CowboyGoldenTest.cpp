@@ -1,6 +1,6 @@
 // A golden match of the cowboy against himself: a fixed script of quick shots, the shot super, the
 // after-image with shift, hindsight and detonation, the 1000 Cuts install, teleports, the lasso, the
-// gun thrown and reeled back, and a draw on hit (both sides start with two bars); a record
+// gun thrown and reeled back, and a draw on hit (P1 starts with three bars, P2 with two); a record
 // that is not offered yet waits a few turns with "Continue", with the whole-match state hash pinned
 // every 20 ticks and at the end.
 // When a change is meant to move the hashes, run with STILLFRAME_PRINT_GOLDEN=1, check that the first
@@ -49,9 +49,9 @@ const std::vector<Dictionary> P2 = {
 
 // clang-format off
 const std::vector<std::pair<std::int64_t, std::uint32_t>> PINNED = {
-    {0, 0x46d874d1}, {20, 0x27c1a001}, {40, 0xbd8b6f46}, {60, 0x81f18821},
-    {80, 0x46e13c1d}, {100, 0xd6c09dc4}, {120, 0x1eed4427}, {140, 0x0d968803},
-    {160, 0xc6bf899c}, {180, 0xb3a6c84b}, {200, 0x9eb7f84f}, {220, 0x3f2ca87e},
+    {0, 0xbfa2d6e1}, {20, 0x7c1285aa}, {40, 0x1e783fbc}, {60, 0x7c63173e},
+    {80, 0x62e1c69c}, {100, 0xaccc77bd}, {120, 0xd3b687ac}, {140, 0x9674b05e},
+    {160, 0x2d6a98d4}, {180, 0xb3a6c84b}, {200, 0x9eb7f84f}, {220, 0x3f2ca87e},
     {240, 0x0a9149f0}, {260, 0xcb57c3c7}, {280, 0xcbc47115}, {300, 0x3d341940},
     {320, 0xf1556950}, {340, 0x896ba11d}, {360, 0x450388b3}, {380, 0x7173d956},
     {400, 0x2c657634}, {401, 0x8ad24a96},
@@ -60,7 +60,7 @@ const std::vector<std::pair<std::int64_t, std::uint32_t>> PINNED = {
 
 TEST(CowboyGoldenTest, PlaysToThePinnedHashes) {
   CowboyMatch match("Cowboy", 7, 400);
-  match.cowboy().supers_available = 2;
+  match.cowboy().supers_available = 3;
   match.opponent().supers_available = 2;
   const CowboyMatch::Played played = match.play(P1, P2, 20);
   if (std::getenv("STILLFRAME_PRINT_GOLDEN")) {
