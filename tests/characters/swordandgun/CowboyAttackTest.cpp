@@ -114,6 +114,18 @@ TEST(CowboyLasso, ACaughtOpponentIsReeledIn15PxATickAndThrownWithinReach) {
   EXPECT_TRUE(thrown);
   EXPECT_GT(pulls, 3);
   EXPECT_TRUE(cowboy.lasso_projectile.empty());
+  // The finisher rises, comes down with the opponent and slams him on landing for meter.
+  const std::int64_t meter = cowboy.get_total_super_meter();
+  const std::int64_t hp = match.opponent().hp;
+  bool rose = false;
+  for (int i = 0; i < 80 && cowboy.current_state_name() == "IzunaDrop"; ++i) {
+    match.ticks(1);
+    rose = rose || cowboy.get_pos().y < -40;
+  }
+  EXPECT_TRUE(rose);
+  EXPECT_EQ(cowboy.current_state_name(), "Landing");
+  EXPECT_LT(match.opponent().hp, hp);
+  EXPECT_GT(cowboy.get_total_super_meter(), meter);
 }
 
 TEST(CowboyLasso, IsNotUsableWhileTheThrownGunIsOut) {

@@ -24,6 +24,7 @@ const std::vector<Dictionary> P1 = {
     act("Shoot", Dictionary{{"Shots", Dictionary{{"count", std::int64_t{2}}}}, {"Direction", xy(100, 0)}}),
     act("Foresight", xy(-60, -40)),
     act("Continue", {}, Dictionary{{"shift", true}}),
+    act("ImpaleTeleport"),
     act("1000Cuts"),
     act("Teleport", xy(100, 0)),
     act("HSlash", xy(1, 0)),
@@ -31,7 +32,6 @@ const std::vector<Dictionary> P1 = {
     act("Continue"),
     act("GunThrow", xy(0, -30)),
     act("GunReel"),
-    act("ImpaleTeleport"),
 };
 
 const std::vector<Dictionary> P2 = {
@@ -49,12 +49,12 @@ const std::vector<Dictionary> P2 = {
 
 // clang-format off
 const std::vector<std::pair<std::int64_t, std::uint32_t>> PINNED = {
-    {0, 0xbfa2d6e1}, {20, 0x7c1285aa}, {40, 0x1e783fbc}, {60, 0x7c63173e},
-    {80, 0x62e1c69c}, {100, 0xaccc77bd}, {120, 0xd3b687ac}, {140, 0x9674b05e},
-    {160, 0x2d6a98d4}, {180, 0xb3a6c84b}, {200, 0x9eb7f84f}, {220, 0x3f2ca87e},
-    {240, 0x0a9149f0}, {260, 0xcb57c3c7}, {280, 0xcbc47115}, {300, 0x3d341940},
-    {320, 0xf1556950}, {340, 0x896ba11d}, {360, 0x450388b3}, {380, 0x7173d956},
-    {400, 0x2c657634}, {401, 0x8ad24a96},
+    {0, 0xbfa2d6e1}, {20, 0x7c1285aa}, {40, 0xf1c7cf9b}, {60, 0x0c5b2adc},
+    {80, 0x4e8510e9}, {100, 0xf826cde5}, {120, 0x546c831c}, {140, 0xb3b99c1d},
+    {160, 0x808fcdcd}, {180, 0x7a91958a}, {200, 0x241434cc}, {220, 0x9c4ea4a2},
+    {240, 0x8d95bb52}, {260, 0x95769064}, {280, 0x5fa9ee14}, {300, 0x88498b9f},
+    {320, 0xddc971ca}, {340, 0xb5364e04}, {360, 0xb7a077d7}, {380, 0x267eb024},
+    {400, 0xb2499379}, {401, 0x938a4a96},
 };
 // clang-format on
 
