@@ -4,10 +4,13 @@
 #include "characters/swordandgun/Brandish.h"
 #include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
+#include "characters/swordandgun/CowboyAirDash.h"
+#include "characters/swordandgun/CowboyTaunt.h"
 #include "characters/swordandgun/CutsState.h"
 #include "characters/swordandgun/DownwardCleave.h"
 #include "characters/swordandgun/Foresight.h"
 #include "characters/swordandgun/ForesightAfterImage.h"
+#include "characters/swordandgun/ForesightExplosion.h"
 #include "characters/swordandgun/Gun.h"
 #include "characters/swordandgun/GunReel.h"
 #include "characters/swordandgun/GunThrow.h"
@@ -22,6 +25,8 @@
 #include "characters/swordandgun/NewShoot.h"
 #include "characters/swordandgun/PistolWhip.h"
 #include "characters/swordandgun/Shoot.h"
+#include "characters/swordandgun/Stinger.h"
+#include "characters/swordandgun/TPStance.h"
 #include "characters/swordandgun/Teleport.h"
 #include "characters/swordandgun/ThousandCuts.h"
 #include "characters/swordandgun/ThreeCombo.h"
@@ -33,7 +38,9 @@
 #include "sim/projectile/DefaultFireball.h"
 #include "sim/state/ObjectState.h"
 #include "sim/states/CharacterState.h"
+#include "sim/states/Idle.h"
 #include "sim/states/SuperMove.h"
+#include "sim/states/Taunt.h"
 #include "sim/states/ThrowState.h"
 
 namespace characters::swordandgun {
@@ -170,6 +177,20 @@ void register_moves(engine::ClassRegistry& registry) {
   add_frame_method(weeb, 4, &WeebCut::_frame_4);
   add_frame_method(weeb, 5, &WeebCut::_frame_5);
   add_frame_method(weeb, 10, &WeebCut::_frame_10);
+  auto air_dash = registry.add_class<CowboyAirDash, sim::CharacterState>("CowboyAirDash");
+  air_dash.property("startup_invuln", &CowboyAirDash::startup_invuln)
+      .property("back", &CowboyAirDash::back)
+      .property("cuts", &CowboyAirDash::cuts);
+  add_frame_method(air_dash, 0, &CowboyAirDash::_frame_0);
+  add_frame_method(air_dash, 4, &CowboyAirDash::_frame_4);
+  auto taunt = registry.add_class<CowboyTaunt, sim::Taunt>("CowboyTaunt");
+  taunt.property("guntrick", &CowboyTaunt::guntrick);
+  add_frame_method(taunt, 7, &CowboyTaunt::_frame_7);
+  add_frame_method(taunt, 15, &CowboyTaunt::_frame_15);
+  auto explosion = registry.add_class<ForesightExplosion, sim::CharacterState>("ForesightExplosion");
+  add_frame_method(explosion, 3, &ForesightExplosion::_frame_3);
+  registry.add_class<Stinger, sim::Idle>("Stinger");
+  registry.add_class<TPStance, sim::CharacterState>("TPStance");
   auto teleport = registry.add_class<Teleport, sim::SuperMove>("Teleport");
   teleport.property("shift", &Teleport::shift)
       .property("from_stance", &Teleport::from_stance)
