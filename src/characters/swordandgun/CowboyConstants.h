@@ -36,6 +36,10 @@ struct CowboyConstants {
   static constexpr Fixed INSTALL_COMBO_GAIN = Fixed::from_text("0.5");
   static constexpr Fixed TEMPORAL_GAIN = Fixed::from_text("0.75");
   static constexpr std::int64_t EPIC_PORTRAIT_CHANCE = 65536;
+  static constexpr const char* ROPE_COLOR = "704137";
+  static constexpr double ROPE_WIDTH = 2.0;
+  static constexpr double ROPE_SHORTEN = 8.0;
+  static constexpr double ROPE_RAISE = 16.0;
 };
 
 // The straight bullet and the frozen round.

@@ -21,6 +21,7 @@
 #include "characters/swordandgun/IzunaDrop.h"
 #include "characters/swordandgun/Lasso.h"
 #include "characters/swordandgun/LassoState.h"
+#include "characters/swordandgun/LightningSlice.h"
 #include "characters/swordandgun/NewBullet.h"
 #include "characters/swordandgun/NewShoot.h"
 #include "characters/swordandgun/PistolWhip.h"
@@ -73,6 +74,7 @@ void register_fighter(engine::ClassRegistry& registry) {
       .property("epic_horse_moment", &Cowboy::epic_horse_moment)
       .method("try_shoot", &Cowboy::try_shoot)
       .method("use_bullet", &Cowboy::use_bullet)
+      .method("extra_option_label", &Cowboy::extra_option_label)
       .method("can_bullet_cancel", &Cowboy::can_bullet_cancel)
       .method("has_1k_cuts", &Cowboy::has_1k_cuts);
 }
@@ -191,6 +193,13 @@ void register_moves(engine::ClassRegistry& registry) {
   add_frame_method(explosion, 3, &ForesightExplosion::_frame_3);
   registry.add_class<Stinger, sim::Idle>("Stinger");
   registry.add_class<TPStance, sim::CharacterState>("TPStance");
+  auto slice = registry.add_class<LightningSlice, sim::CharacterState>("LightningSlice");
+  slice.property("cancel", &LightningSlice::cancel)
+      .property("followup", &LightningSlice::followup)
+      .property("neutral", &LightningSlice::neutral);
+  add_frame_method(slice, 0, &LightningSlice::_frame_0);
+  add_frame_method(slice, 1, &LightningSlice::_frame_1);
+  add_frame_method(slice, 8, &LightningSlice::_frame_8);
   auto teleport = registry.add_class<Teleport, sim::SuperMove>("Teleport");
   teleport.property("shift", &Teleport::shift)
       .property("from_stance", &Teleport::from_stance)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "characters/CowboyMatch.h"
@@ -96,6 +98,15 @@ TEST(CowboyLasso, ACaughtOpponentIsReeledIn15PxATickAndThrownWithinReach) {
   }
   ASSERT_TRUE(caught);
   EXPECT_EQ(match.opponent().current_state_name(), "Grabbed");
+  // The rope runs from 16 px above the cowboy to 8 px short of the lasso.
+  {
+    const std::optional<Cowboy::RopeLine> rope = cowboy.rope();
+    ASSERT_TRUE(rope.has_value());
+    const engine::Vector2i lasso = cowboy.obj_from_name(cowboy.lasso_projectile)->get_pos();
+    EXPECT_DOUBLE_EQ(rope->from.x, static_cast<double>(cowboy.get_pos().x));
+    EXPECT_DOUBLE_EQ(rope->from.y, static_cast<double>(cowboy.get_pos().y) - 16.0);
+    EXPECT_NEAR(std::hypot(lasso.x - rope->to.x, lasso.y - rope->to.y), 8.0, 1e-6);
+  }
   ASSERT_TRUE(match.until_turns());
   ASSERT_TRUE(match.submit("LassoReel"));
   std::int64_t last = std::abs(match.opponent().get_pos().x - cowboy.get_pos().x);
@@ -114,6 +125,7 @@ TEST(CowboyLasso, ACaughtOpponentIsReeledIn15PxATickAndThrownWithinReach) {
   EXPECT_TRUE(thrown);
   EXPECT_GT(pulls, 3);
   EXPECT_TRUE(cowboy.lasso_projectile.empty());
+  EXPECT_FALSE(cowboy.rope().has_value());
   // The finisher rises, comes down with the opponent and slams him on landing for meter.
   const std::int64_t meter = cowboy.get_total_super_meter();
   const std::int64_t hp = match.opponent().hp;

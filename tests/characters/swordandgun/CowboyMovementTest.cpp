@@ -7,6 +7,7 @@
 
 #include "characters/CowboyMatch.h"
 #include "characters/swordandgun/ForesightAfterImage.h"
+#include "sim/hitbox/Hitbox.h"
 #include "sim/states/CharacterState.h"
 
 namespace characters::test {
@@ -143,6 +144,38 @@ TEST(CowboyAfterImage, TheDetonationMoveExplodesTheImageWhereItStood) {
     EXPECT_LE(obj->get_pos().y, -78);
   }
   EXPECT_TRUE(found);
+}
+
+TEST(CowboyLightningSlice, TheNeutralSliceStrikesFarAheadAndTheFollowupWhereTheLastOneStood) {
+  CowboyMatch match("res://characters/BaseChar");
+  ASSERT_TRUE(match.until_turns());
+  Cowboy& cowboy = match.cowboy();
+  auto* neutral = dynamic_cast<sim::CharacterState*>(cowboy.get_state("LightningSlice"));
+  auto* aimed = dynamic_cast<sim::CharacterState*>(cowboy.get_state("LightningSliceCombo"));
+  auto* followup = dynamic_cast<sim::CharacterState*>(cowboy.get_state("LightningSliceFollowup"));
+  ASSERT_TRUE(neutral && aimed && followup);
+  // Outside a combo only the neutral slice; in one only the others.
+  EXPECT_TRUE(neutral->is_usable());
+  EXPECT_FALSE(aimed->is_usable());
+  cowboy.combo_count = 1;
+  EXPECT_FALSE(neutral->is_usable());
+  EXPECT_TRUE(aimed->is_usable());
+  cowboy.combo_count = 0;
+  ASSERT_TRUE(match.submit("LightningSlice"));
+  match.ticks(3);
+  ASSERT_EQ(cowboy.current_state(), neutral);
+  ASSERT_FALSE(neutral->all_hitbox_nodes.empty());
+  EXPECT_EQ(neutral->all_hitbox_nodes[0]->x, 171);
+  EXPECT_EQ(neutral->all_hitbox_nodes[0]->y, -16);
+  EXPECT_EQ(cowboy.lightning_slice_x, 171);
+  // The follow-up reuses that point.
+  cowboy.lightning_slice_x = 150;
+  cowboy.lightning_slice_y = -40;
+  cowboy.change_state("LightningSliceFollowup");
+  match.ticks(2);
+  ASSERT_EQ(cowboy.current_state(), followup);
+  EXPECT_EQ(followup->all_hitbox_nodes[0]->x, 150);
+  EXPECT_EQ(followup->all_hitbox_nodes[0]->y, -40);
 }
 
 }  // namespace
