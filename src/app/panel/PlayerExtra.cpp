@@ -1,5 +1,6 @@
 #include "app/panel/PlayerExtra.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 
 #include "app/panel/EightWay.h"
@@ -115,10 +116,23 @@ void PlayerExtra::update_selected_move(const sim::CharacterState* move) {
   for (DataWidget* w : widgets_) {
     const std::string name = w->objectName().toStdString();
     w->setEnabled(fighter_->extra_option_enabled(name, move, selected_move_will_restart));
+    apply_label(*w, name, move);
     if (auto* selector = qobject_cast<EightWay*>(w)) offer_directions(*selector, move);
   }
   apply_visibility();
   can_feint = fighter_->extra_allows_feint(move, get_extra());
+}
+
+void PlayerExtra::apply_label(DataWidget& w, const std::string& name, const sim::CharacterState* move) {
+  // A fighter may give a check its text with the selected move through its registered method
+  // "extra_option_label" (option, move name, will restart); an empty answer keeps the declared label.
+  auto* box = w.findChild<QCheckBox*>();
+  if (!box || !fighter_->has_method("extra_option_label")) return;
+  const engine::Array args{name, move ? move->get_name() : std::string(), selected_move_will_restart};
+  // The method only reads the fighter.
+  const engine::CallResult label = const_cast<sim::Fighter*>(fighter_)->call("extra_option_label", args);
+  if (label && label->is_string() && !label->as_string().empty())
+    box->setText(QString::fromStdString(label->as_string()));
 }
 
 void PlayerExtra::offer_directions(EightWay& selector, const sim::CharacterState* move) {

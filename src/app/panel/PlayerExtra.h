@@ -62,6 +62,7 @@ class PlayerExtra : public QWidget {
   // Enables the directions of a selector the fighter offers with the move; a choice no longer
   // offered moves to the nearest one that is.
   void offer_directions(EightWay& selector, const sim::CharacterState* move);
+  void apply_label(DataWidget& w, const std::string& name, const sim::CharacterState* move);
   const sim::Fighter* fighter_ = nullptr;
   // Per widget: offered this turn (from the last show_options).
   std::vector<bool> offered_;

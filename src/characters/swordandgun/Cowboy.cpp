@@ -1,6 +1,7 @@
 #include "characters/swordandgun/Cowboy.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "characters/swordandgun/ForesightAfterImage.h"
 #include "characters/swordandgun/Gun.h"
@@ -104,6 +105,12 @@ std::string Cowboy::draw_toggle_text(const sim::StateInterface* move, bool will_
   return block_only ? "Draw on Block" : "Draw";
 }
 
+std::string Cowboy::extra_option_label(const std::string& name, const std::string& move,
+                                       bool will_restart) const {
+  if (name != "gun_cancel") return {};
+  return draw_toggle_text(move.empty() ? nullptr : get_state(move), will_restart);
+}
+
 // ---- Own operations ----
 
 FixedVec2 Cowboy::get_barrel_location(Fixed angle, Fixed modifier) const {
@@ -183,6 +190,27 @@ void Cowboy::drift() {
   ++combo_supers;
   set_vel(chara.get_vel_x(), Fixed::zero());
   drift_effect = true;
+}
+
+std::optional<Cowboy::RopeLine> Cowboy::rope() const {
+  std::optional<engine::Vector2> end;
+  if (const sim::BaseObj* lasso = live_object(lasso_projectile)) {
+    const engine::Vector2i p = lasso->get_pos();
+    end = engine::Vector2{static_cast<double>(p.x), static_cast<double>(p.y)};
+  } else if (const sim::Fighter* other = opponent(); other && lasso_parried) {
+    end = other->get_hurtbox_center_float();
+  } else if (const auto* gun = dynamic_cast<const Gun*>(live_object(gun_projectile)); gun && gun->lassoed) {
+    end = gun->get_hurtbox_center_float();
+  }
+  if (!end) return std::nullopt;
+  const engine::Vector2i pos = get_pos();
+  const engine::Vector2 from{static_cast<double>(pos.x), static_cast<double>(pos.y) - ROPE_RAISE};
+  const double dx = end->x - from.x;
+  const double dy = end->y - from.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length <= ROPE_SHORTEN) return RopeLine{from, from};
+  const double kept = (length - ROPE_SHORTEN) / length;
+  return RopeLine{from, {from.x + dx * kept, from.y + dy * kept}};
 }
 
 void Cowboy::setup_foresight(sim::BaseObj& projectile) { after_image_object = projectile.obj_name; }

@@ -10,6 +10,7 @@
 // random play and the action check, and judged again where they are taken.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "characters/swordandgun/CowboyConstants.h"
@@ -74,7 +75,18 @@ class Cowboy : public sim::Fighter, public CowboyConstants, public CowboyFields 
                             bool will_restart) const override;
   // The draw toggle's text with the selected move: "Draw on Block" when the block is the only draw
   // left (a fresh move from its start, the current one from its current tick), else "Draw".
+  // The lasso rope the view draws (2 px, ROPE_COLOR, not antialiased): from 16 px above the cowboy
+  // to the lasso, else the opponent while a parried lasso rolls him, else a lassoed thrown gun; the
+  // end stops 8 px short. None without any of those.
+  struct RopeLine {
+    engine::Vector2 from;
+    engine::Vector2 to;
+  };
+  std::optional<RopeLine> rope() const;
   std::string draw_toggle_text(const sim::StateInterface* move, bool will_restart) const;
+  // The text the panel shows on a declared option with the selected move (a move name, empty for
+  // none); empty: the declared label. Found by the panel by name, so the fighter base needs no hook.
+  std::string extra_option_label(const std::string& name, const std::string& move, bool will_restart) const;
   std::uint32_t state_hash() const override;
 
   // ---- BaseObj ----

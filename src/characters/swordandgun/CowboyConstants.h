@@ -36,6 +36,10 @@ struct CowboyConstants {
   static constexpr Fixed INSTALL_COMBO_GAIN = Fixed::from_text("0.5");
   static constexpr Fixed TEMPORAL_GAIN = Fixed::from_text("0.75");
   static constexpr std::int64_t EPIC_PORTRAIT_CHANCE = 65536;
+  static constexpr const char* ROPE_COLOR = "704137";
+  static constexpr double ROPE_WIDTH = 2.0;
+  static constexpr double ROPE_SHORTEN = 8.0;
+  static constexpr double ROPE_RAISE = 16.0;
 };
 
 // The straight bullet and the frozen round.
@@ -184,6 +188,30 @@ struct MovementConstants {
   static constexpr std::int64_t DEFAULT_HITBOX_Y = -16;
   static constexpr std::int64_t WEEB_MOVE_DISTANCE = 120;
   static constexpr std::int64_t WEEB_HITBOX_START_FRAME = 15;
+};
+
+// The sword strings and slashes.
+struct SwordConstants {
+  static constexpr Fixed TRACKING_SPEED = Fixed::from_text("2.0");
+  static constexpr Fixed TRACKING_MIN_DIST = Fixed::from_text("32");
+  static constexpr Fixed H_AIR_SLASH_LIFT_SPEED = Fixed::from_text("9.0");
+  static constexpr Fixed H_AIR_SLASH_SPEED = Fixed::from_text("8.0");
+  static constexpr Fixed CLEAVE_PLUNGE_FORCE = Fixed::from_text("5");
+  static constexpr std::int64_t CLEAVE_PLUNGE_MOVE = 10;
+  static constexpr std::int64_t CLEAVE_HOP = 8;
+  static constexpr Fixed BACK_SLASH_SPEED = Fixed::from_text("-14.0");
+};
+
+// The lasso throw's finisher.
+struct IzunaDropConstants {
+  static constexpr std::int64_t LIFT_SPEED = -20;
+  static constexpr std::int64_t BACKWARDS_SPEED = 3;
+  static constexpr Fixed GRAV = Fixed::from_text("0.9");
+  static constexpr Fixed FALL_SPEED = Fixed::from_text("30");
+  static constexpr std::int64_t SUPER_GAIN = 125;
+  static constexpr Fixed SUPER_GAIN_STALE = Fixed::from_text("0.35");
+  static constexpr std::int64_t LANDING_LAG = 40;
+  static constexpr std::int64_t SWISH_STEP = 18;
 };
 
 }  // namespace characters::swordandgun

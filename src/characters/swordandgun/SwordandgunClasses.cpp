@@ -1,29 +1,48 @@
 #include "characters/swordandgun/SwordandgunClasses.h"
 
+#include "characters/swordandgun/BackSlash.h"
 #include "characters/swordandgun/Brandish.h"
 #include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
+#include "characters/swordandgun/CowboyAirDash.h"
+#include "characters/swordandgun/CowboyTaunt.h"
 #include "characters/swordandgun/CutsState.h"
+#include "characters/swordandgun/DownwardCleave.h"
 #include "characters/swordandgun/Foresight.h"
 #include "characters/swordandgun/ForesightAfterImage.h"
+#include "characters/swordandgun/ForesightExplosion.h"
 #include "characters/swordandgun/Gun.h"
 #include "characters/swordandgun/GunReel.h"
 #include "characters/swordandgun/GunThrow.h"
+#include "characters/swordandgun/HAirSlash.h"
+#include "characters/swordandgun/HSlash.h"
 #include "characters/swordandgun/Impale.h"
+#include "characters/swordandgun/ImpaleFollowup.h"
+#include "characters/swordandgun/IzunaDrop.h"
 #include "characters/swordandgun/Lasso.h"
 #include "characters/swordandgun/LassoState.h"
+#include "characters/swordandgun/LightningSlice.h"
 #include "characters/swordandgun/NewBullet.h"
 #include "characters/swordandgun/NewShoot.h"
 #include "characters/swordandgun/PistolWhip.h"
 #include "characters/swordandgun/Shoot.h"
+#include "characters/swordandgun/Stinger.h"
+#include "characters/swordandgun/TPStance.h"
 #include "characters/swordandgun/Teleport.h"
 #include "characters/swordandgun/ThousandCuts.h"
+#include "characters/swordandgun/ThreeCombo.h"
+#include "characters/swordandgun/UpwardSwipe.h"
+#include "characters/swordandgun/VSlash.h"
+#include "characters/swordandgun/WeebCut.h"
 #include "engine/ClassRegistry.h"
 #include "sim/projectile/BaseProjectile.h"
 #include "sim/projectile/DefaultFireball.h"
 #include "sim/state/ObjectState.h"
 #include "sim/states/CharacterState.h"
+#include "sim/states/Idle.h"
 #include "sim/states/SuperMove.h"
+#include "sim/states/Taunt.h"
+#include "sim/states/ThrowState.h"
 
 namespace characters::swordandgun {
 
@@ -55,6 +74,7 @@ void register_fighter(engine::ClassRegistry& registry) {
       .property("epic_horse_moment", &Cowboy::epic_horse_moment)
       .method("try_shoot", &Cowboy::try_shoot)
       .method("use_bullet", &Cowboy::use_bullet)
+      .method("extra_option_label", &Cowboy::extra_option_label)
       .method("can_bullet_cancel", &Cowboy::can_bullet_cancel)
       .method("has_1k_cuts", &Cowboy::has_1k_cuts);
 }
@@ -124,6 +144,62 @@ void register_moves(engine::ClassRegistry& registry) {
   add_frame_method(pull, 12, &LassoPull::_frame_12);
   auto reel = registry.add_class<LassoReel, sim::CharacterState>("LassoReel");
   add_frame_method(reel, 0, &LassoReel::_frame_0);
+  auto three = registry.add_class<ThreeCombo, sim::CharacterState>("3Combo");
+  three.property("down", &ThreeCombo::down);
+  add_frame_method(three, 0, &ThreeCombo::_frame_0);
+  add_frame_method(three, 1, &ThreeCombo::_frame_1);
+  add_frame_method(three, 6, &ThreeCombo::_frame_6);
+  add_frame_method(three, 10, &ThreeCombo::_frame_10);
+  add_frame_method(three, 19, &ThreeCombo::_frame_19);
+  auto cleave = registry.add_class<DownwardCleave, sim::CharacterState>("DownwardCleave");
+  cleave.property("jump_speed", &DownwardCleave::jump_speed).property("grounded", &DownwardCleave::grounded);
+  add_frame_method(cleave, 0, &DownwardCleave::_frame_0);
+  add_frame_method(cleave, 1, &DownwardCleave::_frame_1);
+  add_frame_method(cleave, 9, &DownwardCleave::_frame_9);
+  add_frame_method(cleave, 11, &DownwardCleave::_frame_11);
+  auto air_slash = registry.add_class<HAirSlash, sim::CharacterState>("HAirSlash");
+  add_frame_method(air_slash, 0, &HAirSlash::_frame_0);
+  add_frame_method(air_slash, 5, &HAirSlash::_frame_5);
+  registry.add_class<HSlash, sim::CharacterState>("HSlash");
+  auto swipe = registry.add_class<UpwardSwipe, sim::CharacterState>("UpwardSwipe");
+  swipe.property("GROUNDED_LIFT", &UpwardSwipe::GROUNDED_LIFT)
+      .property("AERIAL_LIFT", &UpwardSwipe::AERIAL_LIFT);
+  add_frame_method(swipe, 7, &UpwardSwipe::_frame_7);
+  registry.add_class<VSlash, sim::CharacterState>("VSlash");
+  auto followup = registry.add_class<ImpaleFollowup, sim::ThrowState>("ImpaleFollowup");
+  add_frame_method(followup, 0, &ImpaleFollowup::_frame_0);
+  add_frame_method(followup, 27, &ImpaleFollowup::_frame_27);
+  auto izuna = registry.add_class<IzunaDrop, sim::ThrowState>("IzunaDrop");
+  add_frame_method(izuna, 0, &IzunaDrop::_frame_0);
+  auto back_slash = registry.add_class<BackSlash, sim::CharacterState>("BackSlash");
+  add_frame_method(back_slash, 0, &BackSlash::_frame_0);
+  add_frame_method(back_slash, 2, &BackSlash::_frame_2);
+  auto weeb = registry.add_class<WeebCut, sim::SuperMove>("WeebCut");
+  add_frame_method(weeb, 0, &WeebCut::_frame_0);
+  add_frame_method(weeb, 4, &WeebCut::_frame_4);
+  add_frame_method(weeb, 5, &WeebCut::_frame_5);
+  add_frame_method(weeb, 10, &WeebCut::_frame_10);
+  auto air_dash = registry.add_class<CowboyAirDash, sim::CharacterState>("CowboyAirDash");
+  air_dash.property("startup_invuln", &CowboyAirDash::startup_invuln)
+      .property("back", &CowboyAirDash::back)
+      .property("cuts", &CowboyAirDash::cuts);
+  add_frame_method(air_dash, 0, &CowboyAirDash::_frame_0);
+  add_frame_method(air_dash, 4, &CowboyAirDash::_frame_4);
+  auto taunt = registry.add_class<CowboyTaunt, sim::Taunt>("CowboyTaunt");
+  taunt.property("guntrick", &CowboyTaunt::guntrick);
+  add_frame_method(taunt, 7, &CowboyTaunt::_frame_7);
+  add_frame_method(taunt, 15, &CowboyTaunt::_frame_15);
+  auto explosion = registry.add_class<ForesightExplosion, sim::CharacterState>("ForesightExplosion");
+  add_frame_method(explosion, 3, &ForesightExplosion::_frame_3);
+  registry.add_class<Stinger, sim::Idle>("Stinger");
+  registry.add_class<TPStance, sim::CharacterState>("TPStance");
+  auto slice = registry.add_class<LightningSlice, sim::CharacterState>("LightningSlice");
+  slice.property("cancel", &LightningSlice::cancel)
+      .property("followup", &LightningSlice::followup)
+      .property("neutral", &LightningSlice::neutral);
+  add_frame_method(slice, 0, &LightningSlice::_frame_0);
+  add_frame_method(slice, 1, &LightningSlice::_frame_1);
+  add_frame_method(slice, 8, &LightningSlice::_frame_8);
   auto teleport = registry.add_class<Teleport, sim::SuperMove>("Teleport");
   teleport.property("shift", &Teleport::shift)
       .property("from_stance", &Teleport::from_stance)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "characters/CowboyMatch.h"
@@ -37,6 +39,7 @@ TEST(CowboyImpale, TheTeleportingThrustLagsByDistance) {
     CowboyMatch match("res://characters/BaseChar");
     ASSERT_TRUE(match.until_turns());
     stand_apart(match, c.distance);
+    match.cowboy().supers_available = 1;
     ASSERT_TRUE(match.submit("ImpaleTeleport"));
     // Through the move's tick 7: aligned, facing him, the lag not yet spent.
     match.ticks(8);
@@ -50,11 +53,25 @@ TEST(CowboyImpale, TheTeleportingThrustLagsByDistance) {
   }
 }
 
+TEST(CowboyImpale, TheTeleportingThrustNeedsAndSpendsOneBar) {
+  CowboyMatch match("res://characters/BaseChar");
+  ASSERT_TRUE(match.until_turns());
+  stand_apart(match, 300);
+  match.cowboy().supers_available = 0;
+  EXPECT_FALSE(match.submit("ImpaleTeleport"));
+  match.cowboy().supers_available = 2;
+  ASSERT_TRUE(match.submit("ImpaleTeleport"));
+  match.ticks(2);
+  EXPECT_EQ(match.cowboy().current_state_name(), "ImpaleTeleport");
+  EXPECT_EQ(match.cowboy().supers_available, 1);
+}
+
 TEST(CowboyImpale, TheLagHoldsTheThrustAtTick8) {
   for (const std::int64_t distance : {200, 300}) {
     CowboyMatch match("res://characters/BaseChar");
     ASSERT_TRUE(match.until_turns());
     stand_apart(match, distance);
+    match.cowboy().supers_available = 1;
     ASSERT_TRUE(match.submit("ImpaleTeleport"));
     int at_eight = 0;
     for (int i = 0; i < 20; ++i) {
@@ -81,6 +98,15 @@ TEST(CowboyLasso, ACaughtOpponentIsReeledIn15PxATickAndThrownWithinReach) {
   }
   ASSERT_TRUE(caught);
   EXPECT_EQ(match.opponent().current_state_name(), "Grabbed");
+  // The rope runs from 16 px above the cowboy to 8 px short of the lasso.
+  {
+    const std::optional<Cowboy::RopeLine> rope = cowboy.rope();
+    ASSERT_TRUE(rope.has_value());
+    const engine::Vector2i lasso = cowboy.obj_from_name(cowboy.lasso_projectile)->get_pos();
+    EXPECT_DOUBLE_EQ(rope->from.x, static_cast<double>(cowboy.get_pos().x));
+    EXPECT_DOUBLE_EQ(rope->from.y, static_cast<double>(cowboy.get_pos().y) - 16.0);
+    EXPECT_NEAR(std::hypot(lasso.x - rope->to.x, lasso.y - rope->to.y), 8.0, 1e-6);
+  }
   ASSERT_TRUE(match.until_turns());
   ASSERT_TRUE(match.submit("LassoReel"));
   std::int64_t last = std::abs(match.opponent().get_pos().x - cowboy.get_pos().x);
@@ -99,6 +125,19 @@ TEST(CowboyLasso, ACaughtOpponentIsReeledIn15PxATickAndThrownWithinReach) {
   EXPECT_TRUE(thrown);
   EXPECT_GT(pulls, 3);
   EXPECT_TRUE(cowboy.lasso_projectile.empty());
+  EXPECT_FALSE(cowboy.rope().has_value());
+  // The finisher rises, comes down with the opponent and slams him on landing for meter.
+  const std::int64_t meter = cowboy.get_total_super_meter();
+  const std::int64_t hp = match.opponent().hp;
+  bool rose = false;
+  for (int i = 0; i < 80 && cowboy.current_state_name() == "IzunaDrop"; ++i) {
+    match.ticks(1);
+    rose = rose || cowboy.get_pos().y < -40;
+  }
+  EXPECT_TRUE(rose);
+  EXPECT_EQ(cowboy.current_state_name(), "Landing");
+  EXPECT_LT(match.opponent().hp, hp);
+  EXPECT_GT(cowboy.get_total_super_meter(), meter);
 }
 
 TEST(CowboyLasso, IsNotUsableWhileTheThrownGunIsOut) {

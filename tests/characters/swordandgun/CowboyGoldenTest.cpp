@@ -1,6 +1,6 @@
 // A golden match of the cowboy against himself: a fixed script of quick shots, the shot super, the
 // after-image with shift, hindsight and detonation, the 1000 Cuts install, teleports, the lasso, the
-// gun thrown and reeled back, and a draw on hit (both sides start with two bars); a record
+// gun thrown and reeled back, and a draw on hit (P1 starts with three bars, P2 with two); a record
 // that is not offered yet waits a few turns with "Continue", with the whole-match state hash pinned
 // every 20 ticks and at the end.
 // When a change is meant to move the hashes, run with STILLFRAME_PRINT_GOLDEN=1, check that the first
@@ -24,6 +24,7 @@ const std::vector<Dictionary> P1 = {
     act("Shoot", Dictionary{{"Shots", Dictionary{{"count", std::int64_t{2}}}}, {"Direction", xy(100, 0)}}),
     act("Foresight", xy(-60, -40)),
     act("Continue", {}, Dictionary{{"shift", true}}),
+    act("ImpaleTeleport"),
     act("1000Cuts"),
     act("Teleport", xy(100, 0)),
     act("HSlash", xy(1, 0)),
@@ -31,7 +32,6 @@ const std::vector<Dictionary> P1 = {
     act("Continue"),
     act("GunThrow", xy(0, -30)),
     act("GunReel"),
-    act("ImpaleTeleport"),
 };
 
 const std::vector<Dictionary> P2 = {
@@ -49,18 +49,18 @@ const std::vector<Dictionary> P2 = {
 
 // clang-format off
 const std::vector<std::pair<std::int64_t, std::uint32_t>> PINNED = {
-    {0, 0x46d874d1}, {20, 0x27c1a001}, {40, 0xbd8b6f46}, {60, 0x81f18821},
-    {80, 0x46e13c1d}, {100, 0xd6c09dc4}, {120, 0x1eed4427}, {140, 0x0d968803},
-    {160, 0xc6bf899c}, {180, 0xb3a6c84b}, {200, 0x9eb7f84f}, {220, 0x3f2ca87e},
-    {240, 0x0a9149f0}, {260, 0xcb57c3c7}, {280, 0xcbc47115}, {300, 0x3d341940},
-    {320, 0xf1556950}, {340, 0x896ba11d}, {360, 0x450388b3}, {380, 0x7173d956},
-    {400, 0x2c657634}, {401, 0x8ad24a96},
+    {0, 0xbfa2d6e1}, {20, 0x7c1285aa}, {40, 0xf1c7cf9b}, {60, 0x0c5b2adc},
+    {80, 0x4e8510e9}, {100, 0xf826cde5}, {120, 0x546c831c}, {140, 0xb3b99c1d},
+    {160, 0x808fcdcd}, {180, 0x7a91958a}, {200, 0x241434cc}, {220, 0x9c4ea4a2},
+    {240, 0x8d95bb52}, {260, 0x95769064}, {280, 0x5fa9ee14}, {300, 0x88498b9f},
+    {320, 0xddc971ca}, {340, 0xb5364e04}, {360, 0xb7a077d7}, {380, 0x267eb024},
+    {400, 0xb2499379}, {401, 0x938a4a96},
 };
 // clang-format on
 
 TEST(CowboyGoldenTest, PlaysToThePinnedHashes) {
   CowboyMatch match("Cowboy", 7, 400);
-  match.cowboy().supers_available = 2;
+  match.cowboy().supers_available = 3;
   match.opponent().supers_available = 2;
   const CowboyMatch::Played played = match.play(P1, P2, 20);
   if (std::getenv("STILLFRAME_PRINT_GOLDEN")) {
