@@ -1,0 +1,159 @@
+// The wizard's turn options and his geyser's count in a local wizard match on the main scene, played
+// through the action panels as a player would.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/characters/wizard/WizardPlayerInfo.h"
+#include "app/panel/ActionPanel.h"
+#include "app/panel/CountOption.h"
+#include "app/panel/DataWidget.h"
+#include "app/panel/MoveButton.h"
+#include "app/panel/MoveDataPanel.h"
+#include "app/panel/PlayerExtra.h"
+#include "app/shell/Global.h"
+#include "app/shell/MainScene.h"
+#include "app/ui/hud/PlayerInfoRegistry.h"
+#include "characters/wizard/Orb.h"
+#include "characters/wizard/Wizard.h"
+#include "sim/match/Game.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using characters::wizard::Orb;
+using characters::wizard::Wizard;
+
+constexpr const char* MATCH = R"({"selected_characters": {"1": {"name": "res://characters/wizard/Wizard"},
+  "2": {"name": "res://characters/wizard/Wizard"}}, "seed": 5, "stage_width": 1100, "game_length": 600})";
+
+class WizardPanelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WizardPlayerInfo::register_in(PlayerInfoRegistry::instance());
+    ASSERT_TRUE(dir_.isValid());
+    const fs::path root(dir_.path().toStdString());
+    global_ = std::make_unique<Global>(root / "data");
+    window_.setFixedSize(1280, 720);
+    scene_ = new MainScene(*global_, window_, nullptr, root / "user");
+    const fs::path file = root / "match.json";
+    std::ofstream(file) << MATCH;
+    ASSERT_TRUE(scene_->open_match_file(file));
+    window_.show();
+    ASSERT_TRUE(run_until([&] { return panel(1)->active() && panel(2)->active() && !panel(1)->isHidden(); }));
+    frames(2);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      scene_->physics_frame();
+      scene_->render_frame(1.0 / 60.0);
+    }
+  }
+  bool run_until(const std::function<bool()>& done, int limit = 3000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      frames(1);
+    }
+    return done();
+  }
+  ActionPanel* panel(int side) const { return scene_->action_panel(side); }
+  Wizard& wizard(int side) const { return *dynamic_cast<Wizard*>(scene_->game()->get_player(side)); }
+  PlayerExtra* extra(int side) const { return panel(side)->fighter_extra(); }
+  static QCheckBox* box(const PlayerExtra* extra, const char* name) {
+    const DataWidget* w = extra->widget(name);
+    return w ? w->findChild<QCheckBox*>() : nullptr;
+  }
+  Orb& summon_orb(int side) {
+    wizard(side).spawn_orb();
+    return *wizard(side).orb();
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Global> global_;
+  QWidget window_;
+  MainScene* scene_ = nullptr;
+};
+
+TEST_F(WizardPanelsTest, TheTogglesOpenAsTheWizardHoldsThem) {
+  struct Case {
+    bool hovering, fast_falling, detonating, locked;
+  };
+  const Case cases[] = {{false, false, false, false}, {true, false, false, true}, {false, true, true, false}};
+  Orb& orb = summon_orb(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(&c - cases));
+    Wizard& w = wizard(1);
+    w.hovering = c.hovering;
+    w.fast_falling = c.fast_falling;
+    w.detonating_bombs = c.detonating;
+    if (c.locked != orb.locked) c.locked ? orb.lock() : orb.unlock();
+    extra(1)->show_options();
+    EXPECT_EQ(box(extra(1), "hover")->isChecked(), c.hovering);
+    EXPECT_EQ(box(extra(1), "fast_fall")->isChecked(), c.fast_falling);
+    EXPECT_EQ(box(extra(1), "detonate")->isChecked(), c.detonating);
+    EXPECT_EQ(box(extra(1), "lock_orb")->isChecked(), c.locked);
+  }
+}
+
+TEST_F(WizardPanelsTest, ChoosingOneAirModeReleasesTheOther) {
+  PlayerExtra* options = extra(1);
+  options->show_options();
+  QCheckBox* hover = box(options, "hover");
+  QCheckBox* fast_fall = box(options, "fast_fall");
+  ASSERT_NE(hover, nullptr);
+  ASSERT_NE(fast_fall, nullptr);
+  QSignalSpy changed(options, &PlayerExtra::data_changed);
+  fast_fall->setChecked(true);
+  hover->setChecked(true);
+  EXPECT_TRUE(hover->isChecked());
+  EXPECT_FALSE(fast_fall->isChecked()) << "hover released the fast fall";
+  // Hover is offered on the ground with the gauge above 250: the record carries it alone.
+  EXPECT_EQ(options->get_extra().get("hover"), engine::Variant(true));
+  EXPECT_EQ(options->get_extra().get("fast_fall"), engine::Variant(false));
+  fast_fall->setChecked(true);
+  EXPECT_FALSE(hover->isChecked()) << "fast fall released the hover";
+  // Each press announced one change; the released toggle announced none of its own.
+  EXPECT_EQ(changed.count(), 3);
+  // Releasing a toggle leaves the other as it is.
+  fast_fall->setChecked(false);
+  EXPECT_FALSE(hover->isChecked());
+}
+
+TEST_F(WizardPanelsTest, TheGeyserCountOffersOneToTheChargesHeld) {
+  MoveButton* geyser = panel(1)->button("Geyser");
+  ASSERT_NE(geyser, nullptr);
+  for (const std::int64_t held : {1, 2, 3}) {
+    SCOPED_TRACE(held);
+    wizard(1).geyser_charge = held;
+    panel(1)->select(geyser);
+    MoveDataPanel* data = geyser->data_node();
+    ASSERT_NE(data, nullptr);
+    auto* count = qobject_cast<CountOption*>(data->widget("Charge"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->slider()->minimum(), 1);
+    EXPECT_EQ(count->slider()->maximum(), held);
+    EXPECT_EQ(count->isHidden(), held < 2);
+    // The slider cannot reach past the charges held.
+    count->set_value(3);
+    EXPECT_EQ(data->get_data().as_dictionary().get("Charge").as_dictionary().get("count"),
+              engine::Variant(held));
+    EXPECT_FALSE(data->widget("Direction")->isHidden());
+  }
+}
+
+}  // namespace
+}  // namespace app
