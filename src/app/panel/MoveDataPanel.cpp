@@ -261,8 +261,20 @@ bool MoveDataPanel::homing_now(const sim::MoveOption& option) const {
 }
 
 void MoveDataPanel::fighter_update() {
-  for (std::size_t i = 0; i < widgets_.size(); ++i)
-    widgets_[i]->setVisible(!homing_now(options_.widgets()[i]));
+  for (std::size_t i = 0; i < widgets_.size(); ++i) {
+    const sim::MoveOption& option = options_.widgets()[i];
+    bool show = !homing_now(option);
+    if (state_) {
+      show = show && state_->data_option_shown(option.name);
+      auto* count = qobject_cast<CountOption*>(widgets_[i]);
+      if (const auto range = state_->data_option_range(option.name); count && range) {
+        count->min_value = range->first;
+        count->max_value = range->second;
+        count->update_values();
+      }
+    }
+    widgets_[i]->setVisible(show);
+  }
 }
 
 void MoveDataPanel::frame() {

@@ -33,7 +33,8 @@ class MoveDataPanel : public QWidget {
   // Once a frame: lets the widgets announce finished changes.
   void frame();
   // Adapts the widgets to the fighter's state: a homing aim is shown only while comboing (outside a
-  // combo the move aims at the opponent itself and the value is the text "homing").
+  // combo the move aims at the opponent itself and the value is the text "homing"); a count takes
+  // the bounds and visibility the move gives it this turn.
   void fighter_update();
   bool homing_now(const sim::MoveOption& option) const;
   const std::vector<DataWidget*>& widgets() const { return widgets_; }

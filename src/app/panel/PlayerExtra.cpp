@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 
 #include "app/panel/EightWay.h"
 #include "app/panel/MoveDataPanel.h"
@@ -55,13 +56,25 @@ void PlayerExtra::build() {
       if (in_combo) plot->set_limit_angle(false);
     }
     layout()->addWidget(w);
-    connect(w, &DataWidget::data_changed, this, [this] {
+    connect(w, &DataWidget::data_changed, this, [this, w] {
+      release_excluded(*w);
       apply_visibility();
       Q_EMIT data_changed();
     });
     widgets_.push_back(w);
   }
   offered_.resize(widgets_.size(), true);
+}
+
+void PlayerExtra::release_excluded(const DataWidget& pressed) {
+  if (!pressed.get_data().to_bool()) return;
+  for (const std::string& name : fighter_->extra_options_released_by(pressed.objectName().toStdString())) {
+    const DataWidget* other = widget(QString::fromStdString(name));
+    auto* box = other ? other->findChild<QCheckBox*>() : nullptr;
+    if (!box || !box->isChecked()) continue;
+    const QSignalBlocker quiet(box);
+    box->setChecked(false);
+  }
 }
 
 void PlayerExtra::apply_visibility() {

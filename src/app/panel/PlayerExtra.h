@@ -7,7 +7,8 @@
 // Each opening builds the widgets afresh at the value the fighter holds for them (a toggle that
 // stays on from turn to turn) or else their default. Plots face the opponent; a plot with an angle
 // limit is held to it outside combos. A widget "shown_with" a toggle shows while that
-// toggle is shown, enabled and pressed.
+// toggle is shown, enabled and pressed. A toggle pressed on releases those the fighter names as
+// excluded by it (two modes that cannot both be on).
 
 #include <QWidget>
 
@@ -59,6 +60,8 @@ class PlayerExtra : public QWidget {
   void build();
   // Shows each widget the fighter offers this turn whose toggle (if it follows one) is pressed.
   void apply_visibility();
+  // A toggle pressed on releases the toggles the fighter says it excludes, without their signals.
+  void release_excluded(const DataWidget& pressed);
   // Enables the directions of a selector the fighter offers with the move; a choice no longer
   // offered moves to the nearest one that is.
   void offer_directions(EightWay& selector, const sim::CharacterState* move);

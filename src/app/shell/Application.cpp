@@ -13,6 +13,7 @@
 #include "app/characters/robo/RobotInfo.h"
 #include "app/characters/stickman/NinjaPlayerInfo.h"
 #include "app/characters/swordandgun/SwordGuyPlayerInfo.h"
+#include "app/characters/wizard/WizardArt.h"
 #include "app/characters/wizard/WizardPlayerInfo.h"
 #include "app/shell/Boot.h"
 #include "app/shell/Global.h"
@@ -46,6 +47,7 @@ Application::Application(QObject* parent) : QObject(parent) {
   characters::register_character_classes(classes);
   NinjaPlayerInfo::register_in(PlayerInfoRegistry::instance());
   WizardPlayerInfo::register_in(PlayerInfoRegistry::instance());
+  WizardArt::register_in(CharacterArtRegistry::instance());
   RobotInfo::register_in(PlayerInfoRegistry::instance());
   SwordGuyPlayerInfo::register_in(PlayerInfoRegistry::instance());
   MutantPlayerInfo::register_in(PlayerInfoRegistry::instance());

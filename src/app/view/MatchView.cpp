@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -10,6 +11,7 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include "app/view/CharacterArt.h"
 #include "app/view/FighterPainter.h"
 #include "app/view/QtColor.h"
 #include "sim/fighter/Fighter.h"
@@ -644,13 +646,23 @@ void MatchView::draw_world(QPainter& p) const {
   }
   if (draw_stage) draw_stage_lines(p);
   if (custom_draw_func) custom_draw_func(p);
+  draw_art_behind(p, *game_);
   draw_objects(p, *game_);
   draw_fighters(p, *game_, false);
   effects_.draw(p);
   if (ghost_) {
     p.setOpacity(GHOST_OPACITY);
+    draw_art_behind(p, *ghost_);
     draw_fighters(p, *ghost_, true);
     p.setOpacity(1.0);
+  }
+}
+
+void MatchView::draw_art_behind(QPainter& p, const sim::Game& game) const {
+  for (const std::int64_t side : {1, 2}) {
+    const sim::Fighter* f = game.get_player(side);
+    if (const CharacterArt* art = f ? CharacterArtRegistry::instance().find(*f) : nullptr)
+      art->draw_behind(p, *f);
   }
 }
 
@@ -697,14 +709,31 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
     }
     engine::Vector2 at = v.position;
     if (!ghost) at = fighter_draw_position(side);
+    // A character's art may turn the whole figure about its middle and draws over it.
+    const CharacterArt* art = CharacterArtRegistry::instance().find(*f);
+    const double turn = art ? art->body_turn(*f) : 0.0;
+    if (turn != 0.0) {
+      const engine::Vector2 centre = f->get_hurtbox_center_float();
+      const engine::Vector2 feet = vec(f->get_pos());
+      const engine::Vector2 pivot{at.x + centre.x - feet.x, at.y + centre.y - feet.y};
+      p.save();
+      p.translate(pivot.x, pivot.y);
+      p.rotate(turn * 180.0 / std::numbers::pi);
+      p.translate(-pivot.x, -pivot.y);
+    }
     FighterPainter::draw(p, v.skeleton, at, v.facing, colors, v.poses ? &v.poses->props() : nullptr,
                          v.motion);
+    if (turn != 0.0) p.restore();
+    if (art) art->draw_over(p, *f, at);
   }
 }
 
 void MatchView::draw_objects(QPainter& p, const sim::Game& game) const {
   for (const sim::BaseObj* obj : &game == ghost_ ? ghost_objects_ : objects_) {
     if (!obj || obj->disabled) continue;
+    const sim::Fighter* owner = game.get_player(obj->id);
+    const CharacterArt* art = owner ? CharacterArtRegistry::instance().find(*owner) : nullptr;
+    if (art && art->draw_object(p, *obj)) continue;
     const engine::Vector2 c = vec(obj->get_pos());
     const QColor color = side_color(obj->id);
     p.setPen(QPen(color.darker(180), 1.2));

@@ -231,6 +231,8 @@ class MatchView : public QWidget {
   void draw_stage_lines(QPainter& p) const;
   void draw_fighters(QPainter& p, const sim::Game& game, bool ghost) const;
   void draw_objects(QPainter& p, const sim::Game& game) const;
+  // The characters' art behind every object and fighter (CharacterArt).
+  void draw_art_behind(QPainter& p, const sim::Game& game) const;
   void draw_marks(QPainter& p, double scale) const;
   void apply_limits_for(GoodCamera& camera) const;
   // free_bottom kept to a sensible band (a third of the view at least).

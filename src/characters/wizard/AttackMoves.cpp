@@ -65,10 +65,22 @@ std::int64_t Geyser::clamp_count(const engine::Variant& data, std::int64_t charg
 }
 
 std::int64_t Geyser::charge_option_max(const Wizard& wizard) {
-  return std::max<std::int64_t>(wizard.geyser_charge, 1);
+  return std::clamp<std::int64_t>(wizard.geyser_charge, 1, MAX_DISTS.size());
 }
 
 bool Geyser::charge_option_shown(const Wizard& wizard) { return wizard.geyser_charge >= 2; }
+
+std::optional<std::pair<std::int64_t, std::int64_t>> Geyser::data_option_range(
+    const std::string& name) const {
+  const Wizard* w = wizard();
+  if (name != "Charge" || !w) return std::nullopt;
+  return std::pair<std::int64_t, std::int64_t>{1, charge_option_max(*w)};
+}
+
+bool Geyser::data_option_shown(const std::string& name) const {
+  const Wizard* w = wizard();
+  return name != "Charge" || !w || charge_option_shown(*w);
+}
 
 sim::StateResult Geyser::_enter() {
   const Wizard* w = wizard();

@@ -4,6 +4,7 @@
 // orb attack on its second tick.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,9 @@ class Geyser : public WizardState, public GeyserConstants {
   // held and 1, shown only from 2 charges on (below, the count is 1).
   static std::int64_t charge_option_max(const Wizard& wizard);
   static bool charge_option_shown(const Wizard& wizard);
+  std::optional<std::pair<std::int64_t, std::int64_t>> data_option_range(
+      const std::string& name) const override;
+  bool data_option_shown(const std::string& name) const override;
 
   sim::StateResult _enter() override;
   sim::StateResult _frame_0();

@@ -5,21 +5,32 @@
 
 namespace characters::wizard {
 
-std::vector<OrbTetherLine::Point> OrbTetherLine::dots(Point wizard, Point orb) {
+OrbTetherLine::Dots OrbTetherLine::dot_array(Point wizard, Point orb) {
+  Dots out;
+  const auto add = [&](Point p) {
+    if (out.count < out.points.size()) out.points[out.count++] = p;
+  };
   const double dx = orb.x - wizard.x;
   const double dy = orb.y - wizard.y;
   const double d = std::sqrt(dx * dx + dy * dy);
-  if (d < 0.001) return {wizard};
-  std::vector<Point> out;
+  if (d < 0.001) {
+    add(wizard);
+    return out;
+  }
   const auto at = [&](double along) { return Point{wizard.x + dx * along / d, wizard.y + dy * along / d}; };
   if (d > DOT_SPACING * static_cast<double>(MAX_DOTS - 1)) {
     const double step = d / static_cast<double>(MAX_DOTS - 1);
-    for (std::int64_t i = 0; i < MAX_DOTS; ++i) out.push_back(at(step * static_cast<double>(i)));
+    for (std::int64_t i = 0; i < MAX_DOTS; ++i) add(at(step * static_cast<double>(i)));
     return out;
   }
-  for (double along = 0.0; along < d; along += DOT_SPACING) out.push_back(at(along));
-  out.push_back(orb);
+  for (double along = 0.0; along < d; along += DOT_SPACING) add(at(along));
+  add(orb);
   return out;
+}
+
+std::vector<OrbTetherLine::Point> OrbTetherLine::dots(Point wizard, Point orb) {
+  const Dots in_place = dot_array(wizard, orb);
+  return {in_place.points.begin(), in_place.points.begin() + static_cast<std::ptrdiff_t>(in_place.count)};
 }
 
 double OrbTetherLine::alpha(std::int64_t elapsed) {

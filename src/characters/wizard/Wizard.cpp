@@ -91,6 +91,28 @@ bool Wizard::extra_option_enabled(const std::string& name, const sim::StateInter
   return true;
 }
 
+engine::Variant Wizard::extra_option_value(const std::string& name) const {
+  // The air modes open as the wizard holds them, hover winning over a fast fall; a guard that
+  // forbids aerial movement or a knockdown opens hover released.
+  const bool hover =
+      hovering && !aerial_movement_disabled() && current_state_name().find("Knockdown") == std::string::npos;
+  if (name == "hover") return Variant(hover);
+  if (name == "fast_fall") return Variant(fast_falling && !hover);
+  if (name == "detonate") return Variant(detonating_bombs);
+  if (name == "lock_orb") {
+    const Orb* o = orb();
+    return Variant(o && o->locked);
+  }
+  return {};
+}
+
+std::vector<std::string> Wizard::extra_options_released_by(const std::string& name) const {
+  // Hovering and fast falling exclude each other.
+  if (name == "hover") return {"fast_fall"};
+  if (name == "fast_fall") return {"hover"};
+  return {};
+}
+
 // ---- Queries ----
 
 Orb* Wizard::orb() const {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "characters/wizard/WizardConstants.h"
 #include "characters/wizard/WizardFields.h"
@@ -52,6 +53,8 @@ class Wizard : public sim::Fighter, public WizardConstants, public WizardFields 
   bool extra_option_shown(const std::string& name) const override;
   bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                             bool will_restart) const override;
+  engine::Variant extra_option_value(const std::string& name) const override;
+  std::vector<std::string> extra_options_released_by(const std::string& name) const override;
   std::uint32_t state_hash() const override;
 
   // ---- BaseObj ----

@@ -13,8 +13,10 @@
 // and on_cloned reconnects the signals to the clone's fighter.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Node.h"
@@ -118,6 +120,13 @@ class CharacterState : public ObjectState, public CharacterStateFields, public F
   virtual bool can_feint() const;
   virtual bool flip_allowed() const { return true; }
   virtual std::string get_last_action_text() const { return {}; }
+  // A Count option of the move's data panel whose bounds follow the fighter: the range offered this
+  // turn (none: the declared one), and whether the option shows.
+  virtual std::optional<std::pair<std::int64_t, std::int64_t>> data_option_range(
+      const std::string& /*name*/) const {
+    return std::nullopt;
+  }
+  virtual bool data_option_shown(const std::string& /*name*/) const { return true; }
 
   // The parry states the players choose: entering them keeps the fighter's block_used_air_movement.
   virtual bool is_new_parry() const { return is_class("GroundedParryState"); }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "WizardMatch.h"
 #include "characters/wizard/AttackMoves.h"
@@ -298,7 +300,8 @@ TEST(WizardGeyser, TheCountIsHeldToTheChargesTheWizardHas) {
 }
 
 TEST(WizardGeyser, TheCountOptionFollowsTheChargesHeld) {
-  const std::pair<std::int64_t, std::int64_t> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}};
+  // A count past the tables is never offered, whatever the field holds.
+  const std::pair<std::int64_t, std::int64_t> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {5, 3}};
   for (const auto& [held, most] : cases) {
     SCOPED_TRACE(held);
     WizardMatch match;
@@ -306,7 +309,14 @@ TEST(WizardGeyser, TheCountOptionFollowsTheChargesHeld) {
     match.wizard().geyser_charge = held;
     EXPECT_EQ(Geyser::charge_option_max(match.wizard()), most);
     EXPECT_EQ(Geyser::charge_option_shown(match.wizard()), held >= 2);
-    EXPECT_EQ(dynamic_cast<const Geyser*>(match.wizard().get_state("Geyser"))->is_usable(), held > 0);
+    const auto* geyser = dynamic_cast<const Geyser*>(match.wizard().get_state("Geyser"));
+    ASSERT_NE(geyser, nullptr);
+    EXPECT_EQ(geyser->is_usable(), held > 0);
+    // What the move's data panel asks: the count's bounds and whether it shows; the aim keeps its own.
+    EXPECT_EQ(geyser->data_option_range("Charge"), std::make_pair(std::int64_t{1}, most));
+    EXPECT_EQ(geyser->data_option_shown("Charge"), held >= 2);
+    EXPECT_FALSE(geyser->data_option_range("Direction").has_value());
+    EXPECT_TRUE(geyser->data_option_shown("Direction"));
   }
 }
 
@@ -330,6 +340,47 @@ TEST(WizardOptions, PanelRulesAreJudgedAgainInTheTurnStep) {
   // Fast fall is never taken on the ground.
   w.process_extra(extra("fast_fall", true));
   EXPECT_FALSE(w.fast_falling);
+}
+
+TEST(WizardOptions, ThePanelOpensTheTogglesAsTheWizardHoldsThem) {
+  enum class OrbIs { None, Free, Locked };
+  struct Case {
+    bool hovering, fast_falling, detonating;
+    OrbIs orb;
+    bool hover, fast_fall, detonate, lock_orb;  // the opening values
+  };
+  const Case cases[] = {
+      {false, false, false, OrbIs::None, false, false, false, false},
+      {true, false, false, OrbIs::None, true, false, false, false},
+      {false, true, false, OrbIs::Free, false, true, false, false},
+      // Both held (before the tick sorts them out): hover wins, fast fall opens released.
+      {true, true, false, OrbIs::None, true, false, false, false},
+      {false, false, true, OrbIs::Locked, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(&c - cases));
+    WizardMatch match;
+    ASSERT_TRUE(match.until_turns());
+    Wizard& w = match.wizard();
+    if (c.orb != OrbIs::None) {
+      Orb& orb = match.summon_orb();
+      if (c.orb == OrbIs::Locked) orb.lock();
+    }
+    w.hovering = c.hovering;
+    w.fast_falling = c.fast_falling;
+    w.detonating_bombs = c.detonating;
+    EXPECT_EQ(w.extra_option_value("hover"), Variant(c.hover));
+    EXPECT_EQ(w.extra_option_value("fast_fall"), Variant(c.fast_fall));
+    EXPECT_EQ(w.extra_option_value("detonate"), Variant(c.detonate));
+    EXPECT_EQ(w.extra_option_value("lock_orb"), Variant(c.lock_orb));
+    // The push opens at neutral, its declared default.
+    EXPECT_TRUE(w.extra_option_value("orb_push").is_nil());
+  }
+  // The two air modes exclude each other on the panel.
+  WizardMatch match;
+  EXPECT_EQ(match.wizard().extra_options_released_by("hover"), std::vector<std::string>{"fast_fall"});
+  EXPECT_EQ(match.wizard().extra_options_released_by("fast_fall"), std::vector<std::string>{"hover"});
+  EXPECT_TRUE(match.wizard().extra_options_released_by("detonate").empty());
 }
 
 TEST(WizardOptions, OutOfRangeDirectionsAndWrongKindsAreRefused) {
