@@ -1,5 +1,5 @@
 // The panel's row in a real match on the main scene of a 1280x720 window: a fighter with a box for
-// every category (the cowboy) still gets turn buttons of their full size, and its boxes scroll
+// every category (the cowboy, with bars for its supers) still gets turn buttons of their full size, and its boxes scroll
 // sideways instead; a box scrolled out of view takes no hover.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr const char* COWBOYS =
     R"({"selected_characters": {"1": {"name": "res://characters/swordandgun/SwordGuy"},
   "2": {"name": "res://characters/swordandgun/SwordGuy"}}, "seed": 3, "stage_width": 1100, "game_length": 600,
-  "char_distance": 40})";
+  "char_distance": 40, "starting_meter": 2})";
 
 constexpr const char* TURN_BUTTONS[] = {"AutoButton",  "UndoButton",   "ReverseButton",
                                         "FeintButton", "SelectButton", "ContinueButton"};
