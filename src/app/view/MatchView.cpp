@@ -25,6 +25,11 @@ namespace {
 constexpr double BOTTOM_LIMIT = 60.0;
 constexpr double LIMIT_STAGE_MIN = 320.0;
 
+std::map<std::string, MatchView::FighterDrawer>& fighter_drawers() {
+  static std::map<std::string, MatchView::FighterDrawer> drawers;
+  return drawers;
+}
+
 double real(sim::Fixed f) {
   return static_cast<double>(f.raw()) / static_cast<double>(sim::Fixed::UNITS_PER_ONE);
 }
@@ -634,6 +639,10 @@ void MatchView::render(QPainter& p, double target_width) const {
   p.restore();
 }
 
+void MatchView::add_fighter_drawer(const std::string& name, FighterDrawer drawer) {
+  fighter_drawers()[name] = std::move(drawer);
+}
+
 void MatchView::draw_world(QPainter& p) const {
   const double px = camera_.zoom;  // one screen pixel in world units
   if (!snapping_camera && mouse_pressed) {
@@ -644,6 +653,9 @@ void MatchView::draw_world(QPainter& p) const {
   }
   if (draw_stage) draw_stage_lines(p);
   if (custom_draw_func) custom_draw_func(p);
+  for (const auto& [name, draw] : fighter_drawers())
+    for (const std::int64_t side : {1, 2})
+      if (const sim::Fighter* f = game_->get_player(side)) draw(p, *f, px);
   draw_objects(p, *game_);
   draw_fighters(p, *game_, false);
   effects_.draw(p);

@@ -194,6 +194,11 @@ class MatchView : public QWidget {
   // The whole view onto a painter whose device is target_width wide (the picture scales to it).
   void render(QPainter& painter, double target_width) const;
   std::function<void(QPainter&)> custom_draw_func;
+  // A fighter's own presentation in world units (one screen pixel is px), drawn over the stage and
+  // under the objects of the live match. Each drawer picks the fighters it knows; the game adds its
+  // drawers once at start-up, and a later drawer under the same name replaces the earlier one.
+  using FighterDrawer = std::function<void(QPainter&, const sim::Fighter&, double px)>;
+  static void add_fighter_drawer(const std::string& name, FighterDrawer drawer);
   QColor background = QColor(24, 26, 36);
 
  Q_SIGNALS:
