@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/characters/mutant/MutantRollPanel.h"
 #include "app/panel/CountOption.h"
 #include "app/panel/EightWay.h"
 #include "app/panel/SemicirclePlot.h"
 #include "app/panel/XYPlot.h"
 #include "app/shell/Hotkeys.h"
+#include "characters/mutant/Mutant.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/states/CharacterState.h"
 
@@ -261,6 +263,8 @@ bool MoveDataPanel::homing_now(const sim::MoveOption& option) const {
 }
 
 void MoveDataPanel::fighter_update() {
+  const sim::Fighter* fighter = state_ ? state_->fighter() : nullptr;
+  const bool in_combo = fighter && fighter->combo_count > 0;
   for (std::size_t i = 0; i < widgets_.size(); ++i) {
     const sim::MoveOption& option = options_.widgets()[i];
     bool show = !homing_now(option);
@@ -274,7 +278,14 @@ void MoveDataPanel::fighter_update() {
       }
     }
     widgets_[i]->setVisible(show);
+    // A combo frees a plot's aim; the next turn narrows it again.
+    if (auto* plot = qobject_cast<XYPlot*>(widgets_[i]))
+      plot->set_limit_angle(option.angle_limit > 0 && !in_combo);
   }
+  const auto* mutant = dynamic_cast<const characters::mutant::Mutant*>(fighter);
+  if (mutant && state_->get_name() == "Roll")
+    if (auto* selector = qobject_cast<EightWay*>(widget("Direction")))
+      MutantRollPanel::update(*selector, *mutant);
 }
 
 void MoveDataPanel::frame() {

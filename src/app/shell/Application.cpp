@@ -9,6 +9,7 @@
 
 #include "app/audio/AudioEngine.h"
 #include "app/audio/AudioSettings.h"
+#include "app/characters/mutant/GasBombTrailPainter.h"
 #include "app/characters/mutant/MutantPlayerInfo.h"
 #include "app/characters/robo/RobotInfo.h"
 #include "app/characters/stickman/NinjaPlayerInfo.h"
@@ -51,6 +52,7 @@ Application::Application(QObject* parent) : QObject(parent) {
   RobotInfo::register_in(PlayerInfoRegistry::instance());
   SwordGuyPlayerInfo::register_in(PlayerInfoRegistry::instance());
   MutantPlayerInfo::register_in(PlayerInfoRegistry::instance());
+  GasBombTrailPainter::register_in(CharacterArtRegistry::instance());
   resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
   scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
   global_ = std::make_unique<Global>();

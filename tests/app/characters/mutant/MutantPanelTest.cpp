@@ -1,5 +1,6 @@
 // The mutant's juke selector in its extra-options panel on a real match: only the jukes the pips pay
-// for can be chosen, and a choice that can no longer be paid moves to one that can.
+// for can be chosen, and a choice that can no longer be paid moves to one that can. The action panel
+// applies the roll's rule and lifts the slop dash's aim limit in a combo as a move is picked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,8 +11,10 @@
 #include "app/characters/mutant/MutantRollPanel.h"
 #include "app/panel/ActionPanel.h"
 #include "app/panel/EightWay.h"
+#include "app/panel/MoveButton.h"
 #include "app/panel/MoveDataPanel.h"
 #include "app/panel/PlayerExtra.h"
+#include "app/panel/XYPlot.h"
 #include "characters/CharacterClasses.h"
 #include "characters/mutant/Mutant.h"
 #include "engine/ClassRegistry.h"
@@ -133,6 +136,44 @@ TEST_F(MutantPanelTest, TheRollOffersItsDropOnlyInTheAirAndTurnsAGroundedOneForw
     MutantRollPanel::update(*selector, mutant());
     EXPECT_EQ(selector->flag("S"), !c.grounded);
     EXPECT_EQ(selector->get_dir_name(), c.picked);
+  }
+}
+
+TEST_F(MutantPanelTest, TheActionPanelAppliesTheRollRuleWhenTheRollIsPicked) {
+  MoveButton* roll = panel_->button("Roll");
+  ASSERT_NE(roll, nullptr);
+  struct Case {
+    const char* what;
+    bool grounded;
+  };
+  for (const Case& c : {Case{"ground", true}, Case{"air", false}, Case{"ground again", true}}) {
+    SCOPED_TRACE(c.what);
+    mutant().set_grounded(c.grounded);
+    panel_->select(roll);
+    ASSERT_NE(roll->data_node(), nullptr);
+    auto* selector = qobject_cast<EightWay*>(roll->data_node()->widget("Direction"));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->flag("S"), !c.grounded);
+    EXPECT_NE(selector->get_dir_name(), c.grounded ? "S" : "");
+  }
+}
+
+TEST_F(MutantPanelTest, TheSlopDashAimIsFreeInAComboAndNarrowedAgainTheNextTurn) {
+  MoveButton* dash = panel_->button("AirDash");
+  ASSERT_NE(dash, nullptr);
+  struct Case {
+    const char* what;
+    std::int64_t combo;
+    bool limited;
+  };
+  for (const Case& c : {Case{"neutral", 0, true}, Case{"combo", 2, false}, Case{"next turn", 0, true}}) {
+    SCOPED_TRACE(c.what);
+    mutant().combo_count = c.combo;
+    panel_->select(dash);
+    ASSERT_NE(dash->data_node(), nullptr);
+    auto* plot = qobject_cast<XYPlot*>(dash->data_node()->widget("Direction"));
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->settings().limit_angle, c.limited);
   }
 }
 
