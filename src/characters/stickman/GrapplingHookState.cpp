@@ -4,18 +4,9 @@
 
 #include "characters/stickman/GrapplingHook.h"
 #include "characters/stickman/Ninja.h"
+#include "sim/states/MoveDataPart.h"
 
 namespace characters::stickman {
-
-namespace {
-
-std::int64_t percent(const engine::Variant& data, const char* key) {
-  if (!data.is_dictionary()) return 0;
-  const engine::Variant v = data.as_dictionary().get(key);
-  return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -100, 100) : 0;
-}
-
-}  // namespace
 
 sim::StateResult GrapplingHookState::_frame_0() {
   projectile_spawned = false;
@@ -29,8 +20,8 @@ void GrapplingHookState::process_projectile(sim::BaseObj& projectile) {
   n->play_sound("GrapplingHook");
   projectile_spawned = true;
   projectile.set_grounded(false);
-  const sim::FixedVec2 dir =
-      xy_to_dir(Fixed::from_int(percent(data, "x")), Fixed::from_int(percent(data, "y")), SPEED);
+  const sim::FixedVec2 dir = xy_to_dir(Fixed::from_int(sim::data_part(data, "x")),
+                                       Fixed::from_int(sim::data_part(data, "y")), SPEED);
   const sim::FixedVec2 vel = n->get_vel();
   projectile.apply_force(dir.x + vel.x, dir.y + vel.y);
   n->grappling_hook_projectile = projectile.obj_name;

@@ -4,18 +4,9 @@
 
 #include "characters/swordandgun/Cowboy.h"
 #include "sim/fixed/FixedMath.h"
+#include "sim/states/MoveDataPart.h"
 
 namespace characters::swordandgun {
-
-namespace {
-
-std::int64_t percent(const engine::Variant& data, const char* key) {
-  if (!data.is_dictionary()) return 0;
-  const engine::Variant v = data.as_dictionary().get(key);
-  return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -100, 100) : 0;
-}
-
-}  // namespace
 
 sim::StateResult Foresight::_frame_0() {
   const Cowboy* c = dynamic_cast<Cowboy*>(fighter());
@@ -26,8 +17,8 @@ sim::StateResult Foresight::_frame_0() {
 void Foresight::process_projectile(sim::BaseObj& projectile) {
   Cowboy* c = dynamic_cast<Cowboy*>(fighter());
   if (!c) return;
-  const sim::FixedVec2 offset =
-      xy_to_dir(Fixed::from_int(percent(data, "x")), Fixed::from_int(percent(data, "y")), MAX_DIST);
+  const sim::FixedVec2 offset = xy_to_dir(Fixed::from_int(sim::data_part(data, "x")),
+                                          Fixed::from_int(sim::data_part(data, "y")), MAX_DIST);
   c->setup_foresight(projectile);
   const engine::Vector2i pos = c->get_pos();
   const std::int64_t x = pos.x + sim::FixedMath::round(offset.x * X_MULTIPLIER);

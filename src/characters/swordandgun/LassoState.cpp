@@ -6,6 +6,7 @@
 #include "characters/swordandgun/Gun.h"
 #include "sim/fixed/FixedMath.h"
 #include "sim/hitbox/Hitbox.h"
+#include "sim/states/MoveDataPart.h"
 
 namespace characters::swordandgun {
 
@@ -13,12 +14,6 @@ using sim::FixedMath;
 using sim::FixedVec2;
 
 namespace {
-
-std::int64_t percent(const engine::Variant& data, const char* key) {
-  if (!data.is_dictionary()) return 0;
-  const engine::Variant v = data.as_dictionary().get(key);
-  return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -100, 100) : 0;
-}
 
 void end_lasso(Cowboy& c) {
   if (sim::BaseObj* lasso = c.live_object(c.lasso_projectile)) lasso->disable();
@@ -49,7 +44,8 @@ sim::StateResult LassoState::_frame_7() {
   sim::BaseObj* lasso = c->spawn_object(LASSO_SCENE, 16, -16);
   if (!lasso) return std::nullopt;
   c->lasso_projectile = lasso->obj_name;
-  const FixedVec2 dir = xy_to_dir(Fixed::from_int(percent(data, "x")), Fixed::from_int(percent(data, "y")));
+  const FixedVec2 dir =
+      xy_to_dir(Fixed::from_int(sim::data_part(data, "x")), Fixed::from_int(sim::data_part(data, "y")));
   lasso->apply_force_relative(dir.x * Fixed::from_int(c->get_facing_int()) * THROW_SPEED,
                               dir.y * THROW_SPEED);
   const FixedVec2 vel = c->get_vel();
@@ -97,7 +93,8 @@ sim::StateResult LassoPull::_frame_12() {
   sim::Fighter* other = c ? c->opponent() : nullptr;
   if (!c || !other) return std::nullopt;
   end_lasso(*c);
-  const FixedVec2 dir = xy_to_dir(Fixed::from_int(percent(data, "x")), Fixed::from_int(percent(data, "y")));
+  const FixedVec2 dir =
+      xy_to_dir(Fixed::from_int(sim::data_part(data, "x")), Fixed::from_int(sim::data_part(data, "y")));
   c->release_opponent();
   for (sim::Hitbox* hitbox : all_hitbox_nodes) {
     hitbox->dir_x = dir.x * Fixed::from_int(c->get_facing_int());

@@ -5,21 +5,12 @@
 #include "characters/swordandgun/Cowboy.h"
 #include "sim/fixed/FixedMath.h"
 #include "sim/hitbox/Hitbox.h"
+#include "sim/states/MoveDataPart.h"
 
 namespace characters::swordandgun {
 
 using sim::FixedMath;
 using sim::FixedVec2;
-
-namespace {
-
-std::int64_t percent(const engine::Variant& data, const char* key) {
-  if (!data.is_dictionary()) return 0;
-  const engine::Variant v = data.as_dictionary().get(key);
-  return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -100, 100) : 0;
-}
-
-}  // namespace
 
 bool LightningSlice::is_usable() const {
   const Cowboy* c = dynamic_cast<Cowboy*>(fighter());
@@ -63,8 +54,8 @@ sim::StateResult LightningSlice::_tick() {
   } else {
     const std::int64_t facing = c->get_facing_int();
     const FixedVec2 aim = neutral ? xy_to_dir(Fixed::from_int(50 * facing), Fixed::zero(), TRACKING_DISTANCE)
-                                  : xy_to_dir(Fixed::from_int(percent(data, "x")),
-                                              Fixed::from_int(percent(data, "y")), TRACKING_DISTANCE);
+                                  : xy_to_dir(Fixed::from_int(sim::data_part(data, "x")),
+                                              Fixed::from_int(sim::data_part(data, "y")), TRACKING_DISTANCE);
     x = DEFAULT_HITBOX_X + FixedMath::round(aim.x) * facing;
     y = DEFAULT_HITBOX_Y + FixedMath::round(aim.y);
     c->lightning_slice_x = x;

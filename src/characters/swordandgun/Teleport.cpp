@@ -4,21 +4,12 @@
 
 #include "characters/swordandgun/Cowboy.h"
 #include "sim/fixed/FixedMath.h"
+#include "sim/states/MoveDataPart.h"
 
 namespace characters::swordandgun {
 
 using sim::FixedMath;
 using sim::FixedVec2;
-
-namespace {
-
-std::int64_t percent(const engine::Variant& data, const char* key) {
-  if (!data.is_dictionary()) return 0;
-  const engine::Variant v = data.as_dictionary().get(key);
-  return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -100, 100) : 0;
-}
-
-}  // namespace
 
 Cowboy* Teleport::cowboy() const { return dynamic_cast<Cowboy*>(fighter()); }
 
@@ -36,8 +27,8 @@ sim::StateResult Teleport::_enter() {
 sim::StateResult Teleport::_frame_0() {
   Cowboy* c = cowboy();
   if (!c) return std::nullopt;
-  dir_x = percent(data, "x");
-  dir_y = percent(data, "y");
+  dir_x = sim::data_part(data, "x");
+  dir_y = sim::data_part(data, "y");
   if (from_stance) {
     warp_stall_frames = 1;
     dir_x = std::clamp<std::int64_t>(c->stance_teleport_x, -100, 100);

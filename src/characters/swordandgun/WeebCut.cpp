@@ -3,21 +3,12 @@
 #include "characters/swordandgun/Cowboy.h"
 #include "sim/fixed/FixedMath.h"
 #include "sim/hitbox/Hitbox.h"
+#include "sim/states/MoveDataPart.h"
 
 namespace characters::swordandgun {
 
 using sim::FixedMath;
 using sim::FixedVec2;
-
-namespace {
-
-std::int64_t percent(const engine::Variant& data, const char* key) {
-  if (!data.is_dictionary()) return 0;
-  const engine::Variant v = data.as_dictionary().get(key);
-  return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -100, 100) : 0;
-}
-
-}  // namespace
 
 void WeebCut::setup_hitboxes() {
   for (engine::Node* child : get_children()) {
@@ -36,7 +27,7 @@ sim::StateResult WeebCut::_enter() {
   }
   FixedVec2 dir{Fixed::from_int(c->get_facing_int()), Fixed::zero()};
   if (data.is_dictionary())
-    dir = xy_to_dir(Fixed::from_int(percent(data, "x")), Fixed::from_int(percent(data, "y")));
+    dir = xy_to_dir(Fixed::from_int(sim::data_part(data, "x")), Fixed::from_int(sim::data_part(data, "y")));
   const Fixed speed = Fixed::from_int(12);
   c->apply_force(dir.x * speed, dir.y * speed * Fixed::from_text("0.5"));
   // Kept as whole hundredths: only the direction matters for the dash.
