@@ -13,6 +13,7 @@
 #include "app/characters/mutant/MutantPlayerInfo.h"
 #include "app/characters/robo/RobotInfo.h"
 #include "app/characters/stickman/NinjaPlayerInfo.h"
+#include "app/characters/swordandgun/CowboyArt.h"
 #include "app/characters/swordandgun/SwordGuyPlayerInfo.h"
 #include "app/characters/wizard/WizardArt.h"
 #include "app/characters/wizard/WizardPlayerInfo.h"
@@ -51,6 +52,7 @@ Application::Application(QObject* parent) : QObject(parent) {
   WizardArt::register_in(CharacterArtRegistry::instance());
   RobotInfo::register_in(PlayerInfoRegistry::instance());
   SwordGuyPlayerInfo::register_in(PlayerInfoRegistry::instance());
+  CowboyArt::register_in(CharacterArtRegistry::instance());
   MutantPlayerInfo::register_in(PlayerInfoRegistry::instance());
   GasBombTrailPainter::register_in(CharacterArtRegistry::instance());
   resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());

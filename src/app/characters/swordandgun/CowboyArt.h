@@ -1,0 +1,14 @@
+#pragma once
+// The cowboy's own drawing: the lasso rope, behind everything, while a lasso is out or holds someone.
+
+#include "app/view/CharacterArt.h"
+
+namespace app {
+
+class CowboyArt : public CharacterArt {
+ public:
+  static void register_in(CharacterArtRegistry& registry);
+  void draw_behind(QPainter& painter, const sim::Fighter& fighter) const override;
+};
+
+}  // namespace app
