@@ -26,9 +26,11 @@ std::vector<SceneState> scene_states(const engine::ResourceTree& resources, cons
   if (!scene) return out;
   const engine::JsonResult parsed = engine::parse_json(*scene);
   if (!parsed) return out;
-  for (const engine::Variant& child : parsed->as_dictionary().get("children").as_array()) {
+  const engine::Variant children = parsed->as_dictionary().get("children");
+  for (const engine::Variant& child : children.as_array()) {
     if (child.as_dictionary().get("name").as_string() != "StateMachine") continue;
-    for (const engine::Variant& state : child.as_dictionary().get("children").as_array()) {
+    const engine::Variant states = child.as_dictionary().get("children");
+    for (const engine::Variant& state : states.as_array()) {
       SceneState s{state.as_dictionary().get("name").as_string()};
       const engine::Variant boxes = state.as_dictionary().get("children");
       for (const engine::Variant& box : boxes.is_array() ? boxes.as_array() : engine::Array()) {

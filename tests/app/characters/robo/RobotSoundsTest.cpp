@@ -26,9 +26,11 @@ TEST(RobotSounds, EverySoundItsScenesNameIsSynthesised) {
     ASSERT_TRUE(scene) << path;
     const engine::JsonResult parsed = engine::parse_json(*scene);
     ASSERT_TRUE(parsed) << path;
-    for (const engine::Variant& child : parsed->as_dictionary().get("children").as_array()) {
+    const engine::Variant children = parsed->as_dictionary().get("children");
+    for (const engine::Variant& child : children.as_array()) {
       if (child.as_dictionary().get("name").as_string() != "Sounds") continue;
-      for (const engine::Variant& sound : child.as_dictionary().get("children").as_array()) {
+      const engine::Variant sounds = child.as_dictionary().get("children");
+      for (const engine::Variant& sound : sounds.as_array()) {
         const std::string name = sound.as_dictionary().get("name").as_string();
         const std::optional<std::string> synth = MatchSounds::synth_name(name);
         ASSERT_TRUE(synth.has_value()) << path << ": " << name;
