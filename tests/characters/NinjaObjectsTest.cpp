@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "NinjaMatch.h"
 #include "characters/stickman/GrapplingHook.h"
@@ -99,22 +100,83 @@ TEST(NinjaStickyBomb, AttachesAfterThreeTicksNearAndNeverToAnInvulnerableOpponen
   }
 }
 
-TEST(NinjaStickyBomb, TheBombGrabPlantsAnAttachedBombAndWaitsForTheLastOne) {
-  NinjaMatch match(false);
-  ASSERT_TRUE(match.until_turns());
-  Ninja& ninja = match.ninja();
-  ninja.bomb_thrown = true;
-  EXPECT_FALSE(sim::check_action(ninja, "StickyBombGrab", {}, {}, sim::ActionSource::Peer));
-  ninja.bomb_thrown = false;
-  ninja.set_pos(std::int64_t{-10}, std::int64_t{0});
-  match.opponent().set_pos(std::int64_t{10}, std::int64_t{0});
-  ASSERT_TRUE(match.submit("StickyBombGrab"));
-  match.ticks(45);
-  const std::vector<StickyBomb*> bombs = all_of<StickyBomb>(match.game());
-  ASSERT_EQ(bombs.size(), 1u);
-  EXPECT_TRUE(bombs[0]->attached);
-  EXPECT_TRUE(ninja.bomb_thrown);
-  EXPECT_EQ(ninja.bomb_projectile, bombs[0]->obj_name);
+TEST(NinjaStickyBomb, TheGrabThrownDownPlantsAnAttachedBombWhileNoneIsOut) {
+  struct Case {
+    const char* name;
+    std::int64_t x, y;
+    bool bomb_out;
+    const char* throw_state;
+    bool plants;
+  };
+  const Case cases[] = {
+      {"down", 0, 1, false, "StickyBombThrow", true},
+      {"down with a bomb out", 0, 1, true, "StickyBombThrow", false},
+      {"forward", 1, 0, false, "ForwardThrow", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NinjaMatch match(false);
+    ASSERT_TRUE(match.until_turns());
+    Ninja& ninja = match.ninja();
+    StickyBomb* earlier = nullptr;
+    if (c.bomb_out) {
+      earlier = dynamic_cast<StickyBomb*>(ninja.spawn_object(BOMB, 0, -200, false, {}, false));
+      ASSERT_NE(earlier, nullptr);
+      ninja.bomb_thrown = true;
+      ninja.bomb_projectile = earlier->obj_name;
+    }
+    ninja.set_pos(std::int64_t{-10}, std::int64_t{0});
+    match.opponent().set_pos(std::int64_t{10}, std::int64_t{0});
+    const Dictionary direction{{"x", c.x}, {"y", c.y}};
+    ASSERT_TRUE(match.submit("Grab", Dictionary{{"Direction", direction}, {"Dash", false}, {"Jump", false}}));
+    match.ticks(8);
+    ASSERT_NE(ninja.current_state(), nullptr);
+    EXPECT_EQ(ninja.current_state()->state_name, c.throw_state);
+    match.ticks(37);
+    std::vector<StickyBomb*> bombs = all_of<StickyBomb>(match.game());
+    std::erase(bombs, earlier);
+    ASSERT_EQ(bombs.size(), c.plants ? 1u : 0u);
+    if (c.plants) {
+      EXPECT_TRUE(bombs[0]->attached);
+      EXPECT_TRUE(ninja.bomb_thrown);
+      EXPECT_EQ(ninja.bomb_projectile, bombs[0]->obj_name);
+    }
+    if (earlier) {
+      EXPECT_EQ(ninja.bomb_projectile, earlier->obj_name) << "the bomb out stays the one to detonate";
+    }
+  }
+}
+
+TEST(NinjaStickyBomb, TheBombMoveHopsFromTheGroundAndKeepsNormalGravityInTheAirWithoutTheJump) {
+  struct Case {
+    const char* name;
+    bool airborne;
+    bool jump;
+    bool hops;
+  };
+  const Case cases[] = {
+      {"ground", false, true, true},
+      // The panel gives true on the ground, whatever its hidden jump choice held.
+      {"ground, jump choice off", false, false, true},
+      {"air with the jump", true, true, true},
+      {"air without it", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NinjaMatch match;
+    ASSERT_TRUE(match.until_turns());
+    Ninja& ninja = match.ninja();
+    if (c.airborne) {
+      ninja.set_pos(ninja.get_pos().x, std::int64_t{-120});
+      ninja.set_vel(Fixed::zero(), Fixed::zero());
+    }
+    ASSERT_TRUE(match.submit("StickyBomb", c.jump));
+    match.ticks(2);
+    ASSERT_NE(ninja.current_state(), nullptr);
+    ASSERT_EQ(ninja.current_state()->state_name, "StickyBomb");
+    EXPECT_EQ(ninja.get_vel().y < Fixed::zero(), c.hops)
+        << "vertical velocity " << ninja.get_vel().y.to_string();
+  }
 }
 
 TEST(NinjaHook, LetsGoOfTerrainAfter90TicksAndOfAnObjectAfter120) {
@@ -192,6 +254,44 @@ TEST(NinjaSwap, LengthsInNeutralAndInACombo) {
     ASSERT_NE(swap, nullptr);
     EXPECT_EQ(swap->anim_length, combo > 0 ? 8 : 13);
     EXPECT_EQ(swap->iasa_at, combo > 0 ? 7 : 12);
+  }
+}
+
+TEST(NinjaSwap, PenaltyForABackwardSwapInNeutralAndForCrossingThrough) {
+  struct Case {
+    const char* name;
+    std::int64_t object_x;  // the ninja stands at 0, the opponent at 200
+    std::int64_t combo;
+    std::int64_t penalty;
+  };
+  const Case cases[] = {
+      {"20 behind: the minimum", -20, 0, 5},    {"40 behind: a quarter a unit", -40, 0, 10},
+      {"100 behind: the maximum", -100, 0, 15}, {"ahead", 100, 0, 0},
+      {"beyond the opponent", 260, 0, 5},       {"behind in a combo", -40, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NinjaMatch match;
+    ASSERT_TRUE(match.until_turns());
+    Ninja& ninja = match.ninja();
+    ninja.set_pos(std::int64_t{0}, std::int64_t{0});
+    match.opponent().set_pos(std::int64_t{200}, std::int64_t{0});
+    ASSERT_NE(ninja.spawn_object(HOOK, c.object_x, -20, false, {}, false), nullptr);
+    ninja.combo_count = c.combo;
+    ninja.sadness_enabled = true;
+    ASSERT_TRUE(match.submit("SwapPlaces"));
+    const auto* swap = dynamic_cast<const SwapPlaces*>(ninja.get_state("SwapPlaces"));
+    ASSERT_NE(swap, nullptr);
+    std::int64_t before = ninja.penalty;
+    for (int tick = 0; tick < 12 && swap->obj_name.empty(); ++tick) {
+      before = ninja.penalty;
+      match.ticks(1);
+    }
+    ASSERT_FALSE(swap->obj_name.empty()) << "the swap took the object";
+    // The shared rule against retreating may add its 1 for the jump back on the same tick.
+    const std::int64_t retreat = c.object_x < 0 ? 1 : 0;
+    EXPECT_GE(ninja.penalty - before, c.penalty);
+    EXPECT_LE(ninja.penalty - before, c.penalty + retreat);
   }
 }
 

@@ -43,4 +43,8 @@ bool StickyBombState::is_usable() const {
   return CharacterState::is_usable() && n && n->bomb_ready();
 }
 
+bool StickyBombState::data_option_shown(const std::string& name) const {
+  return name != "Jump" || !host || !host->is_grounded();
+}
+
 }  // namespace characters::stickman

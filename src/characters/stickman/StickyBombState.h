@@ -20,9 +20,12 @@ class StickyBombState : public sim::CharacterState, public StickyBombStateConsta
   void apply_enter_force() override;
   sim::StateResult _tick() override;
   bool is_usable() const override;
+  // The jump choice is the airborne throw's: on the ground the move always hops.
+  bool data_option_shown(const std::string& name) const override;
 
  private:
-  bool data_on() const { return data.is_bool() && data.as_bool(); }
+  // The panel's value is true on the ground whatever its hidden jump choice still holds.
+  bool data_on() const { return !entered_in_air || (data.is_bool() && data.as_bool()); }
 };
 
 }  // namespace characters::stickman

@@ -18,7 +18,9 @@ sim::StateResult StickyBombThrow::_enter() {
 
 sim::StateResult StickyBombThrow::_frame_30() {
   Ninja* n = ninja_owner(*host);
-  if (!n) return std::nullopt;
+  // The grab's down throw is always offered; with a bomb out already it plants none, so the ninja
+  // keeps one bomb it can detonate and lose when hit.
+  if (!n || !n->bomb_ready()) return std::nullopt;
   if (auto* bomb =
           dynamic_cast<StickyBomb*>(n->spawn_object(StickyBombStateConstants::BOMB_SCENE, 0, BOMB_Y))) {
     n->bomb_thrown = true;

@@ -1,5 +1,6 @@
 #pragma once
-// The bomb throw: holds the opponent still and plants a bomb on it at frame 30.
+// The bomb throw, the ninja's grab thrown downward: holds the opponent still and plants a bomb on it
+// at frame 30 while none is out.
 
 #include <string>
 #include <utility>
