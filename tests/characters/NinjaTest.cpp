@@ -246,6 +246,28 @@ TEST(NinjaSummon, DirectionMustMatchTheAvailableSummon) {
   EXPECT_FALSE(sim::check_action(ninja, "Summon", down, {}, sim::ActionSource::Peer));
 }
 
+TEST(NinjaSummon, EachHelperTakesItsSummonUntilItEnds) {
+  struct Case {
+    const char* name;
+    std::int64_t x, y;
+    bool kunai_after, kick_after;
+  };
+  const Case cases[] = {{"forward: the kunai thrower", 1, 0, false, true},
+                        {"straight down: the slide kicker", 0, 1, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NinjaMatch match;
+    ASSERT_TRUE(match.until_turns());
+    stickman::Ninja& ninja = match.ninja();
+    ASSERT_TRUE(match.submit("Summon", Dictionary{{"x", c.x}, {"y", c.y}}));
+    match.ticks(8);
+    EXPECT_EQ(ninja.can_summon_kunai, c.kunai_after);
+    EXPECT_EQ(ninja.can_summon_kick, c.kick_after);
+    match.ticks(120);
+    EXPECT_TRUE(ninja.can_summon_kunai && ninja.can_summon_kick) << "the helper gave its summon back";
+  }
+}
+
 TEST(NinjaSummon, KunaiThrowerThrowsThreeKunaiAndGivesTheSummonBack) {
   NinjaMatch match;
   ASSERT_TRUE(match.until_turns());

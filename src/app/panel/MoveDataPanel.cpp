@@ -12,12 +12,14 @@
 #include <cmath>
 
 #include "app/characters/mutant/MutantRollPanel.h"
+#include "app/characters/stickman/NinjaSummonPanel.h"
 #include "app/panel/CountOption.h"
 #include "app/panel/EightWay.h"
 #include "app/panel/SemicirclePlot.h"
 #include "app/panel/XYPlot.h"
 #include "app/shell/Hotkeys.h"
 #include "characters/mutant/Mutant.h"
+#include "characters/stickman/Ninja.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/states/CharacterState.h"
 
@@ -286,6 +288,11 @@ void MoveDataPanel::fighter_update() {
   if (mutant && state_->get_name() == "Roll")
     if (auto* selector = qobject_cast<EightWay*>(widget("Direction")))
       MutantRollPanel::update(*selector, *mutant);
+  const auto* ninja = dynamic_cast<const characters::stickman::Ninja*>(fighter);
+  if (ninja && state_->get_name() == "Summon")
+    for (std::size_t i = 0; i < widgets_.size(); ++i)
+      if (auto* selector = qobject_cast<EightWay*>(widgets_[i]))
+        NinjaSummonPanel::update(*selector, options_.widgets()[i], *ninja);
 }
 
 void MoveDataPanel::frame() {
