@@ -12,6 +12,7 @@
 #include "app/characters/mutant/GasBombTrailPainter.h"
 #include "app/characters/mutant/MutantPlayerInfo.h"
 #include "app/characters/robo/RobotInfo.h"
+#include "app/characters/stickman/NinjaArt.h"
 #include "app/characters/stickman/NinjaPlayerInfo.h"
 #include "app/characters/swordandgun/CowboyArt.h"
 #include "app/characters/swordandgun/SwordGuyPlayerInfo.h"
@@ -48,6 +49,7 @@ Application::Application(QObject* parent) : QObject(parent) {
   engine::ClassRegistry& classes = engine::ClassRegistry::global();
   characters::register_character_classes(classes);
   NinjaPlayerInfo::register_in(PlayerInfoRegistry::instance());
+  NinjaArt::register_in(CharacterArtRegistry::instance());
   WizardPlayerInfo::register_in(PlayerInfoRegistry::instance());
   WizardArt::register_in(CharacterArtRegistry::instance());
   RobotInfo::register_in(PlayerInfoRegistry::instance());
