@@ -8,6 +8,7 @@
 
 #include "characters/robo/Missile.h"
 #include "characters/robo/OrbitalStrike.h"
+#include "characters/robo/RobotAirMoves.h"
 #include "characters/robo/RobotGrenade.h"
 #include "characters/robo/RobotRoll.h"
 #include "characters/robo/RobotState.h"
@@ -326,6 +327,12 @@ void Robot::on_state_interruptable(sim::StateInterface& state) {
 void Robot::on_blocked_melee_attack() {
   Fighter::on_blocked_melee_attack();
   stop_flying();
+}
+
+void Robot::add_penalty(std::int64_t amount, bool ignore_min_distance) {
+  const auto* taunt = dynamic_cast<const RobotTaunt*>(current_state());
+  if (amount > 0 && taunt && !taunt->can_apply_sadness) return;
+  Fighter::add_penalty(amount, ignore_min_distance);
 }
 
 void Robot::try_drive_cancel(bool fast) {
