@@ -173,6 +173,13 @@ bool Robot::extra_allows_feint(const sim::StateInterface* move, const Dictionary
   return !(dynamic_cast<const sim::Grab*>(move) && flag(extra, "armor_enabled"));
 }
 
+Variant Robot::extra_option_value(const std::string& name) const {
+  if (name == "fly_enabled") return Variant(flying);
+  if (name == "fly_dir" && flying) return Dictionary{{"x", fly_dir_x}, {"y", fly_dir_y}};
+  if (name == "loic_dir") return Dictionary{{"x", loic_dir}, {"y", std::int64_t{0}}};
+  return {};
+}
+
 void Robot::process_extra(const Variant& extra) {
   Fighter::process_extra(extra);
   if (!extra.is_dictionary()) return;

@@ -61,6 +61,8 @@ class Robot : public sim::Fighter, public RobotConstants, public RobotFields {
   bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                             bool will_restart) const override;
   bool extra_allows_feint(const sim::StateInterface* move, const engine::Dictionary& extra) const override;
+  // The flight and the strike's steering open each turn as the robot holds them.
+  engine::Variant extra_option_value(const std::string& name) const override;
   std::int64_t move_bar_cost(const sim::StateInterface& move) const override;
   void debug_text() override;
   std::uint32_t state_hash() const override;
