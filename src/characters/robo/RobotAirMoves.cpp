@@ -30,7 +30,7 @@ sim::StateResult RobotFall::_tick() {
   r->apply_grav();
   r->apply_forces();
   // A flight begun at this turn flies on in the flying fall.
-  if (r->flying && r->start_fly) return std::string("FlyFall");
+  if (r->flying && r->start_fly && !r->is_grounded()) return std::string("FlyFall");
   if (r->flying) {
     iasa_at = FLYING_IASA;
     if (current_tick > 0 && current_tick % FLYING_INTERRUPT_EVERY == 0) enable_interrupt();
