@@ -11,6 +11,7 @@
 #include "app/audio/AudioSettings.h"
 #include "app/characters/mutant/GasBombTrailPainter.h"
 #include "app/characters/mutant/MutantPlayerInfo.h"
+#include "app/characters/robo/RobotArt.h"
 #include "app/characters/robo/RobotInfo.h"
 #include "app/characters/stickman/NinjaArt.h"
 #include "app/characters/stickman/NinjaPlayerInfo.h"
@@ -53,6 +54,7 @@ Application::Application(QObject* parent) : QObject(parent) {
   WizardPlayerInfo::register_in(PlayerInfoRegistry::instance());
   WizardArt::register_in(CharacterArtRegistry::instance());
   RobotInfo::register_in(PlayerInfoRegistry::instance());
+  RobotArt::register_in(CharacterArtRegistry::instance());
   SwordGuyPlayerInfo::register_in(PlayerInfoRegistry::instance());
   CowboyArt::register_in(CharacterArtRegistry::instance());
   MutantPlayerInfo::register_in(PlayerInfoRegistry::instance());

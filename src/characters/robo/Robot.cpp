@@ -8,6 +8,7 @@
 
 #include "characters/robo/Missile.h"
 #include "characters/robo/OrbitalStrike.h"
+#include "characters/robo/RobotAirMoves.h"
 #include "characters/robo/RobotGrenade.h"
 #include "characters/robo/RobotRoll.h"
 #include "characters/robo/RobotState.h"
@@ -172,6 +173,13 @@ bool Robot::extra_allows_feint(const sim::StateInterface* move, const Dictionary
   return !(dynamic_cast<const sim::Grab*>(move) && flag(extra, "armor_enabled"));
 }
 
+Variant Robot::extra_option_value(const std::string& name) const {
+  if (name == "fly_enabled") return Variant(flying);
+  if (name == "fly_dir" && flying) return Dictionary{{"x", fly_dir_x}, {"y", fly_dir_y}};
+  if (name == "loic_dir") return Dictionary{{"x", loic_dir}, {"y", std::int64_t{0}}};
+  return {};
+}
+
 void Robot::process_extra(const Variant& extra) {
   Fighter::process_extra(extra);
   if (!extra.is_dictionary()) return;
@@ -326,6 +334,12 @@ void Robot::on_state_interruptable(sim::StateInterface& state) {
 void Robot::on_blocked_melee_attack() {
   Fighter::on_blocked_melee_attack();
   stop_flying();
+}
+
+void Robot::add_penalty(std::int64_t amount, bool ignore_min_distance) {
+  const auto* taunt = dynamic_cast<const RobotTaunt*>(current_state());
+  if (amount > 0 && taunt && !taunt->can_apply_sadness) return;
+  Fighter::add_penalty(amount, ignore_min_distance);
 }
 
 void Robot::try_drive_cancel(bool fast) {

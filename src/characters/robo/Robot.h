@@ -54,11 +54,15 @@ class Robot : public sim::Fighter, public RobotConstants, public RobotFields {
   void tick() override;
   void on_state_interruptable(sim::StateInterface& state) override;
   void on_blocked_melee_attack() override;
+  // A taunt begun in the robot's combo takes no sadness penalty; rewards still count.
+  void add_penalty(std::int64_t amount, bool ignore_min_distance = false) override;
   std::string character_extra_fault(const engine::Dictionary& extra) const override;
   bool extra_option_shown(const std::string& name) const override;
   bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                             bool will_restart) const override;
   bool extra_allows_feint(const sim::StateInterface* move, const engine::Dictionary& extra) const override;
+  // The flight and the strike's steering open each turn as the robot holds them.
+  engine::Variant extra_option_value(const std::string& name) const override;
   std::int64_t move_bar_cost(const sim::StateInterface& move) const override;
   void debug_text() override;
   std::uint32_t state_hash() const override;

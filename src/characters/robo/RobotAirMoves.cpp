@@ -29,6 +29,8 @@ sim::StateResult RobotFall::_tick() {
   if (!r) return std::nullopt;
   r->apply_grav();
   r->apply_forces();
+  // A flight begun at this turn flies on in the flying fall.
+  if (r->flying && r->start_fly && !r->is_grounded()) return std::string("FlyFall");
   if (r->flying) {
     iasa_at = FLYING_IASA;
     if (current_tick > 0 && current_tick % FLYING_INTERRUPT_EVERY == 0) enable_interrupt();
@@ -45,10 +47,12 @@ sim::StateResult FlyFall::_enter() {
 }
 
 sim::StateResult FlyFall::_tick() {
-  if (sim::Fighter* f = fighter()) {
-    f->apply_grav();
-    f->apply_forces();
-  }
+  Robot* r = robot_of(*this);
+  if (!r) return std::nullopt;
+  r->apply_grav();
+  r->apply_forces();
+  if (r->is_grounded()) return std::string("Landing");
+  if (!r->flying) return std::string("Fall");
   return std::nullopt;
 }
 
@@ -178,6 +182,7 @@ sim::StateResult GroundPound::_frame_0() {
 sim::StateResult RobotTaunt::_enter() {
   Robot* r = robot_of(*this);
   if (!r) return std::nullopt;
+  can_apply_sadness = r->combo_count <= 0;
   r->start_kestro_fx();
   const bool grounded = r->is_grounded();
   anim_length = grounded ? GROUNDED_LENGTH : AERIAL_LENGTH;

@@ -1,7 +1,8 @@
 #pragma once
-// The robot's falls and air moves: its fall (interruptible every 10 ticks while flying), the flying
-// fall, the plummet (a straight drop at a fixed speed), the clap jump and its landing, the ground
-// pound and the taunt (long on the ground, short in the air).
+// The robot's falls and air moves: its fall (interruptible every 10 ticks while flying, and handing a
+// flight begun in it to the flying fall), the flying fall, the plummet (a straight drop at a fixed
+// speed), the clap jump and its landing, the ground pound and the taunt (long on the ground, short in
+// the air, and free of sadness when begun in a combo).
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,9 @@ class RobotFall : public sim::Fall {
   sim::StateResult _tick() override;
 };
 
+// The fall of a flight chosen while falling: the robot flies on in it, its next turn coming at the
+// end of the state rather than every 10 ticks; it lands as soon as it touches the ground, and once
+// the flight is over it falls on as the ordinary fall.
 class FlyFall : public sim::Fall {
   STILLFRAME_NODE(FlyFall)
 
@@ -115,6 +119,9 @@ class RobotTaunt : public sim::Taunt {
 
   static constexpr std::int64_t GROUNDED_LENGTH = 45;
   static constexpr std::int64_t AERIAL_LENGTH = 11;
+
+  // Set on entry: false for a taunt begun in the robot's combo, which then takes no sadness penalty.
+  bool can_apply_sadness = true;
 
   sim::StateResult _enter() override;
   void _exit() override;

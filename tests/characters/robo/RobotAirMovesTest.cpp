@@ -1,9 +1,11 @@
 // The robot's falls and air moves through the real fighter, its scene and real action records: the
-// fall's interrupt point with and without flight, the plummet's drop, the clap jump's first-clap
-// hitlag and its hold in the air, the ground pound's last hit after an earthquake throw, the taunt.
+// fall's interrupt point with and without flight, the flying fall a flight begun in the fall goes on
+// in, the plummet's drop, the clap jump's first-clap hitlag and its hold in the air, the ground
+// pound's last hit after an earthquake throw, the taunt and its sadness in a combo.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "characters/RobotMatch.h"
@@ -57,6 +59,83 @@ TEST(RobotFall, InterruptibleAtElevenOrEveryTenTicksWhileFlying) {
     ASSERT_NE(fall, nullptr);
     EXPECT_EQ(fall->iasa_at, c.iasa);
   }
+}
+
+Dictionary fly(std::int64_t x, std::int64_t y, bool on = true) {
+  return Dictionary{{"fly_dir", xy(x, y)}, {"fly_enabled", on}};
+}
+
+// The robot falling at an open turn, after a full jump.
+void falling_at_turn(RobotMatch& match) {
+  ASSERT_TRUE(match.until_turns());
+  ASSERT_TRUE(match.submit("Jump", xy(0, -100)));
+  ASSERT_TRUE(until_state(match, "Fall"));
+  ASSERT_TRUE(match.until_turns());
+  ASSERT_EQ(match.robot().current_state_name(), "Fall");
+}
+
+TEST(RobotFlyFall, AFlightBegunInTheFallGoesOnInTheFlyingFall) {
+  struct Case {
+    const char* name;
+    std::int64_t x, y;
+    std::int64_t height;  // at most this high over the floor when the flight begins
+    const char* after;  // the state the flying fall hands over to
+  };
+  // Flown across and switched off at the next turn, it falls on; flown down from low over the
+  // floor, it lands straight out of the flying fall.
+  for (const Case c : {Case{"across", 1, 0, -100, "Fall"}, Case{"down", 0, 1, -16, "Landing"}}) {
+    SCOPED_TRACE(c.name);
+    RobotMatch match;
+    falling_at_turn(match);
+    robo::Robot& robot = match.robot();
+    robot.set_pos(robot.get_pos().x, std::min(robot.get_pos().y, c.height));
+    ASSERT_TRUE(match.submit("Continue", {}, fly(c.x, c.y)));
+    // The fall hands over on the tick after the flight starts.
+    match.ticks(2);
+    auto* fly_fall = dynamic_cast<robo::FlyFall*>(robot.current_state());
+    ASSERT_NE(fly_fall, nullptr) << robot.current_state_name();
+    EXPECT_TRUE(robot.flying);
+    EXPECT_TRUE(robot.fly_fx_emitting);
+    EXPECT_EQ(fly_fall->iasa_at, robo::FlyFall::IASA);
+    if (std::string(c.after) == "Fall") {
+      ASSERT_TRUE(match.until_turns());
+      ASSERT_EQ(robot.current_state(), fly_fall);
+      ASSERT_TRUE(match.submit("Continue", {}, fly(c.x, c.y, false)));
+    }
+    for (int i = 0; i < 40 && robot.current_state() == fly_fall; ++i) match.ticks(1);
+    EXPECT_EQ(robot.current_state_name(), c.after);
+  }
+}
+
+TEST(RobotFlyFall, TheSameFlightChosenAgainStaysInTheFall) {
+  RobotMatch match;
+  falling_at_turn(match);
+  robo::Robot& robot = match.robot();
+  // Already flying this way when the fall began: no new flight, so no flying fall.
+  robot.flying = true;
+  robot.fly_dir_x = 1;
+  robot.fly_dir_y = 0;
+  robot.fly_ticks_left = 20;
+  ASSERT_TRUE(match.submit("Continue", {}, fly(1, 0)));
+  match.ticks(1);
+  EXPECT_EQ(robot.current_state_name(), "Fall");
+  EXPECT_EQ(robot.fly_ticks_left, 19);
+}
+
+TEST(RobotFlight, ARollEndsTheFlightAndPutsOutItsFlames) {
+  RobotMatch match;
+  falling_at_turn(match);
+  robo::Robot& robot = match.robot();
+  ASSERT_TRUE(match.submit("Continue", {}, fly(1, 0)));
+  match.ticks(1);
+  ASSERT_TRUE(robot.flying);
+  ASSERT_TRUE(match.until_turns());
+  ASSERT_TRUE(robot.flying);
+  // The flight goes on from the last turn; the roll takes no flight of its own.
+  ASSERT_TRUE(match.submit("Roll", Dictionary{{"x", std::int64_t{1}}}));
+  ASSERT_TRUE(until_state(match, "Roll", 5));
+  EXPECT_FALSE(robot.flying);
+  EXPECT_FALSE(robot.fly_fx_emitting);
 }
 
 TEST(RobotPlummet, DropsAtThirteenFromItsThirdTickAndLands) {
@@ -168,6 +247,45 @@ TEST(RobotTaunt, LongOnTheGroundShortAndHeldInTheAir) {
     for (int i = 0; i < 60 && robot.current_state() == taunt; ++i) match.ticks(1);
     EXPECT_EQ(robot.get_total_super_meter() > meter, !c.in_air);
     EXPECT_FALSE(robot.kestro_fx_emitting);
+  }
+}
+
+TEST(RobotTaunt, BegunInAComboItTakesNoSadnessButStillItsRewards) {
+  struct Case {
+    bool in_combo;
+    std::int64_t after_punishment;  // the penalty after +10
+  };
+  for (const Case c : {Case{false, 10}, Case{true, 0}}) {
+    SCOPED_TRACE(c.in_combo);
+    RobotMatch match;
+    robo::Robot& robot = match.robot();
+    robot.sadness_enabled = true;
+    ASSERT_TRUE(match.until_turns());
+    if (c.in_combo) {
+      // A jab from close by, and the taunt at the robot's next turn while the opponent reels.
+      robot.set_pos(0, 0);
+      match.opponent().set_pos(24, 0);
+      match.submit("Continue");
+      match.ticks(1);
+      ASSERT_TRUE(match.until_turns());
+      ASSERT_TRUE(match.submit("Jab"));
+      for (int i = 0; i < 20 && robot.combo_count == 0; ++i) match.ticks(1);
+      ASSERT_GT(robot.combo_count, 0);
+      ASSERT_TRUE(match.until_turns());
+      ASSERT_GT(robot.combo_count, 0);
+    }
+    ASSERT_TRUE(match.submit("Taunt"));
+    ASSERT_TRUE(until_state(match, "Taunt"));
+    auto* taunt = dynamic_cast<robo::RobotTaunt*>(robot.current_state());
+    ASSERT_NE(taunt, nullptr);
+    EXPECT_EQ(taunt->can_apply_sadness, !c.in_combo);
+    robot.penalty = 0;
+    robot.sadness_immunity_ticks = 0;
+    robot.add_penalty(10, true);
+    EXPECT_EQ(robot.penalty, c.after_punishment);
+    // A reward lowers the penalty either way.
+    robot.add_penalty(-5, true);
+    EXPECT_LT(robot.penalty, c.after_punishment);
   }
 }
 

@@ -95,9 +95,12 @@ TEST(RobotMissiles, EachMissileOfAVolleyTakesItsIndexFromTheArcTable) {
     Dictionary aim;
     bool up;
     std::vector<const char*> angles;  // descents for a side arc, ascents for an up arc
+    const char* other_angle;          // the ascent of a side arc, the descent of an up arc
+    std::int64_t ascent_ticks, arc_ticks;
+    const char* speed;
   };
-  const Case cases[] = {{xy(100, -100), false, {"1.6", "1.43", "1.26"}},
-                        {xy(0, -100), true, {"-1.371", "-1.571", "-1.771"}}};
+  const Case cases[] = {{xy(100, -100), false, {"1.6", "1.43", "1.26"}, "-1.4", 8, 2, "12.0"},
+                        {xy(0, -100), true, {"-1.371", "-1.571", "-1.771"}, "1.5", 7, 10, "10.0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.up ? "up" : "side");
     RobotMatch match;
@@ -112,6 +115,13 @@ TEST(RobotMissiles, EachMissileOfAVolleyTakesItsIndexFromTheArcTable) {
       auto* arc = dynamic_cast<robo::MissileArcDefault*>(missiles[i]->get_state("Default"));
       ASSERT_NE(arc, nullptr);
       EXPECT_EQ(c.up ? arc->ascent_target_angle : arc->descent_target_angle, Fixed::from_text(c.angles[i]));
+      EXPECT_EQ(c.up ? arc->descent_target_angle : arc->ascent_target_angle, Fixed::from_text(c.other_angle));
+      EXPECT_EQ(arc->ascent_ticks_total, c.ascent_ticks);
+      EXPECT_EQ(arc->arc_ticks_total, c.arc_ticks);
+      EXPECT_EQ(arc->target_speed, Fixed::from_text(c.speed));
+      EXPECT_EQ(arc->steer_factor, Fixed::from_text("0.35"));
+      EXPECT_EQ(arc->descent_force_base, Fixed::from_text("0.05"));
+      EXPECT_EQ(arc->descent_force_increase, Fixed::from_text("0.05"));
     }
   }
 }
