@@ -9,6 +9,7 @@
 #include "app/ui/match/UILayer.h"
 #include "engine/Log.h"
 #include "net/Network.h"
+#include "sim/match/CharacterRegistry.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayFrames.h"
 #include "sim/replay/ReplayManager.h"
@@ -115,16 +116,31 @@ void SpectatedMatch::start(const engine::Dictionary& data) {
   UILayer::Network& ui = scene_.ui_layer()->network;
   ui = UILayer::Network{};
   ui.spectating = true;
+  ui.panels_closed = true;
   engine::Dictionary record = data.duplicate(true);
   // The frames are in the scene's record; the match plays them back and then follows them.
   record.set("replay", true);
   record.set("spectating", true);
+  // Without the players' names the scene would name side 1 after this player, who is not in the match.
+  if (!record.has("user_data")) {
+    const sim::CharacterRegistry& registry = global_.characters().registry();
+    const engine::Variant chars = record.get("selected_characters");
+    const auto shown = [&](std::int64_t side) {
+      const engine::Variant entry =
+          chars.is_dictionary() ? chars.as_dictionary().get(engine::Variant(side)) : engine::Variant();
+      const engine::Variant name =
+          entry.is_dictionary() ? entry.as_dictionary().get("name") : engine::Variant();
+      return registry.shown_name(name.is_string() ? name.as_string() : std::string());
+    };
+    record.set("user_data", engine::Dictionary{{"p1", shown(1)}, {"p2", shown(2)}});
+  }
   bool built = false;
   const QMetaObject::Connection started =
       connect(&scene_, &MainScene::game_started, this, [&built] { built = true; });
   scene_._on_match_ready(record);
   disconnect(started);
   if (!built) {
+    ui = UILayer::Network{};
     refuse(scene_.error_label() ? scene_.error_label()->text().toStdString() : COULD_NOT_SPECTATE);
     return;
   }
@@ -181,6 +197,10 @@ void SpectatedMatch::frame(double delta_seconds) {
     bound_->forfeit(pending_forfeit_);
     pending_forfeit_ = 0;
   }
+  if (playing_out_ && !over_ && !frames_finished() && caught_up()) {
+    over_ = true;
+    show_end();
+  }
   if (return_in_ < 0.0) return;
   return_in_ -= delta_seconds;
   if (return_in_ >= 0.0) return;
@@ -193,15 +213,11 @@ void SpectatedMatch::frame(double delta_seconds) {
 void SpectatedMatch::on_watch_ended(const QString& text) {
   if (!watching_ || over_ || playing_out_) return;
   network_.end_spectate();
-  // Every frame is here: the match (built, or about to be) plays on to its end, the end of the watch.
-  if (frames_finished() && !(bound_ && bound_->game_finished)) {
-    playing_out_ = true;
-    return;
-  }
-  end_text_ = text;
-  over_ = true;
   engine::log_info(LOG, "the watch ended: " + text.toStdString());
-  show_end();
+  // The match (built, or about to be) plays on through every frame that is here: with the match's end
+  // among them to that end, else until it has caught up, where it stops with the reason.
+  playing_out_ = true;
+  if (!frames_finished()) end_text_ = text;
 }
 
 void SpectatedMatch::on_match_over() {

@@ -6,9 +6,9 @@
 // acts: the panels stay closed, the HUD and the clocks show both fighters.
 //
 // The watch ends when the match is over on screen, when the room closes (the host left), when the
-// players leave the match or when the relay connection ends. With every frame of the match here it is
-// played to its end first; otherwise it stops where it is. The reason shows over the match, and after
-// RETURN_DELAY_SECONDS the scene reloads into the relay lobby.
+// players leave the match or when the relay connection ends. The match plays on through the frames
+// that are here: to its end when that was among them, else until it has caught up, where it stops and
+// the reason shows over it. RETURN_DELAY_SECONDS later the scene reloads into the relay lobby.
 
 #include <cstdint>
 
@@ -75,7 +75,7 @@ class SpectatedMatch : public QObject {
   QLabel* message_ = nullptr;
   sim::Game* bound_ = nullptr;
   bool watching_ = false;
-  // The watch has ended but the match, whole here, plays on to its end.
+  // The watch has ended; the match plays on through the frames it has.
   bool playing_out_ = false;
   bool over_ = false;
   QString end_text_;

@@ -266,6 +266,11 @@ TEST_F(SpectatedMatchTest, TheWatchedMatchReachesThePlayersEndHashAndTheLobbyCom
         << (scene->game() ? scene->game()->p2_turn : false) << " hosted " << host.out().size();
     each_frame = nullptr;
     EXPECT_TRUE(scene->ui_layer()->spectating());
+    // The players' names, or their fighters' when the host sent none; never the spectator's.
+    const engine::Variant users = scene->match_data().get("user_data");
+    ASSERT_TRUE(users.is_dictionary());
+    for (const char* side : {"p1", "p2"})
+      EXPECT_NE(users.as_dictionary().get(side), engine::Variant("Watcher"));
     EXPECT_FALSE(panel_shown);
     EXPECT_TRUE(both_shown);
     const std::string played = host.finish();
@@ -284,8 +289,8 @@ TEST_F(SpectatedMatchTest, TheWatchedMatchReachesThePlayersEndHashAndTheLobbyCom
   }
 }
 
-// A watch that ends before the match does: the match stops where it is, the reason shows over it and
-// the lobby comes back.
+// A watch that ends before the match does: the match plays what it was sent, stops there with the
+// reason over it, and the lobby comes back.
 struct CutShort {
   const char* what;
   bool relay_goes;  // else the host's peer goes
@@ -295,7 +300,7 @@ struct CutShort {
 class SpectatedMatchCutShortTest : public SpectatedMatchTest,
                                    public ::testing::WithParamInterface<CutShort> {};
 
-TEST_P(SpectatedMatchCutShortTest, StopsTheMatchShowsWhyAndReturnsToTheLobby) {
+TEST_P(SpectatedMatchCutShortTest, PlaysWhatCameStopsShowsWhyAndReturnsToTheLobby) {
   const CutShort& c = GetParam();
   const ScratchFolder host_folder("spectated-cut-host"), guest_folder("spectated-cut-guest");
   const std::string match = host_folder.write("match.json", tools::test::base_match_json(3000, 140, 5));
@@ -309,28 +314,28 @@ TEST_P(SpectatedMatchCutShortTest, StopsTheMatchShowsWhyAndReturnsToTheLobby) {
   ASSERT_TRUE(spectate(code)) << host.err();
   SpectatedMatch* watch = window_->spectated();
   MainScene* scene = window_->scene();
-  ASSERT_TRUE(pump([&] {
-    const sim::Game* game = watch->watched_game();
-    return game && !scene->replays().playback && game->is_waiting_on_player();
-  }));
-  sim::Game* game = watch->watched_game();
-  ASSERT_FALSE(game->game_finished);
-
-  if (c.relay_goes) {
+  // At once, before the watched match has played what it was sent.
+  if (c.relay_goes)
     stop_relay();
-  } else {
+  else
     host.signal(SIGKILL);
-  }
   ASSERT_TRUE(pump([&] { return watch->returning(); }));
   EXPECT_EQ(watch->end_text().toStdString(), c.text);
   EXPECT_TRUE(watch->message_label()->isVisible());
   EXPECT_EQ(watch->message_label()->text().toStdString(), c.text);
   EXPECT_FALSE(network.relay_spectating);
+  // It played every frame it had and stopped at the turn after them.
+  sim::Game* game = watch->watched_game();
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(game->game_finished);
+  EXPECT_FALSE(scene->replays().playback);
+  EXPECT_TRUE(game->is_waiting_on_player());
+  for (int side : {1, 2})
+    EXPECT_LE(sim::highest_tick(network.relay_spectator_frames, side).value_or(-1), game->current_tick);
   const std::int64_t tick = game->current_tick;
   const int before = reloads_;
   ASSERT_TRUE(pump([&] { return reloads_ > before; }, 10000));
   EXPECT_EQ(game->current_tick, tick);
-  EXPECT_FALSE(game->game_finished);
   EXPECT_TRUE(global_->return_to_multiplayer);
   guest.signal(SIGKILL);
   guest.signal(SIGCONT);
