@@ -4,7 +4,6 @@
 // and the watch's end must bring the relay lobby back.
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
