@@ -288,6 +288,31 @@ TEST_F(SpectatedMatchTest, TheWatchedMatchReachesThePlayersEndHashAndTheLobbyCom
   }
 }
 
+TEST_F(SpectatedMatchTest, QuittingTheWatchGoesBackToTheRelayLobby) {
+  const ScratchFolder host_folder("spectated-quit-host"), guest_folder("spectated-quit-guest");
+  const std::string match = host_folder.write("match.json", tools::test::base_match_json(3000, 140, 6));
+  Peer host(host_folder, "peer --relay " + url_ + " --create " + match + " --random 6");
+  const std::string code = host.wait_for(ROOM_LINE);
+  ASSERT_NE(code, "(none)") << host.err();
+  Peer guest(guest_folder, "peer --relay " + url_ + " --room " + code + " --random 6");
+  window_->online()->network().received_spectator_match_data.connect(
+      [&](const engine::Dictionary&) { guest.signal(SIGSTOP); });
+  ASSERT_TRUE(spectate(code)) << host.err();
+  UILayer* layer = window_->scene()->ui_layer();
+  ASSERT_TRUE(pump([&] { return window_->spectated()->watched_game() != nullptr; }));
+  // The spectator forfeits nothing: the pause panel offers Quit, which leaves for the relay lobby.
+  layer->pause();
+  EXPECT_FALSE(layer->will_forfeit());
+  EXPECT_TRUE(layer->quit_button()->isVisible());
+  const int before = reloads_;
+  layer->quit_button()->click();
+  EXPECT_GT(reloads_, before);
+  EXPECT_TRUE(global_->return_to_multiplayer);
+  EXPECT_FALSE(global_->return_to_multiplayer_direct);
+  guest.signal(SIGKILL);
+  guest.signal(SIGCONT);
+}
+
 // A watch that ends before the match does: the match plays what it was sent, stops there with the
 // reason over it, and the lobby comes back.
 struct CutShort {
