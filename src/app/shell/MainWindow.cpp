@@ -1,5 +1,7 @@
 #include "app/shell/MainWindow.h"
 
+#include <utility>
+
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
 #include "app/ui/match/OnlineMatch.h"
+#include "app/ui/match/SpectatedMatch.h"
 #include "app/ui/match/UILayer.h"
 #include "app/ui/menus/BgCircle.h"
 #include "app/ui/menus/BorderManager.h"
@@ -38,6 +41,8 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   // Online, each machine's select picks its side and the host's match data starts both.
   online_ = new OnlineMatch(global, *scene_, this);
   online_->set_timer_enabled(true);
+  spectated_ = new SpectatedMatch(global, *scene_, online_->network(), this);
+  spectated_->set_timer_enabled(true);
   connect(select, &CharacterSelect::match_ready, this, [this](const engine::Dictionary& data) {
     if (online_->network().multiplayer_active)
       online_->start_as_host(data);
@@ -101,6 +106,9 @@ void MainWindow::build_online_lobbies(Global& global, UIManager* ui) {
   connect(menus_, &MenuLayer::relay_lobby_requested, this, [this, open] { open(relay_lobby_); });
   connect(relay_lobby_, &RelayLobby::direct_lobbies_requested, this, [this, open] { open(lan_lobby_); });
   connect(lan_lobby_, &RelayLobby::relay_lobbies_requested, this, [this, open] { open(relay_lobby_); });
+  // Back from an online match or a watched one: the lobby it came from opens again.
+  if (std::exchange(global.return_to_multiplayer, false))
+    open(global.return_to_multiplayer_direct ? lan_lobby_ : relay_lobby_);
 }
 
 void MainWindow::hide_online_lobbies() {

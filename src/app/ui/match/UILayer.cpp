@@ -187,7 +187,7 @@ void UILayer::open_turn() {
     clocks_.step_turn(host_.match_data());
     for (QProgressBar* bar : timer_bars_) bar->show();
   }
-  for (std::int64_t side = 1; side <= 2; ++side) {
+  for (std::int64_t side = 1; side <= 2 && !network.panels_closed; ++side) {
     ActionPanel* panel = id_to_action_buttons(side);
     panel->activate();
     // An undo online rebuilds both machines' matches; until the session carries it, it is not offered,

@@ -74,6 +74,8 @@ class UILayer : public QWidget {
     // Both peers reported the same turn-start tick.
     bool can_open_action_buttons = true;
     bool rematch_menu = false;
+    // A relay spectator only watches: no panel opens at a turn.
+    bool panels_closed = false;
     // Sends this side's remaining time at its lock-in.
     std::function<void(std::int64_t side, double time)> sync_timer;
     // Sends this side's forfeit to the peer.

@@ -56,7 +56,7 @@ void UILayer::_on_quit_button_pressed() {
   if (will_forfeit()) _on_forfeit_button_pressed();
   // Online the room is kept or left here (the online layer's leave_match_keep_room and
   // stop_multiplayer); offline there is nothing to leave.
-  const bool was_online = online() || global_.return_to_multiplayer;
+  const bool was_online = online() || spectating() || global_.return_to_multiplayer;
   if (!global_.return_to_multiplayer) global_.return_to_multiplayer_direct = false;
   global_.return_to_multiplayer = was_online;
   global_.reload();
