@@ -73,6 +73,16 @@ TEST(CowboyScene, HasEveryNamedStateWithItsClass) {
     ASSERT_NE(state, nullptr) << name;
     EXPECT_TRUE(state->is_class(cls)) << name << " is no " << cls;
   }
+  // The hop, the install's dash, the temporal shot and his own air hurt state.
+  const std::pair<const char*, const char*> movement_states[] = {{"HopDash", "CowboyDash"},
+                                                                 {"DashForward1k", "Dash1k"},
+                                                                 {"ShootTemporal", "Shoot"},
+                                                                 {"HurtAerial", "CowboyHurtAerial"}};
+  for (const auto& [name, cls] : movement_states) {
+    const sim::StateInterface* state = match.cowboy().get_state(name);
+    ASSERT_NE(state, nullptr) << name;
+    EXPECT_TRUE(state->is_class(cls)) << name << " is no " << cls;
+  }
   EXPECT_TRUE(match.cowboy().is_in_group("Cowboy"));
   EXPECT_EQ(match.cowboy().bullets_left, 6);
 }
