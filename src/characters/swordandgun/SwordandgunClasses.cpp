@@ -80,7 +80,6 @@ void register_fighter(engine::ClassRegistry& registry) {
       .property("epic_horse_moment", &Cowboy::epic_horse_moment)
       .method("try_shoot", &Cowboy::try_shoot)
       .method("use_bullet", &Cowboy::use_bullet)
-      .method("extra_option_label", &Cowboy::extra_option_label)
       .method("can_bullet_cancel", &Cowboy::can_bullet_cancel)
       .method("has_1k_cuts", &Cowboy::has_1k_cuts);
 }

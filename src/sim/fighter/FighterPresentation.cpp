@@ -13,6 +13,7 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/object/MatchContext.h"
 #include "sim/object/StateInterface.h"
+#include "sim/states/MoveOptions.h"
 
 namespace sim {
 
@@ -192,6 +193,16 @@ void Fighter::set_ghost_colors() {
 bool Fighter::is_you(bool default_answer) const {
   if (!presentation_session.online) return default_answer;
   return id == presentation_session.local_player_id;
+}
+
+std::string Fighter::extra_option_label(const std::string& name, const StateInterface* /*move*/,
+                                        bool /*will_restart*/) const {
+  const std::optional<MoveOptions> declared = MoveOptions::from_variant(extra_options, nullptr);
+  if (!declared) return {};
+  for (const MoveOption& option : declared->widgets()) {
+    if (option.name == name) return option.label;
+  }
+  return {};
 }
 
 void Fighter::show_you_label() { view.you_label_visible = is_you(false); }

@@ -388,6 +388,10 @@ TEST(CowboyDraw, TheToggleIsOfferedWhileADrawIsStillAheadInTheCurrentMove) {
     state->current_tick = c.tick;
     EXPECT_EQ(cowboy.extra_option_shown("gun_cancel"), c.offered) << c.move << " at " << c.tick;
     EXPECT_EQ(cowboy.draw_toggle_text(state, false), c.text) << c.move << " at " << c.tick;
+    // The panel asks through the fighter base; the other options keep their declared labels.
+    const sim::Fighter& base = cowboy;
+    EXPECT_EQ(base.extra_option_label("gun_cancel", state, false), c.text) << c.move << " at " << c.tick;
+    EXPECT_EQ(base.extra_option_label("detonate", state, false), "Detonate");
     cowboy.bullet_cancelling = true;
     EXPECT_FALSE(cowboy.extra_option_shown("gun_cancel")) << "a latched draw is not offered again";
     // Selected afresh, a move is judged from its start.
