@@ -13,7 +13,6 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/object/MatchContext.h"
 #include "sim/object/StateInterface.h"
-#include "sim/states/MoveOptions.h"
 
 namespace sim {
 
@@ -197,10 +196,15 @@ bool Fighter::is_you(bool default_answer) const {
 
 std::string Fighter::extra_option_label(const std::string& name, const StateInterface* /*move*/,
                                         bool /*will_restart*/) const {
-  const std::optional<MoveOptions> declared = MoveOptions::from_variant(extra_options, nullptr);
-  if (!declared) return {};
-  for (const MoveOption& option : declared->widgets()) {
-    if (option.name == name) return option.label;
+  // The declaration is a list of widget dictionaries ({"name", "kind", "label", ...}).
+  if (!extra_options.is_array()) return {};
+  for (const engine::Variant& option : extra_options.as_array()) {
+    if (!option.is_dictionary()) continue;
+    const engine::Dictionary& widget = option.as_dictionary();
+    const engine::Variant id = widget.get("name");
+    if (!id.is_string() || id.as_string() != name) continue;
+    const engine::Variant label = widget.get("label");
+    return label.is_string() ? label.as_string() : std::string();
   }
   return {};
 }
