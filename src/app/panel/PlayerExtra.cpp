@@ -137,15 +137,11 @@ void PlayerExtra::update_selected_move(const sim::CharacterState* move) {
 }
 
 void PlayerExtra::apply_label(DataWidget& w, const std::string& name, const sim::CharacterState* move) {
-  // A fighter may give a check its text with the selected move through its registered method
-  // "extra_option_label" (option, move name, will restart); an empty answer keeps the declared label.
+  // A fighter may give a check its text with the selected move; an empty answer keeps the text.
   auto* box = w.findChild<QCheckBox*>();
-  if (!box || !fighter_->has_method("extra_option_label")) return;
-  const engine::Array args{name, move ? move->get_name() : std::string(), selected_move_will_restart};
-  // The method only reads the fighter.
-  const engine::CallResult label = const_cast<sim::Fighter*>(fighter_)->call("extra_option_label", args);
-  if (label && label->is_string() && !label->as_string().empty())
-    box->setText(QString::fromStdString(label->as_string()));
+  if (!box) return;
+  const std::string label = fighter_->extra_option_label(name, move, selected_move_will_restart);
+  if (!label.empty()) box->setText(QString::fromStdString(label));
 }
 
 void PlayerExtra::offer_directions(EightWay& selector, const sim::CharacterState* move) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -692,6 +693,10 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
   const sim::Fighter* second = game.p2();
   const bool first_hurt = first && first->is_in_hurt_state();
   if (!first_hurt && second && second->is_in_hurt_state()) order = {2, 1};
+  // A fighter's own drawing order (set by its moves) goes before that rule.
+  const sim::Fighter* below = game.get_player(order[0]);
+  const sim::Fighter* above = game.get_player(order[1]);
+  if (below && above && below->view.z_index > above->view.z_index) std::swap(order[0], order[1]);
   for (const std::int64_t side : order) {
     const sim::Fighter* f = game.get_player(side);
     if (!f || !f->view.sprite_visible) continue;
@@ -712,18 +717,20 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
     // A character's art may turn the whole figure about its middle and draws over it.
     const CharacterArt* art = CharacterArtRegistry::instance().find(*f);
     const double turn = art ? art->body_turn(*f) : 0.0;
-    if (turn != 0.0) {
+    const bool flipped = f->view.flipped_v;
+    if (turn != 0.0 || flipped) {
       const engine::Vector2 centre = f->get_hurtbox_center_float();
       const engine::Vector2 feet = vec(f->get_pos());
       const engine::Vector2 pivot{at.x + centre.x - feet.x, at.y + centre.y - feet.y};
       p.save();
       p.translate(pivot.x, pivot.y);
       p.rotate(turn * 180.0 / std::numbers::pi);
+      if (flipped) p.scale(1.0, -1.0);
       p.translate(-pivot.x, -pivot.y);
     }
     FighterPainter::draw(p, v.skeleton, at, v.facing, colors, v.poses ? &v.poses->props() : nullptr,
                          v.motion);
-    if (turn != 0.0) p.restore();
+    if (turn != 0.0 || flipped) p.restore();
     if (art) art->draw_over(p, *f, at);
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The straight bullet of the shot super and the thrown gun: it appears where it strikes and lives a
-// few ticks. Its damage and hitstun fall off with the distance it was fired from.
+// few ticks. Its damage and hitstun fall off with the distance it was fired from. Frozen, it is the
+// temporal round: it hangs where it was fired and later fires a time bullet (a ricochet bullet) at
+// the opponent, steered by its owner, or sooner when ordered to or struck.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +11,10 @@
 #include "characters/swordandgun/CowboyConstants.h"
 #include "sim/projectile/BaseProjectile.h"
 #include "sim/state/ObjectState.h"
+
+namespace sim {
+class Fighter;
+}  // namespace sim
 
 namespace characters::swordandgun {
 
@@ -21,6 +27,28 @@ class Bullet : public sim::BaseProjectile, public BulletConstants {
   bool frozen = false;
   // Shooter-to-target distance, for the fall-off.
   Fixed distance;
+  // ---- The frozen round ----
+  // Its firing countdowns: after a shoot order, and from measuring to firing and vanishing.
+  std::int64_t shoot_timer = 0;
+  std::int64_t shoot_frame = 0;
+  // It has fired or been ordered to; it was struck.
+  bool shot = false;
+  bool got_hit = false;
+  // The fighter that struck it last (the owner of its time bullet) and the strike's direction.
+  std::string last_hit_by;
+  Fixed dir_x;
+  Fixed dir_y;
+  // Presentation: the round's sprite once it has fired.
+  bool sprite_visible = true;
+
+  // The fighter named by last_hit_by, or the round's own fighter.
+  sim::Fighter* get_owned_fighter() const;
+  // The order to fire in SHOOT_TIMER ticks; nothing once it has fired or been ordered to.
+  void shoot();
+  // The countdowns run after the state's tick, also during hitlag.
+  void tick() override;
+  // Only the first strike of a frozen round counts: it fires on the next tick, for the striker.
+  void hit_by(const sim::HitboxData& record) override;
 
   // d less 0.85 a pixel beyond 256, never below d / 2.5; a frozen round keeps d.
   std::int64_t scale_damage(std::int64_t damage) const;
@@ -39,6 +67,32 @@ class BulletDefault : public sim::ObjectState {
 
   sim::StateResult _frame_0();
   sim::StateResult _frame_5();
+};
+
+// The frozen round's state: by itself it measures, fires its time bullet and vanishes on its ticks
+// 50 to 52 (17 to 19 when fast); the round's shoot order or a strike brings that forward.
+class TemporalRoundDefault : public sim::ObjectState {
+  STILLFRAME_NODE(TemporalRoundDefault)
+
+  TemporalRoundDefault() = default;
+  explicit TemporalRoundDefault(std::string name) : ObjectState(std::move(name)) {}
+
+  static constexpr const char* MUZZLE_FLASH_SCENE = "res://characters/swordandgun/projectiles/MuzzleFlash";
+  static constexpr const char* BULLET_SCENE = "res://characters/swordandgun/projectiles/NewTimeBullet";
+  static constexpr std::int64_t FIRST_TICK = 49;
+  static constexpr std::int64_t FIRST_TICK_FAST = 16;
+
+  bool fast = false;
+
+  sim::StateResult _tick() override;
+  // The firing steps: invulnerable; measure and aim; fire the time bullet; vanish.
+  void f0();
+  void f1();
+  void f2();
+  void f3();
+
+ private:
+  Bullet* round() const;
 };
 
 }  // namespace characters::swordandgun

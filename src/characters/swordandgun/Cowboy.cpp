@@ -105,10 +105,10 @@ std::string Cowboy::draw_toggle_text(const sim::StateInterface* move, bool will_
   return block_only ? "Draw on Block" : "Draw";
 }
 
-std::string Cowboy::extra_option_label(const std::string& name, const std::string& move,
+std::string Cowboy::extra_option_label(const std::string& name, const sim::StateInterface* move,
                                        bool will_restart) const {
-  if (name != "gun_cancel") return {};
-  return draw_toggle_text(move.empty() ? nullptr : get_state(move), will_restart);
+  if (name != "gun_cancel") return Fighter::extra_option_label(name, move, will_restart);
+  return draw_toggle_text(move, will_restart);
 }
 
 // ---- Own operations ----

@@ -84,9 +84,9 @@ class Cowboy : public sim::Fighter, public CowboyConstants, public CowboyFields 
   };
   std::optional<RopeLine> rope() const;
   std::string draw_toggle_text(const sim::StateInterface* move, bool will_restart) const;
-  // The text the panel shows on a declared option with the selected move (a move name, empty for
-  // none); empty: the declared label. Found by the panel by name, so the fighter base needs no hook.
-  std::string extra_option_label(const std::string& name, const std::string& move, bool will_restart) const;
+  // The draw toggle's text follows the selected move; the other options keep their declared labels.
+  std::string extra_option_label(const std::string& name, const sim::StateInterface* move,
+                                 bool will_restart) const override;
   std::uint32_t state_hash() const override;
 
   // ---- BaseObj ----

@@ -121,6 +121,7 @@ struct ShootConstants {
       "res://characters/swordandgun/projectiles/TemporalRound";
   static constexpr const char* FAST_TEMPORAL_ROUND_SCENE =
       "res://characters/swordandgun/projectiles/TemporalRoundFast";
+  static constexpr const char* TEMPORAL_PATH_SCENE = "res://characters/swordandgun/projectiles/TemporalPath";
   static constexpr std::int64_t IASA = 9;
   static constexpr std::int64_t CLASH_EFFECT_HEIGHT = -16;
 };

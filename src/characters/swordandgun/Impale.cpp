@@ -24,6 +24,8 @@ Fixed centre_distance(const sim::BaseObj& a, const sim::BaseObj& b) {
 sim::StateResult Impale::_frame_0() {
   Cowboy* c = dynamic_cast<Cowboy*>(fighter());
   if (!c) return std::nullopt;
+  // Behind the other objects through the thrust; a state's end draws him in the usual order.
+  c->view.z_index = -2;
   lag_frames = 0;
   hit = false;
   c->apply_force(Fixed::from_int(c->get_opponent_dir() * 4), Fixed::zero());

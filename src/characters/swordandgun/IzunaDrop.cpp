@@ -9,6 +9,7 @@ sim::StateResult IzunaDrop::_frame_0() {
   Cowboy* c = dynamic_cast<Cowboy*>(fighter());
   if (!c) return std::nullopt;
   landed = false;
+  c->view.z_index = 1;
   c->apply_force_relative(-BACKWARDS_SPEED, LIFT_SPEED);
   c->move_directly(0, -1);
   c->set_grounded(false);
@@ -40,7 +41,18 @@ sim::StateResult IzunaDrop::_tick() {
   }
   c->apply_grav_custom(GRAV, FALL_SPEED);
   c->apply_forces_no_limit();
+  const bool falling = c->get_vel().y > Fixed::zero();
+  c->view.flipped_v = falling;
+  if (other) other->view.flipped_v = falling;
   return std::nullopt;
+}
+
+void IzunaDrop::_exit() {
+  ThrowState::_exit();
+  sim::Fighter* f = fighter();
+  if (!f) return;
+  f->view.flipped_v = false;
+  if (sim::Fighter* other = f->opponent()) other->view.flipped_v = false;
 }
 
 void IzunaDrop::_on_hit_something(sim::BaseObj& obj, sim::ObjectHitbox& hitbox) {

@@ -1,6 +1,6 @@
 #pragma once
 // The lasso throw's finisher: a backward hop, swishes toward the opponent on the way down, and the
-// slam on landing.
+// slam on landing. He is drawn over the opponent, and both are drawn upside down while he falls.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +22,7 @@ class IzunaDrop : public sim::ThrowState, public IzunaDropConstants {
 
   sim::StateResult _frame_0();
   sim::StateResult _tick() override;
+  void _exit() override;
   void _on_hit_something(sim::BaseObj& obj, sim::ObjectHitbox& hitbox) override;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
 #include "characters/swordandgun/NewBullet.h"
 #include "sim/fixed/FixedMath.h"
@@ -67,6 +68,12 @@ sim::StateResult NewShoot::_frame_3() {
     if (shot) {
       shot->dir_x = dir.x;
       shot->dir_y = dir.y;
+    }
+  }
+  if (data.is_dictionary()) {
+    const engine::Variant order = data.as_dictionary().get("ActivateTemporal");
+    if (order.is_bool() && order.as_bool()) {
+      if (auto* round = dynamic_cast<Bullet*>(c->live_object(c->temporal_round))) round->shoot();
     }
   }
   return std::nullopt;

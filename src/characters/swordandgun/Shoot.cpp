@@ -4,6 +4,7 @@
 
 #include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
+#include "characters/swordandgun/TemporalPath.h"
 #include "sim/fixed/FixedMath.h"
 
 namespace characters::swordandgun {
@@ -146,6 +147,42 @@ sim::StateResult Shoot::_frame_3() {
       MUZZLE_FLASH_SCENE, barrel,
       FixedMath::normalized_vec(Fixed::from_int(c->shot_dir_x), Fixed::from_int(c->shot_dir_y)));
   if (dodge) c->start_invulnerability();
+  return std::nullopt;
+}
+
+sim::StateResult Shoot::_frame_4() {
+  Cowboy* c = cowboy();
+  sim::Fighter* other = c ? c->opponent() : nullptr;
+  if (!c || !other || !temporal) return std::nullopt;
+  const std::int64_t facing = c->get_facing_int();
+  const FixedVec2 mine = centre_of(*c);
+  const FixedVec2 theirs = centre_of(*other);
+  dir = FixedMath::normalized_vec(theirs.x - mine.x, theirs.y - mine.y);
+  angle = facing_angle(dir.x, dir.y, facing);
+  const FixedVec2 barrel = c->get_barrel_location(angle);
+  const FixedVec2 kick{dir.x * KICKBACK_FORCE, c->is_grounded() ? Fixed::zero() : dir.y * KICKBACK_FORCE};
+  c->apply_force(kick.x, kick.y);
+  c->screen_bump(dir, Fixed::from_int(screenshake_amount), Fixed::from_text("0.25"));
+  const engine::Vector2i pos = c->get_pos();
+  bullet_location = {(Fixed::from_int(pos.x) + barrel.x * Fixed::from_int(facing)).to_int_round(),
+                     (Fixed::from_int(pos.y) + barrel.y).to_int_round()};
+  const std::int64_t toward = FixedMath::sign(theirs.x - mine.x) < 0 ? -1 : 1;
+  if constexpr (USE_PATH_TEMPORAL) {
+    if (auto* path = dynamic_cast<TemporalPath*>(
+            c->spawn_object(TEMPORAL_PATH_SCENE, bullet_location.x, bullet_location.y, false, {}, false))) {
+      path->dir_x = dir.x;
+      path->dir_y = dir.y;
+      path->fast = fast;
+      c->temporal_round = path->obj_name;
+    }
+  } else {
+    const char* scene = fast ? FAST_TEMPORAL_ROUND_SCENE : TEMPORAL_ROUND_SCENE;
+    if (sim::BaseObj* round =
+            c->spawn_object(scene, bullet_location.x, bullet_location.y, false, {}, false)) {
+      round->set_facing(toward);
+      c->temporal_round = round->obj_name;
+    }
+  }
   return std::nullopt;
 }
 

@@ -2,8 +2,8 @@
 // The revolver super: a string of aimed shots. A shot hits only when the chosen aim lies within
 // AUTO_AIM_DIST of the true direction to the opponent (the angles compared the short way round, so
 // aims on either side of the half turn still count); follow-up shots in a combo aim themselves. Two
-// cowboys firing accurately on the same tick cancel each other out. The temporal variant fires no
-// bullet of its own here.
+// cowboys firing accurately on the same tick cancel each other out. The temporal variant spends no
+// bullet: it leaves a round that fires later.
 
 #include <cstdint>
 #include <string>
@@ -41,6 +41,8 @@ class Shoot : public sim::SuperMove, public ShootConstants {
   sim::StateResult _frame_0_shared() override;
   sim::StateResult _frame_0();
   sim::StateResult _frame_3();
+  // The temporal variant's round: frozen where it is fired, or the path behind USE_PATH_TEMPORAL.
+  sim::StateResult _frame_4();
   sim::StateResult _tick() override;
   bool is_usable() const override;
 

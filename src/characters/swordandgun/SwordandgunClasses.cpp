@@ -5,8 +5,11 @@
 #include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
 #include "characters/swordandgun/CowboyAirDash.h"
+#include "characters/swordandgun/CowboyDash.h"
+#include "characters/swordandgun/CowboyHurtAerial.h"
 #include "characters/swordandgun/CowboyTaunt.h"
 #include "characters/swordandgun/CutsState.h"
+#include "characters/swordandgun/Dash1k.h"
 #include "characters/swordandgun/DownwardCleave.h"
 #include "characters/swordandgun/Foresight.h"
 #include "characters/swordandgun/ForesightAfterImage.h"
@@ -29,6 +32,7 @@
 #include "characters/swordandgun/Stinger.h"
 #include "characters/swordandgun/TPStance.h"
 #include "characters/swordandgun/Teleport.h"
+#include "characters/swordandgun/TemporalPath.h"
 #include "characters/swordandgun/ThousandCuts.h"
 #include "characters/swordandgun/ThreeCombo.h"
 #include "characters/swordandgun/UpwardSwipe.h"
@@ -39,6 +43,8 @@
 #include "sim/projectile/DefaultFireball.h"
 #include "sim/state/ObjectState.h"
 #include "sim/states/CharacterState.h"
+#include "sim/states/Dash.h"
+#include "sim/states/HurtAerial.h"
 #include "sim/states/Idle.h"
 #include "sim/states/SuperMove.h"
 #include "sim/states/Taunt.h"
@@ -74,7 +80,6 @@ void register_fighter(engine::ClassRegistry& registry) {
       .property("epic_horse_moment", &Cowboy::epic_horse_moment)
       .method("try_shoot", &Cowboy::try_shoot)
       .method("use_bullet", &Cowboy::use_bullet)
-      .method("extra_option_label", &Cowboy::extra_option_label)
       .method("can_bullet_cancel", &Cowboy::can_bullet_cancel)
       .method("has_1k_cuts", &Cowboy::has_1k_cuts);
 }
@@ -85,6 +90,16 @@ void register_objects(engine::ClassRegistry& registry) {
   auto bullet_state = registry.add_class<BulletDefault, sim::ObjectState>("BulletDefault");
   add_frame_method(bullet_state, 0, &BulletDefault::_frame_0);
   add_frame_method(bullet_state, 5, &BulletDefault::_frame_5);
+  auto round_state = registry.add_class<TemporalRoundDefault, sim::ObjectState>("TemporalRoundDefault");
+  round_state.property("fast", &TemporalRoundDefault::fast);
+  registry.add_class<TemporalPath, sim::BaseProjectile>("TemporalPath")
+      .property("ricochet_count", &TemporalPath::ricochet_count)
+      .property("active_frames", &TemporalPath::active_frames)
+      .property("fade_frames", &TemporalPath::fade_frames)
+      .property("delay_fast", &TemporalPath::delay_fast)
+      .property("delay_normal", &TemporalPath::delay_normal)
+      .property("segment_cap", &TemporalPath::segment_cap);
+  registry.add_class<TemporalPathDefault, sim::ObjectState>("TemporalPathDefault");
   registry.add_class<Gun, sim::BaseProjectile>("Gun").property("screenshake_amount",
                                                                &Gun::screenshake_amount);
   registry.add_class<GunSpin, sim::ObjectState>("GunSpin");
@@ -110,6 +125,7 @@ void register_moves(engine::ClassRegistry& registry) {
       .property("dodge", &Shoot::dodge);
   add_frame_method(shoot, 0, &Shoot::_frame_0);
   add_frame_method(shoot, 3, &Shoot::_frame_3);
+  add_frame_method(shoot, 4, &Shoot::_frame_4);
   auto quick = registry.add_class<NewShoot, sim::CharacterState>("NewShoot");
   quick.property("dodge", &NewShoot::dodge).property("projectile", &NewShoot::projectile);
   add_frame_method(quick, 0, &NewShoot::_frame_0);
@@ -185,6 +201,13 @@ void register_moves(engine::ClassRegistry& registry) {
       .property("cuts", &CowboyAirDash::cuts);
   add_frame_method(air_dash, 0, &CowboyAirDash::_frame_0);
   add_frame_method(air_dash, 4, &CowboyAirDash::_frame_4);
+  auto dash = registry.add_class<CowboyDash, sim::CharacterState>("CowboyDash");
+  dash.property("startup_invuln", &CowboyDash::startup_invuln).property("super", &CowboyDash::super);
+  add_frame_method(dash, 0, &CowboyDash::_frame_0);
+  add_frame_method(dash, 4, &CowboyDash::_frame_4);
+  registry.add_class<Dash1k, sim::Dash>("Dash1k");
+  auto hurt = registry.add_class<CowboyHurtAerial, sim::HurtAerial>("CowboyHurtAerial");
+  add_frame_method(hurt, 0, &CowboyHurtAerial::_frame_0);
   auto taunt = registry.add_class<CowboyTaunt, sim::Taunt>("CowboyTaunt");
   taunt.property("guntrick", &CowboyTaunt::guntrick);
   add_frame_method(taunt, 7, &CowboyTaunt::_frame_7);

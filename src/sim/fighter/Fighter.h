@@ -169,6 +169,10 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
                                     bool /*will_restart*/) const {
     return true;
   }
+  // The text a declared Check option shows beside its box with the selected move (none: Hold);
+  // by default its declared label.
+  virtual std::string extra_option_label(const std::string& name, const StateInterface* move,
+                                         bool will_restart) const;
   // The value a declared option opens the turn with, when the fighter holds one (a toggle that
   // stays on from turn to turn); nil: the option's declared default.
   virtual engine::Variant extra_option_value(const std::string& /*name*/) const { return {}; }

@@ -194,6 +194,21 @@ bool Fighter::is_you(bool default_answer) const {
   return id == presentation_session.local_player_id;
 }
 
+std::string Fighter::extra_option_label(const std::string& name, const StateInterface* /*move*/,
+                                        bool /*will_restart*/) const {
+  // The declaration is a list of widget dictionaries ({"name", "kind", "label", ...}).
+  if (!extra_options.is_array()) return {};
+  for (const engine::Variant& option : extra_options.as_array()) {
+    if (!option.is_dictionary()) continue;
+    const engine::Dictionary& widget = option.as_dictionary();
+    const engine::Variant id = widget.get("name");
+    if (!id.is_string() || id.as_string() != name) continue;
+    const engine::Variant label = widget.get("label");
+    return label.is_string() ? label.as_string() : std::string();
+  }
+  return {};
+}
+
 void Fighter::show_you_label() { view.you_label_visible = is_you(false); }
 
 void Fighter::toggle_quit_graphic(std::optional<bool> visible) {

@@ -42,6 +42,12 @@ struct FighterView {
   // ---- movement states ----
   // The sprite holder; the forfeit explosion hides it.
   bool sprite_visible = true;
+  // ---- drawing order and orientation ----
+  // Fighters with a higher z index are drawn over those with a lower one; a state's end sets it
+  // back to 0.
+  std::int64_t z_index = 0;
+  // The sprite drawn upside down (about the middle of its hurtbox).
+  bool flipped_v = false;
 };
 
 // The store's achievement unlocking. The base does nothing: the store layer supplies the real one.

@@ -435,6 +435,7 @@ void CharacterState::_exit_shared() {
   f->clipping_wall = false;
   f->colliding_with_opponent = true;
   state_ended.emit();
+  f->view.z_index = 0;
 }
 
 }  // namespace sim

@@ -15,6 +15,7 @@ namespace characters::test {
 namespace {
 
 using engine::Dictionary;
+using sim::Fixed;
 using swordandgun::Cowboy;
 using swordandgun::Impale;
 
@@ -50,6 +51,7 @@ TEST(CowboyImpale, TheTeleportingThrustLagsByDistance) {
     match.cowboy().update_data();
     EXPECT_EQ(match.cowboy().get_pos().x - match.opponent().get_pos().x, 32) << c.distance;
     EXPECT_EQ(match.cowboy().get_facing_int(), -1) << c.distance;
+    EXPECT_EQ(match.cowboy().view.z_index, -2) << "drawn behind through the thrust";
   }
 }
 
@@ -130,12 +132,25 @@ TEST(CowboyLasso, ACaughtOpponentIsReeledIn15PxATickAndThrownWithinReach) {
   const std::int64_t meter = cowboy.get_total_super_meter();
   const std::int64_t hp = match.opponent().hp;
   bool rose = false;
+  bool fell_upside_down = false;
+  bool falling = false;  // as the tick saw it: the speed at its start
   for (int i = 0; i < 80 && cowboy.current_state_name() == "IzunaDrop"; ++i) {
     match.ticks(1);
     rose = rose || cowboy.get_pos().y < -40;
+    if (cowboy.current_state_name() != "IzunaDrop") break;
+    // Drawn over the opponent; both upside down exactly while he falls.
+    EXPECT_EQ(cowboy.view.z_index, 1);
+    EXPECT_EQ(cowboy.view.flipped_v, falling) << i;
+    EXPECT_EQ(match.opponent().view.flipped_v, falling) << i;
+    fell_upside_down = fell_upside_down || falling;
+    falling = cowboy.get_vel().y > Fixed::zero();
   }
   EXPECT_TRUE(rose);
+  EXPECT_TRUE(fell_upside_down);
   EXPECT_EQ(cowboy.current_state_name(), "Landing");
+  EXPECT_EQ(cowboy.view.z_index, 0);
+  EXPECT_FALSE(cowboy.view.flipped_v);
+  EXPECT_FALSE(match.opponent().view.flipped_v);
   EXPECT_LT(match.opponent().hp, hp);
   EXPECT_GT(cowboy.get_total_super_meter(), meter);
 }

@@ -73,6 +73,16 @@ TEST(CowboyScene, HasEveryNamedStateWithItsClass) {
     ASSERT_NE(state, nullptr) << name;
     EXPECT_TRUE(state->is_class(cls)) << name << " is no " << cls;
   }
+  // The hop, the install's dash, the temporal shot and his own air hurt state.
+  const std::pair<const char*, const char*> movement_states[] = {{"HopDash", "CowboyDash"},
+                                                                 {"DashForward1k", "Dash1k"},
+                                                                 {"ShootTemporal", "Shoot"},
+                                                                 {"HurtAerial", "CowboyHurtAerial"}};
+  for (const auto& [name, cls] : movement_states) {
+    const sim::StateInterface* state = match.cowboy().get_state(name);
+    ASSERT_NE(state, nullptr) << name;
+    EXPECT_TRUE(state->is_class(cls)) << name << " is no " << cls;
+  }
   EXPECT_TRUE(match.cowboy().is_in_group("Cowboy"));
   EXPECT_EQ(match.cowboy().bullets_left, 6);
 }
@@ -378,6 +388,10 @@ TEST(CowboyDraw, TheToggleIsOfferedWhileADrawIsStillAheadInTheCurrentMove) {
     state->current_tick = c.tick;
     EXPECT_EQ(cowboy.extra_option_shown("gun_cancel"), c.offered) << c.move << " at " << c.tick;
     EXPECT_EQ(cowboy.draw_toggle_text(state, false), c.text) << c.move << " at " << c.tick;
+    // The panel asks through the fighter base; the other options keep their declared labels.
+    const sim::Fighter& base = cowboy;
+    EXPECT_EQ(base.extra_option_label("gun_cancel", state, false), c.text) << c.move << " at " << c.tick;
+    EXPECT_EQ(base.extra_option_label("detonate", state, false), "Detonate");
     cowboy.bullet_cancelling = true;
     EXPECT_FALSE(cowboy.extra_option_shown("gun_cancel")) << "a latched draw is not offered again";
     // Selected afresh, a move is judged from its start.
