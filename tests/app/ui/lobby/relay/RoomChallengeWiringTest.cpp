@@ -160,11 +160,19 @@ class RoomChallengeWiringTest : public MenuFixture {
 TEST_F(RoomChallengeWiringTest, APickedReplayChallengeStartsTheSameOnlineMatchOnBothMachines) {
   record_replay(host_, "pick");
   meet_in_room();
-  // The browser covers the room while the host picks, and the room comes back with the side picker.
-  host_.room()->challenge_button()->click();
+  // The browser covers the room while the host picks; its cancel goes back to the room, not to the
+  // main menu.
   ReplayWindow* browser = host_.window->replay_browser();
+  host_.room()->challenge_button()->click();
   ASSERT_TRUE(browser->isVisible());
   EXPECT_FALSE(host_.lobby()->isVisible());
+  browser->cancel_button()->click();
+  EXPECT_FALSE(browser->isVisible());
+  EXPECT_TRUE(host_.lobby()->isVisible());
+  EXPECT_FALSE(host_.global->reloading);
+  // The room comes back with the side picker once a replay is picked.
+  host_.room()->challenge_button()->click();
+  ASSERT_TRUE(browser->isVisible());
   ASSERT_TRUE(pump([&] { return !browser->rows_in_order().empty(); }));
   browser->rows_in_order()[0]->button()->click();
   ASSERT_TRUE(host_.lobby()->isVisible());
@@ -255,8 +263,9 @@ TEST_F(RoomChallengeWiringTest, LeavingAMatchForTheRoomKeepsTheRoomAndTheOpponen
   net::Network* host_session = &host_.network();
   const QString code = host_.room()->current_room_code();
 
-  // The guest goes back to the room, as the match's quit does (the next window is built on reload).
-  guest_.global->return_to_multiplayer = true;
+  // The guest quits the match (giving it up) for the room; the game builds the next window on reload.
+  guest_.window->scene()->ui_layer()->_on_quit_button_pressed();
+  ASSERT_TRUE(guest_.global->return_to_multiplayer);
   net::Network* guest_session = &guest_.network();
   open_window(guest_);
   EXPECT_EQ(&guest_.network(), guest_session);
@@ -268,7 +277,7 @@ TEST_F(RoomChallengeWiringTest, LeavingAMatchForTheRoomKeepsTheRoomAndTheOpponen
   // Its flag reaches the host, still in the match, which keeps it for its own way back.
   ASSERT_TRUE(pump([&] { return host_session->peer_ready; }));
 
-  host_.global->return_to_multiplayer = true;
+  host_.window->scene()->ui_layer()->_on_quit_button_pressed();
   open_window(host_);
   EXPECT_EQ(&host_.network(), host_session);
   ASSERT_TRUE(
