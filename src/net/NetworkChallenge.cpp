@@ -153,6 +153,11 @@ void Network::receive_relay_replay_challenge(const engine::Array& args) {
     refuse("a replay challenge: " + payload.error());
     return;
   }
+  // The call's bounds are wide for the packed replay; the name beside it is a player's name.
+  if (args[0].is_string() && args[0].as_string().size() > MAX_PLAYER_NAME_BYTES) {
+    refuse("a replay challenge with a name of " + std::to_string(args[0].as_string().size()) + " bytes");
+    return;
+  }
   const engine::Variant& challenger_side = args[2];
   if (!challenger_side.is_int() || !is_side(challenger_side.as_int())) {
     refuse("a replay challenge for a side that is not 1 or 2");

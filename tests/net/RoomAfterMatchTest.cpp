@@ -5,6 +5,7 @@
 #include <random>
 
 #include "net/SessionFixture.h"
+#include "net/relay/ChallengePayload.h"
 #include "sim/replay/ReplayFrames.h"
 
 namespace net::test {
@@ -96,6 +97,19 @@ TEST_F(Session, AChallengeIsSentWholeUpToTheLinksMessageSizeAndRefusedPastIt) {
       EXPECT_TRUE(host.network.relay_replay_data.is_nil());
     }
   }
+}
+
+TEST_F(Session, TheNameBesideALargeChallengeIsStillAPlayersName) {
+  connect_and_assign();
+  int heard = 0;
+  host.network.relay_replay_challenge_received.connect(
+      [&](const std::string&, const Dictionary&, std::int64_t) { ++heard; });
+  const engine::Bytes packed = pack_challenge(Dictionary{{"frames", sim::empty_replay_frames()}});
+  guest_sends(std::string(CHALLENGE_CALL), {std::string(MAX_PLAYER_NAME_BYTES + 1, 'x'), packed, 1});
+  EXPECT_EQ(heard, 0);
+  EXPECT_FALSE(host.network.relay_replay_challenge_pending);
+  guest_sends(std::string(CHALLENGE_CALL), {std::string(MAX_PLAYER_NAME_BYTES, 'x'), packed, 1});
+  EXPECT_EQ(heard, 1);
 }
 
 }  // namespace

@@ -143,8 +143,10 @@ MainWindow::~MainWindow() = default;
 std::shared_ptr<net::Network> MainWindow::take_kept_session(Global& global) {
   std::shared_ptr<net::Network> last = std::exchange(global.online_session, nullptr);
   // A LAN room's advertising lives with the window's LAN session, which does not outlive it: only a
-  // relay room is kept.
-  if (!last || !global.return_to_multiplayer || last->direct_connect || !last->relay_link()) return nullptr;
+  // relay room is kept, and only for its players (a spectator's watch ends with the match).
+  if (!last || !global.return_to_multiplayer || last->direct_connect || !last->relay_link() ||
+      last->relay_spectating || last->relay_spectate_pending)
+    return nullptr;
   if (!last->leave_match_keep_room()) return nullptr;
   return last;
 }
