@@ -10,19 +10,22 @@ engine::Bytes encode_call(const std::string& method, const engine::Array& args) 
 
 namespace {
 
-// Whether the packet starts as the call that carries replay frames: [RECORD_CALL, ...].
-bool is_record_call(std::span<const std::uint8_t> packet) {
+// Whether the packet starts as the call of this name: [name, ...] (names under 32 bytes).
+bool is_call_of(std::span<const std::uint8_t> packet, std::string_view name) {
   constexpr std::uint8_t ARRAY_OF_TWO = 0x92, FIXSTR = 0xa0;
-  const std::size_t n = RECORD_CALL.size();
+  const std::size_t n = name.size();
   if (packet.size() < n + 2 || packet[0] != ARRAY_OF_TWO || packet[1] != (FIXSTR | n)) return false;
-  return std::equal(RECORD_CALL.begin(), RECORD_CALL.end(), packet.begin() + 2);
+  return std::equal(name.begin(), name.end(), packet.begin() + 2);
 }
 
 }  // namespace
 
 engine::Expected<RemoteCall> decode_call(std::span<const std::uint8_t> packet) {
-  const bool record = is_record_call(packet);
-  const std::size_t max_bytes = record ? MAX_RECORD_PACKET_BYTES : MAX_PACKET_BYTES;
+  const bool record = is_call_of(packet, RECORD_CALL);
+  const bool challenge = !record && is_call_of(packet, CHALLENGE_CALL);
+  const std::size_t max_bytes = record      ? MAX_RECORD_PACKET_BYTES
+                                : challenge ? MAX_CHALLENGE_PACKET_BYTES
+                                            : MAX_PACKET_BYTES;
   if (packet.size() > max_bytes)
     return engine::fail("packet of " + std::to_string(packet.size()) + " bytes is too large");
   engine::DecodeLimits limits;
@@ -31,7 +34,8 @@ engine::Expected<RemoteCall> decode_call(std::span<const std::uint8_t> packet) {
   // A frames record holds a side's every action: up to one a tick for the longest match.
   limits.max_container_elements = record ? 65536 : 1024;
   limits.max_total_elements = record ? (1u << 20) : 8192;
-  limits.max_string_bytes = 16u << 10;
+  // A challenge's replay comes packed, as one byte string.
+  limits.max_string_bytes = challenge ? MAX_CHALLENGE_PACKET_BYTES : 16u << 10;
   engine::DecodeResult decoded = engine::decode_msgpack(packet, limits);
   if (!decoded) return engine::fail("undecodable packet: " + decoded.error());
   const engine::Variant& value = *decoded;

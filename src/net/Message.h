@@ -19,6 +19,11 @@ inline constexpr std::size_t MAX_METHOD_NAME_BYTES = 64;
 // The call that carries the replay frames of a resynchronisation, and its bound.
 inline constexpr std::string_view RECORD_CALL = "send_opponent_replay_for_resim";
 inline constexpr std::size_t MAX_RECORD_PACKET_BYTES = 4u << 20;
+// The call that carries a replay challenge's packed replay travels as one relay message, which the
+// relay server caps at MAX_RELAY_MESSAGE_BYTES; the relay call around it takes the rest.
+inline constexpr std::string_view CHALLENGE_CALL = "receive_relay_replay_challenge";
+inline constexpr std::size_t MAX_RELAY_MESSAGE_BYTES = 1u << 20;
+inline constexpr std::size_t MAX_CHALLENGE_PACKET_BYTES = MAX_RELAY_MESSAGE_BYTES - 64;
 
 struct RemoteCall {
   std::string method;

@@ -62,6 +62,9 @@ inline constexpr std::string_view CHALLENGE_BUSY_TEXT = "Opponent is busy right 
 inline constexpr std::string_view CHALLENGE_VERSION_TEXT = "Opponent is on a different game version (%s).";
 inline constexpr std::string_view CHALLENGE_MISSING_MODS_TEXT = "Opponent is missing required mods:\n";
 inline constexpr std::string_view CHALLENGE_DECLINED_TEXT = "Replay challenge declined.";
+// A challenge whose packed replay would not fit in one message of the link is not sent.
+inline constexpr std::string_view CHALLENGE_TOO_LARGE_TEXT =
+    "This replay is too large for a replay challenge (%s KiB packed, at most %s KiB).";
 // A recorded match shorter than its replayed turns plus this margin is lengthened by
 // CHALLENGE_EXTRA_LENGTH past its last tick, so that the players get to play after the playback.
 inline constexpr std::int64_t CHALLENGE_LENGTH_MARGIN = 120;
@@ -254,6 +257,10 @@ class Network {
   void send_room_chat(const std::string& message);
   void send_relay_chat(const std::string& message);
   void publish_relay_match_settings(const engine::Dictionary& settings);
+  // After a match: ends the match here but keeps the relay room (or the direct link's LAN session)
+  // with both players, their names and colours and the other's ready flag; this side's own flag is
+  // cleared. False (nothing changed) when there is no room to keep: the caller ends the session.
+  bool leave_match_keep_room();
   // Appends {"name", "message", "color"} unless the message is empty, keeping the last MAX_CHAT_HISTORY.
   static void _record_relay_chat(engine::Array& history, const std::string& sender_name,
                                  const std::string& message, const std::string& name_color = "");
@@ -350,6 +357,8 @@ class Network {
   engine::Signal<> relay_replay_challenge_cancelled;
   // A challenge's match is to be built from this match data.
   engine::Signal<engine::Dictionary> match_ready;
+  // This side's challenge could not be sent (its text says why, for the player); nothing went out.
+  engine::Signal<std::string> relay_replay_challenge_failed;
 
   // ---- Transport events (the link's handlers call these) ----
   void player_connected(std::int64_t id);

@@ -99,6 +99,18 @@ void Network::send_relay_replay_challenge(const engine::Dictionary& match_data, 
   // The frames the replay picker loaded; without a replay manager the match data's own stand.
   if (replay_manager) payload.set("frames", replay_manager->frames().duplicate(true));
   const engine::Bytes compressed = pack_challenge(payload);
+  // One message carries the whole challenge: one the link or the relay would drop is refused here,
+  // where the player can be told, rather than lost on the way with the challenger left waiting.
+  const std::size_t packet = encode_call(std::string(CHALLENGE_CALL), {player_name, compressed, side}).size();
+  const std::size_t limit = direct_connect ? MAX_PACKET_BYTES : MAX_CHALLENGE_PACKET_BYTES;
+  if (packet > limit) {
+    std::string text(CHALLENGE_TOO_LARGE_TEXT);
+    text.replace(text.find("%s"), 2, std::to_string((packet + 1023) / 1024));
+    text.replace(text.find("%s"), 2, std::to_string(limit / 1024));
+    engine::log_warning(LOG, "replay challenge not sent: " + std::to_string(packet) + " bytes");
+    relay_replay_challenge_failed.emit(text);
+    return;
+  }
   relay_replay_data = payload;
   relay_replay_challenger_side = side;
   relay_replay_side = side;
@@ -139,6 +151,11 @@ void Network::receive_relay_replay_challenge(const engine::Array& args) {
   engine::Expected<engine::Dictionary> payload = unpack_challenge(args[1]);
   if (!payload) {
     refuse("a replay challenge: " + payload.error());
+    return;
+  }
+  // The call's bounds are wide for the packed replay; the name beside it is a player's name.
+  if (args[0].is_string() && args[0].as_string().size() > MAX_PLAYER_NAME_BYTES) {
+    refuse("a replay challenge with a name of " + std::to_string(args[0].as_string().size()) + " bytes");
     return;
   }
   const engine::Variant& challenger_side = args[2];

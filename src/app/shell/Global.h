@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@
 #include "engine/Variant.h"
 
 class QWidget;
+
+namespace net {
+class Network;
+}
 
 namespace sim {
 class Game;
@@ -169,6 +174,9 @@ class Global : public QObject {
   std::string relay_url = "ws://127.0.0.1:52451";
   // The character select kept across reloads of the main scene (MainWindow takes it over).
   QPointer<QWidget> character_select_node;
+  // The online session of the current main scene; the next one keeps it when the relay room it is
+  // in outlives the match (MainWindow decides).
+  std::shared_ptr<net::Network> online_session;
 
   // The playable characters and their loaded scenes.
   CharacterCache& characters() { return characters_; }

@@ -4,12 +4,15 @@
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
+#include "app/ui/lobby/relay/WaitingRoom.h"
 #include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/SpectatedMatch.h"
 #include "app/ui/match/UILayer.h"
@@ -20,7 +23,9 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/replays/ReplayWindow.h"
 #include "net/Network.h"
+#include "net/ProfanityFilter.h"
 #include "net/lan/LanSession.h"
+#include "net/relay/RelayLink.h"
 #include "sim/replay/Version.h"
 
 namespace app {
@@ -38,8 +43,24 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     menus_->hide_main_menu(true);
     select->init(true);
   });
-  // Online, each machine's select picks its side and the host's match data starts both.
-  online_ = new OnlineMatch(global, *scene_, this);
+  // Online, each machine's select picks its side and the host's match data starts both. A relay room
+  // kept from the last window's match comes with its session, and the relay screen reopens into it;
+  // a relay room lost during the match reopens the relay screen to browse.
+  const std::shared_ptr<net::Network> last = global.online_session;
+  const bool back_to_relay = last && last->relay_link() &&
+                             ((global.return_to_multiplayer && !global.return_to_multiplayer_direct) ||
+                              (last->return_to_multiplayer && !last->return_to_multiplayer_direct));
+  std::shared_ptr<net::Network> session = take_kept_session(global);
+  if (!session) session = std::make_shared<net::Network>();
+  global.online_session = session;
+  session->has_character = [&global](const std::string& name) {
+    // Scene paths are the match's to resolve, as it does for every match.
+    return name.rfind("res://", 0) == 0 || global.has_character(name);
+  };
+  session->character_display_name = [](const std::string& name) {
+    return Global::character_display_name(name);
+  };
+  online_ = new OnlineMatch(global, *scene_, this, session);
   online_->set_timer_enabled(true);
   spectated_ = new SpectatedMatch(global, *scene_, online_->network(), this);
   spectated_->set_timer_enabled(true);
@@ -69,9 +90,32 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   replays_->hide();
   connect(menus_, &MenuLayer::replays_requested, this, [this] {
     menus_->hide_main_menu(true);
+    picking_screen_ = nullptr;
+    replays_->close_browser();
     replays_->load_replays();
   });
   connect(replays_, &ReplayWindow::loaded_replay, scene_, &MainScene::_on_loaded_replay);
+  // A waiting room's pick goes back to its screen, which the browser covered meanwhile.
+  connect(replays_, &ReplayWindow::replay_picked_for_challenge, this,
+          [this](const engine::Dictionary& data, const QString& path) {
+            RelayLobby* screen = std::exchange(picking_screen_, nullptr);
+            if (!screen) return;
+            screen->show();
+            screen->raise();
+            screen->room()->on_replay_picked(engine::Variant(data), path);
+          });
+  connect(replays_, &ReplayWindow::cancelled, this, [this] {
+    RelayLobby* screen = std::exchange(picking_screen_, nullptr);
+    if (!screen) return;
+    screen->show();
+    screen->raise();
+  });
+  wire_replay_challenges(relay_lobby_);
+  wire_replay_challenges(lan_lobby_);
+  const QPointer<MainWindow> self(this);
+  online_->network().match_ready.connect([self](const engine::Dictionary& data) {
+    if (self) self->start_replay_challenge(data);
+  });
 
   add_pause_options_button();
   // The menus give way to a match.
@@ -84,9 +128,78 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     show_match_art();
   });
   if (BorderManager* border = BorderManager::instance()) border->show_menu_art();
+  if (back_to_relay) {
+    global.return_to_multiplayer = false;
+    global.return_to_multiplayer_direct = false;
+    online_->network().return_to_multiplayer = false;
+    // Once the last window has gone, so that only this one's screens hear the session.
+    QTimer::singleShot(0, this, [this] {
+      menus_->hide_main_menu();
+      lobby_->hide();
+      relay_lobby_->show_lobby();
+    });
+  }
 }
 
 MainWindow::~MainWindow() = default;
+
+std::shared_ptr<net::Network> MainWindow::take_kept_session(Global& global) {
+  std::shared_ptr<net::Network> last = std::exchange(global.online_session, nullptr);
+  // A LAN room's advertising lives with the window's LAN session, which does not outlive it: only a
+  // relay room is kept, and only for its players (a spectator's watch ends with the match).
+  if (!last || !global.return_to_multiplayer || last->direct_connect || !last->relay_link() ||
+      last->relay_spectating || last->relay_spectate_pending)
+    return nullptr;
+  if (!last->leave_match_keep_room()) return nullptr;
+  return last;
+}
+
+void MainWindow::wire_replay_challenges(RelayLobby* screen) {
+  WaitingRoom::ChallengeCalls& calls = screen->room()->challenge;
+  calls.send = [this](const engine::Dictionary& match_data, std::int64_t side) {
+    online_->network().send_relay_replay_challenge(match_data, side);
+  };
+  calls.accept = [this] { online_->network().accept_relay_replay_challenge(); };
+  calls.decline = [this] { online_->network().decline_relay_replay_challenge(); };
+  calls.cancel = [this] { online_->network().cancel_relay_replay_challenge(); };
+  calls.pending = [this] { return online_->network().relay_replay_challenge_pending; };
+  calls.open_picker = [this, screen](const std::string&) {
+    // The browser covers the screen while the player picks.
+    picking_screen_ = screen;
+    screen->hide();
+    replays_->pick_for_challenge();
+  };
+  // The session outlives this window when its room is kept: each handler checks the screen is there.
+  net::Network& network = online_->network();
+  const QPointer<RelayLobby> shown(screen);
+  network.relay_replay_challenge_received.connect(
+      [shown](const std::string& name, const engine::Dictionary& data, std::int64_t side) {
+        if (shown && shown->showing) shown->room()->on_challenge_received(name, data, side);
+      });
+  network.relay_replay_challenge_declined.connect(
+      [shown](const std::string& reason, const engine::Variant& detail) {
+        if (shown && shown->showing) shown->room()->on_challenge_declined(reason, detail);
+      });
+  network.relay_replay_challenge_cancelled.connect([shown] {
+    if (shown && shown->showing) shown->room()->on_challenge_cancelled();
+  });
+  network.relay_replay_challenge_failed.connect([shown](const std::string& text) {
+    if (shown && shown->showing) shown->room()->show_challenge_notice(QString::fromStdString(text));
+  });
+}
+
+void MainWindow::start_replay_challenge(const engine::Dictionary& match_data) {
+  net::Network& network = online_->network();
+  engine::Dictionary data = match_data.duplicate(true);
+  // The players of this match, not those who recorded the replay; the same on both machines.
+  engine::Dictionary users;
+  users.set("p1", net::ProfanityFilter::filter(network.pid_to_username(1)));
+  users.set("p2", net::ProfanityFilter::filter(network.pid_to_username(2)));
+  data.set("user_data", users);
+  network.clear_ready();
+  // Both machines start the same record, as they do the one the host's select sends.
+  network.match_locked_in.emit(data);
+}
 
 void MainWindow::build_online_lobbies(Global& global, UIManager* ui) {
   net::Network& network = online_->network();

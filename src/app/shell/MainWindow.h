@@ -8,8 +8,16 @@
 //
 // The main menu's replays button opens the replay browser (ReplayWindow), which plays the chosen
 // replay through the scene; the pause panel's options button opens the menus' options window.
+//
+// Online, the window's session lives in Global::online_session. After a relay match whose player
+// went back to the room (Global::return_to_multiplayer), the next window keeps the session, its room
+// and its opponent, and reopens the relay screen straight into the room; otherwise it starts afresh.
+// A replay challenge from a room's waiting room picks its replay in the replay browser, and an
+// accepted one starts as an online match on both machines.
 
 #include <memory>
+
+#include "engine/Variant.h"
 
 #include <QWidget>
 
@@ -17,7 +25,8 @@ class QPushButton;
 
 namespace net {
 class LanSession;
-}
+class Network;
+}  // namespace net
 
 namespace app {
 
@@ -55,6 +64,9 @@ class MainWindow : public QWidget {
 
   // Takes the kept character select out of the window it is in, hidden, so that it outlives it.
   static void detach_character_select(Global& global);
+  // The last window's session when its relay room outlives the match (the room is kept for the
+  // next match: Network::leave_match_keep_room), else null.
+  static std::shared_ptr<net::Network> take_kept_session(Global& global);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -65,6 +77,8 @@ class MainWindow : public QWidget {
   void add_pause_options_button();
   void build_online_lobbies(Global& global, UIManager* ui);
   void hide_online_lobbies();
+  void wire_replay_challenges(RelayLobby* screen);
+  void start_replay_challenge(const engine::Dictionary& match_data);
 
   Global* global_ = nullptr;
   MainScene* scene_ = nullptr;
@@ -77,6 +91,8 @@ class MainWindow : public QWidget {
   RelayLobby* relay_lobby_ = nullptr;
   RelayLobby* lan_lobby_ = nullptr;
   QPushButton* pause_options_button_ = nullptr;
+  // The screen whose waiting room opened the replay browser to pick a challenge.
+  RelayLobby* picking_screen_ = nullptr;
 };
 
 }  // namespace app

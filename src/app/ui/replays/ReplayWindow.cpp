@@ -406,7 +406,14 @@ void ReplayWindow::_load_replay_from_button(const std::filesystem::path& path) {
     show_status(qt("Cannot open " + path.stem().string() + ": " + reason_of(loaded.error(), path)));
     return;
   }
+  const bool picked = picking_;
   close_browser();
+  if (picked) {
+    // The challenge is played on from before the turn that ended the recorded match.
+    replays_.trim_final_turn();
+    Q_EMIT replay_picked_for_challenge(loaded->match_data, QString::fromStdString(path.string()));
+    return;
+  }
   Q_EMIT loaded_replay(loaded->match_data);
 }
 
@@ -432,7 +439,13 @@ void ReplayWindow::_on_old_version_cancel() {
   old_version_dialog_->hide();
 }
 
+void ReplayWindow::pick_for_challenge() {
+  picking_ = true;
+  load_replays();
+}
+
 void ReplayWindow::close_browser() {
+  picking_ = false;
   _pending_missing_char_replay.reset();
   _pending_old_version_replay.reset();
   missing_dialog_->hide();
@@ -441,8 +454,11 @@ void ReplayWindow::close_browser() {
 }
 
 void ReplayWindow::_on_cancel_pressed() {
+  const bool picking = picking_;
   close_browser();
   Q_EMIT cancelled();
+  // A challenge's pick goes back to the room it came from.
+  if (picking) return;
   // A fresh main scene brings the main menu back.
   global_.reload();
 }

@@ -9,6 +9,10 @@
 // record; whoever connects it starts the playback (MainScene::_on_loaded_replay). A file that cannot
 // be read shows as unreadable and never emits anything.
 //
+// Picking a replay for a replay challenge (pick_for_challenge) lists the same files; the chosen one
+// is loaded the same way, without the final turn that decided it, and goes out through
+// replay_picked_for_challenge instead of being played. Cancel then only closes the list.
+//
 // The rows' data is read by an incremental pass (see ReplayList): the first row at once, then a batch
 // every frame while the window is shown; the rows themselves are made the same way. Searching, sorting
 // and pressing rows work throughout, on the rows as they are at that moment.
@@ -70,6 +74,9 @@ class ReplayWindow : public Window {
 
   // Builds the list from the files on disk and shows the window; the data pass starts.
   void load_replays();
+  // Opens the list to pick a replay for a replay challenge (until it is closed).
+  void pick_for_challenge();
+  bool picking_for_challenge() const { return picking_; }
   // Hides the window; the data pass stops and nothing is opened.
   void close_browser();
 
@@ -127,6 +134,9 @@ class ReplayWindow : public Window {
   void loaded_replay(const engine::Dictionary& match_data);
   // The player left the browser with its cancel button.
   void cancelled();
+  // A replay picked for a challenge: its frames (the final deciding turn taken off) are the
+  // manager's record, match_data its record without them.
+  void replay_picked_for_challenge(const engine::Dictionary& match_data, const QString& path);
 
  protected:
   void hideEvent(QHideEvent* event) override;
@@ -156,6 +166,7 @@ class ReplayWindow : public Window {
   std::size_t rows_made_ = 0;
   QTimer* pass_timer_ = nullptr;
   std::size_t pass_generation_ = 0;
+  bool picking_ = false;
 
   QLineEdit* search_edit_ = nullptr;
   QLabel* search_note_ = nullptr;

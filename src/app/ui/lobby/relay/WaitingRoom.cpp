@@ -802,6 +802,10 @@ void WaitingRoom::on_challenge_declined(const std::string& reason, const engine:
   } else {
     text = "Replay challenge declined.";
   }
+  show_challenge_notice(text);
+}
+
+void WaitingRoom::show_challenge_notice(const QString& text) {
   incoming_label_->setText(text);
   accept_->hide();
   decline_->setText("ok");

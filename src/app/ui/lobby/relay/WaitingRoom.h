@@ -96,6 +96,8 @@ class WaitingRoom : public QWidget {
                              std::int64_t challenger_side);
   void on_challenge_declined(const std::string& reason, const engine::Variant& detail);
   void on_challenge_cancelled();
+  // A notice about this side's challenge (its refusal, or why it could not be sent), with "ok".
+  void show_challenge_notice(const QString& text);
   void on_replay_picked(const engine::Variant& match_data, const QString& path);
 
   QLabel* title_label() const { return title_; }
