@@ -82,7 +82,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   connect(lobby_, &NetworkLobby::joined, online_, &OnlineMatch::wait_for_host);
   // The kept select outlives this scene's UI layer; the connection goes with the layer.
   connect(select, &CharacterSelect::opened, scene_->ui_layer(), &UILayer::reset_ui);
-  build_online_lobbies(global, ui);
+  build_online_lobbies(global, ui, !back_to_relay);
   connect(select, &CharacterSelect::opened, this, &MainWindow::hide_online_lobbies);
 
   // The browser opens replays into the scene's own record; its back button reloads the scene.
@@ -201,7 +201,7 @@ void MainWindow::start_replay_challenge(const engine::Dictionary& match_data) {
   network.match_locked_in.emit(data);
 }
 
-void MainWindow::build_online_lobbies(Global& global, UIManager* ui) {
+void MainWindow::build_online_lobbies(Global& global, UIManager* ui, bool reopen_lobby) {
   net::Network& network = online_->network();
   lan_ = std::make_unique<net::LanSession>();
   lan_->player_name = [&network] { return network.player_name; };
@@ -219,8 +219,9 @@ void MainWindow::build_online_lobbies(Global& global, UIManager* ui) {
   connect(menus_, &MenuLayer::relay_lobby_requested, this, [this, open] { open(relay_lobby_); });
   connect(relay_lobby_, &RelayLobby::direct_lobbies_requested, this, [this, open] { open(lan_lobby_); });
   connect(lan_lobby_, &RelayLobby::relay_lobbies_requested, this, [this, open] { open(relay_lobby_); });
-  // Back from an online match or a watched one: the lobby it came from opens again.
-  if (std::exchange(global.return_to_multiplayer, false))
+  // Back from an online match or a watched one: the lobby it came from opens again (a relay screen
+  // the constructor reopens itself, once the last window has gone).
+  if (reopen_lobby && std::exchange(global.return_to_multiplayer, false))
     open(global.return_to_multiplayer_direct ? lan_lobby_ : relay_lobby_);
 }
 

@@ -75,7 +75,7 @@ class MainWindow : public QWidget {
   void build();
   void show_match_art();
   void add_pause_options_button();
-  void build_online_lobbies(Global& global, UIManager* ui);
+  void build_online_lobbies(Global& global, UIManager* ui, bool reopen_lobby);
   void hide_online_lobbies();
   void wire_replay_challenges(RelayLobby* screen);
   void start_replay_challenge(const engine::Dictionary& match_data);
