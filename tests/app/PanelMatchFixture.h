@@ -26,8 +26,9 @@ namespace app::test {
 
 class PanelMatchFixture : public ::testing::Test {
  protected:
-  // character: a registered name ("Mutant") or a scene path ("res://characters/stickman/Stickman").
-  void open_match(const std::string& character) {
+  // character: a registered name ("Mutant") or a scene path ("res://characters/stickman/Stickman");
+  // more: further match fields, as JSON members (", \"starting_meter\": 2").
+  void open_match(const std::string& character, const std::string& more = "") {
     ASSERT_TRUE(dir_.isValid());
     const std::filesystem::path root(dir_.path().toStdString());
     global_ = std::make_unique<Global>(root / "data");
@@ -36,7 +37,7 @@ class PanelMatchFixture : public ::testing::Test {
     const std::filesystem::path file = root / "match.json";
     std::ofstream(file) << R"({"selected_characters": {"1": {"name": ")" << character
                         << R"("}, "2": {"name": ")" << character
-                        << R"("}}, "seed": 5, "stage_width": 1100, "game_length": 600})";
+                        << R"("}}, "seed": 5, "stage_width": 1100, "game_length": 600)" << more << "}";
     ASSERT_TRUE(scene_->open_match_file(file));
     window_.show();
     ASSERT_TRUE(run_until([&] { return panel(1)->active() && panel(2)->active() && !panel(1)->isHidden(); }));
