@@ -778,8 +778,7 @@ void ActionPanel::apply_box_sizes() {
     b->touch_layout = mobile_;
     const QSize size = !mobile_ ? QSize(52, 67) : b == focused_ ? QSize(166, 86) : QSize(35, 86);
     b->setMinimumSize(size);
-    b->label()->setText(!mobile_ || b == focused_ ? QString::fromStdString(b->category_name())
-                                                  : CategoryBox::abbreviation(b->category_name()));
+    b->set_short_label(mobile_ && b != focused_);
     if (!mobile_ || b == focused_) b->refresh();
   }
 }

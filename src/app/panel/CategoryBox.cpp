@@ -1,10 +1,12 @@
 #include "app/panel/CategoryBox.h"
 
 #include <QCursor>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -33,9 +35,8 @@ QLabel* note(const char* name, const QString& text, const QColor& colour, QWidge
   auto* l = new QLabel(text, parent);
   l->setObjectName(name);
   l->setAlignment(Qt::AlignCenter);
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, colour);
-  l->setPalette(p);
+  // A style sheet of its own: the game's theme colours every label, over palettes.
+  l->setStyleSheet(QString("color: %1;").arg(colour.name()));
   l->hide();
   return l;
 }
@@ -56,16 +57,19 @@ CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int,
   label_ = new QLabel(QString::fromStdString(category), this);
   label_->setObjectName("Label");
   label_->setAlignment(Qt::AlignCenter);
+  // Its width is what the row leaves it, whatever its text; the text's font fits that width.
+  label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label_->installEventFilter(this);
   predict_button_ = new QPushButton("P", this);
   predict_button_->setObjectName("PredictButton");
   predict_button_->setCheckable(true);
   predict_button_->setFocusPolicy(Qt::NoFocus);
-  predict_button_->setFixedSize(12, 12);
+  predict_button_->setFixedSize(11, 11);
   predict_button_->installEventFilter(this);
   predict_button_->hide();
   top_layout_->addWidget(label_, 1);
-  // The predict toggle floats in the top-right corner, leaving the label the row's width.
-  predict_button_->setParent(this);
+  // Beside the label rather than over its end: the label keeps to the room left.
+  top_layout_->addWidget(predict_button_, 0, Qt::AlignTop);
   layout->addLayout(top_layout_);
   clip_ = new QWidget(this);
   clip_->setObjectName("ScrollContainer");
@@ -156,18 +160,71 @@ int CategoryBox::get_num_available_moves() const {
   return n;
 }
 
+QString CategoryBox::category_text() const {
+  return short_label_ ? abbreviation(category_) : QString::fromStdString(category_);
+}
+
+void CategoryBox::set_short_label(bool short_form) {
+  short_label_ = short_form;
+  set_label_text(category_text());
+}
+
+void CategoryBox::set_label_text(const QString& text) {
+  label_->setText(text);
+  fit_label();
+}
+
+bool CategoryBox::label_fits(const QFont& font, const QString& text, int room) {
+  // Drawn scaled, glyphs take their width at the scaled size: the text must fit at both.
+  const int pixels = QFontInfo(font).pixelSize();
+  for (const int scale : {1, 2}) {
+    QFont scaled = font;
+    scaled.setPixelSize(pixels * scale);
+    if (QFontMetricsF(scaled).horizontalAdvance(text) > room * scale) return false;
+  }
+  return true;
+}
+
+void CategoryBox::fit_label() {
+  if (!label_) return;
+  const QString text = label_->text();
+  const int room = label_->contentsRect().width();
+  QFont fitted = font();
+  const int largest = std::max(MIN_LABEL_PIXELS, QFontInfo(fitted).pixelSize());
+  int pixels = largest;
+  for (; pixels > MIN_LABEL_PIXELS; --pixels) {
+    fitted.setPixelSize(pixels);
+    if (label_fits(fitted, text, room)) break;
+  }
+  label_pixels_ = pixels;
+  style_label();
+  // The row keeps the height of the box's own font, so every box's grid stands at the same height.
+  const int height = QFontMetrics(font()).height();
+  if (label_->minimumHeight() != height) label_->setMinimumHeight(height);
+}
+
 void CategoryBox::set_label_colour(const QColor& colour) {
-  QPalette p = label_->palette();
-  if (p.color(QPalette::WindowText) == colour) return;
-  p.setColor(QPalette::WindowText, colour);
-  label_->setPalette(p);
+  label_colour_ = colour;
+  style_label();
+}
+
+void CategoryBox::style_label() {
+  // Its own style sheet: the game's theme sets every widget's font and colour, over fonts and
+  // palettes set in code.
+  const QString sheet = QString("color: rgba(%1, %2, %3, %4); font-size: %5px;")
+                            .arg(label_colour_.red())
+                            .arg(label_colour_.green())
+                            .arg(label_colour_.blue())
+                            .arg(label_colour_.alpha())
+                            .arg(label_pixels_);
+  if (label_->styleSheet() != sheet) label_->setStyleSheet(sheet);
 }
 
 // ---- Readout and notes ----
 
 void CategoryBox::refresh() {
   if (get_prediction()) {
-    label_->setText(QString::fromStdString(category_));
+    set_label_text(category_text());
     set_label_colour(QColor(255, 255, 255));
     return;
   }
@@ -179,7 +236,7 @@ void CategoryBox::refresh() {
       return;
     }
   }
-  label_->setText(QString::fromStdString(category_));
+  set_label_text(category_text());
   set_label_colour(QColor(255, 255, 255, 64));
   update_frame_display(nullptr);
 }
@@ -187,7 +244,7 @@ void CategoryBox::refresh() {
 void CategoryBox::on_button_mouse_entered(MoveButton* button) {
   if (get_prediction() || !button) return;
   if (touch_layout && !button->isChecked()) return;
-  label_->setText(QString::fromStdString(button->action_title()));
+  set_label_text(QString::fromStdString(button->action_title()));
   set_label_colour(QColor(0, 255, 0));
   update_frame_display(button);
 }
@@ -328,6 +385,12 @@ QRect CategoryBox::shown_rect() const {
   return QRect(w->mapToGlobal(shown.topLeft()), shown.size());
 }
 
+void CategoryBox::changeEvent(QEvent* event) {
+  // The panel's font reaches the box as it joins the panel: the label's fit starts from it.
+  if (event->type() == QEvent::FontChange) fit_label();
+  QFrame::changeEvent(event);
+}
+
 void CategoryBox::hideEvent(QHideEvent* event) {
   if (mouse_over_) {
     collapse();
@@ -419,11 +482,10 @@ bool CategoryBox::eventFilter(QObject* watched, QEvent* event) {
       relayout();
     }
     place_grid();
-    predict_button_->move(width() - predict_button_->width() - 2, 1);
-    predict_button_->raise();
     // The overflow mark in the clip area's top-right corner (the notes are placed when shown).
     if (too_many_) place_too_many();
   }
+  if (watched == label_ && event->type() == QEvent::Resize) fit_label();
   if (watched == predict_button_) {
     if (event->type() == QEvent::Enter) {
       predict_label();

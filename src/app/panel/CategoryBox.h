@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QFrame>
 #include <QTimer>
 
@@ -62,6 +63,13 @@ class CategoryBox : public QFrame {
   // Before the first layout: the count a box of this category had last time saves laying it out twice.
   void set_columns(int columns) { columns_ = std::max(1, columns); }
   QLabel* label() const { return label_; }
+  // The label's text, in the largest font up to the box's own that fits the room the row leaves it
+  // (the predict toggle and the readout beside it), at the game's size and at twice it.
+  void set_label_text(const QString& text);
+  static constexpr int MIN_LABEL_PIXELS = 6;
+  static bool label_fits(const QFont& font, const QString& text, int room);
+  // The narrow strips of the touch layout name their category by its short form.
+  void set_short_label(bool short_form);
 
   // ---- Readout and notes ----
   void on_button_mouse_entered(MoveButton* button);
@@ -109,9 +117,13 @@ class CategoryBox : public QFrame {
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void set_label_colour(const QColor& colour);
+  QString category_text() const;
+  void fit_label();
+  void style_label();
   void hide_notes();
   void place_too_many();
   void expand();
@@ -141,6 +153,9 @@ class CategoryBox : public QFrame {
   std::size_t shown_label_index_ = 0;
   bool mouse_over_ = false;
   bool can_update_ = true;
+  bool short_label_ = false;
+  QColor label_colour_{255, 255, 255, 64};
+  int label_pixels_ = 9;
   QTimer update_timer_;
   QTimer cycle_timer_;
 };

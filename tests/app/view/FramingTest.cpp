@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
+#include "app/PanelMatchFixture.h"
 #include "app/panel/ActionPanel.h"
+#include "app/ui/Theme.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
@@ -142,6 +144,38 @@ TEST_F(FramingTest, TheLockInRowIsWholeInsideEachPanel) {
     ASSERT_TRUE(lock_in->isVisibleTo(p));
     const QRect r(lock_in->mapTo(p, QPoint(0, 0)), lock_in->size());
     EXPECT_GE(r.top(), 0);
+    EXPECT_LE(r.bottom(), p->height() - 1) << "the lock-in button ends inside the panel";
+    EXPECT_GE(lock_in->height(), lock_in->sizeHint().height()) << "and is not squeezed";
+  }
+}
+
+// The same in a real match on the main scene under the game's theme, with the fighter whose turn options make
+// the tallest top row (the mutant's juke selector).
+class SceneFramingTest : public PanelMatchFixture {
+ protected:
+  void SetUp() override {
+    // Under the game's theme, whose fonts and paddings size the panels' buttons.
+    ASSERT_TRUE(Theme::apply(window_));
+    ASSERT_NO_FATAL_FAILURE(open_match("Mutant"));
+  }
+};
+
+TEST_F(SceneFramingTest, TheOpenTurnShowsBothFightersAboveThePanelsAndEachLockInRowWhole) {
+  frames(120);
+  MatchView* view = scene_->view();
+  const double bottom = view->free_bottom;
+  ASSERT_LT(bottom, MatchView::VIEW_HEIGHT - PANEL_HEIGHT) << "the panels and the bar are up";
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    SCOPED_TRACE(side);
+    const engine::Vector2 feet = view->world_to_screen(view->fighter_draw_position(side));
+    EXPECT_LE(feet.y, bottom) << "the fighter stands in the free part";
+    EXPECT_GE(feet.x, 0.0);
+    EXPECT_LE(feet.x, MatchView::VIEW_WIDTH);
+    const ActionPanel* p = panel(static_cast<int>(side));
+    EXPECT_LE(p->geometry().bottom(), MatchView::VIEW_HEIGHT - 1) << "the panel ends on the screen";
+    const QPushButton* lock_in = p->select_button();
+    ASSERT_TRUE(lock_in->isVisibleTo(p));
+    const QRect r(lock_in->mapTo(p, QPoint(0, 0)), lock_in->size());
     EXPECT_LE(r.bottom(), p->height() - 1) << "the lock-in button ends inside the panel";
     EXPECT_GE(lock_in->height(), lock_in->sizeHint().height()) << "and is not squeezed";
   }

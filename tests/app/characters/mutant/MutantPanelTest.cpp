@@ -3,11 +3,12 @@
 // applies the roll's rule and lifts the slop dash's aim limit in a combo as a move is picked.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/PanelMatchFixture.h"
 #include "app/characters/mutant/MutantRollPanel.h"
 #include "app/panel/ActionPanel.h"
 #include "app/panel/EightWay.h"
@@ -15,70 +16,27 @@
 #include "app/panel/MoveDataPanel.h"
 #include "app/panel/PlayerExtra.h"
 #include "app/panel/XYPlot.h"
-#include "characters/CharacterClasses.h"
 #include "characters/mutant/Mutant.h"
-#include "engine/ClassRegistry.h"
-#include "engine/ResourceTree.h"
-#include "engine/SceneLoader.h"
-#include "engine/SceneTree.h"
-#include "sim/match/FrameDriver.h"
-#include "sim/match/Game.h"
-#include "sim/replay/ReplayManager.h"
 #include "sim/states/CharacterState.h"
 
 namespace app {
 namespace {
 
-class MutantPanelTest : public ::testing::Test {
+class MutantPanelTest : public test::PanelMatchFixture {
  protected:
-  void SetUp() override {
-    auto match = std::make_unique<sim::Game>("Game");
-    match->scene_loader = &loader_;
-    match->replay_manager = &replays_;
-    game_ = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
-    engine::Dictionary chars;
-    chars.set(1, engine::Dictionary{{"name", "Mutant"}});
-    chars.set(2, engine::Dictionary{{"name", "Mutant"}});
-    const sim::GameStartResult started = game_->start_game(
-        true, engine::Dictionary{{"selected_characters", chars}, {"seed", 1}, {"stage_width", 1100}});
-    ASSERT_TRUE(started.ok()) << started.error();
-    for (int i = 0; i < 2000 && !(game_->p1_turn && game_->p2_turn); ++i) {
-      driver_.physics_frame(*game_);
-      tree_.end_frame();
-    }
-    panel_ = std::make_unique<ActionPanel>(1);
-    panel_->init(game_);
-  }
-  void TearDown() override {
-    panel_.reset();
-    if (game_) tree_.get_root().remove_child(*game_);
-  }
-  static engine::ClassRegistry& registry() {
-    characters::register_character_classes(engine::ClassRegistry::global());
-    return engine::ClassRegistry::global();
-  }
-  characters::mutant::Mutant& mutant() {
-    return *static_cast<characters::mutant::Mutant*>(game_->get_player(1));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(open_match("Mutant")); }
+  characters::mutant::Mutant& mutant() { return fighter<characters::mutant::Mutant>(1); }
   EightWay& selector() {
-    auto* w = qobject_cast<EightWay*>(panel_->fighter_extra()->widget("juke_dir"));
+    auto* w = qobject_cast<EightWay*>(extra(1)->widget("juke_dir"));
     EXPECT_NE(w, nullptr);
     return *w;
   }
   // The panel as it opens a turn with this many pips.
   void open_with_pips(std::int64_t pips) {
     mutant().juke_pips = pips;
-    panel_->fighter_extra()->show_options();
-    panel_->fighter_extra()->update_selected_move(nullptr);
+    extra(1)->show_options();
+    extra(1)->update_selected_move(nullptr);
   }
-
-  engine::SceneTree tree_;
-  engine::ResourceTree resources_{STILLFRAME_DATA_DIR};
-  engine::SceneLoader loader_{resources_, registry()};
-  sim::ReplayManager replays_{std::filesystem::temp_directory_path()};
-  sim::FrameDriver driver_;
-  sim::Game* game_ = nullptr;
-  std::unique_ptr<ActionPanel> panel_;
 };
 
 TEST_F(MutantPanelTest, OnlyTheJukesThePipsPayForCanBeChosen) {
@@ -101,9 +59,9 @@ TEST_F(MutantPanelTest, AChoiceThePipsNoLongerPayForMovesToOneTheyDo) {
   selector().set_dir("W", true);
   ASSERT_EQ(selector().get_dir_name(), "W");
   mutant().juke_pips = 1;
-  panel_->fighter_extra()->update_selected_move(nullptr);
+  extra(1)->update_selected_move(nullptr);
   EXPECT_TRUE(selector().flag(selector().get_dir_name())) << selector().get_dir_name();
-  const engine::Variant dir = panel_->fighter_extra()->get_extra().get("juke_dir");
+  const engine::Variant dir = extra(1)->get_extra().get("juke_dir");
   ASSERT_TRUE(dir.is_dictionary());
   EXPECT_TRUE(
       mutant()
@@ -140,7 +98,7 @@ TEST_F(MutantPanelTest, TheRollOffersItsDropOnlyInTheAirAndTurnsAGroundedOneForw
 }
 
 TEST_F(MutantPanelTest, TheActionPanelAppliesTheRollRuleWhenTheRollIsPicked) {
-  MoveButton* roll = panel_->button("Roll");
+  MoveButton* roll = panel(1)->button("Roll");
   ASSERT_NE(roll, nullptr);
   struct Case {
     const char* what;
@@ -149,7 +107,7 @@ TEST_F(MutantPanelTest, TheActionPanelAppliesTheRollRuleWhenTheRollIsPicked) {
   for (const Case& c : {Case{"ground", true}, Case{"air", false}, Case{"ground again", true}}) {
     SCOPED_TRACE(c.what);
     mutant().set_grounded(c.grounded);
-    panel_->select(roll);
+    panel(1)->select(roll);
     ASSERT_NE(roll->data_node(), nullptr);
     auto* selector = qobject_cast<EightWay*>(roll->data_node()->widget("Direction"));
     ASSERT_NE(selector, nullptr);
@@ -159,7 +117,7 @@ TEST_F(MutantPanelTest, TheActionPanelAppliesTheRollRuleWhenTheRollIsPicked) {
 }
 
 TEST_F(MutantPanelTest, TheSlopDashAimIsFreeInAComboAndNarrowedAgainTheNextTurn) {
-  MoveButton* dash = panel_->button("AirDash");
+  MoveButton* dash = panel(1)->button("AirDash");
   ASSERT_NE(dash, nullptr);
   struct Case {
     const char* what;
@@ -169,7 +127,7 @@ TEST_F(MutantPanelTest, TheSlopDashAimIsFreeInAComboAndNarrowedAgainTheNextTurn)
   for (const Case& c : {Case{"neutral", 0, true}, Case{"combo", 2, false}, Case{"next turn", 0, true}}) {
     SCOPED_TRACE(c.what);
     mutant().combo_count = c.combo;
-    panel_->select(dash);
+    panel(1)->select(dash);
     ASSERT_NE(dash->data_node(), nullptr);
     auto* plot = qobject_cast<XYPlot*>(dash->data_node()->widget("Direction"));
     ASSERT_NE(plot, nullptr);

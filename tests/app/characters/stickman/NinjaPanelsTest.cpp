@@ -6,24 +6,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <string>
-
+#include "app/PanelMatchFixture.h"
 #include "app/characters/stickman/NinjaPlayerInfo.h"
 #include "app/panel/ActionPanel.h"
-#include "app/panel/DataWidget.h"
 #include "app/panel/MoveButton.h"
 #include "app/panel/PlayerExtra.h"
 #include "app/panel/XYPlot.h"
-#include "app/shell/Global.h"
-#include "app/shell/MainScene.h"
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/PlayerInfo.h"
 #include "app/ui/hud/PlayerInfoRegistry.h"
@@ -35,53 +25,15 @@
 namespace app {
 namespace {
 
-namespace fs = std::filesystem;
 using characters::stickman::Ninja;
 
-constexpr const char* MATCH = R"({"selected_characters": {"1": {"name": "res://characters/stickman/Stickman"},
-  "2": {"name": "res://characters/stickman/Stickman"}}, "seed": 5, "stage_width": 1100, "game_length": 600})";
-
-class NinjaPanelsTest : public ::testing::Test {
+class NinjaPanelsTest : public test::PanelMatchFixture {
  protected:
   void SetUp() override {
     NinjaPlayerInfo::register_in(PlayerInfoRegistry::instance());
-    ASSERT_TRUE(dir_.isValid());
-    const fs::path root(dir_.path().toStdString());
-    global_ = std::make_unique<Global>(root / "data");
-    window_.setFixedSize(1280, 720);
-    scene_ = new MainScene(*global_, window_, nullptr, root / "user");
-    const fs::path file = root / "match.json";
-    std::ofstream(file) << MATCH;
-    ASSERT_TRUE(scene_->open_match_file(file));
-    window_.show();
-    ASSERT_TRUE(run_until([&] { return panel(1)->active() && panel(2)->active() && !panel(1)->isHidden(); }));
-    frames(2);
+    ASSERT_NO_FATAL_FAILURE(open_match("res://characters/stickman/Stickman"));
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      scene_->physics_frame();
-      scene_->render_frame(1.0 / 60.0);
-    }
-  }
-  bool run_until(const std::function<bool()>& done, int limit = 3000) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      frames(1);
-    }
-    return done();
-  }
-  ActionPanel* panel(int side) const { return scene_->action_panel(side); }
-  Ninja& ninja(int side) const { return *dynamic_cast<Ninja*>(scene_->game()->get_player(side)); }
-  PlayerExtra* extra(int side) const { return panel(side)->fighter_extra(); }
-  static bool shown(const PlayerExtra* extra, const char* name) {
-    const DataWidget* w = extra->widget(name);
-    return w && !w->isHidden();
-  }
-
-  QTemporaryDir dir_;
-  std::unique_ptr<Global> global_;
-  QWidget window_;
-  MainScene* scene_ = nullptr;
+  Ninja& ninja(int side) const { return fighter<Ninja>(side); }
 };
 
 TEST_F(NinjaPanelsTest, EachSideShowsTheOptionsTheTurnOffers) {

@@ -9,18 +9,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
+#include <algorithm>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
+#include "app/PanelMatchFixture.h"
 #include "app/characters/wizard/WizardArt.h"
 #include "app/characters/wizard/WizardPlayerInfo.h"
 #include "app/panel/ActionPanel.h"
@@ -29,8 +25,6 @@
 #include "app/panel/MoveButton.h"
 #include "app/panel/MoveDataPanel.h"
 #include "app/panel/PlayerExtra.h"
-#include "app/shell/Global.h"
-#include "app/shell/MainScene.h"
 #include "app/ui/hud/PlayerInfoRegistry.h"
 #include "characters/wizard/Orb.h"
 #include "characters/wizard/OrbLightning.h"
@@ -41,47 +35,18 @@
 namespace app {
 namespace {
 
-namespace fs = std::filesystem;
 using characters::wizard::Orb;
 using characters::wizard::OrbLightning;
 using characters::wizard::Wizard;
 
-constexpr const char* MATCH = R"({"selected_characters": {"1": {"name": "res://characters/wizard/Wizard"},
-  "2": {"name": "res://characters/wizard/Wizard"}}, "seed": 5, "stage_width": 1100, "game_length": 600})";
-
-class WizardPanelsTest : public ::testing::Test {
+class WizardPanelsTest : public test::PanelMatchFixture {
  protected:
   void SetUp() override {
     WizardPlayerInfo::register_in(PlayerInfoRegistry::instance());
     WizardArt::register_in(CharacterArtRegistry::instance());
-    ASSERT_TRUE(dir_.isValid());
-    const fs::path root(dir_.path().toStdString());
-    global_ = std::make_unique<Global>(root / "data");
-    window_.setFixedSize(1280, 720);
-    scene_ = new MainScene(*global_, window_, nullptr, root / "user");
-    const fs::path file = root / "match.json";
-    std::ofstream(file) << MATCH;
-    ASSERT_TRUE(scene_->open_match_file(file));
-    window_.show();
-    ASSERT_TRUE(run_until([&] { return panel(1)->active() && panel(2)->active() && !panel(1)->isHidden(); }));
-    frames(2);
+    ASSERT_NO_FATAL_FAILURE(open_match("res://characters/wizard/Wizard"));
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      scene_->physics_frame();
-      scene_->render_frame(1.0 / 60.0);
-    }
-  }
-  bool run_until(const std::function<bool()>& done, int limit = 3000) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      frames(1);
-    }
-    return done();
-  }
-  ActionPanel* panel(int side) const { return scene_->action_panel(side); }
-  Wizard& wizard(int side) const { return *dynamic_cast<Wizard*>(scene_->game()->get_player(side)); }
-  PlayerExtra* extra(int side) const { return panel(side)->fighter_extra(); }
+  Wizard& wizard(int side) const { return fighter<Wizard>(side); }
   static QCheckBox* box(const PlayerExtra* extra, const char* name) {
     const DataWidget* w = extra->widget(name);
     return w ? w->findChild<QCheckBox*>() : nullptr;
@@ -90,11 +55,6 @@ class WizardPanelsTest : public ::testing::Test {
     wizard(side).spawn_orb();
     return *wizard(side).orb();
   }
-
-  QTemporaryDir dir_;
-  std::unique_ptr<Global> global_;
-  QWidget window_;
-  MainScene* scene_ = nullptr;
 };
 
 TEST_F(WizardPanelsTest, TheTogglesOpenAsTheWizardHoldsThem) {
