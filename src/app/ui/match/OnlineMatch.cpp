@@ -252,14 +252,37 @@ void OnlineMatch::start_match(engine::Dictionary data) {
   }
   engine::log_info(LOG, "match starting as side " + std::to_string(network_->player_id));
   // The next frame binds the new match, even one built where the last one was; until then the session
-  // holds no match (the last one is gone).
+  // holds no match (the last one is going).
+  leaving_ = scene_.game();
+  leaving_alive_ = leaving_ == bound_ ? bound_alive_ : watch(leaving_);
   bound_ = nullptr;
   network_->game = nullptr;
   scene_._on_match_ready(data);
 }
 
+std::weak_ptr<bool> OnlineMatch::watch(sim::Game* game) {
+  if (!game) return {};
+  // The token lives as long as the match holds this connection: while the match lives.
+  auto token = std::make_shared<bool>(true);
+  game->game_ended.connect([token] {});
+  return token;
+}
+
+bool OnlineMatch::needs_bind() const {
+  if (!ui_online()) return false;
+  sim::Game* game = scene_.game();
+  if (!game) return bound_ != nullptr;
+  if (game == bound_ && !bound_alive_.expired()) return false;
+  // The match that is going (its rebuild or the next match was asked for) is not bound again while it
+  // lives; the one the scene builds next is, even where the old one was in memory.
+  return !(game == leaving_ && !leaving_alive_.expired());
+}
+
 void OnlineMatch::bind(sim::Game* game) {
+  leaving_ = nullptr;
+  leaving_alive_.reset();
   bound_ = game;
+  bound_alive_ = watch(game);
   reported_ = false;
   unable_time_ = 0.0;
   network_->game = game;
@@ -274,6 +297,8 @@ void OnlineMatch::bind(sim::Game* game) {
     game->playback_requested.connect([self, game] {
       if (!self || self->bound_ != game) return;
       self->bound_ = nullptr;
+      self->leaving_ = game;
+      self->leaving_alive_ = self->bound_alive_;
       if (self->network_->game == game) self->network_->game = nullptr;
     });
   }
@@ -291,7 +316,7 @@ void OnlineMatch::frame(double delta_seconds) {
   // The host's start press that arrived last frame starts the guest's match now.
   if (select_) select_->run_buffered_go();
   // A match the scene built since the last frame is the session's before any call reaches it.
-  if (return_in_ < 0.0 && scene_.game() != bound_ && ui_online()) bind(scene_.game());
+  if (return_in_ < 0.0 && needs_bind()) bind(scene_.game());
   network_->update(ms);
   if (return_in_ >= 0.0) {
     if (network_->multiplayer_active) network_->stop_multiplayer();
@@ -304,7 +329,7 @@ void OnlineMatch::frame(double delta_seconds) {
   }
   // A resync's rebuild keeps the running chess clocks.
   scene_.ui_layer()->keep_clock = network_->undo;
-  if (scene_.game() != bound_ && ui_online()) bind(scene_.game());
+  if (needs_bind()) bind(scene_.game());
   update_resync(delta_seconds);
   sim::Game* game = bound_;
   if (!game || game->game_finished || !network_->multiplayer_active) return;

@@ -106,6 +106,8 @@ class OnlineMatch : public QObject {
   void character_select_requested();
 
  private:
+  // A match the scene holds is to be bound: a new one, not the one going.
+  bool needs_bind() const;
   void bind(sim::Game* game);
   void begin_turn();
   void on_session_error(const std::string& what);
@@ -135,6 +137,11 @@ class OnlineMatch : public QObject {
   QPushButton* rematch_button_ = nullptr;
   QPushButton* resync_button_ = nullptr;
   sim::Game* bound_ = nullptr;
+  // The match whose rebuild (or successor) was asked for: the scene still holds it for a frame or
+  // so, and the next may take its place in memory. Each watched match's token lives as long as it.
+  sim::Game* leaving_ = nullptr;
+  std::weak_ptr<bool> bound_alive_, leaving_alive_;
+  static std::weak_ptr<bool> watch(sim::Game* game);
   // The scene's replay record, which the session works on.
   sim::ReplayManager* replays_ = nullptr;
   // This side has been unable to act for this long (seconds).

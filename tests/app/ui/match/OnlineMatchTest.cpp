@@ -179,6 +179,17 @@ class OnlineMatchTest : public ::testing::Test {
     go->click();
     return true;
   }
+  // What a machine's turn looks like, for a failure's message.
+  static std::string describe_turn(Machine& m) {
+    if (!m.game()) return "no match";
+    const ActionPanel* own = m.scene->action_panel(m.net().player_id);
+    return "tick " + std::to_string(m.game()->current_tick) +
+           (m.game()->game_paused ? " paused" : " running") + (m.ui().actionable ? " actionable" : "") +
+           (own->active() ? " panel-active" : "") + (own->select_button()->isEnabled() ? " select-on" : "") +
+           (m.net().undo ? " undo" : "") +
+           (m.game()->replay_manager && m.game()->replay_manager->resimulating ? " resimulating" : "") +
+           (m.online->bound_game() == m.game() ? " bound" : " unbound");
+  }
   bool turn_open_on_both() {
     return host_->game() && guest_->game() && host_->ui().actionable && guest_->ui().actionable &&
            host_->scene->action_panel(host_->net().player_id)->active() &&
@@ -652,7 +663,8 @@ TEST_F(ResyncOnlineMatchTest, AnAgreedResyncRebuildsBothMatchesAndTheTurnOpensAf
   // Rebuilt (a new match may take the old one's place in memory): the host's lock-in is open again.
   ASSERT_TRUE(run_until([&] {
     return turn_open_on_both() && host_->scene->action_panel(host_side)->select_button()->isEnabled();
-  }));
+  })) << "host: "
+      << describe_turn(*host_) << "; guest: " << describe_turn(*guest_);
   EXPECT_EQ(rebuilds[0], 1);
   EXPECT_EQ(rebuilds[1], 1);
   // The session hears of the opened turn on each machine's next frame.
