@@ -85,6 +85,9 @@ const std::map<std::string, Network::Method>& Network::catalogue() {
       {"send_chat_message", {K::RemoteSync, 2, 2, &Network::send_chat_message}},
       {"receive_style_save_request", {K::Remote, 3, 3, &Network::receive_style_save_request}},
       {"receive_style_save_response", {K::Remote, 4, 4, &Network::receive_style_save_response}},
+      {"go_button_activate", {K::Remote, 0, 0, &Network::go_button_activate}},
+      {"go_button_pressed", {K::Remote, 0, 0, &Network::go_button_pressed}},
+      {"match_mods_missing", {K::RemoteSync, 2, 2, &Network::match_mods_missing}},
       {"send_resim_request", {K::Remote, 0, 0, &Network::send_resim_request}},
       {"deny_resim", {K::Remote, 0, 0, &Network::deny_resim}},
       {"multiplayer_resim", {K::Remote, 0, 0, &Network::multiplayer_resim}},
@@ -237,6 +240,8 @@ void Network::_reset_match_state() {
   player_name_colors.clear();
   sides_chosen_.clear();
   match_data_wait_ms_ = -1;
+  own_pick_ = {};
+  locked_in_ = guest_ready_ = lacks_characters_ = false;
   _reset_resim_state();
   _clear_replay_challenge();
 }
@@ -453,6 +458,15 @@ void Network::send_match_data(const engine::Array& args) {
   }
   sides_chosen_.clear();
   match_data_wait_ms_ = -1;
+  // A match without this side's own pick would not be the one its player chose.
+  if (from_wire() && !match_holds_own_pick(args[0].as_dictionary())) {
+    refuse("send_match_data without the own pick");
+    match_refused.emit(std::string(PICK_MISMATCH_TEXT));
+    stop_multiplayer();
+    return;
+  }
+  locked_in_ = true;
+  guest_ready_ = lacks_characters_ = false;
   match_locked_in.emit(args[0].as_dictionary());
 }
 

@@ -72,6 +72,12 @@ inline constexpr std::int64_t CHALLENGE_EXTRA_LENGTH = 3600;
 inline constexpr std::int64_t CHALLENGE_DEFAULT_LENGTH = 3000;
 // What a spectator lacking the watched match's characters is told, before their display names.
 inline constexpr std::string_view SPECTATE_MISSING_MODS_TEXT = "You're missing the mods for this match: ";
+// What a player is told when the opponent's machine lacks a locked-in match's characters, before
+// their display names; and when the host's match does not hold the own pick.
+inline constexpr std::string_view OPPONENT_MISSING_MODS_TEXT =
+    "Your opponent is missing the mods for this match: ";
+inline constexpr std::string_view PICK_MISMATCH_TEXT =
+    "The host's match does not hold your pick. The match was not started.";
 
 class Network {
  public:
@@ -208,6 +214,25 @@ class Network {
   bool pending_start = false;
   // Side -> colour the side sent ("" for none chosen).
   std::map<std::int64_t, std::string> player_name_colors;
+
+  // ---- The start of a locked-in match (after the host's match data) ----
+  // The mod loader's part: loads the match's characters that come from mods and gives the display
+  // names of those this installation still lacks. Unset, the characters that are not installed
+  // (has_character) are the lacking ones.
+  std::function<std::vector<std::string>(const engine::Dictionary& match_data)> load_match_characters;
+  // Each machine once the match is locked in: loads what it needs, then the guest tells the host it
+  // is ready (start_activated there); a machine that lacks characters tells both instead
+  // (match_refused on both, and no start). Gives the names it lacks.
+  std::vector<std::string> ready_locked_in_match(const engine::Dictionary& match_data);
+  // The host's start press: the guest's match starts too (start_pressed there). Only once the guest
+  // is ready.
+  void press_start();
+  // Host: the guest has loaded the locked-in match.
+  engine::Signal<> start_activated;
+  // Guest: the host pressed start.
+  engine::Signal<> start_pressed;
+  // The locked-in match will not start; the text says why.
+  engine::Signal<std::string> match_refused;
 
   // ---- Resynchronisation ----
   // The match interface's button: asks the opponent to resynchronise (resim_requested there). An
@@ -444,6 +469,11 @@ class Network {
   void send_chat_message(const engine::Array& args);
   void receive_style_save_request(const engine::Array& args);
   void receive_style_save_response(const engine::Array& args);
+  void go_button_activate(const engine::Array& args);
+  void go_button_pressed(const engine::Array& args);
+  void match_mods_missing(const engine::Array& args);
+  // The guest's check of the host's match data: it holds this side's own pick on this side.
+  bool match_holds_own_pick(const engine::Dictionary& match_data) const;
   void send_resim_request(const engine::Array& args);
   void deny_resim(const engine::Array& args);
   void multiplayer_resim(const engine::Array& args);
@@ -527,6 +557,13 @@ class Network {
   std::set<std::int64_t> sides_chosen_;
   std::int64_t match_data_wait_ms_ = -1;
   void update_match_data_wait(std::int64_t elapsed_ms);
+  // The own pick of this character select (nil until made), and the start of a locked-in match:
+  // the match data taken and not started yet; the guest reported it ready (host) or this side
+  // lacks characters.
+  engine::Variant own_pick_;
+  bool locked_in_ = false;
+  bool guest_ready_ = false;
+  bool lacks_characters_ = false;
 };
 
 }  // namespace net

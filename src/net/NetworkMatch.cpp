@@ -140,6 +140,8 @@ void Network::open_chara_select(const engine::Array&) {
   player_name_colors.clear();
   sides_chosen_.clear();
   match_data_wait_ms_ = -1;
+  own_pick_ = {};
+  locked_in_ = guest_ready_ = lacks_characters_ = false;
   if (!name_color.empty()) send_name_color();
   pending_start = true;
   start_game.emit();
@@ -168,11 +170,84 @@ void Network::sync_character_selection(const engine::Array& args) {
   }
   if (!opponent_names_own_side("sync_character_selection", pid)) return;
   console("player " + std::to_string(pid) + " selected character");
+  if (!from_wire() && pid == player_id) own_pick_ = character.duplicate(true);
   sides_chosen_.insert(pid);
   if (sides_chosen_.size() == 2 && !is_host() && match_data_wait_ms_ < 0)
     match_data_wait_ms_ = MATCH_DATA_TIMEOUT_MS;
   // The listeners keep their own copies: the wire's values are not shared with anything.
   character_selected.emit(pid, character.duplicate(true), style.duplicate(true));
+}
+
+bool Network::match_holds_own_pick(const engine::Dictionary& match_data) const {
+  // Nothing picked here (a headless peer plays what the host sends).
+  if (own_pick_.is_nil()) return true;
+  const engine::Variant* chars = match_data.find("selected_characters");
+  if (!chars || !chars->is_dictionary()) return false;
+  const engine::Variant* own = chars->as_dictionary().find(engine::Variant(player_id));
+  const engine::Variant* name = own && own->is_dictionary() ? own->as_dictionary().find("name") : nullptr;
+  const engine::Variant* picked = own_pick_.as_dictionary().find("name");
+  return name && picked && *name == *picked;
+}
+
+std::vector<std::string> Network::ready_locked_in_match(const engine::Dictionary& match_data) {
+  const std::vector<std::string> missing =
+      load_match_characters ? load_match_characters(match_data) : missing_characters(match_data);
+  if (!locked_in_) return missing;
+  if (!missing.empty()) {
+    engine::Array names;
+    for (const std::string& name : missing) names.push_back(name.substr(0, MAX_CHARACTER_NAME_BYTES));
+    rpc_("match_mods_missing", {player_id, names});
+  } else if (!is_host()) {
+    rpc_("go_button_activate");
+  }
+  return missing;
+}
+
+void Network::press_start() {
+  // The guest starts only a match both machines can play.
+  if (!is_host() || !locked_in_ || !guest_ready_ || lacks_characters_) return;
+  locked_in_ = false;
+  rpc_("go_button_pressed");
+}
+
+void Network::go_button_activate(const engine::Array&) {
+  if (!is_host() || !sender_is_opponent() || !locked_in_ || lacks_characters_) {
+    refuse("go_button_activate from " + std::to_string(sender_id_));
+    return;
+  }
+  guest_ready_ = true;
+  start_activated.emit();
+}
+
+void Network::go_button_pressed(const engine::Array&) {
+  if (is_host() || sender_id_ != HOST_ID || !locked_in_ || lacks_characters_) {
+    refuse("go_button_pressed from " + std::to_string(sender_id_));
+    return;
+  }
+  locked_in_ = false;
+  start_pressed.emit();
+}
+
+void Network::match_mods_missing(const engine::Array& args) {
+  const std::int64_t pid = wire_player_id(args[0]);
+  const engine::Variant& names = args[1];
+  bool names_ok = names.is_array() && !names.as_array().empty() && names.as_array().size() <= 2;
+  if (names_ok)
+    for (const engine::Variant& name : names.as_array())
+      names_ok = names_ok && is_short_text(name, MAX_CHARACTER_NAME_BYTES);
+  if (!is_side(pid) || !names_ok || !locked_in_) {
+    refuse("match_mods_missing with a bad side or names");
+    return;
+  }
+  if (!opponent_names_own_side("match_mods_missing", pid)) return;
+  // Neither machine starts this match.
+  lacks_characters_ = true;
+  std::string text(pid == player_id ? SPECTATE_MISSING_MODS_TEXT : OPPONENT_MISSING_MODS_TEXT);
+  for (std::size_t i = 0; i < names.as_array().size(); ++i)
+    text += (i ? ", " : "") + ProfanityFilter::filter(names.as_array()[i].as_string());
+  console(pid == player_id ? "this side lacks the match's characters"
+                           : "the opponent lacks the match's characters");
+  match_refused.emit(text);
 }
 
 void Network::send_rematch_request(const engine::Array& args) {

@@ -42,11 +42,13 @@ class HostilePeer : public Session {
       signal->connect([this] { ++signals; });
     host.network.player_turn_ready.connect([this](std::int64_t) { ++signals; });
     host.network.sync_timer_request.connect([this](std::int64_t, const Variant&) { ++signals; });
-    for (engine::Signal<>* signal : {&host.network.start_game, &host.network.resim_denied})
+    for (engine::Signal<>* signal : {&host.network.start_game, &host.network.resim_denied,
+                                     &host.network.start_activated, &host.network.start_pressed})
       signal->connect([this] { ++signals; });
     host.network.character_selected.connect(
         [this](std::int64_t, const Variant&, const Variant&) { ++signals; });
     host.network.chat_message_received.connect([this](std::int64_t, const std::string&) { ++signals; });
+    host.network.match_refused.connect([this](const std::string&) { ++signals; });
     host.network.style_save_request_received.connect(
         [this](std::int64_t, std::int64_t, const std::string&, const std::string&) { ++signals; });
     host.network.style_save_response_received.connect(
@@ -136,6 +138,9 @@ TEST_F(HostilePeer, RefusesEveryBadCallAndLogsIt) {
        "send_opponent_replay_for_resim",
        {Dictionary{{1, Dictionary{}}, {2, Dictionary{}}}, {}, {}}},
       {"a rebuild without a record", "finalize_resim", {}},
+      {"the host's start press", "go_button_pressed", {}},
+      {"ready without a locked-in match", "go_button_activate", {}},
+      {"lacking characters without a locked-in match", "match_mods_missing", {-1, Array{"Ninja"}}},
   };
   for (const Case& c : cases) {
     Array args = c.args;

@@ -79,7 +79,11 @@ TEST(SessionMatchData, TheGuestWaitsForTheHostsMatchOnlySoLong) {
     EXPECT_TRUE(pair.guest.errors.empty()) << "one side has chosen";
     guest.select_character(Dictionary{{"name", "Mutant"}});
     pair.pump();
-    if (host_sends) pair.host.network.rpc_("send_match_data", {Dictionary{{"seed", 3}}});
+    if (host_sends)
+      pair.host.network.rpc_("send_match_data",
+                             {Dictionary{{"seed", 3},
+                                         {"selected_characters",
+                                          Dictionary{{guest.player_id, Dictionary{{"name", "Mutant"}}}}}}});
     pair.pump();
     guest.update(MATCH_DATA_TIMEOUT_MS - 1);
     EXPECT_TRUE(pair.guest.errors.empty()) << host_sends;
@@ -89,6 +93,126 @@ TEST(SessionMatchData, TheGuestWaitsForTheHostsMatchOnlySoLong) {
               host_sends ? std::vector<std::string>{}
                          : std::vector<std::string>{"The host did not send the match. Please try again."});
   }
+}
+
+// Both sides' picks on their sides, as the host's character select sends them.
+Dictionary match_of_picks(std::int64_t side_a, const char* a, std::int64_t side_b, const char* b) {
+  return Dictionary{{"seed", 9},
+                    {"selected_characters",
+                     Dictionary{{side_a, Dictionary{{"name", a}}}, {side_b, Dictionary{{"name", b}}}}}};
+}
+
+// Both machines in the character select, each having picked its fighter.
+struct PickedPair : MachinePair {
+  PickedPair() {
+    host.network.begin_game();
+    pump();
+    host.network.character_select_open = guest.network.character_select_open = true;
+    host.network.select_character(Dictionary{{"name", "Ninja"}});
+    guest.network.select_character(Dictionary{{"name", "Cowboy"}});
+    pump();
+    for (Machine* m : {&host, &guest}) {
+      m->network.start_activated.connect([m] { m->chat.push_back("activated"); });
+      m->network.start_pressed.connect([m] { m->chat.push_back("pressed"); });
+      m->network.match_refused.connect([m](const std::string& why) { m->chat.push_back(why); });
+    }
+  }
+  Dictionary picks() const {
+    return match_of_picks(host.network.player_id, "Ninja", guest.network.player_id, "Cowboy");
+  }
+};
+
+// The guest takes the host's match only when it holds the guest's own pick on the guest's side; any
+// other match stops the session with a message instead of starting.
+TEST(SessionStart, TheGuestTakesOnlyAMatchThatHoldsItsOwnPick) {
+  struct Case {
+    const char* what;
+    bool own_side_swapped;
+    const char* guest_character;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"its pick on its side", false, "Cowboy", true},
+      {"another character on its side", false, "Wizard", false},
+      {"its pick on the other side", true, "Cowboy", false},
+  };
+  for (const Case& c : cases) {
+    PickedPair pair;
+    int matches = 0;
+    pair.guest.network.match_locked_in.connect([&](const Dictionary&) { ++matches; });
+    const std::int64_t g = pair.guest.network.player_id, h = pair.host.network.player_id;
+    const Dictionary data = c.own_side_swapped ? match_of_picks(h, c.guest_character, g, "Ninja")
+                                               : match_of_picks(h, "Ninja", g, c.guest_character);
+    engine::LogCapture log;
+    pair.host.network.rpc_("send_match_data", {data});
+    pair.pump();
+    EXPECT_EQ(matches, c.taken ? 1 : 0) << c.what;
+    EXPECT_EQ(pair.guest.network.multiplayer_active, c.taken) << c.what;
+    EXPECT_EQ(pair.guest.chat, c.taken ? std::vector<std::string>{}
+                                       : std::vector<std::string>{std::string(PICK_MISMATCH_TEXT)})
+        << c.what;
+    EXPECT_EQ(log.contains("Network: refused send_match_data"), !c.taken) << c.what;
+  }
+}
+
+// After the lock-in the guest reports that it has loaded the match, and only then does the host's press
+// start the guest, once.
+TEST(SessionStart, TheHostsPressStartsTheGuestOnceItIsReady) {
+  PickedPair pair;
+  Network& host = pair.host.network;
+  Network& guest = pair.guest.network;
+  host.press_start();
+  pair.pump();
+  EXPECT_TRUE(pair.guest.chat.empty()) << "nothing is locked in";
+  const Dictionary data = pair.picks();
+  host.rpc_("send_match_data", {data});
+  pair.pump();
+  EXPECT_TRUE(host.ready_locked_in_match(data).empty());
+  host.press_start();
+  pair.pump();
+  EXPECT_TRUE(pair.guest.chat.empty()) << "the guest is not ready";
+  EXPECT_TRUE(guest.ready_locked_in_match(data).empty());
+  pair.pump();
+  EXPECT_EQ(pair.host.chat, std::vector<std::string>{"activated"});
+  host.press_start();
+  host.press_start();
+  pair.pump();
+  EXPECT_EQ(pair.guest.chat, std::vector<std::string>{"pressed"});
+  EXPECT_TRUE(pair.host.errors.empty() && pair.guest.errors.empty());
+}
+
+// A machine that lacks the match's characters tells both, in each one's words, and nothing starts.
+TEST(SessionStart, AMachineThatLacksTheCharactersStopsTheStartOnBoth) {
+  for (const bool guest_lacks : {true, false}) {
+    PickedPair pair;
+    Machine& lacking = guest_lacks ? pair.guest : pair.host;
+    Machine& other = guest_lacks ? pair.host : pair.guest;
+    lacking.network.load_match_characters = [](const Dictionary&) {
+      return std::vector<std::string>{"Cowboy"};
+    };
+    const Dictionary data = pair.picks();
+    pair.host.network.rpc_("send_match_data", {data});
+    pair.pump();
+    EXPECT_EQ(pair.host.network.ready_locked_in_match(data).empty(), guest_lacks);
+    pair.pump();
+    EXPECT_EQ(pair.guest.network.ready_locked_in_match(data).empty(), !guest_lacks);
+    pair.pump();
+    pair.host.network.press_start();
+    pair.pump();
+    EXPECT_EQ(lacking.chat, std::vector<std::string>{std::string(SPECTATE_MISSING_MODS_TEXT) + "Cowboy"})
+        << guest_lacks;
+    EXPECT_EQ(other.chat, std::vector<std::string>{std::string(OPPONENT_MISSING_MODS_TEXT) + "Cowboy"})
+        << guest_lacks;
+  }
+}
+
+// Unset, the mod check counts the installed characters: a name this build lacks is refused.
+TEST(SessionStart, WithoutAModLoaderACharacterThatIsNotInstalledIsLacking) {
+  PickedPair pair;
+  const Dictionary data = match_of_picks(pair.host.network.player_id, "Ninja", pair.guest.network.player_id,
+                                         "F-0123abcd__Pirate");
+  EXPECT_TRUE(pair.host.network.ready_locked_in_match(pair.picks()).empty());
+  EXPECT_EQ(pair.host.network.ready_locked_in_match(data), std::vector<std::string>{"Pirate"});
 }
 
 TEST(SessionRematch, TheHostRestartsOnceBothAskedForARematch) {

@@ -26,6 +26,7 @@
 #include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
+#include "app/ui/hud/PauseStyleMenu.h"
 #include "app/ui/hud/PlayerInfo.h"
 #include "app/ui/hud/ReplayControls.h"
 #include "app/ui/hud/ResimRequestScreen.h"
@@ -721,6 +722,7 @@ bool MainScene::handle_key(QKeyEvent* event) {
   }
   if (!is_save) return ui_layer_->handle_key(event);
   if (!game_ || !save_replay_button_->isEnabled()) return true;
+  if (ui_layer_->style_menu() && ui_layer_->style_menu()->active()) return true;
   const bool panel_open = !pause_panel_->isHidden();
   save_replay();
   if (!panel_open) {

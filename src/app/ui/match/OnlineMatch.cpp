@@ -13,6 +13,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/chat/ChatWindow.h"
+#include "app/ui/hud/PauseStyleMenu.h"
 #include "app/ui/hud/ResimRequestScreen.h"
 #include "app/ui/match/UILayer.h"
 #include "app/ui/menus/CharacterSelect.h"
@@ -74,12 +75,28 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
 
   // The session may outlive this object (tests hold it): handlers check that it is still there.
   const QPointer<OnlineMatch> self(this);
+  // The pause panel's style menu saves through the permission rules here, offline too.
+  if (PauseStyleMenu* menu = scene_.ui_layer() ? scene_.ui_layer()->style_menu() : nullptr)
+    menu->save_player_style = [self](std::int64_t side) {
+      return self ? self->save_player_style(side) : QString();
+    };
   net::Network& net = *network_;
   // The scene's record outlives each rebuilt match: resync and the autosave work on it.
   replays_ = &scene_.replays();
   net.replay_manager = replays_;
   net.match_locked_in.connect([self](const engine::Dictionary& data) {
-    if (self) self->start_match(data);
+    if (self) self->on_locked_in(data);
+  });
+  net.start_activated.connect([self] {
+    if (self && self->select_) self->select_->_on_start_activated();
+  });
+  net.start_pressed.connect([self] {
+    if (self && self->select_) self->select_->_on_network_start_pressed();
+  });
+  net.match_refused.connect([self](const std::string& why) {
+    if (!self) return;
+    engine::log_warning(LOG, "the match does not start: " + why);
+    if (self->select_) self->select_->show_refusal(QString::fromStdString(why));
   });
   net.player_turns_synced.connect([self] {
     if (self) self->scene_.ui_layer()->network.can_open_action_buttons = true;
@@ -186,10 +203,27 @@ void OnlineMatch::wait_for_host() {
   network_->character_select_open = true;
 }
 
+void OnlineMatch::on_locked_in(const engine::Dictionary& data) {
+  // Through the character select: both machines load what the match needs, and the host's start
+  // press starts both. Without one open (a match set up directly), it starts at once.
+  if (!select_ || !select_->isVisible() || select_->singleplayer()) {
+    start_match(data);
+    return;
+  }
+  network_->character_select_open = false;
+  const bool ready = network_->ready_locked_in_match(data).empty();
+  // A refusal may have stopped the session or closed the screen already.
+  if (select_ && select_->isVisible()) select_->_on_network_match_locked_in(data, ready);
+}
+
 void OnlineMatch::start_match(engine::Dictionary data) {
   waiting_for_host_ = false;
   network_->character_select_open = false;
-  if (select_) select_->_on_network_match_locked_in();
+  // A match set up without the select: a screen still open gives way to it.
+  if (select_ && select_->isVisible() && !select_->singleplayer()) {
+    select_->hide();
+    global_.css_open = false;
+  }
   // What the match interface needs before the match binds: its panels and clocks follow the sides.
   UILayer::Network& ui = scene_.ui_layer()->network;
   ui.multiplayer_active = true;
@@ -208,6 +242,8 @@ void OnlineMatch::start_match(engine::Dictionary data) {
   network_->replay_saved = false;
   style_asked_.clear();
   style_pending_.clear();
+  if (PauseStyleMenu* menu = scene_.ui_layer()->style_menu())
+    for (std::int64_t side : {1, 2}) menu->set_save_enabled(side, true);
   if (chat_) chat_->clear_style_request();
   show_rematch_menu(false);
   if (chat_) {
@@ -216,14 +252,37 @@ void OnlineMatch::start_match(engine::Dictionary data) {
   }
   engine::log_info(LOG, "match starting as side " + std::to_string(network_->player_id));
   // The next frame binds the new match, even one built where the last one was; until then the session
-  // holds no match (the last one is gone).
+  // holds no match (the last one is going).
+  leaving_ = scene_.game();
+  leaving_alive_ = leaving_ == bound_ ? bound_alive_ : watch(leaving_);
   bound_ = nullptr;
   network_->game = nullptr;
   scene_._on_match_ready(data);
 }
 
+std::weak_ptr<bool> OnlineMatch::watch(sim::Game* game) {
+  if (!game) return {};
+  // The token lives as long as the match holds this connection: while the match lives.
+  auto token = std::make_shared<bool>(true);
+  game->game_ended.connect([token] {});
+  return token;
+}
+
+bool OnlineMatch::needs_bind() const {
+  if (!ui_online()) return false;
+  sim::Game* game = scene_.game();
+  if (!game) return bound_ != nullptr;
+  if (game == bound_ && !bound_alive_.expired()) return false;
+  // The match that is going (its rebuild or the next match was asked for) is not bound again while it
+  // lives; the one the scene builds next is, even where the old one was in memory.
+  return !(game == leaving_ && !leaving_alive_.expired());
+}
+
 void OnlineMatch::bind(sim::Game* game) {
+  leaving_ = nullptr;
+  leaving_alive_.reset();
   bound_ = game;
+  bound_alive_ = watch(game);
   reported_ = false;
   unable_time_ = 0.0;
   network_->game = game;
@@ -238,6 +297,8 @@ void OnlineMatch::bind(sim::Game* game) {
     game->playback_requested.connect([self, game] {
       if (!self || self->bound_ != game) return;
       self->bound_ = nullptr;
+      self->leaving_ = game;
+      self->leaving_alive_ = self->bound_alive_;
       if (self->network_->game == game) self->network_->game = nullptr;
     });
   }
@@ -252,8 +313,10 @@ void OnlineMatch::bind(sim::Game* game) {
 
 void OnlineMatch::frame(double delta_seconds) {
   const auto ms = static_cast<std::int64_t>(std::lround(delta_seconds * 1000.0));
+  // The host's start press that arrived last frame starts the guest's match now.
+  if (select_) select_->run_buffered_go();
   // A match the scene built since the last frame is the session's before any call reaches it.
-  if (return_in_ < 0.0 && scene_.game() != bound_ && ui_online()) bind(scene_.game());
+  if (return_in_ < 0.0 && needs_bind()) bind(scene_.game());
   network_->update(ms);
   if (return_in_ >= 0.0) {
     if (network_->multiplayer_active) network_->stop_multiplayer();
@@ -266,7 +329,7 @@ void OnlineMatch::frame(double delta_seconds) {
   }
   // A resync's rebuild keeps the running chess clocks.
   scene_.ui_layer()->keep_clock = network_->undo;
-  if (scene_.game() != bound_ && ui_online()) bind(scene_.game());
+  if (needs_bind()) bind(scene_.game());
   update_resync(delta_seconds);
   sim::Game* game = bound_;
   if (!game || game->game_finished || !network_->multiplayer_active) return;
@@ -355,20 +418,36 @@ void OnlineMatch::on_game_ended(const sim::Game& game) {
   network_->autosave_match_replay(data, name(1), name(2));
 }
 
+bool OnlineMatch::playing_online() const {
+  return network_->multiplayer_active && ui_online() && !scene_.ui_layer()->network.spectating;
+}
+
+sim::Game* OnlineMatch::live_game() const { return playing_online() ? bound_ : scene_.game(); }
+
 const engine::Variant* OnlineMatch::applied_style(std::int64_t side) const {
-  const sim::Fighter* fighter = bound_ ? bound_->get_player(side) : nullptr;
+  const sim::Game* game = live_game();
+  const sim::Fighter* fighter = game ? game->get_player(side) : nullptr;
   if (!fighter || fighter->applied_style.is_nil()) return nullptr;
   return &fighter->applied_style;
 }
 
 QString OnlineMatch::save_player_style(std::int64_t side) {
-  if (!bound_ || (side != 1 && side != 2)) return {};
+  if (!live_game() || (side != 1 && side != 2)) return {};
   const engine::Variant* style = applied_style(side);
   if (!style) return QStringLiteral("p%1 has no style to save").arg(side);
-  const bool own = !network_->multiplayer_active || side == network_->player_id;
+  const engine::Dictionary& data = scene_.match_data();
+  const auto set = [&data](const char* key) {
+    const engine::Variant* v = data.find(key);
+    return v && !v->is_nil() && !(v->is_bool() && !v->as_bool());
+  };
+  // A replay's, a spectated match's or a challenge's fighters are never the player's own.
+  const bool online = playing_online();
+  const bool own = !set("replay") && !set("replay_challenge") && !scene_.ui_layer()->network.spectating &&
+                   (!online || side == network_->player_id);
   const engine::Variant allow =
       style->is_dictionary() ? style->as_dictionary().get("allow_others_save", true) : engine::Variant(true);
   if (own || !allow.is_bool() || allow.as_bool()) return save_style_file(side, *style);
+  if (!online) return QStringLiteral("p%1's style is not shareable").arg(side);
   // The owner decides, once a match.
   if (style_asked_.contains(side)) return {};
   style_asked_.insert(side);
@@ -376,13 +455,15 @@ QString OnlineMatch::save_player_style(std::int64_t side) {
   const engine::Variant name = style->as_dictionary().get("style_name", "");
   network_->request_style_save(side, network_->player_name,
                                name.is_string() ? name.as_string() : std::string());
+  if (PauseStyleMenu* menu = scene_.ui_layer()->style_menu()) menu->set_save_enabled(side, false);
   return QStringLiteral("asked p%1 for permission...").arg(side);
 }
 
 void OnlineMatch::on_style_save_response(std::int64_t target, const std::string& requester_name,
                                          bool allowed) {
   // Only this player's own request, once.
-  if (requester_name != network_->player_name || !style_pending_.erase(target) || !allowed || !bound_) return;
+  if (requester_name != network_->player_name || !style_pending_.erase(target) || !allowed || !live_game())
+    return;
   const engine::Variant* style = applied_style(target);
   const QString text =
       style ? save_style_file(target, *style) : QStringLiteral("p%1's style is gone").arg(target);
@@ -391,8 +472,10 @@ void OnlineMatch::on_style_save_response(std::int64_t target, const std::string&
 
 QString OnlineMatch::save_style_file(std::int64_t side, const engine::Variant& style) {
   engine::Variant copy = style.duplicate(true);
-  std::string name;
-  if (copy.is_dictionary()) {
+  // The name typed in the pause panel's style menu, else the style's own, else the player's.
+  const PauseStyleMenu* menu = scene_.ui_layer()->style_menu();
+  std::string name = menu ? menu->requested_name() : std::string();
+  if (name.empty() && copy.is_dictionary()) {
     const engine::Variant styled = copy.as_dictionary().get("style_name", "");
     if (styled.is_string()) name = styled.as_string();
   }
@@ -448,6 +531,12 @@ void OnlineMatch::on_start_game() {
     const QPointer<OnlineMatch> self(this);
     online.send_match_data = [self](const engine::Dictionary& data) {
       if (self) self->start_as_host(data);
+    };
+    online.press_start = [weak] {
+      if (auto net = weak.lock()) net->press_start();
+    };
+    online.start_match = [self](const engine::Dictionary& data) {
+      if (self) self->start_match(data);
     };
     online.quit = [weak] {
       if (auto net = weak.lock()) net->stop_multiplayer();

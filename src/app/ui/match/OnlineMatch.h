@@ -10,7 +10,8 @@
 // Around the turns: the forfeit goes to both machines; the chat window shows the session's chat and
 // sends the typed lines and emotes. The session's start_game (the host's begin_game, and again once
 // both sides asked for a rematch at the end) opens the character select on both machines: each picks
-// its own side, and the host's select sends the match data once both picks are in.
+// its own side, and the host's select sends the match data once both picks are in; once each machine
+// has loaded what the match needs, the host's start press starts it on both.
 //
 // Resynchronisation: the resync button shows once this side has been unable to act for more than
 // RESYNC_BUTTON_SECONDS (waiting after its lock-in, or for a turn that does not open); request_resync
@@ -77,9 +78,10 @@ class OnlineMatch : public QObject {
   // Once a frame (the timer calls it while the session is active): polls the session, binds a new
   // match, reports a turn that opened, counts down to the return after an error.
   void frame(double delta_seconds);
-  // Saves the style side `side`'s fighter wears into the player's styles: at once when it is the own
-  // side's or its record lets others save it, else after its owner allowed it (asked once a side and
-  // match). Gives the text for the save label ("" for none).
+  // Saves the style side `side`'s fighter wears into the player's styles (the pause panel's style
+  // menu calls it): at once when it is the own side's or its record lets others save it, else after
+  // its owner allowed it (asked once a side and match; that side's save button stays off until the
+  // next match), and never without a peer to ask. Gives the text for the save label ("" for none).
   QString save_player_style(std::int64_t side);
   // Writes a copy of the style as custom/<name>.style in the user folder under a name not yet taken;
   // gives the label's text.
@@ -104,9 +106,12 @@ class OnlineMatch : public QObject {
   void character_select_requested();
 
  private:
+  // A match the scene holds is to be bound: a new one, not the one going.
+  bool needs_bind() const;
   void bind(sim::Game* game);
   void begin_turn();
   void on_session_error(const std::string& what);
+  void on_locked_in(const engine::Dictionary& data);
   void start_match(engine::Dictionary data);
   bool ui_online() const;
   void on_match_ended();
@@ -116,6 +121,10 @@ class OnlineMatch : public QObject {
   void update_resync(double delta_seconds);
   void on_style_save_response(std::int64_t target, const std::string& requester_name, bool allowed);
   const engine::Variant* applied_style(std::int64_t side) const;
+  // This machine plays the match online (not watching it); and the match the player is in: the bound
+  // one online, the scene's own offline.
+  bool playing_online() const;
+  sim::Game* live_game() const;
 
   Global& global_;
   MainScene& scene_;
@@ -128,6 +137,11 @@ class OnlineMatch : public QObject {
   QPushButton* rematch_button_ = nullptr;
   QPushButton* resync_button_ = nullptr;
   sim::Game* bound_ = nullptr;
+  // The match whose rebuild (or successor) was asked for: the scene still holds it for a frame or
+  // so, and the next may take its place in memory. Each watched match's token lives as long as it.
+  sim::Game* leaving_ = nullptr;
+  std::weak_ptr<bool> bound_alive_, leaving_alive_;
+  static std::weak_ptr<bool> watch(sim::Game* game);
   // The scene's replay record, which the session works on.
   sim::ReplayManager* replays_ = nullptr;
   // This side has been unable to act for this long (seconds).

@@ -49,6 +49,7 @@ class BottomBar;
 class Global;
 class Hotkeys;
 class MainScene;
+class PauseStyleMenu;
 class PlayerInfo;
 class PoseLibrary;
 class ReplayControls;
@@ -202,6 +203,7 @@ class UILayer : public QWidget {
   QProgressBar* timer_bar(std::int64_t side) const { return timer_bars_[side == 2 ? 1 : 0]; }
   QPushButton* quit_button() const { return quit_button_; }
   QPushButton* forfeit_button() const { return forfeit_button_; }
+  PauseStyleMenu* style_menu() const { return style_menu_; }
   const std::array<QString, 3>& help_lines() const { return help_lines_; }
 
  Q_SIGNALS:
@@ -260,6 +262,7 @@ class UILayer : public QWidget {
   QPushButton* save_replay_button_ = nullptr;
   QLabel* save_replay_label_ = nullptr;
   ReplayControls* replay_controls_ = nullptr;
+  PauseStyleMenu* style_menu_ = nullptr;
   BottomBar* bottom_bar_ = nullptr;
   bool bars_hidden_ = false;
 };

@@ -22,6 +22,7 @@
 #include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
+#include "app/ui/hud/PauseStyleMenu.h"
 #include "app/ui/hud/ReplayControls.h"
 #include "app/ui/match/UILayer.h"
 #include "app/view/MatchView.h"
@@ -65,6 +66,7 @@ void UILayer::build_pause_panel() {
   layout->addWidget(save_replay_button_);
   layout->addWidget(save_replay_label_);
   attach_pause_panel(*pause_panel_);
+  style_menu_ = new PauseStyleMenu(*pause_panel_);
   pause_panel_->hide();
 
   replay_controls_ = new ReplayControls(global_, &host_, hotkeys_, host);

@@ -95,6 +95,14 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
   loading_text_->setAlignment(Qt::AlignCenter);
   loading_text_->setGeometry(164, 140, 312, 20);
 
+  refusal_label_ = new QLabel(this);
+  refusal_label_->setObjectName("NetworkRefusalLabel");
+  refusal_label_->setAlignment(Qt::AlignCenter);
+  refusal_label_->setWordWrap(true);
+  refusal_label_->setGeometry(120, 290, 400, 34);
+  refusal_label_->setStyleSheet("color: #ff5a5a; font-size: 11px;");
+  refusal_label_->hide();
+
   sounds_ = new ButtonSoundPlayer(this);
 
   // Creation: hide the buttons while characters are found.
@@ -151,6 +159,10 @@ void CharacterSelect::init(bool singleplayer) {
   singleplayer_ = singleplayer;
   if (singleplayer) online_ = {};
   match_data_sent_ = false;
+  network_match_data_ = {};
+  locked_in_ready_ = enable_online_go_ = buffer_go_ = refused_ = false;
+  refusal_label_->clear();
+  refusal_label_->hide();
   if (settings_init) settings_init(singleplayer);
   settings_slot_->show();
   if (singleplayer)
@@ -307,10 +319,54 @@ void CharacterSelect::_on_network_character_selected(std::int64_t player_id, con
   if (online_.send_match_data) online_.send_match_data(get_match_data());
 }
 
-void CharacterSelect::_on_network_match_locked_in() {
+void CharacterSelect::_on_network_match_locked_in(const engine::Dictionary& match_data, bool ready) {
   if (singleplayer_ || isHidden()) return;
-  hide();
-  global_.css_open = false;
+  engine::Dictionary data = match_data.duplicate(true);
+  if (const engine::Variant* styles = data.find("selected_styles"); styles && styles->is_dictionary()) {
+    engine::Dictionary kept = styles->as_dictionary();
+    for (std::int64_t side : {1, 2}) {
+      const engine::Variant style = kept.get(side);
+      kept.set(side, style.is_dictionary() ? style : engine::Variant());
+    }
+    data.set("selected_styles", kept);
+  }
+  network_match_data_ = std::move(data);
+  locked_in_ready_ = ready;
+  if (!online_.host || !ready || refused_) return;
+  go_button_->show();
+  go_button_->setEnabled(enable_online_go_);
+  go_button_->raise();
+  enable_online_go_ = false;
+}
+
+void CharacterSelect::_on_start_activated() {
+  if (singleplayer_ || !online_.host || refused_) return;
+  if (go_button_->isHidden() || !locked_in_ready_)
+    enable_online_go_ = true;
+  else
+    go_button_->setEnabled(true);
+}
+
+void CharacterSelect::_on_network_start_pressed() {
+  if (singleplayer_ || online_.host || refused_ || network_match_data_.empty()) return;
+  buffer_go_ = true;
+}
+
+void CharacterSelect::run_buffered_go() {
+  if (!buffer_go_) return;
+  buffer_go_ = false;
+  go();
+}
+
+void CharacterSelect::show_refusal(const QString& text) {
+  if (singleplayer_ || isHidden()) return;
+  refused_ = true;
+  buffer_go_ = false;
+  go_button_->setEnabled(false);
+  go_button_->hide();
+  refusal_label_->setText(text);
+  refusal_label_->show();
+  refusal_label_->raise();
 }
 
 engine::Dictionary CharacterSelect::get_character_data(const CharacterButton* button) const {
@@ -414,8 +470,22 @@ engine::Dictionary CharacterSelect::get_match_data() {
 }
 
 void CharacterSelect::go() {
-  // Online play starts from the host's locked-in data (_on_network_match_locked_in).
-  if (!singleplayer_ || isHidden()) return;
+  if (isHidden()) return;
+  if (!singleplayer_) {
+    // Online both machines start from the locked-in data as it came: a setting merged here on one
+    // machine only would part the two matches.
+    if (network_match_data_.empty() || refused_) return;
+    // The host starts only once its button opened: the guest is ready.
+    if (online_.host && (go_button_->isHidden() || !go_button_->isEnabled())) return;
+    go_button_->setEnabled(false);
+    const engine::Dictionary data = std::move(network_match_data_);
+    network_match_data_ = {};
+    if (online_.host && online_.press_start) online_.press_start();
+    hide();
+    global_.css_open = false;
+    if (online_.start_match) online_.start_match(data);
+    return;
+  }
   go_button_->setEnabled(false);
   const engine::Dictionary data = get_match_data();
   hide();

@@ -9,8 +9,10 @@
 //
 // Online (init_online) each machine picks its own side only: the pick goes to both machines through
 // the session, the opponent's pick is shown as it arrives, and once both sides are in the host sends
-// the match data (the guest never builds one). The session's lock-in hides the screen; the match
-// starts from the locked-in data on both machines.
+// the match data (the guest never builds one). At the lock-in both machines load what the match needs;
+// the host's start button shows, and opens once the guest has reported that it is ready. The host's
+// press starts the match on the host and, on its next frame, on the guest, both from the locked-in
+// data. A machine that lacks the match's characters says so on both screens and nothing starts.
 //
 // The match settings panel is not part of this screen's code: its data comes through settings_data
 // (only the panel's own keys are merged, so the screen's own are never replaced) and its opening
@@ -65,6 +67,10 @@ class CharacterSelect : public QWidget {
     std::function<void(const engine::Variant& character, const engine::Variant& style)> select_character;
     // The host's match data, once both sides have picked.
     std::function<void(const engine::Dictionary& match_data)> send_match_data;
+    // The host's start press, to the guest.
+    std::function<void()> press_start;
+    // The match starts on this machine from the locked-in data.
+    std::function<void(const engine::Dictionary& match_data)> start_match;
     // Leaving the screen ends the session.
     std::function<void()> quit;
   };
@@ -77,8 +83,18 @@ class CharacterSelect : public QWidget {
   // than 1 and 2 is ignored.
   void _on_network_character_selected(std::int64_t player_id, const engine::Variant& character,
                                       const engine::Variant& style);
-  // The host's match data came: the screen gives way to the match.
-  void _on_network_match_locked_in();
+  // The host's match data came; `ready` when this machine has what the match needs. The host's start
+  // button shows (closed until the guest is ready).
+  void _on_network_match_locked_in(const engine::Dictionary& match_data, bool ready);
+  // Host: the guest is ready; the start button opens once it shows.
+  void _on_start_activated();
+  // Guest: the host pressed start; the match starts on the next frame (run_buffered_go).
+  void _on_network_start_pressed();
+  void run_buffered_go();
+  // The locked-in match will not start: the reason stays on the screen and the start stays closed.
+  void show_refusal(const QString& text);
+  QLabel* refusal_label() const { return refusal_label_; }
+  const engine::Dictionary& network_match_data() const { return network_match_data_; }
   // The side art back to empty, the art option applied, the screen hidden.
   void reset();
   void apply_selection_art_setting();
@@ -141,6 +157,13 @@ class CharacterSelect : public QWidget {
   int current_player_ = 1;
   Online online_;
   bool match_data_sent_ = false;
+  engine::Dictionary network_match_data_;
+  // Online start: the host's lock-in is ready, the guest reported ready before the button showed, the
+  // guest's start waits for its next frame, the locked-in match was refused.
+  bool locked_in_ready_ = false;
+  bool enable_online_go_ = false;
+  bool buffer_go_ = false;
+  bool refused_ = false;
   engine::Dictionary selected_characters_;
   engine::Dictionary selected_styles_;
   std::vector<CharacterButton*> buttons_;
@@ -154,6 +177,7 @@ class CharacterSelect : public QWidget {
   CharacterDisplay* p2_display_ = nullptr;
   QLabel* selecting_label_ = nullptr;
   QLabel* loading_text_ = nullptr;
+  QLabel* refusal_label_ = nullptr;
   QPushButton* go_button_ = nullptr;
   QPushButton* quit_button_ = nullptr;
   QWidget* settings_slot_ = nullptr;

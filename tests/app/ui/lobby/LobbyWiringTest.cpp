@@ -86,6 +86,11 @@ TEST_F(LobbyWiringTest, TheHostsSelectStartsTheMatchOnTheGuest) {
   select->buttons().front()->click();
   guest.select_character(engine::Dictionary{{"name", BASE_FIGHTER}});
   ASSERT_TRUE(pump(guest, [&] { return received.has_value(); }));
+  // The guest has loaded the match: the host's start opens, and its press starts the match.
+  guest.ready_locked_in_match(*received);
+  ASSERT_TRUE(pump(guest, [&] { return select->go_button()->isEnabled(); }));
+  select->go_button()->click();
+  ASSERT_TRUE(pump(guest, [&] { return window_->scene()->ui_layer()->online(); }));
   EXPECT_FALSE(select->isVisible());
   const engine::Dictionary chars = received->get("selected_characters").as_dictionary();
   EXPECT_EQ(chars.get(guest.player_id).as_dictionary().get("name"), engine::Variant(BASE_FIGHTER));

@@ -26,6 +26,7 @@
 #include "app/ui/PointerInput.h"
 #include "app/ui/Theme.h"
 #include "app/ui/chat/ChatWindow.h"
+#include "app/ui/hud/PauseStyleMenu.h"
 #include "app/ui/hud/ResimRequestScreen.h"
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/match/OnlineMatch.h"
@@ -97,6 +98,10 @@ struct Machine {
     lobby = new NetworkLobby(*global, online->network(), nullptr, window.get());
     lobby->show_lobby();
     lobby->hide();
+    // The turn clocks' catch-up takes the time a frame ran late from a running clock: with a wall
+    // clock that stands still, a busy machine's slow frames take nothing, and the clocks move only
+    // by the frames the test steps.
+    scene->ui_layer()->clocks().wall_clock_usec = [] { return std::int64_t{1'000'000}; };
     show_screen(*window);
   }
   ~Machine() { window.reset(); }
@@ -165,6 +170,25 @@ class OnlineMatchTest : public ::testing::Test {
     CharacterButton* button = m.select->buttons().at(index);
     button->click();
     return m.select->get_character_data(button).get("name").as_string();
+  }
+  // Once both machines have loaded the locked-in match the host's start button opens: its press starts
+  // the match there at once and on the guest on its next frame.
+  bool press_host_start() {
+    QPushButton* go = host_->select->go_button();
+    if (!run_until([&] { return go->isVisible() && go->isEnabled(); }, 100)) return false;
+    go->click();
+    return true;
+  }
+  // What a machine's turn looks like, for a failure's message.
+  static std::string describe_turn(Machine& m) {
+    if (!m.game()) return "no match";
+    const ActionPanel* own = m.scene->action_panel(m.net().player_id);
+    return "tick " + std::to_string(m.game()->current_tick) +
+           (m.game()->game_paused ? " paused" : " running") + (m.ui().actionable ? " actionable" : "") +
+           (own->active() ? " panel-active" : "") + (own->select_button()->isEnabled() ? " select-on" : "") +
+           (m.net().undo ? " undo" : "") +
+           (m.game()->replay_manager && m.game()->replay_manager->resimulating ? " resimulating" : "") +
+           (m.online->bound_game() == m.game() ? " bound" : " unbound");
   }
   bool turn_open_on_both() {
     return host_->game() && guest_->game() && host_->ui().actionable && guest_->ui().actionable &&
@@ -387,6 +411,7 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
   }
   const std::string guest_pick = pick(*guest_, 2);
   const std::string host_pick = pick(*host_, 1);
+  ASSERT_TRUE(press_host_start());
   // A new match (it may take the old one's place in memory): unfinished and at its first turn.
   ASSERT_TRUE(run_until([&] {
     return !host_->game()->game_finished && !guest_->game()->game_finished && turn_open_on_both();
@@ -473,6 +498,25 @@ TEST_P(OnlineSelectTest, EachSidePicksItsOwnFighterAndTheHostsDataStartsBoth) {
   EXPECT_EQ(host_->game(), nullptr);
   EXPECT_EQ(guest_->game(), nullptr);
   const std::string second_pick = pick(second, 4);
+  // Locked in: the host's start button opens once the guest has loaded the match; the guest has none,
+  // and nothing starts before the press.
+  QPushButton* go = host_->select->go_button();
+  ASSERT_TRUE(run_until([&] { return go->isVisible() && go->isEnabled(); }, 100));
+  EXPECT_FALSE(guest_->select->go_button()->isVisible());
+  for (int i = 0; i < 20; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  EXPECT_EQ(host_->game(), nullptr);
+  EXPECT_EQ(guest_->game(), nullptr);
+  EXPECT_TRUE(selects_open());
+  go->click();
+  // The host's match starts at once, the guest's on the frame after the press reached it.
+  EXPECT_FALSE(host_->select->isVisible());
+  EXPECT_TRUE(guest_->select->isVisible());
+  guest_->frame();
+  guest_->frame();
+  EXPECT_FALSE(guest_->select->isVisible());
   ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
   EXPECT_TRUE(host_->select->match_data_sent());
   EXPECT_FALSE(guest_->select->match_data_sent());
@@ -497,6 +541,82 @@ TEST_P(OnlineSelectTest, EachSidePicksItsOwnFighterAndTheHostsDataStartsBoth) {
 
 INSTANTIATE_TEST_SUITE_P(EitherFirst, OnlineSelectTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "GuestFirst" : "HostFirst"; });
+
+class SelectOnceTest : public OnlineMatchTest {
+ protected:
+  bool start_at_once() const override { return false; }
+  // Both selects open and the guest has picked; gives the guest's pick.
+  std::string open_and_pick_on_guest() {
+    host_->net().begin_game();
+    EXPECT_TRUE(run_until([&] { return selects_open(); }, 100));
+    const std::string chosen = pick(*guest_, 2);
+    EXPECT_TRUE(run_until(
+        [&] { return host_->select->selected_characters().get(guest_->net().player_id).is_dictionary(); },
+        100));
+    return chosen;
+  }
+};
+
+// A host whose match does not hold the guest's pick: the guest starts nothing, says why on its screen
+// and leaves the session.
+TEST_F(SelectOnceTest, AHostsMatchWithoutTheGuestsPickStartsNothingThere) {
+  const std::string guest_pick = open_and_pick_on_guest();
+  const std::string other =
+      host_->select->get_character_data(host_->select->buttons().at(3)).get("name").as_string();
+  ASSERT_NE(other, guest_pick);
+  const engine::Dictionary wrong{
+      {"seed", 4},
+      {"selected_characters",
+       engine::Dictionary{{guest_->net().player_id, engine::Dictionary{{"name", other}}},
+                          {host_->net().player_id, engine::Dictionary{{"name", other}}}}}};
+  host_->net().rpc_("send_match_data", {wrong});
+  for (int i = 0; i < 30; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  EXPECT_EQ(guest_->game(), nullptr);
+  EXPECT_FALSE(guest_->net().multiplayer_active);
+  EXPECT_TRUE(guest_->select->isVisible());
+  EXPECT_TRUE(guest_->select->refusal_label()->isVisible());
+  EXPECT_EQ(guest_->select->refusal_label()->text().toStdString(), std::string(net::PICK_MISMATCH_TEXT));
+}
+
+// Either machine lacking the locked-in match's characters: both screens say who lacks which, the
+// host's start stays closed, and no match starts on either.
+class LackingCharactersTest : public SelectOnceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LackingCharactersTest, BothScreensSayWhoLacksThemAndNothingStarts) {
+  const bool guest_lacks = GetParam();
+  Machine& lacking = guest_lacks ? *guest_ : *host_;
+  Machine& other = guest_lacks ? *host_ : *guest_;
+  lacking.net().load_match_characters = [](const engine::Dictionary&) {
+    return std::vector<std::string>{"Pirate"};
+  };
+  open_and_pick_on_guest();
+  pick(*host_, 1);
+  for (int i = 0; i < 30; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  EXPECT_EQ(lacking.select->refusal_label()->text().toStdString(),
+            std::string(net::SPECTATE_MISSING_MODS_TEXT) + "Pirate");
+  EXPECT_EQ(other.select->refusal_label()->text().toStdString(),
+            std::string(net::OPPONENT_MISSING_MODS_TEXT) + "Pirate");
+  QPushButton* go = host_->select->go_button();
+  EXPECT_FALSE(go->isVisible() && go->isEnabled());
+  // Even a press made by hand starts nothing.
+  host_->select->go();
+  for (int i = 0; i < 10; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  EXPECT_EQ(host_->game(), nullptr);
+  EXPECT_EQ(guest_->game(), nullptr);
+  EXPECT_TRUE(selects_open());
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherMachine, LackingCharactersTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "GuestLacks" : "HostLacks"; });
 
 // Without turn clocks: a clock that runs out during the long wait would lock the other side in.
 constexpr const char* UNTIMED_MATCH =
@@ -543,7 +663,8 @@ TEST_F(ResyncOnlineMatchTest, AnAgreedResyncRebuildsBothMatchesAndTheTurnOpensAf
   // Rebuilt (a new match may take the old one's place in memory): the host's lock-in is open again.
   ASSERT_TRUE(run_until([&] {
     return turn_open_on_both() && host_->scene->action_panel(host_side)->select_button()->isEnabled();
-  }));
+  })) << "host: "
+      << describe_turn(*host_) << "; guest: " << describe_turn(*guest_);
   EXPECT_EQ(rebuilds[0], 1);
   EXPECT_EQ(rebuilds[1], 1);
   // The session hears of the opened turn on each machine's next frame.
@@ -650,6 +771,88 @@ TEST_P(StyleSaveTest, AKeptStyleIsSavedOnlyWithItsOwnersYes) {
 
 INSTANTIATE_TEST_SUITE_P(EitherAnswer, StyleSaveTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Yes" : "No"; });
+
+// The pause panel's style menu, as the player uses it: it takes the place of the panel's controls,
+// saves the own style under the typed name, asks the owner of a kept one (whose button then stays off
+// for the match) and gives the panel back as it was.
+class StyleMenuTest : public OnlineMatchTest {
+ protected:
+  const char* match_text() const override { return STYLE_MATCH; }
+};
+
+TEST_F(StyleMenuTest, SavesAndAsksFromThePausePanel) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  Machine& viewer = side(1);
+  PauseStyleMenu& menu = *viewer.ui().style_menu();
+  QWidget* panel = viewer.scene->pause_panel();
+  viewer.ui().pause();
+  ASSERT_TRUE(panel->isVisible());
+  // Online the forfeit stands where quit would be.
+  QWidget* quit = panel->findChild<QWidget*>("QuitToMainMenuButton");
+  QWidget* forfeit = panel->findChild<QWidget*>("ForfeitButton");
+  ASSERT_TRUE(forfeit->isVisible());
+  ASSERT_FALSE(quit->isVisible());
+  menu.save_styles_button()->click();
+  for (const char* name : PauseStyleMenu::MAIN_CONTROLS) {
+    if (QWidget* control = panel->findChild<QWidget*>(name)) {
+      EXPECT_FALSE(control->isVisible()) << name;
+    }
+  }
+  for (QWidget* control :
+       {static_cast<QWidget*>(menu.style_name()), static_cast<QWidget*>(menu.save_button(1)),
+        static_cast<QWidget*>(menu.save_button(2)), static_cast<QWidget*>(menu.back_button())})
+    EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
+
+  QLabel* label = viewer.scene->save_replay_label();
+  menu.style_name()->setText("  mine  ");
+  menu.save_button(1)->click();
+  EXPECT_EQ(label->text().toStdString(), "saved p1 style as mine.style");
+  menu.style_name()->clear();
+  menu.save_button(1)->click();
+  EXPECT_EQ(label->text().toStdString(), "saved p1 style as open_one.style");
+  menu.save_button(2)->click();
+  EXPECT_EQ(label->text().toStdString(), "asked p2 for permission...");
+  EXPECT_FALSE(menu.save_button(2)->isEnabled());
+  EXPECT_TRUE(menu.save_button(1)->isEnabled());
+  ASSERT_TRUE(run_until([&] { return side(2).online->chat_window()->style_request_pending(); }, 100));
+
+  // Back: the panel as it was, the forfeit shown and quit still hidden.
+  menu.back_button()->click();
+  EXPECT_FALSE(menu.active());
+  EXPECT_TRUE(forfeit->isVisible());
+  EXPECT_FALSE(quit->isVisible());
+  EXPECT_TRUE(panel->findChild<QWidget*>("ResumeButton")->isVisible());
+  EXPECT_FALSE(menu.style_name()->isVisible());
+  // Hiding the panel inside the menu leaves it: the panel opens on its own controls.
+  menu.save_styles_button()->click();
+  ASSERT_TRUE(menu.active());
+  viewer.ui().pause();
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(menu.active());
+  viewer.ui().pause();
+  EXPECT_TRUE(panel->findChild<QWidget*>("SaveStylesButton")->isVisible());
+  EXPECT_FALSE(menu.save_button(1)->isVisible());
+}
+
+// Offline both fighters are the player's: either style is saved without asking, a kept one too.
+TEST(PauseStyleMenuOffline, SavesEitherSidesStyleWithoutAsking) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Machine solo(std::filesystem::path(dir.path().toStdString()), "solo");
+  const engine::JsonResult data = engine::parse_json(STYLE_MATCH);
+  ASSERT_TRUE(data);
+  solo.scene->_on_match_ready(engine::keys_to_ints(data->as_dictionary()));
+  for (int i = 0; i < 5; ++i) solo.frame();
+  ASSERT_NE(solo.game(), nullptr);
+  PauseStyleMenu& menu = *solo.ui().style_menu();
+  solo.ui().pause();
+  menu.save_styles_button()->click();
+  menu.save_button(2)->click();
+  EXPECT_EQ(solo.scene->save_replay_label()->text().toStdString(), "saved p2 style as fire.style");
+  menu.save_button(2)->click();
+  EXPECT_EQ(solo.scene->save_replay_label()->text().toStdString(), "saved p2 style as fire2.style");
+  EXPECT_TRUE(menu.save_button(2)->isEnabled());
+}
 
 // Each side vanishing in turn: the one left behind says who went, stops, and goes back to the menus.
 class DepartureTest : public OnlineMatchTest, public ::testing::WithParamInterface<bool> {};

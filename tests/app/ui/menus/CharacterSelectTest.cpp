@@ -159,10 +159,13 @@ class OnlineSelectHostTest : public CharacterSelectTest {
       select_->_on_network_character_selected(2, character, style);
     };
     online.send_match_data = [this](const engine::Dictionary& data) { sent_.push_back(data); };
+    online.press_start = [this] { ++presses_; };
+    online.start_match = [this](const engine::Dictionary& data) { started_.push_back(data); };
     select_->init_online(std::move(online));
   }
   std::vector<engine::Variant> picks_;
-  std::vector<engine::Dictionary> sent_;
+  std::vector<engine::Dictionary> sent_, started_;
+  int presses_ = 0;
 };
 
 TEST_F(OnlineSelectHostTest, TakesOnlyWellFormedPicksAndSendsTheMatchOnceBothAreIn) {
@@ -208,7 +211,21 @@ TEST_F(OnlineSelectHostTest, TakesOnlyWellFormedPicksAndSendsTheMatchOnceBothAre
   select_->go();
   EXPECT_EQ(sent_.size(), 1u);
   EXPECT_TRUE(ready_.empty());
-  select_->_on_network_match_locked_in();
+  // Locked in: the start button shows, closed until the guest is ready; its press tells the guest and
+  // starts the locked-in match here, once.
+  select_->_on_network_match_locked_in(data, true);
+  EXPECT_TRUE(select_->go_button()->isVisible());
+  EXPECT_FALSE(select_->go_button()->isEnabled());
+  select_->go();
+  EXPECT_TRUE(started_.empty());
+  select_->_on_start_activated();
+  ASSERT_TRUE(select_->go_button()->isEnabled());
+  select_->go_button()->click();
+  select_->go();
+  EXPECT_EQ(presses_, 1);
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_.front().get("seed"), data.get("seed"));
+  EXPECT_TRUE(ready_.empty());
   EXPECT_FALSE(select_->isVisible());
 }
 

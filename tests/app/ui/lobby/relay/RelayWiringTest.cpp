@@ -112,6 +112,11 @@ TEST_F(RelayWiringTest, AHostedRoomStartsIntoTheHostsSelectAndTheGuestsMatch) {
                                                  {2, engine::Dictionary{{"name", BASE_FIGHTER}}}}},
       {"seed", 9}});
   ASSERT_TRUE(pump(guest, [&] { return received.has_value(); }));
+  // The guest has loaded the match: the host's start opens, and its press starts the match.
+  guest.ready_locked_in_match(*received);
+  ASSERT_TRUE(pump(guest, [&] { return select->go_button()->isEnabled(); }));
+  select->go_button()->click();
+  ASSERT_TRUE(pump(guest, [&] { return window_->scene()->ui_layer()->online(); }));
   net::Network& host = window_->online()->network();
   const engine::Dictionary users = received->get("user_data").as_dictionary();
   EXPECT_EQ(users.get(host.player_id == 1 ? "p1" : "p2"), engine::Variant("Zed"));
