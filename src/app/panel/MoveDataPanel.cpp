@@ -11,13 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/characters/mutant/MutantRollPanel.h"
 #include "app/panel/CountOption.h"
 #include "app/panel/EightWay.h"
 #include "app/panel/SemicirclePlot.h"
 #include "app/panel/XYPlot.h"
 #include "app/shell/Hotkeys.h"
-#include "characters/mutant/Mutant.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/states/CharacterState.h"
 
@@ -282,10 +280,23 @@ void MoveDataPanel::fighter_update() {
     if (auto* plot = qobject_cast<XYPlot*>(widgets_[i]))
       plot->set_limit_angle(option.angle_limit > 0 && !in_combo);
   }
-  const auto* mutant = dynamic_cast<const characters::mutant::Mutant*>(fighter);
-  if (mutant && state_->get_name() == "Roll")
-    if (auto* selector = qobject_cast<EightWay*>(widget("Direction")))
-      MutantRollPanel::update(*selector, *mutant);
+  // A move may narrow its direction selectors with the fighter; a pressed direction it withdrew gives way.
+  for (DataWidget* w : widgets_) {
+    auto* selector = state_ ? qobject_cast<EightWay*>(w) : nullptr;
+    if (!selector) continue;
+    const std::string name = w->objectName().toStdString();
+    for (std::string_view dir : EightWay::NAMES)
+      if (const std::optional<bool> on = state_->data_option_direction_offered(name, std::string(dir)))
+        selector->set_flag(dir, *on);
+    const std::string pressed = selector->get_dir_name();
+    if (pressed.empty() || selector->flag(pressed)) continue;
+    const std::string fallback = state_->data_option_direction_fallback(name);
+    if (fallback.empty()) {
+      selector->set_sensible_default(pressed);
+    } else {
+      selector->set_dir(fallback, true);
+    }
+  }
 }
 
 void MoveDataPanel::frame() {
