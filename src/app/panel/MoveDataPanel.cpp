@@ -166,7 +166,10 @@ DataWidget* MoveDataPanel::make_widget(const sim::MoveOption& option, QWidget* p
       for (std::size_t i = 0; i < 9; ++i)
         if (option.direction_enabled(sim::MoveOption::direction_x(i), sim::MoveOption::direction_y(i)))
           flags = static_cast<std::uint16_t>(flags | (1u << i));
-      return new EightWay(qname(option.name), flags, parent);
+      auto* selector = new EightWay(qname(option.name), flags, parent);
+      if (auto* label = selector->findChild<QLabel*>("Label"); label && !option.label.empty())
+        label->setText(QString::fromStdString(option.label));
+      return selector;
     }
     case Kind::Vector: {
       auto* plot = new XYPlot(qname(option.name), plot_settings(option), parent);
