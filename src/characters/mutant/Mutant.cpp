@@ -94,6 +94,12 @@ bool Mutant::extra_option_enabled(const std::string& name, const sim::StateInter
   return true;
 }
 
+std::vector<std::string> Mutant::extra_options_pressed_by(const std::string& name) const {
+  // Choosing a direction means to juke there.
+  if (name == "juke_dir") return {"juke"};
+  return {};
+}
+
 std::uint16_t Mutant::extra_option_directions(const std::string& name,
                                               const sim::StateInterface* move) const {
   if (name != "juke_dir") return 0x1ff;
