@@ -60,6 +60,7 @@ constexpr Mapping MAPPINGS[] = {
     {"Explo", "acid_pop"},
     {"Spawn", "acid_pop"},
     {"Pop", "acid_pop"},
+    {"Walk", "mutant_paw"},
     {"ArmorBeep", "robot_armor_beep"},
     {"GroundPoundBeep", "robot_pound_beep"},
     {"LOICBeep", "robot_loic_beep"},

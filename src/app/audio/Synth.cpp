@@ -374,6 +374,14 @@ Buffer acid_pop() {
   return b;
 }
 
+// A paw on the floor as the mutant runs: a soft, low pad with a scrape of claws.
+Buffer mutant_paw() {
+  Buffer b = make_buffer(0.09);
+  add_chirp(b, 0, 0.07, 170, 90, 0.05, 0.35, 0.001, 0.025);
+  add_noise(b, 0.005, 0.05, 109, 0.12, 0.05, 0.4, 0.001, 0.012);
+  return b;
+}
+
 Buffer dash() {
   Buffer b = make_buffer(0.16);
   add_swell_noise(b, 59, 0.05, 0.5, 0.6);
@@ -679,6 +687,7 @@ constexpr Entry SOUNDS[] = {
     {"howl", howl, false},
     {"shockwave", shockwave, false},
     {"acid_pop", acid_pop, false},
+    {"mutant_paw", mutant_paw, false},
     {"timer_tick", timer_tick, false},
     {"timer_low", timer_low, false},
     {"turn_ready", turn_ready, false},

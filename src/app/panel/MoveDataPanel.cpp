@@ -11,15 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/characters/mutant/MutantRollPanel.h"
-#include "app/characters/stickman/NinjaSummonPanel.h"
 #include "app/panel/CountOption.h"
 #include "app/panel/EightWay.h"
 #include "app/panel/SemicirclePlot.h"
 #include "app/panel/XYPlot.h"
 #include "app/shell/Hotkeys.h"
-#include "characters/mutant/Mutant.h"
-#include "characters/stickman/Ninja.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/states/CharacterState.h"
 
@@ -170,7 +166,10 @@ DataWidget* MoveDataPanel::make_widget(const sim::MoveOption& option, QWidget* p
       for (std::size_t i = 0; i < 9; ++i)
         if (option.direction_enabled(sim::MoveOption::direction_x(i), sim::MoveOption::direction_y(i)))
           flags = static_cast<std::uint16_t>(flags | (1u << i));
-      return new EightWay(qname(option.name), flags, parent);
+      auto* selector = new EightWay(qname(option.name), flags, parent);
+      if (auto* label = selector->findChild<QLabel*>("Label"); label && !option.label.empty())
+        label->setText(QString::fromStdString(option.label));
+      return selector;
     }
     case Kind::Vector: {
       auto* plot = new XYPlot(qname(option.name), plot_settings(option), parent);
@@ -284,15 +283,23 @@ void MoveDataPanel::fighter_update() {
     if (auto* plot = qobject_cast<XYPlot*>(widgets_[i]))
       plot->set_limit_angle(option.angle_limit > 0 && !in_combo);
   }
-  const auto* mutant = dynamic_cast<const characters::mutant::Mutant*>(fighter);
-  if (mutant && state_->get_name() == "Roll")
-    if (auto* selector = qobject_cast<EightWay*>(widget("Direction")))
-      MutantRollPanel::update(*selector, *mutant);
-  const auto* ninja = dynamic_cast<const characters::stickman::Ninja*>(fighter);
-  if (ninja && state_->get_name() == "Summon")
-    for (std::size_t i = 0; i < widgets_.size(); ++i)
-      if (auto* selector = qobject_cast<EightWay*>(widgets_[i]))
-        NinjaSummonPanel::update(*selector, options_.widgets()[i], *ninja);
+  // A move may narrow its direction selectors with the fighter; a pressed direction it withdrew gives way.
+  for (DataWidget* w : widgets_) {
+    auto* selector = state_ ? qobject_cast<EightWay*>(w) : nullptr;
+    if (!selector) continue;
+    const std::string name = w->objectName().toStdString();
+    for (std::string_view dir : EightWay::NAMES)
+      if (const std::optional<bool> on = state_->data_option_direction_offered(name, std::string(dir)))
+        selector->set_flag(dir, *on);
+    const std::string pressed = selector->get_dir_name();
+    if (pressed.empty() || selector->flag(pressed)) continue;
+    const std::string fallback = state_->data_option_direction_fallback(name);
+    if (fallback.empty()) {
+      selector->set_sensible_default(pressed);
+    } else {
+      selector->set_dir(fallback, true);
+    }
+  }
 }
 
 void MoveDataPanel::frame() {

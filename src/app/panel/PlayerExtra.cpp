@@ -58,6 +58,7 @@ void PlayerExtra::build() {
     layout()->addWidget(w);
     connect(w, &DataWidget::data_changed, this, [this, w] {
       release_excluded(*w);
+      press_linked(*w);
       apply_visibility();
       Q_EMIT data_changed();
     });
@@ -74,6 +75,16 @@ void PlayerExtra::release_excluded(const DataWidget& pressed) {
     if (!box || !box->isChecked()) continue;
     const QSignalBlocker quiet(box);
     box->setChecked(false);
+  }
+}
+
+void PlayerExtra::press_linked(const DataWidget& changed) {
+  for (const std::string& name : fighter_->extra_options_pressed_by(changed.objectName().toStdString())) {
+    const DataWidget* other = widget(QString::fromStdString(name));
+    auto* box = other ? other->findChild<QCheckBox*>() : nullptr;
+    if (!box || (other->isEnabled() && other->isHidden())) continue;
+    const QSignalBlocker quiet(box);
+    box->setChecked(other->isEnabled());
   }
 }
 

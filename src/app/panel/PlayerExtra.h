@@ -62,6 +62,8 @@ class PlayerExtra : public QWidget {
   void apply_visibility();
   // A toggle pressed on releases the toggles the fighter says it excludes, without their signals.
   void release_excluded(const DataWidget& pressed);
+  // A changed option presses on the toggles the fighter says it goes with, without their signals.
+  void press_linked(const DataWidget& changed);
   // Enables the directions of a selector the fighter offers with the move; a choice no longer
   // offered moves to the nearest one that is.
   void offer_directions(EightWay& selector, const sim::CharacterState* move);

@@ -48,11 +48,12 @@ Mutant* mutant_owner(const sim::BaseObj& obj) { return dynamic_cast<Mutant*>(obj
 const sim::MoveOptions& Mutant::extra_option_declaration() {
   static const sim::MoveOptions declared = [] {
     const Variant declaration = engine::Array{
-        Dictionary{{"name", "spike_enabled"}, {"kind", "Check"}, {"default", true}},
-        Dictionary{{"name", "bloom"}, {"kind", "Check"}, {"default", false}},
+        Dictionary{{"name", "spike_enabled"}, {"kind", "Check"}, {"label", "Spike"}, {"default", true}},
+        Dictionary{{"name", "bloom"}, {"kind", "Check"}, {"label", "Bloom"}, {"default", false}},
         Dictionary{{"name", "juke"}, {"kind", "Check"}, {"label", "Juke"}, {"default", false}},
         Dictionary{{"name", "juke_dir"},
                    {"kind", "Direction"},
+                   {"label", "Juke Direction"},
                    {"directions", engine::Array{"NW", "N", "NE", "W", "Neutral", "E", "SW", "S", "SE"}},
                    {"default", Dictionary{{"x", std::int64_t{0}}, {"y", std::int64_t{0}}}}},
         Dictionary{{"name", "back_juke"}, {"kind", "Check"}, {"default", false}},
@@ -91,6 +92,12 @@ bool Mutant::extra_option_enabled(const std::string& name, const sim::StateInter
                                   bool /*will_restart*/) const {
   if (name == "juke" || name == "juke_dir") return extra_option_directions("juke_dir", move) != 0;
   return true;
+}
+
+std::vector<std::string> Mutant::extra_options_pressed_by(const std::string& name) const {
+  // Choosing a direction means to juke there.
+  if (name == "juke_dir") return {"juke"};
+  return {};
 }
 
 std::uint16_t Mutant::extra_option_directions(const std::string& name,

@@ -37,6 +37,7 @@ class Mutant : public sim::Fighter, public MutantConstants, public MutantFields 
   bool extra_option_shown(const std::string& name) const override;
   bool extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                             bool will_restart) const override;
+  std::vector<std::string> extra_options_pressed_by(const std::string& name) const override;
   std::uint16_t extra_option_directions(const std::string& name,
                                         const sim::StateInterface* move) const override;
   bool is_in_install_super() const override;

@@ -18,6 +18,19 @@ sim::StateResult MutantRoll::_enter() {
   return result;
 }
 
+std::optional<bool> MutantRoll::data_option_direction_offered(const std::string& name,
+                                                              const std::string& dir) const {
+  const sim::Fighter* f = fighter();
+  if (!f || name != DIRECTION_OPTION || dir != DOWN) return std::nullopt;
+  return !f->is_grounded();
+}
+
+std::string MutantRoll::data_option_direction_fallback(const std::string& name) const {
+  const sim::Fighter* f = fighter();
+  if (!f || name != DIRECTION_OPTION) return {};
+  return f->get_facing_int() < 0 ? "W" : "E";
+}
+
 sim::StateResult MutantRoll::_frame_6() {
   sim::Fighter* f = fighter();
   if (!f || !down) return std::nullopt;

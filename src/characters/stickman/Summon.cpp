@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/stickman/Ninja.h"
+#include "sim/states/MoveOptions.h"
 
 namespace characters::stickman {
 
@@ -13,6 +14,22 @@ engine::Vector2i Summon::direction_of(const engine::Variant& data) {
     return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -1, 1) : 0;
   };
   return {part("x"), part("y")};
+}
+
+std::optional<bool> Summon::data_option_direction_offered(const std::string& /*name*/,
+                                                          const std::string& dir) const {
+  const Ninja* n = host ? ninja_owner(*host) : nullptr;
+  if (!n) return std::nullopt;
+  const auto* named = std::find(std::begin(sim::MoveOption::DIRECTION_NAMES),
+                                std::end(sim::MoveOption::DIRECTION_NAMES), dir);
+  if (named == std::end(sim::MoveOption::DIRECTION_NAMES)) return std::nullopt;
+  const auto i = static_cast<std::size_t>(named - std::begin(sim::MoveOption::DIRECTION_NAMES));
+  const bool sideways = sim::MoveOption::direction_x(i) != 0;
+  const bool down = !sideways && sim::MoveOption::direction_y(i) > 0;
+  const bool free = sideways ? n->can_summon_kunai : down && n->can_summon_kick;
+  // As declared while the helper can come; withdrawn while it is out.
+  if (free) return std::nullopt;
+  return false;
 }
 
 std::string Summon::move_data_fault(const engine::Variant& data) const {

@@ -3,6 +3,7 @@
 // only while it is not out already. A direction whose helper is out summons nothing (and the action
 // check refuses it).
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,9 @@ class Summon : public sim::CharacterState, public SummonConstants {
   sim::StateResult _tick() override;
   bool is_usable() const override;
   std::string move_data_fault(const engine::Variant& data) const override;
+  // The panel offers a helper's directions only while that helper can be called.
+  std::optional<bool> data_option_direction_offered(const std::string& name,
+                                                    const std::string& dir) const override;
 
   // The 8-way direction of the data, each part brought into -1..1.
   static engine::Vector2i direction_of(const engine::Variant& data);

@@ -178,6 +178,9 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
   virtual engine::Variant extra_option_value(const std::string& /*name*/) const { return {}; }
   // The toggles that pressing this toggle on releases (modes that exclude each other).
   virtual std::vector<std::string> extra_options_released_by(const std::string& /*name*/) const { return {}; }
+  // The toggles that a change of this option presses on while they show (released while disabled):
+  // a choice that only counts with its toggle.
+  virtual std::vector<std::string> extra_options_pressed_by(const std::string& /*name*/) const { return {}; }
   // Which directions a Direction option offers with the selected move: bit (y + 1) * 3 + (x + 1) for
   // {x, y} in screen terms; a panel disables the others.
   virtual std::uint16_t extra_option_directions(const std::string& /*name*/,

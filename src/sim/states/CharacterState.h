@@ -127,6 +127,14 @@ class CharacterState : public ObjectState, public CharacterStateFields, public F
     return std::nullopt;
   }
   virtual bool data_option_shown(const std::string& /*name*/) const { return true; }
+  // A Direction option whose directions follow the fighter: whether direction dir (the selector's
+  // own button name, screen terms) is offered this turn (none: as declared), and the direction that
+  // takes the place of a pressed one no longer offered (empty: the selector's own nearest choice).
+  virtual std::optional<bool> data_option_direction_offered(const std::string& /*name*/,
+                                                            const std::string& /*dir*/) const {
+    return std::nullopt;
+  }
+  virtual std::string data_option_direction_fallback(const std::string& /*name*/) const { return {}; }
 
   // The parry states the players choose: entering them keeps the fighter's block_used_air_movement.
   virtual bool is_new_parry() const { return is_class("GroundedParryState"); }

@@ -91,6 +91,33 @@ TEST(MutantJuke, NeutralLastsSixTicksAndHoldsTheMutant) {
             (std::vector<std::int64_t>{5, 4, 3, 2, 1, 0, 0}));
 }
 
+TEST(MutantJuke, WithoutTheInitiativeItWaitsTwoTicksBeforeItMoves) {
+  struct Case {
+    const char* what;
+    bool behind;  // the mutant opens the turn out of a move the opponent was free before
+    std::vector<std::int64_t> ticks;
+  };
+  for (const Case& c :
+       {Case{"with the initiative", false, {5, 4, 3, 2}}, Case{"without it", true, {6, 6, 5, 4}}}) {
+    SCOPED_TRACE(c.what);
+    MutantMatch match;
+    ASSERT_TRUE(match.until_turns());
+    match.mutant().set_pos(-200, 0);
+    match.opponent().set_pos(200, 0);
+    if (c.behind) {
+      // The opponent's taunt runs on past the next turn, so its state is the older one there.
+      ASSERT_TRUE(match.submit("Wait", {}, {}, "Taunt"));
+      match.ticks(1);
+      ASSERT_TRUE(match.until_turns());
+      ASSERT_EQ(match.opponent().current_state_name(), "Taunt");
+    }
+    match.mutant().juke_pips = 2;
+    const std::vector<std::int64_t> seen = juke_ticks_after(match, "Swipe", juke(0, 0), 4);
+    EXPECT_EQ(match.mutant().initiative, !c.behind);
+    EXPECT_EQ(seen, c.ticks);
+  }
+}
+
 TEST(MutantJuke, SideJukeStepsOnEachOfItsFourTicks) {
   MutantMatch match;
   ASSERT_TRUE(match.until_turns());

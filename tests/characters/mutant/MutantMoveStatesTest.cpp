@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "sim/hitbox/Hitbox.h"
 #include "sim/object/TimedState.h"
 #include "sim/state/ObjectState.h"
+#include "sim/states/CharacterState.h"
 
 namespace characters::test {
 namespace {
@@ -166,6 +168,36 @@ TEST(MutantRoll, AGroundedDropFromARecordRollsForwardAsThePanelWould) {
   ASSERT_NE(at(steps, "Roll", 10), nullptr);
   EXPECT_GT(at(steps, "Roll", 10)->x, x0 + 20) << "rolled toward where it faces";
   EXPECT_EQ(at(steps, "Roll", 10)->y, 0);
+}
+
+TEST(MutantRoll, ItsDirectionHooksOfferTheDropOnlyInTheAirAndTurnAGroundedOneForward) {
+  MutantMatch match;
+  ASSERT_TRUE(match.until_turns());
+  auto* roll = dynamic_cast<const sim::CharacterState*>(match.mutant().get_state("Roll"));
+  ASSERT_NE(roll, nullptr);
+  struct Case {
+    const char* what;
+    bool grounded;
+    std::int64_t facing;
+    bool drop_offered;
+    const char* fallback;
+  };
+  for (const Case& c : {Case{"air", false, 1, true, "E"}, Case{"ground facing right", true, 1, false, "E"},
+                        Case{"ground facing left", true, -1, false, "W"}}) {
+    SCOPED_TRACE(c.what);
+    match.mutant().set_grounded(c.grounded);
+    match.mutant().set_facing(c.facing);
+    EXPECT_EQ(roll->data_option_direction_offered("Direction", "S"), std::optional<bool>(c.drop_offered));
+    EXPECT_EQ(roll->data_option_direction_fallback("Direction"), c.fallback);
+    // The other directions and other options keep what the move declares.
+    EXPECT_EQ(roll->data_option_direction_offered("Direction", "E"), std::nullopt);
+    EXPECT_EQ(roll->data_option_direction_offered("Other", "S"), std::nullopt);
+  }
+  // Every other move keeps its declared directions.
+  auto* swipe = dynamic_cast<const sim::CharacterState*>(match.mutant().get_state("Swipe"));
+  ASSERT_NE(swipe, nullptr);
+  EXPECT_EQ(swipe->data_option_direction_offered("Height", "S"), std::nullopt);
+  EXPECT_TRUE(swipe->data_option_direction_fallback("Height").empty());
 }
 
 TEST(MutantWallTrick, TheDataChoosesThePounce) {

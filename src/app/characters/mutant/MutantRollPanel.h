@@ -1,9 +1,8 @@
 #pragma once
-// The mutant's rule for its roll's direction selector, applied each turn: the downward roll (S) is
-// offered only in the air, and a pressed S on the ground becomes the forward direction (W facing
-// left, E otherwise). The fighter does the same with a grounded S from a record, so the two agree.
-// The generic move data panel builds the selector from the declaration; it calls this once a turn
-// for the mutant's "Roll" (MoveDataPanel::fighter_update).
+// The mutant's roll rule for a lone direction selector: the answers of the roll's direction hooks
+// (MutantRoll: the downward roll S only in the air, a pressed S on the ground turned forward). The
+// action panel asks those hooks itself for every move (MoveDataPanel::fighter_update); this applies
+// them to a selector built outside a panel.
 
 namespace characters::mutant {
 class Mutant;
