@@ -91,6 +91,46 @@ TEST(CowboyAirDash, TouchingTheFloorLands) {
   EXPECT_EQ(cowboy.current_state_name(), "Landing");
 }
 
+TEST(CowboyAirDash, TheInstallsAirDashOnlyDuringItAndItsBackDashIsARealState) {
+  struct Case {
+    std::int64_t x;
+    const char* state;
+    std::int64_t iasa;
+  };
+  const Case cases[] = {{1, "AirDash1k", 9}, {-1, "AirDash1kBack", 11}};
+  for (const Case& c : cases) {
+    CowboyMatch match("res://characters/BaseChar");
+    ASSERT_TRUE(match.until_turns());
+    Cowboy& cowboy = match.cowboy();
+    airborne(match, 200);
+    const auto* dash = dynamic_cast<const sim::CharacterState*>(cowboy.get_state("AirDash1k"));
+    ASSERT_NE(dash, nullptr);
+    EXPECT_FALSE(dash->is_usable()) << "not without the install";
+    cowboy.supers_available = 2;
+    ASSERT_TRUE(match.submit("1000Cuts"));
+    for (int i = 0; i < 60 && !match.game().is_waiting_on_player(); ++i) match.ticks(1);
+    ASSERT_TRUE(cowboy.has_1k_cuts());
+    airborne(match, 200);
+    ASSERT_TRUE(match.submit("AirDash1k", aim(c.x, 0))) << c.x;
+    match.ticks(1);
+    EXPECT_EQ(cowboy.current_state_name(), c.state) << c.x;
+    if (c.x < 0) {
+      EXPECT_GE(cowboy.hitlag_ticks, 3) << "the back dash's startup lag";
+    }
+    while (cowboy.hitlag_ticks > 0) match.ticks(1);
+    const sim::CharacterState* entered = state_of(cowboy);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_EQ(entered->iasa_at, c.iasa) << c.x;
+    EXPECT_EQ(cowboy.get_vel().x > Fixed::zero(), c.x > 0) << c.x;
+    EXPECT_EQ(cowboy.max_air_speed, Cowboy::MAX_AIR_SPEED_1KCUTS) << "the install's air speed";
+    // Held to its end it falls; then it lands.
+    for (int i = 0; i < 40 && cowboy.current_state_name() == c.state; ++i) match.ticks(1);
+    EXPECT_EQ(cowboy.current_state_name(), "Fall") << c.x;
+    for (int i = 0; i < 120 && cowboy.current_state_name() != "Landing"; ++i) match.ticks(1);
+    EXPECT_EQ(cowboy.current_state_name(), "Landing") << c.x;
+  }
+}
+
 TEST(CowboyStance, TheStanceStoresTheNextTeleportDirection) {
   CowboyMatch match("res://characters/BaseChar");
   ASSERT_TRUE(match.until_turns());
