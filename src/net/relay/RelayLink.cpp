@@ -33,7 +33,9 @@ std::string upper(std::string s) {
 }  // namespace
 
 RelayLink::RelayLink(std::unique_ptr<RelaySocket> socket, bool host)
-    : socket_(std::move(socket)), host_(host) {
+    : socket_(std::move(socket)),
+      host_(host),
+      pacer_([this](const engine::Bytes& call) { socket_->send(call); }) {
   socket_->events.opened = [this] { opened(); };
   socket_->events.closed = [this] { closed(); };
   socket_->events.message = [this](std::span<const std::uint8_t> frame) { message(frame); };
@@ -73,15 +75,16 @@ void RelayLink::send(const engine::Bytes& packet) {
   engine::Bytes wrapped(sizeof(HEADER) + packet.size());
   std::copy(std::begin(HEADER), std::end(HEADER), wrapped.begin());
   std::copy(packet.begin(), packet.end(), wrapped.begin() + sizeof(HEADER));
-  socket_->send(wrapped);
+  pacer_.send(std::move(wrapped), CallPacer::Clock::now());
 }
 
 void RelayLink::call_server(const std::string& method, const engine::Array& args) {
-  if (open_) socket_->send(encode_call(method, args));
+  if (open_) pacer_.send(encode_call(method, args), CallPacer::Clock::now());
 }
 
 void RelayLink::poll() {
   if (!ended_) socket_->poll();
+  if (open_) pacer_.service(CallPacer::Clock::now());
   if (!ended_ && open_ && !in_room_ && std::chrono::steady_clock::now() - opened_at_ > room_timeout)
     fail("Connection failed.");
 }
@@ -96,12 +99,14 @@ void RelayLink::close() {
   if (ended_) return;
   ended_ = true;
   open_ = false;
+  pacer_.clear();
   socket_->close();
 }
 
 void RelayLink::opened() {
   open_ = true;
   opened_at_ = std::chrono::steady_clock::now();
+  pacer_.start(CallPacer::Clock::now());
   if (spectator_)
     call_server("request_spectate", {room_.player_name, join_code_, room_.color});
   else if (host_)
@@ -114,6 +119,7 @@ void RelayLink::opened() {
 void RelayLink::closed() {
   ended_ = true;
   open_ = false;
+  pacer_.clear();
   other_ = 0;
   if (!in_room_) {
     if (server_error) server_error("Connection failed.");

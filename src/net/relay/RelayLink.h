@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "net/Link.h"
+#include "net/relay/CallPacer.h"
 #include "net/relay/RelaySocket.h"
 
 namespace net {
@@ -54,6 +55,8 @@ class RelayLink : public Link {
   void poll() override;
   void close() override;
 
+  // Every call out (relayed packets too) is paced to stay inside the server's rate: one that would
+  // exceed it waits, in order, and goes out from a later poll().
   // A call to the server itself (fetch_match_list, relay_room_chat, ...); dropped until the socket opens.
   void call_server(const std::string& method, const engine::Array& args = {});
   // The id the server gave this client; 0 until it has said.
@@ -95,6 +98,7 @@ class RelayLink : public Link {
   // The other player's relay id while both are in the room.
   std::int64_t other_ = 0;
   std::string code_;
+  CallPacer pacer_;
 };
 
 }  // namespace net
