@@ -66,6 +66,9 @@ class RelayLink : public Link {
   bool in_match() const { return other_ != 0; }
   // The socket is open and the link has not ended.
   bool connected() const { return open_ && !ended_; }
+  // Closed, but calls made before the close are still waiting for the server's rate; poll() sends
+  // them and then ends the socket. Reports nothing more.
+  bool draining() const { return draining_; }
   // How long the room (its code, or the confirmation of a join) is waited for once the socket is
   // open. Past it, or when the socket never opens, the link fails with "Connection failed.".
   std::chrono::milliseconds room_timeout{5000};
@@ -92,6 +95,7 @@ class RelayLink : public Link {
   std::string join_code_;
   bool open_ = false;
   bool ended_ = false;
+  bool draining_ = false;
   bool in_room_ = false;
   std::chrono::steady_clock::time_point opened_at_;
   std::int64_t relay_id_ = 0;
