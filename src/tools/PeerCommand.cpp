@@ -52,6 +52,18 @@ std::optional<std::string> wait_for(net::Network& network, const std::string& wh
   }
 }
 
+// Ends the session; a relay link still pacing out its last calls sends them before the peer exits,
+// since the other side may be waiting on them.
+void end_session(net::Network& network) {
+  network.end_game();
+  const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+  for (net::RelayLink* link = network.relay_link();
+       link && link->draining() && std::chrono::steady_clock::now() < limit;) {
+    link->poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 struct PeerOptions {
   bool host = false;
   bool spectate = false;
@@ -155,7 +167,7 @@ int spectate(const PeerOptions& options, std::ostream& out, std::ostream& err) {
   network.received_spectator_match_data.connect([&](const engine::Dictionary& data) { watched = data; });
   const auto fail = [&](const std::string& why) {
     err << "peer: " << (last_error.empty() ? why : last_error) << "\n";
-    network.end_game();
+    end_session(network);
     return EXIT_RUN_FAILED;
   };
   // A room whose second player has not come yet is asked again until the wait runs out.
@@ -224,7 +236,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   network.game_error.connect([&](const std::string& text) { last_error = text; });
   const auto fail = [&](const std::string& why) {
     err << "peer: " << (last_error.empty() ? why : last_error) << "\n";
-    network.end_game();
+    end_session(network);
     return EXIT_RUN_FAILED;
   };
 
@@ -302,7 +314,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
         // The other player may close the room first; its own end went out the same way.
         (void)wait_for(network, "the relay", [&] { return counted; });
       }
-      network.end_game();
+      end_session(network);
       if (options.replay_name.empty()) return 0;
       game.push_replay_frames();
       const sim::ReplaySaveResult saved = match.replays().save_replay(game.match_data, options.replay_name);

@@ -1,9 +1,11 @@
 // The session over the relay: two machines, each with its own relay link and real fighters, meet in a
-// room of a real relay server on loopback and play turns through it.
+// room of a real relay server on loopback and play turns through it. A flood of calls is paced inside
+// the server's default rate, in order, and what was sent before a close still reaches the other side.
 
 #include <chrono>
 #include <thread>
 
+#include "net/Message.h"
 #include "net/SessionFixture.h"
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
@@ -177,6 +179,42 @@ TEST_F(RelayLinkTest, ARoomThatNeverComesFailsTheConnection) {
     EXPECT_TRUE(failed);
     EXPECT_EQ(errors, std::vector<std::string>{"Connection failed."});
   }
+}
+
+using RelayLinkPacingTest = RelayTest;
+
+TEST_F(RelayLinkPacingTest, AFloodOfCallsGoesOutInOrderInsideTheRateAndOutlivesTheClose) {
+  start();
+  auto link = net::RelayLink::host(net::BeastRelaySocket::open("ws://127.0.0.1:" + std::to_string(port)),
+                                   net::RelayLink::RoomRequest("Ann"));
+  std::string code;
+  link->room_code_received = [&code](const std::string& c) { code = c; };
+  const auto poll_until = [&](auto done, std::chrono::milliseconds wait) {
+    for (const auto limit = std::chrono::steady_clock::now() + wait; !done();) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      link->poll();
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  };
+  ASSERT_TRUE(poll_until([&] { return !code.empty(); }, 5s));
+  TestClient guest(port);
+  guest.call("player_join_game", {"Bob", code, ""});
+  guest.skip_to("player_connected_relay");
+  ASSERT_TRUE(poll_until([&] { return link->in_match(); }, 5s));
+
+  // Twice the server's burst at once: the server would close a client that sent them unpaced.
+  constexpr std::int64_t CALLS = 400;
+  for (std::int64_t i = 0; i < CALLS; ++i) link->send(net::encode_call("opponent_tick", {i}));
+  link->close();
+  EXPECT_TRUE(link->draining());
+  ASSERT_TRUE(poll_until([&] { return !link->draining(); }, 10s));
+  for (std::int64_t i = 0; i < CALLS; ++i) {
+    const Call tick = guest.skip_to("opponent_tick");
+    ASSERT_EQ(tick.args, engine::Array{i});
+  }
+  // The host left by its own close, not by the server's limit.
+  guest.skip_to("receive_opponent_left");
 }
 
 }  // namespace

@@ -1,14 +1,24 @@
 // Two headless peers of stillframe-sim meet in a room of a real relay server and play whole random
-// matches through it: both must print the same lines. A code that names no room fails the joiner;
-// bad relay options are refused.
+// matches through it: both must print the same lines, also against the stillframe-relay binary with
+// its default limits, which the peers' calls must stay inside. A code that names no room fails the
+// joiner; bad relay options are refused.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
 #include "relay/RelayTestSupport.h"
 #include "tools/MatchCommandTestSupport.h"
+
+extern char** environ;
 
 namespace relay_test {
 namespace {
@@ -82,6 +92,50 @@ struct BackgroundRun {
 };
 
 using RelayPeersTest = RelayTest;
+
+// The stillframe-relay binary on a free loopback port, as it runs by default otherwise; its log is
+// kept to show why a peer was dropped.
+struct RelayProcess {
+  explicit RelayProcess(const ScratchFolder& folder) : port(free_port()), log(folder.path() / "relay.log") {
+    const std::string port_text = std::to_string(port);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const char* argv[] = {
+        STILLFRAME_RELAY_BINARY, "--port", port_text.c_str(), "--address", "127.0.0.1", nullptr};
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; pid && i < 250 && printed().find("listening") == std::string::npos; ++i)
+      std::this_thread::sleep_for(20ms);
+  }
+  ~RelayProcess() {
+    if (!pid) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  std::string printed() const { return engine::read_file(log).value_or(""); }
+
+  unsigned short port;
+  std::filesystem::path log;
+  pid_t pid = 0;
+};
+
+TEST(RelayBinaryPeersTest, TwoPeersPlayAWholeRandomMatchInsideTheServersDefaultRate) {
+  const ScratchFolder host("relay-binary-host"), guest("relay-binary-guest");
+  const RelayProcess relay(host);
+  ASSERT_NE(relay.printed().find("listening"), std::string::npos) << relay.printed();
+  // Long enough that peers playing at the machine's speed send several buckets' worth of calls.
+  const std::string match = host.write("match.json", tools::test::base_match_json(2000, 140, 1));
+  const RelayMatch played = play_through_relay(host, guest, "ws://127.0.0.1:" + std::to_string(relay.port),
+                                               match + " --random 1", "--random 1");
+  ASSERT_FALSE(played.room.empty()) << played.host.err;
+  EXPECT_EQ(played.host.code, 0) << played.host.err << relay.printed();
+  EXPECT_EQ(played.guest.code, 0) << played.guest.err << relay.printed();
+  EXPECT_EQ(played.host.out, played.guest.out);
+  EXPECT_NE(played.guest.out.find("\"end\":true"), std::string::npos) << played.guest.out;
+  EXPECT_EQ(relay.printed().find("too many calls"), std::string::npos) << relay.printed();
+}
 
 TEST_F(RelayPeersTest, ASpectatorThroughTheRelayPrintsThePlayersLines) {
   config.rate_per_second = 1e6;

@@ -12,6 +12,12 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
+unsigned short free_port() {
+  asio::io_context ioc;
+  asio::ip::tcp::acceptor probe(ioc, {asio::ip::make_address("127.0.0.1"), 0});
+  return probe.local_endpoint().port();
+}
+
 TestClient::TestClient(unsigned short port, const std::string& subprotocol) {
   boost::system::error_code ec;
   ws_.next_layer().connect({asio::ip::make_address("127.0.0.1"), port}, ec);

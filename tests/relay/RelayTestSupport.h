@@ -35,6 +35,9 @@ struct Call {
   engine::Bytes bytes;  // the whole frame as it arrived
 };
 
+// A loopback port that was free a moment ago, for a server process that must be told its port.
+unsigned short free_port();
+
 class TestClient {
  public:
   // Connects and upgrades, offering `subprotocol` (none when empty).

@@ -33,7 +33,9 @@ std::string upper(std::string s) {
 }  // namespace
 
 RelayLink::RelayLink(std::unique_ptr<RelaySocket> socket, bool host)
-    : socket_(std::move(socket)), host_(host) {
+    : socket_(std::move(socket)),
+      host_(host),
+      pacer_([this](const engine::Bytes& call) { socket_->send(call); }) {
   socket_->events.opened = [this] { opened(); };
   socket_->events.closed = [this] { closed(); };
   socket_->events.message = [this](std::span<const std::uint8_t> frame) { message(frame); };
@@ -66,22 +68,28 @@ std::unique_ptr<RelayLink> RelayLink::spectate(std::unique_ptr<RelaySocket> sock
 }
 
 void RelayLink::send(const engine::Bytes& packet) {
-  if (!open_ || other_ == 0) return;
+  if (!open_ || ended_ || other_ == 0) return;
   // A packet is the call [method, [args]]; the relay call takes exactly that pair as its arguments,
   // so the packet's bytes follow the header unchanged.
   static constexpr std::uint8_t HEADER[] = {0x92, 0xa5, 'r', 'e', 'l', 'a', 'y'};
   engine::Bytes wrapped(sizeof(HEADER) + packet.size());
   std::copy(std::begin(HEADER), std::end(HEADER), wrapped.begin());
   std::copy(packet.begin(), packet.end(), wrapped.begin() + sizeof(HEADER));
-  socket_->send(wrapped);
+  pacer_.send(std::move(wrapped), CallPacer::Clock::now());
 }
 
 void RelayLink::call_server(const std::string& method, const engine::Array& args) {
-  if (open_) socket_->send(encode_call(method, args));
+  if (open_ && !ended_) pacer_.send(encode_call(method, args), CallPacer::Clock::now());
 }
 
 void RelayLink::poll() {
-  if (!ended_) socket_->poll();
+  if (!ended_ || draining_) socket_->poll();
+  if (open_) pacer_.service(CallPacer::Clock::now());
+  if (draining_ && pacer_.waiting() == 0) {
+    draining_ = false;
+    open_ = false;
+    socket_->close();
+  }
   if (!ended_ && open_ && !in_room_ && std::chrono::steady_clock::now() - opened_at_ > room_timeout)
     fail("Connection failed.");
 }
@@ -95,6 +103,11 @@ void RelayLink::fail(const std::string& why) {
 void RelayLink::close() {
   if (ended_) return;
   ended_ = true;
+  // The calls made before the close still go out (the last of a match among them), paced as before.
+  if (open_ && pacer_.waiting() > 0) {
+    draining_ = true;
+    return;
+  }
   open_ = false;
   socket_->close();
 }
@@ -102,6 +115,7 @@ void RelayLink::close() {
 void RelayLink::opened() {
   open_ = true;
   opened_at_ = std::chrono::steady_clock::now();
+  pacer_.start(CallPacer::Clock::now());
   if (spectator_)
     call_server("request_spectate", {room_.player_name, join_code_, room_.color});
   else if (host_)
@@ -112,8 +126,16 @@ void RelayLink::opened() {
 }
 
 void RelayLink::closed() {
+  if (draining_) {
+    // Gone before the last calls went out; the session has already let the link go.
+    draining_ = false;
+    open_ = false;
+    pacer_.clear();
+    return;
+  }
   ended_ = true;
   open_ = false;
+  pacer_.clear();
   other_ = 0;
   if (!in_room_) {
     if (server_error) server_error("Connection failed.");
@@ -124,6 +146,8 @@ void RelayLink::closed() {
 }
 
 void RelayLink::message(std::span<const std::uint8_t> frame) {
+  // A closed link that is still sending its last calls hears nothing more.
+  if (ended_) return;
   engine::Expected<RemoteCall> call = decode_call(frame);
   if (!call) {
     engine::log_warning(LOG, "refused " + call.error());

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "net/Link.h"
+#include "net/relay/CallPacer.h"
 #include "net/relay/RelaySocket.h"
 
 namespace net {
@@ -54,6 +55,8 @@ class RelayLink : public Link {
   void poll() override;
   void close() override;
 
+  // Every call out (relayed packets too) is paced to stay inside the server's rate: one that would
+  // exceed it waits, in order, and goes out from a later poll().
   // A call to the server itself (fetch_match_list, relay_room_chat, ...); dropped until the socket opens.
   void call_server(const std::string& method, const engine::Array& args = {});
   // The id the server gave this client; 0 until it has said.
@@ -63,6 +66,9 @@ class RelayLink : public Link {
   bool in_match() const { return other_ != 0; }
   // The socket is open and the link has not ended.
   bool connected() const { return open_ && !ended_; }
+  // Closed, but calls made before the close are still waiting for the server's rate; poll() sends
+  // them and then ends the socket. Reports nothing more.
+  bool draining() const { return draining_; }
   // How long the room (its code, or the confirmation of a join) is waited for once the socket is
   // open. Past it, or when the socket never opens, the link fails with "Connection failed.".
   std::chrono::milliseconds room_timeout{5000};
@@ -89,12 +95,14 @@ class RelayLink : public Link {
   std::string join_code_;
   bool open_ = false;
   bool ended_ = false;
+  bool draining_ = false;
   bool in_room_ = false;
   std::chrono::steady_clock::time_point opened_at_;
   std::int64_t relay_id_ = 0;
   // The other player's relay id while both are in the room.
   std::int64_t other_ = 0;
   std::string code_;
+  CallPacer pacer_;
 };
 
 }  // namespace net

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
@@ -89,6 +90,11 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
   quit_button_->setObjectName("QuitButton");
   quit_button_->setGeometry(6, 330, 60, 24);
   quit_button_->setAutoDefault(false);
+  chat_button_ = new QPushButton("Chat", this);
+  chat_button_->setObjectName("ChatButton");
+  chat_button_->setGeometry(Global::RESOLUTION_WIDTH - 66, 330, 60, 24);
+  chat_button_->setAutoDefault(false);
+  chat_button_->hide();
 
   loading_text_ = new QLabel("Loading characters...", this);
   loading_text_->setObjectName("LoadingText");
@@ -116,6 +122,7 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
           [this](const engine::Variant& style) { _on_style_selected(style, 2); });
   connect(go_button_, &QPushButton::clicked, this, &CharacterSelect::go);
   connect(quit_button_, &QPushButton::clicked, this, &CharacterSelect::quit);
+  connect(chat_button_, &QPushButton::clicked, this, &CharacterSelect::_on_chat_button_pressed);
   if (ui_) {
     connect(ui_, &UIManager::swiped_back, this, &CharacterSelect::quit, Qt::UniqueConnection);
     ui_->register_menu(this, {quit_button_, settings_slot_});
@@ -158,6 +165,13 @@ void CharacterSelect::init(bool singleplayer) {
 
   singleplayer_ = singleplayer;
   if (singleplayer) online_ = {};
+  chat_button_->setVisible(!singleplayer);
+  if (singleplayer) {
+    hide_chat_window();
+  } else if (QWidget* chat = chat_window(); chat && chat->isVisible()) {
+    // A chat left open by the last match stays readable above the screen.
+    chat->raise();
+  }
   match_data_sent_ = false;
   network_match_data_ = {};
   locked_in_ready_ = enable_online_go_ = buffer_go_ = refused_ = false;
@@ -215,6 +229,7 @@ void CharacterSelect::rebuild_buttons() {
 void CharacterSelect::reset() {
   art_->reset();
   apply_selection_art_setting();
+  hide_chat_window();
   hide();
   global_.css_open = false;
 }
@@ -467,6 +482,32 @@ engine::Dictionary CharacterSelect::get_match_data() {
   }
   if (settings_data) GameSettingsPanelContainer::merge_into_match_data(data, settings_data());
   return data;
+}
+
+QWidget* CharacterSelect::chat_window() const {
+  // Made by the online match under the main scene, maybe after this screen.
+  QWidget* parent = parentWidget();
+  return parent ? parent->findChild<QWidget*>("ChatWindow") : nullptr;
+}
+
+void CharacterSelect::hide_chat_window() {
+  QWidget* chat = chat_window();
+  if (!chat) return;
+  chat->hide();
+  if (auto* input = chat->findChild<QLineEdit*>()) input->clearFocus();
+}
+
+void CharacterSelect::_on_chat_button_pressed() {
+  if (singleplayer_ || isHidden()) return;
+  QWidget* chat = chat_window();
+  if (!chat) return;
+  if (chat->isVisible()) {
+    hide_chat_window();
+    return;
+  }
+  chat->show();
+  chat->raise();
+  if (auto* input = chat->findChild<QLineEdit*>()) input->setFocus();
 }
 
 void CharacterSelect::go() {

@@ -17,6 +17,9 @@
 // The match settings panel is not part of this screen's code: its data comes through settings_data
 // (only the panel's own keys are merged, so the screen's own are never replaced) and its opening
 // through settings_init; it sits in settings_slot().
+//
+// The chat button shows online only; it toggles the chat window the match uses, found by its name
+// under the screen's parent (this screen makes none).
 
 #include <cstdint>
 #include <functional>
@@ -109,6 +112,8 @@ class CharacterSelect : public QWidget {
   void _on_button_mouse_entered(CharacterButton* button);
   void _on_button_pressed(CharacterButton* button);
   void _on_style_selected(const engine::Variant& style, int player_id);
+  // Online: shows the chat window above the screen, or hides it.
+  void _on_chat_button_pressed();
   // The per-frame step (the search bar's filter).
   void process_frame();
 
@@ -128,6 +133,7 @@ class CharacterSelect : public QWidget {
   QLabel* selecting_label() const { return selecting_label_; }
   QPushButton* go_button() const { return go_button_; }
   QPushButton* quit_button() const { return quit_button_; }
+  QPushButton* chat_button() const { return chat_button_; }
   CharacterDisplay* display(int id) const { return id == 1 ? p1_display_ : p2_display_; }
   SelectionArt* selection_art() const { return art_; }
   BetterSearchBar* search_bar() const { return search_bar_; }
@@ -148,6 +154,8 @@ class CharacterSelect : public QWidget {
   void set_prompt(const QString& text, const QColor& color);
   void show_choice(int side, const CharacterButton* button);
   CharacterButton* button_named(const std::string& name) const;
+  QWidget* chat_window() const;
+  void hide_chat_window();
 
   Global& global_;
   UIManager* ui_ = nullptr;
@@ -180,6 +188,7 @@ class CharacterSelect : public QWidget {
   QLabel* refusal_label_ = nullptr;
   QPushButton* go_button_ = nullptr;
   QPushButton* quit_button_ = nullptr;
+  QPushButton* chat_button_ = nullptr;
   QWidget* settings_slot_ = nullptr;
   ButtonSoundPlayer* sounds_ = nullptr;
 };

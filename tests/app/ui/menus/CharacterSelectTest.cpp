@@ -1,5 +1,6 @@
 // The character select's single-player path: P1 chooses, then P2, then one start gives one match.
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "MenuFixture.h"
+#include "app/ui/chat/ChatWindow.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterDisplay.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/SelectionArt.h"
+#include "net/Network.h"
 
 namespace app::test {
 namespace {
@@ -227,6 +230,64 @@ TEST_F(OnlineSelectHostTest, TakesOnlyWellFormedPicksAndSendsTheMatchOnceBothAre
   EXPECT_EQ(started_.front().get("seed"), data.get("seed"));
   EXPECT_TRUE(ready_.empty());
   EXPECT_FALSE(select_->isVisible());
+}
+
+}  // namespace
+}  // namespace app::test
+
+namespace app::test {
+namespace {
+
+// The chat window the match uses, made beside the screen (under its parent) after it, as the online
+// match does; the screen's chat button toggles it online only.
+class CharacterSelectChatTest : public CharacterSelectTest {
+ protected:
+  void SetUp() override {
+    CharacterSelectTest::SetUp();
+    chat_ = new ChatWindow(network_, &screen_);
+  }
+  void TearDown() override { delete chat_; }
+
+  net::Network network_;
+  ChatWindow* chat_ = nullptr;
+};
+
+TEST_F(CharacterSelectChatTest, OnlineThePressTogglesTheMatchChatAboveTheScreen) {
+  select_->init_online({});
+  ASSERT_TRUE(select_->chat_button()->isVisible());
+  EXPECT_EQ(select_->chat_button()->text(), "Chat");
+  EXPECT_EQ(select_->findChild<QPushButton*>("ChatButton"), select_->chat_button());
+  EXPECT_FALSE(chat_->isVisible());
+
+  select_->chat_button()->click();
+  ASSERT_TRUE(chat_->isVisible());
+  // Drawn above the screen, which was raised as it opened.
+  EXPECT_GT(screen_.children().indexOf(chat_), screen_.children().indexOf(select_));
+  EXPECT_EQ(screen_.findChildren<ChatWindow*>().size(), 1);
+  select_->chat_button()->click();
+  EXPECT_FALSE(chat_->isVisible());
+  EXPECT_FALSE(chat_->input()->hasFocus());
+
+  // reset() hides an open chat with the screen.
+  select_->chat_button()->click();
+  ASSERT_TRUE(chat_->isVisible());
+  select_->reset();
+  EXPECT_FALSE(chat_->isVisible());
+  EXPECT_FALSE(select_->isVisible());
+}
+
+TEST_F(CharacterSelectChatTest, SinglePlayerHidesTheButtonAndTheChat) {
+  // Open from an online select first, so both were shown.
+  select_->init_online({});
+  select_->chat_button()->click();
+  ASSERT_TRUE(chat_->isVisible());
+
+  select_->init(true);
+  EXPECT_FALSE(select_->chat_button()->isVisible());
+  EXPECT_FALSE(chat_->isVisible());
+  // Nothing opens it here, even a press that bypasses the hidden button.
+  select_->_on_chat_button_pressed();
+  EXPECT_FALSE(chat_->isVisible());
 }
 
 }  // namespace
