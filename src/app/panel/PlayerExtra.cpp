@@ -45,10 +45,13 @@ void PlayerExtra::build() {
   for (const sim::MoveOption& option : options_.widgets()) {
     sim::MoveOption opening = option;
     const engine::Variant held = fighter_->extra_option_value(option.name);
-    if (!held.is_nil() && option.value_fault(held, option.name).empty())
-      opening.default_value = held.duplicate(true);
+    const bool opens_held = !held.is_nil() && option.value_fault(held, option.name).empty();
+    if (opens_held) opening.default_value = held.duplicate(true);
     DataWidget* w = MoveDataPanel::make_widget(opening, this);
     if (!w) continue;
+    // A selector is built on Neutral; a direction the fighter holds (a flight's) opens pressed.
+    if (auto* selector = qobject_cast<EightWay*>(w); selector && opens_held)
+      selector->set_dir_from_data(opening.default_value);
     // A plot's value is in screen terms: facing the opponent turns its default and its limit
     // towards them. (A direction selector's value is facing-relative and keeps its own facing.)
     if (auto* plot = qobject_cast<XYPlot*>(w)) {

@@ -1,6 +1,6 @@
 // The robot's turn options in the action panel, through a real match: a flight goes on from turn to
 // turn unless the player switches it off, so the flight toggle opens pressed while the robot flies
-// and released when it does not.
+// and released when it does not, and its direction opens as held.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +53,8 @@ TEST(RobotExtra, TheFlightToggleOpensAsTheRobotFlies) {
   world.run_to_turn();
   ASSERT_TRUE(robot->flying);
   EXPECT_EQ(opened_extra(*robot).get("fly_enabled"), engine::Variant(true));
+  // An untouched turn keeps the flight's direction rather than turning it into a hover.
+  EXPECT_EQ(opened_extra(*robot).get("fly_dir"), engine::Variant(across));
 
   // Switched off, the flight ends and the toggle opens released again.
   robot->on_action_selected("Continue", {}, engine::Dictionary{{"fly_dir", across}, {"fly_enabled", false}});

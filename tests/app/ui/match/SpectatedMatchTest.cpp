@@ -227,7 +227,8 @@ TEST_F(SpectatedMatchTest, TheWatchedMatchReachesThePlayersEndHashAndTheLobbyCom
       delete window_;
       window_ = new MainWindow(*global_, hotkeys_.get(), ui_.get(), &screen_);
       window_->show();
-      EXPECT_TRUE(window_->relay_lobby()->isVisible());
+      // It opens once the last window has gone, on the next turn of the event loop.
+      EXPECT_TRUE(pump([&] { return window_->relay_lobby()->isVisible(); }, 2000));
       EXPECT_FALSE(global_->return_to_multiplayer);
     }
     // Long enough that the spectator is in well before the end, even on a loaded machine.
