@@ -15,6 +15,7 @@
 #include "app/ui/chat/ChatWindow.h"
 #include "app/ui/hud/PauseStyleMenu.h"
 #include "app/ui/hud/ResimRequestScreen.h"
+#include "app/ui/match/MatchNoticeLabel.h"
 #include "app/ui/match/UILayer.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "engine/Files.h"
@@ -44,12 +45,7 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
       network_(network ? std::move(network) : std::make_shared<net::Network>()) {
   setObjectName("OnlineMatch");
   if (QWidget* layer = scene_.ui_layer()) {
-    message_ = new QLabel(layer->parentWidget());
-    message_->setObjectName("OpponentDisconnectedLabel");
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setGeometry(0, 150, Global::RESOLUTION_WIDTH, 40);
-    message_->setStyleSheet("font-size: 16px; color: #ff5a5a; background-color: rgba(0, 0, 0, 160);");
-    message_->hide();
+    message_ = make_match_notice_label(layer->parentWidget(), "OpponentDisconnectedLabel");
     chat_ = new ChatWindow(*network_, layer->parentWidget());
     chat_->setGeometry(Global::RESOLUTION_WIDTH - 250, 40, 240, 180);
     post_game_ = new QWidget(layer->parentWidget());

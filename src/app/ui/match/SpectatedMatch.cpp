@@ -6,6 +6,7 @@
 
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
+#include "app/ui/match/MatchNoticeLabel.h"
 #include "app/ui/match/UILayer.h"
 #include "engine/Log.h"
 #include "net/Network.h"
@@ -29,12 +30,7 @@ SpectatedMatch::SpectatedMatch(Global& global, MainScene& scene, net::Network& n
     : QObject(parent), global_(global), scene_(scene), network_(network) {
   setObjectName("SpectatedMatch");
   if (QWidget* layer = scene_.ui_layer()) {
-    message_ = new QLabel(layer->parentWidget());
-    message_->setObjectName("SpectateEndedLabel");
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setGeometry(0, 150, Global::RESOLUTION_WIDTH, 40);
-    message_->setStyleSheet("font-size: 16px; color: #ff5a5a; background-color: rgba(0, 0, 0, 160);");
-    message_->hide();
+    message_ = make_match_notice_label(layer->parentWidget(), "SpectateEndedLabel");
   }
   // The watched match is built here only with characters this installation has; the session refuses
   // the others at the acceptance, in its own words.

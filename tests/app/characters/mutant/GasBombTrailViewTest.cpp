@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/characters/FighterMatchRecord.h"
 #include "app/characters/mutant/GasBombTrailPainter.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
@@ -19,15 +20,7 @@ namespace {
 
 using characters::mutant::GasBombTrail;
 
-engine::Dictionary mutant_record() {
-  characters::register_character_classes(engine::ClassRegistry::global());
-  engine::Dictionary record = test::base_match_record();
-  engine::Dictionary chars;
-  chars.set(1, engine::Dictionary{{"name", "Mutant"}});
-  chars.set(2, engine::Dictionary{{"name", "Mutant"}});
-  record.set("selected_characters", chars);
-  return record;
-}
+engine::Dictionary mutant_record() { return test::fighter_match_record("Mutant", "Mutant"); }
 
 // Whether a pixel within one of p is the trail's green over the dark background (a one-pixel line
 // between two pixel rows lights both at part strength).

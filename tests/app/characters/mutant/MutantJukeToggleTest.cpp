@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "app/characters/FighterMatchRecord.h"
 #include "app/panel/EightWay.h"
 #include "app/panel/PlayerExtra.h"
 #include "app/view/MatchFixture.h"
@@ -14,15 +15,7 @@
 namespace app {
 namespace {
 
-engine::Dictionary mutant_mirror() {
-  characters::register_character_classes(engine::ClassRegistry::global());
-  engine::Dictionary record = test::base_match_record();
-  engine::Dictionary chars;
-  chars.set(1, engine::Dictionary{{"name", "Mutant"}});
-  chars.set(2, engine::Dictionary{{"name", "Mutant"}});
-  record.set("selected_characters", chars);
-  return record;
-}
+engine::Dictionary mutant_mirror() { return test::fighter_match_record("Mutant", "Mutant"); }
 
 TEST(MutantJukeToggle, ChoosingADirectionPressesTheToggleAndOrdersThatJuke) {
   test::MatchWorld world(mutant_mirror());

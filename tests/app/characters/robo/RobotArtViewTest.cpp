@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/characters/FighterMatchRecord.h"
 #include "app/characters/robo/RobotArt.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
@@ -24,15 +25,7 @@ namespace {
 using characters::robo::MissileState;
 using characters::robo::Robot;
 
-engine::Dictionary robot_record() {
-  characters::register_character_classes(engine::ClassRegistry::global());
-  engine::Dictionary record = test::base_match_record();
-  engine::Dictionary chars;
-  chars.set(1, engine::Dictionary{{"name", "Robot"}});
-  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
-  record.set("selected_characters", chars);
-  return record;
-}
+engine::Dictionary robot_record() { return test::fighter_match_record("Robot"); }
 
 class RobotArtView : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/characters/FighterMatchRecord.h"
 #include "app/panel/PlayerExtra.h"
 #include "app/view/MatchFixture.h"
 #include "characters/CharacterClasses.h"
@@ -15,15 +16,7 @@ namespace {
 
 using characters::robo::Robot;
 
-engine::Dictionary robot_record() {
-  characters::register_character_classes(engine::ClassRegistry::global());
-  engine::Dictionary record = test::base_match_record();
-  engine::Dictionary chars;
-  chars.set(1, engine::Dictionary{{"name", "Robot"}});
-  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
-  record.set("selected_characters", chars);
-  return record;
-}
+engine::Dictionary robot_record() { return test::fighter_match_record("Robot"); }
 
 engine::Dictionary opened_extra(const Robot& robot) {
   PlayerExtra panel;

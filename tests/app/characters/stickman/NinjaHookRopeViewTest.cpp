@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "app/characters/FighterMatchRecord.h"
 #include "app/characters/stickman/NinjaArt.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
@@ -18,15 +19,7 @@ namespace {
 using characters::stickman::GrapplingHook;
 using characters::stickman::Ninja;
 
-engine::Dictionary ninja_record() {
-  characters::register_character_classes(engine::ClassRegistry::global());
-  engine::Dictionary record = test::base_match_record();
-  engine::Dictionary chars;
-  chars.set(1, engine::Dictionary{{"name", "Ninja"}});
-  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
-  record.set("selected_characters", chars);
-  return record;
-}
+engine::Dictionary ninja_record() { return test::fighter_match_record("Ninja"); }
 
 // Whether a pixel within 2 of the middle of the ninja-to-hook line is white.
 bool white_at_middle(MatchView& view, const engine::Vector2i& from, const engine::Vector2i& to) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "app/characters/FighterMatchRecord.h"
 #include "app/characters/swordandgun/CowboyArt.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
@@ -18,15 +19,7 @@ namespace {
 
 using characters::swordandgun::Cowboy;
 
-engine::Dictionary cowboy_record() {
-  characters::register_character_classes(engine::ClassRegistry::global());
-  engine::Dictionary record = test::base_match_record();
-  engine::Dictionary chars;
-  chars.set(1, engine::Dictionary{{"name", "Cowboy"}});
-  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
-  record.set("selected_characters", chars);
-  return record;
-}
+engine::Dictionary cowboy_record() { return test::fighter_match_record("Cowboy"); }
 
 TEST(CowboyRopeViewTest, TheRopeIsPaintedAlongItsLineWhileTheLassoIsOut) {
   CowboyArt::register_in(CharacterArtRegistry::instance());
