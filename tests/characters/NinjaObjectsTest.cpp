@@ -132,6 +132,8 @@ TEST(NinjaStickyBomb, TheGrabThrownDownPlantsAnAttachedBombWhileNoneIsOut) {
     match.ticks(8);
     ASSERT_NE(ninja.current_state(), nullptr);
     EXPECT_EQ(ninja.current_state()->state_name, c.throw_state);
+    // The bomb throw draws the ninja in front of the opponent; an ordinary throw keeps the order.
+    EXPECT_EQ(ninja.view.z_index, std::string(c.throw_state) == "StickyBombThrow" ? 2 : 0);
     match.ticks(37);
     std::vector<StickyBomb*> bombs = all_of<StickyBomb>(match.game());
     std::erase(bombs, earlier);

@@ -13,6 +13,8 @@ sim::StateResult StickyBombThrow::_enter() {
   if (sim::Fighter* other = n->opponent()) other->reset_momentum();
   x = n->get_pos().x;
   y = n->get_pos().y;
+  // The ninja is drawn in front of the opponent it plants the bomb on (every state's end resets it).
+  n->view.z_index = 2;
   return std::nullopt;
 }
 
