@@ -44,9 +44,8 @@ sim::StateResult NewShoot::_frame_3() {
   if (!c) return std::nullopt;
   c->play_sound("Shoot");
   c->play_sound("ShootBass");
-  const Variant aim = aim_data();
-  const std::int64_t x = percent(aim, "x", 100 * c->get_facing_int());
-  const std::int64_t y = percent(aim, "y", 0);
+  const std::int64_t x = percent(data, "x", 100 * c->get_facing_int());
+  const std::int64_t y = percent(data, "y", 0);
   const FixedVec2 dir = xy_to_dir(Fixed::from_int(x), Fixed::from_int(y));
   const Fixed angle = FixedMath::atan2(Fixed::from_int(y), Fixed::from_int(x * c->get_facing_int()));
   const FixedVec2 barrel =
@@ -92,18 +91,6 @@ sim::StateResult NewShoot::_tick() {
     current_tick = 1;
   }
   return std::nullopt;
-}
-
-Variant NewShoot::aim_data() const {
-  if (!data.is_dictionary()) return data;
-  const Variant direction = data.as_dictionary().get("Direction");
-  return direction.is_dictionary() ? direction : data;
-}
-
-bool NewShoot::data_option_shown(const std::string& name) const {
-  if (name != "ActivateTemporal") return true;
-  const Cowboy* c = dynamic_cast<const Cowboy*>(fighter());
-  return c && c->live_object(c->temporal_round);
 }
 
 bool NewShoot::is_usable() const {

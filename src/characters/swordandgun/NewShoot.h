@@ -2,8 +2,7 @@
 // The quick shot: a bullet along the chosen aim (x / 100, y / 100, not normalised, so a short aim
 // flies slower). `projectile` off makes it a point-blank shot that strikes with the state's own
 // hitbox at the barrel; `dodge` makes it an invulnerable shot that rolls away. Shooting again right
-// after a quick shot holds the start-up three ticks. A move that declares "ActivateTemporal" beside
-// its aim may also order the cowboy's live temporal round to fire; the option shows only then.
+// after a quick shot holds the start-up three ticks.
 
 #include <cstdint>
 #include <string>
@@ -30,11 +29,6 @@ class NewShoot : public sim::CharacterState, public NewShootConstants {
   sim::StateResult _frame_5();
   sim::StateResult _tick() override;
   bool is_usable() const override;
-  bool data_option_shown(const std::string& name) const override;
-
- private:
-  // The aim {x, y}: the data itself, or its "Direction" when the move's panel has more options.
-  engine::Variant aim_data() const;
 };
 
 }  // namespace characters::swordandgun

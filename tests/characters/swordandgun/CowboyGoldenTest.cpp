@@ -20,7 +20,7 @@ namespace {
 using engine::Dictionary;
 
 const std::vector<Dictionary> P1 = {
-    act("Shoot2", Dictionary{{"Direction", xy(100, -20)}, {"ActivateTemporal", false}}),
+    act("Shoot2", xy(100, -20)),
     act("Shoot", Dictionary{{"Shots", Dictionary{{"count", std::int64_t{2}}}}, {"Direction", xy(100, 0)}}),
     act("Foresight", xy(-60, -40)),
     act("Continue", {}, Dictionary{{"shift", true}}),

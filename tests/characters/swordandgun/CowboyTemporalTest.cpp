@@ -10,7 +10,6 @@
 #include "characters/swordandgun/NewBullet.h"
 #include "characters/swordandgun/TemporalPath.h"
 #include "sim/hitbox/SweptHitbox.h"
-#include "sim/states/CharacterState.h"
 
 namespace characters::test {
 namespace {
@@ -99,39 +98,6 @@ TEST(CowboyTemporalRound, AnOrderFiresTwelveTicksLaterAndAStrikeTwo) {
       ++life;
     }
     EXPECT_EQ(life, struck ? 2 : 12) << struck;
-  }
-}
-
-TEST(CowboyTemporalRound, TheQuickShotOffersItsOrderOnlyWhileARoundIsLiveAndPressingFiresIt) {
-  for (const bool pressed : {false, true}) {
-    CowboyMatch match("res://characters/BaseChar");
-    ASSERT_TRUE(match.until_turns());
-    stand_apart(match, 300);
-    Cowboy& cowboy = match.cowboy();
-    const auto* quick_shot = dynamic_cast<const sim::CharacterState*>(cowboy.get_state("Shoot2"));
-    ASSERT_NE(quick_shot, nullptr);
-    EXPECT_FALSE(quick_shot->data_option_shown("ActivateTemporal")) << "no round yet";
-    EXPECT_TRUE(quick_shot->data_option_shown("Direction"));
-    cowboy.supers_available = 1;
-    ASSERT_TRUE(match.submit("ShootTemporal", false));
-    match.ticks(6);
-    for (int i = 0; i < 40 && !match.game().is_waiting_on_player(); ++i) match.ticks(1);
-    auto* round = dynamic_cast<Bullet*>(cowboy.live_object(cowboy.temporal_round));
-    ASSERT_NE(round, nullptr);
-    EXPECT_TRUE(quick_shot->data_option_shown("ActivateTemporal"));
-    const std::int64_t round_tick = round->current_tick;
-    ASSERT_LT(round_tick, 30) << "well before it fires by itself";
-    ASSERT_TRUE(match.submit(
-        "Shoot2", engine::Dictionary{
-                      {"Direction", engine::Dictionary{{"x", std::int64_t{100}}, {"y", std::int64_t{0}}}},
-                      {"ActivateTemporal", pressed}}));
-    match.ticks(5);
-    EXPECT_EQ(cowboy.bullets_left, 5) << "the quick shot itself fired";
-    // The order fires the round twelve ticks after the shot; unordered it waits for its own tick.
-    match.ticks(12);
-    EXPECT_EQ(round->disabled, pressed) << pressed;
-    EXPECT_EQ(time_bullet(match) != nullptr || cowboy.active_time_bullets > 0, pressed) << pressed;
-    EXPECT_EQ(quick_shot->data_option_shown("ActivateTemporal"), !pressed) << "offered while the round lives";
   }
 }
 

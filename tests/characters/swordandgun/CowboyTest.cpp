@@ -33,10 +33,6 @@ bool usable(const Cowboy& cowboy, const char* move) {
 }
 
 Dictionary aim(std::int64_t x, std::int64_t y) { return Dictionary{{"x", x}, {"y", y}}; }
-// The quick shot's record: its aim beside its temporal order (not pressed).
-Dictionary quick_shot(std::int64_t x, std::int64_t y) {
-  return Dictionary{{"Direction", aim(x, y)}, {"ActivateTemporal", false}};
-}
 
 template <typename T>
 std::vector<T*> all_of(sim::Game& game) {
@@ -99,7 +95,7 @@ TEST(CowboyBullets, AShotSpendsOneBulletUnlessResourcesAreInfinite) {
     cowboy.infinite_resources = infinite;
     int emitted = 0;
     cowboy.bullet_used.connect([&emitted] { ++emitted; });
-    ASSERT_TRUE(match.submit("Shoot2", quick_shot(100, 0)));
+    ASSERT_TRUE(match.submit("Shoot2", aim(100, 0)));
     match.ticks(8);
     EXPECT_EQ(cowboy.bullets_left, infinite ? 6 : 5) << infinite;
     EXPECT_EQ(emitted, infinite ? 0 : 1) << infinite;
@@ -316,9 +312,8 @@ TEST(CowboyTurnOptions, RangeCheckedAtTheTurnBoundary) {
   };
   const Dictionary ahead = aim(100, 0);
   const Case cases[] = {
-      {"Shoot2", quick_shot(100, 0), true},
-      {"Shoot2", quick_shot(500, 0), false},
-      {"Shoot2", ahead, false},
+      {"Shoot2", ahead, true},
+      {"Shoot2", aim(500, 0), false},
       {"Teleport", aim(-100, -100), true},
       {"Teleport", aim(101, 0), false},
       {"Foresight", aim(0, -500), false},
@@ -328,8 +323,7 @@ TEST(CowboyTurnOptions, RangeCheckedAtTheTurnBoundary) {
       {"Shoot", Dictionary{{"Shots", Dictionary{{"count", std::int64_t{1}}}}}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(static_cast<bool>(sim::check_action(cowboy, c.move, c.data, {}, sim::ActionSource::Peer)),
-              c.accepted)
+    EXPECT_EQ(static_cast<bool>(sim::check_action(cowboy, c.move, c.data, {}, sim::ActionSource::Peer)), c.accepted)
         << c.move << " " << c.data.to_display_string();
   }
 }
