@@ -14,8 +14,8 @@
 #include "app/ui/lobby/relay/RelayLobby.h"
 #include "app/ui/lobby/relay/WaitingRoom.h"
 #include "app/ui/match/OnlineMatch.h"
-#include "app/ui/match/SpectatedMatch.h"
 #include "app/ui/match/UILayer.h"
+#include "app/ui/match/WatchedMatch.h"
 #include "app/ui/menus/BgCircle.h"
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/CharacterSelect.h"
@@ -62,8 +62,8 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   };
   online_ = new OnlineMatch(global, *scene_, this, session);
   online_->set_timer_enabled(true);
-  spectated_ = new SpectatedMatch(global, *scene_, online_->network(), this);
-  spectated_->set_timer_enabled(true);
+  watched_ = new WatchedMatch(global, *scene_, online_->network(), this);
+  watched_->set_timer_enabled(true);
   connect(select, &CharacterSelect::match_ready, this, [this](const engine::Dictionary& data) {
     if (online_->network().multiplayer_active)
       online_->start_as_host(data);

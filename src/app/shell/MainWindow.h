@@ -38,7 +38,7 @@ class NetworkLobby;
 class OnlineMatch;
 class RelayLobby;
 class ReplayWindow;
-class SpectatedMatch;
+class WatchedMatch;
 class UIManager;
 
 class MainWindow : public QWidget {
@@ -59,7 +59,7 @@ class MainWindow : public QWidget {
   RelayLobby* relay_lobby() const { return relay_lobby_; }
   RelayLobby* lan_lobby() const { return lan_lobby_; }
   OnlineMatch* online() const { return online_; }
-  SpectatedMatch* spectated() const { return spectated_; }
+  WatchedMatch* spectated() const { return watched_; }
   QPushButton* pause_options_button() const { return pause_options_button_; }
 
   // Takes the kept character select out of the window it is in, hidden, so that it outlives it.
@@ -85,7 +85,7 @@ class MainWindow : public QWidget {
   MenuLayer* menus_ = nullptr;
   ReplayWindow* replays_ = nullptr;
   OnlineMatch* online_ = nullptr;
-  SpectatedMatch* spectated_ = nullptr;
+  WatchedMatch* watched_ = nullptr;
   NetworkLobby* lobby_ = nullptr;
   std::unique_ptr<net::LanSession> lan_;
   RelayLobby* relay_lobby_ = nullptr;

@@ -34,15 +34,15 @@ namespace app {
 class Global;
 class MainScene;
 
-class SpectatedMatch : public QObject {
+class WatchedMatch : public QObject {
   Q_OBJECT
 
  public:
   static constexpr double RETURN_DELAY_SECONDS = 3.0;
 
   // The session is the window's (OnlineMatch polls it); it may go before this object does.
-  SpectatedMatch(Global& global, MainScene& scene, net::Network& network, QObject* parent = nullptr);
-  ~SpectatedMatch() override;
+  WatchedMatch(Global& global, MainScene& scene, net::Network& network, QObject* parent = nullptr);
+  ~WatchedMatch() override;
 
   // Once a frame: binds the match the scene built, gives a forfeit to the match once it has caught up,
   // counts down to the lobby.

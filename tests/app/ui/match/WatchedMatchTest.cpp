@@ -35,8 +35,8 @@
 #include "app/ui/lobby/relay/RelayLobby.h"
 #include "app/ui/lobby/relay/WaitingRoom.h"
 #include "app/ui/match/OnlineMatch.h"
-#include "app/ui/match/SpectatedMatch.h"
 #include "app/ui/match/UILayer.h"
+#include "app/ui/match/WatchedMatch.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
@@ -136,7 +136,7 @@ std::string hex(std::uint32_t hash) {
   return text;
 }
 
-class SpectatedMatchTest : public MenuFixture {
+class WatchedMatchTest : public MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();
@@ -196,7 +196,7 @@ class SpectatedMatchTest : public MenuFixture {
     if (!pump([&] { return lobby->host_button()->isEnabled(); })) return false;
     lobby->name_edit()->setText("Watcher");
     QTest::keyClicks(lobby->room_code_edit(), QString::fromStdString(code));
-    SpectatedMatch* watch = window_->spectated();
+    WatchedMatch* watch = window_->spectated();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 20000) {
@@ -218,7 +218,7 @@ class SpectatedMatchTest : public MenuFixture {
   std::function<void()> each_frame;
 };
 
-TEST_F(SpectatedMatchTest, TheWatchedMatchReachesThePlayersEndHashAndTheLobbyComesBack) {
+TEST_F(WatchedMatchTest, TheWatchedMatchReachesThePlayersEndHashAndTheLobbyComesBack) {
   const ScratchFolder host_folder("spectated-host"), guest_folder("spectated-guest");
   for (const int seed : {3, 8}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -241,7 +241,7 @@ TEST_F(SpectatedMatchTest, TheWatchedMatchReachesThePlayersEndHashAndTheLobbyCom
     ASSERT_TRUE(spectate(code)) << host.err();
 
     MainScene* scene = window_->scene();
-    SpectatedMatch* watch = window_->spectated();
+    WatchedMatch* watch = window_->spectated();
     // The spectator never acts: no panel opens; the HUD shows both fighters.
     bool panel_shown = false, both_shown = false;
     std::string hash;
@@ -289,7 +289,7 @@ TEST_F(SpectatedMatchTest, TheWatchedMatchReachesThePlayersEndHashAndTheLobbyCom
   }
 }
 
-TEST_F(SpectatedMatchTest, QuittingTheWatchGoesBackToTheRelayLobby) {
+TEST_F(WatchedMatchTest, QuittingTheWatchGoesBackToTheRelayLobby) {
   const ScratchFolder host_folder("spectated-quit-host"), guest_folder("spectated-quit-guest");
   const std::string match = host_folder.write("match.json", tools::test::base_match_json(3000, 140, 6));
   Peer host(host_folder, "peer --relay " + url_ + " --create " + match + " --random 6");
@@ -322,10 +322,9 @@ struct CutShort {
   const char* text;
 };
 
-class SpectatedMatchCutShortTest : public SpectatedMatchTest,
-                                   public ::testing::WithParamInterface<CutShort> {};
+class WatchedMatchCutShortTest : public WatchedMatchTest, public ::testing::WithParamInterface<CutShort> {};
 
-TEST_P(SpectatedMatchCutShortTest, PlaysWhatCameStopsShowsWhyAndReturnsToTheLobby) {
+TEST_P(WatchedMatchCutShortTest, PlaysWhatCameStopsShowsWhyAndReturnsToTheLobby) {
   const CutShort& c = GetParam();
   const ScratchFolder host_folder("spectated-cut-host"), guest_folder("spectated-cut-guest");
   const std::string match = host_folder.write("match.json", tools::test::base_match_json(3000, 140, 5));
@@ -337,7 +336,7 @@ TEST_P(SpectatedMatchCutShortTest, PlaysWhatCameStopsShowsWhyAndReturnsToTheLobb
   net::Network& network = window_->online()->network();
   network.received_spectator_match_data.connect([&](const engine::Dictionary&) { guest.signal(SIGSTOP); });
   ASSERT_TRUE(spectate(code)) << host.err();
-  SpectatedMatch* watch = window_->spectated();
+  WatchedMatch* watch = window_->spectated();
   MainScene* scene = window_->scene();
   // At once, before the watched match has played what it was sent.
   if (c.relay_goes)
@@ -366,7 +365,7 @@ TEST_P(SpectatedMatchCutShortTest, PlaysWhatCameStopsShowsWhyAndReturnsToTheLobb
   guest.signal(SIGCONT);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, SpectatedMatchCutShortTest,
+INSTANTIATE_TEST_SUITE_P(Ends, WatchedMatchCutShortTest,
                          ::testing::Values(CutShort{"the host leaves", false, "The room was closed by Host."},
                                            CutShort{"the relay goes", true, "Server disconnected"}),
                          [](const ::testing::TestParamInfo<CutShort>& info) {

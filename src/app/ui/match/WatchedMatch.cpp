@@ -1,4 +1,4 @@
-#include "app/ui/match/SpectatedMatch.h"
+#include "app/ui/match/WatchedMatch.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -19,16 +19,16 @@ namespace app {
 
 namespace {
 
-constexpr const char* LOG = "SpectatedMatch";
+constexpr const char* LOG = "WatchedMatch";
 constexpr int FRAME_MS = 16;
 // The session's decline text, for watched frames that could not drive the match.
 constexpr const char* COULD_NOT_SPECTATE = "Could not spectate that match.";
 
 }  // namespace
 
-SpectatedMatch::SpectatedMatch(Global& global, MainScene& scene, net::Network& network, QObject* parent)
+WatchedMatch::WatchedMatch(Global& global, MainScene& scene, net::Network& network, QObject* parent)
     : QObject(parent), global_(global), scene_(scene), network_(network) {
-  setObjectName("SpectatedMatch");
+  setObjectName("WatchedMatch");
   if (QWidget* layer = scene_.ui_layer()) {
     message_ = make_match_notice_label(layer->parentWidget(), "SpectateEndedLabel");
   }
@@ -44,7 +44,7 @@ SpectatedMatch::SpectatedMatch(Global& global, MainScene& scene, net::Network& n
     };
 
   // The session may outlive this object and this object the session: each side checks the other.
-  const QPointer<SpectatedMatch> self(this);
+  const QPointer<WatchedMatch> self(this);
   network_.received_spectator_match_data.connect([self](const engine::Dictionary& data) {
     if (self) self->start(data);
   });
@@ -78,9 +78,9 @@ SpectatedMatch::SpectatedMatch(Global& global, MainScene& scene, net::Network& n
 }
 
 // Nothing of the session here: it may be gone already (the window's online match holds it).
-SpectatedMatch::~SpectatedMatch() = default;
+WatchedMatch::~WatchedMatch() = default;
 
-void SpectatedMatch::set_timer_enabled(bool on) {
+void WatchedMatch::set_timer_enabled(bool on) {
   if (on && !timer_) {
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] { frame(FRAME_MS / 1000.0); });
@@ -90,7 +90,7 @@ void SpectatedMatch::set_timer_enabled(bool on) {
   }
 }
 
-void SpectatedMatch::start(const engine::Dictionary& data) {
+void WatchedMatch::start(const engine::Dictionary& data) {
   if (watching_) return;
   sim::ReplayManager& replays = scene_.replays();
   replays.playback = false;
@@ -150,11 +150,11 @@ void SpectatedMatch::start(const engine::Dictionary& data) {
   engine::log_info(LOG, "watching the room's match");
 }
 
-void SpectatedMatch::bind(sim::Game* game) {
+void WatchedMatch::bind(sim::Game* game) {
   bound_ = game;
   if (!game) return;
   if (network_.relay_spectating) network_.game = game;
-  const QPointer<SpectatedMatch> self(this);
+  const QPointer<WatchedMatch> self(this);
   game->game_ended.connect([self, game] {
     if (self && self->bound_ == game) self->on_match_over();
   });
@@ -165,18 +165,18 @@ void SpectatedMatch::bind(sim::Game* game) {
   });
 }
 
-void SpectatedMatch::take_frames() {
+void WatchedMatch::take_frames() {
   if (!watching_ || over_) return;
   if (engine::Expected<void> kept = scene_.replays().replace_frames(network_.relay_spectator_frames); !kept)
     engine::log_warning(LOG, "a watched update was refused: " + kept.error());
 }
 
-bool SpectatedMatch::frames_finished() const {
+bool WatchedMatch::frames_finished() const {
   const engine::Variant* finished = network_.relay_spectator_frames.find("finished");
   return finished && finished->is_bool() && finished->as_bool();
 }
 
-bool SpectatedMatch::caught_up() const {
+bool WatchedMatch::caught_up() const {
   const sim::ReplayManager& replays = scene_.replays();
   if (!bound_ || replays.playback || !bound_->is_waiting_on_player()) return false;
   for (int side : {1, 2})
@@ -184,7 +184,7 @@ bool SpectatedMatch::caught_up() const {
   return true;
 }
 
-void SpectatedMatch::frame(double delta_seconds) {
+void WatchedMatch::frame(double delta_seconds) {
   if (!watching_) return;
   if (!over_ && scene_.game() != bound_) bind(scene_.game());
   // The players' forfeit came as it happened there; here it waits until the match has played every
@@ -206,7 +206,7 @@ void SpectatedMatch::frame(double delta_seconds) {
   global_.reload();
 }
 
-void SpectatedMatch::on_watch_ended(const QString& text) {
+void WatchedMatch::on_watch_ended(const QString& text) {
   if (!watching_ || over_ || playing_out_) return;
   network_.end_spectate();
   engine::log_info(LOG, "the watch ended: " + text.toStdString());
@@ -216,7 +216,7 @@ void SpectatedMatch::on_watch_ended(const QString& text) {
   if (!frames_finished()) end_text_ = text;
 }
 
-void SpectatedMatch::on_match_over() {
+void WatchedMatch::on_match_over() {
   if (!watching_ || over_) return;
   over_ = true;
   network_.end_spectate();
@@ -224,7 +224,7 @@ void SpectatedMatch::on_match_over() {
   show_end();
 }
 
-void SpectatedMatch::show_end() {
+void WatchedMatch::show_end() {
   if (message_ && !end_text_.isEmpty()) {
     message_->setText(end_text_);
     message_->show();
