@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -95,15 +96,22 @@ class CheckWidget : public DataWidget {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     box_ = new QCheckBox(option.label.empty() ? objectName() : QString::fromStdString(option.label), this);
-    box_->setChecked(option.default_value.to_bool());
+    default_ = option.default_value.to_bool();
+    box_->setChecked(default_);
     box_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(box_);
     connect(box_, &QCheckBox::toggled, this, [this] { Q_EMIT data_changed(); });
   }
   engine::Variant get_data() const override { return box_->isChecked(); }
+  // Back to the declared default without a change announced.
+  void restore_default() {
+    const QSignalBlocker quiet(box_);
+    box_->setChecked(default_);
+  }
 
  private:
   QCheckBox* box_ = nullptr;
+  bool default_ = false;
 };
 
 // High or low guard: exactly one of the two is pressed after any click.
@@ -278,6 +286,8 @@ void MoveDataPanel::fighter_update() {
         count->update_values();
       }
     }
+    if (auto* check = dynamic_cast<CheckWidget*>(widgets_[i]); check && option.reset)
+      check->restore_default();
     widgets_[i]->setVisible(show);
     // A combo frees a plot's aim; the next turn narrows it again.
     if (auto* plot = qobject_cast<XYPlot*>(widgets_[i]))

@@ -35,8 +35,8 @@ class MoveDataPanel : public QWidget {
   // Adapts the widgets to the fighter's state, once a turn: a homing aim is shown only while comboing
   // (outside a combo the move aims at the opponent itself and the value is the text "homing"); a count
   // takes the bounds and visibility the move gives it; a plot's angle limit is lifted in a combo and
-  // back at its default otherwise; the mutant's "Roll" and the ninja's "Summon" offer their
-  // directions by the fighter's rule.
+  // back at its default otherwise; a check declared to reset goes back to its default; direction
+  // selectors offer the directions the move's state gives them.
   void fighter_update();
   bool homing_now(const sim::MoveOption& option) const;
   const std::vector<DataWidget*>& widgets() const { return widgets_; }

@@ -1,6 +1,7 @@
 #include "characters/swordandgun/NewShoot.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
@@ -23,6 +24,32 @@ std::int64_t percent(const Variant& data, const char* key, std::int64_t fallback
   return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -100, 100) : fallback;
 }
 
+bool flag(const Variant& data, const char* key, bool fallback) {
+  if (!data.is_dictionary()) return fallback;
+  const Variant v = data.as_dictionary().get(key);
+  return v.is_bool() ? v.as_bool() : fallback;
+}
+
+// What follows a quick shot: with the gun kept out, more gunplay, supers and teleports but no
+// ordinary move; holstered, every ordinary move but the revolver super.
+const std::vector<std::string> REBUILT_INTO = {"Gun",         "Grounded",      "Aerial",   "SlowHolster",
+                                               "AerialSuper", "GroundedSuper", "Guntrick", "Shoot",
+                                               "ShootDodge",  "Teleport"};
+const std::vector<std::string> REBUILT_EXCEPTIONS = {"Kestro", "FastTeleport", "SpotDodge", "Shoot"};
+const std::vector<std::string> DRAWN_INTO = {"Gun",      "SlowHolster", "AerialSuper", "GroundedSuper",
+                                             "Guntrick", "Shoot",       "ShootDodge",  "Teleport"};
+const std::vector<std::string> DRAWN_EXCEPTIONS = {"Kestro", "FastTeleport", "SpotDodge"};
+const std::vector<std::string> HOLSTERED_INTO = {"Grounded", "Aerial"};
+const std::vector<std::string> HOLSTERED_EXCEPTIONS = {"Shoot"};
+
+void rebuild(std::vector<std::string>& list, const std::vector<std::string>& removed,
+             const std::vector<std::string>& added) {
+  std::erase_if(list, [&](const std::string& s) {
+    return std::find(removed.begin(), removed.end(), s) != removed.end();
+  });
+  list.insert(list.end(), added.begin(), added.end());
+}
+
 }  // namespace
 
 sim::StateResult NewShoot::_enter() {
@@ -36,6 +63,9 @@ sim::StateResult NewShoot::_frame_0() {
   Cowboy* c = dynamic_cast<Cowboy*>(fighter());
   const sim::StateInterface* before = c ? c->previous_state() : nullptr;
   startup_lag = before && before->get_name() == "Shoot2" ? REPEAT_STARTUP_LAG : 0;
+  const bool holstered = flag(data, "holster", true);
+  rebuild(interrupt_into, REBUILT_INTO, holstered ? HOLSTERED_INTO : DRAWN_INTO);
+  rebuild(interrupt_exceptions, REBUILT_EXCEPTIONS, holstered ? HOLSTERED_EXCEPTIONS : DRAWN_EXCEPTIONS);
   return std::nullopt;
 }
 
@@ -70,11 +100,8 @@ sim::StateResult NewShoot::_frame_3() {
       shot->dir_y = dir.y;
     }
   }
-  if (data.is_dictionary()) {
-    const engine::Variant order = data.as_dictionary().get("ActivateTemporal");
-    if (order.is_bool() && order.as_bool()) {
-      if (auto* round = dynamic_cast<Bullet*>(c->live_object(c->temporal_round))) round->shoot();
-    }
+  if (flag(data, "ActivateTemporal", false)) {
+    if (auto* round = dynamic_cast<Bullet*>(c->live_object(c->temporal_round))) round->shoot();
   }
   return std::nullopt;
 }
@@ -91,6 +118,16 @@ sim::StateResult NewShoot::_tick() {
     current_tick = 1;
   }
   return std::nullopt;
+}
+
+bool NewShoot::data_option_shown(const std::string& name) const {
+  // The dodging shot always holsters; the order to fire needs a round to fire.
+  if (name == "holster") return !dodge;
+  if (name == "ActivateTemporal") {
+    const Cowboy* c = dynamic_cast<const Cowboy*>(fighter());
+    return c && c->live_object(c->temporal_round);
+  }
+  return true;
 }
 
 bool NewShoot::is_usable() const {

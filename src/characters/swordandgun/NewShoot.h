@@ -2,7 +2,8 @@
 // The quick shot: a bullet along the chosen aim (x / 100, y / 100, not normalised, so a short aim
 // flies slower). `projectile` off makes it a point-blank shot that strikes with the state's own
 // hitbox at the barrel; `dodge` makes it an invulnerable shot that rolls away. Shooting again right
-// after a quick shot holds the start-up three ticks.
+// after a quick shot holds the start-up three ticks. The data's "holster" (missing: true) chooses what
+// the shot can be cancelled into; "ActivateTemporal" orders a live temporal round to fire.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,7 @@ class NewShoot : public sim::CharacterState, public NewShootConstants {
   sim::StateResult _frame_5();
   sim::StateResult _tick() override;
   bool is_usable() const override;
+  bool data_option_shown(const std::string& name) const override;
 };
 
 }  // namespace characters::swordandgun

@@ -176,6 +176,9 @@ std::optional<MoveOption> read_option(const engine::Variant& entry, std::size_t 
     else
       in.fail("\"shown_with\" must name a Check option");
   }
+  option.flat = in.flag("flat");
+  option.optional = in.flag("optional");
+  option.reset = in.flag("reset");
   const engine::Variant* kind = in.raw("kind");
   const auto* kind_it = std::find_if(KIND_NAMES.begin(), KIND_NAMES.end(), [&](const auto& k) {
     return kind && kind->is_string() && kind->as_string() == k.first;
@@ -250,6 +253,11 @@ std::optional<MoveOption> read_option(const engine::Variant& entry, std::size_t 
       }
       break;
   }
+  const bool gives_xy = option.kind == Kind::Direction || option.kind == Kind::Vector ||
+                        option.kind == Kind::Semicircle || option.kind == Kind::Height;
+  if (option.flat && (!gives_xy || option.homing))
+    in.fail("only a widget giving {\"x\", \"y\"} (and not homing) can be \"flat\"");
+  if (option.reset && option.kind != Kind::Check) in.fail("only a Check can \"reset\"");
   if (given_default && !in.failed()) {
     if (std::string fault = option.value_fault(*given_default, "\"default\""); !fault.empty())
       in.fail(fault);
@@ -367,6 +375,16 @@ std::optional<MoveOptions> MoveOptions::from_variant(const engine::Variant& decl
       return std::nullopt;
     }
   }
+  const auto flat_count = std::count_if(declared->widgets.begin(), declared->widgets.end(),
+                                        [](const MoveOption& o) { return o.flat; });
+  if (flat_count > 1) {
+    *error = "data options: only one widget can be \"flat\"";
+    return std::nullopt;
+  }
+  if (flat_count == 1 && (names.count("x") || names.count("y"))) {
+    *error = "data options: beside a \"flat\" widget no other can be named \"x\" or \"y\"";
+    return std::nullopt;
+  }
   declared->source = declaration.duplicate(true);
   MoveOptions options;
   if (!declared->widgets.empty()) options.declared_ = std::move(declared);
@@ -382,6 +400,12 @@ const std::vector<MoveOption>& MoveOptions::widgets() const {
   return declared_ ? declared_->widgets : none;
 }
 
+const MoveOption* MoveOptions::flat_widget() const {
+  const std::vector<MoveOption>& list = widgets();
+  const auto it = std::find_if(list.begin(), list.end(), [](const MoveOption& o) { return o.flat; });
+  return it == list.end() ? nullptr : &*it;
+}
+
 std::string MoveOptions::data_fault(const engine::Variant& data) const {
   const std::vector<MoveOption>& list = widgets();
   if (data.is_nil()) return {};
@@ -389,15 +413,28 @@ std::string MoveOptions::data_fault(const engine::Variant& data) const {
   if (list.size() == 1) return list.front().value_fault(data, "data");
   if (!data.is_dictionary()) return "data must be a dictionary of its options";
   const engine::Dictionary& dict = data.as_dictionary();
+  const MoveOption* flat = flat_widget();
   for (const engine::Variant& key : dict.keys()) {
-    const bool known = key.is_string() && std::any_of(list.begin(), list.end(), [&](const MoveOption& o) {
-                         return o.name == key.as_string();
-                       });
+    const bool flat_part = flat && key.is_string() && (key.as_string() == "x" || key.as_string() == "y");
+    const bool known =
+        flat_part || (key.is_string() && std::any_of(list.begin(), list.end(), [&](const MoveOption& o) {
+                        return !o.flat && o.name == key.as_string();
+                      }));
     if (!known) return "data has no option " + key.to_display_string();
   }
   for (const MoveOption& option : list) {
+    if (option.flat) {
+      if (!dict.find("x") || !dict.find("y"))
+        return "data lacks the \"x\" and \"y\" of \"" + option.name + "\"";
+      const engine::Variant parts = engine::Dictionary{{"x", dict.get("x")}, {"y", dict.get("y")}};
+      if (std::string fault = option.value_fault(parts, "data"); !fault.empty()) return fault;
+      continue;
+    }
     const engine::Variant* value = dict.find(option.name);
-    if (!value) return "data lacks its option \"" + option.name + "\"";
+    if (!value) {
+      if (option.optional) continue;
+      return "data lacks its option \"" + option.name + "\"";
+    }
     if (std::string fault = option.value_fault(*value, "data." + option.name); !fault.empty()) return fault;
   }
   return {};
@@ -408,7 +445,14 @@ engine::Variant MoveOptions::panel_value(const std::vector<engine::Variant>& wid
   if (list.empty() || widget_values.size() != list.size()) return {};
   if (list.size() == 1) return widget_values.front();
   engine::Dictionary value;
-  for (std::size_t i = 0; i < list.size(); ++i) value.set(list[i].name, widget_values[i]);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].flat && widget_values[i].is_dictionary()) {
+      value.set("x", widget_values[i].as_dictionary().get("x"));
+      value.set("y", widget_values[i].as_dictionary().get("y"));
+    } else {
+      value.set(list[i].name, widget_values[i]);
+    }
+  }
   return value;
 }
 

@@ -22,6 +22,10 @@
 // Any widget may name a Check of the same declaration in "shown_with": it shows while that is pressed.
 // A panel with one widget gives that widget's value itself; with several, a dictionary from each
 // widget's name to its value, every name present. No data at all leaves the move its own default.
+// Beside others, one widget of an {"x", "y"} kind may be "flat": its x and y then sit at the top of
+// that dictionary, beside the other widgets' values ({"x": 40, "y": 0, "holster": true}). A widget
+// marked "optional" may be missing from the data (records made before it existed): the move reads
+// its default. A Check marked "reset" goes back to its default whenever the panel is refreshed.
 
 #include <cstdint>
 #include <memory>
@@ -63,6 +67,12 @@ struct MoveOption {
   // The Check option of the same declaration whose press shows this widget ("shown_with"; empty:
   // shown on its own).
   std::string shown_with;
+  // Beside other widgets: this {"x", "y"} widget's parts sit at the top of the panel's value.
+  bool flat = false;
+  // Beside other widgets: the data may lack this one; its default stands then.
+  bool optional = false;
+  // Check: the panel puts it back to its default whenever it is refreshed.
+  bool reset = false;
   // Direction: bit i enables DIRECTION_NAMES[i] (facing right).
   std::uint16_t directions = 0;
   // The widget's value when the panel is built.
@@ -89,6 +99,8 @@ class MoveOptions {
 
   bool empty() const { return widgets().empty(); }
   const std::vector<MoveOption>& widgets() const;
+  // The widget whose x and y sit at the top of the panel's value; null when none does.
+  const MoveOption* flat_widget() const;
 
   // Empty when data is what this panel gives (or none); else the reason it is not.
   std::string data_fault(const engine::Variant& data) const;

@@ -58,7 +58,7 @@ TEST(CowboyScene, HasEveryNamedStateWithItsClass) {
   ASSERT_TRUE(match.until_turns());
   const std::pair<const char*, const char*> states[] = {
       {"Shoot", "Shoot"},           {"Shoot2", "NewShoot"},
-      {"QuickerDraw", "NewShoot"},  {"ShootDodge", "Shoot"},
+      {"QuickerDraw", "NewShoot"},  {"ShootDodge", "NewShoot"},
       {"Brandish", "Brandish"},     {"GunThrow", "GunThrow"},
       {"GunReel", "GunReel"},       {"PistolWhip", "PistolWhip"},
       {"Foresight", "Foresight"},   {"Teleport", "Teleport"},

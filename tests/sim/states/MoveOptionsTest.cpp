@@ -50,6 +50,14 @@ TEST(MoveOptionsDeclaration, RefusesMalformedDeclarationsWithTheirReason) {
        "\"shown_with\""},
       {R"([{"name": "B", "kind": "Check", "shown_with": "A"}, {"name": "A", "kind": "Check", "shown_with": "B"}])",
        "\"shown_with\""},
+      {R"([{"name": "A", "kind": "Check", "flat": true}])", "\"flat\""},
+      {R"([{"name": "A", "kind": "Vector", "homing": true, "flat": true}])", "\"flat\""},
+      {R"([{"name": "A", "kind": "Vector", "flat": true}, {"name": "B", "kind": "Height", "flat": true}])",
+       "only one"},
+      {R"([{"name": "A", "kind": "Vector", "flat": true}, {"name": "x", "kind": "Check"}])",
+       "\"x\" or \"y\""},
+      {R"([{"name": "A", "kind": "Vector", "reset": true}])", "\"reset\""},
+      {R"([{"name": "A", "kind": "Check", "optional": 1}])", "true or false"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -89,6 +97,14 @@ TEST(MoveOptionsDeclaration, DefaultsAreValuesThePanelGives) {
   EXPECT_EQ(parry.default_data(),
             json(R"({"Melee Parry Timing": {"count": 0}, "Block Height": {"x": 0, "y": 1}})"));
   EXPECT_EQ(parry.to_variant().as_array().size(), 2u);
+  // A flat widget's parts sit beside the others' values.
+  const MoveOptions shot = declare(R"([{"name": "Direction", "kind": "Vector", "default": {"x": 100, "y": 0},
+                                         "flat": true},
+                                        {"name": "holster", "kind": "Check", "default": true}])");
+  EXPECT_EQ(shot.default_data(), json(R"({"x": 100, "y": 0, "holster": true})"));
+  ASSERT_NE(shot.flat_widget(), nullptr);
+  EXPECT_EQ(shot.flat_widget()->name, "Direction");
+  EXPECT_EQ(parry.flat_widget(), nullptr);
 }
 
 TEST(MoveOptionsData, AcceptsWhatTheWidgetsGiveAndNamesWhatIsWrong) {
@@ -99,6 +115,11 @@ TEST(MoveOptionsData, AcceptsWhatTheWidgetsGiveAndNamesWhatIsWrong) {
   };
   const char* arc = R"([{"name": "Arc", "kind": "Vector", "x": [-100, 100], "y": [-100, 0], "min_length": 20,
                          "default": {"x": 0, "y": -100}, "homing": true}])";
+  const char* shot =
+      R"([{"name": "Direction", "kind": "Vector", "min_length": 40, "default": {"x": 100, "y": 0},
+                          "flat": true},
+                         {"name": "holster", "kind": "Check", "optional": true},
+                         {"name": "Temporal", "kind": "Check", "optional": true}])";
   const char* grab = R"([{"name": "Direction", "kind": "Direction", "directions": ["E", "S"]},
                           {"name": "Dash", "kind": "Check"}])";
   const Case cases[] = {
@@ -143,6 +164,15 @@ TEST(MoveOptionsData, AcceptsWhatTheWidgetsGiveAndNamesWhatIsWrong) {
       {R"([{"name": "S", "kind": "Semicircle", "range": 10}])", R"({"x": 10, "y": -10})", "upper half"},
       {R"([{"name": "S", "kind": "Semicircle", "range": 10}])", R"({"x": 4294967296, "y": -4294967296})",
        "upper half"},
+      // A flat aim beside a check that records made before it lack.
+      {shot, R"({"x": 40, "y": -30, "holster": false})", ""},
+      {shot, R"({"x": 40, "y": -30})", ""},
+      {shot, R"({"x": 40, "y": -30, "holster": false, "Temporal": true})", ""},
+      {shot, R"({"x": 40, "holster": true})", "lacks the \"x\" and \"y\""},
+      {shot, R"({"x": 10, "y": 0, "holster": true})", "at least 40"},
+      {shot, R"({"x": 40, "y": 0, "holster": 1})", "data.holster must be true or false"},
+      {shot, R"({"x": 40, "y": 0, "Direction": {"x": 40, "y": 0}})", "no option Direction"},
+      {shot, R"({"x": 40, "y": 0, "Jump": true})", "no option"},
       // No panel: no data.
       {"[]", R"({"x": 1})", "takes no data"},
   };
