@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/characters/SceneStates.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/Skeleton.h"
-#include "engine/Json.h"
 #include "engine/ResourceTree.h"
 
 namespace app {
@@ -39,25 +39,15 @@ double difference(const std::vector<engine::Vector2>& a, const std::vector<engin
 }
 
 TEST_F(BasePosesTest, EveryStateOfTheBaseFighterHasItsOwnPosesOrAnAlias) {
-  const engine::ResourceData scene = resources_.read("res://characters/BaseChar.json");
-  ASSERT_TRUE(scene);
-  const engine::JsonResult parsed = engine::parse_json(*scene);
-  ASSERT_TRUE(parsed);
-  std::vector<std::string> states;
-  // A copy of the list: the Variant get() returns is gone by the loop body.
-  const engine::Array top_children = parsed->as_dictionary().get("children").as_array();
-  for (const engine::Variant& child : top_children) {
-    if (child.as_dictionary().get("name").as_string() != "StateMachine") continue;
-    const engine::Array inner_children = child.as_dictionary().get("children").as_array();
-    for (const engine::Variant& state : inner_children)
-      states.push_back(state.as_dictionary().get("name").as_string());
-  }
+  const std::vector<test::SceneState> states =
+      test::scene_states(resources_, "res://characters/BaseChar.json");
   ASSERT_GT(states.size(), 30u);
   const auto standing = joints(poses_, "NoSuchState", 0);
-  for (const std::string& state : states) {
+  for (const test::SceneState& state : states) {
     // Only the idle state itself may look like the fallback.
-    if (state == "Wait") continue;
-    EXPECT_GT(difference(joints(poses_, state, 8), standing), 2.0) << state << " falls back to standing";
+    if (state.name == "Wait") continue;
+    EXPECT_GT(difference(joints(poses_, state.name, 8), standing), 2.0)
+        << state.name << " falls back to standing";
   }
 }
 

@@ -7,43 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/characters/SceneStates.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/Skeleton.h"
-#include "engine/Json.h"
 #include "engine/ResourceTree.h"
 
 namespace app {
 namespace {
 
-struct SceneState {
-  std::string name;
-  std::int64_t first_hit = -1;  // the earliest hitbox's start tick, -1 without hitboxes
-};
-
-std::vector<SceneState> scene_states(const engine::ResourceTree& resources, const std::string& path) {
-  std::vector<SceneState> out;
-  const engine::ResourceData scene = resources.read(path);
-  if (!scene) return out;
-  const engine::JsonResult parsed = engine::parse_json(*scene);
-  if (!parsed) return out;
-  const engine::Variant children = parsed->as_dictionary().get("children");
-  for (const engine::Variant& child : children.as_array()) {
-    if (child.as_dictionary().get("name").as_string() != "StateMachine") continue;
-    const engine::Variant states = child.as_dictionary().get("children");
-    for (const engine::Variant& state : states.as_array()) {
-      SceneState s{state.as_dictionary().get("name").as_string()};
-      const engine::Variant boxes = state.as_dictionary().get("children");
-      for (const engine::Variant& box : boxes.is_array() ? boxes.as_array() : engine::Array()) {
-        const engine::Dictionary& d = box.as_dictionary();
-        if (d.get("name").as_string().rfind("Hitbox", 0) != 0) continue;
-        const std::int64_t start = d.get("props").as_dictionary().get("start_tick").to_int();
-        if (s.first_hit < 0 || start < s.first_hit) s.first_hit = start;
-      }
-      out.push_back(s);
-    }
-  }
-  return out;
-}
+using test::scene_states;
+using test::SceneState;
 
 // The farthest any joint moves between two ticks of a state; with `shape_only` the body's turn as a
 // whole (a spin) does not count.

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/characters/SceneStates.h"
 #include "app/characters/robo/RobotInfo.h"
 #include "app/view/PoseLibrary.h"
 #include "characters/robo/Robot.h"
-#include "engine/Json.h"
 #include "engine/ResourceTree.h"
 
 namespace app {
@@ -60,23 +60,13 @@ TEST(RobotPoses, EveryStateHasItsOwnPoseOrAnAlias) {
   engine::ResourceTree resources{STILLFRAME_DATA_DIR};
   PoseLibrary poses;
   ASSERT_EQ(poses.load_for_scene(resources, "res://characters/robo/Robot"), "");
-  const engine::ResourceData scene = resources.read("res://characters/robo/Robot.json");
-  ASSERT_TRUE(scene);
-  const engine::JsonResult parsed = engine::parse_json(*scene);
-  ASSERT_TRUE(parsed);
-  const engine::Array top = parsed->as_dictionary().get("children").as_array();
-  std::vector<std::string> states;
-  for (const engine::Variant& child : top) {
-    if (child.as_dictionary().get("name").as_string() != "StateMachine") continue;
-    const engine::Array inner = child.as_dictionary().get("children").as_array();
-    for (const engine::Variant& state : inner)
-      states.push_back(state.as_dictionary().get("name").as_string());
-  }
+  const std::vector<test::SceneState> states =
+      test::scene_states(resources, "res://characters/robo/Robot.json");
   ASSERT_GT(states.size(), 25u);
   const PoseLibrary::Track& standing = poses.track_for("NoSuchState");
-  for (const std::string& state : states) {
-    if (state == "Wait") continue;
-    EXPECT_NE(&poses.track_for(state), &standing) << state << " falls back to the idle stance";
+  for (const test::SceneState& state : states) {
+    if (state.name == "Wait") continue;
+    EXPECT_NE(&poses.track_for(state.name), &standing) << state.name << " falls back to the idle stance";
   }
 }
 
