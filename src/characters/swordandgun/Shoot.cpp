@@ -1,6 +1,8 @@
 #include "characters/swordandgun/Shoot.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
@@ -209,6 +211,16 @@ bool Shoot::is_usable() const {
   const Cowboy* c = cowboy();
   if (!c || !SuperMove::is_usable() || !c->has_gun) return false;
   return temporal || c->bullets_left > 0;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> Shoot::data_option_range(const std::string& name) const {
+  const Cowboy* c = cowboy();
+  const std::vector<sim::MoveOption>& widgets = data_options.widgets();
+  const auto shots =
+      std::find_if(widgets.begin(), widgets.end(), [&](const sim::MoveOption& o) { return o.name == name; });
+  if (name != "Shots" || !c || shots == widgets.end()) return std::nullopt;
+  return std::pair<std::int64_t, std::int64_t>{shots->min,
+                                               std::clamp(c->bullets_left, shots->min, shots->max)};
 }
 
 }  // namespace characters::swordandgun

@@ -6,6 +6,7 @@
 // bullet: it leaves a round that fires later.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -45,6 +46,9 @@ class Shoot : public sim::SuperMove, public ShootConstants {
   sim::StateResult _frame_4();
   sim::StateResult _tick() override;
   bool is_usable() const override;
+  // The panel offers as many shots as bullets are left.
+  std::optional<std::pair<std::int64_t, std::int64_t>> data_option_range(
+      const std::string& name) const override;
 
   // Whether a shot along `shot_angle` hits a target in direction `to_target`: the wrapped angle
   // between them is below AUTO_AIM_DIST. Both are taken with the same facing.

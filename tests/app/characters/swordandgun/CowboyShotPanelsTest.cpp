@@ -1,11 +1,13 @@
-// The cowboy's quick-shot panels on a real match: the aim and the checks give one flat record the
-// action check takes, holstering is pressed again whenever the panel is refreshed, and the dodging
-// shot shows its temporal order only while a round is out.
+// The cowboy's shot panels on a real match: the quick shot's aim and checks give one flat record the
+// action check takes, holstering is pressed again whenever the panel is refreshed, the dodging shot
+// shows its temporal order only while a round is out, and the revolver super offers as many shots as
+// bullets are left.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 
 #include "app/PanelMatchFixture.h"
+#include "app/panel/CountOption.h"
 #include "app/panel/MoveButton.h"
 #include "app/panel/MoveDataPanel.h"
 #include "characters/swordandgun/Cowboy.h"
@@ -16,7 +18,7 @@ namespace {
 
 using characters::swordandgun::Cowboy;
 
-class CowboyQuickShotPanelTest : public test::PanelMatchFixture {
+class CowboyShotPanelsTest : public test::PanelMatchFixture {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(open_match("Cowboy", R"(, "starting_meter": 2)")); }
   Cowboy& cowboy() { return fighter<Cowboy>(1); }
@@ -41,7 +43,7 @@ class CowboyQuickShotPanelTest : public test::PanelMatchFixture {
   }
 };
 
-TEST_F(CowboyQuickShotPanelTest, TheQuickShotHolstersUnlessToldAndIsHolsteredAgainOnRefresh) {
+TEST_F(CowboyShotPanelsTest, TheQuickShotHolstersUnlessToldAndIsHolsteredAgainOnRefresh) {
   MoveDataPanel* data = select("Shoot2");
   ASSERT_NE(data, nullptr);
   QCheckBox* holster = check(data, "holster");
@@ -59,7 +61,7 @@ TEST_F(CowboyQuickShotPanelTest, TheQuickShotHolstersUnlessToldAndIsHolsteredAga
   EXPECT_TRUE(holster->isChecked()) << "holstering is the default every time the panel opens";
 }
 
-TEST_F(CowboyQuickShotPanelTest, TheDodgingShotOffersItsTemporalOrderOnlyWithARoundOut) {
+TEST_F(CowboyShotPanelsTest, TheDodgingShotOffersItsTemporalOrderOnlyWithARoundOut) {
   MoveDataPanel* data = select("ShootDodge");
   ASSERT_NE(data, nullptr);
   ASSERT_NE(check(data, "ActivateTemporal"), nullptr);
@@ -79,6 +81,18 @@ TEST_F(CowboyQuickShotPanelTest, TheDodgingShotOffersItsTemporalOrderOnlyWithARo
   EXPECT_TRUE(data->widget("ActivateTemporal")->isVisible());
   check(data, "ActivateTemporal")->setChecked(true);
   EXPECT_EQ(record("ShootDodge", data).get("ActivateTemporal"), engine::Variant(true));
+}
+
+TEST_F(CowboyShotPanelsTest, TheRevolverSuperOffersAsManyShotsAsBulletsAreLeft) {
+  for (const std::int64_t bullets : {6, 3, 1}) {
+    cowboy().bullets_left = bullets;
+    select("Shoot2");
+    MoveDataPanel* data = select("Shoot");
+    ASSERT_NE(data, nullptr);
+    auto* shots = qobject_cast<CountOption*>(data->widget("Shots"));
+    ASSERT_NE(shots, nullptr);
+    EXPECT_EQ(shots->max_value, bullets);
+  }
 }
 
 }  // namespace
