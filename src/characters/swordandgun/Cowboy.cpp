@@ -314,7 +314,14 @@ void Cowboy::process_extra(const Variant& extra) {
 
 void Cowboy::after_image_upkeep() {
   auto* image = dynamic_cast<ForesightAfterImage*>(after_image());
-  if (!image) return;
+  if (!image) {
+    // An order given with no image out lapses: latched, it would act on the next image made, and a
+    // shift replays the turn that made it, so a shift order and an image-making move would loop for
+    // ever, whatever the player chose next.
+    shifting = false;
+    detonating = false;
+    return;
+  }
   if (detonating) {
     detonating = false;
     image->detonating = true;

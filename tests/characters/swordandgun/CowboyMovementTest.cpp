@@ -186,6 +186,23 @@ TEST(CowboyAfterImage, TheDetonationMoveExplodesTheImageWhereItStood) {
   EXPECT_TRUE(found);
 }
 
+TEST(CowboyAfterImage, AnOrderGivenWithNoImageOutLapses) {
+  // Latched, a shift order would take the next image made, and the shift replays the turn that
+  // made it: the cowboy would loop between the two whatever his player chose.
+  for (const char* order : {"shift", "detonate"}) {
+    CowboyMatch match("res://characters/BaseChar");
+    ASSERT_TRUE(match.until_turns());
+    Cowboy& cowboy = match.cowboy();
+    ASSERT_EQ(cowboy.after_image(), nullptr);
+    ASSERT_TRUE(match.submit("ForesightNeutral", {}, Dictionary{{order, true}})) << order;
+    match.ticks(1);
+    EXPECT_TRUE(match.until_turns()) << order << ": the next turn comes";
+    EXPECT_NE(cowboy.current_state_name(), "Shift") << order;
+    ASSERT_NE(cowboy.after_image(), nullptr) << order << ": the new image stays";
+    EXPECT_FALSE(dynamic_cast<swordandgun::ForesightAfterImage*>(cowboy.after_image())->detonating) << order;
+  }
+}
+
 TEST(CowboyLightningSlice, TheNeutralSliceStrikesFarAheadAndTheFollowupWhereTheLastOneStood) {
   CowboyMatch match("res://characters/BaseChar");
   ASSERT_TRUE(match.until_turns());
