@@ -1,6 +1,6 @@
-// A golden match of the cowboy against himself: a fixed script of quick shots, the shot super, the
-// after-image with shift, hindsight and detonation, the 1000 Cuts install, teleports, the lasso, the
-// gun thrown and reeled back, and a draw on hit (P1 starts with three bars, P2 with two); a record
+// A golden match of the cowboy against himself: a fixed script of quick shots (one kept drawn), the
+// dodging shot, the shot super, the after-image with shift, hindsight and detonation, the 1000 Cuts
+// install, teleports, the lasso, the gun thrown and reeled back, and a draw on hit (P1 starts with three bars, P2 with two); a record
 // that is not offered yet waits a few turns with "Continue", with the whole-match state hash pinned
 // every 20 ticks and at the end.
 // When a change is meant to move the hashes, run with STILLFRAME_PRINT_GOLDEN=1, check that the first
@@ -44,6 +44,8 @@ const std::vector<Dictionary> P2 = {
     act("UpwardSwipe"),
     act("Continue", {}, Dictionary{{"detonate", true}}),
     act("PointBlank", xy(100, 0)),
+    act("Shoot2", Dictionary{{"x", std::int64_t{100}}, {"y", std::int64_t{-10}}, {"holster", false}}),
+    act("ShootDodge", Dictionary{{"x", std::int64_t{80}}, {"y", std::int64_t{0}}, {"holster", true}}),
     act("VSlash"),
 };
 
@@ -51,10 +53,10 @@ const std::vector<Dictionary> P2 = {
 const std::vector<std::pair<std::int64_t, std::uint32_t>> PINNED = {
     {0, 0xbfa2d6e1}, {20, 0x02a27b5c}, {40, 0x004e64b3}, {60, 0x7e133c86},
     {80, 0x41138d79}, {100, 0xcc4387c5}, {120, 0x88090dc9}, {140, 0x514835a3},
-    {160, 0x7b3c56e2}, {180, 0x51658eb4}, {200, 0x33806628}, {220, 0x3c9257e8},
-    {240, 0xf38f2a9d}, {260, 0xdbc8f3fc}, {280, 0x638573cf}, {300, 0x8ab55b1c},
-    {320, 0x768a7cb2}, {340, 0xcc027525}, {360, 0x467d70ba}, {380, 0x33c9fb6d},
-    {400, 0x9a879e84}, {401, 0x4ceb86e6},
+    {160, 0x375dd9cd}, {180, 0x598602dc}, {200, 0x4be2fc1b}, {220, 0xeafeaf09},
+    {240, 0xb12c8d15}, {260, 0x8244868a}, {280, 0x7323afbb}, {300, 0x86bbe007},
+    {320, 0x92d461ed}, {340, 0xe79e151b}, {360, 0x508d9cdc}, {380, 0xa8d90015},
+    {400, 0xafffc38a}, {401, 0x012b548d},
 };
 // clang-format on
 
