@@ -2,10 +2,13 @@
 // The states a fighter's scene file declares under its state machine, read straight from the file
 // (no loading): the fighters' pose tests walk them to find a state drawn with no pose of its own.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/view/PoseLibrary.h"
 #include "engine/Json.h"
 #include "engine/ResourceTree.h"
 
@@ -41,6 +44,15 @@ inline std::vector<SceneState> scene_states(const engine::ResourceTree& resource
     }
   }
   return out;
+}
+
+// Each state but the idle one has a pose of its own or an alias, not the idle fallback.
+inline void expect_every_state_posed(const PoseLibrary& poses, const std::vector<SceneState>& states) {
+  const PoseLibrary::Track& fallback = poses.track_for("NoSuchState");
+  for (const SceneState& state : states) {
+    if (state.name == "Wait") continue;
+    EXPECT_NE(&poses.track_for(state.name), &fallback) << state.name << " falls back to the idle stance";
+  }
 }
 
 }  // namespace app::test

@@ -49,11 +49,7 @@ TEST_F(MutantPoses, EveryStateOfTheBeastAndTheBaseFighterHasItsOwnPoseOrAnAlias)
   const std::vector<SceneState> base = scene_states(resources_, "res://characters/BaseChar.json");
   ASSERT_GT(base.size(), 30u);
   states.insert(states.end(), base.begin(), base.end());
-  const PoseLibrary::Track& fallback = poses_.track_for("NoSuchState");
-  for (const SceneState& state : states) {
-    if (state.name == "Wait") continue;
-    EXPECT_NE(&poses_.track_for(state.name), &fallback) << state.name << " falls back to the idle stance";
-  }
+  test::expect_every_state_posed(poses_, states);
 }
 
 TEST_F(MutantPoses, EveryAttackWindsUpAndStrikesBeforeItsFirstHit) {

@@ -63,11 +63,7 @@ TEST(RobotPoses, EveryStateHasItsOwnPoseOrAnAlias) {
   const std::vector<test::SceneState> states =
       test::scene_states(resources, "res://characters/robo/Robot.json");
   ASSERT_GT(states.size(), 25u);
-  const PoseLibrary::Track& standing = poses.track_for("NoSuchState");
-  for (const test::SceneState& state : states) {
-    if (state.name == "Wait") continue;
-    EXPECT_NE(&poses.track_for(state.name), &standing) << state.name << " falls back to the idle stance";
-  }
+  test::expect_every_state_posed(poses, states);
 }
 
 }  // namespace

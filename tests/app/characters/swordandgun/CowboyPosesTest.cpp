@@ -23,11 +23,7 @@ TEST(CowboyPoses, EveryStateOfTheCowboyAndTheBaseFighterHasItsOwnPoseOrAnAlias) 
   const std::vector<test::SceneState> base = test::scene_states(resources, "res://characters/BaseChar.json");
   ASSERT_GT(base.size(), 30u);
   states.insert(states.end(), base.begin(), base.end());
-  const PoseLibrary::Track& fallback = poses.track_for("NoSuchState");
-  for (const test::SceneState& state : states) {
-    if (state.name == "Wait") continue;
-    EXPECT_NE(&poses.track_for(state.name), &fallback) << state.name << " falls back to the idle stance";
-  }
+  test::expect_every_state_posed(poses, states);
 }
 
 }  // namespace
