@@ -93,8 +93,10 @@ sim::StateResult NewShoot::_frame_3() {
   if (dodge) c->start_invulnerability();
   if (projectile) {
     const engine::Vector2i pos = c->get_pos();
-    auto* shot = dynamic_cast<NewBullet*>(c->spawn_object(BULLET_SCENE, pos.x + world_barrel.x.to_int_round(),
-                                                          pos.y + world_barrel.y.to_int_round(), false));
+    // World coordinates: not placed again about the cowboy.
+    auto* shot =
+        dynamic_cast<NewBullet*>(c->spawn_object(BULLET_SCENE, pos.x + world_barrel.x.to_int_round(),
+                                                 pos.y + world_barrel.y.to_int_round(), false, {}, false));
     if (shot) {
       shot->dir_x = dir.x;
       shot->dir_y = dir.y;

@@ -51,12 +51,12 @@ const std::vector<Dictionary> P2 = {
 
 // clang-format off
 const std::vector<std::pair<std::int64_t, std::uint32_t>> PINNED = {
-    {0, 0xbfa2d6e1}, {20, 0x02a27b5c}, {40, 0x004e64b3}, {60, 0x7e133c86},
-    {80, 0x41138d79}, {100, 0xcc4387c5}, {120, 0x88090dc9}, {140, 0x514835a3},
-    {160, 0x375dd9cd}, {180, 0x598602dc}, {200, 0x4be2fc1b}, {220, 0xeafeaf09},
-    {240, 0xb12c8d15}, {260, 0x8244868a}, {280, 0x7323afbb}, {300, 0x86bbe007},
-    {320, 0x92d461ed}, {340, 0xe79e151b}, {360, 0x508d9cdc}, {380, 0xa8d90015},
-    {400, 0xafffc38a}, {401, 0x012b548d},
+    {0, 0xbfa2d6e1}, {20, 0x15382cfa}, {40, 0x8ba3a6aa}, {60, 0x97a2e8ce},
+    {80, 0xe8e86823}, {100, 0xe6997b5a}, {120, 0x2dfb0a54}, {140, 0xc49abae4},
+    {160, 0x12eb7972}, {180, 0x9e8048f8}, {200, 0x3a50fcb6}, {220, 0x526e6fe7},
+    {240, 0x672bd656}, {260, 0xf865bb7a}, {280, 0xef64f3d8}, {300, 0xef42adc6},
+    {320, 0x2e480dfd}, {340, 0xc6b0113d}, {360, 0xadc022d6}, {380, 0x90631c22},
+    {400, 0x13faf15b}, {401, 0xdcd9f01e},
 };
 // clang-format on
 

@@ -10,6 +10,7 @@
 
 #include "characters/CowboyMatch.h"
 #include "characters/swordandgun/Bullet.h"
+#include "characters/swordandgun/NewBullet.h"
 #include "characters/swordandgun/NewShoot.h"
 #include "sim/fighter/OfferedMoves.h"
 
@@ -18,8 +19,10 @@ namespace {
 
 using engine::Dictionary;
 using engine::Variant;
+using sim::Fixed;
 using swordandgun::Bullet;
 using swordandgun::Cowboy;
+using swordandgun::NewBullet;
 using swordandgun::NewShoot;
 
 Dictionary shot(std::int64_t x, std::int64_t y, Variant holster) {
@@ -66,6 +69,39 @@ TEST(CowboyQuickShot, HolsteringChoosesWhatTheShotCancelsInto) {
       EXPECT_NE(std::find(offered.begin(), offered.end(), move), offered.end()) << c.label << ": " << move;
     for (const std::string& move : c.not_offered)
       EXPECT_EQ(std::find(offered.begin(), offered.end(), move), offered.end()) << c.label << ": " << move;
+  }
+}
+
+TEST(CowboyQuickShot, TheBulletStartsAtTheBarrelWhereverTheCowboyStands) {
+  struct Case {
+    std::int64_t x, y;  // the cowboy
+    int facing;
+  };
+  for (const Case c : {Case{-300, 0, 1}, Case{250, -120, -1}, Case{0, 0, 1}}) {
+    CowboyMatch match("res://characters/BaseChar");
+    ASSERT_TRUE(match.until_turns());
+    Cowboy& cowboy = match.cowboy();
+    cowboy.set_pos(c.x, c.y);
+    cowboy.set_grounded(c.y == 0);
+    cowboy.set_vel(0, 0);
+    cowboy.set_facing(c.facing);
+    match.opponent().set_pos(c.x + 400 * c.facing, 0);
+    cowboy.update_data();
+    match.opponent().update_data();
+    ASSERT_TRUE(match.submit("Shoot2", shot(100 * c.facing, 0, true)));
+    NewBullet* bullet = nullptr;
+    engine::Vector2i at;
+    for (int i = 0; i < 10 && !bullet; ++i) {
+      match.ticks(1);
+      for (sim::BaseObj* obj : match.game().active_objects())
+        if ((bullet = dynamic_cast<NewBullet*>(obj))) break;
+      at = cowboy.get_pos();
+    }
+    ASSERT_NE(bullet, nullptr) << c.x;
+    // Found on the tick it is fired, or one step of travel on.
+    const sim::FixedVec2 barrel = cowboy.get_barrel_location(Fixed::zero());
+    EXPECT_NEAR(bullet->get_pos().x, at.x + barrel.x.to_int_round() * c.facing, 50) << c.x;
+    EXPECT_NEAR(bullet->get_pos().y, at.y + barrel.y.to_int_round(), 4) << c.x;
   }
 }
 
