@@ -46,6 +46,9 @@ constexpr double HAND_RADIUS = 1.8;
 constexpr double GUN_LENGTH = 9.0;
 constexpr double CYLINDER_LENGTH = 4.0;
 constexpr double GRIP_LENGTH = 5.0;
+constexpr double GRIP_WIDTH = 2.6;
+constexpr double BARREL_WIDTH = 2.0;
+constexpr double CYLINDER_WIDTH = 3.6;
 constexpr double FLARE_LENGTH = 9.0;
 constexpr double FLARE_WIDTH = 3.5;
 // The view's outline for a fighter without one of its own.
@@ -142,14 +145,19 @@ void CowboyArt::draw_over(QPainter& p, const sim::Fighter& fighter, engine::Vect
   p.drawLine(feet + arm->shoulder, hand);
   p.setPen(QPen(fill, ARM_WIDTH, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(feet + arm->shoulder, hand);
-  // The revolver: a leather grip, the cylinder, the barrel out to the muzzle.
-  p.setPen(QPen(QColor(QStringLiteral("#") + QString::fromLatin1(CowboyConstants::ROPE_COLOR)), 2.6,
-                Qt::SolidLine, Qt::FlatCap));
-  p.drawLine(rear, grip_end);
-  p.setPen(QPen(GUN_METAL, 3.6, Qt::SolidLine, Qt::FlatCap));
-  p.drawLine(rear, rear + scaled(arm->along, CYLINDER_LENGTH));
-  p.setPen(QPen(GUN_METAL, 2.0, Qt::SolidLine, Qt::FlatCap));
-  p.drawLine(rear, muzzle);
+  // The revolver: a leather grip, the cylinder, the barrel out to the muzzle, each over an outline
+  // as the limbs are, so the steel reads on the dark stage.
+  const QColor leather(QStringLiteral("#") + QString::fromLatin1(CowboyConstants::ROPE_COLOR));
+  const QPointF cylinder_end = rear + scaled(arm->along, CYLINDER_LENGTH);
+  const auto part = [&](QPointF a, QPointF b, double width, const QColor& colour) {
+    p.setPen(QPen(outline, width + 2.0 * FighterPainter::OUTLINE_WIDTH, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(a, b);
+    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(a, b);
+  };
+  part(rear, grip_end, GRIP_WIDTH, leather);
+  part(rear, muzzle, BARREL_WIDTH, GUN_METAL);
+  part(rear, cylinder_end, CYLINDER_WIDTH, GUN_METAL);
   p.setPen(QPen(outline, FighterPainter::OUTLINE_WIDTH));
   p.setBrush(fill);
   p.drawEllipse(hand, HAND_RADIUS, HAND_RADIUS);

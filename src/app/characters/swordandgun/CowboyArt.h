@@ -15,7 +15,7 @@ namespace app {
 class CowboyArt : public CharacterArt {
  public:
   // Drawn opaque, so each reads as itself over the figure and the stage.
-  static inline const QColor GUN_METAL{0x5b, 0x60, 0x70};
+  static inline const QColor GUN_METAL{0xa4, 0xab, 0xbd};
   static inline const QColor MUZZLE_FLARE{0xf2, 0xff, 0x31};
   static inline const QColor MUZZLE_CORE{0xff, 0xff, 0xe6};
 
