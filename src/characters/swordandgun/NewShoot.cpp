@@ -74,8 +74,9 @@ sim::StateResult NewShoot::_frame_3() {
   if (!c) return std::nullopt;
   c->play_sound("Shoot");
   c->play_sound("ShootBass");
-  const std::int64_t x = percent(data, "x", 100 * c->get_facing_int());
-  const std::int64_t y = percent(data, "y", 0);
+  const engine::Vector2i aimed = aim();
+  const std::int64_t x = aimed.x;
+  const std::int64_t y = aimed.y;
   const FixedVec2 dir = xy_to_dir(Fixed::from_int(x), Fixed::from_int(y));
   const Fixed angle = FixedMath::atan2(Fixed::from_int(y), Fixed::from_int(x * c->get_facing_int()));
   const FixedVec2 barrel =
@@ -120,6 +121,11 @@ sim::StateResult NewShoot::_tick() {
     current_tick = 1;
   }
   return std::nullopt;
+}
+
+engine::Vector2i NewShoot::aim() const {
+  const sim::Fighter* f = fighter();
+  return {percent(data, "x", 100 * (f ? f->get_facing_int() : 1)), percent(data, "y", 0)};
 }
 
 bool NewShoot::data_option_shown(const std::string& name) const {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "characters/swordandgun/CowboyConstants.h"
+#include "engine/Array2D.h"
 #include "sim/states/CharacterState.h"
 
 namespace characters::swordandgun {
@@ -31,6 +32,9 @@ class NewShoot : public sim::CharacterState, public NewShootConstants {
   sim::StateResult _tick() override;
   bool is_usable() const override;
   bool data_option_shown(const std::string& name) const override;
+  // The aim as the shot fires it, in world orientation: the data's x and y clamped to -100..100,
+  // straight ahead without them.
+  engine::Vector2i aim() const;
 };
 
 }  // namespace characters::swordandgun

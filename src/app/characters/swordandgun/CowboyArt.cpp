@@ -56,13 +56,6 @@ const QColor PLAIN_OUTLINE(16, 16, 24);
 
 double real(Fixed f) { return static_cast<double>(f.raw()) / static_cast<double>(Fixed::UNITS_PER_ONE); }
 
-// A part of the shot's aim as the quick shot reads it: clamped, `fallback` when absent.
-std::int64_t aim_part(const engine::Variant& data, const char* key, std::int64_t fallback) {
-  if (!data.is_dictionary()) return fallback;
-  const engine::Variant v = data.as_dictionary().get(key);
-  return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -100, 100) : fallback;
-}
-
 QPointF operator+(QPointF a, engine::Vector2 b) { return {a.x() + b.x, a.y() + b.y}; }
 engine::Vector2 scaled(engine::Vector2 v, double k) { return {v.x * k, v.y * k}; }
 
@@ -98,8 +91,9 @@ std::optional<CowboyArt::ShootingArm> CowboyArt::shooting_arm(const sim::Fighter
   const int frame = shooting_arm_frame(shot->current_tick);
   if (frame < 0) return std::nullopt;
   const std::int64_t facing = cowboy->get_facing_int();
-  const std::int64_t forward_x = aim_part(shot->data, "x", 100 * facing) * facing;
-  const std::int64_t y = aim_part(shot->data, "y", 0);
+  const engine::Vector2i aim = shot->aim();
+  const std::int64_t forward_x = aim.x * facing;
+  const std::int64_t y = aim.y;
   // The shot's angle in his own frame (x forward), turned up and pulled in as the arm recoils; up is
   // toward the gun's top, which flips to keep it upright when he aims behind.
   const std::int64_t side = forward_x >= 0 ? 1 : -1;

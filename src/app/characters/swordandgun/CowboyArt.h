@@ -24,7 +24,7 @@ class CowboyArt : public CharacterArt {
   // of length one; the gun stays upright when aiming behind).
   struct ShootingArm {
     int frame = 0;
-    bool flare = false;
+    double flare = 0.0;  // the muzzle flare's size, 1 as the shot goes off, 0 gone
     engine::Vector2 shoulder;
     engine::Vector2 muzzle;
     engine::Vector2 along;
