@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,5 +99,21 @@ inline bool near_color(QColor a, QColor b, int tolerance = 14) {
 }
 
 inline QColor to_qcolor(const engine::Color& c) { return QColor::fromRgbF(c.r, c.g, c.b); }
+
+// The pixels of an image the view rendered (scale 1) within the world rectangle from `a` to `b`, ends
+// included, whose colour `matches` accepts.
+template <class Matches>
+int count_pixels(const QImage& image, const MatchView& view, engine::Vector2 a, engine::Vector2 b,
+                 Matches matches) {
+  const engine::Vector2 p = view.world_to_screen(a);
+  const engine::Vector2 q = view.world_to_screen(b);
+  int n = 0;
+  for (int x = static_cast<int>(std::floor(std::min(p.x, q.x))); x <= static_cast<int>(std::max(p.x, q.x));
+       ++x)
+    for (int y = static_cast<int>(std::floor(std::min(p.y, q.y))); y <= static_cast<int>(std::max(p.y, q.y));
+         ++y)
+      if (image.valid(x, y) && matches(image.pixelColor(x, y))) ++n;
+  return n;
+}
 
 }  // namespace app::test

@@ -82,15 +82,8 @@ class RobotArtView : public ::testing::Test {
 
   // Pixels of `color` within the world rectangle (x1, y1)-(x2, y2) as the view shows it.
   int count(const QImage& image, const QColor& color, double x1, double y1, double x2, double y2) {
-    const engine::Vector2 a = view_.world_to_screen({x1, y1});
-    const engine::Vector2 b = view_.world_to_screen({x2, y2});
-    int n = 0;
-    for (int x = static_cast<int>(std::floor(std::min(a.x, b.x))); x <= static_cast<int>(std::max(a.x, b.x));
-         ++x)
-      for (int y = static_cast<int>(std::floor(std::min(a.y, b.y)));
-           y <= static_cast<int>(std::max(a.y, b.y)); ++y)
-        if (image.valid(x, y) && test::near_color(image.pixelColor(x, y), color, 8)) ++n;
-    return n;
+    return test::count_pixels(image, view_, {x1, y1}, {x2, y2},
+                              [&](QColor c) { return test::near_color(c, color, 8); });
   }
 
   int around_robot(const QImage& image, const QColor& color, double reach) {

@@ -82,17 +82,9 @@ class ShootingArmMatch {
 
   // Pixels of the gun (its metal or the flare) in the world rectangle (x1, y1)-(x2, y2) as shown.
   int gun_pixels(const QImage& image, double x1, double y1, double x2, double y2) const {
-    const engine::Vector2 a = view_.world_to_screen({x1, y1});
-    const engine::Vector2 b = view_.world_to_screen({x2, y2});
-    int n = 0;
-    for (int x = static_cast<int>(std::floor(std::min(a.x, b.x))); x < static_cast<int>(std::max(a.x, b.x));
-         ++x)
-      for (int y = static_cast<int>(std::floor(std::min(a.y, b.y))); y < static_cast<int>(std::max(a.y, b.y));
-           ++y)
-        if (image.valid(x, y) && (test::near_color(image.pixelColor(x, y), CowboyArt::GUN_METAL, 8) ||
-                                  test::near_color(image.pixelColor(x, y), CowboyArt::MUZZLE_FLARE, 8)))
-          ++n;
-    return n;
+    return test::count_pixels(image, view_, {x1, y1}, {x2, y2}, [](QColor c) {
+      return test::near_color(c, CowboyArt::GUN_METAL, 8) || test::near_color(c, CowboyArt::MUZZLE_FLARE, 8);
+    });
   }
 
   // The cowboy's shoulder, where the arm turns, in the world.
