@@ -93,6 +93,14 @@ inline QImage render_view(const MatchView& view, int scale = 1) {
   return image;
 }
 
+// The match as it stands, the camera on its target, drawn offscreen.
+inline QImage render_match(MatchView& view, const sim::Game& game) {
+  view.set_game(&game);
+  view.show_state();
+  view.snap_to_target();
+  return render_view(view);
+}
+
 inline bool near_color(QColor a, QColor b, int tolerance = 14) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;

@@ -73,12 +73,7 @@ class RobotArtView : public ::testing::Test {
     return false;
   }
 
-  QImage render() {
-    view_.set_game(&world_.game());
-    view_.show_state();
-    view_.snap_to_target();
-    return test::render_view(view_);
-  }
+  QImage render() { return test::render_match(view_, world_.game()); }
 
   // Pixels of `color` within the world rectangle (x1, y1)-(x2, y2) as the view shows it.
   int count(const QImage& image, const QColor& color, double x1, double y1, double x2, double y2) {

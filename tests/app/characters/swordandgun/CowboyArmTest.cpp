@@ -73,12 +73,7 @@ class ShootingArmMatch {
     return false;
   }
 
-  QImage render() {
-    view_.set_game(&world_.game());
-    view_.show_state();
-    view_.snap_to_target();
-    return test::render_view(view_);
-  }
+  QImage render() { return test::render_match(view_, world_.game()); }
 
   // Pixels of the gun (its metal or the flare) in the world rectangle (x1, y1)-(x2, y2) as shown.
   int gun_pixels(const QImage& image, double x1, double y1, double x2, double y2) const {
