@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSize>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -27,12 +28,13 @@ namespace app::test {
 class PanelMatchFixture : public ::testing::Test {
  protected:
   // character: a registered name ("Mutant") or a scene path ("res://characters/stickman/Stickman");
-  // more: further match fields, as JSON members (", \"starting_meter\": 2").
-  void open_match(const std::string& character, const std::string& more = "") {
+  // more: further match fields, as JSON members (", \"starting_meter\": 2"); window: the window's size.
+  void open_match(const std::string& character, const std::string& more = "",
+                  QSize window = QSize(1280, 720)) {
     ASSERT_TRUE(dir_.isValid());
     const std::filesystem::path root(dir_.path().toStdString());
     global_ = std::make_unique<Global>(root / "data");
-    window_.setFixedSize(1280, 720);
+    window_.setFixedSize(window);
     scene_ = new MainScene(*global_, window_, nullptr, root / "user");
     const std::filesystem::path file = root / "match.json";
     std::ofstream(file) << R"({"selected_characters": {"1": {"name": ")" << character

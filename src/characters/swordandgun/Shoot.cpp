@@ -215,10 +215,11 @@ bool Shoot::is_usable() const {
 
 std::optional<std::pair<std::int64_t, std::int64_t>> Shoot::data_option_range(const std::string& name) const {
   const Cowboy* c = cowboy();
+  if (name != "Shots" || !c) return std::nullopt;
   const std::vector<sim::MoveOption>& widgets = data_options.widgets();
   const auto shots =
       std::find_if(widgets.begin(), widgets.end(), [&](const sim::MoveOption& o) { return o.name == name; });
-  if (name != "Shots" || !c || shots == widgets.end()) return std::nullopt;
+  if (shots == widgets.end()) return std::nullopt;
   return std::pair<std::int64_t, std::int64_t>{shots->min,
                                                std::clamp(c->bullets_left, shots->min, shots->max)};
 }

@@ -3,63 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-
+#include "app/PanelMatchFixture.h"
 #include "app/panel/ActionPanel.h"
 #include "app/panel/MoveButton.h"
 #include "app/panel/MoveDataPanel.h"
 #include "app/panel/XYPlot.h"
-#include "app/shell/Global.h"
-#include "app/shell/MainScene.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 
 namespace app {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* MATCH = R"({"selected_characters": {"1": {"name": "res://characters/BaseChar"},
-  "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 600})";
-
-class PanelMatchTest : public ::testing::Test {
+// In a 640x360 window, where the panels are tightest.
+class PanelMatchTest : public test::PanelMatchFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    const fs::path root(dir_.path().toStdString());
-    global_ = std::make_unique<Global>(root / "data");
-    window_.setFixedSize(640, 360);
-    scene_ = new MainScene(*global_, window_, nullptr, root / "user");
-    const fs::path file = root / "match.json";
-    std::ofstream(file) << MATCH;
-    ASSERT_TRUE(scene_->open_match_file(file));
-    window_.show();
+    ASSERT_NO_FATAL_FAILURE(open_match("res://characters/BaseChar", "", QSize(640, 360)));
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      scene_->physics_frame();
-      scene_->render_frame(1.0 / 60.0);
-    }
-  }
-  bool run_until(const std::function<bool()>& done, int limit = 3000) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      frames(1);
-    }
-    return done();
-  }
-
-  QTemporaryDir dir_;
-  std::unique_ptr<Global> global_;
-  QWidget window_;
-  MainScene* scene_ = nullptr;
 };
 
 TEST_F(PanelMatchTest, APlayerAimsAJumpLocksInAndTheFighterJumpsThatWay) {
