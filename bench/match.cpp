@@ -1,6 +1,8 @@
 // The match loop: one simulated tick of two base fighters trading moves, one turn opening at two points
 // of a match, a whole copy of the match (some turns in, and at three match lengths), one ghost preview (a
 // whole copy of the match plus its 91 ticks), and the resimulation of a recorded 3,000-tick match in one go.
+// Each real fighter's mirror has the same figures beside them: a played-back tick (in a 3,000- and a
+// 12,000-tick match), a live tick, a ghost preview and a resimulation.
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +15,16 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneTree.h"
 #include "sim/SimLibrary.h"
+#include "sim/fighter/FighterActionCheck.h"
 #include "sim/fighter/OfferedMoves.h"
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
@@ -76,14 +82,18 @@ std::filesystem::path data_dir() { return STILLFRAME_DATA_DIR; }
 
 engine::ClassRegistry& sim_classes() {
   engine::ClassRegistry& registry = engine::ClassRegistry::global();
-  sim::register_all_sim_classes(registry);
+  characters::register_character_classes(registry);
   return registry;
 }
 
+const char* const BASE_CHARACTER = "res://characters/BaseChar";
+
 class BenchMatch {
  public:
-  BenchMatch()
-      : resources_(data_dir()),
+  // Both sides play the named fighter (a registry name or a scene path).
+  explicit BenchMatch(std::string character = BASE_CHARACTER)
+      : character_(std::move(character)),
+        resources_(data_dir()),
         loader_(resources_, sim_classes()),
         replays_(std::filesystem::temp_directory_path()) {}
   ~BenchMatch() { drop(); }
@@ -96,7 +106,7 @@ class BenchMatch {
     made->scene_loader = &loader_;
     made->replay_manager = &replays_;
     game_ = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(made)));
-    const engine::Dictionary character{{"name", "res://characters/BaseChar"}};
+    const engine::Dictionary character{{"name", character_}};
     engine::Dictionary record{{"selected_characters", engine::Dictionary{{1, character}, {2, character}}},
                               {"seed", 99},
                               {"stage_width", 1100},
@@ -135,12 +145,27 @@ class BenchMatch {
     for (std::int64_t side = 1; side <= 2; ++side) {
       sim::Fighter* fighter = game_->get_player(side);
       const std::size_t pick = turn_ + (side == 2 ? 3 : 0);
+      if (character_ != BASE_CHARACTER) {
+        fighter->on_action_selected(fighter_move(*fighter, pick));
+        continue;
+      }
       const char* move =
           harmless_ ? HARMLESS_MOVES[pick % HARMLESS_MOVES.size()] : MOVES[pick % MOVES.size()];
       // Only moves on offer, so the benchmark measures play rather than refusals and their log lines.
       fighter->on_action_selected(sim::is_move_offered(*fighter, move) ? move : "Continue");
     }
     ++turn_;
+  }
+
+  // A real fighter's move: the offered moves in turn from the pick on, the first one it takes
+  // without options.
+  static std::string fighter_move(const sim::Fighter& fighter, std::size_t pick) {
+    const std::vector<std::string> offered = sim::offered_moves(fighter);
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+      const std::string& move = offered[(pick * 5 + i) % offered.size()];
+      if (sim::check_action(fighter, move, {}, {}, sim::ActionSource::ActionPanel)) return move;
+    }
+    return "Continue";
   }
 
   void play_harmless() { harmless_ = true; }
@@ -156,6 +181,7 @@ class BenchMatch {
     tree_.end_frame();
   }
 
+  std::string character_;
   engine::SceneTree tree_;
   engine::ResourceTree resources_;
   engine::SceneLoader loader_;
@@ -172,33 +198,34 @@ struct RecordedMatch {
   std::int64_t ticks = 0;
 };
 
-RecordedMatch record_match(BenchMatch& match) {
-  match.start(3000);
+RecordedMatch record_match(BenchMatch& match, std::int64_t game_length = 3000) {
+  match.start(game_length);
   while (!match.game().game_finished) match.advance_one_tick();
   return {match.replays().frames().duplicate(true), match.game().current_tick};
 }
 
 // Restarts the match as a replay of the record: playback, and resimulation when asked.
-sim::Game& replay(BenchMatch& match, const RecordedMatch& recorded, bool resimulate) {
+sim::Game& replay(BenchMatch& match, const RecordedMatch& recorded, bool resimulate,
+                  std::int64_t game_length = 3000) {
   match.replays().replace_frames(recorded.frames);
   match.replays().playback = true;
   match.replays().resimulating = resimulate;
   match.replays().resim_tick = recorded.ticks;
-  return match.start(3000, true);
+  return match.start(game_length, true);
 }
 
 // One tick of the recorded match played back: the fighters take their recorded moves, no turn opens.
-void BM_MatchTick(benchmark::State& state) {
-  BenchMatch match;
-  const RecordedMatch recorded = record_match(match);
-  replay(match, recorded, false);
+void run_playback_tick(benchmark::State& state, const std::string& character, std::int64_t game_length) {
+  BenchMatch match(character);
+  const RecordedMatch recorded = record_match(match, game_length);
+  replay(match, recorded, false, game_length);
   std::int64_t restart_allocations = 0;
   const AllocationCounter counter;
   for (auto _ : state) {
     if (match.game().game_finished) {
       state.PauseTiming();
       const std::int64_t before = allocations;
-      replay(match, recorded, false);
+      replay(match, recorded, false, game_length);
       restart_allocations += allocations - before;
       state.ResumeTiming();
     }
@@ -206,14 +233,16 @@ void BM_MatchTick(benchmark::State& state) {
     match.game().take_events();
   }
   counter.report(state, restart_allocations);
+  state.counters["ticks"] = static_cast<double>(recorded.ticks);
   state.SetItemsProcessed(state.iterations());
 }
+void BM_MatchTick(benchmark::State& state) { run_playback_tick(state, BASE_CHARACTER, 3000); }
 BENCHMARK(BM_MatchTick)->Unit(benchmark::kMicrosecond);
 
 // Live play through the frame driver, per simulated tick: the tick plus the turn openings, the lock-ins
 // and the end of each frame.
-void BM_LiveFramesPerTick(benchmark::State& state) {
-  BenchMatch match;
+void run_live_tick(benchmark::State& state, const std::string& character) {
+  BenchMatch match(character);
   match.start(3000);
   std::int64_t restart_allocations = 0;
   const AllocationCounter counter;
@@ -231,6 +260,7 @@ void BM_LiveFramesPerTick(benchmark::State& state) {
   counter.report(state, restart_allocations);
   state.SetItemsProcessed(state.iterations());
 }
+void BM_LiveFramesPerTick(benchmark::State& state) { run_live_tick(state, BASE_CHARACTER); }
 BENCHMARK(BM_LiveFramesPerTick)->Unit(benchmark::kMicrosecond);
 
 // One turn opening of a live match that has played the given number of ticks: its cost must not
@@ -288,8 +318,8 @@ void BM_MatchCloneAtTick(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchCloneAtTick)->Arg(500)->Arg(2000)->Arg(6000)->Unit(benchmark::kMicrosecond);
 
-void BM_GhostPreview(benchmark::State& state) {
-  BenchMatch match;
+void run_ghost_preview(benchmark::State& state, const std::string& character) {
+  BenchMatch match(character);
   match.start(3000);
   // A turn some way into the match.
   for (int turn = 0; turn < 4; ++turn) {
@@ -304,6 +334,7 @@ void BM_GhostPreview(benchmark::State& state) {
     for (const char* move : wanted) {
       if (sim::is_move_offered(fighter, move)) return sim::GhostChoice{move, {}, {}};
     }
+    if (character != BASE_CHARACTER) return sim::GhostChoice{BenchMatch::fighter_move(fighter, side), {}, {}};
     return sim::GhostChoice{"Continue", {}, {}};
   };
   const std::array<std::optional<sim::GhostChoice>, 2> choices = {pick(1, {"DashForward", "Jump"}),
@@ -316,10 +347,11 @@ void BM_GhostPreview(benchmark::State& state) {
   }
   match.tree().end_frame();
 }
+void BM_GhostPreview(benchmark::State& state) { run_ghost_preview(state, BASE_CHARACTER); }
 BENCHMARK(BM_GhostPreview)->Unit(benchmark::kMillisecond);
 
-void BM_ResimulateRecordedMatch(benchmark::State& state) {
-  BenchMatch match;
+void run_resimulation(benchmark::State& state, const std::string& character) {
+  BenchMatch match(character);
   const RecordedMatch recorded = record_match(match);
   for (auto _ : state) {
     state.PauseTiming();
@@ -330,6 +362,32 @@ void BM_ResimulateRecordedMatch(benchmark::State& state) {
   }
   state.counters["ticks"] = static_cast<double>(recorded.ticks);
 }
+void BM_ResimulateRecordedMatch(benchmark::State& state) { run_resimulation(state, BASE_CHARACTER); }
 BENCHMARK(BM_ResimulateRecordedMatch)->Unit(benchmark::kMillisecond);
+
+// Every real fighter's mirror, named after the fighter and the figure (BM_NinjaMirrorTick/3000, ...).
+const bool mirrors_registered = [] {
+  for (const char* fighter : {"Ninja", "Cowboy", "Wizard", "Robot", "Mutant"}) {
+    const std::string name = std::string("BM_") + fighter + "Mirror";
+    const std::string character = fighter;
+    benchmark::RegisterBenchmark((name + "Tick").c_str(),
+                                 [character](benchmark::State& state) {
+                                   run_playback_tick(state, character, state.range(0));
+                                 })
+        ->Arg(3000)
+        ->Arg(12000)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "Live").c_str(),
+                                 [character](benchmark::State& state) { run_live_tick(state, character); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "Ghost").c_str(),
+                                 [character](benchmark::State& state) { run_ghost_preview(state, character); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "Resim").c_str(),
+                                 [character](benchmark::State& state) { run_resimulation(state, character); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace
