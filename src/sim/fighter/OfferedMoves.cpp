@@ -117,9 +117,31 @@ bool is_move_offered(const Fighter& fighter, std::string_view state_name) {
   return is_move_offered(fighter, state_name, {});
 }
 
+// The same rule as offered_moves for one name: the checks on the move do not depend on the category
+// it is filed under, so only its filing is looked up. Every record played back asks this, so it must
+// not build the whole list.
 bool is_move_offered(const Fighter& fighter, std::string_view state_name, const MoveOfferOptions& options) {
-  const std::vector<std::string> names = offered_moves(fighter, options);
-  return std::binary_search(names.begin(), names.end(), state_name);
+  const StateMachine* machine = fighter.state_machine;
+  if (!machine) return false;
+  const FighterMoveState* move = move_state(fighter, state_name);
+  if (!move || !move->move_shown_in_menu()) return false;
+  if (fighter.extremely_turbo_mode && !fighter.busy_interrupt) return true;
+  const FighterMoveState* current = current_move(fighter);
+  if (!current) return false;
+  bool filed = false;
+  for (std::string category : candidate_categories(fighter)) {
+    if (options.force_grounded) category = replace_word(std::move(category), AERIAL, GROUNDED);
+    if (options.force_aerial) category = replace_word(std::move(category), GROUNDED, AERIAL);
+    const engine::Variant* entries = fighter.action_cancels.find(category);
+    if (!entries || !entries->is_array()) continue;
+    const engine::Array& list = entries->as_array();
+    filed = std::any_of(list.begin(), list.end(), [state_name](const engine::Variant& entry) {
+      return entry.is_string() && entry.as_string() == state_name;
+    });
+    if (filed) break;
+  }
+  return filed && move->move_is_usable_with_grounded_check(options.force_aerial, options.force_grounded) &&
+         move->move_allowed_in_stance() && !is_barred(fighter, *current, *move);
 }
 
 }  // namespace sim

@@ -1,6 +1,8 @@
 #include "sim/fighter/OfferedMoves.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -158,6 +160,71 @@ TEST_F(OfferedMovesRule, ExtremelyTurboModeOffersEveryMoveWithAButtonUnlessBusy)
                                        "Kick", "Reel", "Wait"}));
   f.busy_interrupt = true;
   EXPECT_TRUE(offered_moves(f).empty());
+}
+
+// The one-move question answers as the whole list does, in every situation the rule tells apart.
+TEST_F(OfferedMovesRule, OneMoveIsOfferedExactlyWhenTheListHasIt) {
+  using Set = void (*)(Fighter&, CharacterState&);
+  const std::pair<const char*, Set> situations[] = {
+      {"interrupt", [](Fighter&, CharacterState&) {}},
+      {"hit cancel", [](Fighter& f, CharacterState&) { f.state_hit_cancellable = true; }},
+      {"busy",
+       [](Fighter& f, CharacterState& attack) {
+         f.busy_interrupt = true;
+         attack.busy_interrupt_into = {"BusyHurt"};
+       }},
+      {"not self-interruptable", [](Fighter&, CharacterState& attack) { attack.self_interruptable = false; }},
+      {"exceptions",
+       [](Fighter& f, CharacterState& attack) {
+         attack.interrupt_exceptions = {"Jab", "Kicks"};
+         attack.hit_cancel_exceptions = {"Fireball"};
+         attack.hit_cancel_into.emplace_back("Normal");
+         f.state_hit_cancellable = true;
+       }},
+      {"stance and combo",
+       [](Fighter& f, CharacterState&) {
+         MoveFighters::move(f, "Jab").combo_only = true;
+         MoveFighters::move(f, "Kick").allowed_stances = {"Crouch"};
+       }},
+      {"air types",
+       [](Fighter&, CharacterState& attack) { attack.interrupt_into = {"GroundedNormal", "AerialNormal"}; }},
+      {"turbo",
+       [](Fighter& f, CharacterState&) {
+         f.turbo_mode = true;
+         f.action_cancels["Grounded"] = engine::Array{"Jab", "AirJab", 7, "NotAState"};
+       }},
+      {"feint",
+       [](Fighter& f, CharacterState&) {
+         f.feinting = true;
+         f.action_cancels["Aerial"] = engine::Array{"Burst", "AirJab"};
+       }},
+      {"extremely turbo", [](Fighter& f, CharacterState&) { f.extremely_turbo_mode = true; }},
+      {"extremely turbo but busy",
+       [](Fighter& f, CharacterState&) {
+         f.extremely_turbo_mode = true;
+         f.busy_interrupt = true;
+       }},
+  };
+  const MoveOfferOptions options[] = {{}, {.force_aerial = true}, {.force_grounded = true}};
+  for (const auto& [situation, set] : situations) {
+    MoveFighters world{moves(), moves()};
+    Fighter& fighter = *world.p1;
+    MoveFighters::move(fighter, "Hidden").show_in_menu = false;
+    MoveFighters::enter(fighter, "Attack");
+    fighter.state_interruptable = true;
+    set(fighter, MoveFighters::move(fighter, "Attack"));
+    for (const MoveOfferOptions& option : options) {
+      const Strings offered = offered_moves(fighter, option);
+      Strings names = {"NoSuchMove"};
+      for (const auto& [name, state] : fighter.state_machine->states_map()) names.push_back(name);
+      for (const std::string& name : names) {
+        const bool listed = std::find(offered.begin(), offered.end(), name) != offered.end();
+        EXPECT_EQ(is_move_offered(fighter, name, option), listed)
+            << situation << ", " << name << (option.force_aerial ? ", forced aerial" : "")
+            << (option.force_grounded ? ", forced grounded" : "");
+      }
+    }
+  }
 }
 
 TEST(OfferedMovesStates, AFighterOutsideAMoveStateIsOfferedNothing) {
