@@ -102,6 +102,7 @@ class FighterMoveState {
 };
 
 // The move behind a state (a child of the fighter's machine); null for none or a node that is no move.
+// Defined with the move states (states/MoveOf.cpp), whose class is the one that implements this.
 FighterMoveState* move_of(engine::Node* state);
 const FighterMoveState* move_of(const engine::Node* state);
 
