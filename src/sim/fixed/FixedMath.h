@@ -52,6 +52,8 @@ class FixedMath {
 
   // Square root; negative input gives 0.
   static Fixed sqrt(Fixed a);
+  // floor(sqrt(n)) of a whole number, exact: what sqrt and the lengths round from.
+  static std::uint64_t isqrt(Fixed::UWide n);
   static Fixed sin(Fixed angle);
   static Fixed cos(Fixed angle);
   // Angle of (x, y) in (-PI, PI]; atan2(0, 0) is 0.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,6 +79,56 @@ TEST(FixedMathTest, Atan2MatchesTheExactValueToTheUnit) {
   const Fixed::UWide r2 = static_cast<Fixed::UWide>(r) * static_cast<Fixed::UWide>(r);
   if (r >= 0 && r2 - r < n + (r == 0 ? 1 : 0) && n <= r2 + r) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << r << " is not the nearest root";
+}
+
+// The whole-number root one bit at a time: slow, but plainly exact.
+std::uint64_t reference_isqrt(Fixed::UWide n) {
+  Fixed::UWide root = 0;
+  Fixed::UWide bit = static_cast<Fixed::UWide>(1) << 126;
+  while (bit > n) bit >>= 2;
+  while (bit != 0) {
+    if (n >= root + bit) {
+      n -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return static_cast<std::uint64_t>(root);
+}
+
+// Every width of number, and the squares and the numbers either side of them, where a guess that is
+// one off would show.
+TEST(FixedMathTest, TheWholeNumberRootIsExactAcrossTheRange) {
+  using UWide = Fixed::UWide;
+  std::vector<UWide> values = {0, 1, 2, 3, 4, ~static_cast<UWide>(0), ~static_cast<UWide>(0) - 1};
+  std::uint64_t state = 0x9e3779b97f4a7c15ull;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int bits = 1; bits <= 128; ++bits) {
+    const UWide top = bits == 128 ? ~static_cast<UWide>(0) : (static_cast<UWide>(1) << bits) - 1;
+    values.push_back(top);
+    values.push_back(top >> 1);
+    values.push_back((top >> 1) + 1);
+    for (int i = 0; i < 400; ++i) values.push_back(((static_cast<UWide>(next()) << 64) | next()) & top);
+  }
+  for (int bits = 1; bits <= 64; ++bits) {
+    for (int i = 0; i < 200; ++i) {
+      const std::uint64_t r = bits == 64 ? next() : next() & ((std::uint64_t{1} << bits) - 1);
+      const UWide square = static_cast<UWide>(r) * r;
+      for (const UWide v : {square, square - 1, square + 1, square + r, square + 2 * static_cast<UWide>(r)})
+        values.push_back(v);
+    }
+  }
+  for (const UWide n : values) {
+    ASSERT_EQ(M::isqrt(n), reference_isqrt(n))
+        << static_cast<std::uint64_t>(n >> 64) << ":" << static_cast<std::uint64_t>(n);
+  }
 }
 
 TEST(FixedMathTest, SquareRootAndLengthAreTheNearestRoot) {
