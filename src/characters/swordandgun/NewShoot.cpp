@@ -64,8 +64,8 @@ sim::StateResult NewShoot::_frame_0() {
   const sim::StateInterface* before = c ? c->previous_state() : nullptr;
   startup_lag = before && before->get_name() == "Shoot2" ? REPEAT_STARTUP_LAG : 0;
   const bool holstered = flag(data, "holster", true);
-  rebuild(interrupt_into, REBUILT_INTO, holstered ? HOLSTERED_INTO : DRAWN_INTO);
-  rebuild(interrupt_exceptions, REBUILT_EXCEPTIONS, holstered ? HOLSTERED_EXCEPTIONS : DRAWN_EXCEPTIONS);
+  rebuild(interrupt_into.edit(), REBUILT_INTO, holstered ? HOLSTERED_INTO : DRAWN_INTO);
+  rebuild(interrupt_exceptions.edit(), REBUILT_EXCEPTIONS, holstered ? HOLSTERED_EXCEPTIONS : DRAWN_EXCEPTIONS);
   return std::nullopt;
 }
 

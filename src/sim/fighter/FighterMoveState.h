@@ -47,12 +47,12 @@ class FighterMoveState {
   virtual bool move_has_data_panel() const = 0;
 
   // ---- Cancel rules: the categories the move is filed under, opens and bars ----
-  virtual std::vector<std::string> move_interrupt_from() const = 0;
-  virtual std::vector<std::string> move_interrupt_into() const = 0;
-  virtual std::vector<std::string> move_interrupt_exceptions() const = 0;
-  virtual std::vector<std::string> move_hit_cancel_into() const = 0;
-  virtual std::vector<std::string> move_hit_cancel_exceptions() const = 0;
-  virtual std::vector<std::string> move_busy_interrupt_into() const = 0;
+  virtual const std::vector<std::string>& move_interrupt_from() const = 0;
+  virtual const std::vector<std::string>& move_interrupt_into() const = 0;
+  virtual const std::vector<std::string>& move_interrupt_exceptions() const = 0;
+  virtual const std::vector<std::string>& move_hit_cancel_into() const = 0;
+  virtual const std::vector<std::string>& move_hit_cancel_exceptions() const = 0;
+  virtual const std::vector<std::string>& move_busy_interrupt_into() const = 0;
   virtual bool move_self_interruptable() const = 0;
   virtual bool move_self_hit_cancellable() const = 0;
   // Its busy interrupt type is Hurt.

@@ -46,14 +46,14 @@ bool is_barred(const Fighter& fighter, const FighterMoveState& current, const Fi
                                       : !current.move_self_interruptable())
       return true;
   }
-  const std::vector<std::string> categories = candidate.move_interrupt_from();
+  const std::vector<std::string>& categories = candidate.move_interrupt_from();
   const std::string name = candidate.move_node().get_name();
   if (fighter.state_hit_cancellable) {
-    const std::vector<std::string> exceptions = current.move_hit_cancel_exceptions();
+    const std::vector<std::string>& exceptions = current.move_hit_cancel_exceptions();
     if (contains(exceptions, name) || any_in(categories, exceptions)) return true;
   }
   if (fighter.state_interruptable) {
-    const std::vector<std::string> exceptions = current.move_interrupt_exceptions();
+    const std::vector<std::string>& exceptions = current.move_interrupt_exceptions();
     if (contains(exceptions, name) || any_in(categories, exceptions)) return true;
   }
   return false;

@@ -22,7 +22,9 @@ bool contains(const std::vector<std::string>& list, std::string_view entry) {
   return std::find(list.begin(), list.end(), entry) != list.end();
 }
 
-void append(std::vector<std::string>& list, const std::vector<std::string>& more) {
+void append(engine::SharedVector<std::string>& shared, const std::vector<std::string>& more) {
+  if (more.empty()) return;
+  std::vector<std::string>& list = shared.edit();
   list.insert(list.end(), more.begin(), more.end());
 }
 

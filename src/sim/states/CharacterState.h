@@ -67,13 +67,13 @@ class CharacterState : public ObjectState, public CharacterStateFields, public F
   // ---- Category lists ----
   // The shared line splitter: one entry per non-blank line, trimmed.
   static std::vector<std::string> get_categories(std::string_view text);
-  virtual std::vector<std::string> get_interrupt_into() const { return interrupt_into; }
-  virtual std::vector<std::string> get_interrupt_from() const { return interrupt_from; }
-  virtual std::vector<std::string> get_interrupt_exceptions() const { return interrupt_exceptions; }
-  virtual std::vector<std::string> get_hit_cancel_into() const { return hit_cancel_into; }
-  virtual std::vector<std::string> get_hit_cancel_exceptions() const { return hit_cancel_exceptions; }
-  virtual std::vector<std::string> get_busy_interrupt_into() const { return busy_interrupt_into; }
-  virtual std::vector<std::string> get_allowed_stances() const { return allowed_stances; }
+  virtual const std::vector<std::string>& get_interrupt_into() const { return interrupt_into; }
+  virtual const std::vector<std::string>& get_interrupt_from() const { return interrupt_from; }
+  virtual const std::vector<std::string>& get_interrupt_exceptions() const { return interrupt_exceptions; }
+  virtual const std::vector<std::string>& get_hit_cancel_into() const { return hit_cancel_into; }
+  virtual const std::vector<std::string>& get_hit_cancel_exceptions() const { return hit_cancel_exceptions; }
+  virtual const std::vector<std::string>& get_busy_interrupt_into() const { return busy_interrupt_into; }
+  virtual const std::vector<std::string>& get_allowed_stances() const { return allowed_stances; }
 
   // ---- Usability ----
   // The fighter this state drives; null before the machine knows its host or for a non-fighter host.
@@ -152,12 +152,12 @@ class CharacterState : public ObjectState, public CharacterStateFields, public F
     return data_options.data_fault(data);
   }
   bool move_has_data_panel() const override { return !data_ui_scene.empty(); }
-  std::vector<std::string> move_interrupt_from() const override { return get_interrupt_from(); }
-  std::vector<std::string> move_interrupt_into() const override { return get_interrupt_into(); }
-  std::vector<std::string> move_interrupt_exceptions() const override { return get_interrupt_exceptions(); }
-  std::vector<std::string> move_hit_cancel_into() const override { return get_hit_cancel_into(); }
-  std::vector<std::string> move_hit_cancel_exceptions() const override { return get_hit_cancel_exceptions(); }
-  std::vector<std::string> move_busy_interrupt_into() const override { return get_busy_interrupt_into(); }
+  const std::vector<std::string>& move_interrupt_from() const override { return get_interrupt_from(); }
+  const std::vector<std::string>& move_interrupt_into() const override { return get_interrupt_into(); }
+  const std::vector<std::string>& move_interrupt_exceptions() const override { return get_interrupt_exceptions(); }
+  const std::vector<std::string>& move_hit_cancel_into() const override { return get_hit_cancel_into(); }
+  const std::vector<std::string>& move_hit_cancel_exceptions() const override { return get_hit_cancel_exceptions(); }
+  const std::vector<std::string>& move_busy_interrupt_into() const override { return get_busy_interrupt_into(); }
   bool move_self_interruptable() const override { return self_interruptable; }
   bool move_self_hit_cancellable() const override { return self_hit_cancellable; }
   bool move_busy_hurt() const override { return busy_interrupt_type == BusyInterrupt::Hurt; }

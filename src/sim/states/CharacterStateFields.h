@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/SharedVector.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/states/MoveOptions.h"
 
@@ -123,13 +124,14 @@ struct CharacterStateFields {
   bool force_super_effect = false;
 
   // ---- Run-time fields ----
-  std::vector<std::string> interrupt_from;
-  std::vector<std::string> interrupt_into;
-  std::vector<std::string> hit_cancel_into;
-  std::vector<std::string> interrupt_exceptions;
-  std::vector<std::string> hit_cancel_exceptions;
-  std::vector<std::string> busy_interrupt_into;
-  std::vector<std::string> allowed_stances;
+  // The category lists are set up once and seldom change, so a match's copies share them until one does.
+  engine::SharedVector<std::string> interrupt_from;
+  engine::SharedVector<std::string> interrupt_into;
+  engine::SharedVector<std::string> hit_cancel_into;
+  engine::SharedVector<std::string> interrupt_exceptions;
+  engine::SharedVector<std::string> hit_cancel_exceptions;
+  engine::SharedVector<std::string> busy_interrupt_into;
+  engine::SharedVector<std::string> allowed_stances;
   // The UsableRequirement children, in child order (re-found in a clone).
   std::vector<UsableRequirement*> usable_requirement_nodes;
   std::int64_t starting_iasa_at = -1;

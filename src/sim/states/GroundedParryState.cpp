@@ -181,9 +181,7 @@ void GroundedParryState::detect(BaseObj& object) {
 }
 
 void GroundedParryState::apply_aerial_movement_exception() {
-  interrupt_exceptions.erase(
-      std::remove(interrupt_exceptions.begin(), interrupt_exceptions.end(), AERIAL_MOVEMENT),
-      interrupt_exceptions.end());
+  std::erase(interrupt_exceptions.edit(), AERIAL_MOVEMENT);
   if (disable_aerial_movement) interrupt_exceptions.emplace_back(AERIAL_MOVEMENT);
 }
 
