@@ -96,11 +96,14 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
   } else if (!action.empty() && !is_word_for(fighter, action)) {
     state = fighter.get_state(action);
     if (!state) return ActionCheck::refuse(quoted + " is no state of " + fighter.obj_name);
-    // The panel may have forced the air type of the categories; any of the three forms will do.
-    const bool offered = is_move_offered(fighter, action) ||
-                         is_move_offered(fighter, action, MoveOfferOptions{true, false}) ||
-                         is_move_offered(fighter, action, MoveOfferOptions{false, true});
-    if (source != ActionSource::Replay && !usable_elsewhere(action, source) && !offered) {
+    // The panel may have forced the air type of the categories; any of the three forms will do. A
+    // replay's record is not asked (it was checked when it was made), so the question is not either.
+    const auto offered = [&] {
+      return is_move_offered(fighter, action) ||
+             is_move_offered(fighter, action, MoveOfferOptions{true, false}) ||
+             is_move_offered(fighter, action, MoveOfferOptions{false, true});
+    };
+    if (source != ActionSource::Replay && !usable_elsewhere(action, source) && !offered()) {
       return ActionCheck::refuse(quoted + " is not offered to " + fighter.obj_name + " now");
     }
   }
