@@ -1,5 +1,7 @@
 # make run: install what is missing, build, start the game.
 # make test: install what is missing, then build and test the debug, release and sanitizer builds.
+# Benchmarks are built in the release build only, where make bench runs them; the debug and sanitizer
+# builds leave them out (CMakePresets.json), as nothing there runs them.
 PRESETS ?= debug release asan
 JOBS ?= $(shell nproc)
 
