@@ -39,7 +39,10 @@ EarliestHitbox earliest_hitbox(const Fighter& fighter) {
   return out;
 }
 
-bool is_fighter_name(const std::string& name) { return name == "P1" || name == "P2"; }
+// Asked of every object twice a tick: two characters compared, not two string comparisons.
+bool is_fighter_name(const std::string& name) {
+  return name.size() == 2 && name[0] == 'P' && (name[1] == '1' || name[1] == '2');
+}
 
 }  // namespace
 
