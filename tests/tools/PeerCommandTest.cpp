@@ -59,10 +59,14 @@ std::string end_hash(const SimRun& run) {
   return "";
 }
 
-TEST(PeerCommand, TwoPeersPlayTheSameRandomMatchesAndTheirReplaysReproduceThem) {
+// The 200 seeds in shards of 25, so that the test run plays them side by side.
+class PeerCommandSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(PeerCommandSeeds, TwoPeersPlayTheSameRandomMatchesAndTheirReplaysReproduceThem) {
   const ScratchFolder host("peer-host"), guest("peer-guest");
-  constexpr int MATCHES = 200;
-  for (int seed = 1; seed <= MATCHES; ++seed) {
+  constexpr int SEEDS_PER_SHARD = 25;
+  const int first = GetParam() * SEEDS_PER_SHARD + 1;
+  for (int seed = first; seed < first + SEEDS_PER_SHARD; ++seed) {
     const std::string match = host.write("match.json", base_match_json(120, 100 + seed % 5 * 40, seed));
     const std::string random = "--random " + std::to_string(seed) + " --save-replay m";
     const PeerMatch played = play_online(host, guest, match + " " + random, random);
@@ -77,6 +81,7 @@ TEST(PeerCommand, TwoPeersPlayTheSameRandomMatchesAndTheirReplaysReproduceThem) 
     }
   }
 }
+INSTANTIATE_TEST_SUITE_P(PeerCommand, PeerCommandSeeds, ::testing::Range(0, 8));
 
 TEST(PeerCommand, ScriptedActionsNameBothSides) {
   const ScratchFolder host("peer-host-script"), guest("peer-guest-script");
