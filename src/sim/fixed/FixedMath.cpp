@@ -1,5 +1,6 @@
 #include "sim/fixed/FixedMath.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -70,31 +71,67 @@ Fixed from_wide_shifted(Wide v, int shift) {
 Fixed from_q62(Wide v) { return from_wide_shifted(v * static_cast<Wide>(UNITS), Q); }
 
 int bit_length(u64 v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); }
+int bit_length(UWide v) {
+  const u64 hi = static_cast<u64>(v >> 64);
+  return hi != 0 ? 64 + bit_length(hi) : bit_length(static_cast<u64>(v));
+}
 
-// floor(sqrt(n)) for any 128-bit n. A double root is a guess within a few thousand of the answer; one
-// step from the exact remainder (again in double) brings it within one or two, and the integer checks
-// settle it. Only whole numbers decide the result, so it is the same on every machine whatever the
-// double rounding: the doubles only choose where the checks start, and there are no 128-bit divisions.
-u64 isqrt128(UWide n) {
-  if (n == 0) return 0;
-  constexpr u64 MAX_ROOT = ~u64{0};  // floor(sqrt(2^128 - 1))
-  const double guess = std::sqrt(static_cast<double>(n));
-  // 2^64 and above would not convert; the root is below 2^64.
-  u64 r = guess >= 18446744073709551616.0 ? MAX_ROOT : static_cast<u64>(guess);
-  if (r != 0) {
-    // |n - r^2| is below 2^80 here, so the signed difference and the step fit.
-    const UWide square = static_cast<UWide>(r) * r;
-    const Wide rest = n >= square ? static_cast<Wide>(n - square) : -static_cast<Wide>(square - n);
-    const i64 step = static_cast<i64>(static_cast<double>(rest) / (2.0 * static_cast<double>(r)));
-    if (step >= 0) {
-      r = MAX_ROOT - r < static_cast<u64>(step) ? MAX_ROOT : r + static_cast<u64>(step);
+// sqrt((i + 0.5) * 2^56) for i = 64..255: a start good to about 8 bits for a 64-bit value whose top two
+// bits are not both zero.
+constexpr u64 isqrt_slow(u64 v) {
+  u64 lo = 0, hi = u64{1} << 32;
+  while (lo + 1 < hi) {
+    const u64 mid = (lo + hi) / 2;
+    if (static_cast<UWide>(mid) * mid <= v) {
+      lo = mid;
     } else {
-      r = r < static_cast<u64>(-step) ? 0 : r - static_cast<u64>(-step);
+      hi = mid;
     }
   }
-  while (static_cast<UWide>(r) * r > n) --r;
-  while (r < MAX_ROOT && static_cast<UWide>(r + 1) * (r + 1) <= n) ++r;
+  return lo;
+}
+constexpr std::array<u64, 256> make_sqrt_table() {
+  std::array<u64, 256> t{};
+  for (u64 i = 64; i < 256; ++i) t[i] = isqrt_slow((i << 56) + (u64{1} << 55));
+  return t;
+}
+constexpr std::array<u64, 256> SQRT_START = make_sqrt_table();
+
+// floor(sqrt(m)).
+u64 isqrt64(u64 m) {
+  if (m == 0) return 0;
+  const int z = __builtin_clzll(m) & ~1;
+  u64 r = SQRT_START[(m << z) >> 56] >> (z / 2);
+  if (r == 0) r = 1;
+  r = (r + m / r) / 2;
+  r = (r + m / r) / 2;
+  while (static_cast<UWide>(r) * r > m) --r;
+  while (static_cast<UWide>(r + 1) * (r + 1) <= m) ++r;
   return r;
+}
+
+// floor(sqrt(n)) for any 128-bit n. Below 2^106 (lengths of everyday sizes) a double root is within two
+// of the answer, and the integer checks settle it, with no division at all; only whole numbers decide
+// the result, so it is the same on every machine whatever the double rounding. Larger n (the scaled
+// directions) take a 64-bit root of the top bits and one 128-bit Newton step, which beats a double
+// guess there.
+// A root below 2^53 from its double guess (within two of it).
+u64 isqrt_from_double(UWide n) {
+  u64 r = static_cast<u64>(std::sqrt(static_cast<double>(n)));
+  while (static_cast<UWide>(r) * r > n) --r;
+  while (static_cast<UWide>(r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
+u64 isqrt128(UWide n) {
+  if (n >> 106 == 0) return isqrt_from_double(n);
+  constexpr UWide MAX_ROOT = ~u64{0};  // floor(sqrt(2^128 - 1)); its square does not wrap
+  const int k = (bit_length(n) - 63) & ~1;
+  UWide r = static_cast<UWide>(isqrt64(static_cast<u64>(n >> k))) << (k / 2);
+  r = std::min((r + n / r) / 2, MAX_ROOT);
+  while (r * r > n) --r;
+  while (r < MAX_ROOT && (r + 1) * (r + 1) <= n) ++r;
+  return static_cast<u64>(r);
 }
 
 // Nearest root: round up when n lies past (r + 1/2)^2, i.e. n - r^2 > r.
