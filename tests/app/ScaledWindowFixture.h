@@ -54,7 +54,8 @@ class ViewMouse {
 
   void move_to(QPointF global) { send(global, Qt::NoButton, QEvent::MouseMove); }
   void move_to(const QWidget* widget, QPointF local) { move_to(on_screen(widget, local)); }
-  // From where the pointer is to the point, in equal steps, with `each` after every step (a frame).
+  // From where the pointer is to the point, in equal steps (each on a whole pixel), with `each` after
+  // every step (a frame).
   void move_along(QPointF global, int steps, const std::function<void()>& each = {}) {
     const QPointF from = position_;
     for (int i = 1; i <= steps; ++i) {
@@ -92,16 +93,18 @@ class ViewMouse {
   QPointF position() const { return position_; }
 
  private:
-  void send(QPointF global, Qt::MouseButton button, QEvent::Type type) {
+  void send(QPointF to, Qt::MouseButton button, QEvent::Type type) {
     QWindow* window = view_.windowHandle();
     ASSERT_NE(window, nullptr);
-    position_ = global;
-    // The cursor follows, as on a real display: controls that poll it each frame see the same point.
-    QCursor::setPos(global.toPoint());
-    QCoreApplication::processEvents();
+    // Whole screen pixels, as a mouse gives them.
+    const QPoint global = to.toPoint();
+    position_ = QPointF(global);
     timestamp_ += 20;
-    qt_handleMouseEvent(window, window->mapFromGlobal(global), global, buttons_, button, type, Qt::NoModifier,
-                        timestamp_);
+    qt_handleMouseEvent(window, window->mapFromGlobal(position_), position_, buttons_, button, type,
+                        Qt::NoModifier, timestamp_);
+    // The cursor follows, as on a real display, for the controls that read it each frame. Its own
+    // move event comes after, at the same point, so it changes nothing.
+    if (QCursor::pos() != global) QCursor::setPos(global);
     QCoreApplication::processEvents();
   }
 
