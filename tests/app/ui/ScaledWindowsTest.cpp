@@ -1,9 +1,13 @@
 // The match's floating windows in the game's own window at both sizes, worked with a real pointer
 // through the bottom bar: the nudge window takes as its target the plot pressed anywhere on it, and the
-// playback window drags by a free spot of its surface and stays where it was left.
+// playback window drags by a free spot of its surface and stays where it was left; a slider takes the
+// pointer where it is drawn.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QSlider>
+
+#include <vector>
 
 #include "app/ScaledWindowFixture.h"
 #include "app/panel/NudgeWindow.h"
@@ -11,6 +15,7 @@
 #include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/ReplayControls.h"
 #include "app/ui/match/UILayer.h"
+#include "app/ui/widgets/HorizSlider.h"
 
 namespace app::test {
 namespace {
@@ -95,6 +100,34 @@ TEST_P(ScaledWindowsTest, ThePlaybackWindowDragsByAFreeSpotAndStaysWhereItWasLef
   // A move without the button leaves it where it is.
   mouse_->move_along(mouse_->position() + QPointF(30, 30) * scale(), 3, [this] { frames(1); });
   EXPECT_EQ(controls->pos(), before + delta.toPoint());
+}
+
+TEST_P(ScaledWindowsTest, ASliderOnTheCanvasTakesPressDragAndRightClickWhereItIsDrawn) {
+  // A 0..100 slider over the stage, its bar 200 canvas pixels wide.
+  auto* slider = new HorizSlider("Power", {.min = 0, .max = 100}, main_);
+  slider->setGeometry(200, 80, 200, 40);
+  slider->show();
+  slider->raise();
+  QCoreApplication::processEvents();
+  std::vector<int> announced;
+  QObject::connect(slider, &HorizSlider::data_changed, [&] { announced.push_back(slider->get_value()); });
+  QSlider* bar = slider->direction();
+  const auto at = [&](double value) { return QPointF(value * bar->width() / 100.0, bar->height() / 2.0); };
+  // A press in the right half of the bar: outside its unscaled rectangle at twice the size.
+  mouse_->move_to(bar, at(80));
+  mouse_->press();
+  EXPECT_NEAR(slider->get_value(), 80, 1);
+  mouse_->move_along(ViewMouse::on_screen(bar, at(60)), 4, [this] { frames(1); });
+  mouse_->release();
+  slider->frame();
+  EXPECT_NEAR(slider->get_value(), 60, 1);
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced.back(), slider->get_value());
+  // A right click puts the default back.
+  mouse_->click(Qt::RightButton);
+  slider->frame();
+  EXPECT_EQ(slider->get_value(), slider->default_value);
+  delete slider;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScaledWindowsTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
