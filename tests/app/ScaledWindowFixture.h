@@ -126,6 +126,7 @@ class ScaledWindowFixture : public ::testing::TestWithParam<QSize> {
     view_->resize(GetParam());
     ui_ = std::make_unique<UIManager>(*global_);
     ui_->start(view_->canvas());
+    ASSERT_NO_FATAL_FAILURE(before_main_window());
     main_ = new MainWindow(*global_, hotkeys_.get(), ui_.get());
     view_->change_scene(main_);
     view_->show();
@@ -143,6 +144,9 @@ class ScaledWindowFixture : public ::testing::TestWithParam<QSize> {
     hotkeys_.reset();
     global_.reset();
   }
+
+  // Runs once the services are up, before the main window is made.
+  virtual void before_main_window() {}
 
   MainScene* scene() const { return main_->scene(); }
 

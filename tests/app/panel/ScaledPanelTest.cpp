@@ -1,20 +1,24 @@
 // The action panel in the game's own window at both sizes, worked with a real pointer: a category box
 // opens from any point of it, stays open while the pointer travels from its title into the lifted
 // list, and every move in it can be picked; a click meant for the list never reaches the DI wheel
-// below it; the wheel scrolls a box and its "..." mark opens it.
+// below it; the wheel scrolls a box and its "..." mark opens it; a jump picked, aimed and locked in
+// with the pointer is the jump the fighter makes.
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QLineF>
 
 #include <algorithm>
 
 #include "app/ScaledWindowFixture.h"
 #include "app/panel/CategoryBox.h"
+#include "app/panel/MoveDataPanel.h"
 #include "app/panel/MoveButton.h"
 #include "app/panel/XYPlot.h"
 #include "app/view/GoodCamera.h"
 #include "app/view/MatchView.h"
+#include "sim/fighter/Fighter.h"
 
 namespace app::test {
 namespace {
@@ -169,6 +173,45 @@ TEST_P(ScaledPanelTest, TheWheelScrollsAClosedBoxAndItsMarkOpensIt) {
   // "..." opens it at once.
   mouse_->click();
   EXPECT_TRUE(box->mouse_over()) << "the mark did not open the box";
+}
+
+TEST_P(ScaledPanelTest, APlayerPicksTheJumpAimsItLocksInAndTheFighterJumpsThatWay) {
+  MoveButton* jump = panel(1)->button("Jump");
+  ASSERT_NE(jump, nullptr);
+  CategoryBox* box = jump->container;
+  ASSERT_NE(box, nullptr);
+  mouse_->move_to(over_stage());
+  frames(2);
+  travel(ViewMouse::on_screen(box, centre(box)));
+  ASSERT_TRUE(box->mouse_over());
+  for (int i = 0; i < 40 && jump->mapTo(view_->canvas(), QPoint(0, 0)).y() < 0; ++i) mouse_->wheel(1);
+  travel(ViewMouse::on_screen(jump, centre(jump)));
+  mouse_->click();
+  frames(2);
+  ASSERT_EQ(panel(1)->current_button(), jump);
+  auto* arc = static_cast<XYPlot*>(jump->data_node()->widget("JumpArc"));
+  ASSERT_TRUE(arc && arc->isVisible());
+  // Up and to the right, on the plot's own pixels (its caption row above).
+  travel(ViewMouse::on_screen(arc, QPointF(0, 10) + arc->midpoint() + QPointF(20, -20)));
+  EXPECT_FALSE(box->mouse_over());
+  mouse_->click();
+  frames(2);
+  const engine::Dictionary aimed = jump->get_data().as_dictionary();
+  EXPECT_GT(aimed.get("x").to_int(), 0);
+  EXPECT_LT(aimed.get("y").to_int(), 0);
+
+  sim::Fighter* fighter = scene()->game()->p1();
+  const engine::Vector2i before = fighter->get_pos();
+  for (int side : {2, 1}) {
+    QWidget* lock_in = panel(side)->select_button();
+    mouse_->click_at(lock_in, centre(lock_in));
+    frames(1);
+  }
+  ASSERT_TRUE(run_until([&] { return fighter->current_state_name() == "Jump"; }, 60));
+  EXPECT_TRUE(panel(1)->locked_in());
+  frames(15);
+  EXPECT_GT(fighter->get_pos().x, before.x);
+  EXPECT_LT(fighter->get_pos().y, before.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScaledPanelTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
