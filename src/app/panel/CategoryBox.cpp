@@ -1,6 +1,8 @@
 #include "app/panel/CategoryBox.h"
 
 #include <QCursor>
+#include <QRegion>
+#include <QWheelEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -14,6 +16,7 @@
 #include <algorithm>
 
 #include "app/panel/MoveButton.h"
+#include "app/shell/Global.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/states/CharacterState.h"
 #include "sim/states/SuperMove.h"
@@ -79,6 +82,8 @@ CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int,
   // The notes and the overflow mark float over the grid, so showing them never resizes the box.
   grid_widget_ = new QWidget(clip_);
   grid_widget_->setObjectName("ButtonContainer");
+  // Lifted out of the box, the grid takes the wheel for the box (its buttons pass it on to it).
+  grid_widget_->installEventFilter(this);
   grid_ = new QGridLayout(grid_widget_);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(1);
@@ -296,9 +301,75 @@ void CategoryBox::update_frame_display(const MoveButton* button) {
 
 void CategoryBox::place_grid() {
   if (mouse_over_) return;
-  // Collapsed: the grid sits in the clip area with its bottom edge on the area's bottom edge.
+  // Collapsed: the grid sits in the clip area with its bottom edge on the area's bottom edge, lowered
+  // by what the wheel scrolled.
   const QSize size = grid_widget_->sizeHint().expandedTo(QSize(clip_->width(), 0));
-  grid_widget_->setGeometry(0, clip_->height() - size.height(), size.width(), size.height());
+  scroll_ = std::clamp(scroll_, 0, max_scroll());
+  grid_widget_->setGeometry(0, clip_->height() - size.height() + scroll_, size.width(), size.height());
+}
+
+int CategoryBox::lifted_room() const {
+  // Lifted, the grid's parent is the box's window, whose top is the top of the screen.
+  const QWidget* host = grid_widget_->parentWidget();
+  if (!host || host == clip_) return clip_->height();
+  return clip_->mapTo(host, QPoint(0, clip_->height())).y();
+}
+
+int CategoryBox::row_pixels() const {
+  for (const MoveButton* b : buttons_)
+    if (owns(b) && !b->isHidden()) return b->sizeHint().height() + grid_->verticalSpacing();
+  return MoveButton::ICON_SIZE + 4 + grid_->verticalSpacing();
+}
+
+int CategoryBox::max_scroll() const {
+  const int height = grid_widget_->sizeHint().height();
+  return std::max(0, height - (mouse_over_ ? lifted_room() : clip_->height()));
+}
+
+void CategoryBox::place_lifted() {
+  // Open: the grid stands on the clip area's bottom edge and grows upward. A list taller than the room
+  // above the panel goes past the top of the screen; scrolled, it comes down, and the part that would
+  // cover the box is cut away (a cut part takes no pointer either).
+  QWidget* host = grid_widget_->parentWidget();
+  const QPoint bottom_left = clip_->mapTo(host, QPoint(0, clip_->height()));
+  const QSize size = grid_widget_->sizeHint().expandedTo(QSize(clip_->width(), 0));
+  scroll_ = std::clamp(scroll_, 0, max_scroll());
+  grid_widget_->setGeometry(bottom_left.x(), bottom_left.y() - size.height() + scroll_, size.width(),
+                            size.height());
+  if (scroll_ > 0)
+    grid_widget_->setMask(QRegion(0, 0, size.width(), size.height() - scroll_));
+  else
+    grid_widget_->clearMask();
+  for (QLabel* l : {initiative_label_, guard_break_label_})
+    if (l && l->parentWidget() == host)
+      l->setGeometry(grid_widget_->x(), std::max(0, grid_widget_->y() - 10), grid_widget_->width(), 10);
+}
+
+void CategoryBox::scroll_rows(int rows) {
+  if (rows == 0) return;
+  scroll_ = std::clamp(scroll_ + rows * row_pixels(), 0, max_scroll());
+  if (mouse_over_)
+    place_lifted();
+  else
+    place_grid();
+}
+
+bool CategoryBox::wheel(QWheelEvent* event) {
+  // Whole notches; a fine-grained wheel adds up to them.
+  wheel_remainder_ += event->angleDelta().y();
+  const int notches = wheel_remainder_ / 120;
+  wheel_remainder_ -= notches * 120;
+  scroll_rows(notches);
+  // Taken either way: the wheel over a box never reaches what lies behind it.
+  event->accept();
+  return true;
+}
+
+void CategoryBox::wheelEvent(QWheelEvent* event) { wheel(event); }
+
+void CategoryBox::open() {
+  if (mouse_over_ || !isVisible()) return;
+  expand();
 }
 
 void CategoryBox::start_update_timer() {
@@ -313,21 +384,20 @@ void CategoryBox::expand() {
   if (guard_break_label_) guard_break_label_->hide();
   // The grid leaves the clip area for the window, bottom edge kept, so it grows upward over the
   // screen above the panel.
-  const QPoint bottom_left = clip_->mapTo(host, QPoint(0, clip_->height()));
-  const QSize size = grid_widget_->sizeHint().expandedTo(QSize(clip_->width(), 0));
+  scroll_ = 0;
+  wheel_remainder_ = 0;
   grid_widget_->setParent(host);
-  grid_widget_->setGeometry(bottom_left.x(), bottom_left.y() - size.height(), size.width(), size.height());
-  grid_widget_->show();
-  grid_widget_->raise();
   // The notes stand just above the lifted grid, where the box's own label is covered.
   initiative_label();
   guard_break_label();
   for (QLabel* l : {initiative_label_, guard_break_label_}) {
     if (!l) continue;
     l->setParent(host);
-    l->setGeometry(grid_widget_->x(), grid_widget_->y() - 10, grid_widget_->width(), 10);
     l->hide();
   }
+  place_lifted();
+  grid_widget_->show();
+  grid_widget_->raise();
   cycle_timer_.start();
   start_update_timer();
 }
@@ -336,7 +406,10 @@ void CategoryBox::collapse() {
   mouse_over_ = false;
   shown_labels_.clear();
   hide_notes();
+  scroll_ = 0;
+  wheel_remainder_ = 0;
   if (grid_widget_->parentWidget() != clip_) {
+    grid_widget_->clearMask();
     grid_widget_->setParent(clip_);
     grid_widget_->show();
   }
@@ -353,13 +426,11 @@ void CategoryBox::collapse() {
 
 void CategoryBox::frame() { frame_with_pointer(QCursor::pos()); }
 
-void CategoryBox::frame_with_pointer(QPoint pointer) {
+void CategoryBox::frame_with_pointer(QPointF pointer) {
   if (can_update_ && isVisible()) {
-    const QRect box_rect = shown_rect();
-    const QRect grid_rect(grid_widget_->mapToGlobal(QPoint(0, 0)), grid_widget_->size());
-    if (!mouse_over_ && box_rect.contains(pointer))
+    if (!mouse_over_ && Global::contains_point(Global::shown_screen_rect(this), pointer))
       expand();
-    else if (mouse_over_ && !box_rect.contains(pointer) && !grid_rect.contains(pointer))
+    else if (mouse_over_ && !Global::contains_point(open_rect(), pointer))
       collapse();
   }
   const bool too_many = !mouse_over_ && grid_widget_->sizeHint().height() > clip_->height();
@@ -376,13 +447,17 @@ void CategoryBox::frame_with_pointer(QPoint pointer) {
 
 QRect CategoryBox::shown_rect() const {
   // The part its parents do not clip: a box scrolled out of the row's view takes no hover.
-  QRect shown = rect();
-  const QWidget* w = this;
-  for (; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
-    shown.translate(w->pos());
-    shown &= w->parentWidget()->rect();
-  }
-  return QRect(w->mapToGlobal(shown.topLeft()), shown.size());
+  return Global::shown_screen_rect(this).toAlignedRect();
+}
+
+QRectF CategoryBox::open_rect() const {
+  const QRectF box = Global::shown_screen_rect(this);
+  if (!mouse_over_) return box;
+  // One area from the box up over its list: the way from the title into the list, and the seam of
+  // the box's margin beside the list, never count as leaving. The cut part of a scrolled list lies
+  // over the box.
+  const QRectF list = Global::shown_screen_rect(grid_widget_);
+  return list.isEmpty() ? box : box.united(list);
 }
 
 void CategoryBox::changeEvent(QEvent* event) {
@@ -418,7 +493,8 @@ QLabel* CategoryBox::too_many_moves() {
   if (!too_many_) {
     too_many_ = new QLabel("...", this);
     too_many_->setObjectName("TooManyMoves");
-    too_many_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A press on it opens the box, where no hover does (a touch, or the debounce of a close).
+    too_many_->installEventFilter(this);
     too_many_->hide();
     place_too_many();
   }
@@ -486,6 +562,12 @@ bool CategoryBox::eventFilter(QObject* watched, QEvent* event) {
     if (too_many_) place_too_many();
   }
   if (watched == label_ && event->type() == QEvent::Resize) fit_label();
+  if (watched == grid_widget_ && event->type() == QEvent::Wheel) return wheel(static_cast<QWheelEvent*>(event));
+  if (watched == too_many_ && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    open();
+    return true;
+  }
   if (watched == predict_button_) {
     if (event->type() == QEvent::Enter) {
       predict_label();

@@ -3,8 +3,10 @@
 // the category, or the hovered or selected move's title with a short readout (the move's first active
 // frame and its super level) and cycling notes (guard break, initiative); it shows while one of its
 // buttons is offered. A fixed-size clip area shows the bottom rows of its grid; while the pointer is
-// over the box the grid is lifted out above the panel at full size. The predict toggle is the other
-// player's guess that this side's next move is of this category.
+// over the box the grid is lifted out above the panel at full size. The wheel scrolls the rows: those
+// of the closed box, and those of a lifted list taller than the screen above it. The "..." mark of a
+// box with more moves than it shows opens it. The predict toggle is the other player's guess that this
+// side's next move is of this category.
 
 #include <algorithm>
 #include <string>
@@ -88,10 +90,19 @@ class CategoryBox : public QFrame {
   // ---- Hover expand ----
   // Once a frame, with the pointer in screen coordinates.
   void frame();
-  void frame_with_pointer(QPoint global_pointer);
+  void frame_with_pointer(QPointF global_pointer);
   bool mouse_over() const { return mouse_over_; }
   // Its rectangle on screen, cut to what its parents show: where the pointer hovers it.
   QRect shown_rect() const;
+  // While open: the box and its lifted list together, where the pointer keeps it open.
+  QRectF open_rect() const;
+  // Opens it at once, debounce or not (a press on "...").
+  void open();
+  // Rows scrolled by the wheel: whole rows (positive: towards the first row).
+  void scroll_rows(int rows);
+  // Pixels by which the grid stands lower than its bottom-aligned place, to show rows above.
+  int scroll_offset() const { return scroll_; }
+  int max_scroll() const;
   bool can_update() const { return can_update_; }
   // The debounce ran out: the hover state may change again.
   void end_debounce() { can_update_ = true; }
@@ -115,6 +126,7 @@ class CategoryBox : public QFrame {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -129,6 +141,11 @@ class CategoryBox : public QFrame {
   void expand();
   void collapse();
   void place_grid();
+  void place_lifted();
+  // The bottom edge of the clip area in the lifted list's parent: the room above the panel.
+  int lifted_room() const;
+  int row_pixels() const;
+  bool wheel(QWheelEvent* event);
   void start_update_timer();
   std::string category_;
   std::int64_t category_int_ = -1;
@@ -152,6 +169,8 @@ class CategoryBox : public QFrame {
   std::vector<QString> shown_labels_;
   std::size_t shown_label_index_ = 0;
   bool mouse_over_ = false;
+  int scroll_ = 0;
+  int wheel_remainder_ = 0;
   bool can_update_ = true;
   bool short_label_ = false;
   QColor label_colour_{255, 255, 255, 64};

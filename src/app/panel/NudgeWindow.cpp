@@ -251,9 +251,7 @@ QWidget* NudgeWindow::find_nudgeable_at(QPoint global_pos) const {
     for (QWidget* w : panel->findChildren<QWidget*>())
       if (qobject_cast<XYPlot*>(w) || is_horiz_slider(w)) candidates.push_back(w);
     for (QWidget* w : candidates) {
-      if (!w->isVisible()) continue;
-      const QRect rect(w->mapToGlobal(QPoint(0, 0)), w->size());
-      if (!rect.contains(global_pos)) continue;
+      if (!w->isVisible() || !Global::is_mouse_in_control(w, QPointF(global_pos))) continue;
       if (!found || found->isAncestorOf(w)) found = w;
     }
   }
@@ -262,9 +260,7 @@ QWidget* NudgeWindow::find_nudgeable_at(QPoint global_pos) const {
 
 void NudgeWindow::on_press(QPoint global_pos) {
   for (QWidget* area : {static_cast<QWidget*>(prediction_panel_.data()), static_cast<QWidget*>(this)}) {
-    if (!area) continue;
-    const QRect rect(area->mapToGlobal(QPoint(0, 0)), area->size());
-    if (rect.contains(global_pos)) return;
+    if (area && area->isVisible() && Global::is_mouse_in_control(area, QPointF(global_pos))) return;
   }
   if (QWidget* hit = find_nudgeable_at(global_pos)) set_nudge_target(hit);
 }

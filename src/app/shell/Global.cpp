@@ -12,6 +12,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPointF>
 #include <QRect>
 #include <QStringList>
@@ -19,6 +22,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef _WIN32
 #include <QMessageBox>
@@ -798,11 +802,51 @@ bool Global::is_point_over_window(QPoint global_point, const QWidget* control) c
   for (QWidget* w : QApplication::allWidgets()) {
     if (!w->property("ui_window").toBool() || !w->isVisible()) continue;
     if (control && (w == control || w->isAncestorOf(control))) continue;
-    // Both corners through mapToGlobal, so a scaled view gives the rectangle as it is on screen.
-    const QRect on_screen(w->mapToGlobal(QPoint(0, 0)), w->mapToGlobal(QPoint(w->width(), w->height())));
-    if (on_screen.normalized().contains(global_point)) return true;
+    if (is_mouse_in_control(w, QPointF(global_point))) return true;
   }
   return false;
+}
+
+QRectF Global::screen_rect(const QWidget* control) {
+  if (!control) return {};
+  return QRectF(control->mapToGlobal(QPointF(0, 0)), control->mapToGlobal(QPointF(control->size().width(),
+                                                                                   control->size().height())))
+      .normalized();
+}
+
+QRectF Global::shown_screen_rect(const QWidget* control) {
+  if (!control) return {};
+  // In the control's own pixels: each parent's rectangle cuts it, up to the top of its tree.
+  QRectF shown(QPointF(0, 0), QSizeF(control->size()));
+  for (const QWidget* w = control; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+    const QWidget* parent = w->parentWidget();
+    shown &= QRectF(QPointF(control->mapFrom(parent, QPoint(0, 0))), QSizeF(parent->size()));
+  }
+  if (shown.isEmpty()) return {};
+  return QRectF(control->mapToGlobal(shown.topLeft()), control->mapToGlobal(shown.bottomRight())).normalized();
+}
+
+bool Global::contains_point(const QRectF& rect, QPointF point) {
+  return point.x() >= rect.left() && point.y() >= rect.top() && point.x() < rect.right() &&
+         point.y() < rect.bottom();
+}
+
+bool Global::is_mouse_in_control(const QWidget* control, QPointF global_point) {
+  if (!control) return false;
+  const QPointF local = control->mapFromGlobal(global_point);
+  return contains_point(QRectF(QPointF(0, 0), QSizeF(control->size())), local);
+}
+
+QWindow* Global::native_window(const QWidget* control) {
+  if (!control) return nullptr;
+  const QWidget* top = control->window();
+  // A tree embedded in a graphics view has no platform window of its own.
+  if (const QGraphicsProxyWidget* proxy = top->graphicsProxyWidget()) {
+    if (const QGraphicsScene* scene = proxy->scene(); scene && !scene->views().isEmpty())
+      return native_window(scene->views().constFirst());
+    return nullptr;
+  }
+  return top->windowHandle();
 }
 
 void Global::add_dir_contents(const std::filesystem::path& dir, std::vector<std::string>& files,

@@ -16,7 +16,9 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QVariant>
 
@@ -26,6 +28,7 @@
 #include "engine/Variant.h"
 
 class QWidget;
+class QWindow;
 
 namespace net {
 class Network;
@@ -279,6 +282,19 @@ class Global : public QObject {
   // True when a visible window of the "ui_window" group (widgets with the dynamic property
   // "ui_window" set) other than `control` and its ancestors contains the global point.
   bool is_point_over_window(QPoint global_point, const QWidget* control = nullptr) const;
+
+  // The one hit-test rule for controls on the canvas, which the window shows scaled: a control is
+  // where its rectangle is drawn on screen, both corners mapped (a control's on-screen corner with its
+  // unscaled size covers only a quarter of it at twice the size), and a pointer is tested by mapping it
+  // into the control. Rectangles are half-open, so two controls that touch never share their seam.
+  static QRectF screen_rect(const QWidget* control);
+  // The part of screen_rect that the control's parents do not clip away.
+  static QRectF shown_screen_rect(const QWidget* control);
+  static bool contains_point(const QRectF& rect, QPointF point);
+  // Whether the pointer at the global point lies on the control.
+  static bool is_mouse_in_control(const QWidget* control, QPointF global_point);
+  // The platform window that shows the control: the view's, for a control on the canvas.
+  static QWindow* native_window(const QWidget* control);
   // Lists a folder: files (matching `extension` when given) and, when recursive, sub-folders.
   static void add_dir_contents(const std::filesystem::path& dir, std::vector<std::string>& files,
                                std::vector<std::string>& folders, bool recursive = true,

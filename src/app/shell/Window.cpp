@@ -17,6 +17,8 @@
 #include <QTouchEvent>
 #include <QWindow>
 
+#include "app/shell/Global.h"
+
 namespace app {
 
 namespace {
@@ -41,14 +43,9 @@ Window::~Window() { delete watch_; }
 // ---------------------------------------------------------------------------------------------------
 // Queries
 
-QRectF Window::screen_rect(const QWidget* widget) {
-  return QRectF(widget->mapToGlobal(QPointF(0, 0)), QSizeF(widget->size()));
-}
+QRectF Window::screen_rect(const QWidget* widget) { return Global::screen_rect(widget); }
 
-bool Window::rect_has_point(const QRectF& rect, QPointF point) {
-  return point.x() >= rect.left() && point.y() >= rect.top() && point.x() < rect.left() + rect.width() &&
-         point.y() < rect.top() + rect.height();
-}
+bool Window::rect_has_point(const QRectF& rect, QPointF point) { return Global::contains_point(rect, point); }
 
 bool Window::offers_method(const QObject* object, const char* name) {
   if (!object) return false;
@@ -143,7 +140,7 @@ void Window::end_drag() {
 
 bool Window::input_event(QObject* watched, QEvent* event) {
   // One look per native event: the same event is offered again for every widget it propagates to.
-  if (!watched->isWindowType() || watched != window()->windowHandle()) return false;
+  if (!watched->isWindowType() || watched != Global::native_window(this)) return false;
   if (static_ || !isVisible()) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress:

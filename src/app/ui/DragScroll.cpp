@@ -14,6 +14,7 @@
 #include <QTouchEvent>
 #include <QWindow>
 
+#include "app/shell/Global.h"
 #include "app/shell/Window.h"
 
 namespace app {
@@ -179,7 +180,7 @@ bool DragScroll::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   // One look per native event: the same event is offered again for every widget it propagates to.
-  if (!watched->isWindowType() || watched != top->windowHandle()) return false;
+  if (!watched->isWindowType() || watched != Global::native_window(top)) return false;
   switch (event->type()) {
     case QEvent::FocusOut:
       reset();

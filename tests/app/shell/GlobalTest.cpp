@@ -1,4 +1,7 @@
 #include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -420,6 +423,41 @@ TEST_F(GlobalTest, PointOverWindowIgnoresTheAskingWindow) {
   EXPECT_FALSE(global.is_point_over_window(screen.mapToGlobal(QPoint(250, 150))));
   over->hide();
   EXPECT_FALSE(global.is_point_over_window(in_both, slider));
+}
+
+TEST(HitTestRuleTest, AControlOnATwiceScaledCanvasIsHitWhereItIsDrawn) {
+  QGraphicsScene scene(0, 0, 200, 100);
+  QGraphicsView view(&scene);
+  view.setFrameShape(QFrame::NoFrame);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.resize(400, 200);
+  view.setTransform(QTransform::fromScale(2, 2));
+  auto* canvas = new QWidget;
+  canvas->setFixedSize(200, 100);
+  scene.addWidget(canvas);
+  auto* row = new QWidget(canvas);
+  row->setGeometry(100, 50, 60, 40);
+  auto* control = new QWidget(row);
+  control->setGeometry(20, 10, 50, 20);  // its right part lies outside the row
+  view.show();
+  view.centerOn(100, 50);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+  EXPECT_EQ(Global::native_window(control), view.windowHandle());
+  EXPECT_EQ(Global::native_window(&view), view.windowHandle());
+  const QRectF drawn = Global::screen_rect(control);
+  EXPECT_EQ(drawn.size(), QSizeF(100, 40));
+  EXPECT_EQ(drawn.topLeft(), QPointF(control->mapToGlobal(QPointF(0, 0))));
+  // The lower right of the control, which its on-screen corner with its own size misses.
+  const QPointF lower_right = control->mapToGlobal(QPointF(45, 18));
+  EXPECT_TRUE(Global::is_mouse_in_control(control, lower_right));
+  EXPECT_TRUE(Global::contains_point(drawn, lower_right));
+  EXPECT_FALSE(Global::is_mouse_in_control(control, control->mapToGlobal(QPointF(50, 10))));  // half-open
+  EXPECT_FALSE(Global::is_mouse_in_control(control, control->mapToGlobal(QPointF(-0.5, 10))));
+  // Cut by its row: 40 of its 50 pixels show, drawn 80 wide.
+  EXPECT_EQ(Global::shown_screen_rect(control).size(), QSizeF(80, 40));
+  EXPECT_FALSE(Global::is_mouse_in_control(nullptr, lower_right));
 }
 
 TEST_F(GlobalTest, VersionRuleFiresOncePerListedVersion) {

@@ -95,9 +95,7 @@ void HorizSlider::on_value_changed() {
 
 bool HorizSlider::shown_on_screen() const { return isVisible() && window()->isVisible(); }
 
-QRectF HorizSlider::bar_rect() const {
-  return QRectF(bar_->mapToGlobal(QPointF(0, 0)), QSizeF(bar_->size()));
-}
+QRectF HorizSlider::bar_rect() const { return Global::screen_rect(bar_); }
 
 void HorizSlider::set_bar_value(double value) {
   const int step = std::max(bar_->singleStep(), 1);
@@ -198,7 +196,7 @@ bool HorizSlider::eventFilter(QObject* watched, QEvent* event) {
 
 bool HorizSlider::input_event(QObject* watched, QEvent* event) {
   // One look per native event: the same event is offered again for every widget it propagates to.
-  if (!watched->isWindowType() || watched != window()->windowHandle()) return false;
+  if (!watched->isWindowType() || watched != Global::native_window(this)) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

@@ -10,6 +10,8 @@
 #include <QTouchEvent>
 #include <QWindow>
 
+#include "app/shell/Global.h"
+
 namespace app {
 
 namespace {
@@ -94,7 +96,7 @@ bool ValueRect::event(QEvent* event) {
 
 bool ValueRect::input_event(QObject* watched, QEvent* event) {
   if (!mouse_pressed) return false;
-  if (!watched->isWindowType() || watched != window()->windowHandle()) return false;
+  if (!watched->isWindowType() || watched != Global::native_window(this)) return false;
   switch (event->type()) {
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);

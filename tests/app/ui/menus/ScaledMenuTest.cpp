@@ -1,0 +1,85 @@
+// The menus in the game's own window at both sizes, worked with a real pointer: single player, two
+// characters and start open the match; the credits open and their back button reloads the scene.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ScaledWindowFixture.h"
+#include "app/ui/Theme.h"
+#include "app/ui/menus/CharacterButton.h"
+#include "app/ui/menus/CharacterSelect.h"
+#include "app/ui/menus/Credits.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "engine/ClassRegistry.h"
+#include "engine/ResourceTree.h"
+#include "engine/SceneLoader.h"
+#include "sim/SimLibrary.h"
+
+namespace app::test {
+namespace {
+
+class ScaledMenuTest : public ScaledWindowFixture {
+ protected:
+  // Every registered name in the character cache, each the base fighter's scene, as the menus'
+  // own tests have it.
+  void before_main_window() override {
+    engine::ClassRegistry& classes = engine::ClassRegistry::global();
+    sim::register_all_sim_classes(classes);
+    resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
+    scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
+    sim::CharacterRegistry& registry = global_->characters().registry();
+    const std::vector<sim::CharacterRegistry::Entry> names = registry.name_paths();
+    for (const auto& entry : names) registry.add(entry.first, "res://characters/BaseChar");
+    ASSERT_TRUE(global_->refresh_characters_cache(
+        [this](const std::string& path) {
+          engine::SceneResult loaded = scenes_->load(path);
+          return loaded ? loaded.value() : std::shared_ptr<const engine::Scene>();
+        },
+        [](CharacterCache::Done next) { next(); }, [] {}));
+  }
+  void click(QWidget* control) {
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->isVisible()) << control->objectName().toStdString();
+    mouse_->click_at(control, QPointF(control->width() / 2.0, control->height() / 2.0));
+  }
+  MenuLayer* menus() const { return main_->menus(); }
+
+  std::unique_ptr<engine::ResourceTree> resources_;
+  std::unique_ptr<engine::SceneLoader> scenes_;
+};
+
+TEST_P(ScaledMenuTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {
+  ASSERT_TRUE(menus()->main_menu()->isVisible());
+  ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->singleplayer_button()));
+  CharacterSelect* select = menus()->character_select();
+  ASSERT_TRUE(select->isVisible());
+  ASSERT_GE(select->buttons().size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(click(select->buttons()[0]));
+  ASSERT_NO_FATAL_FAILURE(click(select->buttons()[1]));
+  ASSERT_NO_FATAL_FAILURE(click(select->go_button()));
+  scene()->end_frame();
+  ASSERT_NE(scene()->game(), nullptr);
+  EXPECT_FALSE(select->isVisible());
+  EXPECT_FALSE(menus()->main_menu()->isVisible());
+  EXPECT_EQ(scene()->match_data().get("singleplayer"), engine::Variant(true));
+}
+
+TEST_P(ScaledMenuTest, TheCreditsOpenAndTheirBackButtonReloads) {
+  int reloads = 0;
+  QObject::connect(global_.get(), &Global::reload_requested, [&] { ++reloads; });
+  ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->credits_button()));
+  ASSERT_TRUE(menus()->credits()->isVisible());
+  EXPECT_FALSE(menus()->main_menu()->isVisible());
+  ASSERT_NO_FATAL_FAILURE(click(menus()->credits()->back_button()));
+  EXPECT_EQ(reloads, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScaledMenuTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+
+}  // namespace
+}  // namespace app::test
