@@ -90,6 +90,8 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
 
   const QRect full(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
   view_ = new MatchView(&window);
+  // The match screen comes in close while a turn plays out; the planning view stays wide.
+  view_->options.close_up_playback = true;
   view_->setGeometry(full);
   view_->hide();
   speed_lines_ = new SpeedLines(&window);
