@@ -78,7 +78,7 @@ class MatchView : public QWidget {
   static constexpr double CLOSE_UP_ZOOM = 0.45;
   static constexpr double FIGHTER_HEIGHT = 40.0;
   static constexpr double CLOSE_UP_MARGIN = 70.0;
-  static constexpr double CLOSE_UP_EASE = 0.2;
+  static constexpr double CLOSE_UP_EASE = 0.4;
   // The world units below the floor the camera may show: little, so the stage stands low, under the
   // HUD's band at the top of the screen.
   static constexpr double BOTTOM_LIMIT = 16.0;

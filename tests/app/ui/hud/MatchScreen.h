@@ -106,6 +106,13 @@ class MatchScreen {
     QTest::mouseMove(view_->viewport(), in_window(canvas_point));
     QApplication::processEvents();
   }
+  // A click on a widget of the canvas, at its centre, through the window.
+  void click(const QWidget* w) {
+    const QPoint at = in_window(QRectF(on_canvas(w)).center());
+    QTest::mouseMove(view_->viewport(), at);
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+  }
   // The window as it is drawn now, in window pixels.
   QImage grab() const { return view_->viewport()->grab().toImage(); }
 
