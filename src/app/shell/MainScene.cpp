@@ -353,7 +353,8 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   match->replay_manager = &replays_;
   match->character_registry = &global_.characters().registry();
   sim::Game* game = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
-  if (!data.has("user_data")) {
+  // A replay shows the names it holds, or none: this machine's profile was not among its players.
+  if (!data.has("user_data") && !data.has("replay")) {
     engine::Dictionary user;
     const std::string custom = global_.custom_name;
     const sim::CharacterRegistry& registry = global_.characters().registry();
