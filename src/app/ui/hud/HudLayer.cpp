@@ -249,6 +249,8 @@ void HudLayer::bind_names() {
   for (std::int64_t id = 1; id <= 2; ++id) {
     Side& s = side(id);
     const std::string key = id == 1 ? "p1" : "p2";
+    // Each match starts from no name: one the previous match showed is not this one's.
+    s.username.text.clear();
     const engine::Variant* name = user_data.find(key);
     if (name && name->is_string()) s.username.text = QString::fromStdString(name->as_string());
     // A side without a name of its own (or the store's stand-in) shows its character's.

@@ -58,6 +58,7 @@ class MatchScreen {
     CowboyArt::register_in(arts);
     const std::filesystem::path root(dir_.path().toStdString());
     global_ = std::make_unique<Global>(root / "data");
+    if (prepare) prepare(*global_);
     hotkeys_ = std::make_unique<Hotkeys>(*global_);
     view_ = std::make_unique<SceneView>(*global_);
     view_->resize(size);
@@ -76,6 +77,9 @@ class MatchScreen {
     }));
     frames(4);
   }
+
+  // Runs on the player's options before the window is built.
+  std::function<void(Global&)> prepare;
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
