@@ -162,7 +162,8 @@ class MatchLayoutTest : public ::testing::TestWithParam<QSize> {
       const bool layer_label = label->parentWidget() == scene->ui_layer();
       bool panel_label = false;
       for (std::int64_t id : {1, 2}) panel_label = panel_label || is_ancestor(scene->action_panel(id), label);
-      const bool box_label = qobject_cast<CategoryBox*>(label->parentWidget()) != nullptr;
+      const bool box_label = qobject_cast<CategoryBox*>(label->parentWidget()) != nullptr ||
+                             label->objectName() == "FrameLabel";
       if (hud_label || layer_label || panel_label || box_label) add_label(label);
     }
     for (const MatchView::Readout& r : scene->view()->readouts()) {
@@ -249,6 +250,34 @@ TEST_P(MatchLayoutTest, EachInfoPanelStandsClearOfBothFighters) {
           << " " << describe(body).toStdString();
     }
   }
+}
+
+TEST_P(MatchLayoutTest, AHoveredMoveShowsItsWholeNameAndItsReadoutApart) {
+  screen_.open(GetParam(), "Robot", "Cowboy");
+  int hovered = 0;
+  for (std::int64_t side : {1, 2}) {
+    for (MoveButton* button : screen_.scene()->action_panel(side)->buttons()) {
+      CategoryBox* box = button->container;
+      if (!box || !button->isVisibleTo(screen_.canvas()) || CategoryBox::frame_display_text(button).empty())
+        continue;
+      SCOPED_TRACE(button->action_name());
+      screen_.move_pointer(QRectF(screen_.on_canvas(button)).center());
+      screen_.frames(1);
+      if (box->full_label().toStdString() != button->action_title()) continue;  // under another box's grid
+      ASSERT_NE(box->frame_label(), nullptr);
+      EXPECT_TRUE(box->frame_label()->isVisibleTo(screen_.canvas())) << "the readout shows";
+      // The name is whole in its row, or whole on the readout's line when the row cannot hold it.
+      const QString line = box->frame_label()->text();
+      if (box->label()->text() != box->full_label()) {
+        EXPECT_TRUE(line.contains(box->full_label().toHtmlEscaped())) << line.toStdString();
+      }
+      placed_.clear();
+      collect();
+      expect_no_overlap();
+      ++hovered;
+    }
+  }
+  EXPECT_GT(hovered, 4) << "moves with a readout were hovered";
 }
 
 // Pixels of a window picture inside a canvas rectangle that stand out from the dark backdrop.
