@@ -26,6 +26,8 @@ MoveButton::MoveButton(const std::string& action_name, const std::string& title,
   } else {
     setFixedSize(ICON_SIZE + 4, ICON_SIZE + 4);
     setIconSize(QSize(ICON_SIZE, ICON_SIZE));
+    // The theme pads text buttons wide; an icon button that small would shrink its icon to a blob.
+    setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
   }
   // Whichever way it toggled, the click reports the move: clicking the selected move keeps it.
   connect(this, &QToolButton::clicked, this, [this] { Q_EMIT was_pressed(action_name_); });

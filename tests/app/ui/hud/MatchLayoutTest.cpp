@@ -311,6 +311,38 @@ TEST_P(MatchLayoutTest, TheRobotsAndTheCowboysIndicatorsDrawWhereTheyStand) {
   EXPECT_GT(bright_pixels(image, in_window(cylinder)), in_window(cylinder).width() * 2);
 }
 
+TEST_P(MatchLayoutTest, MoveIconsFillTheirButtons) {
+  screen_.open(GetParam(), "Robot", "Cowboy");
+  const QImage image = screen_.grab();
+  int icons = 0;
+  for (MoveButton* button : screen_.scene()->action_panel(1)->buttons()) {
+    if (button->is_hold() || !button->isVisibleTo(screen_.canvas())) continue;
+    const QRect r = screen_.on_canvas(button);
+    // Only buttons the box's window shows whole.
+    QRect shown = r;
+    for (const QWidget* up = button->parentWidget(); up && up != screen_.canvas(); up = up->parentWidget())
+      shown = shown.intersected(screen_.on_canvas(up));
+    if (shown != r) continue;
+    // Inside the button's frame.
+    const QRect window = QRect(screen_.in_window(r.topLeft()), screen_.in_window(r.bottomRight() + QPoint(1, 1)) - QPoint(1, 1))
+                             .adjusted(3, 3, -3, -3);
+    if (!image.rect().contains(window)) continue;
+    // The figure's light pixels: how tall they stand in the button.
+    int top = window.bottom(), bottom = window.top();
+    for (int y = window.top(); y <= window.bottom(); ++y)
+      for (int x = window.left(); x <= window.right(); ++x)
+        if (image.pixelColor(x, y).lightness() > 120) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    EXPECT_GE(bottom - top + 1, window.height() * 7 / 10)
+        << button->action_name() << ": the figure stands " << (bottom - top + 1) << " of " << window.height()
+        << " window pixels";
+    ++icons;
+  }
+  EXPECT_GT(icons, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, MatchLayoutTest, ::testing::Values(QSize(1280, 720), QSize(640, 360)),
                          [](const ::testing::TestParamInfo<QSize>& info) {
                            return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
