@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -194,7 +195,8 @@ class MatchLayoutTest : public ::testing::TestWithParam<QSize> {
   }
 
   // Each visible part of an info panel lies whole inside the panel and inside everything that holds it.
-  void expect_info_whole(std::int64_t id) const {
+  void expect_info_whole(std::int64_t id) const { expect_info_whole(screen_, id); }
+  static void expect_info_whole(const MatchScreen& screen_, std::int64_t id) {
     PlayerInfo* info = screen_.scene()->hud()->info_panel(id);
     ASSERT_NE(info, nullptr);
     ASSERT_NE(info->content(), nullptr) << "side " << id << " has no part of its own";
@@ -231,6 +233,15 @@ TEST_P(MatchLayoutTest, TheRobotAndTheCowboysMatchScreenHoldsEveryTextWholeAndAp
     screen_.frames(1);
     const QString file = QString("%1/match-%2x%3.png").arg(shots).arg(GetParam().width()).arg(GetParam().height());
     EXPECT_TRUE(screen_.grab().save(file)) << file.toStdString();
+  }
+}
+
+TEST_P(MatchLayoutTest, TheOtherFightersInfoPartsShowWholeToo) {
+  for (const auto& [p1, p2] : {std::pair<const char*, const char*>{"Ninja", "Wizard"}, {"Mutant", "Robot"}}) {
+    SCOPED_TRACE(std::string(p1) + " v " + p2);
+    MatchScreen screen;
+    screen.open(GetParam(), p1, p2);
+    for (std::int64_t id : {1, 2}) expect_info_whole(screen, id);
   }
 }
 
