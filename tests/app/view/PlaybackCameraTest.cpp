@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <cstdlib>
 
 #include "app/view/MatchView.h"
 #include "sim/match/Game.h"
@@ -34,19 +35,28 @@ class PlaybackCameraTest : public ::testing::Test {
     sim::Game* game = screen_.scene()->game();
     EXPECT_TRUE(screen_.run_until([&] { return !game->game_paused; }, 60)) << "the turn plays";
     std::array<QRectF, 2> last{drawn(1), drawn(2)};
+    QImage picture;
     for (int i = 0; i < 600 && !game->game_paused; ++i) {
       last = {drawn(1), drawn(2)};
+      if (shots_) picture = screen_.grab();
       screen_.frames(1);
+    }
+    // For a look at the screen: STILLFRAME_SHOTS=DIR keeps the turn's last picture there.
+    if (shots_) {
+      EXPECT_TRUE(picture.save(QString("%1/playback-%2.png").arg(shots_).arg(shot_name_)));
     }
     EXPECT_TRUE(game->game_paused) << "the next turn opens";
     return last;
   }
   MatchScreen screen_;
+  const char* shots_ = std::getenv("STILLFRAME_SHOTS");
+  QString shot_name_;
 };
 
 TEST_F(PlaybackCameraTest, NearEachOtherBothFightersStandAtLeast150WindowPixelsTall) {
   screen_.open(QSize(1280, 720), "Robot", "Cowboy");
   sim::Game* game = screen_.scene()->game();
+  shot_name_ = "near";
   game->p1()->set_pos(-70, 0);
   game->p2()->set_pos(70, 0);
   const double planning = drawn(1).height() * screen_.scale();
@@ -61,6 +71,7 @@ TEST_F(PlaybackCameraTest, NearEachOtherBothFightersStandAtLeast150WindowPixelsT
 TEST_F(PlaybackCameraTest, FarApartBothStayInSightAndTheNextTurnIsPlannedWide) {
   screen_.open(QSize(1280, 720), "Robot", "Cowboy");
   sim::Game* game = screen_.scene()->game();
+  shot_name_ = "far";
   game->p1()->set_pos(-280, 0);
   game->p2()->set_pos(280, 0);
   const std::array<QRectF, 2> played = play_turn();

@@ -281,6 +281,9 @@ TEST_P(MatchLayoutTest, AHoveredMoveShowsItsWholeNameAndItsReadoutApart) {
       const QString line = box->frame_label()->text();
       if (box->label()->text() != box->full_label()) {
         EXPECT_TRUE(line.contains(box->full_label().toHtmlEscaped())) << line.toStdString();
+        // For a look: STILLFRAME_SHOTS=DIR keeps a long name's hover there.
+        if (const char* shots = std::getenv("STILLFRAME_SHOTS"))
+          screen_.grab().save(QString("%1/hover-%2x%3.png").arg(shots).arg(GetParam().width()).arg(GetParam().height()));
       }
       placed_.clear();
       collect();
