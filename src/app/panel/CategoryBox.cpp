@@ -58,6 +58,7 @@ CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int,
   top_layout_->setContentsMargins(0, 0, 0, 0);
   top_layout_->setSpacing(1);
   label_ = new QLabel(QString::fromStdString(category), this);
+  full_label_ = label_->text();
   label_->setObjectName("Label");
   label_->setAlignment(Qt::AlignCenter);
   // Its width is what the row leaves it, whatever its text; the text's font fits that width.
@@ -106,7 +107,7 @@ CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int,
 CategoryBox::~CategoryBox() {
   // Lifted out while expanded: those parts are the window's children now, and go with the box.
   if (grid_widget_->parentWidget() != clip_) delete grid_widget_;
-  for (QLabel* l : {initiative_label_, guard_break_label_})
+  for (QLabel* l : {initiative_label_, guard_break_label_, frame_label_})
     if (l && l->parentWidget() != this) delete l;
 }
 
@@ -175,6 +176,7 @@ void CategoryBox::set_short_label(bool short_form) {
 }
 
 void CategoryBox::set_label_text(const QString& text) {
+  full_label_ = text;
   label_->setText(text);
   fit_label();
 }
@@ -192,7 +194,7 @@ bool CategoryBox::label_fits(const QFont& font, const QString& text, int room) {
 
 void CategoryBox::fit_label() {
   if (!label_) return;
-  const QString text = label_->text();
+  const QString text = full_label_;
   const int room = label_->contentsRect().width();
   QFont fitted = font();
   const int largest = std::max(MIN_LABEL_PIXELS, QFontInfo(fitted).pixelSize());
@@ -202,6 +204,25 @@ void CategoryBox::fit_label() {
     if (label_fits(fitted, text, room)) break;
   }
   label_pixels_ = pixels;
+  // A name too long for the row even at the least size is shortened there and shown whole on the
+  // readout's line above the box.
+  fitted.setPixelSize(pixels);
+  // Before the box is laid out there is no room to judge by.
+  const bool overflow = room > 0 && label_->isVisibleTo(this) && !label_fits(fitted, text, room);
+  QString shown = text;
+  if (overflow) {
+    for (const int scale : {1, 2}) {
+      QFont scaled = fitted;
+      scaled.setPixelSize(pixels * scale);
+      const QString elided = QFontMetricsF(scaled).elidedText(text, Qt::ElideRight, room * scale);
+      if (elided.size() < shown.size()) shown = elided;
+    }
+  }
+  if (label_->text() != shown) label_->setText(shown);
+  if (overflow != label_overflow_) {
+    label_overflow_ = overflow;
+    show_frame_line();
+  }
   style_label();
   // The row keeps the height of the box's own font, so every box's grid stands at the same height.
   const int height = QFontMetrics(font()).height();
@@ -289,8 +310,9 @@ void CategoryBox::update_frame_display(const MoveButton* button) {
   const std::string text = frame_display_text(button);
   if (text != frame_text_) {
     frame_text_ = text;
-    if (!text.empty() || frame_label_) frame_label()->setText(to_rich_text(text));
+    show_frame_line();
   }
+  place_frame_label();
   shown_labels_.clear();
   if (!button) return;
   if (button->state() && button->state()->is_guard_break) shown_labels_.push_back(GUARD_BREAK_NOTE);
@@ -400,6 +422,7 @@ void CategoryBox::expand() {
   grid_widget_->raise();
   cycle_timer_.start();
   start_update_timer();
+  place_frame_label();
 }
 
 void CategoryBox::collapse() {
@@ -422,6 +445,7 @@ void CategoryBox::collapse() {
   place_grid();
   cycle_timer_.stop();
   start_update_timer();
+  place_frame_label();
 }
 
 void CategoryBox::frame() { frame_with_pointer(QCursor::pos()); }
@@ -443,6 +467,7 @@ void CategoryBox::frame_with_pointer(QPointF pointer) {
     l->show();
     l->raise();
   }
+  place_frame_label();
 }
 
 QRect CategoryBox::shown_rect() const {
@@ -473,6 +498,7 @@ void CategoryBox::hideEvent(QHideEvent* event) {
     update_timer_.stop();
   }
   QFrame::hideEvent(event);
+  if (frame_label_) frame_label_->hide();
 }
 
 // ---- Prediction ----
@@ -480,13 +506,53 @@ void CategoryBox::hideEvent(QHideEvent* event) {
 // The readout and the overflow mark are made when first needed: a rebuild makes many boxes.
 QLabel* CategoryBox::frame_label() {
   if (!frame_label_) {
+    // A line of its own above the box, not beside the label: in the row it took the room the move's
+    // name needs. place_frame_label puts it there.
     frame_label_ = new QLabel(this);
     frame_label_->setObjectName("FrameLabel");
     frame_label_->setTextFormat(Qt::RichText);
-    frame_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    top_layout_->insertWidget(1, frame_label_);
+    frame_label_->setAlignment(Qt::AlignCenter);
+    frame_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    frame_label_->hide();
   }
   return frame_label_;
+}
+
+std::string CategoryBox::frame_line_text() const {
+  if (!label_overflow_) return frame_text_;
+  // The whole name first, then the readout's parts.
+  std::string inner = frame_text_;
+  if (inner.rfind("[center]", 0) == 0) inner = inner.substr(8, inner.size() - 8 - 9);
+  return "[center]" + full_label_.toStdString() + (inner.empty() ? "" : " " + inner) + "[/center]";
+}
+
+void CategoryBox::show_frame_line() {
+  const std::string line = frame_line_text();
+  if (line.empty() && !frame_label_) return;
+  const QString rich = to_rich_text(line);
+  if (frame_label()->text() != rich) frame_label_->setText(rich);
+  place_frame_label();
+}
+
+void CategoryBox::place_frame_label() {
+  if (!frame_label_) return;
+  QWidget* host = window();
+  if (!isVisible() || frame_line_text().empty() || !host || host == this) {
+    frame_label_->hide();
+    return;
+  }
+  if (frame_label_->parentWidget() != host) frame_label_->setParent(host);
+  const QPoint at = mapTo(host, QPoint(0, 0));
+  // Over the box; over the lifted grid and the note line above it while the box is expanded.
+  int top = at.y();
+  if (grid_widget_->parentWidget() == host) top = std::min(top, grid_widget_->y() - FRAME_LINE_HEIGHT);
+  // As wide as its text needs, centred on the box and kept inside the window.
+  const int w = std::min(host->width(), std::max(width(), frame_label_->sizeHint().width() + 2));
+  const int x = std::clamp(at.x() + (width() - w) / 2, 0, host->width() - w);
+  const QRect place(x, top - FRAME_LINE_HEIGHT, w, FRAME_LINE_HEIGHT);
+  if (frame_label_->geometry() != place) frame_label_->setGeometry(place);
+  frame_label_->show();
+  frame_label_->raise();
 }
 
 QLabel* CategoryBox::too_many_moves() {

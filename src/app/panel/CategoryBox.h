@@ -81,6 +81,14 @@ class CategoryBox : public QFrame {
   const std::string& frame_text() const { return frame_text_; }
   const std::vector<QString>& shown_labels() const { return shown_labels_; }
   QLabel* frame_label();
+  // The readout's line above the box (or above the lifted grid's note line); hidden while empty.
+  static constexpr int FRAME_LINE_HEIGHT = 10;
+  void place_frame_label();
+  // The readout's line: the readout, led by the whole name while the row cannot hold it.
+  std::string frame_line_text() const;
+  bool label_overflow() const { return label_overflow_; }
+  // The label's text before any shortening.
+  const QString& full_label() const { return full_label_; }
   // The notes and the predict caption are made when first shown.
   QLabel* initiative_label();
   QLabel* guard_break_label();
@@ -166,6 +174,10 @@ class CategoryBox : public QFrame {
   QPushButton* predict_button_ = nullptr;
   QLabel* predict_label_ = nullptr;
   std::string frame_text_;
+  // The label's whole text (the row may show it shortened) and whether it is shortened.
+  QString full_label_;
+  bool label_overflow_ = false;
+  void show_frame_line();
   std::vector<QString> shown_labels_;
   std::size_t shown_label_index_ = 0;
   bool mouse_over_ = false;

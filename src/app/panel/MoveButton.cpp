@@ -3,12 +3,14 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
 #include "app/panel/MoveDataPanel.h"
 #include "app/view/FighterPainter.h"
 #include "app/view/PoseLibrary.h"
+#include "app/view/Skeleton.h"
 #include "sim/states/CharacterState.h"
 
 namespace app {
@@ -26,6 +28,8 @@ MoveButton::MoveButton(const std::string& action_name, const std::string& title,
   } else {
     setFixedSize(ICON_SIZE + 4, ICON_SIZE + 4);
     setIconSize(QSize(ICON_SIZE, ICON_SIZE));
+    // The theme pads text buttons wide; an icon button that small would shrink its icon to a blob.
+    setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
   }
   // Whichever way it toggled, the click reports the move: clicking the selected move keeps it.
   connect(this, &QToolButton::clicked, this, [this] { Q_EMIT was_pressed(action_name_); });
@@ -100,10 +104,25 @@ QPixmap MoveButton::make_icon(const PoseLibrary& poses, const std::string& state
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  // The figure stands about 40 units tall from its feet: fit it to the icon, feet near the bottom.
+  // The pose's own extent fills the icon, whatever the move does (a crouch, a kick, a dive), centred.
+  Skeleton skeleton(poses.body());
+  skeleton.set_pose(poses.sample(state_name, tick));
+  const BodyShape& body = skeleton.shape();
+  double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
+  for (std::size_t j = 0; j < Skeleton::JOINT_COUNT; ++j) {
+    engine::Vector2 p = skeleton.local(static_cast<Skeleton::Joint>(j));
+    if (mirrored) p.x = -p.x;
+    const double r = j == Skeleton::HEAD ? body.head_radius : body.leg_width;
+    left = std::min(left, p.x - r);
+    right = std::max(right, p.x + r);
+    top = std::min(top, p.y - r);
+    bottom = std::max(bottom, p.y + r);
+  }
+  const double room = ICON_SIZE - 2.0;
+  const double scale = std::min(room / std::max(right - left, 1.0), room / std::max(bottom - top, 1.0));
+  const QPointF feet(ICON_SIZE / 2.0 - (left + right) / 2.0 * scale, ICON_SIZE / 2.0 - (top + bottom) / 2.0 * scale);
   FighterColors colors{QColor(235, 235, 235), QColor(20, 20, 20), 1.0};
-  FighterPainter::draw_posed(painter, poses, state_name, tick, QPointF(ICON_SIZE / 2.0, ICON_SIZE - 1.0), 0.5,
-                             mirrored, colors);
+  FighterPainter::draw_posed(painter, poses, state_name, tick, feet, scale, mirrored, colors);
   painter.end();
   cache.emplace(key, pixmap);
   return pixmap;

@@ -90,6 +90,8 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
 
   const QRect full(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
   view_ = new MatchView(&window);
+  // The match screen comes in close while a turn plays out; the planning view stays wide.
+  view_->options.close_up_playback = true;
   view_->setGeometry(full);
   view_->hide();
   speed_lines_ = new SpeedLines(&window);
@@ -351,7 +353,8 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   match->replay_manager = &replays_;
   match->character_registry = &global_.characters().registry();
   sim::Game* game = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
-  if (!data.has("user_data")) {
+  // A replay shows the names it holds, or none: this machine's profile was not among its players.
+  if (!data.has("user_data") && !data.has("replay")) {
     engine::Dictionary user;
     const std::string custom = global_.custom_name;
     const sim::CharacterRegistry& registry = global_.characters().registry();

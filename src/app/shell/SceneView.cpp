@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QResizeEvent>
 #include <QScreen>
 
 #include "app/shell/Global.h"
+#include "app/ui/ScaledToolTips.h"
 
 namespace app {
 
@@ -38,6 +40,8 @@ SceneView::SceneView(Global& global, QWidget* parent) : QGraphicsView(parent), g
   canvas_->setAttribute(Qt::WA_StyledBackground);
   proxy_ = graphics_->addWidget(canvas_);
   proxy_->setPos(0, 0);
+  // The controls' tool tips at the canvas's scale, not at its pixel size.
+  qApp->installEventFilter(new ScaledToolTips(canvas_, [this] { return canvas_scale(); }, this));
 
   connect(&global_, &Global::fullscreen_changed, this, &SceneView::set_fullscreen);
   connect(&global_, &Global::frame_cap_changed, this, [this](int) { restart_frame_clock(); });

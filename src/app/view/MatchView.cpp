@@ -25,7 +25,6 @@ namespace app {
 
 namespace {
 
-constexpr double BOTTOM_LIMIT = 60.0;
 constexpr double LIMIT_STAGE_MIN = 320.0;
 
 double real(sim::Fixed f) {
@@ -205,7 +204,15 @@ void MatchView::render_frame(bool tick_allowed) {
         const double dy = std::abs(a->get_hurtbox_center_float().y - b->get_hurtbox_center_float().y);
         if (dy > max_dy) zoom = dy / max_dy;
       }
-      camera_.zoom = zoom * camera_zoom;
+      if (!options.close_up_playback) {
+        camera_.zoom = zoom * camera_zoom;
+      } else {
+        // Fighters far apart in height keep the wide view; otherwise a playing turn comes in close.
+        const bool close = a && b && !game_->game_paused && zoom <= 1.0;
+        const double target = (close ? close_up_zoom(vec(a->get_pos()), vec(b->get_pos())) : zoom) * camera_zoom;
+        const double eased = camera_.zoom + (target - camera_.zoom) * CLOSE_UP_EASE;
+        camera_.zoom = std::abs(eased - target) < 0.002 ? target : eased;
+      }
     }
     if (ghost_) {
       ghost_camera_.zoom = camera_.zoom;
@@ -213,6 +220,13 @@ void MatchView::render_frame(bool tick_allowed) {
     }
     camera_snap_position = camera_.position;
   }
+}
+
+double MatchView::close_up_zoom(engine::Vector2 a, engine::Vector2 b) {
+  const double wide = (std::abs(a.x - b.x) + 2.0 * CLOSE_UP_MARGIN) / VIEW_WIDTH;
+  // The top third of the screen is the HUD's: the fighters fit in the rest.
+  const double tall = (std::abs(a.y - b.y) + FIGHTER_HEIGHT + CLOSE_UP_MARGIN) / (VIEW_HEIGHT * 2.0 / 3.0);
+  return std::clamp(std::max({CLOSE_UP_ZOOM, wide, tall}), CLOSE_UP_ZOOM, 1.0);
 }
 
 double MatchView::free_bottom_above(std::initializer_list<const QWidget*> panels,
@@ -755,9 +769,7 @@ void MatchView::draw_objects(QPainter& p, const sim::Game& game) const {
 }
 
 void MatchView::draw_marks(QPainter& p, double /*scale*/) const {
-  QFont font = p.font();
-  font.setPixelSize(9);
-  p.setFont(font);
+  p.setFont(marks_font());
   // Owner marks on projectiles while the match waits for the players.
   if (game_->game_paused && options.show_projectile_owners && !options.ui_hidden && !game_->is_ghost) {
     for (const sim::BaseObj* obj : objects_) {
@@ -769,23 +781,36 @@ void MatchView::draw_marks(QPainter& p, double /*scale*/) const {
     }
   }
   // The ghost's readiness readouts over its fighters.
-  if (ghost_ && options.show_next_turn_info_on_chars) {
-    for (std::int64_t side = 1; side <= 2; ++side) {
-      const sim::GhostMarks* marks = ghost_marks_[side - 1];
-      const sim::Fighter* f = ghost_->get_player(side);
-      if (!marks || !f) continue;
-      QString text = QString::fromStdString(marks->actionable_label);
-      if (!marks->hit_frame_label.empty()) text += "\n" + QString::fromStdString(marks->hit_frame_label);
-      if (!marks->block_frame_label.empty()) text += "\n" + QString::fromStdString(marks->block_frame_label);
-      if (text.isEmpty()) continue;
-      const engine::Vector2 s = world_to_screen(vec(f->get_pos()));
-      const double top = s.y - 44.0 / camera_.zoom - 34.0;
-      p.setPen(QColor(0, 0, 0, 180));
-      p.drawText(QRectF(s.x - 39, top + 1, 80, 34), Qt::AlignHCenter | Qt::AlignBottom, text);
-      p.setPen(to_qcolor(f->view.material.color));
-      p.drawText(QRectF(s.x - 40, top, 80, 34), Qt::AlignHCenter | Qt::AlignBottom, text);
-    }
+  for (const Readout& r : readouts()) {
+    p.setPen(QColor(0, 0, 0, 180));
+    p.drawText(r.box.translated(1, 1), Qt::AlignHCenter | Qt::AlignBottom, r.text);
+    p.setPen(r.color);
+    p.drawText(r.box, Qt::AlignHCenter | Qt::AlignBottom, r.text);
   }
+}
+
+QFont MatchView::marks_font() const {
+  QFont f = font();
+  f.setPixelSize(9);
+  return f;
+}
+
+std::vector<MatchView::Readout> MatchView::readouts() const {
+  std::vector<Readout> out;
+  if (!ghost_ || !options.show_next_turn_info_on_chars) return out;
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    const sim::GhostMarks* marks = ghost_marks_[side - 1];
+    const sim::Fighter* f = ghost_->get_player(side);
+    if (!marks || !f) continue;
+    QString text = QString::fromStdString(marks->actionable_label);
+    if (!marks->hit_frame_label.empty()) text += "\n" + QString::fromStdString(marks->hit_frame_label);
+    if (!marks->block_frame_label.empty()) text += "\n" + QString::fromStdString(marks->block_frame_label);
+    if (text.isEmpty()) continue;
+    const engine::Vector2 s = world_to_screen(vec(f->get_pos()));
+    const double top = s.y - 44.0 / camera_.zoom - 34.0;
+    out.push_back({QRectF(s.x - 40, top, 80, 34), text, to_qcolor(f->view.material.color)});
+  }
+  return out;
 }
 
 }  // namespace app

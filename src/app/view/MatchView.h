@@ -48,6 +48,9 @@ struct MatchViewOptions {
   bool ui_hidden = false;
   // The ghost's next-turn readouts ("Ready in N f", hit frames) over the ghost fighters.
   bool show_next_turn_info_on_chars = true;
+  // While a turn plays out (the match runs, no turn open), the camera comes in close on the fighters as
+  // far as keeping both in sight allows, instead of the fixed width a turn is planned at.
+  bool close_up_playback = false;
 };
 
 class MatchView : public QWidget {
@@ -69,6 +72,16 @@ class MatchView : public QWidget {
   static constexpr double NO_CEILING_TOP = -100000.0;
   // The ghost's fighters are drawn at this opacity over the live match.
   static constexpr double GHOST_OPACITY = 0.55;
+  // The close-up while a turn plays: at most this zoom (a fighter of FIGHTER_HEIGHT stands about 90
+  // logical pixels tall, 180 window pixels at the default scale), widened to keep both fighters and a
+  // margin in sight, never wider than the planning view. The zoom eases there by CLOSE_UP_EASE a frame.
+  static constexpr double CLOSE_UP_ZOOM = 0.45;
+  static constexpr double FIGHTER_HEIGHT = 40.0;
+  static constexpr double CLOSE_UP_MARGIN = 70.0;
+  static constexpr double CLOSE_UP_EASE = 0.4;
+  // The world units below the floor the camera may show: little, so the stage stands low, under the
+  // HUD's band at the top of the screen.
+  static constexpr double BOTTOM_LIMIT = 16.0;
 
   explicit MatchView(QWidget* parent = nullptr);
   ~MatchView() override;
@@ -125,6 +138,19 @@ class MatchView : public QWidget {
   // One render frame of the live match (tick_allowed: the playback speed lets this frame through):
   // the camera held inside its limits, the zoom from the fighters' height apart, the snap position.
   void render_frame(bool tick_allowed);
+  // The close-up zoom for two fighters' feet (before the player's own zoom): CLOSE_UP_ZOOM, widened so
+  // that both, their height and a margin fit the view; 1 at most.
+  static double close_up_zoom(engine::Vector2 a, engine::Vector2 b);
+  // The ghost's readiness readouts as drawn now, in logical pixels: the box each text is laid in (its
+  // lines at the box's bottom) and the text. None without a ghost or with the option off.
+  struct Readout {
+    QRectF box;
+    QString text;
+    QColor color;
+  };
+  std::vector<Readout> readouts() const;
+  // The font of the readouts and owner marks.
+  QFont marks_font() const;
   // The camera follow of a physics frame.
   void follow();
   // Keeps the camera's view inside the limits.

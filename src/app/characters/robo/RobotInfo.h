@@ -9,7 +9,6 @@
 
 #include "app/ui/hud/PlayerInfoContent.h"
 
-class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -33,8 +32,8 @@ class RobotInfo : public PlayerInfoContent {
   QProgressBar* meter() const { return meter_; }
   QLabel* landing_indicator() const { return landing_; }
   QLabel* armor_indicator() const { return armor_; }
-  double landing_alpha() const;
-  double armor_alpha() const;
+  double landing_alpha() const { return landing_alpha_; }
+  double armor_alpha() const { return armor_alpha_; }
   QColor armor_tint() const { return armor_tint_; }
   bool meter_ready() const { return meter_ready_; }
 
@@ -45,8 +44,13 @@ class RobotInfo : public PlayerInfoContent {
   QProgressBar* meter_ = nullptr;
   QLabel* landing_ = nullptr;
   QLabel* armor_ = nullptr;
-  QGraphicsOpacityEffect* landing_opacity_ = nullptr;
-  QGraphicsOpacityEffect* armor_opacity_ = nullptr;
+  // The indicators are drawn at their opacity and tint into their pictures: an opacity effect on a
+  // widget inside the scaled view draws it away from its place.
+  void show_indicator(QLabel* label, bool shield, double alpha, const QColor& tint, double& shown_alpha,
+                      QColor& shown_tint);
+  double landing_alpha_ = 1.0;
+  double armor_alpha_ = 1.0;
+  QColor landing_tint_ = Qt::white;
   QColor armor_tint_ = Qt::white;
   bool meter_ready_ = false;
   std::int64_t frames_ = 0;

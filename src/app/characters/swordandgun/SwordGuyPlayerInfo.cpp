@@ -27,10 +27,13 @@ void SwordGuyPlayerInfo::register_in(PlayerInfoRegistry& registry) {
 
 SwordGuyPlayerInfo::SwordGuyPlayerInfo(QWidget* parent) : PlayerInfoContent(parent) {
   setObjectName("SwordGuyPlayerInfo");
+  // The slot is one portrait tall and the cylinder nearly so: no margins of the style's around it.
   auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
   auto* holder = new QWidget(this);
   holder->setObjectName("HBoxContainer");
   row_ = new QHBoxLayout(holder);
+  row_->setContentsMargins(0, 0, 0, 0);
   cylinder_ = new QLabel(holder);
   cylinder_->setObjectName("Cylinder");
   cylinder_->setFixedSize(SIZE, SIZE);

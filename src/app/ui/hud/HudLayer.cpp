@@ -36,9 +36,14 @@ constexpr int BAR_H = 14;
 constexpr int BAR_Y = 12;
 constexpr int SUPER_W = 140;
 constexpr int COLUMN_W = 150;
-// The info panels' own places: beside the combo counters.
-constexpr int INFO_X = 128;
-constexpr int INFO_Y = 100;
+// The info panels' own places: in the HUD's band beside the air and feint pips, clear of the stage
+// below, where a portrait would stand over the fighters.
+constexpr int INFO_X = 156;
+constexpr int INFO_Y = 62;
+// The ghost's next-turn readouts: two lines right of the super stock, clear of the name line.
+constexpr int NEXT_TURN_X = 178;
+constexpr int NEXT_TURN_Y = 42;
+constexpr int NEXT_TURN_W = 100;
 // The damage label's number while it is held empty (no damage is negative).
 constexpr std::int64_t NO_DAMAGE_TEXT = -2;
 
@@ -244,6 +249,8 @@ void HudLayer::bind_names() {
   for (std::int64_t id = 1; id <= 2; ++id) {
     Side& s = side(id);
     const std::string key = id == 1 ? "p1" : "p2";
+    // Each match starts from no name: one the previous match showed is not this one's.
+    s.username.text.clear();
     const engine::Variant* name = user_data.find(key);
     if (name && name->is_string()) s.username.text = QString::fromStdString(name->as_string());
     // A side without a name of its own (or the store's stand-in) shows its character's.
@@ -502,12 +509,66 @@ void HudLayer::draw_label(QPainter& p, const Label& label, const QRect& rect, in
   p.restore();
 }
 
+template <class F>
+void HudLayer::each_side_label(std::int64_t id, F&& f) const {
+  const Side& s = side(id);
+  const bool right = id == 2;
+  const int align = right ? Qt::AlignRight : Qt::AlignLeft;
+  const int inward = right ? Qt::AlignLeft : Qt::AlignRight;
+  f("HpCount", s.hp_count, health_bar_rect(id), bold_font_, Qt::AlignCenter);
+  // Name, sadness at the far end of the name line.
+  f("Username", s.username, mirrored(id, MARGIN, 31, 180, 10), bold_font_, align | Qt::AlignVCenter);
+  f("SadnessLabel", s.sadness_label, mirrored(id, MARGIN + BAR_W - 70, 31, 70, 10), bold_font_,
+    inward | Qt::AlignVCenter);
+  // The combo column.
+  const int col = MARGIN + 8;
+  f("HitLabel", s.hit_label, mirrored(id, col, 138, COLUMN_W, 10), bold_font_, align);
+  f("DmgLabel", s.dmg_label, mirrored(id, col, 149, COLUMN_W, 10), bold_font_, align);
+  f("CounterLabel", s.counter_label, mirrored(id, col, 162, COLUMN_W, 10), bold_font_, align);
+  f("GuardBreakLabel", s.guard_break_label, mirrored(id, col, 173, COLUMN_W, 10), bold_font_, align);
+  f("BraceLabel", s.brace_label, mirrored(id, col, 184, COLUMN_W, 10), bold_font_, align);
+  f("AdvantageLabel", s.advantage_label, mirrored(id, col, 195, COLUMN_W, 10), bold_font_, align);
+  // Under the feints, short of the info panel.
+  f("Initiative", s.initiative_marker, mirrored(id, MARGIN, 88, INFO_X - MARGIN - 4, 10), small_font_, align);
+  // The ghost's next turn, toward the clock.
+  f("NextTurnReadyLabel", s.next_turn_ready_label, mirrored(id, NEXT_TURN_X, NEXT_TURN_Y, NEXT_TURN_W, 10),
+    small_font_, align | Qt::AlignVCenter);
+  f("NextTurnHitLabel", s.next_turn_hit_label, mirrored(id, NEXT_TURN_X, NEXT_TURN_Y + 10, NEXT_TURN_W, 10),
+    small_font_, align | Qt::AlignVCenter);
+}
+
+std::vector<HudLayer::DrawnText> HudLayer::drawn_texts() const {
+  std::vector<DrawnText> out;
+  if (!game_) return out;
+  for (std::int64_t id = 1; id <= 2; ++id) {
+    const QString prefix = QStringLiteral("P%1").arg(id);
+    const Side& s = side(id);
+    if (!s.air_movement_label.isEmpty())
+      out.push_back({prefix + "AirMovementLabel", air_caption_rect(id), s.air_movement_label, small_font_,
+                     static_cast<int>((id == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter)});
+    out.push_back({prefix + "NumSupers", stock_rect(id), stock_digits_[static_cast<std::size_t>(s.num_supers)],
+                   bold_font_, Qt::AlignCenter});
+    each_side_label(id, [&](const char* name, const Label& label, const QRect& rect, const QFont& font,
+                            int flags) {
+      if (label.visible && !label.text.isEmpty()) out.push_back({prefix + name, rect, label.text, font, flags});
+    });
+  }
+  if (!timer_text_.isEmpty()) out.push_back({"Timer", clock_rect(), timer_text_, clock_font_, Qt::AlignCenter});
+  if (win_label_.visible && !win_label_.text.isEmpty())
+    out.push_back({"WinLabel", QRect(0, 130, SCREEN_W, 60), win_label_.text, win_font_, Qt::AlignCenter});
+  return out;
+}
+
+QRect HudLayer::stock_rect(std::int64_t id) { return mirrored(id, MARGIN + SUPER_W + 4, 39, 14, 14); }
+
+QRect HudLayer::air_caption_rect(std::int64_t id) { return mirrored(id, MARGIN, 64, 44, 12); }
+
+QRect HudLayer::clock_rect() { return QRect((SCREEN_W - 72) / 2, 6, 72, 24); }
+
 void HudLayer::draw_side(QPainter& p, std::int64_t id) const {
   const Side& s = side(id);
   const bool right = id == 2;
   const int align = right ? Qt::AlignRight : Qt::AlignLeft;
-  const QFont& small = small_font_;
-  const QFont& bold = bold_font_;
 
   // Health: the trail behind the bar, the ghost's thin bar and trail under it.
   const QRect bar = health_bar_rect(id);
@@ -522,48 +583,28 @@ void HudLayer::draw_side(QPainter& p, std::int64_t id) const {
     draw_bar(p, ghost, s.ghost_health_bar_trail, hud::BRICK.darker(130), right, false);
     draw_bar(p, ghost, s.ghost_health_bar, QColor(235, 231, 220, 170), right, false);
   }
-  p.setFont(bold);
-  draw_label(p, s.hp_count, bar, Qt::AlignCenter);
-
-  // Name, sadness at the far end of the name line.
-  p.setFont(bold);
-  draw_label(p, s.username, mirrored(id, MARGIN, 31, 180, 10), align | Qt::AlignVCenter);
-  draw_label(p, s.sadness_label, mirrored(id, MARGIN + BAR_W - 70, 31, 70, 10),
-             (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
 
   // Super meter and its stock.
   const QRect super_rect = super_meter_rect(id);
   draw_bar(p, super_rect, s.super_meter, s.super_fill == SuperFill::Ready ? hud::EMBER : hud::DUST, right,
            true);
-  const QRect stock = mirrored(id, MARGIN + SUPER_W + 4, 39, 14, 14);
+  const QRect stock = stock_rect(id);
   p.setPen(QPen(s.num_supers > 0 ? hud::EMBER : hud::RULE, 1.0));
   p.setBrush(hud::NIGHT);
   p.drawEllipse(QRectF(stock).adjusted(0.5, 0.5, -0.5, -0.5));
+  p.setFont(bold_font_);
   p.setPen(s.num_supers > 0 ? hud::EMBER : hud::DUST);
   p.drawText(stock, Qt::AlignCenter, stock_digits_[static_cast<std::size_t>(s.num_supers)]);
 
   // Caption of the air options, beside their pips.
-  p.setFont(small);
+  p.setFont(small_font_);
   p.setPen(hud::DUST);
-  p.drawText(mirrored(id, MARGIN, 64, 44, 12), align | Qt::AlignVCenter, s.air_movement_label);
+  p.drawText(air_caption_rect(id), align | Qt::AlignVCenter, s.air_movement_label);
 
-  // The combo column.
-  p.setFont(bold);
-  const int col = MARGIN + 8;
-  draw_label(p, s.hit_label, mirrored(id, col, 138, COLUMN_W, 10), align);
-  draw_label(p, s.dmg_label, mirrored(id, col, 149, COLUMN_W, 10), align);
-  draw_label(p, s.counter_label, mirrored(id, col, 162, COLUMN_W, 10), align);
-  draw_label(p, s.guard_break_label, mirrored(id, col, 173, COLUMN_W, 10), align);
-  draw_label(p, s.brace_label, mirrored(id, col, 184, COLUMN_W, 10), align);
-  draw_label(p, s.advantage_label, mirrored(id, col, 195, COLUMN_W, 10), align);
-  p.setFont(small);
-  draw_label(p, s.initiative_marker, mirrored(id, MARGIN, 88, COLUMN_W, 10), align);
-
-  // The ghost's next turn, toward the clock.
-  draw_label(p, s.next_turn_ready_label, mirrored(id, 196, 34, 100, 10),
-             (right ? Qt::AlignLeft : Qt::AlignRight));
-  draw_label(p, s.next_turn_hit_label, mirrored(id, 196, 44, 100, 10),
-             (right ? Qt::AlignLeft : Qt::AlignRight));
+  each_side_label(id, [&](const char*, const Label& label, const QRect& rect, const QFont& font, int flags) {
+    p.setFont(font);
+    draw_label(p, label, rect, flags);
+  });
 }
 
 void HudLayer::paintEvent(QPaintEvent*) {
@@ -582,13 +623,13 @@ void HudLayer::paintEvent(QPaintEvent*) {
   for (std::int64_t id = 1; id <= 2; ++id) draw_side(p, id);
 
   // The clock between the bars.
-  const QRect clock_rect((SCREEN_W - 72) / 2, 6, 72, 24);
+  const QRect clock = clock_rect();
   p.setPen(QPen(hud::RULE, 1.0));
   p.setBrush(hud::NIGHT);
-  p.drawRoundedRect(QRectF(clock_rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  p.drawRoundedRect(QRectF(clock).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
   p.setFont(clock_font_);
   p.setPen(hud::CHALK);
-  p.drawText(clock_rect, Qt::AlignCenter, timer_text_);
+  p.drawText(clock, Qt::AlignCenter, timer_text_);
 
   if (win_label_.visible) {
     p.setFont(win_font_);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -175,8 +176,24 @@ class HudLayer : public QWidget {
   // The health bar of side 1 or 2; side 2 mirrors side 1 and fills from the right.
   static QRect health_bar_rect(std::int64_t id);
   static QRect super_meter_rect(std::int64_t id);
-  // The info panel's own place in the HUD, until the bottom bar moves it.
+  // The circle of the stocked super levels, the air options' caption and the match clock.
+  static QRect stock_rect(std::int64_t id);
+  static QRect air_caption_rect(std::int64_t id);
+  static QRect clock_rect();
+  // The info panel's own place in the HUD, until the bottom bar moves it: beside the meters, above the
+  // stage, so the portraits never cover the fighters.
   static QRect info_panel_rect(std::int64_t id);
+  // One text the HUD draws itself: where, in which font and alignment, and what it reads now.
+  struct DrawnText {
+    QString name;
+    QRect rect;
+    QString text;
+    QFont font;
+    int flags = 0;
+  };
+  // The texts that show now (a label that is hidden or empty is left out), in drawing order; the
+  // drawing uses the same places, so a layout check of these is a check of the screen.
+  std::vector<DrawnText> drawn_texts() const;
 
  Q_SIGNALS:
   // Each match's new info panels, for whoever lays them out (either may be null).
@@ -194,6 +211,9 @@ class HudLayer : public QWidget {
   void draw_bar(QPainter& p, const QRect& rect, const Bar& bar, const QColor& color, bool from_right,
                 bool frame) const;
   void draw_label(QPainter& p, const Label& label, const QRect& rect, int flags) const;
+  // Calls f(name, label, rect, font, flags) for each of a side's labels in drawing order.
+  template <class F>
+  void each_side_label(std::int64_t id, F&& f) const;
   const sim::Fighter* fighter(std::int64_t id) const { return fighters_[id == 2 ? 1 : 0]; }
 
   Global& global_;

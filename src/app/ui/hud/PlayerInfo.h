@@ -29,7 +29,7 @@ class PlayerInfo : public QWidget {
  public:
   static constexpr int PORTRAIT_SIZE = 32;
   static constexpr int SPACING = 4;
-  static constexpr int PANEL_WIDTH = 150;
+  static constexpr int PANEL_WIDTH = 124;
 
   // A null registry means the game's one.
   explicit PlayerInfo(QWidget* parent = nullptr, const PlayerInfoRegistry* registry = nullptr);

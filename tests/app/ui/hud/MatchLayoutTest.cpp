@@ -1,0 +1,366 @@
+// The match screen's layout in the game's own window at 1280x720 (drawn at twice the canvas) and at
+// 640x360: every text of the HUD, the info panels, the match interface's labels, the move boxes and the
+// ghost's readouts fits its own place (measured at the canvas size and at the window's scale, where
+// glyphs take other widths) and covers no other; the info panels stand clear of the HUD's meters, and
+// the fighters' own parts of them show whole.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QTextDocument>
+
+#include <cstdlib>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "app/panel/CategoryBox.h"
+#include "app/panel/MoveButton.h"
+#include "app/ui/hud/AirMovementDisplay.h"
+#include "app/ui/hud/BurstMeter.h"
+#include "app/ui/hud/ComboCounter.h"
+#include "app/ui/hud/FeintDisplay.h"
+#include "app/ui/hud/HudLayer.h"
+#include "app/ui/hud/PlayerInfo.h"
+#include "app/ui/match/UILayer.h"
+#include "app/view/MatchView.h"
+#include "MatchScreen.h"
+
+namespace app::test {
+namespace {
+
+// One thing on the canvas: a text (the rectangle its glyphs take) or a box (a widget's rectangle).
+struct Placed {
+  QString name;
+  QRectF rect;
+  const QWidget* widget = nullptr;  // the widget it belongs to, if any
+  bool text = false;
+};
+
+// Where a text's glyphs stand in its rectangle, at a scale (1: the canvas; 2: drawn twice as large),
+// in canvas units.
+QRectF text_rect(const QFont& font, const QRectF& rect, int flags, const QString& text, double scale) {
+  QFont f = font;
+  f.setPixelSize(qRound(QFontInfo(font).pixelSize() * scale));
+  const QRectF scaled(rect.topLeft() * scale, rect.size() * scale);
+  const QRectF r = QFontMetricsF(f).boundingRect(scaled, flags, text);
+  return QRectF(r.topLeft() / scale, r.size() / scale);
+}
+
+QRectF rich_text_rect(const QFont& font, const QRectF& rect, Qt::Alignment align, const QString& html,
+                      double scale) {
+  QTextDocument doc;
+  QFont f = font;
+  f.setPixelSize(qRound(QFontInfo(font).pixelSize() * scale));
+  doc.setDefaultFont(f);
+  doc.setDocumentMargin(0);
+  doc.setHtml(html);
+  const QSizeF size(doc.idealWidth() / scale, doc.size().height() / scale);
+  double x = rect.left();
+  if (align & Qt::AlignRight) x = rect.right() - size.width();
+  if (align & Qt::AlignHCenter) x = rect.center().x() - size.width() / 2;
+  double y = rect.top();
+  if (align & Qt::AlignBottom) y = rect.bottom() - size.height();
+  if (align & Qt::AlignVCenter) y = rect.center().y() - size.height() / 2;
+  return QRectF(QPointF(x, y), size);
+}
+
+bool is_ancestor(const QWidget* a, const QWidget* b) {
+  for (const QWidget* w = b; w; w = w->parentWidget())
+    if (w == a) return true;
+  return false;
+}
+
+QString describe(const QRectF& r) {
+  return QString("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+class MatchLayoutTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  // Every text of the HUD, each label it would show at once, with the longest texts it builds.
+  void show_every_hud_label() {
+    HudLayer* hud = screen_.scene()->hud();
+    for (std::int64_t id : {1, 2}) {
+      HudLayer::Side& s = hud->side(id);
+      for (HudLayer::Label* label : {&s.counter_label, &s.guard_break_label, &s.brace_label, &s.advantage_label,
+                                     &s.initiative_marker, &s.dmg_label, &s.hit_label, &s.hp_count,
+                                     &s.sadness_label, &s.next_turn_ready_label, &s.next_turn_hit_label})
+        label->visible = true;
+      s.dmg_label.text = "12340 DMG";
+      s.hp_count.text = "15000 / 15000";
+      s.sadness_label.text = "SADNESS";
+      s.next_turn_ready_label.text = "Ready in 10f";
+      s.next_turn_hit_label.text = "Hit @ 14f";
+      s.num_supers = 9;
+    }
+  }
+
+  void add_text(const QString& name, const QRectF& rect, const QFont& font, int flags, const QString& text,
+                const QWidget* widget) {
+    // Glyphs must fit their place at both sizes; the rectangle kept is the larger of the two.
+    QRectF glyphs;
+    for (double scale : {1.0, screen_.scale()}) {
+      const QRectF r = text_rect(font, rect, flags, text, scale);
+      EXPECT_LE(r.width(), rect.width() + 0.5)
+          << name.toStdString() << " \"" << text.toStdString() << "\" is cut at the sides at scale " << scale
+          << ": needs " << r.width() << " of " << rect.width();
+      // Upright, the glyphs themselves count: a line's leading may overhang a short label.
+      QFont f = font;
+      f.setPixelSize(qRound(QFontInfo(font).pixelSize() * scale));
+      const double ink = QFontMetricsF(f).tightBoundingRect(text).height() / scale;
+      EXPECT_LE(ink, rect.height() + 0.5)
+          << name.toStdString() << " \"" << text.toStdString() << "\" is cut at the top or bottom at scale "
+          << scale << ": needs " << ink << " of " << rect.height();
+      glyphs = glyphs.isNull() ? r : glyphs.united(r);
+    }
+    placed_.push_back({name + " \"" + text + "\"", glyphs.intersected(rect), widget, true});
+  }
+
+  void add_label(const QLabel* label) {
+    if (!label->isVisibleTo(screen_.canvas()) || label->text().isEmpty()) return;
+    const_cast<QLabel*>(label)->ensurePolished();
+    const QRect place = screen_.on_canvas(label);
+    const QRect inner = label->contentsRect().translated(place.topLeft());
+    const QString name = label->objectName().isEmpty() ? QString("label") : label->objectName();
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich) {
+      add_text(name, inner, label->font(), static_cast<int>(label->alignment()), label->text(), label);
+      return;
+    }
+    QRectF glyphs;
+    for (double scale : {1.0, screen_.scale()}) {
+      const QRectF r = rich_text_rect(label->font(), inner, label->alignment(), label->text(), scale);
+      EXPECT_LE(r.width(), inner.width() + 0.5) << name.toStdString() << " is cut at the sides at scale " << scale;
+      glyphs = glyphs.isNull() ? r : glyphs.united(r);
+    }
+    placed_.push_back({name, glyphs.intersected(inner), label, true});
+  }
+
+  void add_box(const QString& name, const QWidget* w) {
+    if (!w || !w->isVisibleTo(screen_.canvas())) return;
+    placed_.push_back({name, screen_.on_canvas(w), w, false});
+  }
+
+  void collect() {
+    MainScene* scene = screen_.scene();
+    HudLayer* hud = scene->hud();
+    const QPoint hud_at = screen_.on_canvas(hud).topLeft();
+    for (const HudLayer::DrawnText& t : hud->drawn_texts())
+      add_text(t.name, t.rect.translated(hud_at), t.font, t.flags, t.text, hud);
+    for (std::int64_t id : {1, 2}) {
+      const QString p = QString("P%1").arg(id);
+      add_box(p + "AirMovementDisplay", hud->air_movement_display(id));
+      add_box(p + "FeintDisplay", hud->feint_display(id));
+      add_box(p + "BurstMeter", hud->burst_meter(id));
+      if (hud->combo_counter(id)->draws()) add_box(p + "ComboCounter", hud->combo_counter(id));
+      if (PlayerInfo* info = hud->info_panel(id)) add_box(p + "Info", info);
+    }
+    for (QLabel* label : screen_.canvas()->findChildren<QLabel*>()) {
+      // The HUD's, the match interface's and the panels' labels (the menus are hidden in a match).
+      const bool hud_label = is_ancestor(hud, label);
+      const bool layer_label = label->parentWidget() == scene->ui_layer();
+      bool panel_label = false;
+      for (std::int64_t id : {1, 2}) panel_label = panel_label || is_ancestor(scene->action_panel(id), label);
+      const bool box_label = qobject_cast<CategoryBox*>(label->parentWidget()) != nullptr ||
+                             label->objectName() == "FrameLabel";
+      if (hud_label || layer_label || panel_label || box_label) add_label(label);
+    }
+    for (const MatchView::Readout& r : scene->view()->readouts()) {
+      const QPoint at = screen_.on_canvas(scene->view()).topLeft();
+      add_text("Readout", r.box.translated(at), scene->view()->marks_font(),
+               static_cast<int>(Qt::AlignHCenter | Qt::AlignBottom), r.text, scene->view());
+    }
+  }
+
+  // No two things cover each other, but a widget and what it holds.
+  void expect_no_overlap() const {
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+      for (std::size_t j = i + 1; j < placed_.size(); ++j) {
+        const Placed& a = placed_[i];
+        const Placed& b = placed_[j];
+        // A box and what stands inside it (the burst meter's caption) belong together.
+        const auto holds = [](const Placed& box, const Placed& part) {
+          return !box.text && box.widget && part.widget && box.widget != part.widget &&
+                 is_ancestor(box.widget, part.widget);
+        };
+        if (holds(a, b) || holds(b, a)) continue;
+        const QRectF overlap = a.rect.adjusted(0.5, 0.5, -0.5, -0.5).intersected(b.rect.adjusted(0.5, 0.5, -0.5, -0.5));
+        EXPECT_TRUE(overlap.isEmpty()) << a.name.toStdString() << " " << describe(a.rect).toStdString()
+                                       << " covers " << b.name.toStdString() << " "
+                                       << describe(b.rect).toStdString();
+      }
+    }
+  }
+
+  // Each visible part of an info panel lies whole inside the panel and inside everything that holds it.
+  void expect_info_whole(std::int64_t id) const { expect_info_whole(screen_, id); }
+  static void expect_info_whole(const MatchScreen& screen_, std::int64_t id) {
+    PlayerInfo* info = screen_.scene()->hud()->info_panel(id);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->content(), nullptr) << "side " << id << " has no part of its own";
+    const QRect panel = screen_.on_canvas(info);
+    int parts = 0;
+    for (QWidget* w : info->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(info) || w->size().isEmpty()) continue;
+      QRect visible = screen_.on_canvas(w);
+      const QRect whole = visible;
+      for (QWidget* up = w->parentWidget(); up && up != info->parentWidget(); up = up->parentWidget())
+        visible = visible.intersected(screen_.on_canvas(up));
+      EXPECT_EQ(visible, whole) << w->objectName().toStdString() << " of side " << id << " shows "
+                                << describe(visible).toStdString() << " of " << describe(whole).toStdString();
+      EXPECT_TRUE(panel.contains(whole)) << w->objectName().toStdString() << " of side " << id;
+      ++parts;
+    }
+    EXPECT_GT(parts, 0);
+  }
+
+  MatchScreen screen_;
+  std::vector<Placed> placed_;
+};
+
+TEST_P(MatchLayoutTest, TheRobotAndTheCowboysMatchScreenHoldsEveryTextWholeAndApart) {
+  screen_.open(GetParam(), "Robot", "Cowboy");
+  ASSERT_TRUE(screen_.run_until([&] { return !screen_.scene()->view()->readouts().empty(); }, 600))
+      << "the ghost's readouts show over the fighters";
+  show_every_hud_label();
+  collect();
+  expect_no_overlap();
+  for (std::int64_t id : {1, 2}) expect_info_whole(id);
+  // For a look at the screen: STILLFRAME_SHOTS=DIR keeps the window's picture there.
+  if (const char* shots = std::getenv("STILLFRAME_SHOTS")) {
+    screen_.frames(1);
+    const QString file = QString("%1/match-%2x%3.png").arg(shots).arg(GetParam().width()).arg(GetParam().height());
+    EXPECT_TRUE(screen_.grab().save(file)) << file.toStdString();
+  }
+}
+
+TEST_P(MatchLayoutTest, TheOtherFightersInfoPartsShowWholeToo) {
+  for (const auto& [p1, p2] : {std::pair<const char*, const char*>{"Ninja", "Wizard"}, {"Mutant", "Robot"}}) {
+    SCOPED_TRACE(std::string(p1) + " v " + p2);
+    MatchScreen screen;
+    screen.open(GetParam(), p1, p2);
+    for (std::int64_t id : {1, 2}) expect_info_whole(screen, id);
+  }
+}
+
+TEST_P(MatchLayoutTest, EachInfoPanelStandsClearOfBothFighters) {
+  screen_.open(GetParam(), "Robot", "Cowboy");
+  MainScene* scene = screen_.scene();
+  MatchView* view = scene->view();
+  for (std::int64_t id : {1, 2}) {
+    const QRect panel = screen_.on_canvas(scene->hud()->info_panel(id));
+    for (std::int64_t side : {1, 2}) {
+      // From the feet to the top of the head, as drawn.
+      const engine::Vector2 feet = view->world_to_screen(view->fighter_draw_position(side));
+      const double head = feet.y - MatchView::FIGHTER_HEIGHT / view->z();
+      const QRectF body(feet.x - 12.0 / view->z(), head, 24.0 / view->z(), feet.y - head);
+      EXPECT_FALSE(QRectF(panel).intersects(body))
+          << "side " << id << "'s info panel " << describe(panel).toStdString() << " covers side " << side
+          << " " << describe(body).toStdString();
+    }
+  }
+}
+
+TEST_P(MatchLayoutTest, AHoveredMoveShowsItsWholeNameAndItsReadoutApart) {
+  screen_.open(GetParam(), "Robot", "Cowboy");
+  int hovered = 0;
+  for (std::int64_t side : {1, 2}) {
+    for (MoveButton* button : screen_.scene()->action_panel(side)->buttons()) {
+      CategoryBox* box = button->container;
+      if (!box || !button->isVisibleTo(screen_.canvas()) || CategoryBox::frame_display_text(button).empty())
+        continue;
+      SCOPED_TRACE(button->action_name());
+      screen_.move_pointer(QRectF(screen_.on_canvas(button)).center());
+      screen_.frames(1);
+      if (box->full_label().toStdString() != button->action_title()) continue;  // under another box's grid
+      ASSERT_NE(box->frame_label(), nullptr);
+      EXPECT_TRUE(box->frame_label()->isVisibleTo(screen_.canvas())) << "the readout shows";
+      // The name is whole in its row, or whole on the readout's line when the row cannot hold it.
+      const QString line = box->frame_label()->text();
+      if (box->label()->text() != box->full_label()) {
+        EXPECT_TRUE(line.contains(box->full_label().toHtmlEscaped())) << line.toStdString();
+        // For a look: STILLFRAME_SHOTS=DIR keeps a long name's hover there.
+        if (const char* shots = std::getenv("STILLFRAME_SHOTS"))
+          screen_.grab().save(QString("%1/hover-%2x%3.png").arg(shots).arg(GetParam().width()).arg(GetParam().height()));
+      }
+      placed_.clear();
+      collect();
+      expect_no_overlap();
+      ++hovered;
+    }
+  }
+  EXPECT_GT(hovered, 4) << "moves with a readout were hovered";
+}
+
+// Pixels of a window picture inside a canvas rectangle that stand out from the dark backdrop.
+int bright_pixels(const QImage& image, const QRect& window_rect) {
+  int n = 0;
+  const QRect r = window_rect.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (image.pixelColor(x, y).lightness() > 110) ++n;
+  return n;
+}
+
+TEST_P(MatchLayoutTest, TheRobotsAndTheCowboysIndicatorsDrawWhereTheyStand) {
+  screen_.open(GetParam(), "Robot", "Cowboy");
+  PlayerInfo* robot = screen_.scene()->hud()->info_panel(1);
+  PlayerInfo* cowboy = screen_.scene()->hud()->info_panel(2);
+  ASSERT_TRUE(robot && robot->content() && cowboy && cowboy->content());
+  const QImage image = screen_.grab();
+  const auto in_window = [&](const QWidget* w) {
+    const QRect r = screen_.on_canvas(w);
+    return QRect(screen_.in_window(r.topLeft()), screen_.in_window(r.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+  };
+  // At the start the armor pip is in and the meter shows; the ground pound is not earned yet (faint).
+  for (const char* name : {"ArmorIndicator", "LOICMeter"}) {
+    const QWidget* part = robot->content()->findChild<QWidget*>(name);
+    ASSERT_NE(part, nullptr) << name;
+    EXPECT_GT(bright_pixels(image, in_window(part)), in_window(part).width()) << name << " is drawn elsewhere";
+  }
+  const QWidget* cylinder = cowboy->content()->findChild<QWidget*>("Cylinder");
+  ASSERT_NE(cylinder, nullptr);
+  EXPECT_GT(bright_pixels(image, in_window(cylinder)), in_window(cylinder).width() * 2);
+}
+
+TEST_P(MatchLayoutTest, MoveIconsFillTheirButtons) {
+  screen_.open(GetParam(), "Robot", "Cowboy");
+  const QImage image = screen_.grab();
+  int icons = 0;
+  for (MoveButton* button : screen_.scene()->action_panel(1)->buttons()) {
+    if (button->is_hold() || !button->isVisibleTo(screen_.canvas())) continue;
+    const QRect r = screen_.on_canvas(button);
+    // Only buttons the box's window shows whole.
+    QRect shown = r;
+    for (const QWidget* up = button->parentWidget(); up && up != screen_.canvas(); up = up->parentWidget())
+      shown = shown.intersected(screen_.on_canvas(up));
+    if (shown != r) continue;
+    // Inside the button's frame.
+    const QRect window = QRect(screen_.in_window(r.topLeft()), screen_.in_window(r.bottomRight() + QPoint(1, 1)) - QPoint(1, 1))
+                             .adjusted(3, 3, -3, -3);
+    if (!image.rect().contains(window)) continue;
+    // The figure's light pixels: how tall they stand in the button.
+    int top = window.bottom(), bottom = window.top();
+    for (int y = window.top(); y <= window.bottom(); ++y)
+      for (int x = window.left(); x <= window.right(); ++x)
+        if (image.pixelColor(x, y).lightness() > 120) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    EXPECT_GE(bottom - top + 1, window.height() * 7 / 10)
+        << button->action_name() << ": the figure stands " << (bottom - top + 1) << " of " << window.height()
+        << " window pixels";
+    ++icons;
+  }
+  EXPECT_GT(icons, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, MatchLayoutTest, ::testing::Values(QSize(1280, 720), QSize(640, 360)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                           return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+}  // namespace
+}  // namespace app::test
