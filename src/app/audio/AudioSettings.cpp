@@ -1,13 +1,16 @@
 #include "app/audio/AudioSettings.h"
 
+#include <QMetaObject>
+
 #include "app/audio/SoundBank.h"
+#include "app/audio/Synth.h"
 #include "app/shell/Global.h"
 #include "engine/Log.h"
 
 namespace app {
 
-AudioSettings::AudioSettings(Global& global, AudioEngine& audio, QObject* parent)
-    : QObject(parent), engine_(audio), music_(nullptr, &audio) {
+AudioSettings::AudioSettings(Global& global, AudioEngine& audio, QObject* parent, SongRendering songs)
+    : QObject(parent), engine_(audio), music_(nullptr, &audio), songs_(songs) {
   music_.bus = Bus::Music;
   music_.enter_tree();
   connect(&global, &Global::volume_changed, this,
@@ -35,13 +38,54 @@ bool AudioSettings::apply_volume(AudioEngine& audio, int bus_index, double linea
   return true;
 }
 
+AudioSettings::~AudioSettings() { join_worker(); }
+
+void AudioSettings::join_worker() {
+  if (worker_.joinable()) worker_.join();
+}
+
 void AudioSettings::play_song(const QString& name) {
+  if (engine_.is_silent()) return;
+  const std::string key = name.toStdString();
+  const std::optional<std::string> synth = SoundBank::synth_name_for(key);
+  if (songs_ == SongRendering::Inline || !synth || Synth::is_rendered(*synth)) {
+    pending_.clear();
+    start(name);
+    return;
+  }
+  // The last song asked for is the one that plays.
+  pending_ = name;
+  if (worker_.joinable() && rendering_ == *synth) return;
+  join_worker();
+  rendering_ = *synth;
+  worker_ = std::thread([this, name, synth = *synth] {
+    Synth::get(synth);
+    QMetaObject::invokeMethod(
+        this,
+        [this, name] {
+          join_worker();
+          rendering_.clear();
+          const bool wanted = pending_ == name;
+          if (wanted) {
+            pending_.clear();
+            start(name);
+          }
+          Q_EMIT song_ready(name);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void AudioSettings::start(const QString& name) {
   auto sound = SoundBank::get(name.toStdString());
   if (!sound) return;
   music_.stream = *sound;
   music_.play();
 }
 
-void AudioSettings::stop_music() { music_.stop(); }
+void AudioSettings::stop_music() {
+  pending_.clear();
+  music_.stop();
+}
 
 }  // namespace app

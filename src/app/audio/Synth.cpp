@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "engine/BetterRng.h"
 
@@ -756,15 +757,40 @@ std::optional<Pcm> Synth::generate(std::string_view name) {
   return finish(entry->generate());
 }
 
+namespace {
+
+// Rendering the music takes a noticeable moment, so each sound is made once per run. The song is
+// rendered on a worker thread while the game runs on, hence the lock; it is not held while
+// rendering, so a short effect never waits for the song (a sound made twice at once is kept once).
+struct RenderedSounds {
+  std::mutex lock;
+  std::map<std::string, std::shared_ptr<const Pcm>, std::less<>> sounds;
+};
+
+RenderedSounds& rendered() {
+  static RenderedSounds cache;
+  return cache;
+}
+
+}  // namespace
+
 std::shared_ptr<const Pcm> Synth::get(std::string_view name) {
-  // Rendering the music takes a noticeable moment, so each sound is made once per run.
-  static std::map<std::string, std::shared_ptr<const Pcm>, std::less<>> cache;
-  if (const auto it = cache.find(name); it != cache.end()) return it->second;
+  RenderedSounds& cache = rendered();
+  {
+    const std::lock_guard<std::mutex> held(cache.lock);
+    if (const auto it = cache.sounds.find(name); it != cache.sounds.end()) return it->second;
+  }
   auto pcm = generate(name);
   if (!pcm) return nullptr;
   auto shared = std::make_shared<const Pcm>(std::move(*pcm));
-  cache.emplace(std::string(name), shared);
-  return shared;
+  const std::lock_guard<std::mutex> held(cache.lock);
+  return cache.sounds.emplace(std::string(name), std::move(shared)).first->second;
+}
+
+bool Synth::is_rendered(std::string_view name) {
+  RenderedSounds& cache = rendered();
+  const std::lock_guard<std::mutex> held(cache.lock);
+  return cache.sounds.find(name) != cache.sounds.end();
 }
 
 }  // namespace app

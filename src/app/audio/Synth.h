@@ -31,8 +31,10 @@ class Synth {
 
   // Renders the named sound; nullopt for an unknown name.
   static std::optional<Pcm> generate(std::string_view name);
-  // The same, rendered once and then shared; nullptr for an unknown name.
+  // The same, rendered once and then shared; nullptr for an unknown name. Safe from any thread.
   static std::shared_ptr<const Pcm> get(std::string_view name);
+  // Whether get would answer at once (the sound was rendered already).
+  static bool is_rendered(std::string_view name);
 };
 
 }  // namespace app

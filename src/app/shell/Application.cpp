@@ -84,7 +84,9 @@ void Application::start() {
 
   global_->start();
   hotkeys_ = std::make_unique<Hotkeys>(*global_);
-  audio_ = std::make_unique<AudioSettings>(*global_, AudioEngine::instance());
+  // The song is made off this thread: the first frame does not wait for it.
+  audio_ = std::make_unique<AudioSettings>(*global_, AudioEngine::instance(), nullptr,
+                                           AudioSettings::SongRendering::Background);
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     // A theme that fails to load leaves Qt's own look; the reason is in the log.
     Theme::apply(*app);

@@ -52,6 +52,9 @@ Boot::~Boot() = default;
 
 void Boot::build() {
   setFixedSize(Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+  // The theme's screen colour under the theme's light text, as every other screen has it.
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet("#Boot { background-color: #191c24; }");
 
   corners_ = new QWidget(this);
   corners_->setObjectName("Corners");
@@ -66,6 +69,7 @@ void Boot::build() {
 
   ui_ = new QFrame(this);
   ui_->setObjectName("Ui");
+  ui_->setProperty("role", "panel");
   ui_->setGeometry(120, 132, 400, 216);
   auto* column = new QVBoxLayout(ui_);
   column->setContentsMargins(8, 6, 8, 6);

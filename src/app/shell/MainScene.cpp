@@ -111,6 +111,13 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   error_label_->setGeometry(40, 250, Global::RESOLUTION_WIDTH - 80, 80);
   error_label_->setStyleSheet("color: #ff8a80; background: rgba(0,0,0,160); padding: 6px;");
   error_label_->hide();
+  live_notice_ = new QLabel(qt(LIVE_NOTICE_TEXT), hud_layer_);
+  live_notice_->setObjectName("ReplayLiveNotice");
+  live_notice_->setAlignment(Qt::AlignCenter);
+  live_notice_->setGeometry(Global::RESOLUTION_WIDTH / 2 - 160, 64, 320, 22);
+  live_notice_->setStyleSheet("color: #ebe7dc; background: rgba(17,19,25,200); border: 1px solid #f2a541;"
+                              " font-size: 10px; padding: 2px;");
+  live_notice_->hide();
   for (std::size_t i = 0; i < debug_labels_.size(); ++i) {
     auto* label = new QLabel(hud_layer_);
     label->setObjectName(i == 0 ? "DebugLabelP1" : "DebugLabelP2");
@@ -231,6 +238,8 @@ void MainScene::show_error(const std::string& message) {
   error_label_->setText(qt(message));
   error_label_->show();
   error_label_->raise();
+  live_notice_->hide();
+  Q_EMIT match_refused(qt(message));
 }
 
 // ---- Opening ----
@@ -300,6 +309,8 @@ void MainScene::_on_match_ready(const engine::Dictionary& data_in) {
     return;
   }
   match_data_ = data;
+  ++match_serial_;
+  live_notice_->hide();
   if (MainHooks* h = hooks()) h->match_ready(match_data_);
   replay_saved = false;
   has_submitted_a_turn = false;
@@ -418,6 +429,7 @@ void MainScene::physics_frame() {
   // decided in the frame runs there, and so do the ghost step's deferred calls.
   sim::FrameOutcome outcome;
   const std::int64_t before = game_ ? game_->current_tick : 0;
+  const bool was_playback = game_ && replays_.playback;
   if (game_) {
     driver_.settings.frame_advance = global_.frame_advance;
     driver_.settings.playback_speed_mod = global_.playback_speed_mod;
@@ -449,6 +461,11 @@ void MainScene::physics_frame() {
     view_->show_state();
     speed_lines_->physics_frame();
     if (outcome.undone || outcome.playback_started) playback_rebuild_pending_ = true;
+    // An opened replay that holds no end runs out at its last recorded tick and the match goes on
+    // live from there: say so, or the player meets a turn without a word.
+    if (was_playback && !replays_.playback && match_data_.has("replay") && !game_->game_finished &&
+        !outcome.undone && !outcome.playback_started)
+      show_live_notice();
   }
   if (ghost_wait_frames_ > 0 && --ghost_wait_frames_ == 0 && game_) start_ghost();
   if (ghost_) {
@@ -552,8 +569,17 @@ void MainScene::feed_speed_lines() {
 
 // ---- Turns and rebuilds ----
 
+void MainScene::show_live_notice() {
+  live_notice_->show();
+  live_notice_->raise();
+  QTimer::singleShot(LIVE_NOTICE_MS, live_notice_, [notice = QPointer<QLabel>(live_notice_)] {
+    if (notice) notice->hide();
+  });
+}
+
 void MainScene::_on_player_actionable() {
   if (MainHooks* h = hooks()) h->turn_ui_opened();
+  Q_EMIT turn_opened();
   ghost_wait_frames_ = GHOST_WAIT_FRAMES;
   ui_layer_->on_player_actionable();
   start_ghost();

@@ -72,6 +72,8 @@ class MainScene : public QObject {
   // The delay between a turn opening and its first ghost, in physics frames.
   static constexpr int GHOST_WAIT_FRAMES = 12;
   static constexpr int TOAST_MS = 1500;
+  static constexpr int LIVE_NOTICE_MS = 4000;
+  static constexpr const char* LIVE_NOTICE_TEXT = "End of the replay: play goes on live from here";
 
   // The scene's widgets are made under `window` (the canvas-sized main scene widget). Replays go to
   // the user data folder, or to user_dir when one is given.
@@ -145,6 +147,10 @@ class MainScene : public QObject {
   QLabel* save_replay_label() const { return save_replay_label_; }
   QLineEdit* replay_name() const { return replay_name_; }
   QLabel* error_label() const { return error_label_; }
+  // "End of the replay: play goes on live", while it shows.
+  QLabel* replay_live_notice() const { return live_notice_; }
+  // Counts the matches opened (a playback or undo rebuild is the same match).
+  std::uint64_t match_serial() const { return match_serial_; }
   QLabel* toast() const { return toast_; }
   HudLayer* hud() const { return hud_; }
   UILayer* ui_layer() const { return ui_layer_; }
@@ -169,9 +175,15 @@ class MainScene : public QObject {
  Q_SIGNALS:
   void game_started();
   void game_setup();
+  // A match or replay was refused (unreadable, unknown fighters, refused by the match's checks); no
+  // match runs now. The reason is the text shown.
+  void match_refused(const QString& reason);
+  // A turn opened for the players.
+  void turn_opened();
 
  private:
   void show_error(const std::string& message);
+  void show_live_notice();
   void setup_game_deferred(bool singleplayer, engine::Dictionary match_data);
   void free_game();
   void _on_player_actionable();
@@ -233,6 +245,8 @@ class MainScene : public QObject {
   NudgeWindow* nudge_window_ = nullptr;
   SpeedLines* speed_lines_ = nullptr;
   QLabel* error_label_ = nullptr;
+  QLabel* live_notice_ = nullptr;
+  std::uint64_t match_serial_ = 0;
   std::array<QLabel*, 2> debug_labels_{};
   QWidget* pause_panel_ = nullptr;
   QLineEdit* replay_name_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -65,10 +66,12 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   watched_ = new WatchedMatch(global, *scene_, online_->network(), this);
   watched_->set_timer_enabled(true);
   connect(select, &CharacterSelect::match_ready, this, [this](const engine::Dictionary& data) {
-    if (online_->network().multiplayer_active)
+    if (online_->network().multiplayer_active) {
       online_->start_as_host(data);
-    else
+    } else {
+      origin_ = Origin::CharacterSelect;
       scene_->_on_match_ready(data);
+    }
   });
   lobby_ = new NetworkLobby(global, online_->network(), ui, this);
   connect(menus_, &MenuLayer::direct_lobby_requested, this, [this] {
@@ -94,7 +97,10 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     replays_->close_browser();
     replays_->load_replays();
   });
-  connect(replays_, &ReplayWindow::loaded_replay, scene_, &MainScene::_on_loaded_replay);
+  connect(replays_, &ReplayWindow::loaded_replay, this, [this](const engine::Dictionary& data) {
+    origin_ = Origin::ReplayBrowser;
+    scene_->_on_loaded_replay(data);
+  });
   // A waiting room's pick goes back to its screen, which the browser covered meanwhile.
   connect(replays_, &ReplayWindow::replay_picked_for_challenge, this,
           [this](const engine::Dictionary& data, const QString& path) {
@@ -118,8 +124,30 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   });
 
   add_pause_options_button();
+  add_post_game_quit();
+  refusal_notice_ = new QLabel(this);
+  refusal_notice_->setObjectName("MatchRefusedNotice");
+  refusal_notice_->setTextFormat(Qt::PlainText);
+  refusal_notice_->setWordWrap(true);
+  refusal_notice_->setAlignment(Qt::AlignCenter);
+  refusal_notice_->setGeometry(80, 6, Global::RESOLUTION_WIDTH - 160, 40);
+  refusal_notice_->setStyleSheet(
+      "color: #ebe7dc; background: rgba(17,19,25,230); border: 1px solid #e2614f; border-radius: 3px;"
+      " font-size: 10px; padding: 3px;");
+  refusal_notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  refusal_notice_->hide();
+  connect(scene_, &MainScene::match_refused, this, &MainWindow::return_from_refused_match);
+  // Taking over the replay at its end plays on live: the menu goes at the next turn.
+  connect(scene_, &MainScene::turn_opened, this, [this] {
+    if (!scene_->replays().playback) show_offline_post_game(false);
+  });
+  connect(scene_->ui_layer(), &UILayer::match_ended, this, [this] {
+    if (!online_->network().multiplayer_active && !scene_->ui_layer()->spectating()) show_offline_post_game(true);
+  });
   // The menus give way to a match.
   connect(scene_, &MainScene::game_started, this, [this] {
+    refusal_notice_->hide();
+    show_offline_post_game(false);
     menus_->hide_main_menu(true);
     menus_->background()->hide();
     if (CharacterSelect* s = menus_->character_select()) s->hide();
@@ -246,6 +274,52 @@ void MainWindow::add_pause_options_button() {
   // Under resume, above the replay name.
   if (auto* box = qobject_cast<QBoxLayout*>(panel->layout())) box->insertWidget(1, pause_options_button_);
   connect(pause_options_button_, &QPushButton::clicked, menus_, &MenuLayer::show_options);
+}
+
+void MainWindow::add_post_game_quit() {
+  QWidget* post_game = online_->post_game_buttons();
+  if (!post_game) return;
+  post_game_quit_ = new QPushButton("quit", post_game);
+  post_game_quit_->setObjectName("QuitButton");
+  if (auto* box = qobject_cast<QBoxLayout*>(post_game->layout())) box->addWidget(post_game_quit_);
+  connect(post_game_quit_, &QPushButton::clicked, scene_->ui_layer(), &UILayer::_on_quit_button_pressed);
+}
+
+void MainWindow::show_offline_post_game(bool shown) {
+  // Online the session shows and hides the menu (with Rematch); offline it offers Quit only.
+  QWidget* post_game = online_->post_game_buttons();
+  if (!post_game || online_->network().multiplayer_active) return;
+  if (QPushButton* rematch = online_->rematch_button()) rematch->setVisible(!shown);
+  post_game->setVisible(shown);
+  if (shown) post_game->raise();
+}
+
+void MainWindow::return_from_refused_match(const QString& reason) {
+  if (scene_->game() || online_->network().multiplayer_active) return;
+  // The scene shows nothing now; its own notice would sit under the menus.
+  scene_->error_label()->hide();
+  show_offline_post_game(false);
+  menus_->background()->show();
+  if (BorderManager* border = BorderManager::instance()) border->show_menu_art();
+  CharacterSelect* select = menus_->character_select();
+  switch (std::exchange(origin_, Origin::MainMenu)) {
+    case Origin::CharacterSelect:
+      if (select) {
+        select->reopen();
+        break;
+      }
+      menus_->show_main_menu();
+      break;
+    case Origin::ReplayBrowser:
+      replays_->load_replays();
+      break;
+    case Origin::MainMenu:
+      menus_->show_main_menu();
+      break;
+  }
+  refusal_notice_->setText(reason);
+  refusal_notice_->show();
+  refusal_notice_->raise();
 }
 
 void MainWindow::detach_character_select(Global& global) {

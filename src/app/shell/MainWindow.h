@@ -9,6 +9,10 @@
 // The main menu's replays button opens the replay browser (ReplayWindow), which plays the chosen
 // replay through the scene; the pause panel's options button opens the menus' options window.
 //
+// A match or replay the scene refuses leaves no match to show: the menu it came from (the character
+// select, the replay browser, or else the main menu) comes back with the reason over it. At the end
+// of a match the post-game menu offers Quit; its Rematch is for online matches only.
+//
 // Online, the window's session lives in Global::online_session. After a relay match whose player
 // went back to the room (Global::return_to_multiplayer), the next window keeps the session, its room
 // and its opponent, and reopens the relay screen straight into the room; otherwise it starts afresh.
@@ -21,6 +25,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace net {
@@ -61,6 +66,9 @@ class MainWindow : public QWidget {
   OnlineMatch* online() const { return online_; }
   WatchedMatch* spectated() const { return watched_; }
   QPushButton* pause_options_button() const { return pause_options_button_; }
+  // The post-game menu's Quit; the reason a match was refused, over the menus.
+  QPushButton* post_game_quit_button() const { return post_game_quit_; }
+  QLabel* refusal_notice() const { return refusal_notice_; }
 
   // Takes the kept character select out of the window it is in, hidden, so that it outlives it.
   static void detach_character_select(Global& global);
@@ -79,6 +87,13 @@ class MainWindow : public QWidget {
   void hide_online_lobbies();
   void wire_replay_challenges(RelayLobby* screen);
   void start_replay_challenge(const engine::Dictionary& match_data);
+  void add_post_game_quit();
+  void show_offline_post_game(bool shown);
+  void return_from_refused_match(const QString& reason);
+
+  // Where the match on screen was opened from.
+  enum class Origin { MainMenu, CharacterSelect, ReplayBrowser };
+  Origin origin_ = Origin::MainMenu;
 
   Global* global_ = nullptr;
   MainScene* scene_ = nullptr;
@@ -91,6 +106,8 @@ class MainWindow : public QWidget {
   RelayLobby* relay_lobby_ = nullptr;
   RelayLobby* lan_lobby_ = nullptr;
   QPushButton* pause_options_button_ = nullptr;
+  QPushButton* post_game_quit_ = nullptr;
+  QLabel* refusal_notice_ = nullptr;
   // The screen whose waiting room opened the replay browser to pick a challenge.
   RelayLobby* picking_screen_ = nullptr;
 };

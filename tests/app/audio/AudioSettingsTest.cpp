@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include "app/audio/AudioSettings.h"
 #include "app/audio/AudioTestSupport.h"
+#include "app/audio/Synth.h"
 #include "app/shell/Global.h"
 #include "engine/Log.h"
 
@@ -28,6 +30,48 @@ class AudioSettingsTest : public ::testing::Test {
   std::unique_ptr<Global> global_;
   std::unique_ptr<AudioEngine> engine_;
 };
+
+TEST_F(AudioSettingsTest, ASongMadeInTheBackgroundStartsWhenReady) {
+  AudioSettings settings(*global_, *engine_, nullptr, AudioSettings::SongRendering::Background);
+  QSignalSpy ready(&settings, &AudioSettings::song_ready);
+  const bool made_before = Synth::is_rendered("bg1");
+  settings.play_song("bg1");
+  if (made_before) {
+    // Made already (by an earlier test of this run): it plays at once.
+    EXPECT_TRUE(settings.music_player().is_playing());
+    EXPECT_TRUE(settings.pending_song().isEmpty());
+    return;
+  }
+  // The caller does not wait: the song plays once the worker has made it.
+  EXPECT_FALSE(settings.music_player().is_playing());
+  EXPECT_EQ(settings.pending_song(), "bg1");
+  settings.play_song("bg1");  // asked again while it is made: still one song, no wait
+  ASSERT_TRUE(ready.wait(30000));
+  EXPECT_EQ(ready.count(), 1);
+  EXPECT_TRUE(settings.music_player().is_playing());
+  EXPECT_TRUE(settings.music_player().stream.loop());
+  EXPECT_TRUE(settings.pending_song().isEmpty());
+}
+
+TEST_F(AudioSettingsTest, AStopWhileTheSongIsMadeKeepsItSilent) {
+  AudioSettings settings(*global_, *engine_, nullptr, AudioSettings::SongRendering::Background);
+  QSignalSpy ready(&settings, &AudioSettings::song_ready);
+  const bool made_before = Synth::is_rendered("bg1");
+  settings.play_song("bg1");
+  settings.stop_music();
+  if (!made_before) {
+    ASSERT_TRUE(ready.wait(30000));
+  }
+  EXPECT_FALSE(settings.music_player().is_playing());
+}
+
+TEST_F(AudioSettingsTest, WithoutASoundDeviceNoSongIsMadeOrPlayed) {
+  AudioEngine silent(test::engine_options(clock_, true));
+  AudioSettings settings(*global_, silent, nullptr, AudioSettings::SongRendering::Background);
+  settings.play_song("bg1");
+  EXPECT_TRUE(settings.pending_song().isEmpty());
+  EXPECT_FALSE(settings.music_player().is_playing());
+}
 
 TEST_F(AudioSettingsTest, VolumeOptionsBecomeBusVolumes) {
   global_->master_value = 0.5;

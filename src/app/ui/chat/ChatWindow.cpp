@@ -1,6 +1,7 @@
 #include "app/ui/chat/ChatWindow.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -188,5 +189,15 @@ void ChatWindow::on_style_save_response_received(std::int64_t target_player_id,
 }
 
 QString ChatWindow::plain_text() const { return log_->toPlainText(); }
+
+void ChatWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  input_->clearFocus();
+  hide();
+  event->accept();
+}
 
 }  // namespace app

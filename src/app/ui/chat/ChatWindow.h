@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,6 +64,10 @@ class ChatWindow : public QWidget {
   QLabel* notice() const { return notice_; }
   // The log as plain text, one line a row.
   QString plain_text() const;
+
+ protected:
+  // Escape closes the window (and gives up the input's focus), as the chat button would.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void append_line(const QString& html);

@@ -237,6 +237,8 @@ class UILayer : public QWidget {
   // The tick the last turn opened at.
   std::int64_t opened_tick_ = NO_LOCK_IN_TICK;
   bool match_over_ = false;
+  // The match (MainScene::match_serial) whose end was logged: its replay loops end it again.
+  std::uint64_t end_logged_for_ = 0;
   int turn_ready_sounds_ = 0;
   TurnClocks clocks_;
   // Seconds of clock frames, for the low-time blink.

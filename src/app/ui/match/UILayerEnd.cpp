@@ -78,7 +78,10 @@ void UILayer::_on_game_ended() {
   actionable = false;
   open_pending_ = false;
   const std::int64_t winner = game_->get_winner();
-  engine::log_info(LOG, "match ended, winner " + std::to_string(winner));
+  if (end_logged_for_ != host_.match_serial()) {
+    end_logged_for_ = host_.match_serial();
+    engine::log_info(LOG, "match ended, winner " + std::to_string(winner));
+  }
   Q_EMIT match_ended(winner);
 }
 

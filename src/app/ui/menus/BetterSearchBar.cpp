@@ -76,10 +76,14 @@ void BetterSearchBar::frame() {
   show_all_->setVisible(!text.isEmpty());
   const QString lowered = text.toLower();
   const bool all = show_all_->isChecked();
+  bool changed = false;
   for (QAbstractButton* button : buttons_of(char_container_)) {
     const bool shown = all || matches(button, lowered);
-    if (button->isHidden() == shown) button->setVisible(shown);
+    if (button->isHidden() != shown) continue;
+    button->setVisible(shown);
+    changed = true;
   }
+  if (changed) Q_EMIT filter_changed();
 }
 
 void BetterSearchBar::_on_text_changed(const QString& new_text) {

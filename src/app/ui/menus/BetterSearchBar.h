@@ -33,6 +33,10 @@ class BetterSearchBar : public QWidget {
   QPushButton* random_button() const { return random_; }
   QPushButton* clear_button() const { return clear_; }
 
+ Q_SIGNALS:
+  // The filter showed or hid buttons: whoever lays them out places them again.
+  void filter_changed();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;

@@ -1,5 +1,6 @@
 #include "app/ui/menus/BgCircle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -28,16 +29,30 @@ std::array<double, 3> BgCircle::radii(double seconds) {
   return {SIZE + w1, SIZE2 + w2, SIZE3 + w2};
 }
 
+std::array<double, 3> BgCircle::drawn_radii(double seconds) {
+  std::array<double, 3> r = radii(seconds);
+  for (double& radius : r) radius = std::round(radius / DRAW_STEP) * DRAW_STEP;
+  return r;
+}
+
+double BgCircle::now_seconds() {
+  return static_cast<double>(QDateTime::currentMSecsSinceEpoch() % 86400000) / 1000.0;
+}
+
 bool BgCircle::drawing() const { return global_.current_game() == nullptr; }
 
 void BgCircle::timerEvent(QTimerEvent*) {
-  if (drawing() && isVisible()) update();
+  if (!drawing() || !isVisible()) {
+    painted_.reset();
+    return;
+  }
+  if (!painted_ || *painted_ != drawn_radii(now_seconds())) update();
 }
 
 void BgCircle::paintEvent(QPaintEvent*) {
   if (!drawing()) return;
-  const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch() % 86400000) / 1000.0;
-  const std::array<double, 3> r = radii(seconds);
+  const std::array<double, 3> r = drawn_radii(now_seconds());
+  painted_ = r;
   const struct {
     QColor color;
     double width;
@@ -45,18 +60,14 @@ void BgCircle::paintEvent(QPaintEvent*) {
       {QColor(0x04, 0x57, 0x9a), 2.0}, {QColor(0x0a, 0x1d, 0x3a), 60.0}, {QColor(0x0a, 0x1d, 0x3a), 160.0}};
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  // The wide rings first, so the thin one stays on top.
+  // The wide rings first, so the thin one stays on top. Each ring is filled as the band between two
+  // circles: the same picture as a stroke of its width, at a fraction of the cost.
   for (int i = 2; i >= 0; --i) {
-    QPainterPath path;
-    for (int s = 0; s <= SEGMENTS; ++s) {
-      const double a = 2.0 * std::numbers::pi * s / SEGMENTS;
-      const QPointF p = origin + QPointF(std::cos(a), std::sin(a)) * r[i];
-      if (s == 0)
-        path.moveTo(p);
-      else
-        path.lineTo(p);
-    }
-    painter.strokePath(path, QPen(rings[i].color, rings[i].width));
+    const double half = rings[i].width / 2.0;
+    QPainterPath band;
+    band.addEllipse(origin, r[i] + half, r[i] + half);
+    band.addEllipse(origin, std::max(0.0, r[i] - half), std::max(0.0, r[i] - half));
+    painter.fillPath(band, rings[i].color);
   }
 }
 

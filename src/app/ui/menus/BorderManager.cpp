@@ -56,6 +56,11 @@ void BorderManager::fit_to_window(QSizeF window) {
   resize(static_cast<int>(std::ceil(fit_.viewport.width())),
          static_cast<int>(std::ceil(fit_.viewport.height())));
   art_->setGeometry(fit_.art.toAlignedRect());
+  // The game's picture sits in the middle of the viewport, over the art.
+  const QRectF canvas(QPointF((fit_.viewport.width() - Global::RESOLUTION_WIDTH) / 2.0,
+                              (fit_.viewport.height() - Global::RESOLUTION_HEIGHT) / 2.0),
+                      QSizeF(Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT));
+  art_->set_covered(canvas.translated(-fit_.art.topLeft()));
 }
 
 void BorderManager::show_menu_art() {

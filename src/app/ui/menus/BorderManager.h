@@ -37,7 +37,8 @@ class BorderManager : public QWidget {
   // The live instance, or null.
   static BorderManager* instance();
 
-  // Sizes the viewport and places the art for the window.
+  // Sizes the viewport and places the art for the window; the art under the game's picture, which is
+  // centred in the viewport, is left undrawn.
   void fit_to_window(QSizeF window);
   const Fit& current_fit() const { return fit_; }
 

@@ -81,6 +81,10 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
   settings_slot_ = new QWidget(this);
   settings_slot_->setObjectName("GameSettingsPanelSlot");
   settings_slot_->setGeometry(164, 174, 312, 150);
+  // The side art lies behind the form: the form's own panel covers it, so the settings stay readable.
+  settings_slot_->setAttribute(Qt::WA_StyledBackground);
+  settings_slot_->setStyleSheet(
+      "#GameSettingsPanelSlot { background-color: #21252f; border: 1px solid #414859; border-radius: 3px; }");
 
   go_button_ = new QPushButton("start", this);
   go_button_->setObjectName("GoButton");
@@ -130,6 +134,7 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
 
   search_bar_ = new BetterSearchBar(container_, this);
   search_bar_->setGeometry(164, 26, 312, 22);
+  connect(search_bar_, &BetterSearchBar::filter_changed, this, &CharacterSelect::place_buttons);
   // The panels are drawn above the search bar.
   p1_display_->raise();
   p2_display_->raise();
@@ -224,6 +229,28 @@ void CharacterSelect::rebuild_buttons() {
     buttons_.push_back(button);
   }
   sounds_->add_container(container_);
+  place_buttons();
+}
+
+void CharacterSelect::place_buttons() {
+  // The buttons the search shows fill the grid from its first cell, in their order, without gaps.
+  auto* grid = static_cast<QGridLayout*>(container_->layout());
+  for (CharacterButton* button : buttons_) grid->removeWidget(button);
+  int index = 0;
+  for (CharacterButton* button : buttons_) {
+    if (button->isHidden()) continue;
+    grid->addWidget(button, index / GRID_COLUMNS, index % GRID_COLUMNS);
+    ++index;
+  }
+}
+
+void CharacterSelect::reopen() {
+  // The screen as the player left it, the choices kept: only the start is to be pressed again.
+  show();
+  raise();
+  global_.css_open = true;
+  go_button_->setEnabled(singleplayer_ && !selected_characters_.get(engine::Variant(1)).is_nil() &&
+                         !selected_characters_.get(engine::Variant(2)).is_nil());
 }
 
 void CharacterSelect::reset() {
@@ -277,6 +304,8 @@ void CharacterSelect::buffer_select(CharacterButton* button) {
   }
   for (CharacterButton* b : buttons_) b->setEnabled(false);
   if (singleplayer_) {
+    // Both have chosen: nobody is asked to choose any more.
+    set_prompt(QString(), p2_prompt_color());
     go_button_->setEnabled(true);
   } else if (online_.select_character) {
     const auto r = static_cast<std::int64_t>(QRandomGenerator::global()->generate());

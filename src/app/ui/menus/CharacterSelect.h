@@ -103,6 +103,10 @@ class CharacterSelect : public QWidget {
   void apply_selection_art_setting();
   void go();
   void quit();
+  // The match it started was refused: the screen shows again with the choices as they were.
+  void reopen();
+  // Places the character buttons the search shows in the grid, in order and without gaps.
+  void place_buttons();
   engine::Dictionary get_match_data();
   // The record a match names the button's character by: {"name": ...}.
   engine::Dictionary get_character_data(const CharacterButton* button) const;

@@ -11,16 +11,14 @@ namespace app {
 
 Credits::Credits(Global& global, UIManager* ui, QWidget* parent) : QFrame(parent), global_(global) {
   setObjectName("Credits");
-  setFrameShape(QFrame::StyledPanel);
-  setAutoFillBackground(true);
+  // A panel of the theme: its own dark ground under the theme's light text.
+  setProperty("role", "panel");
+  setAttribute(Qt::WA_StyledBackground);
   auto* layout = new QVBoxLayout(this);
   auto* title = new QLabel("Stillframe", this);
   title->setObjectName("Label");
+  title->setProperty("role", "title");
   title->setAlignment(Qt::AlignCenter);
-  QFont font = title->font();
-  font.setPointSizeF(font.pointSizeF() * 1.6);
-  font.setBold(true);
-  title->setFont(font);
   layout->addWidget(title);
   auto* body =
       new QLabel("A turn-based fighting game.\nDesign, code, art and sound: the Stillframe team.", this);

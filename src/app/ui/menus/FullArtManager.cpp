@@ -62,19 +62,19 @@ void FullArtManager::apply_style(int id, const engine::Variant& style) {
   s.material.extra_color_2 = color_of(d, "extra_color_2", s.default_extra[1]);
   s.material.outline_color = color_of(d, "outline_color", QColor(Qt::black));
   s.material.use_outline = flag_of(d, "use_outline");
-  update();
+  art_changed();
 }
 
 void FullArtManager::set_background(int id, const QImage& background) {
   if (!valid_side(id)) return;
   side(id).background = background;
-  update();
+  art_changed();
 }
 
 void FullArtManager::set_portrait(int id, const Portrait& portrait) {
   if (!valid_side(id)) return;
   side(id).portrait = portrait;
-  update();
+  art_changed();
 }
 
 const QImage& FullArtManager::shown_background(int id) const {
@@ -93,6 +93,10 @@ QRectF FullArtManager::side_rect(int id) const {
 
 void FullArtManager::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  paint_art(painter);
+}
+
+void FullArtManager::paint_art(QPainter& painter) const {
   for (int id = 1; id <= 2; ++id) {
     const QRectF rect = side_rect(id);
     const QImage& bg = shown_background(id);

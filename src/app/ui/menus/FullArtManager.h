@@ -7,6 +7,7 @@
 #include <array>
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include "app/view/Portrait.h"
@@ -46,6 +47,10 @@ class FullArtManager : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Draws both sides as they stand now.
+  void paint_art(QPainter& painter) const;
+  // Something the art shows changed; the default repaints.
+  virtual void art_changed() { update(); }
   // Where a side's art stands; the two halves unless a subclass places them.
   virtual QRectF side_rect(int id) const;
   // Whether the portraits are drawn (the border shows flat panels instead in menus).

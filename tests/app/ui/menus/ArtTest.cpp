@@ -1,4 +1,7 @@
 // The border viewport's fit, the side art's colour rules and the select screen's art animations.
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include "../UiFixture.h"
@@ -99,6 +102,43 @@ TEST(FullArtManagerTest, ANullBackgroundShowsTheDefaultOne) {
   EXPECT_EQ(art.shown_background(2).width(), 4);
   art.set_background(2, QImage());
   EXPECT_EQ(art.shown_background(2).width(), 8);
+}
+
+class BorderArtTest : public UiFixture {};
+
+TEST_F(BorderArtTest, DrawsOnceUntilItChangesAndNeverUnderTheGamesPicture) {
+  // A 1920x720 window: the viewport is 960x360 and the game's 640x360 picture stands in its middle.
+  BorderManager border(*global_);
+  border.fit_to_window(QSizeF(1920, 720));
+  border.set_border_color(1, Qt::red);
+  border.set_border_color(2, Qt::blue);
+  BorderArt* art = border.art();
+  QImage frame(1920, 720, QImage::Format_ARGB32_Premultiplied);
+  const auto draw = [&] {
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    painter.scale(2.0, 2.0);
+    border.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  };
+  draw();
+  const int builds = art->cache_builds();
+  EXPECT_EQ(builds, 1);
+  for (int i = 0; i < 5; ++i) draw();
+  EXPECT_EQ(art->cache_builds(), builds);
+  // The bars show each side's art at the window's own resolution; the picture's place stays as it was.
+  EXPECT_EQ(frame.pixelColor(4, 4), QColor(Qt::red));
+  EXPECT_EQ(frame.pixelColor(1915, 715), QColor(Qt::blue));
+  EXPECT_EQ(frame.pixelColor(960, 360), QColor(Qt::black));
+  EXPECT_EQ(frame.pixelColor(321, 2), QColor(Qt::black));
+  EXPECT_EQ(frame.pixelColor(318, 2), QColor(Qt::red));
+
+  border.set_border_color(1, Qt::green);
+  draw();
+  EXPECT_EQ(art->cache_builds(), builds + 1);
+  EXPECT_EQ(frame.pixelColor(4, 4), QColor(Qt::green));
+  border.show_character_art();
+  draw();
+  EXPECT_EQ(art->cache_builds(), builds + 2);
 }
 
 class SelectionArtTest : public UiFixture {};

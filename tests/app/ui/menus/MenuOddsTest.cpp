@@ -1,5 +1,8 @@
 // Button sounds, the background circles and the help label.
 #include <QCoreApplication>
+
+#include <array>
+#include <cmath>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -66,6 +69,24 @@ TEST(BgCircleTest, TheRadiiBreatheWithinTheirBounds) {
   }
   // A quarter period in, the first wave is at its top.
   EXPECT_NEAR(BgCircle::radii(BgCircle::SPEED / 4.0)[0], 75.0, 1e-9);
+}
+
+TEST(BgCircleTest, RepaintsOnlyWhenADrawnRadiusMoves) {
+  // Ten seconds of frames at 60 a second: the drawn circles change in at most a quarter of them.
+  int changes = 0;
+  std::array<double, 3> last = BgCircle::drawn_radii(0.0);
+  for (int frame = 1; frame <= 600; ++frame) {
+    const std::array<double, 3> now = BgCircle::drawn_radii(frame / 60.0);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      EXPECT_NEAR(now[i], BgCircle::radii(frame / 60.0)[i], BgCircle::DRAW_STEP / 2.0 + 1e-9);
+      // One step at a time: the breathing stays smooth.
+      EXPECT_LE(std::abs(now[i] - last[i]), BgCircle::DRAW_STEP + 1e-9);
+    }
+    if (now != last) ++changes;
+    last = now;
+  }
+  EXPECT_GT(changes, 0);
+  EXPECT_LE(changes, 150);
 }
 
 class BgCircleMatchTest : public UiFixture {};
