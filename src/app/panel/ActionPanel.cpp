@@ -419,6 +419,8 @@ void ActionPanel::select(MoveButton* button) {
     if (b->data_node() && b != button) b->data_node()->hide();
   if (MoveDataPanel* data = button->ensure_data_node()) {
     data->fighter_update();
+    const MoveButton* theirs = opponent_ ? opponent_->current_button() : nullptr;
+    data->on_button_selected(theirs ? theirs->state() : nullptr);
     data->show();
     data->set_facing(opponent_dir());
   }
