@@ -333,5 +333,12 @@ TEST_F(CowboyAirTypeTest, AnArmedShiftToARaisedImageOffersTheAerialMoves) {
   EXPECT_EQ(panel(1)->current_button(), panel(1)->hold_button());
 }
 
+TEST_F(MoveSliderTest, OfflineNoPanelIsTintedOrSaysYou) {
+  for (int side : {1, 2}) {
+    EXPECT_EQ(panel(side)->tint(), QColor(Qt::white));
+    EXPECT_FALSE(panel(side)->you_label()->isVisible());
+  }
+}
+
 }  // namespace
 }  // namespace app
