@@ -273,10 +273,12 @@ TEST_F(MoveMarksTest, AnIconThatTurnsWithTheFighterFacesTheOpponentEachTimeItSho
   EXPECT_TRUE(panel(2)->button("VSlash")->icon_mirrored());
 }
 
-// The cowboy with an after-image placed above him by his foresight.
-class CowboyAirTypeTest : public test::PanelMatchFixture {
+// The cowboy with an after-image placed above him by his foresight, and two bars of meter.
+class CowboyAirTypeTest : public test::PanelMatchFixture, public ::testing::WithParamInterface<const char*> {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(open_match("Cowboy", "", QSize(640, 360))); }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(open_match("Cowboy", ", \"starting_meter\": 2", QSize(640, 360)));
+  }
   characters::swordandgun::Cowboy& cowboy() { return fighter<characters::swordandgun::Cowboy>(1); }
   bool offered(const char* move) const {
     const MoveButton* b = panel(1)->button(move);
@@ -306,32 +308,37 @@ class CowboyAirTypeTest : public test::PanelMatchFixture {
   }
 };
 
-TEST_F(CowboyAirTypeTest, AnArmedShiftToARaisedImageOffersTheAerialMoves) {
+// A shift to the raised image, or a drift off the ground: either way the cowboy will be in the air.
+TEST_P(CowboyAirTypeTest, AnArmedOptionThatLiftsTheCowboyOffersTheAerialMoves) {
   ASSERT_NO_FATAL_FAILURE(raise_image());
   ASSERT_LT(cowboy().after_image()->get_pos().y, 0);
   ASSERT_TRUE(cowboy().is_grounded());
   EXPECT_TRUE(offered("LowSlash"));
   EXPECT_FALSE(offered("AirStab"));
-  QCheckBox* shift = toggle("shift");
-  ASSERT_TRUE(shift && shift->isVisibleTo(panel(1)));
-  shift->click();
+  QCheckBox* option = toggle(GetParam());
+  ASSERT_TRUE(option && option->isVisibleTo(panel(1)) && option->isEnabled());
+  option->click();
   frames(2);
   const engine::Dictionary extra = panel(1)->get_extra();
   EXPECT_EQ(extra.get("input_aerial"), engine::Variant(true));
   EXPECT_EQ(extra.get("input_grounded"), engine::Variant(false));
   EXPECT_FALSE(offered("LowSlash"));
   EXPECT_TRUE(offered("AirStab"));
-  // An aerial move picked so is taken, and the grounded ones come back with the shift released.
+  // An aerial move picked so is taken, and the grounded ones come back with the option released.
   panel(1)->button("AirStab")->click();
   frames(2);
   EXPECT_EQ(panel(1)->current_button(), panel(1)->button("AirStab"));
-  shift->click();
+  option->click();
   frames(2);
+  EXPECT_EQ(panel(1)->get_extra().get("input_aerial"), engine::Variant(false));
   EXPECT_TRUE(offered("LowSlash"));
   EXPECT_FALSE(offered("AirStab"));
   // The selected move is gone: Hold stands.
   EXPECT_EQ(panel(1)->current_button(), panel(1)->hold_button());
 }
+
+INSTANTIATE_TEST_SUITE_P(ShiftAndDrift, CowboyAirTypeTest, ::testing::Values("shift", "drift"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(MoveSliderTest, OfflineNoPanelIsTintedOrSaysYou) {
   for (int side : {1, 2}) {
