@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -444,6 +446,13 @@ TEST_F(OnlineMatchTest, TheOwnPanelSaysYouAndTheOpponentsIsTinted) {
     EXPECT_EQ(mine->tint(), QColor(Qt::white));
     EXPECT_FALSE(theirs->you_label()->isVisible());
     EXPECT_EQ(theirs->tint(), QColor(ActionPanel::OPPONENT_TINT));
+    // As drawn in the window: the opponent's lock-in button is the own one's colour times the tint.
+    const QImage drawn = m->window->grab().toImage();
+    const QColor plain = drawn.pixelColor(mine->select_button()->mapTo(m->window.get(), QPoint(5, 5)));
+    const QColor dim = drawn.pixelColor(theirs->select_button()->mapTo(m->window.get(), QPoint(5, 5)));
+    const std::string seen = plain.name().toStdString() + " " + dim.name().toStdString();
+    EXPECT_NEAR(dim.red(), plain.red() * 0xb3 / 255, 2) << seen;
+    EXPECT_NEAR(dim.blue(), plain.blue() * 0xb3 / 255, 2) << seen;
   }
 }
 
