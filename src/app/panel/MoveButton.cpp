@@ -1,8 +1,8 @@
 #include "app/panel/MoveButton.h"
 
 #include <QPainter>
-#include <QPolygonF>
 #include <QPixmap>
+#include <QPolygonF>
 
 #include <map>
 #include <tuple>

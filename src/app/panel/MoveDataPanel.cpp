@@ -201,7 +201,8 @@ MoveDataPanel::MoveDataPanel(const sim::MoveOptions& options, const sim::Charact
 }
 
 bool MoveDataPanel::is_parry_panel() const {
-  return qobject_cast<CountOption*>(widget(PARRY_TIMING)) && dynamic_cast<HeightWidget*>(widget(PARRY_HEIGHT));
+  return qobject_cast<CountOption*>(widget(PARRY_TIMING)) &&
+         dynamic_cast<HeightWidget*>(widget(PARRY_HEIGHT));
 }
 
 bool MoveDataPanel::is_reblock() const {

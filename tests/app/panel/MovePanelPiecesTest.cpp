@@ -38,12 +38,11 @@ sim::CharacterState* move_of(sim::Fighter& fighter, const char* name) {
 class DashPreviews {
  public:
   explicit DashPreviews(ActionPanel* panel) {
-    connection_ = QObject::connect(panel, &ActionPanel::action_clicked,
-                                   [this](const std::string& action, const engine::Variant& data,
-                                          const engine::Variant&) {
-                                     if (action == "DashForward")
-                                       sent_.push_back(data.as_dictionary().get("x").to_int());
-                                   });
+    connection_ = QObject::connect(
+        panel, &ActionPanel::action_clicked,
+        [this](const std::string& action, const engine::Variant& data, const engine::Variant&) {
+          if (action == "DashForward") sent_.push_back(data.as_dictionary().get("x").to_int());
+        });
   }
   ~DashPreviews() { QObject::disconnect(connection_); }
   const std::vector<std::int64_t>& sent() const { return sent_; }
@@ -145,11 +144,14 @@ class BlockPanelTest : public test::PanelMatchFixture {
     panel(1)->select(parry);
     return parry->data_node();
   }
+  static engine::Dictionary part(const MoveDataPanel& data, const char* name) {
+    return data.get_data().as_dictionary().get(name).as_dictionary();
+  }
   static std::int64_t timing(const MoveDataPanel& data) {
-    return data.get_data().as_dictionary().get(MoveDataPanel::PARRY_TIMING).as_dictionary().get("count").to_int();
+    return part(data, MoveDataPanel::PARRY_TIMING).get("count").to_int();
   }
   static bool low(const MoveDataPanel& data) {
-    return data.get_data().as_dictionary().get(MoveDataPanel::PARRY_HEIGHT).as_dictionary().get("y").to_int() == 1;
+    return part(data, MoveDataPanel::PARRY_HEIGHT).get("y").to_int() == 1;
   }
 };
 

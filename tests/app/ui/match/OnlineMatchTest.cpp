@@ -492,7 +492,8 @@ TEST_P(RematchDepartureTest, HidesRematchForTheOneLeftBehind) {
   ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
   guest_->ui()._on_forfeit_button_pressed();
   ASSERT_TRUE(run_until([&] {
-    return host_->online->post_game_buttons()->isVisible() && guest_->online->post_game_buttons()->isVisible();
+    return host_->online->post_game_buttons()->isVisible() &&
+           guest_->online->post_game_buttons()->isVisible();
   }));
   const bool guest_leaves = GetParam();
   Machine& left = guest_leaves ? *host_ : *guest_;
