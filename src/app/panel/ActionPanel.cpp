@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -55,6 +58,39 @@ const PoseLibrary& standing_poses() {
   static const PoseLibrary poses;
   return poses;
 }
+
+// Multiplies what the panel draws by a colour, alpha kept, as a dimmed panel is drawn.
+class TintEffect : public QGraphicsEffect {
+ public:
+  TintEffect(QColor tint, QObject* parent) : QGraphicsEffect(parent), tint_(tint) {}
+  QColor tint() const { return tint_; }
+
+ protected:
+  void draw(QPainter* painter) override {
+    QPoint offset;
+    QPixmap source;
+    if (sourceIsPixmap()) {
+      source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    } else {
+      source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+      painter->setWorldTransform(QTransform());
+    }
+    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int r = tint_.red(), g = tint_.green(), b = tint_.blue();
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb c = line[x];
+        line[x] = qRgba(qRed(c) * r / 255, qGreen(c) * g / 255, qBlue(c) * b / 255, qAlpha(c));
+      }
+    }
+    image.setDevicePixelRatio(source.devicePixelRatio());
+    painter->drawImage(offset, image);
+  }
+
+ private:
+  QColor tint_;
+};
 
 }  // namespace
 
@@ -419,6 +455,8 @@ void ActionPanel::select(MoveButton* button) {
     if (b->data_node() && b != button) b->data_node()->hide();
   if (MoveDataPanel* data = button->ensure_data_node()) {
     data->fighter_update();
+    const MoveButton* theirs = opponent_ ? opponent_->current_button() : nullptr;
+    data->on_button_selected(theirs ? theirs->state() : nullptr);
     data->show();
     data->set_facing(opponent_dir());
   }
@@ -426,6 +464,16 @@ void ActionPanel::select(MoveButton* button) {
   feint_button_->setEnabled(button->state() && button->state()->can_feint() && extra_can_feint());
   if (!extra_can_feint()) feint_button_->setChecked(false);
   send_ui_action();
+}
+
+void ActionPanel::apply_tint(bool tinted) {
+  if (tinted == (graphicsEffect() != nullptr)) return;
+  setGraphicsEffect(tinted ? new TintEffect(QColor(OPPONENT_TINT), this) : nullptr);
+}
+
+QColor ActionPanel::tint() const {
+  const auto* effect = dynamic_cast<const TintEffect*>(graphicsEffect());
+  return effect ? effect->tint() : QColor(Qt::white);
 }
 
 bool ActionPanel::extra_can_feint() const { return !fighter_extra_ || fighter_extra_->can_feint; }
@@ -574,6 +622,8 @@ void ActionPanel::activate() {
   reverse_button_->setEnabled(false);
   reverse_button_->setChecked(false);
   feint_button_->setChecked((auto_fc || !user_facing) && fighter_->feints > 0);
+  you_label_->setVisible(online && user_facing);
+  apply_tint(online && !user_facing);
   current_action_.reset();
   current_button_ = nullptr;
   show();

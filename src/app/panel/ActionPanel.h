@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QKeySequence>
 #include <QWidget>
 
@@ -62,6 +63,12 @@ class ActionPanel : public QWidget {
   // In single player both panels are the user's; otherwise only the own side's.
   bool user_facing = true;
   bool auto_fc = true;
+  // A player's match online: the own panel says "YOU", the opponent's is drawn dimmed.
+  bool online = false;
+  static constexpr QRgb OPPONENT_TINT = 0xb3b3b3;
+  // The colour the panel is drawn multiplied by (white: as it is).
+  QColor tint() const;
+  QLabel* you_label() const { return you_label_; }
 
   // ---- The turn ----
   void activate();
@@ -198,6 +205,7 @@ class ActionPanel : public QWidget {
   QLabel* last_move_label_ = nullptr;
   QLabel* last_move_data_ = nullptr;
   QLabel* you_label_ = nullptr;
+  void apply_tint(bool tinted);
   const PoseLibrary* poses_ = nullptr;
   bool mobile_ = false;
   CategoryBox* focused_ = nullptr;

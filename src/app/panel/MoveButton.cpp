@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <map>
@@ -11,6 +12,7 @@
 #include "app/view/FighterPainter.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/Skeleton.h"
+#include "sim/fighter/Fighter.h"
 #include "sim/states/CharacterState.h"
 
 namespace app {
@@ -18,6 +20,7 @@ namespace app {
 MoveButton::MoveButton(const std::string& action_name, const std::string& title,
                        const sim::CharacterState* state, QWidget* parent)
     : QToolButton(parent), action_name_(action_name), action_title_(title), state_(state) {
+  is_guard_break = state && state->is_guard_break;
   setObjectName(QString::fromStdString(action_name));
   setCheckable(true);
   setFocusPolicy(Qt::NoFocus);
@@ -86,11 +89,33 @@ void MoveButton::leaveEvent(QEvent* event) {
 
 void MoveButton::paintEvent(QPaintEvent* event) {
   QToolButton::paintEvent(event);
-  if (!has_initiative_effect) return;
+  if (!has_initiative_effect && !is_guard_break) return;
   QPainter p(this);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(255, 220, 0));
-  p.drawEllipse(QPointF(width() - 4.0, 4.0), 2.0, 2.0);
+  if (has_initiative_effect) {
+    p.setBrush(QColor(255, 220, 0));
+    p.drawEllipse(QPointF(width() - 4.0, 4.0), 2.0, 2.0);
+  }
+  if (is_guard_break) {
+    // A small broken shield: a red wedge in the lower left corner.
+    p.setBrush(QColor(255, 60, 60));
+    const QPointF corner(2.0, height() - 2.0);
+    p.drawPolygon(QPolygonF({corner, corner + QPointF(7.0, 0.0), corner + QPointF(0.0, -7.0)}));
+  }
+}
+
+bool MoveButton::facing_mirrored() const {
+  const sim::Fighter* fighter = state_ ? state_->fighter() : nullptr;
+  if (!fighter) return false;
+  const sim::Fighter* opponent = fighter->opponent();
+  if (opponent && opponent->current_state_name() == "Grabbed") return fighter->get_facing_int() < 0;
+  return fighter->get_opponent_dir() < 0;
+}
+
+void MoveButton::showEvent(QShowEvent* event) {
+  QToolButton::showEvent(event);
+  if (poses_ && state_ && state_->flip_with_facing && facing_mirrored() != icon_mirrored_)
+    set_icon(!icon_mirrored_);
 }
 
 QPixmap MoveButton::make_icon(const PoseLibrary& poses, const std::string& state_name, std::int64_t tick,
@@ -130,9 +155,14 @@ QPixmap MoveButton::make_icon(const PoseLibrary& poses, const std::string& state
 
 void MoveButton::draw_icon(const PoseLibrary& poses, int side) {
   if (!state_) return;
-  const bool mirrored = side != 1 && state_->flip_icon;
+  poses_ = &poses;
+  set_icon(state_->flip_with_facing ? facing_mirrored() : side != 1 && state_->flip_icon);
+}
+
+void MoveButton::set_icon(bool mirrored) {
+  icon_mirrored_ = mirrored;
   // The move's characteristic moment: half-way through its animation.
-  setIcon(QIcon(make_icon(poses, action_name_, state_->anim_length / 2, mirrored)));
+  setIcon(QIcon(make_icon(*poses_, action_name_, state_->anim_length / 2, mirrored)));
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
 #pragma once
 // One move of the action panel: a small toggle with an icon of the fighter's skeleton in the move's
 // characteristic pose (so no image files are needed), or, for Hold, a text button whose selection
-// shows by colour only. It carries the move's data panel, if any, and relays its changes.
+// shows by colour only. It carries the move's data panel, if any, and relays its changes. A move that
+// breaks guard carries a mark in its lower corner; the icon of a move that turns with the fighter
+// faces the opponent each time the button shows.
 
 #include <QToolButton>
 
@@ -50,6 +52,12 @@ class MoveButton : public QToolButton {
   // Draws the icon: the skeleton posed as in the move, mirrored for side 2 unless the move keeps its
   // icon unflipped.
   void draw_icon(const PoseLibrary& poses, int side);
+  // Copied from the move: one of its hitboxes breaks guard.
+  bool is_guard_break = false;
+  bool icon_mirrored() const { return icon_mirrored_; }
+  // The mirroring of a move whose icon turns with the fighter: toward an opponent on the left, or,
+  // while the opponent is held in a grab, the way the fighter faces.
+  bool facing_mirrored() const;
   static QPixmap make_icon(const PoseLibrary& poses, const std::string& state_name, std::int64_t tick,
                            bool mirrored);
 
@@ -63,6 +71,7 @@ class MoveButton : public QToolButton {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   std::string action_name_;
@@ -70,6 +79,9 @@ class MoveButton : public QToolButton {
   const sim::CharacterState* state_ = nullptr;
   MoveDataPanel* data_node_ = nullptr;
   std::function<MoveDataPanel*()> make_data_;
+  const PoseLibrary* poses_ = nullptr;
+  bool icon_mirrored_ = false;
+  void set_icon(bool mirrored);
 };
 
 }  // namespace app

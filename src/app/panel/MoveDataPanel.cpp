@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -16,58 +15,17 @@
 #include "app/panel/EightWay.h"
 #include "app/panel/SemicirclePlot.h"
 #include "app/panel/XYPlot.h"
-#include "app/shell/Hotkeys.h"
+#include "app/ui/widgets/HorizSlider.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/hitbox/Hitbox.h"
 #include "sim/states/CharacterState.h"
+#include "sim/states/GroundedParryState.h"
 
 namespace app {
 
 namespace {
 
 QString qname(const std::string& s) { return QString::fromStdString(s); }
-
-// A horizontal slider: {"x": n}, announced when the mouse lets go.
-class SliderWidget : public DataWidget {
- public:
-  SliderWidget(const sim::MoveOption& option, QWidget* parent) : DataWidget(parent) {
-    setObjectName(qname(option.name));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(objectName(), this));
-    slider_ = new QSlider(Qt::Horizontal, this);
-    slider_->setObjectName("HSlider");
-    slider_->setRange(static_cast<int>(option.min), static_cast<int>(option.max));
-    slider_->setValue(static_cast<int>(option.default_value.as_dictionary().get("x").to_int()));
-    slider_->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(slider_);
-    connect(slider_, &QSlider::valueChanged, this, [this] { waiting_ = true; });
-  }
-  engine::Variant get_data() const override {
-    return engine::Dictionary{{"x", static_cast<std::int64_t>(slider_->value())}};
-  }
-  void frame() override {
-    if (!waiting_ || slider_->isSliderDown()) return;
-    waiting_ = false;
-    Q_EMIT data_changed();
-  }
-  void clear_pending_change() override { waiting_ = false; }
-
- protected:
-  // While the pointer rests on it, the slider is the keyboard nudge's target.
-  void enterEvent(QEnterEvent* event) override {
-    if (Hotkeys* hotkeys = Hotkeys::instance()) hotkeys->hovered_horiz_slider = this;
-    DataWidget::enterEvent(event);
-  }
-  void leaveEvent(QEvent* event) override {
-    if (Hotkeys* hotkeys = Hotkeys::instance(); hotkeys && hotkeys->hovered_horiz_slider == this)
-      hotkeys->hovered_horiz_slider = nullptr;
-    DataWidget::leaveEvent(event);
-  }
-
- private:
-  QSlider* slider_ = nullptr;
-  bool waiting_ = false;
-};
 
 // A bare whole number.
 class NumberWidget : public DataWidget {
@@ -195,8 +153,16 @@ DataWidget* MoveDataPanel::make_widget(const sim::MoveOption& option, QWidget* p
       plot->init();
       return plot;
     }
-    case Kind::Slider:
-      return new SliderWidget(option, parent);
+    case Kind::Slider: {
+      HorizSlider::Setup setup;
+      setup.min = static_cast<int>(option.min);
+      setup.max = static_cast<int>(option.max);
+      setup.value = static_cast<int>(option.default_value.as_dictionary().get("x").to_int());
+      auto* slider = new HorizSlider(qname(option.name), setup, parent);
+      if (auto* label = slider->findChild<QLabel*>("Label"); label && !option.label.empty())
+        label->setText(QString::fromStdString(option.label));
+      return slider;
+    }
     case Kind::Count:
       return new CountOption(qname(option.name), option.min, option.max,
                              option.default_value.as_dictionary().get("count").to_int(), parent);
@@ -221,6 +187,49 @@ MoveDataPanel::MoveDataPanel(const sim::MoveOptions& options, const sim::Charact
     layout->addWidget(w);
     connect(w, &DataWidget::data_changed, this, &MoveDataPanel::data_changed);
     widgets_.push_back(w);
+  }
+  if (is_parry_panel()) {
+    // Inside the height widget, not beside it: the panel's value is built from its own widgets only.
+    QWidget* height = widget(PARRY_HEIGHT);
+    cant_parry_ = new QLabel("Can't parry", height);
+    cant_parry_->setObjectName("CantParry");
+    cant_parry_->hide();
+    height->layout()->addWidget(cant_parry_);
+    static_cast<HeightWidget*>(height)->set_height(true, true);
+    on_button_selected(nullptr);
+  }
+}
+
+bool MoveDataPanel::is_parry_panel() const {
+  return qobject_cast<CountOption*>(widget(PARRY_TIMING)) &&
+         dynamic_cast<HeightWidget*>(widget(PARRY_HEIGHT));
+}
+
+bool MoveDataPanel::is_reblock() const {
+  const auto* parry = dynamic_cast<const sim::GroundedParryState*>(state_);
+  return parry && parry->reblock;
+}
+
+void MoveDataPanel::on_button_selected(const sim::CharacterState* opponent_move) {
+  if (!is_parry_panel()) return;
+  auto* timing = static_cast<CountOption*>(widget(PARRY_TIMING));
+  auto* height = dynamic_cast<HeightWidget*>(widget(PARRY_HEIGHT));
+  timing->show();
+  const sim::Fighter* fighter = state_ ? state_->fighter() : nullptr;
+  // In a combo the opponent's next hit comes at once.
+  if (fighter && fighter->combo_count > 0) {
+    timing->set_value(2);
+    height->set_height(true, true);
+  }
+  // Timed to the first hit of the move the opponent chose, at the height it strikes.
+  if (opponent_move && opponent_move->earliest_hitbox > 0) {
+    timing->set_value(std::clamp<std::int64_t>(opponent_move->earliest_hitbox, 1, timing->max_value));
+    if (const sim::Hitbox* first = opponent_move->earliest_hitbox_node)
+      height->set_height(first->hit_height != sim::HitHeight::Low, true);
+  }
+  if (is_reblock()) {
+    timing->hide();
+    cant_parry_->show();
   }
 }
 
@@ -288,6 +297,8 @@ void MoveDataPanel::fighter_update() {
     }
     if (auto* check = dynamic_cast<CheckWidget*>(widgets_[i]); check && option.reset)
       check->restore_default();
+    // A re-block takes no timing.
+    if (is_reblock() && option.name == PARRY_TIMING) show = false;
     widgets_[i]->setVisible(show);
     // A combo frees a plot's aim; the next turn narrows it again.
     if (auto* plot = qobject_cast<XYPlot*>(widgets_[i]))

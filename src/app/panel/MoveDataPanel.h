@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 #include "app/panel/DataWidget.h"
 #include "sim/states/MoveOptions.h"
 
@@ -24,6 +26,9 @@ class MoveDataPanel : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr const char* PARRY_TIMING = "Melee Parry Timing";
+  static constexpr const char* PARRY_HEIGHT = "Block Height";
+
   MoveDataPanel(const sim::MoveOptions& options, const sim::CharacterState* state, QWidget* parent = nullptr);
 
   engine::Variant get_data() const;
@@ -38,6 +43,12 @@ class MoveDataPanel : public QWidget {
   // back at its default otherwise; a check declared to reset goes back to its default; direction
   // selectors offer the directions the move's state gives them.
   void fighter_update();
+  // This panel's move was just selected; opponent_move: the move the other side has selected (null
+  // for none or Hold).
+  void on_button_selected(const sim::CharacterState* opponent_move);
+  bool is_parry_panel() const;
+  // The parry's notice that a re-block takes no timing; null on other panels.
+  QLabel* cant_parry_notice() const { return cant_parry_; }
   bool homing_now(const sim::MoveOption& option) const;
   const std::vector<DataWidget*>& widgets() const { return widgets_; }
   DataWidget* widget(const QString& name) const;
@@ -54,6 +65,8 @@ class MoveDataPanel : public QWidget {
   sim::MoveOptions options_;
   const sim::CharacterState* state_ = nullptr;
   std::vector<DataWidget*> widgets_;
+  QLabel* cant_parry_ = nullptr;
+  bool is_reblock() const;
 };
 
 }  // namespace app

@@ -117,6 +117,10 @@ engine::Dictionary PlayerExtra::get_extra() const {
     extra.set(option.name, offered ? MoveDataPanel::sanitized(option, widgets_[i]->get_data())
                                    : option.default_value.duplicate(true));
   }
+  if (const std::optional<sim::Fighter::ExtraAirType> air = fighter_->extra_air_type(extra)) {
+    extra.set("input_aerial", air->aerial);
+    extra.set("input_grounded", air->grounded);
+  }
   return extra;
 }
 

@@ -38,7 +38,8 @@ class PlayerExtra : public QWidget {
   const sim::Fighter* fighter() const { return fighter_; }
   int player_id() const { return player_id_; }
   bool empty() const { return widgets_.empty(); }
-  // The options by key, merged into the action record's extra.
+  // The options by key, merged into the action record's extra; with them, for a fighter whose options
+  // change his air type, "input_aerial" and "input_grounded", by which the panel offers its moves.
   engine::Dictionary get_extra() const;
   // At each turn opening unless the fighter is busy: shows the options offered this turn.
   void show_options();

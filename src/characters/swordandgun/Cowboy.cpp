@@ -111,6 +111,20 @@ std::string Cowboy::extra_option_label(const std::string& name, const sim::State
   return draw_toggle_text(move, will_restart);
 }
 
+std::optional<sim::Fighter::ExtraAirType> Cowboy::extra_air_type(const Dictionary& values) const {
+  ExtraAirType air;
+  const sim::BaseObj* image = after_image();
+  if (!image) return air;
+  if (flag(values, "shift")) {
+    air.aerial = image->get_pos().y < 0;
+    air.grounded = !air.aerial;
+  } else if (flag(values, "drift")) {
+    air.aerial = is_grounded();
+    air.grounded = !air.aerial;
+  }
+  return air;
+}
+
 // ---- Own operations ----
 
 FixedVec2 Cowboy::get_barrel_location(Fixed angle, Fixed modifier) const {

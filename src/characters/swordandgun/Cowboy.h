@@ -87,6 +87,9 @@ class Cowboy : public sim::Fighter, public CowboyConstants, public CowboyFields 
   // The draw toggle's text follows the selected move; the other options keep their declared labels.
   std::string extra_option_label(const std::string& name, const sim::StateInterface* move,
                                  bool will_restart) const override;
+  // A shift to a raised after-image puts him in the air, one to a standing image on the ground; a
+  // drift lifts him off the ground, or brings him down.
+  std::optional<ExtraAirType> extra_air_type(const engine::Dictionary& values) const override;
   std::uint32_t state_hash() const override;
 
   // ---- BaseObj ----

@@ -192,6 +192,15 @@ class Fighter : public BaseObj, public FighterFields, public HitboxFighter, publ
                                   const engine::Dictionary& /*values*/) const {
     return true;
   }
+  // The air type an armed option gives the fighter this turn, which the panel offers moves for
+  // ("input_aerial", "input_grounded" of the extra); none: the fighter's own, and no such keys.
+  struct ExtraAirType {
+    bool aerial = false;
+    bool grounded = false;
+  };
+  virtual std::optional<ExtraAirType> extra_air_type(const engine::Dictionary& /*values*/) const {
+    return std::nullopt;
+  }
   virtual bool is_in_install_super() const { return false; }
   // The bars a move costs as the action panel shows it, for a fighter whose moves keep their cost
   // in fields of their own; 0: the move's shared super level stands.

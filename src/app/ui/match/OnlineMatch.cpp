@@ -226,12 +226,16 @@ void OnlineMatch::start_match(engine::Dictionary data) {
   ui.spectating = false;
   ui.player_id = network_->player_id;
   ui.can_open_action_buttons = true;
+  scene_.ui_layer()->quit_on_rematch = false;
   std::weak_ptr<net::Network> weak = network_;
   ui.sync_timer = [weak](std::int64_t side, double time) {
     if (auto net = weak.lock()) net->sync_timer(side, time);
   };
   ui.forfeit = [this] {
     if (forfeit_hook) forfeit_hook();
+  };
+  ui.resend_turn_start = [weak](std::int64_t tick) {
+    if (auto net = weak.lock()) net->rpc_("end_turn_simulation", {tick, net->player_id});
   };
   reported_ = false;
   // A new match: its replay is saved once more at its end, and style owners may be asked again.
@@ -314,6 +318,9 @@ void OnlineMatch::frame(double delta_seconds) {
   // A match the scene built since the last frame is the session's before any call reaches it.
   if (return_in_ < 0.0 && needs_bind()) bind(scene_.game());
   network_->update(ms);
+  // A guest who leaves a finished match goes without an error: the host sees the peer gone.
+  if (network_->rematch_menu && !scene_.ui_layer()->quit_on_rematch && network_->players.size() < 2)
+    quit_on_rematch();
   if (return_in_ >= 0.0) {
     if (network_->multiplayer_active) network_->stop_multiplayer();
     return_in_ -= delta_seconds;
@@ -389,11 +396,19 @@ void OnlineMatch::update_resync(double delta_seconds) {
   }
 }
 
+void OnlineMatch::quit_on_rematch() {
+  scene_.ui_layer()->quit_on_rematch = true;
+  if (rematch_button_) rematch_button_->hide();
+}
+
 void OnlineMatch::show_rematch_menu(bool shown) {
   network_->rematch_menu = shown;
   scene_.ui_layer()->network.rematch_menu = shown;
   if (!post_game_) return;
   rematch_button_->setEnabled(true);
+  // No rematch once the opponent has left, nor for one who only watched.
+  const UILayer& layer = *scene_.ui_layer();
+  rematch_button_->setVisible(!layer.quit_on_rematch && !layer.spectating());
   post_game_->setVisible(shown);
   if (shown) post_game_->raise();
 }
@@ -547,6 +562,7 @@ void OnlineMatch::on_start_game() {
 void OnlineMatch::on_session_error(const std::string& what) {
   if (!bound_ || return_in_ >= 0.0) return;
   engine::log_warning(LOG, "the match stops: " + what);
+  if (network_->rematch_menu) quit_on_rematch();
   // Nothing more is simulated: the peer is gone or the two matches would part. The session stops on
   // the next frame, so that every other handler of this error still sees the match it is about.
   bound_->network_simulate_ready = false;

@@ -118,6 +118,8 @@ class OnlineMatch : public QObject {
   void on_game_ended(const sim::Game& game);
   void on_start_game();
   void show_rematch_menu(bool shown);
+  // The opponent left while the post-game menu was up: no rematch any more.
+  void quit_on_rematch();
   void update_resync(double delta_seconds);
   void on_style_save_response(std::int64_t target, const std::string& requester_name, bool allowed);
   const engine::Variant* applied_style(std::int64_t side) const;

@@ -138,6 +138,7 @@ void UILayer::setup_action_buttons() {
     panel->auto_fc = global_.auto_fc;
     // Offline both panels are the player's; online only the own side's.
     panel->user_facing = !watched() || (online() && side == network.player_id);
+    panel->online = online();
     panel->init(game_, panel_poses ? panel_poses(side) : nullptr);
     panel->raise();
   }
@@ -164,6 +165,7 @@ void UILayer::on_player_actionable() {
   // second one must not step the clocks again.
   if (actionable && opened_tick_ == game_->current_tick && !network.undo && !network.auto_resync) return;
   open_pending_ = true;
+  turn_start_wait_ms_ = 0.0;
   // Offline the match has paused already when it announces the turn.
   if (game_->game_paused) open_turn();
 }
@@ -181,6 +183,7 @@ void UILayer::open_turn() {
     // (can_open_action_buttons) and re-sends its turn start while it waits.
     if (!network.can_open_action_buttons) {
       open_pending_ = true;
+      turn_start_wait_ms_ = 0.0;
       return;
     }
     engine::log_info(LOG, "starting turn timer");
@@ -202,6 +205,15 @@ void UILayer::physics_frame() {
   if (!game_) return;
   // A turn announced before the pause opens on the first frame that finds the match paused.
   if (open_pending_ && game_->game_paused && (!watched() || network.can_open_action_buttons)) open_turn();
+  // A player (never a spectator) still waiting for the peer's turn start sends its own again.
+  if (open_pending_ && game_->game_paused && online() && !spectating() && !network.can_open_action_buttons) {
+    turn_start_wait_ms_ += 1000.0 / 60.0;
+    if (turn_start_wait_ms_ > TURN_START_RESEND_MS) {
+      turn_start_wait_ms_ = 0.0;
+      engine::log_info(LOG, "button-open watchdog: stuck waiting >3s, resending end_turn_simulation");
+      if (network.resend_turn_start) network.resend_turn_start(game_->current_tick);
+    }
+  }
   // Offline a turn closes when the match runs on; online the network says so (_on_turn_ready).
   if (!watched() && actionable && !game_->is_waiting_on_player()) actionable = false;
   for (std::int64_t side = 1; side <= 2; ++side) id_to_action_buttons(side)->frame();

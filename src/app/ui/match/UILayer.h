@@ -81,7 +81,12 @@ class UILayer : public QWidget {
     std::function<void(std::int64_t side, double time)> sync_timer;
     // Sends this side's forfeit to the peer.
     std::function<void()> forfeit;
+    // Sends the turn-start message ("end_turn_simulation") of the turn at `tick` again.
+    std::function<void(std::int64_t tick)> resend_turn_start;
   };
+  // A player waiting this long for the peer's turn start sends its own again (a lost message would
+  // otherwise hold both sides at the turn for ever).
+  static constexpr double TURN_START_RESEND_MS = 3000.0;
 
   // A label's text and colour (hex without '#'); an empty text hides nothing but shows nothing.
   struct LabelText {
@@ -234,6 +239,8 @@ class UILayer : public QWidget {
   sim::Game* game_ = nullptr;
   std::uint64_t game_ended_connection_ = 0;
   bool open_pending_ = false;
+  // How long the pending opening has waited for the peer since the turn start was last sent.
+  double turn_start_wait_ms_ = 0.0;
   // The tick the last turn opened at.
   std::int64_t opened_tick_ = NO_LOCK_IN_TICK;
   bool match_over_ = false;

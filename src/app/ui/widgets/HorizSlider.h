@@ -73,6 +73,11 @@ class HorizSlider : public DataWidget {
   int get_value() const;
   engine::Variant get_data() const override;
   void frame() override;
+  // The nudge announced the bar's value itself.
+  void clear_pending_change() override {
+    buffer_value_changed = false;
+    last_emitted_value = get_value();
+  }
 
   void on_value_changed();
   // Global points (the screen's coordinates).

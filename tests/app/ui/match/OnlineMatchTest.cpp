@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -431,6 +433,80 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
   ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
   EXPECT_EQ(sim::match_state_hash(*host_->game()), sim::match_state_hash(*guest_->game()));
 }
+
+// Online the own panel says "YOU" and is drawn as it is; the opponent's, which only feeds the ghost,
+// is drawn dimmed.
+TEST_F(OnlineMatchTest, TheOwnPanelSaysYouAndTheOpponentsIsTinted) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    const std::int64_t own = m->net().player_id;
+    const ActionPanel* mine = m->scene->action_panel(own);
+    const ActionPanel* theirs = m->scene->action_panel(net::Network::opponent_player_id(own));
+    EXPECT_TRUE(mine->you_label()->isVisible());
+    EXPECT_EQ(mine->tint(), QColor(Qt::white));
+    EXPECT_FALSE(theirs->you_label()->isVisible());
+    EXPECT_EQ(theirs->tint(), QColor(ActionPanel::OPPONENT_TINT));
+    // As drawn in the window: the opponent's lock-in button is the own one's colour times the tint.
+    const QImage drawn = m->window->grab().toImage();
+    const QColor plain = drawn.pixelColor(mine->select_button()->mapTo(m->window.get(), QPoint(5, 5)));
+    const QColor dim = drawn.pixelColor(theirs->select_button()->mapTo(m->window.get(), QPoint(5, 5)));
+    const std::string seen = plain.name().toStdString() + " " + dim.name().toStdString();
+    EXPECT_NEAR(dim.red(), plain.red() * 0xb3 / 255, 2) << seen;
+    EXPECT_NEAR(dim.blue(), plain.blue() * 0xb3 / 255, 2) << seen;
+  }
+}
+
+// A peer that never answers the turn start: the waiting player sends its own again every 3 seconds,
+// and once the peer comes the turn opens on both.
+TEST_F(OnlineMatchTest, AWaitingPlayerResendsItsTurnStartEveryThreeSeconds) {
+  int resent = 0;
+  for (int i = 0; i < 600 && !(host_->game() && host_->game()->game_paused); ++i) host_->frame();
+  ASSERT_TRUE(host_->game() && host_->game()->game_paused);
+  UILayer::Network& ui = host_->ui().network;
+  ASSERT_TRUE(ui.resend_turn_start);
+  const auto send = ui.resend_turn_start;
+  ui.resend_turn_start = [&resent, send](std::int64_t tick) {
+    ++resent;
+    send(tick);
+  };
+  // The guest takes no frames: nothing it sends arrives.
+  for (int i = 0; i < 170; ++i) host_->frame();
+  EXPECT_EQ(resent, 0);
+  EXPECT_FALSE(host_->scene->action_panel(host_->net().player_id)->active());
+  for (int i = 0; i < 200; ++i) host_->frame();
+  EXPECT_EQ(resent, 2);
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  const int at_open = resent;
+  for (int i = 0; i < 400; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  // An open turn sends nothing more.
+  EXPECT_EQ(resent, at_open);
+}
+
+// The opponent leaving at the post-game menu takes the rematch away, whichever side leaves.
+class RematchDepartureTest : public OnlineMatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RematchDepartureTest, HidesRematchForTheOneLeftBehind) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  guest_->ui()._on_forfeit_button_pressed();
+  ASSERT_TRUE(run_until([&] {
+    return host_->online->post_game_buttons()->isVisible() &&
+           guest_->online->post_game_buttons()->isVisible();
+  }));
+  const bool guest_leaves = GetParam();
+  Machine& left = guest_leaves ? *host_ : *guest_;
+  EXPECT_TRUE(left.online->rematch_button()->isVisible());
+  EXPECT_FALSE(left.ui().quit_on_rematch);
+  (guest_leaves ? guest_link_ : host_link_)->drop();
+  for (int i = 0; i < 5; ++i) left.frame();
+  EXPECT_TRUE(left.ui().quit_on_rematch);
+  EXPECT_FALSE(left.online->rematch_button()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSide, RematchDepartureTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "GuestLeaves" : "HostLeaves"; });
 
 // A resync request opens the opponent's prompt; its refusal closes it and both chats say so.
 TEST_F(OnlineMatchTest, AResyncRequestIsAskedAndRefusedThroughThePrompt) {

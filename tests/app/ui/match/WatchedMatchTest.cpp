@@ -314,6 +314,42 @@ TEST_F(WatchedMatchTest, QuittingTheWatchGoesBackToTheRelayLobby) {
   guest.signal(SIGCONT);
 }
 
+// The playback key while watching: the watched match plays again from its start and then follows the
+// room to the players' end.
+TEST_F(WatchedMatchTest, ThePlaybackKeyReplaysTheWatchedMatchFromItsStart) {
+  const ScratchFolder host_folder("spectated-playback-host"), guest_folder("spectated-playback-guest");
+  const std::string match = host_folder.write("match.json", tools::test::base_match_json(3000, 140, 4));
+  Peer host(host_folder, "peer --relay " + url_ + " --create " + match + " --random 4");
+  const std::string code = host.wait_for(ROOM_LINE);
+  ASSERT_NE(code, "(none)") << host.err();
+  Peer guest(guest_folder, "peer --relay " + url_ + " --room " + code + " --random 4");
+  ASSERT_TRUE(spectate(code)) << host.err();
+  MainScene* scene = window_->scene();
+  WatchedMatch* watch = window_->spectated();
+  ASSERT_TRUE(pump([&] {
+    const sim::Game* game = watch->watched_game();
+    return game && game->current_tick > 60 && !scene->replays().playback && !game->game_finished;
+  }));
+  const std::int64_t watched_to = scene->game()->current_tick;
+  bool replayed = false;
+  std::string hash;
+  each_frame = [&] {
+    sim::Game* watched = watch->watched_game();
+    if (hash.empty() && watched && watched->game_finished) hash = hex(sim::match_state_hash(*watched));
+    // Before the end, whose own replay is not the key's.
+    const sim::Game* game = scene->game();
+    if (hash.empty() && game && scene->replays().playback && game->current_tick < watched_to) replayed = true;
+  };
+  QTest::keyClick(window_, Qt::Key_P);
+  ASSERT_TRUE(pump([&] { return replayed; }, 10000)) << "tick " << scene->game()->current_tick;
+  ASSERT_TRUE(pump([&] { return !hash.empty(); }, 60000));
+  each_frame = nullptr;
+  const std::string played = host.finish();
+  ASSERT_FALSE(end_hash(played).empty()) << played << host.err();
+  EXPECT_EQ(hash, end_hash(played));
+  guest.finish();
+}
+
 // A watch that ends before the match does: the match plays what it was sent, stops there with the
 // reason over it, and the lobby comes back.
 struct CutShort {
