@@ -145,7 +145,6 @@ TEST_P(ScaledPanelTest, TheWheelScrollsAClosedBoxAndItsMarkOpensIt) {
   CategoryBox* box = fullest_box();
   ASSERT_NE(box, nullptr);
   MoveButton* first = shown_buttons(box).front();
-  const double zoom = scene()->view()->camera().zoom;
   mouse_->move_to(over_stage());
   frames(2);
   ASSERT_FALSE(box->mouse_over());
@@ -161,7 +160,9 @@ TEST_P(ScaledPanelTest, TheWheelScrollsAClosedBoxAndItsMarkOpensIt) {
   mouse_->move_to(mark, QPointF(mark->width() / 2.0, mark->height() / 2.0));
   frames(1);
   ASSERT_FALSE(box->mouse_over());
-  // The wheel brings the rows above into the closed box, and the match behind does not zoom.
+  // The wheel brings the rows above into the closed box, and the match behind does not zoom (read
+  // with no frame between, as the camera eases between frames).
+  const double zoom = scene()->view()->camera().zoom;
   const int first_y = first->mapTo(box, QPoint(0, 0)).y();
   mouse_->wheel(1);
   EXPECT_GT(box->scroll_offset(), 0);
