@@ -6,6 +6,7 @@
 #include "net/Message.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
+#include "net/relay/ChallengePayload.h"
 #include "net/relay/RelayLink.h"
 #include "net/relay/SpectatorFeed.h"
 #include "sim/match/Game.h"
@@ -59,7 +60,13 @@ void Network::spectate_accept(const engine::Array& args) {
   if (!relay_spectate_pending || relay_spectating || args.empty() || !args[0].is_dictionary()) return;
   const engine::Dictionary& data = args[0].as_dictionary();
   const engine::Variant match_data = data.get("match_data", {});
-  const engine::Variant replay = data.get("replay", {});
+  engine::Variant replay = data.get("replay", {});
+  // The replay comes packed; a long match's frames would not fit one message of the relay otherwise.
+  if (replay.is_bytes()) {
+    engine::Expected<engine::Dictionary> unpacked = unpack_challenge(replay, MAX_RECORD_PACKET_BYTES);
+    if (!unpacked) return refuse("the watched match's replay: " + unpacked.error());
+    replay = *unpacked;
+  }
   if (!match_data.is_dictionary() || !replay.is_dictionary()) return;
   // A match with characters this installation lacks cannot be built here: the server is told.
   if (const std::vector<std::string> missing = missing_characters(match_data.as_dictionary());
@@ -178,8 +185,16 @@ void Network::serve_spectators() {
     engine::Dictionary data;
     data.set("spectate_accept", get_self_id());
     data.set("match_data", game->match_data);
-    data.set("replay", game->replay_frames.duplicate(true));
-    relay_link()->call_server("spectator_accept", {id, data});
+    data.set("replay", pack_challenge(game->replay_frames));
+    // The server closes the connection of a client whose message is past its cap: such a spectator
+    // is not served, and the log says so.
+    const engine::Array args{id, data};
+    if (const std::size_t size = encode_call("spectator_accept", args).size(); size > MAX_CHALLENGE_PACKET_BYTES) {
+      engine::log_warning("Network", "could not serve spectator " + std::to_string(id) + ": its match is " +
+                                         std::to_string(size) + " bytes packed, more than one relay message");
+      continue;
+    }
+    relay_link()->call_server("spectator_accept", args);
   }
 }
 
