@@ -27,6 +27,8 @@ inline constexpr std::size_t MAX_CHALLENGE_PACKET_BYTES = MAX_RELAY_MESSAGE_BYTE
 
 // The relay server's acceptance of a spectator, with the watched match: one relay message too.
 inline constexpr std::string_view SPECTATE_ACCEPT_CALL = "spectate_accept";
+// What the players push to spectators: new frames, or a whole side again after a cut-back.
+inline constexpr std::string_view SPECTATOR_UPDATE_CALL = "spectator_replay_update";
 
 struct RemoteCall {
   std::string method;

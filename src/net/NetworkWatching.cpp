@@ -179,8 +179,12 @@ void Network::spectate_request(const engine::Array& args) {
 
 void Network::serve_spectators() {
   if (!game || !relay_connected()) return;
+  bool watched = false;
+  for (const auto& [id, served] : relay_spectators) watched = watched || served;
+  bool serving = false;
   for (auto& [id, served] : relay_spectators) {
     if (served) continue;
+    serving = true;
     served = true;
     engine::Dictionary data;
     data.set("spectate_accept", get_self_id());
@@ -196,6 +200,13 @@ void Network::serve_spectators() {
     }
     relay_link()->call_server("spectator_accept", args);
   }
+  // The acceptance holds every frame so far: the feed goes on from there. Spectators who were already
+  // watching get what is new first, so nothing between their last update and now is skipped.
+  if (!serving) return;
+  if (!spectator_feed_) spectator_feed_ = std::make_unique<SpectatorFeed>();
+  const engine::Dictionary update = spectator_feed_->take_update(game->replay_frames);
+  if (watched && !update.empty())
+    _push_to_relay_spectators("spectator_replay_update", engine::Array{engine::Variant(update)});
 }
 
 void Network::notify_match_live() {
@@ -208,7 +219,14 @@ void Network::notify_match_live() {
 
 void Network::_push_to_relay_spectators(const std::string& function_name, const engine::Variant& arg) {
   if (relay_spectators.empty() || !relay_connected()) return;
-  relay_link()->call_server("relay_to_spectators", {function_name, arg});
+  const engine::Array args{function_name, arg};
+  // The server closes the connection of a client whose message is past its cap.
+  if (const std::size_t size = encode_call("relay_to_spectators", args).size(); size > MAX_CHALLENGE_PACKET_BYTES) {
+    engine::log_warning("Network", "could not send " + function_name + " to the spectators: " +
+                                       std::to_string(size) + " bytes, more than one relay message");
+    return;
+  }
+  relay_link()->call_server("relay_to_spectators", args);
 }
 
 void Network::push_spectator_updates() {
