@@ -28,6 +28,7 @@
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "net/Network.h"
 #include "relay/RelayServer.h"
 
@@ -105,6 +106,14 @@ TEST_F(RelayWiringTest, AHostedRoomStartsIntoTheHostsSelectAndTheGuestsMatch) {
   CharacterSelect* select = window_->menus()->character_select();
   ASSERT_TRUE(pump(guest, [&] { return select->isVisible() && guest.ids_synced; }));
   EXPECT_FALSE(lobby->isVisible());
+
+  // The host's settings panel publishes its settings to the guest as the select opens and as they change.
+  ASSERT_TRUE(pump(guest, [&] { return !guest.relay_match_settings.empty(); }));
+  GameSettingsPanelContainer* panel = window_->menus()->settings_panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(guest.relay_match_settings.get("game_length"), panel->get_data().get("game_length"));
+  EXPECT_TRUE(guest.relay_match_settings.has("game_length"));
+  EXPECT_TRUE(guest.relay_match_settings.has("charloader_enabled"));
 
   Q_EMIT select->match_ready(engine::Dictionary{
       {"singleplayer", true},
