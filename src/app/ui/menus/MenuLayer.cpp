@@ -112,8 +112,8 @@ void MenuLayer::place_settings_panel(CharacterSelect& select) {
       online.charloader_enabled = session->relay_room_info.get("charloader_enabled", true).truthy();
       binding->session = session;
       const QPointer<GameSettingsPanelContainer> guard(panel);
-      binding->received = session->relay_match_settings_received.connect(
-          [guard](const engine::Dictionary& settings) {
+      binding->received =
+          session->relay_match_settings_received.connect([guard](const engine::Dictionary& settings) {
             if (guard) guard->_on_relay_match_settings_received(engine::Variant(settings));
           });
       const std::weak_ptr<net::Network> weak = session;
