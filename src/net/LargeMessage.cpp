@@ -65,8 +65,9 @@ engine::Expected<std::vector<engine::Bytes>> split_message(std::span<const std::
     const std::size_t size = std::min(MESSAGE_PART_BYTES, packed.size() - from);
     engine::Bytes piece(packed.begin() + static_cast<std::ptrdiff_t>(from),
                         packed.begin() + static_cast<std::ptrdiff_t>(from + size));
-    parts.push_back(encode_call(std::string(PART_CALL), {static_cast<std::int64_t>(i),
-                                                         static_cast<std::int64_t>(count), std::move(piece)}));
+    parts.push_back(
+        encode_call(std::string(PART_CALL),
+                    {static_cast<std::int64_t>(i), static_cast<std::int64_t>(count), std::move(piece)}));
   }
   return parts;
 }

@@ -32,9 +32,9 @@ engine::Expected<RemoteCall> decode_call(std::span<const std::uint8_t> packet) {
   const bool part = !record && !challenge && !accept && !update && is_call_of(packet, PART_CALL);
   const bool packed = challenge || accept;
   const bool frames = record || update;
-  const std::size_t max_bytes = record                ? MAX_RECORD_PACKET_BYTES
-                                : packed || update    ? MAX_CHALLENGE_PACKET_BYTES
-                                                      : MAX_PACKET_BYTES;
+  const std::size_t max_bytes = record             ? MAX_RECORD_PACKET_BYTES
+                                : packed || update ? MAX_CHALLENGE_PACKET_BYTES
+                                                   : MAX_PACKET_BYTES;
   if (packet.size() > max_bytes)
     return engine::fail("packet of " + std::to_string(packet.size()) + " bytes is too large");
   engine::DecodeLimits limits;

@@ -193,7 +193,8 @@ void Network::serve_spectators() {
     // The server closes the connection of a client whose message is past its cap: such a spectator
     // is not served, and the log says so.
     const engine::Array args{id, data};
-    if (const std::size_t size = encode_call("spectator_accept", args).size(); size > MAX_CHALLENGE_PACKET_BYTES) {
+    if (const std::size_t size = encode_call("spectator_accept", args).size();
+        size > MAX_CHALLENGE_PACKET_BYTES) {
       engine::log_warning("Network", "could not serve spectator " + std::to_string(id) + ": its match is " +
                                          std::to_string(size) + " bytes packed, more than one relay message");
       continue;
@@ -221,7 +222,8 @@ void Network::_push_to_relay_spectators(const std::string& function_name, const 
   if (relay_spectators.empty() || !relay_connected()) return;
   const engine::Array args{function_name, arg};
   // The server closes the connection of a client whose message is past its cap.
-  if (const std::size_t size = encode_call("relay_to_spectators", args).size(); size > MAX_CHALLENGE_PACKET_BYTES) {
+  if (const std::size_t size = encode_call("relay_to_spectators", args).size();
+      size > MAX_CHALLENGE_PACKET_BYTES) {
     engine::log_warning("Network", "could not send " + function_name + " to the spectators: " +
                                        std::to_string(size) + " bytes, more than one relay message");
     return;

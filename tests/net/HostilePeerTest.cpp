@@ -321,8 +321,10 @@ TEST_F(HostilePeer, ARevealWithOtherValuesInsideItsDataOrExtraIsRefused) {
     Variant data, extra;
   } cases[] = {
       {"x of data", Dictionary{{"x", 100}, {"y", 0}}, committed_extra},
-      {"a value nested in extra", committed_data, Dictionary{{"DI", Dictionary{{"x", -10}, {"y", 0}}}, {"feint", false}}},
-      {"a flag of extra", committed_data, Dictionary{{"DI", Dictionary{{"x", 10}, {"y", 0}}}, {"feint", true}}},
+      {"a value nested in extra", committed_data,
+       Dictionary{{"DI", Dictionary{{"x", -10}, {"y", 0}}}, {"feint", false}}},
+      {"a flag of extra", committed_data,
+       Dictionary{{"DI", Dictionary{{"x", 10}, {"y", 0}}}, {"feint", true}}},
   };
   guest_sends("multiplayer_commit_hash",
               {g(), compute_commit_hash(g(), nonce, "Punch", committed_data, committed_extra)});

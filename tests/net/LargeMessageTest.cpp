@@ -49,7 +49,8 @@ TEST(LargeMessage, PartsFitAPacketAndComeBackWhole) {
 TEST(LargeMessage, PartsOutOfOrderOrOfAnotherMessageAreRefusedAndDropTheMessage) {
   const auto parts = split_message(noisy_call(200u << 10));
   ASSERT_TRUE(parts && parts->size() >= 3);
-  const engine::Array first = args_of((*parts)[0]), second = args_of((*parts)[1]), third = args_of((*parts)[2]);
+  const engine::Array first = args_of((*parts)[0]), second = args_of((*parts)[1]),
+                      third = args_of((*parts)[2]);
   struct Case {
     const char* what;
     std::vector<engine::Array> sent;

@@ -237,7 +237,8 @@ TEST_F(NetworkRelayTest, AResyncRecordLargerThanARelayMessageGoesInParts) {
   guest.network.request_softlock_fix();
   ASSERT_TRUE(pump_until([&] {
     return host.network.resim_target_tick == 13999 && guest.network.resim_target_tick == 13999;
-  })) << "host " << host.network.resim_target_tick << ", guest " << guest.network.resim_target_tick;
+  })) << "host "
+      << host.network.resim_target_tick << ", guest " << guest.network.resim_target_tick;
   EXPECT_EQ(host.errors, std::vector<std::string>{});
   EXPECT_EQ(guest.errors, std::vector<std::string>{});
   std::filesystem::remove_all(dir);

@@ -240,8 +240,8 @@ TEST_F(RelayPeersTest, AResyncAndALateSpectatorOfATwelveThousandTickMatch) {
   const std::string match = host.write("match.json", tools::test::base_match_json(12000, 140, 5));
   const std::string err_file = (host.path() / "stderr.txt").string();
   const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
-                              (host.path() / "user").string() + "' peer --relay " + url + " --create " + match +
-                              " --random 5 2>'" + err_file + "'";
+                              (host.path() / "user").string() + "' peer --relay " + url + " --create " +
+                              match + " --random 5 2>'" + err_file + "'";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string room, host_out;

@@ -104,8 +104,8 @@ TEST(PeerCommand, AResyncLateInATwelveThousandTickMatchGoesThroughTheDirectLink)
     const std::string random = "--random " + std::to_string(c.seed) + " --save-replay m";
     const std::string ask = " --resync-at 11000";
     const bool host_asks = std::string(c.asker) == "host";
-    const PeerMatch played =
-        play_online(host, guest, match + " " + random + (host_asks ? ask : ""), random + (host_asks ? "" : ask));
+    const PeerMatch played = play_online(host, guest, match + " " + random + (host_asks ? ask : ""),
+                                         random + (host_asks ? "" : ask));
     ASSERT_EQ(played.host.code, 0) << played.host.err;
     ASSERT_EQ(played.guest.code, 0) << played.guest.err;
     EXPECT_EQ(played.host.out, played.guest.out);
@@ -114,7 +114,8 @@ TEST(PeerCommand, AResyncLateInATwelveThousandTickMatchGoesThroughTheDirectLink)
     EXPECT_EQ(played.guest.err.find("refused"), std::string::npos) << played.guest.err;
     const std::string hash = end_hash(played.host);
     ASSERT_FALSE(hash.empty()) << played.host.out;
-    EXPECT_NE(played.host.out.find("{\"end\":true,\"tick\":12001,"), std::string::npos) << "not played to its end";
+    EXPECT_NE(played.host.out.find("{\"end\":true,\"tick\":12001,"), std::string::npos)
+        << "not played to its end";
     for (const ScratchFolder* side : {&host, &guest}) {
       const SimRun replayed = side->run("replay '" + (side->path() / "user/replay/m.replay").string() + "'");
       EXPECT_EQ(end_hash(replayed), hash) << replayed.err;

@@ -28,9 +28,10 @@ bool pump_until(Machine& a, Machine& b, Done done) {
 
 engine::Dictionary action(const std::string& name, std::int64_t tick) {
   // Varied data, so that the record does not pack down to almost nothing.
-  return engine::Dictionary{{"action", name},
-                            {"data", engine::Dictionary{{"x", tick % 97}, {"y", (tick * 7) % 31}}},
-                            {"extra", engine::Dictionary{{"DI", engine::Dictionary{{"x", tick % 13}, {"y", 0}}}}}};
+  return engine::Dictionary{
+      {"action", name},
+      {"data", engine::Dictionary{{"x", tick % 97}, {"y", (tick * 7) % 31}}},
+      {"extra", engine::Dictionary{{"DI", engine::Dictionary{{"x", tick % 13}, {"y", 0}}}}}};
 }
 
 class DirectLongMatch : public MatchSession {
@@ -64,9 +65,10 @@ TEST_F(DirectLongMatch, ResyncOfATwelveThousandTickMatchArrivesInParts) {
   guest.network.request_softlock_fix();
   ASSERT_TRUE(pump_until(host, guest, [&] { return asked; }));
   host.network.answer_resim_request(true);
-  ASSERT_TRUE(pump_until(host, guest, [&] {
-    return host.network.resim_target_tick == 11999 && guest.network.resim_target_tick == 11999;
-  })) << "host " << host.network.resim_target_tick << ", guest " << guest.network.resim_target_tick;
+  ASSERT_TRUE(pump_until(
+      host, guest,
+      [&] { return host.network.resim_target_tick == 11999 && guest.network.resim_target_tick == 11999; }))
+      << "host " << host.network.resim_target_tick << ", guest " << guest.network.resim_target_tick;
   EXPECT_EQ(host.errors, std::vector<std::string>{});
   EXPECT_EQ(guest.errors, std::vector<std::string>{});
   for (int side : {1, 2})

@@ -54,8 +54,8 @@ TEST_F(FighterDamage, ComboHitsAreStaledByCountAndProration) {
 // whole number too), and just above the floor one count before.
 TEST(FighterStaling, TheStaleModifierIsTheFloorFromSaturationOn) {
   EXPECT_GT(Fighter::get_combo_stale(Fighter::MAX_STALES - 1), Fighter::MIN_STALE_MODIFIER);
-  for (const std::int64_t count :
-       {Fighter::MAX_STALES, Fighter::MAX_STALES + 1, std::int64_t{1000}, std::numeric_limits<std::int64_t>::max()})
+  for (const std::int64_t count : {Fighter::MAX_STALES, Fighter::MAX_STALES + 1, std::int64_t{1000},
+                                   std::numeric_limits<std::int64_t>::max()})
     EXPECT_EQ(Fighter::get_combo_stale(count), Fighter::MIN_STALE_MODIFIER) << count;
 }
 

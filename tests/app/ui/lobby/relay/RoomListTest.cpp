@@ -55,7 +55,7 @@ TEST(RoomListTest, RowsShowRoomAndHostNamesThroughTheWordFilter) {
   const struct {
     const char* name;
     const char* host;
-    const char* kept;   // what must stay as it was
+    const char* kept;  // what must stay as it was
     std::size_t length;
   } cases[] = {
       {"shit room", "Hana", " room", 9},
