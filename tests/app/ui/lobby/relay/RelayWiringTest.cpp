@@ -134,5 +134,41 @@ TEST_F(RelayWiringTest, AHostedRoomStartsIntoTheHostsSelectAndTheGuestsMatch) {
   EXPECT_TRUE(window_->scene()->ui_layer()->online());
 }
 
+// The other way round: this window joins a room by its code, and the host's published settings reach
+// this window's settings panel when its select opens.
+TEST_F(RelayWiringTest, TheHostsSettingsReachTheJoinedWindowsSettingsPanel) {
+  net::Network host;
+  std::string code;
+  host.match_code_received.connect([&](const std::string& c) { code = c; });
+  ASSERT_EQ(host.host_game_relay(std::make_unique<QtRelaySocket>(url_), "Hana"), 0);
+  ASSERT_TRUE(pump(host, [&] { return !code.empty(); }));
+
+  window_->menus()->main_menu()->multiplayer_button()->click();
+  RelayLobby* lobby = window_->relay_lobby();
+  ASSERT_TRUE(pump(host, [&] { return lobby->host_button()->isEnabled(); }));
+  lobby->name_edit()->setText("Amy");
+  lobby->room_code_edit()->setText(QString::fromStdString(code));
+  Q_EMIT lobby->room_code_edit()->textEdited(lobby->room_code_edit()->text());
+  ASSERT_TRUE(lobby->join_button()->isEnabled());
+  lobby->join_button()->click();
+  ASSERT_TRUE(pump(host, [&] { return host.players.size() == 2; }));
+  host.assign_players();
+  ASSERT_TRUE(pump(host, [&] { return host.ids_synced && window_->online()->network().ids_synced; }));
+
+  host.publish_relay_match_settings(engine::Dictionary{{"game_length", 1234}, {"charloader_enabled", true}});
+  host.begin_game();
+  CharacterSelect* select = window_->menus()->character_select();
+  ASSERT_TRUE(pump(host, [&] { return select && select->isVisible(); }));
+  GameSettingsPanelContainer* panel = window_->menus()->settings_panel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(pump(host, [&] { return panel->_received_settings.has("game_length"); }));
+  EXPECT_EQ(panel->_received_settings.get("game_length"), engine::Variant(1234));
+  // Settings changed on the host later reach the open panel too.
+  host.publish_relay_match_settings(engine::Dictionary{{"game_length", 4321}});
+  ASSERT_TRUE(
+      pump(host, [&] { return panel->_received_settings.get("game_length") == engine::Variant(4321); }));
+  host.stop_multiplayer();
+}
+
 }  // namespace
 }  // namespace app::test
