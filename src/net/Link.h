@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 
 #include "engine/Variant.h"
@@ -29,8 +30,10 @@ class Link {
   // This machine's id on the link: HOST_ID for the server.
   virtual std::int64_t local_id() const = 0;
   virtual bool is_server() const = 0;
-  // To the connected peer; dropped while there is none.
+  // To the connected peer; dropped while there is none. A packet over max_packet_bytes() is refused
+  // (and logged): the session sends larger calls in parts.
   virtual void send(const engine::Bytes& packet) = 0;
+  virtual std::size_t max_packet_bytes() const { return std::numeric_limits<std::size_t>::max(); }
   // Delivers what arrived since the last poll, through the handlers.
   virtual void poll() = 0;
   // Ends the connection without further events.

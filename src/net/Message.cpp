@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "net/LargeMessage.h"
+
 namespace net {
 
 engine::Bytes encode_call(const std::string& method, const engine::Array& args) {
@@ -23,19 +25,26 @@ bool is_call_of(std::span<const std::uint8_t> packet, std::string_view name) {
 engine::Expected<RemoteCall> decode_call(std::span<const std::uint8_t> packet) {
   const bool record = is_call_of(packet, RECORD_CALL);
   const bool challenge = !record && is_call_of(packet, CHALLENGE_CALL);
-  const std::size_t max_bytes = record      ? MAX_RECORD_PACKET_BYTES
-                                : challenge ? MAX_CHALLENGE_PACKET_BYTES
-                                            : MAX_PACKET_BYTES;
+  // A spectator's acceptance carries the watched match's replay packed, as one byte string.
+  const bool accept = !record && !challenge && is_call_of(packet, SPECTATE_ACCEPT_CALL);
+  // A spectator's update may carry a whole side again (after a resync took turns back).
+  const bool update = !record && !challenge && !accept && is_call_of(packet, SPECTATOR_UPDATE_CALL);
+  const bool part = !record && !challenge && !accept && !update && is_call_of(packet, PART_CALL);
+  const bool packed = challenge || accept;
+  const bool frames = record || update;
+  const std::size_t max_bytes = record             ? MAX_RECORD_PACKET_BYTES
+                                : packed || update ? MAX_CHALLENGE_PACKET_BYTES
+                                                   : MAX_PACKET_BYTES;
   if (packet.size() > max_bytes)
     return engine::fail("packet of " + std::to_string(packet.size()) + " bytes is too large");
   engine::DecodeLimits limits;
   limits.max_bytes = max_bytes;
   limits.max_depth = 16;
   // A frames record holds a side's every action: up to one a tick for the longest match.
-  limits.max_container_elements = record ? 65536 : 1024;
-  limits.max_total_elements = record ? (1u << 20) : 8192;
-  // A challenge's replay comes packed, as one byte string.
-  limits.max_string_bytes = challenge ? MAX_CHALLENGE_PACKET_BYTES : 16u << 10;
+  limits.max_container_elements = frames ? 65536 : 1024;
+  limits.max_total_elements = frames ? (1u << 20) : 8192;
+  // A challenge's replay comes packed, as one byte string; so do a message's parts.
+  limits.max_string_bytes = packed ? MAX_CHALLENGE_PACKET_BYTES : part ? MESSAGE_PART_BYTES : 16u << 10;
   engine::DecodeResult decoded = engine::decode_msgpack(packet, limits);
   if (!decoded) return engine::fail("undecodable packet: " + decoded.error());
   const engine::Variant& value = *decoded;

@@ -25,6 +25,11 @@ inline constexpr std::string_view CHALLENGE_CALL = "receive_relay_replay_challen
 inline constexpr std::size_t MAX_RELAY_MESSAGE_BYTES = 1u << 20;
 inline constexpr std::size_t MAX_CHALLENGE_PACKET_BYTES = MAX_RELAY_MESSAGE_BYTES - 64;
 
+// The relay server's acceptance of a spectator, with the watched match: one relay message too.
+inline constexpr std::string_view SPECTATE_ACCEPT_CALL = "spectate_accept";
+// What the players push to spectators: new frames, or a whole side again after a cut-back.
+inline constexpr std::string_view SPECTATOR_UPDATE_CALL = "spectator_replay_update";
+
 struct RemoteCall {
   std::string method;
   engine::Array args;

@@ -57,6 +57,8 @@ const std::map<std::string, Network::Method>& Network::catalogue() {
   using K = Kind;
   static const std::map<std::string, Method> methods = {
       {"register_player", {K::RemoteSync, 3, 3, &Network::register_player}},
+      // A piece of a call too large for one packet (LargeMessage.h).
+      {std::string(PART_CALL), {K::Remote, 3, 3, &Network::receive_message_part}},
       {"sync_ids", {K::RemoteSync, 1, 1, &Network::sync_ids}},
       {"test_relay", {K::Remote, 0, 0, &Network::test_relay}},
       {"send_match_data", {K::RemoteSync, 1, 1, &Network::send_match_data}},
@@ -215,6 +217,7 @@ void Network::_reset() {
   if (peer_) peer_->close();
   direct_connect = false;
   multiplayer_host = false;
+  assemblers_.clear();
   _reset_relay_room();
   _reset_match_state();
 }
@@ -270,11 +273,11 @@ void Network::_blacklist_rpc_method(const std::string& function_name) {
   rpc_blacklist_.insert(function_name);
 }
 
-void Network::rpc_(const std::string& function_name, const engine::Array& args) {
-  if (!multiplayer_active || !peer_) return;
+bool Network::rpc_(const std::string& function_name, const engine::Array& args) {
+  if (!multiplayer_active || !peer_) return false;
   const auto found = catalogue().find(function_name);
-  if (found == catalogue().end() || !check_valid_rpc(function_name)) return;
-  peer_->send(encode_call(function_name, args));
+  if (found == catalogue().end() || !check_valid_rpc(function_name)) return false;
+  const bool sent = send_packet(encode_call(function_name, args), function_name);
   if (found->second.kind == Kind::RemoteSync) {
     // The own run reports the own id as its sender, so it does not count as from the wire.
     const std::int64_t previous = sender_id_;
@@ -282,6 +285,7 @@ void Network::rpc_(const std::string& function_name, const engine::Array& args) 
     run_local(function_name, found->second, args);
     sender_id_ = previous;
   }
+  return sent;
 }
 
 void Network::run_local(const std::string& name, const Method& method, const engine::Array& args) {
@@ -310,6 +314,32 @@ void Network::receive_packet(std::int64_t sender, std::span<const std::uint8_t> 
 }
 
 void Network::refuse(const std::string& what) const { engine::log_warning(LOG, "refused " + what); }
+
+bool Network::send_packet(const engine::Bytes& packet, const std::string& name) {
+  if (!peer_) return false;
+  if (packet.size() <= peer_->max_packet_bytes()) {
+    peer_->send(packet);
+    return true;
+  }
+  engine::Expected<std::vector<engine::Bytes>> parts = split_message(packet);
+  if (!parts) {
+    engine::log_warning(LOG, "could not send " + name + ": " + parts.error());
+    return false;
+  }
+  for (const engine::Bytes& part : *parts) peer_->send(part);
+  return true;
+}
+
+void Network::receive_message_part(const engine::Array& args) {
+  if (in_reassembled_) return refuse("a message part inside a message in parts");
+  engine::Expected<std::optional<engine::Bytes>> taken = assemblers_[sender_id_].take(args);
+  if (!taken) return refuse(taken.error());
+  if (!taken->has_value()) return;
+  const engine::Bytes whole = std::move(**taken);
+  in_reassembled_ = true;
+  receive_packet(sender_id_, whole);
+  in_reassembled_ = false;
+}
 
 bool Network::from_wire() const { return sender_id_ != 0 && sender_id_ != get_local_id(); }
 

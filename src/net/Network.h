@@ -20,6 +20,7 @@
 #include "engine/Signal.h"
 #include "engine/Variant.h"
 #include "net/Commitment.h"
+#include "net/LargeMessage.h"
 #include "net/Link.h"
 #include "net/relay/RelaySocket.h"
 
@@ -126,8 +127,9 @@ class Network {
   bool return_to_multiplayer_direct = false;
 
   // ---- Remote calls ----
-  // Sends a call of the catalogue; a remotesync one also runs here, before this returns.
-  void rpc_(const std::string& function_name, const engine::Array& args = {});
+  // Sends a call of the catalogue; a remotesync one also runs here, before this returns. False when
+  // nothing went out (no session, a refused name, or a call too large for any link).
+  bool rpc_(const std::string& function_name, const engine::Array& args = {});
   bool check_valid_rpc(const std::string& function_name) const;
   void _whitelist_rpc_method(const std::string& function_name);
   void _blacklist_rpc_method(const std::string& function_name);
@@ -439,6 +441,13 @@ class Network {
   static const std::map<std::string, Method>& catalogue();
   void run_local(const std::string& name, const Method& method, const engine::Array& args);
   void refuse(const std::string& what) const;
+  // Puts an encoded call on the link: whole when it fits a packet of the link, else in parts. False
+  // (and logged) when it cannot go at all.
+  bool send_packet(const engine::Bytes& packet, const std::string& name);
+  void receive_message_part(const engine::Array& args);
+  // Each sender's message in parts under way, and whether a reassembled call is running.
+  std::map<std::int64_t, MessageAssembler> assemblers_;
+  bool in_reassembled_ = false;
   bool from_wire() const;
   bool sender_is_opponent() const;
   static std::int64_t wire_player_id(const engine::Variant& v) { return v.is_int() ? v.as_int() : 0; }

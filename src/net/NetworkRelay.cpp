@@ -119,7 +119,7 @@ void Network::leave_match() {
 }
 
 void Network::relayed(const std::string& method, const engine::Array& args) {
-  if (peer_) peer_->send(encode_call(method, args));
+  send_packet(encode_call(method, args), method);
 }
 
 void Network::set_ready(bool ready) {

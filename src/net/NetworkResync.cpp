@@ -210,7 +210,13 @@ void Network::multiplayer_resim(const engine::Array&) {
   undo = true;
   resim_ = Resim::Sent;
   resim_wait_ms_ = RESIM_STEP_TIMEOUT_MS;
-  rpc_("send_opponent_replay_for_resim", {manager->frames().duplicate(true), p1_undo_action, p2_undo_action});
+  if (!rpc_("send_opponent_replay_for_resim",
+            {manager->frames().duplicate(true), p1_undo_action, p2_undo_action})) {
+    // Past the ceiling of a message: the asked side would only wait out its step.
+    _reset_resim_state();
+    game_error.emit("Could not resync: the match's record is too large to send.");
+    resim_denied.emit();
+  }
 }
 
 void Network::send_opponent_replay_for_resim(const engine::Array& args) {

@@ -6,6 +6,7 @@
 #include "net/Message.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
+#include "net/relay/ChallengePayload.h"
 #include "net/relay/RelayLink.h"
 #include "net/relay/SpectatorFeed.h"
 #include "sim/match/Game.h"
@@ -59,7 +60,13 @@ void Network::spectate_accept(const engine::Array& args) {
   if (!relay_spectate_pending || relay_spectating || args.empty() || !args[0].is_dictionary()) return;
   const engine::Dictionary& data = args[0].as_dictionary();
   const engine::Variant match_data = data.get("match_data", {});
-  const engine::Variant replay = data.get("replay", {});
+  engine::Variant replay = data.get("replay", {});
+  // The replay comes packed; a long match's frames would not fit one message of the relay otherwise.
+  if (replay.is_bytes()) {
+    engine::Expected<engine::Dictionary> unpacked = unpack_challenge(replay, MAX_RECORD_PACKET_BYTES);
+    if (!unpacked) return refuse("the watched match's replay: " + unpacked.error());
+    replay = *unpacked;
+  }
   if (!match_data.is_dictionary() || !replay.is_dictionary()) return;
   // A match with characters this installation lacks cannot be built here: the server is told.
   if (const std::vector<std::string> missing = missing_characters(match_data.as_dictionary());
@@ -172,15 +179,35 @@ void Network::spectate_request(const engine::Array& args) {
 
 void Network::serve_spectators() {
   if (!game || !relay_connected()) return;
+  bool watched = false;
+  for (const auto& [id, served] : relay_spectators) watched = watched || served;
+  bool serving = false;
   for (auto& [id, served] : relay_spectators) {
     if (served) continue;
+    serving = true;
     served = true;
     engine::Dictionary data;
     data.set("spectate_accept", get_self_id());
     data.set("match_data", game->match_data);
-    data.set("replay", game->replay_frames.duplicate(true));
-    relay_link()->call_server("spectator_accept", {id, data});
+    data.set("replay", pack_challenge(game->replay_frames));
+    // The server closes the connection of a client whose message is past its cap: such a spectator
+    // is not served, and the log says so.
+    const engine::Array args{id, data};
+    if (const std::size_t size = encode_call("spectator_accept", args).size();
+        size > MAX_CHALLENGE_PACKET_BYTES) {
+      engine::log_warning("Network", "could not serve spectator " + std::to_string(id) + ": its match is " +
+                                         std::to_string(size) + " bytes packed, more than one relay message");
+      continue;
+    }
+    relay_link()->call_server("spectator_accept", args);
   }
+  // The acceptance holds every frame so far: the feed goes on from there. Spectators who were already
+  // watching get what is new first, so nothing between their last update and now is skipped.
+  if (!serving) return;
+  if (!spectator_feed_) spectator_feed_ = std::make_unique<SpectatorFeed>();
+  const engine::Dictionary update = spectator_feed_->take_update(game->replay_frames);
+  if (watched && !update.empty())
+    _push_to_relay_spectators("spectator_replay_update", engine::Array{engine::Variant(update)});
 }
 
 void Network::notify_match_live() {
@@ -193,7 +220,15 @@ void Network::notify_match_live() {
 
 void Network::_push_to_relay_spectators(const std::string& function_name, const engine::Variant& arg) {
   if (relay_spectators.empty() || !relay_connected()) return;
-  relay_link()->call_server("relay_to_spectators", {function_name, arg});
+  const engine::Array args{function_name, arg};
+  // The server closes the connection of a client whose message is past its cap.
+  if (const std::size_t size = encode_call("relay_to_spectators", args).size();
+      size > MAX_CHALLENGE_PACKET_BYTES) {
+    engine::log_warning("Network", "could not send " + function_name + " to the spectators: " +
+                                       std::to_string(size) + " bytes, more than one relay message");
+    return;
+  }
+  relay_link()->call_server("relay_to_spectators", args);
 }
 
 void Network::push_spectator_updates() {

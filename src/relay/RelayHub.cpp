@@ -56,6 +56,8 @@ const std::set<std::string, std::less<>>& relayable_names() {
       "player_forfeit", "player_emote", "send_chat_message", "receive_style_save_request",
       "receive_style_save_response", "send_resim_request", "deny_resim", "multiplayer_resim",
       "send_opponent_replay_for_resim", "finalize_resim",
+      // The parts of a call too large for one message.
+      "receive_message_part",
       // The start of a locked-in match.
       "go_button_activate", "go_button_pressed", "match_mods_missing",
       // The room: ready flags and the host's match settings.

@@ -25,6 +25,8 @@ constexpr const char* USAGE =
     "       stillframe-sim peer --relay URL --create MATCH.json [--actions ACTIONS.json | --random SEED]\n"
     "       stillframe-sim peer --relay URL --room CODE [--actions ACTIONS.json | --random SEED]\n"
     "       stillframe-sim peer --relay URL --spectate CODE\n"
+    "  --resync-at TICK  at its first turn from TICK on, this peer asks for a resync (the other peer\n"
+    "                agrees) before it plays the turn; both rebuild the match and play on\n"
     "  PORT          the direct link's port (0: any free one, printed on stderr)\n"
     "  URL           a relay server, ws://HOST:PORT; --create opens a room and prints {\"room\": CODE}\n"
     "                first, --room joins the room with that code, --spectate watches its match and\n"
@@ -72,6 +74,7 @@ struct PeerOptions {
   std::int64_t port = 0;
   std::string match_path, actions_path, replay_name;
   std::optional<std::int64_t> seed;
+  std::optional<std::int64_t> resync_at;
 };
 
 int parse(const Args& args, PeerOptions& options, std::ostream& err) {
@@ -81,7 +84,7 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     const std::string& arg = args[i];
     const bool valued = arg == "--host" || arg == "--join" || arg == "--actions" || arg == "--random" ||
                         arg == "--save-replay" || arg == "--relay" || arg == "--create" || arg == "--room" ||
-                        arg == "--spectate";
+                        arg == "--spectate" || arg == "--resync-at";
     if (valued && i + 1 == args.size()) return usage_error(err, "peer", arg + " needs a value", USAGE);
     if (arg == "--host" || arg == "--join") {
       if (side_given) return usage_error(err, "peer", "give one of --host and --join", USAGE);
@@ -112,6 +115,10 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
       options.actions_path = args[++i];
     } else if (arg == "--save-replay") {
       options.replay_name = args[++i];
+    } else if (arg == "--resync-at") {
+      options.resync_at = parse_seed(args[++i]);
+      if (!options.resync_at || *options.resync_at < 0)
+        return usage_error(err, "peer", "the tick \"" + args[i] + "\" is no whole number from 0", USAGE);
     } else if (arg == "--random") {
       options.seed = parse_seed(args[++i]);
       if (!options.seed)
@@ -131,20 +138,24 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     return usage_error(err, "peer", "missing MATCH.json", USAGE);
   if (!options.host && !options.match_path.empty())
     return usage_error(err, "peer", "the host sends the match; a joining peer takes no MATCH.json", USAGE);
-  if (options.spectate && (!options.actions_path.empty() || options.seed || !options.replay_name.empty()))
+  if (options.spectate &&
+      (!options.actions_path.empty() || options.seed || !options.replay_name.empty() || options.resync_at))
     return usage_error(err, "peer", "a spectator plays nothing: --spectate takes no actions", USAGE);
   if (!options.actions_path.empty() && options.seed)
     return usage_error(err, "peer", "give one of --actions and --random", USAGE);
   return 0;
 }
 
-// Polls a spectating session (which sends nothing of its own) until done() or the wait runs out.
+// Polls a spectating session (which sends nothing of its own) until done(), or until the wait runs out.
+// Once the match is being watched, the wait runs only while the relay is gone: a match is watched for
+// as long as it lasts, however long the players think.
 template <typename Done>
 bool watch_until(net::Network& network, Done done) {
-  const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+  auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
   auto last = std::chrono::steady_clock::now();
   while (!done()) {
     const auto now = std::chrono::steady_clock::now();
+    if (network.relay_spectating && network.relay_connected()) limit = now + PEER_WAIT;
     if (now > limit) return false;
     network.update(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
     last = now;
@@ -287,8 +298,16 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   if (const sim::GameStartResult started = match.start(record); !started) {
     return fail("the match could not start: " + started.error());
   }
-  sim::Game& game = match.game();
-  network.game = &game;
+  // A resync replaces the match: always the current one.
+  sim::Game* game = &match.game();
+  // The resync's rebuild, as the main scene makes it: the match asks for its playback.
+  bool rebuild = false;
+  const auto watch_playback = [&] { game->playback_requested.connect([&] { rebuild = true; }); };
+  watch_playback();
+  // A headless peer has no player to ask: it agrees to every resync.
+  network.resim_requested.connect([&] { network.answer_resim_request(true); });
+  bool resync_asked = false;
+  network.game = game;
   network.notify_match_live();
   const std::int64_t own = network.player_id;
   const std::int64_t opponent = net::Network::opponent_player_id(own);
@@ -298,13 +317,27 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   network.simulation_released.connect([&] { released = true; });
 
   sim::GameTurnLoop loop;
-  std::int64_t last_line_tick = game.current_tick - 1;
+  std::int64_t last_line_tick = game->current_tick - 1;
   bool submitted = true;
   for (std::int64_t frame = 0; frame < match.frame_limit(); ++frame) {
+    if (rebuild) {
+      rebuild = false;
+      if (const sim::GameStartResult rebuilt = match.rebuild(); !rebuilt)
+        return fail("the match could not be rebuilt for the resync: " + rebuilt.error());
+      game = &match.game();
+      watch_playback();
+      network.game = game;
+      network.undo_finished();
+      network.auto_ = false;
+      // The turn the resync took back opens again and is reported again, as after an undo.
+      last_line_tick = -1;
+      submitted = true;
+      continue;
+    }
     match.frame(loop);
-    if (game.game_finished) {
-      out << end_line(game) << "\n";
-      game.simulate_one_tick();
+    if (game->game_finished) {
+      out << end_line(*game) << "\n";
+      game->simulate_one_tick();
       if (!network.relay_spectators.empty()) {
         // The end goes to the spectators before the room closes: the count's answer comes after it.
         network.push_spectator_updates();
@@ -316,8 +349,8 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       }
       end_session(network);
       if (options.replay_name.empty()) return 0;
-      game.push_replay_frames();
-      const sim::ReplaySaveResult saved = match.replays().save_replay(game.match_data, options.replay_name);
+      game->push_replay_frames();
+      const sim::ReplaySaveResult saved = match.replays().save_replay(game->match_data, options.replay_name);
       if (!saved) {
         err << "peer: the replay was not written: " << saved.error() << "\n";
         return EXIT_RUN_FAILED;
@@ -325,31 +358,42 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       out << "{\"saved\":" << engine::to_json_text(engine::Variant(saved.file_name)) << "}\n";
       return 0;
     }
-    if (loop.is_waiting_on_player(game) && game.current_tick != last_line_tick) {
-      last_line_tick = game.current_tick;
-      out << turn_line(game) << "\n";
+    // A rebuilt match replays its record first; its turns open once it plays live again.
+    if (match.replays().playback) continue;
+    if (loop.is_waiting_on_player(*game) && game->current_tick != last_line_tick) {
+      last_line_tick = game->current_tick;
+      out << turn_line(*game) << "\n";
       network.push_spectator_updates();
       submitted = false;
     }
     if (submitted || !match.both_turns_open()) continue;
     submitted = true;
 
+    network.player_objects = {{1, game->get_player(1)}, {2, game->get_player(2)}};
+    if (options.resync_at && !resync_asked && game->current_tick >= *options.resync_at) {
+      // Both sides rebuild to the last turn both recorded and play on from there.
+      resync_asked = true;
+      network.request_softlock_fix();
+      if (auto why = wait_for(network, "the resync", [&] { return rebuild; })) return fail(*why);
+      continue;
+    }
     // One turn: agree on the tick, lock in our side, and take the other's from its reveal.
-    network.player_objects = {{1, game.get_player(1)}, {2, game.get_player(2)}};
-    network.rpc_("end_turn_simulation", {game.current_tick, own});
-    engine::Dictionary mine = script.has_next(own) || !random ? script.next(own) : random->pick(game, own);
+    network.rpc_("end_turn_simulation", {game->current_tick, own});
+    engine::Dictionary mine = script.has_next(own) || !random ? script.next(own) : random->pick(*game, own);
     if (!match.submit(own, mine, out)) mine = continue_record();
     network.submit_action(mine.get("action").as_string(), mine.get("data"), mine.get("extra"));
-    if (auto why =
-            wait_for(network, "the other side's action", [&] { return network.action_inputs[opponent].set; }))
+    if (auto why = wait_for(network, "the other side's action",
+                            [&] { return network.action_inputs[opponent].set || rebuild; }))
       return fail(*why);
+    if (rebuild) continue;
     // Cleared before the release goes out, so nothing of the next turn can arrive first.
     released = false;
     network.reset_action_inputs();
     network.sync_tick();
-    if (auto why = wait_for(network, "the other side to go on", [&] { return released; })) return fail(*why);
+    if (auto why = wait_for(network, "the other side to go on", [&] { return released || rebuild; }))
+      return fail(*why);
   }
-  return fail("the match stopped advancing at tick " + std::to_string(game.current_tick));
+  return fail("the match stopped advancing at tick " + std::to_string(game->current_tick));
 }
 
 }  // namespace tools

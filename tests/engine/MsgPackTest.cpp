@@ -223,6 +223,15 @@ TEST(MsgPackTest, AppendKeepsWhatIsThere) {
   EXPECT_EQ(out, hex("ff ee 91 01"));
 }
 
+// The code points on either side of the surrogates are text.
+TEST(MsgPackTest, AcceptsTheNeighboursOfTheSurrogates) {
+  for (const char* bytes : {"a3 ed 9f bf", "a3 ee 80 80"}) {
+    DecodeResult result = decode(hex(bytes));
+    ASSERT_TRUE(result) << bytes << ": " << result.error();
+    EXPECT_EQ(result->as_string().size(), 3u);
+  }
+}
+
 // ---- Accepted non-canonical input ----
 
 TEST(MsgPackTest, AcceptsLongerFormsAndFloat32) {
@@ -289,6 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"bad_utf8_byte", hex("a1 ff"), "UTF-8"},
         RejectCase{"bad_utf8_overlong", hex("a2 c0 80"), "UTF-8"},
         RejectCase{"bad_utf8_surrogate", hex("a3 ed a0 80"), "UTF-8"},
+        RejectCase{"bad_utf8_last_surrogate", hex("a3 ed bf bf"), "UTF-8"},
         RejectCase{"bad_utf8_cut", hex("a2 e2 82"), "UTF-8"},
         RejectCase{"bad_utf8_beyond_range", hex("a4 f4 90 80 80"), "UTF-8"},
         RejectCase{"bad_utf8_as_key", hex("81 a1 80 00"), "UTF-8"},

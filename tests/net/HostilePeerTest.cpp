@@ -262,3 +262,83 @@ TEST_F(HostilePeer, RepeatsChangeNothing) {
 
 }  // namespace
 }  // namespace net::test
+
+namespace net::test {
+namespace {
+
+// A machine that is neither side (a third client of a relay, a forged id) naming the guest's side:
+// each of the turn's calls is refused as it would be taken from the guest itself.
+TEST_F(HostilePeer, AThirdSendersTicksCommitmentsRevealsAndClocksAreRefused) {
+  constexpr std::int64_t THIRD = 77;
+  const std::string nonce(32, '2');
+  const std::string hash = compute_commit_hash(g(), nonce, "Idle", {}, {});
+  const auto from_third = [&](const std::string& method, const Array& args) {
+    host.network.receive_packet(THIRD, encode_call(method, args));
+  };
+  const Observed before = observe();
+  struct Case {
+    const char* method;
+    Array args;
+  } cases[] = {
+      {"end_turn_simulation", {41, g()}},
+      {"multiplayer_commit_hash", {g(), hash}},
+      {"receive_player_timer", {g(), 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    engine::LogCapture log;
+    from_third(c.method, c.args);
+    EXPECT_EQ(observe(), before);
+    EXPECT_EQ(signals, 0);
+    EXPECT_TRUE(log.contains("refused")) << c.method;
+  }
+  // With the guest's own commitment in, a matching reveal from the third is still not the guest's.
+  guest_sends("multiplayer_commit_hash", {g(), hash});
+  ASSERT_EQ(host.network.commit_hashes[g()], hash);
+  from_third("send_action_reveal", {g(), nonce, "Idle", {}, {}});
+  EXPECT_TRUE(host.received[g()].empty());
+  EXPECT_FALSE(host.network.action_inputs[g()].set);
+  // The same reveal from the guest is taken.
+  guest_sends("send_action_reveal", {g(), nonce, "Idle", {}, {}});
+  EXPECT_EQ(host.received[g()], std::vector<std::string>{"Idle"});
+  EXPECT_TRUE(host.errors.empty());
+}
+
+}  // namespace
+}  // namespace net::test
+
+namespace net::test {
+namespace {
+
+// The commitment covers every value inside the record, not only its shape: a reveal that keeps the
+// action and the keys but changes a value is refused.
+TEST_F(HostilePeer, ARevealWithOtherValuesInsideItsDataOrExtraIsRefused) {
+  const std::string nonce(32, '3');
+  const Variant committed_data = Dictionary{{"x", 50}, {"y", 0}};
+  const Variant committed_extra = Dictionary{{"DI", Dictionary{{"x", 10}, {"y", 0}}}, {"feint", false}};
+  struct Case {
+    const char* what;
+    Variant data, extra;
+  } cases[] = {
+      {"x of data", Dictionary{{"x", 100}, {"y", 0}}, committed_extra},
+      {"a value nested in extra", committed_data,
+       Dictionary{{"DI", Dictionary{{"x", -10}, {"y", 0}}}, {"feint", false}}},
+      {"a flag of extra", committed_data,
+       Dictionary{{"DI", Dictionary{{"x", 10}, {"y", 0}}}, {"feint", true}}},
+  };
+  guest_sends("multiplayer_commit_hash",
+              {g(), compute_commit_hash(g(), nonce, "Punch", committed_data, committed_extra)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(compute_commit_hash(g(), nonce, "Punch", c.data, c.extra),
+              compute_commit_hash(g(), nonce, "Punch", committed_data, committed_extra));
+    engine::LogCapture log;
+    guest_sends("send_action_reveal", {g(), nonce, "Punch", c.data, c.extra});
+    EXPECT_TRUE(host.received[g()].empty());
+    EXPECT_TRUE(log.contains("does not match"));
+  }
+  EXPECT_EQ(host.errors.size(), std::size(cases));
+}
+
+}  // namespace
+}  // namespace net::test

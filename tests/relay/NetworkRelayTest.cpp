@@ -3,8 +3,12 @@
 // room can and cannot make the other session do.
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "engine/MsgPack.h"
+#include "net/MatchSessionFixture.h"
+#include "net/Message.h"
 #include "net/SessionFixture.h"
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
@@ -206,6 +210,40 @@ TEST_F(NetworkRelayTest, APlayersClocksAndForfeitsReachTheRoomsSpectators) {
 }
 
 // A server that opens the connection and then never answers.
+// A resync record past one relay message (a long match with varied choices) goes in parts through
+// the server, and both sides rebuild from it.
+TEST_F(NetworkRelayTest, AResyncRecordLargerThanARelayMessageGoesInParts) {
+  join_room(host_room());
+  host.network.assign_players();
+  ASSERT_TRUE(pump_until([&] { return guest.network.ids_synced; }));
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "relay-long-resync";
+  std::filesystem::remove_all(dir);
+  net::test::LocalMatch host_match(dir / "host"), guest_match(dir / "guest");
+  for (auto [machine, match] : {std::pair{&host, &host_match}, std::pair{&guest, &guest_match}}) {
+    machine->bind_fighters();
+    match->world.start_ok();
+    machine->network.replay_manager = &match->replays;
+    machine->network.game = &match->game();
+    for (int side : {1, 2})
+      for (std::int64_t tick = 0; tick < 14000; ++tick)
+        match->replays.record_action(
+            side, tick,
+            engine::Dictionary{{"action", side == 1 ? "Jab" : "Walk"},
+                               {"data", engine::Dictionary{{"x", tick % 97}, {"y", (tick * 7) % 31}}},
+                               {"extra", engine::Dictionary{{"DI", engine::Dictionary{{"x", tick % 13}}}}}});
+  }
+  ASSERT_GT(engine::encode_msgpack(guest_match.replays.frames()).size(), net::MAX_RELAY_MESSAGE_BYTES);
+  host.network.resim_requested.connect([&] { host.network.answer_resim_request(true); });
+  guest.network.request_softlock_fix();
+  ASSERT_TRUE(pump_until([&] {
+    return host.network.resim_target_tick == 13999 && guest.network.resim_target_tick == 13999;
+  })) << "host "
+      << host.network.resim_target_tick << ", guest " << guest.network.resim_target_tick;
+  EXPECT_EQ(host.errors, std::vector<std::string>{});
+  EXPECT_EQ(guest.errors, std::vector<std::string>{});
+  std::filesystem::remove_all(dir);
+}
+
 struct SilentSocket : net::RelaySocket {
   bool opened = false;
   void send(const engine::Bytes&) override {}

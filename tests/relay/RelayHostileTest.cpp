@@ -67,6 +67,28 @@ TEST_F(RelayHostileTest, NoServerOnlyCallCanBeRelayedToThePlayerOrTheSpectators)
   watcher->expect("spectator_turn_ready");
 }
 
+// Spectators hear only what is meant for them: none of the players' own calls (the turn exchange, the
+// resync, the match's messages) passes the spectator relay, whatever a player sends.
+TEST_F(RelayHostileTest, NoPlayerOnlyCallCanBeRelayedToTheSpectators) {
+  auto host = client();
+  const std::string code = host_room(*host);
+  auto guest = client();
+  join(*host, *guest, code);
+  auto watcher = client();
+  spectate(*host, *guest, *watcher, code, "Watcher");
+
+  ASSERT_FALSE(relay::relayable_names().empty());
+  for (const std::string& name : relay::relayable_names()) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(relay::spectator_relayable_names().contains(name));
+    host->call("relay_to_spectators", {name, engine::Array{1, "forged"}});
+    EXPECT_EQ(host->expect("server_error").args, (engine::Array{"That call cannot be relayed."}));
+  }
+  // The first thing the spectator hears is what was sent after them.
+  host->call("relay_to_spectators", {"spectator_turn_ready", 2});
+  EXPECT_EQ(watcher->expect("spectator_turn_ready").args, (engine::Array{2}));
+}
+
 TEST_F(RelayHostileTest, BadFramesAreAnsweredWithAnErrorAndChangeNothing) {
   auto host = client();
   const std::string code = host_room(*host);

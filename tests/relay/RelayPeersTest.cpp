@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "relay/RelayTestSupport.h"
@@ -225,6 +227,71 @@ TEST_F(RelayPeersTest, ACodeThatNamesNoRoomFailsTheJoiner) {
     const SimRun refused = guest.run(bad);
     EXPECT_EQ(refused.code, 2) << bad << ": " << refused.err;
   }
+}
+
+// A 12,000-tick match: a resync near its end goes through the relay, and a spectator who comes in
+// once most of it has been played is accepted with the whole match so far and prints the same lines.
+TEST_F(RelayPeersTest, AResyncAndALateSpectatorOfATwelveThousandTickMatch) {
+  config.rate_per_second = 1e6;
+  config.rate_burst = 1e6;
+  start();
+  const std::string url = "ws://127.0.0.1:" + std::to_string(port);
+  const ScratchFolder host("relay-long-host"), guest("relay-long-guest"), watcher("relay-long-spectator");
+  const std::string match = host.write("match.json", tools::test::base_match_json(12000, 140, 5));
+  const std::string err_file = (host.path() / "stderr.txt").string();
+  const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
+                              (host.path() / "user").string() + "' peer --relay " + url + " --create " +
+                              match + " --random 5 2>'" + err_file + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string room, host_out;
+  std::unique_ptr<BackgroundRun> guest_run, spectator;
+  char line[8192];
+  while (std::fgets(line, sizeof line, pipe)) {
+    const std::string text = line;
+    if (room.empty()) {
+      std::smatch found;
+      if (std::regex_search(text, found, std::regex("^\\{\"room\":\"([A-Z]+)\"\\}\n$"))) room = found[1];
+      if (room.empty()) break;
+      guest_run = std::make_unique<BackgroundRun>(
+          guest, "peer --relay " + url + " --room " + room + " --random 6 --resync-at 11000");
+      continue;
+    }
+    host_out += text;
+    std::smatch tick;
+    if (!spectator && std::regex_search(text, tick, std::regex("^\\{\"tick\":([0-9]+),")) &&
+        std::stoll(tick[1]) >= 7000)
+      spectator = std::make_unique<BackgroundRun>(watcher, "peer --relay " + url + " --spectate " + room);
+  }
+  const int status = ::pclose(pipe);
+  ASSERT_FALSE(room.empty()) << engine::read_file(err_file).value_or("");
+  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << engine::read_file(err_file).value_or("");
+  ASSERT_TRUE(guest_run && spectator) << host_out.substr(0, 400);
+  const SimRun played = guest_run->finish();
+  ASSERT_EQ(played.code, 0) << played.err;
+  EXPECT_TRUE(played.out == host_out) << "the peers' lines differ";
+  ASSERT_NE(host_out.find("{\"end\":true,\"tick\":12001,"), std::string::npos) << "not played to its end";
+  // The resync took a turn back, and both reported it again: the one line that comes twice in a row.
+  std::string once;
+  std::size_t repeated = 0;
+  {
+    std::istringstream lines(host_out);
+    std::string previous;
+    for (std::string text; std::getline(lines, text);) {
+      if (text == previous) {
+        ++repeated;
+        continue;
+      }
+      once += text + "\n";
+      previous = text;
+    }
+  }
+  EXPECT_EQ(repeated, 1u) << "no resync took a turn back";
+  // The spectator plays the record as it stands after the resync: each turn once.
+  const SimRun watched = spectator->finish();
+  ASSERT_EQ(watched.code, 0) << watched.err;
+  EXPECT_TRUE(watched.out == once) << "the spectator's lines differ; it printed "
+                                   << watched.out.substr(0, 400) << "...";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -82,6 +83,50 @@ TEST_P(PeerCommandSeeds, TwoPeersPlayTheSameRandomMatchesAndTheirReplaysReproduc
   }
 }
 INSTANTIATE_TEST_SUITE_P(PeerCommand, PeerCommandSeeds, ::testing::Range(0, 8));
+
+// The tick of the first turn reported twice: the one a resync took back and opened again.
+std::int64_t reopened_turn(const SimRun& run) {
+  std::set<std::int64_t> seen;
+  for (const engine::Dictionary& line : run.lines()) {
+    if (line.has("end")) continue;
+    const std::int64_t tick = int_of(line, "tick");
+    if (!seen.insert(tick).second) return tick;
+  }
+  return -1;
+}
+
+// A resync late in a 12,000-tick match: the asker's record is many times one packet of the direct link.
+// Both peers rebuild, play on to the same end, and each one's replay reproduces it.
+TEST(PeerCommand, AResyncLateInATwelveThousandTickMatchGoesThroughTheDirectLink) {
+  const ScratchFolder host("peer-resync-host"), guest("peer-resync-guest");
+  const struct {
+    const char* asker;
+    int seed;
+  } cases[] = {{"guest", 3}, {"host", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.asker) + " asks, seed " + std::to_string(c.seed));
+    const std::string match = host.write("match.json", base_match_json(12000, 140, c.seed));
+    const std::string random = "--random " + std::to_string(c.seed) + " --save-replay m";
+    const std::string ask = " --resync-at 11000";
+    const bool host_asks = std::string(c.asker) == "host";
+    const PeerMatch played = play_online(host, guest, match + " " + random + (host_asks ? ask : ""),
+                                         random + (host_asks ? "" : ask));
+    ASSERT_EQ(played.host.code, 0) << played.host.err;
+    ASSERT_EQ(played.guest.code, 0) << played.guest.err;
+    EXPECT_EQ(played.host.out, played.guest.out);
+    EXPECT_GE(reopened_turn(played.host), 10900) << "no resync took a turn back";
+    EXPECT_EQ(played.host.err.find("refused"), std::string::npos) << played.host.err;
+    EXPECT_EQ(played.guest.err.find("refused"), std::string::npos) << played.guest.err;
+    const std::string hash = end_hash(played.host);
+    ASSERT_FALSE(hash.empty()) << played.host.out;
+    EXPECT_NE(played.host.out.find("{\"end\":true,\"tick\":12001,"), std::string::npos)
+        << "not played to its end";
+    for (const ScratchFolder* side : {&host, &guest}) {
+      const SimRun replayed = side->run("replay '" + (side->path() / "user/replay/m.replay").string() + "'");
+      EXPECT_EQ(end_hash(replayed), hash) << replayed.err;
+    }
+  }
+}
 
 TEST(PeerCommand, ScriptedActionsNameBothSides) {
   const ScratchFolder host("peer-host-script"), guest("peer-guest-script");

@@ -74,11 +74,20 @@ DirectLink::~DirectLink() {
 
 std::uint16_t DirectLink::port() const { return host_ ? host_->address.port : 0; }
 
+std::size_t DirectLink::max_packet_bytes() const { return MAX_PACKET_BYTES; }
+
 void DirectLink::send(const engine::Bytes& packet) {
   if (!host_ || !connected()) return;
+  if (packet.size() > MAX_PACKET_BYTES) {
+    engine::log_warning(LOG, "refused to send a packet of " + std::to_string(packet.size()) + " bytes");
+    return;
+  }
   ENetPacket* out = enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE);
   if (!out) return;
-  if (enet_peer_send(remote_, 0, out) != 0) enet_packet_destroy(out);
+  if (enet_peer_send(remote_, 0, out) != 0) {
+    engine::log_warning(LOG, "could not queue a packet of " + std::to_string(packet.size()) + " bytes");
+    enet_packet_destroy(out);
+  }
   enet_host_flush(host_);
 }
 

@@ -30,6 +30,7 @@ class DirectLink : public Link {
   std::int64_t local_id() const override { return id_; }
   bool is_server() const override { return server_; }
   void send(const engine::Bytes& packet) override;
+  std::size_t max_packet_bytes() const override;
   void poll() override;
   void close() override;
   // The port the server listens on (the chosen one when it was opened with 0).

@@ -67,8 +67,14 @@ std::unique_ptr<RelayLink> RelayLink::spectate(std::unique_ptr<RelaySocket> sock
   return link;
 }
 
+std::size_t RelayLink::max_packet_bytes() const { return MAX_CHALLENGE_PACKET_BYTES; }
+
 void RelayLink::send(const engine::Bytes& packet) {
   if (!open_ || ended_ || other_ == 0) return;
+  if (packet.size() > max_packet_bytes()) {
+    engine::log_warning(LOG, "refused to send a packet of " + std::to_string(packet.size()) + " bytes");
+    return;
+  }
   // A packet is the call [method, [args]]; the relay call takes exactly that pair as its arguments,
   // so the packet's bytes follow the header unchanged.
   static constexpr std::uint8_t HEADER[] = {0x92, 0xa5, 'r', 'e', 'l', 'a', 'y'};

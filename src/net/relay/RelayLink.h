@@ -52,6 +52,8 @@ class RelayLink : public Link {
   std::int64_t local_id() const override { return host_ ? HOST_ID : relay_id_; }
   bool is_server() const override { return host_; }
   void send(const engine::Bytes& packet) override;
+  // One relay message, less the relay call's wrapping.
+  std::size_t max_packet_bytes() const override;
   void poll() override;
   void close() override;
 

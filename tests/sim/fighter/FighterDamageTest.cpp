@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "sim/fighter/FighterDefenseFixture.h"
 #include "sim/fighter/FighterResourceFixture.h"
 #include "sim/fixed/FixedMath.h"
@@ -46,6 +48,15 @@ TEST_F(FighterDamage, ComboHitsAreStaledByCountAndProration) {
   }
   EXPECT_TRUE(fixed_near(Fighter::get_combo_stale(5), "0.555555556"));
   EXPECT_TRUE(fixed_near(Fighter::get_combo_stale(10), "0.288888889"));
+}
+
+// Staling saturates at MAX_STALES: exactly the floor there and at any count past it (the largest
+// whole number too), and just above the floor one count before.
+TEST(FighterStaling, TheStaleModifierIsTheFloorFromSaturationOn) {
+  EXPECT_GT(Fighter::get_combo_stale(Fighter::MAX_STALES - 1), Fighter::MIN_STALE_MODIFIER);
+  for (const std::int64_t count : {Fighter::MAX_STALES, Fighter::MAX_STALES + 1, std::int64_t{1000},
+                                   std::numeric_limits<std::int64_t>::max()})
+    EXPECT_EQ(Fighter::get_combo_stale(count), Fighter::MIN_STALE_MODIFIER) << count;
 }
 
 TEST_F(FighterDamage, MinimumAndFloorsComeBeforeTheModifiers) {

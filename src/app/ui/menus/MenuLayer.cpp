@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <memory>
 
 #include "app/shell/Global.h"
 #include "app/ui/FolderOpener.h"
@@ -18,6 +21,7 @@
 #include "app/ui/menus/OptionsHandlers.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "engine/Files.h"
+#include "net/Network.h"
 
 namespace app {
 
@@ -86,8 +90,43 @@ void MenuLayer::place_settings_panel(CharacterSelect& select) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(panel);
   select.settings_data = [panel] { return panel->get_data(); };
-  select.settings_init = [panel](bool singleplayer) {
-    panel->init(singleplayer, GameSettingsPanelContainer::Online{});
+  // Online, the panel is bound to the session of that select: the host's settings go out as they
+  // change, and the other side's panel takes them in. The select outlives sessions, so each opening
+  // drops the last one's binding.
+  struct Binding {
+    std::weak_ptr<net::Network> session;
+    engine::ConnectionId received = engine::NO_CONNECTION;
+    QMetaObject::Connection published;
+  };
+  auto binding = std::make_shared<Binding>();
+  select.settings_init = [this, panel, binding](bool singleplayer) {
+    if (const std::shared_ptr<net::Network> old = binding->session.lock())
+      old->relay_match_settings_received.disconnect(binding->received);
+    QObject::disconnect(binding->published);
+    *binding = Binding{};
+    GameSettingsPanelContainer::Online online;
+    const std::shared_ptr<net::Network> session = singleplayer ? nullptr : global_.online_session;
+    if (session && session->multiplayer_active) {
+      online.active = true;
+      online.host = session->is_host();
+      online.charloader_enabled = session->relay_room_info.get("charloader_enabled", true).truthy();
+      binding->session = session;
+      const QPointer<GameSettingsPanelContainer> guard(panel);
+      binding->received =
+          session->relay_match_settings_received.connect([guard](const engine::Dictionary& settings) {
+            if (guard) guard->_on_relay_match_settings_received(engine::Variant(settings));
+          });
+      const std::weak_ptr<net::Network> weak = session;
+      binding->published = QObject::connect(panel, &GameSettingsPanelContainer::publish_match_settings, panel,
+                                            [weak](const engine::Dictionary& settings) {
+                                              if (const auto network = weak.lock())
+                                                network->publish_relay_match_settings(settings);
+                                            });
+    }
+    panel->init(singleplayer, online);
+    // Settings the host published before this select opened.
+    if (session && online.active && !online.host && !session->relay_match_settings.empty())
+      panel->_on_relay_match_settings_received(engine::Variant(session->relay_match_settings));
   };
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "net/ProfanityFilter.h"
+
 namespace app::room_list {
 
 namespace {
@@ -86,8 +88,9 @@ bool is_full(const engine::Dictionary& entry) {
 }
 
 engine::Dictionary row_data(const engine::Dictionary& entry) {
-  std::string name = text(entry, "name");
-  if (name.empty()) name = text(entry, "host") + "'s room";
+  // Room and host names are other players' words: the row shows them through the word filter.
+  std::string name = net::ProfanityFilter::filter(text(entry, "name"));
+  if (name.empty()) name = net::ProfanityFilter::filter(text(entry, "host")) + "'s room";
   std::string version = text(entry, "version");
   if (version.empty()) version = "unknown";
   const bool charloader = flag(entry, "charloader_enabled", true);

@@ -28,6 +28,7 @@
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "net/Network.h"
 #include "relay/RelayServer.h"
 
@@ -106,6 +107,14 @@ TEST_F(RelayWiringTest, AHostedRoomStartsIntoTheHostsSelectAndTheGuestsMatch) {
   ASSERT_TRUE(pump(guest, [&] { return select->isVisible() && guest.ids_synced; }));
   EXPECT_FALSE(lobby->isVisible());
 
+  // The host's settings panel publishes its settings to the guest as the select opens and as they change.
+  ASSERT_TRUE(pump(guest, [&] { return !guest.relay_match_settings.empty(); }));
+  GameSettingsPanelContainer* panel = window_->menus()->settings_panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(guest.relay_match_settings.get("game_length"), panel->get_data().get("game_length"));
+  EXPECT_TRUE(guest.relay_match_settings.has("game_length"));
+  EXPECT_TRUE(guest.relay_match_settings.has("charloader_enabled"));
+
   Q_EMIT select->match_ready(engine::Dictionary{
       {"singleplayer", true},
       {"selected_characters", engine::Dictionary{{1, engine::Dictionary{{"name", BASE_FIGHTER}}},
@@ -123,6 +132,42 @@ TEST_F(RelayWiringTest, AHostedRoomStartsIntoTheHostsSelectAndTheGuestsMatch) {
   EXPECT_EQ(users.get(host.player_id == 1 ? "p2" : "p1"), engine::Variant("Amy"));
   EXPECT_EQ(window_->scene()->match_data().get("seed"), engine::Variant(9));
   EXPECT_TRUE(window_->scene()->ui_layer()->online());
+}
+
+// The other way round: this window joins a room by its code, and the host's published settings reach
+// this window's settings panel when its select opens.
+TEST_F(RelayWiringTest, TheHostsSettingsReachTheJoinedWindowsSettingsPanel) {
+  net::Network host;
+  std::string code;
+  host.match_code_received.connect([&](const std::string& c) { code = c; });
+  ASSERT_EQ(host.host_game_relay(std::make_unique<QtRelaySocket>(url_), "Hana"), 0);
+  ASSERT_TRUE(pump(host, [&] { return !code.empty(); }));
+
+  window_->menus()->main_menu()->multiplayer_button()->click();
+  RelayLobby* lobby = window_->relay_lobby();
+  ASSERT_TRUE(pump(host, [&] { return lobby->host_button()->isEnabled(); }));
+  lobby->name_edit()->setText("Amy");
+  lobby->room_code_edit()->setText(QString::fromStdString(code));
+  Q_EMIT lobby->room_code_edit()->textEdited(lobby->room_code_edit()->text());
+  ASSERT_TRUE(lobby->join_button()->isEnabled());
+  lobby->join_button()->click();
+  ASSERT_TRUE(pump(host, [&] { return host.players.size() == 2; }));
+  host.assign_players();
+  ASSERT_TRUE(pump(host, [&] { return host.ids_synced && window_->online()->network().ids_synced; }));
+
+  host.publish_relay_match_settings(engine::Dictionary{{"game_length", 1234}, {"charloader_enabled", true}});
+  host.begin_game();
+  CharacterSelect* select = window_->menus()->character_select();
+  ASSERT_TRUE(pump(host, [&] { return select && select->isVisible(); }));
+  GameSettingsPanelContainer* panel = window_->menus()->settings_panel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(pump(host, [&] { return panel->_received_settings.has("game_length"); }));
+  EXPECT_EQ(panel->_received_settings.get("game_length"), engine::Variant(1234));
+  // Settings changed on the host later reach the open panel too.
+  host.publish_relay_match_settings(engine::Dictionary{{"game_length", 4321}});
+  ASSERT_TRUE(
+      pump(host, [&] { return panel->_received_settings.get("game_length") == engine::Variant(4321); }));
+  host.stop_multiplayer();
 }
 
 }  // namespace

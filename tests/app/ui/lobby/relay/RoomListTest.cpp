@@ -50,6 +50,29 @@ TEST(RoomListTest, RowsReadTheHostsRoomAndUnknownVersion) {
   EXPECT_EQ(row.get("id"), engine::Variant("QWERTY"));
 }
 
+// Room names and host names come from other players: a row shows them masked, at their length.
+TEST(RoomListTest, RowsShowRoomAndHostNamesThroughTheWordFilter) {
+  const struct {
+    const char* name;
+    const char* host;
+    const char* kept;  // what must stay as it was
+    std::size_t length;
+  } cases[] = {
+      {"shit room", "Hana", " room", 9},
+      {"", "bitchy", "y's room", 13},
+      {"Calm room", "Shit", "Calm room", 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Dictionary row = room_list::row_data(
+        room_list::normalize(Dictionary{{"code", "QWERTY"}, {"host", c.host}, {"name", c.name}}));
+    const std::string shown = row.get("name").as_string();
+    EXPECT_EQ(shown.size(), c.length) << shown;
+    EXPECT_NE(shown.find(c.kept), std::string::npos) << shown;
+    for (const char* word : {"shit", "bitch"}) EXPECT_EQ(shown.find(word), std::string::npos) << shown;
+  }
+}
+
 TEST(RoomListTest, LanRoomsWithoutAddressOrPortAreLeftOut) {
   const std::vector<Dictionary> rooms = room_list::from_lan_rooms(Array{
       Dictionary{{"ip", "192.168.1.4"}, {"port", 52450}, {"name", ""}, {"host", "Gil"}, {"players", 2}},
