@@ -251,6 +251,7 @@ PackReadResult FileManager::read_pack(const fs::path& path, bool write) {
     return failed("package too large", "Package exceeds size limit, aborted: " + shown);
 
   std::map<std::string, int> per_category;
+  std::map<std::string, fs::path> ready_dirs;
   std::vector<char> buffer;
 
   // The entry rules shared by both formats. `write_content` streams the content into an open file;
@@ -287,13 +288,25 @@ PackReadResult FileManager::read_pack(const fs::path& path, bool write) {
       refuse("Skipped file of the wrong type for category '" + category + "': " + name);
       return true;
     }
-    if (write) fs::create_directories(dir, ec);
-    if (write && !fs::is_directory(dir)) {
-      refuse("Failed to import, couldn't create dir: " + dir.string());
-      return skip_content();
+    // Each category's folder is made and resolved once per import: a pack of many small files would
+    // otherwise spend its time on the same checks.
+    auto ready = ready_dirs.find(category);
+    if (ready == ready_dirs.end()) {
+      if (write) fs::create_directories(dir, ec);
+      if (write && !fs::is_directory(dir)) {
+        refuse("Failed to import, couldn't create dir: " + dir.string());
+        return skip_content();
+      }
+      std::error_code canon_ec;
+      fs::path resolved = fs::weakly_canonical(fs::absolute(dir, canon_ec), canon_ec);
+      if (canon_ec) resolved.clear();
+      ready = ready_dirs.emplace(category, resolved).first;
     }
-    const fs::path destination = dir / name;
-    if (!_path_within(dir, destination) || fs::is_directory(destination, ec)) {
+    const fs::path destination = ready->second / name;
+    // The safe name holds no separator and is never "." or "..", so this only guards that promise. A
+    // link of that name is replaced by the rename, never followed.
+    if (ready->second.empty() || destination.parent_path() != ready->second || destination.filename() != name ||
+        fs::is_directory(destination, ec)) {
       if (!skip_content()) return false;
       refuse("Skipped file outside the target folder: " + printable(stored));
       return true;
