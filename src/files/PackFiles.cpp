@@ -332,14 +332,15 @@ PackReadResult FileManager::read_pack(const fs::path& path, bool write) {
     out.flush();
     const bool flushed = static_cast<bool>(out);
     out.close();
+    if (!flushed) {
+      // A full disk is no damage in the pack: say so and go on past the entry.
+      fs::remove(temp, ec);
+      refuse("Failed to import, couldn't write file: " + destination.string());
+      return skip_content();
+    }
     if (!complete) {
       fs::remove(temp, ec);
       return false;
-    }
-    if (!flushed) {
-      fs::remove(temp, ec);
-      refuse("Failed to import, couldn't write file: " + destination.string());
-      return true;
     }
     fs::rename(temp, destination, ec);
     if (ec) {
@@ -410,8 +411,11 @@ PackReadResult FileManager::read_pack(const fs::path& path, bool write) {
       left -= 8;
       // A size past the end of the file is damage whatever the rules say of the entry.
       if (size > left) return truncated();
-      const auto skip = [&]() {
-        in.seekg(static_cast<std::streamoff>(size), std::ios::cur);
+      // From the content's start, so a skip after a failed write lands past the entry too.
+      const std::streampos content_start = in.tellg();
+      const auto skip = [&, content_start]() {
+        in.clear();
+        in.seekg(content_start + static_cast<std::streamoff>(size));
         return static_cast<bool>(in);
       };
       const auto copy = [&](std::ostream& out) { return copy_bytes(in, out, size, buffer); };
