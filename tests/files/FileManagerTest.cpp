@@ -68,12 +68,14 @@ TEST_F(UserDirTest, PathWithinComparesCanonicalPaths) {
 TEST_F(UserDirTest, DeferredDeletionQueuesOnlyFilesInsideCategoryFolders) {
   write(user_ / "mods" / "a.zip", "a");
   write(user_ / "outside.zip", "o");
+  fs::create_symlink(user_ / "outside.zip", user_ / "mods" / "link.zip");
   {
     FileManager manager = make_manager();
     engine::LogCapture log;
     const int queued = manager.mark_for_deletion({(user_ / "mods" / "a.zip").string(), (user_ / "mods" / "a.zip").string(),
                                                   (user_ / "outside.zip").string(), (user_ / "mods").string(),
-                                                  (user_ / "mods" / ".." / "outside.zip").string()});
+                                                  (user_ / "mods" / ".." / "outside.zip").string(),
+                                                  (user_ / "mods" / "link.zip").string()});
     EXPECT_EQ(queued, 1);
     EXPECT_TRUE(log.contains("refused to queue unmanaged path for deletion"));
     const auto queue = FileManager::_try_parse_json(read(manager.pending_delete_path()));

@@ -236,6 +236,16 @@ TEST_F(PackTest, ImportOverwritesInPlaceAndEntriesGoToTheirOwnCategory) {
   EXPECT_FALSE(fs::exists(user_ / "mods" / "set.zip"));
 }
 
+TEST_F(PackTest, AnEntryReplacesALinkInsteadOfWritingThroughIt) {
+  write(root_ / "outside.style", "outside");
+  fs::create_directories(user_ / "custom");
+  fs::create_symlink(root_ / "outside.style", user_ / "custom" / "link.style");
+  ASSERT_TRUE(manager_->import_pack(pack_file(PackBuilder(1).entry("link.style", "custom", "new").bytes())));
+  EXPECT_EQ(read(root_ / "outside.style"), "outside");
+  EXPECT_FALSE(fs::is_symlink(user_ / "custom" / "link.style"));
+  EXPECT_EQ(read(user_ / "custom" / "link.style"), "new");
+}
+
 TEST_F(PackTest, CopyFileToDirectorySaysWhatHappened) {
   write(root_ / "pick" / "m.zip", "zip");
   write(root_ / "pick" / "m.txt", "txt");
