@@ -67,7 +67,8 @@ void BM_ExportPack(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   files::FileManager manager(fixture.root / "user", fixture.root / "user" / "mods");
   for (auto _ : state) {
-    if (!manager.export_pack(fixture.entries, fixture.root / "out", "bench")) state.SkipWithError("export failed");
+    if (!manager.export_pack(fixture.entries, fixture.root / "out", "bench"))
+      state.SkipWithError("export failed");
   }
   set_counters(state, state.range(0) * state.range(1) * 1024);
 }
@@ -75,7 +76,8 @@ void BM_ExportPack(benchmark::State& state) {
 void BM_ImportPack(benchmark::State& state) {
   Fixture fixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   files::FileManager manager(fixture.root / "user", fixture.root / "user" / "mods");
-  if (!manager.export_pack(fixture.entries, fixture.root / "out", "bench")) state.SkipWithError("export failed");
+  if (!manager.export_pack(fixture.entries, fixture.root / "out", "bench"))
+    state.SkipWithError("export failed");
   const fs::path pack = manager.last_export_path();
   for (auto _ : state) {
     state.PauseTiming();

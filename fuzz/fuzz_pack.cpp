@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& scratch() {
-  static const fs::path root = fs::temp_directory_path() / ("stillframe-fuzz-pack-" + std::to_string(::getpid()));
+  static const fs::path root =
+      fs::temp_directory_path() / ("stillframe-fuzz-pack-" + std::to_string(::getpid()));
   return root;
 }
 }  // namespace
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(root, ec);
   fs::create_directories(root / "user", ec);
   const fs::path pack = root / "in.qvrpack";
-  std::ofstream(pack, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  std::ofstream(pack, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
   files::FileManager manager(root / "user", root / "user" / "mods");
   const files::PackReadResult listed = manager.list_pack(pack);

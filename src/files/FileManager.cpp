@@ -164,7 +164,8 @@ std::vector<std::string> FileManager::scan_directory_for_files(const fs::path& d
     if (name.empty() || name[0] == '.') continue;
     std::error_code type_ec;
     if (it->is_directory(type_ec)) continue;
-    const std::string ext = "." + lower(it->path().has_extension() ? it->path().extension().string().substr(1) : "");
+    const std::string ext =
+        "." + lower(it->path().has_extension() ? it->path().extension().string().substr(1) : "");
     if (!all_files && std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
     found.push_back(full_path ? (directory / name).string() : name);
   }
@@ -321,9 +322,8 @@ engine::Array FileManager::sort_items(engine::Array items, int mode, bool invert
     if (mode == static_cast<int>(SortMode::ACTIVE) && a.active != b.active) return a.active;
     return a.name < b.name;
   };
-  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-    return inverted ? key_less(b, a) : key_less(a, b);
-  });
+  std::sort(keys.begin(), keys.end(),
+            [&](const SortKey& a, const SortKey& b) { return inverted ? key_less(b, a) : key_less(a, b); });
   for (std::size_t i = 0; i < keys.size(); ++i) items[i] = keys[i].item;
   return items;
 }

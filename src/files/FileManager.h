@@ -56,9 +56,9 @@ struct PackEntryReport {
 };
 
 struct PackReadResult {
-  bool ok = false;       // the whole pack was read (entries may still have been refused)
-  std::string reason;    // the pack_import_failed reason when not ok
-  int imported = 0;      // files written (or, when only listing, files that would be)
+  bool ok = false;     // the whole pack was read (entries may still have been refused)
+  std::string reason;  // the pack_import_failed reason when not ok
+  int imported = 0;    // files written (or, when only listing, files that would be)
   std::vector<PackEntryReport> entries;
 };
 
@@ -122,7 +122,8 @@ class FileManager {
   // The name used, or empty text when nothing was saved.
   std::string save_list(const std::filesystem::path& list_dir_path, const engine::Dictionary& data,
                         const std::string& list_name);
-  static engine::Dictionary load_list(const std::filesystem::path& list_dir_path, const std::string& list_name);
+  static engine::Dictionary load_list(const std::filesystem::path& list_dir_path,
+                                      const std::string& list_name);
   static engine::Array load_all_lists(const std::filesystem::path& list_dir_path);
   static void delete_list(const std::filesystem::path& list_dir_path, const std::string& list_name);
 

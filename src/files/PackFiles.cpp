@@ -148,7 +148,8 @@ bool FileManager::export_pack(const std::vector<ExportEntry>& entries, const fs:
     const std::string ext = lower_extension(entry.path.filename());
     if (!get_category_dir(entry.category).empty() && !allowed.empty() &&
         std::find(allowed.begin(), allowed.end(), ext) == allowed.end()) {
-      say("Failed to export, file doesn't belong to category '" + entry.category + "': " + entry.path.string());
+      say("Failed to export, file doesn't belong to category '" + entry.category +
+          "': " + entry.path.string());
       return false;
     }
     recorded.push_back({entry.path, entry.path.filename().string(), entry.category, size});
@@ -305,8 +306,8 @@ PackReadResult FileManager::read_pack(const fs::path& path, bool write) {
     const fs::path destination = ready->second / name;
     // The safe name holds no separator and is never "." or "..", so this only guards that promise. A
     // link of that name is replaced by the rename, never followed.
-    if (ready->second.empty() || destination.parent_path() != ready->second || destination.filename() != name ||
-        fs::is_directory(destination, ec)) {
+    if (ready->second.empty() || destination.parent_path() != ready->second ||
+        destination.filename() != name || fs::is_directory(destination, ec)) {
       if (!skip_content()) return false;
       refuse("Skipped file outside the target folder: " + printable(stored));
       return true;
@@ -371,7 +372,8 @@ PackReadResult FileManager::read_pack(const fs::path& path, bool write) {
     for (const auto& [category, count] : per_category)
       by_category += (by_category.empty() ? "" : ", ") + category + ": " + std::to_string(count);
     if (!quiet_) pack_imported.emit(shown, result.imported);
-    say("Package imported " + std::to_string(result.imported) + " file(s): " + shown + " (" + by_category + ")");
+    say("Package imported " + std::to_string(result.imported) + " file(s): " + shown + " (" + by_category +
+        ")");
     return result;
   };
 
@@ -463,7 +465,8 @@ PackReadResult FileManager::read_pack(const fs::path& path, bool write) {
     const std::string category = category_value.is_string() ? category_value.as_string() : "";
     const engine::Variant payload = entry.get("payload");
     if (!payload.is_bytes()) {
-      PackEntryReport report{stored, category, 0, false, "Skipped entry with invalid payload: " + printable(stored)};
+      PackEntryReport report{stored, category, 0, false,
+                             "Skipped entry with invalid payload: " + printable(stored)};
       result.entries.push_back(report);
       say(report.note);
       continue;
@@ -480,7 +483,8 @@ PackReadResult FileManager::read_pack(const fs::path& path, bool write) {
 }
 
 bool FileManager::copy_file_to_directory(const fs::path& path, const fs::path& directory,
-                                         const std::vector<std::string>& extensions, const std::string& category) {
+                                         const std::vector<std::string>& extensions,
+                                         const std::string& category) {
   const std::string ext = lower_extension(path.filename());
   if (ext == PACK_EXT) return import_pack(path);
   const bool listed = std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
@@ -494,8 +498,8 @@ bool FileManager::copy_file_to_directory(const fs::path& path, const fs::path& d
   std::error_code ec;
   fs::create_directories(directory, ec);
   if (!fs::is_directory(directory)) {
-    say("Failed to copy file, couldn't create dir: " + directory.string() + " (error " + std::to_string(ec.value()) +
-        ")");
+    say("Failed to copy file, couldn't create dir: " + directory.string() + " (error " +
+        std::to_string(ec.value()) + ")");
     return false;
   }
   const std::string name = _safe_name(path.filename().string());
@@ -538,8 +542,8 @@ bool FileManager::copy_file_to_directory(const fs::path& path, const fs::path& d
   }
   if (fell_back) {
     // The file is not where it was asked to go: say where it is, and it belongs to no category there.
-    say("Couldn't copy into " + directory.string() + ", copied to the exports folder instead: " +
-        destination.string());
+    say("Couldn't copy into " + directory.string() +
+        ", copied to the exports folder instead: " + destination.string());
     return true;
   }
   say("File copied and verified: " + destination.string());

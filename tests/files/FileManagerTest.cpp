@@ -72,10 +72,10 @@ TEST_F(UserDirTest, DeferredDeletionQueuesOnlyFilesInsideCategoryFolders) {
   {
     FileManager manager = make_manager();
     engine::LogCapture log;
-    const int queued = manager.mark_for_deletion({(user_ / "mods" / "a.zip").string(), (user_ / "mods" / "a.zip").string(),
-                                                  (user_ / "outside.zip").string(), (user_ / "mods").string(),
-                                                  (user_ / "mods" / ".." / "outside.zip").string(),
-                                                  (user_ / "mods" / "link.zip").string()});
+    const int queued = manager.mark_for_deletion(
+        {(user_ / "mods" / "a.zip").string(), (user_ / "mods" / "a.zip").string(),
+         (user_ / "outside.zip").string(), (user_ / "mods").string(),
+         (user_ / "mods" / ".." / "outside.zip").string(), (user_ / "mods" / "link.zip").string()});
     EXPECT_EQ(queued, 1);
     EXPECT_TRUE(log.contains("refused to queue unmanaged path for deletion"));
     const auto queue = FileManager::_try_parse_json(read(manager.pending_delete_path()));
@@ -103,7 +103,7 @@ TEST_F(UserDirTest, PendingDeletionQueueEdgeCases) {
   }
   // A queue that is no array, or names a path outside every folder, deletes nothing and goes away.
   for (const std::string& content : {std::string("42"), std::string("{not json"),
-                                    "[\"" + (user_ / "custom" / ".." / "custom").string() + "\", 7]"}) {
+                                     "[\"" + (user_ / "custom" / ".." / "custom").string() + "\", 7]"}) {
     write(queue, content);
     FileManager manager = make_manager();
     EXPECT_FALSE(fs::exists(queue)) << content;
@@ -148,8 +148,9 @@ TEST_F(UserDirTest, SortsListMenuRows) {
   EXPECT_EQ(names(manager.sort_items(rows.duplicate(), 2, false)), (std::vector<std::string>{"b", "c", "A"}));
   // "modified" -1 reads the file's own time; a missing file gives 0, the oldest.
   write(user_ / "new.replay", "x");
-  engine::Array by_file{engine::Dictionary{{"name", "gone"}, {"modified", -1}, {"path", (user_ / "nope").string()}},
-                        engine::Dictionary{{"name", "file"}, {"modified", -1}, {"path", (user_ / "new.replay").string()}}};
+  engine::Array by_file{
+      engine::Dictionary{{"name", "gone"}, {"modified", -1}, {"path", (user_ / "nope").string()}},
+      engine::Dictionary{{"name", "file"}, {"modified", -1}, {"path", (user_ / "new.replay").string()}}};
   EXPECT_EQ(names(manager.sort_items(by_file, 1, false)), (std::vector<std::string>{"file", "gone"}));
   EXPECT_EQ(FileManager::next_sort_mode(7), SortMode::DATE);
   EXPECT_EQ(FileManager::next_sort_mode(1), SortMode::NAME);

@@ -59,7 +59,8 @@ TEST_F(UserDirTest, LoadAllListsKeepsOnlyReadableObjects) {
   write(dir / "con.qvrlist", "{\"list_name\":\"con\"}");
   const engine::Array lists = FileManager::load_all_lists(dir);
   std::vector<std::string> seen;
-  for (const auto& list : lists) seen.push_back(list.as_dictionary().get("list_name", "(none)").to_display_string());
+  for (const auto& list : lists)
+    seen.push_back(list.as_dictionary().get("list_name", "(none)").to_display_string());
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{"(none)", "good"}));
   FileManager::delete_list(dir, "good");

@@ -17,8 +17,9 @@ class PackTest : public UserDirTest {
     UserDirTest::SetUp();
     manager_ = std::make_unique<FileManager>(user_, user_ / "mods");
     manager_->status_message.connect([this](const std::string& text) { statuses_.push_back(text); });
-    manager_->file_copied.connect(
-        [this](const std::string& path, const std::string& category) { copied_.push_back(category + ":" + path); });
+    manager_->file_copied.connect([this](const std::string& path, const std::string& category) {
+      copied_.push_back(category + ":" + path);
+    });
     manager_->pack_import_failed.connect(
         [this](const std::string&, const std::string& reason) { reasons_.push_back(reason); });
   }
@@ -79,11 +80,13 @@ TEST_F(PackTest, ExportFailuresLeaveNothingBehind) {
   write(src / "mod.zip", "m");
   EXPECT_FALSE(manager_->export_pack({}, root_ / "out", "x"));
   EXPECT_EQ(statuses_.back(), "Failed to export, no files given");
-  EXPECT_FALSE(manager_->export_pack({{src / "a.style", "custom"}, {src / "gone.style", "custom"}}, root_ / "out", "x"));
+  EXPECT_FALSE(manager_->export_pack({{src / "a.style", "custom"}, {src / "gone.style", "custom"}},
+                                     root_ / "out", "x"));
   EXPECT_EQ(statuses_.back(), "Failed to export, file does not exist: " + (src / "gone.style").string());
   // A mod handed over as a style would be refused by every import: it is not packed.
   EXPECT_FALSE(manager_->export_pack({{src / "mod.zip", "custom"}}, root_ / "out", "x"));
-  EXPECT_EQ(statuses_.back(), "Failed to export, file doesn't belong to category 'custom': " + (src / "mod.zip").string());
+  EXPECT_EQ(statuses_.back(),
+            "Failed to export, file doesn't belong to category 'custom': " + (src / "mod.zip").string());
   EXPECT_TRUE(fs::is_empty(root_ / "out"));
   ASSERT_TRUE(manager_->export_pack({{src / "a.style", "custom"}}, root_ / "out", ""));
   EXPECT_TRUE(fs::exists(root_ / "out" / "export.qvrpack"));
@@ -101,7 +104,8 @@ TEST_F(PackTest, LegacyPackReadBack) {
       engine::Dictionary{{"file_name", "old.style"}, {"category", "custom"}, {"payload", payload}},
       engine::Dictionary{{"file_name", "bad.style"}, {"category", "custom"}, {"payload", "text"}},
       engine::Variant(5),
-      engine::Dictionary{{"file_name", "old.replay"}, {"category", "replay"}, {"payload", engine::Bytes{}}}}));
+      engine::Dictionary{
+          {"file_name", "old.replay"}, {"category", "replay"}, {"payload", engine::Bytes{}}}}));
   ASSERT_TRUE(manager_->import_pack(pack));
   EXPECT_EQ(read(user_ / "custom" / "old.style"), std::string(payload.begin(), payload.end()));
   EXPECT_TRUE(fs::exists(user_ / "replay" / "old.replay"));
@@ -112,7 +116,8 @@ TEST_F(PackTest, LegacyPackReadBack) {
     std::string bytes;
     std::string reason;
   };
-  const engine::Bytes wrong_type = engine::encode_msgpack(engine::Dictionary{{"type", "ZIP"}, {"version", 1}});
+  const engine::Bytes wrong_type =
+      engine::encode_msgpack(engine::Dictionary{{"type", "ZIP"}, {"version", 1}});
   const engine::Bytes list = engine::encode_msgpack(engine::Array{"QVRPACK"});
   const Case cases[] = {
       {legacy(engine::Array{}, 1), "no entries"},
@@ -122,7 +127,10 @@ TEST_F(PackTest, LegacyPackReadBack) {
       {std::string(list.begin(), list.end()), "not a valid package"},
       // A map header declaring four billion entries, and a string past the end.
       {std::string("\xdf\xff\xff\xff\xff", 5), "not a valid package"},
-      {std::string("\x81\xdb\x7f\xff\xff\xff" "abc", 9), "not a valid package"},
+      {std::string("\x81\xdb\x7f\xff\xff\xff"
+                   "abc",
+                   9),
+       "not a valid package"},
       {"", "not a valid package"},
   };
   for (const Case& c : cases) {
@@ -147,48 +155,105 @@ TEST_F(PackTest, HostilePacksAreRefusedAndTouchNothingOutside) {
     std::vector<std::string> new_files;  // relative to the root, with content "ok"
   };
   std::vector<Case> cases = {
-      {"folder in name", PackBuilder(1).entry("sub/evil.style", "custom", ok).bytes(), true, "imported 1",
+      {"folder in name",
+       PackBuilder(1).entry("sub/evil.style", "custom", ok).bytes(),
+       true,
+       "imported 1",
        {"user/custom/sub_evil.style"}},
-      {"dot dot", PackBuilder(1).entry("../x.style", "custom", ok).bytes(), true, "imported 1",
+      {"dot dot",
+       PackBuilder(1).entry("../x.style", "custom", ok).bytes(),
+       true,
+       "imported 1",
        {"user/custom/_x.style"}},
-      {"dot dot only", PackBuilder(1).entry("..", "custom", ok).bytes(), false, "Skipped file with unsafe name: ..", {}},
-      {"absolute", PackBuilder(1).entry("/etc/x.style", "custom", ok).bytes(), true, "imported 1",
+      {"dot dot only",
+       PackBuilder(1).entry("..", "custom", ok).bytes(),
+       false,
+       "Skipped file with unsafe name: ..",
+       {}},
+      {"absolute",
+       PackBuilder(1).entry("/etc/x.style", "custom", ok).bytes(),
+       true,
+       "imported 1",
        {"user/custom/_etc_x.style"}},
-      {"leading dot", PackBuilder(1).entry(".bashrc.style", "custom", ok).bytes(), true, "imported 1",
+      {"leading dot",
+       PackBuilder(1).entry(".bashrc.style", "custom", ok).bytes(),
+       true,
+       "imported 1",
        {"user/custom/bashrc.style"}},
-      {"control chars", PackBuilder(1).entry("\x1b[2Ja\x07.style", "custom", ok).bytes(), true, "imported 1",
+      {"control chars",
+       PackBuilder(1).entry("\x1b[2Ja\x07.style", "custom", ok).bytes(),
+       true,
+       "imported 1",
        {"user/custom/[2Ja.style"}},
-      {"drive letter", PackBuilder(1).entry("C:\\x.style", "custom", ok).bytes(), true, "imported 1",
+      {"drive letter",
+       PackBuilder(1).entry("C:\\x.style", "custom", ok).bytes(),
+       true,
+       "imported 1",
        {"user/custom/C__x.style"}},
-      {"reserved name", PackBuilder(1).entry("con.style", "custom", ok).bytes(), false,
-       "Skipped file with unsafe name: con.style", {}},
-      {"unknown category", PackBuilder(1).entry("a.style", "../..", ok).bytes(), false,
-       "Skipped file with unknown category '../..': a.style", {}},
-      {"wrong extension", PackBuilder(2).entry("code.zip", "custom", ok).entry("b.style", "custom", ok).bytes(), true,
-       "Skipped file of the wrong type for category 'custom': code.zip", {"user/custom/b.style"}},
-      {"no extension", PackBuilder(1).entry("mod", "mods", ok).bytes(), false, "wrong type for category 'mods'", {}},
+      {"reserved name",
+       PackBuilder(1).entry("con.style", "custom", ok).bytes(),
+       false,
+       "Skipped file with unsafe name: con.style",
+       {}},
+      {"unknown category",
+       PackBuilder(1).entry("a.style", "../..", ok).bytes(),
+       false,
+       "Skipped file with unknown category '../..': a.style",
+       {}},
+      {"wrong extension",
+       PackBuilder(2).entry("code.zip", "custom", ok).entry("b.style", "custom", ok).bytes(),
+       true,
+       "Skipped file of the wrong type for category 'custom': code.zip",
+       {"user/custom/b.style"}},
+      {"no extension",
+       PackBuilder(1).entry("mod", "mods", ok).bytes(),
+       false,
+       "wrong type for category 'mods'",
+       {}},
       {"count past limit", PackBuilder(100001).bytes(), false, "Package is invalid: ", {}},
       {"zero entries", PackBuilder(0).bytes(), false, "Package imported nothing: ", {}},
-      {"count past end", PackBuilder(3).entry("a.style", "custom", ok).bytes(), false,
-       "(kept the 1 file(s) before it)", {"user/custom/a.style"}},
+      {"count past end",
+       PackBuilder(3).entry("a.style", "custom", ok).bytes(),
+       false,
+       "(kept the 1 file(s) before it)",
+       {"user/custom/a.style"}},
       {"name length past limit", PackBuilder(1).u32(0xFFFFFFFFu).bytes(), false, "Package is invalid: ", {}},
-      {"name length past end", PackBuilder(1).u32(200).raw("abc").bytes(), false, "Package is truncated: ", {}},
-      {"category length past limit", PackBuilder(1).u32(1).raw("a").u32(1u << 30).bytes(), false,
-       "Package is invalid: ", {}},
-      {"size past end", PackBuilder(1).u32(7).raw("a.style").u32(6).raw("custom").u64(~0ull).raw("x").bytes(),
-       false, "Package is truncated: ", {}},
-      {"cut in header", PackBuilder(1).entry("a.style", "custom", ok).bytes().substr(0, 20), false,
-       "Package is truncated: ", {}},
+      {"name length past end",
+       PackBuilder(1).u32(200).raw("abc").bytes(),
+       false,
+       "Package is truncated: ",
+       {}},
+      {"category length past limit",
+       PackBuilder(1).u32(1).raw("a").u32(1u << 30).bytes(),
+       false,
+       "Package is invalid: ",
+       {}},
+      {"size past end",
+       PackBuilder(1).u32(7).raw("a.style").u32(6).raw("custom").u64(~0ull).raw("x").bytes(),
+       false,
+       "Package is truncated: ",
+       {}},
+      {"cut in header",
+       PackBuilder(1).entry("a.style", "custom", ok).bytes().substr(0, 20),
+       false,
+       "Package is truncated: ",
+       {}},
       {"only magic", "QVRPACK", false, "Package is truncated: ", {}},
       {"not a pack", "hello world", false, "Package is invalid: ", {}},
       // The damage is in the second entry: the first stays complete, the old keep.style stays whole.
       {"second cut short",
-       PackBuilder(2).entry("first.style", "custom", ok).entry("keep.style", "custom", "NEW CONTENT").bytes().substr(
-           0, PackBuilder(2).entry("first.style", "custom", ok).bytes().size() + 30),
-       false, "(kept the 1 file(s) before it)", {"user/custom/first.style"}},
+       PackBuilder(2)
+           .entry("first.style", "custom", ok)
+           .entry("keep.style", "custom", "NEW CONTENT")
+           .bytes()
+           .substr(0, PackBuilder(2).entry("first.style", "custom", ok).bytes().size() + 30),
+       false,
+       "(kept the 1 file(s) before it)",
+       {"user/custom/first.style"}},
   };
   // A flipped bit in a size turns the rest into a truncation; in a length, into an invalid pack.
-  std::string flipped = PackBuilder(2).entry("f1.style", "custom", ok).entry("f2.style", "custom", ok).bytes();
+  std::string flipped =
+      PackBuilder(2).entry("f1.style", "custom", ok).entry("f2.style", "custom", ok).bytes();
   flipped[7 + 4 + 4 + 8 + 4 + 6 + 7] ^= 0x40;  // top byte of the first entry's size
   cases.push_back({"bit-flipped size", flipped, false, "Package is truncated: ", {}});
 
@@ -207,7 +272,8 @@ TEST_F(PackTest, HostilePacksAreRefusedAndTouchNothingOutside) {
 
 TEST_F(PackTest, OversizedEntryIsPassedOverAndTheRestImported) {
   // 600 MiB of a sparse file: skipped, never read into memory.
-  const std::string head = PackBuilder(2).u32(9).raw("big.style").u32(6).raw("custom").u64(600ull << 20).bytes();
+  const std::string head =
+      PackBuilder(2).u32(9).raw("big.style").u32(6).raw("custom").u64(600ull << 20).bytes();
   const fs::path pack = pack_file(head);
   fs::resize_file(pack, head.size() + (600ull << 20));
   {
@@ -223,9 +289,12 @@ TEST_F(PackTest, OversizedEntryIsPassedOverAndTheRestImported) {
 
 TEST_F(PackTest, ImportOverwritesInPlaceAndEntriesGoToTheirOwnCategory) {
   write(user_ / "custom" / "a.style", "old");
-  const fs::path pack =
-      pack_file(PackBuilder(3).entry("a.style", "custom", "new").entry("r.replay", "replay", "r")
-                    .entry("a.style", "custom", "newer").bytes(), "set.zip");
+  const fs::path pack = pack_file(PackBuilder(3)
+                                      .entry("a.style", "custom", "new")
+                                      .entry("r.replay", "replay", "r")
+                                      .entry("a.style", "custom", "newer")
+                                      .bytes(),
+                                  "set.zip");
   // Picked in the mods window under a ".zip" name: recognised by content, unpacked by category.
   ASSERT_TRUE(manager_->copy_file_to_directory(pack, user_ / "mods", {".zip"}, "mods"));
   EXPECT_EQ(read(user_ / "custom" / "a.style"), "newer");
@@ -249,7 +318,8 @@ TEST_F(PackTest, AnEntryReplacesALinkInsteadOfWritingThroughIt) {
 TEST_F(PackTest, CopyFileToDirectorySaysWhatHappened) {
   write(root_ / "pick" / "m.zip", "zip");
   write(root_ / "pick" / "m.txt", "txt");
-  EXPECT_FALSE(manager_->copy_file_to_directory(root_ / "pick" / "m.txt", user_ / "mods", {".zip", ".pck"}, "mods"));
+  EXPECT_FALSE(
+      manager_->copy_file_to_directory(root_ / "pick" / "m.txt", user_ / "mods", {".zip", ".pck"}, "mods"));
   EXPECT_EQ(statuses_.back(), "Failed to copy file, it doesn't match the extensions: .zip, .pck");
   ASSERT_TRUE(manager_->copy_file_to_directory(root_ / "pick" / "m.zip", user_ / "mods", {".zip"}, "mods"));
   EXPECT_EQ(statuses_.back(), "File copied and verified: " + (user_ / "mods" / "m.zip").string());
@@ -259,8 +329,9 @@ TEST_F(PackTest, CopyFileToDirectorySaysWhatHappened) {
   fs::create_directories(root_ / "target" / "m.zip");
   copied_.clear();
   EXPECT_TRUE(manager_->copy_file_to_directory(root_ / "pick" / "m.zip", root_ / "target", {".zip"}, "mods"));
-  EXPECT_EQ(statuses_.back(), "Couldn't copy into " + (root_ / "target").string() +
-                                  ", copied to the exports folder instead: " + (user_ / "exports" / "m.zip").string());
+  EXPECT_EQ(statuses_.back(),
+            "Couldn't copy into " + (root_ / "target").string() +
+                ", copied to the exports folder instead: " + (user_ / "exports" / "m.zip").string());
   EXPECT_EQ(read(user_ / "exports" / "m.zip"), "zip");
   EXPECT_TRUE(copied_.empty());
   EXPECT_EQ(statuses_.back().find("File copied and verified"), std::string::npos);

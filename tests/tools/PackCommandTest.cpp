@@ -43,8 +43,8 @@ class PackCommandTest : public ::testing::Test {
   SimRun sim(const fs::path& user_dir, const std::string& args) {
     const fs::path out = root_ / "out.txt";
     const fs::path err = root_ / "err.txt";
-    const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" + user_dir.string() + "' " +
-                                args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" + user_dir.string() +
+                                "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     return {WEXITSTATUS(status), read(out), read(err)};
   }
@@ -101,7 +101,8 @@ TEST_F(PackCommandTest, RefusalsArePrintedPerEntry) {
   EXPECT_NE(imported.out.find("refused: Skipped file of the wrong type for category 'custom': evil.zip\n"),
             std::string::npos)
       << imported.out;
-  EXPECT_NE(imported.out.find("refused: Skipped file with unknown category 'system': x.style\n"), std::string::npos)
+  EXPECT_NE(imported.out.find("refused: Skipped file with unknown category 'system': x.style\n"),
+            std::string::npos)
       << imported.out;
   EXPECT_FALSE(fs::exists(root_ / "u" / "custom" / "evil.zip"));
 
