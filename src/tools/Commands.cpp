@@ -6,6 +6,7 @@
 #include "tools/FixedCommand.h"
 #include "tools/FramedataCommand.h"
 #include "tools/MatchScript.h"
+#include "tools/PackCommand.h"
 #include "tools/PeerCommand.h"
 
 namespace tools {
@@ -24,6 +25,10 @@ const std::array kCommands = {
         run_peer_command},
     Command{"sync-test", "sync-test MATCH.json [--actions ACTIONS.json]   check clones and ghosts",
             run_sync_test_command},
+    Command{"pack",
+            "pack export OUT.qvrpack CATEGORY FILE... | pack list FILE.qvrpack | pack import FILE.qvrpack   "
+            "check, write and unpack pack files (into --user-dir)",
+            run_pack_command},
 };
 
 void print_usage(std::ostream& err) {

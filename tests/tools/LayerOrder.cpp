@@ -108,6 +108,8 @@ const LayerOrder& LayerOrder::stillframe() {
       {"net/lan", {"net/lan/"}, 13, true},
       // The relay server stands on the engine alone.
       {"relay", {"relay/"}, 1},
+      // User files (the file manager, packs, lists): on the engine only, so the headless tool packs too.
+      {"files", {"files/"}, 1},
       {"tools", {"tools/"}, 14},
       {"app", {"app/"}, 14, true},
   });
