@@ -229,6 +229,43 @@ TEST(CowboyLasso, NoChoiceKeepsTheOpponentHeld) {
   }
 }
 
+// A parried lasso rolls the cowboy toward the opponent without the roll's invulnerability, and the
+// rope is drawn to the opponent meanwhile.
+TEST(CowboyLasso, AParriedLassoRollsTheCowboyInWithoutInvulnerability) {
+  for (const std::int64_t side : {1, -1}) {
+    SCOPED_TRACE(side);
+    CowboyMatch match("res://characters/BaseChar");
+    ASSERT_TRUE(match.until_turns());
+    Cowboy& cowboy = match.cowboy();
+    // The opponent on the given side of the cowboy, the cowboy facing away from him when behind.
+    cowboy.set_pos(0, 0);
+    match.opponent().set_pos(150 * side, 0);
+    cowboy.update_data();
+    match.opponent().update_data();
+    ASSERT_TRUE(match.submit("Lasso", aim(100, 0)));
+    sim::BaseObj* lasso = nullptr;
+    for (int i = 0; i < 12 && !lasso; ++i) {
+      match.ticks(1);
+      lasso = cowboy.live_object(cowboy.lasso_projectile);
+    }
+    ASSERT_NE(lasso, nullptr);
+    lasso->on_got_parried();
+    EXPECT_EQ(cowboy.current_state_name(), "Roll");
+    EXPECT_TRUE(cowboy.lasso_parried);
+    ASSERT_TRUE(cowboy.rope().has_value());
+    const std::int64_t x = cowboy.get_pos().x;
+    bool invulnerable = false;
+    for (int i = 0; i < 30 && cowboy.current_state_name() == "Roll"; ++i) {
+      match.ticks(1);
+      invulnerable = invulnerable || cowboy.invulnerable;
+    }
+    match.ticks(10);
+    EXPECT_FALSE(invulnerable);
+    EXPECT_EQ(cowboy.get_pos().x > x, side > 0) << "rolls toward the opponent";
+    EXPECT_NE(cowboy.get_pos().x, x);
+  }
+}
+
 TEST(CowboyLasso, IsNotUsableWhileTheThrownGunIsOut) {
   CowboyMatch match;
   ASSERT_TRUE(match.until_turns());
