@@ -84,6 +84,28 @@ TEST(RobotArmor, ARegainedPipIsTheOnePipAndAnnouncesItselfOnce) {
   EXPECT_EQ(robot.armor_pips, 0);
 }
 
+// Standing within 30 px of its own strike as it fires gives the robot back its pip; farther it does not.
+TEST(RobotArmor, OwnStrikeFiringCloseByGivesThePip) {
+  for (const std::int64_t gap : {0, 30, 31, 80}) {
+    SCOPED_TRACE(gap);
+    RobotMatch match;
+    ASSERT_TRUE(match.until_turns());
+    robo::Robot& robot = match.robot();
+    match.submit("Continue");
+    robot.armor_pips = 0;
+    const std::int64_t centre = robot.get_hurtbox_center().x;
+    sim::BaseObj* strike = robot.spawn_object("res://characters/robo/projectiles/OrbitalStrike", 0, 0,
+                                              false, {}, false);
+    ASSERT_NE(strike, nullptr);
+    match.ticks(1);  // set up, aiming
+    strike->set_pos(centre + gap, 0);
+    strike->update_data();
+    strike->change_state("Fire");
+    match.ticks(1);
+    EXPECT_EQ(robot.armor_pips, gap <= 30 ? 1 : 0);
+  }
+}
+
 TEST(RobotArmor, OutOfAWhiffCancelItTakesTwoTicksMore) {
   RobotMatch match;
   ASSERT_TRUE(match.until_turns());
