@@ -231,6 +231,28 @@ TEST(NinjaHook, LetsGoOfTerrainAfter90TicksAndOfAnObjectAfter120) {
   }
 }
 
+// A hit takes the hook from the ninja and ends the pull; a ninja not hurt keeps both.
+TEST(NinjaHook, AHurtNinjaLosesItsHookAndStopsPulling) {
+  for (const bool hurt : {false, true}) {
+    SCOPED_TRACE(hurt);
+    NinjaMatch match;
+    ASSERT_TRUE(match.until_turns());
+    match.submit("Continue");
+    Ninja& ninja = match.ninja();
+    auto* hook = dynamic_cast<GrapplingHook*>(ninja.spawn_object(HOOK, 0, -200, false, {}, false));
+    ASSERT_NE(hook, nullptr);
+    ninja.grappling_hook_projectile = hook->obj_name;
+    match.ticks(1);
+    hook->lock(nullptr);
+    ninja.pulling = true;
+    if (hurt) ninja.change_state("HurtGrounded");
+    match.ticks(1);
+    EXPECT_EQ(hook->disabled, hurt);
+    EXPECT_EQ(ninja.pulling, !hurt);
+    EXPECT_EQ(ninja.grappling_hook_projectile.empty(), hurt);
+  }
+}
+
 TEST(NinjaSummon, KunaiThrowerFansThreeKunaiAtFrame23) {
   NinjaMatch match;
   ASSERT_TRUE(match.until_turns());
