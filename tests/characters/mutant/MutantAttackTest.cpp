@@ -11,6 +11,7 @@
 #include "characters/mutant/MutantMatch.h"
 #include "characters/mutant/Poison.h"
 #include "characters/mutant/Swipe.h"
+#include "sim/hitbox/Hitbox.h"
 
 namespace characters::test {
 namespace {
@@ -177,6 +178,45 @@ TEST(MutantJukePips, LaterBlockedHitsEarnUpToTheMoveSetting) {
     m.on_got_blocked();
     EXPECT_EQ(m.juke_pips, c.pips) << c.max_blocks << " " << c.blocked_before;
     EXPECT_EQ(spin->number_of_hits_blocked, c.blocked_before + 1);
+  }
+}
+
+}  // namespace
+}  // namespace characters::test
+
+namespace characters::test {
+namespace {
+
+// The rising spin lands into the shred landing; in a combo that landing's hit does not scale the
+// combo after the spin, and does after the plain shred swipe.
+TEST(MutantGroundToAirSpin, LandsIntoTheShredWhoseHitIsUnscaledInACombo) {
+  struct Case {
+    const char* move;
+    std::int64_t combo;
+    bool scaled;
+  };
+  for (const Case c : {Case{"GroundToAirSpin", 2, false}, Case{"GroundToAirSpin", 0, true},
+                       Case{"SwipeAirGrounded", 2, true}}) {
+    SCOPED_TRACE(std::string(c.move) + " combo " + std::to_string(c.combo));
+    MutantMatch match;
+    ASSERT_TRUE(match.until_turns());
+    mutant::Mutant& m = match.mutant();
+    match.opponent().set_pos(400, 0);
+    match.opponent().update_data();
+    ASSERT_TRUE(match.submit(c.move));
+    bool rose = false;
+    for (int i = 0; i < 60 && m.current_state_name() != "ShredLandCancel"; ++i) {
+      m.combo_count = c.combo;
+      match.ticks(1);
+      rose = rose || m.get_pos().y < -10;
+    }
+    EXPECT_TRUE(rose);
+    ASSERT_EQ(m.current_state_name(), "ShredLandCancel");
+    const sim::Hitbox* box = nullptr;
+    for (const engine::Node* child : m.current_state()->get_children())
+      if ((box = dynamic_cast<const sim::Hitbox*>(child))) break;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->scale_combo, c.scaled);
   }
 }
 
