@@ -86,3 +86,34 @@ TEST(WizardVileClutch, TheSliderPlacesTheClutchOnTheFloorAhead) {
 
 }  // namespace
 }  // namespace characters::test
+
+namespace characters::test {
+namespace {
+
+// Drawing moisture is offered again only on the last tick of its own animation, and never with the
+// three charges held; it gives its charge on frame 12.
+TEST(WizardDrawMoisture, AgainOnlyOnItsLastTickAndNeverWithThreeCharges) {
+  WizardMatch match;
+  ASSERT_TRUE(match.until_turns());
+  wizard::Wizard& w = match.wizard();
+  match.submit("Continue");
+  w.geyser_charge = 0;
+  w.change_state("DrawMoisture");
+  auto* draw = dynamic_cast<sim::CharacterState*>(w.current_state());
+  ASSERT_NE(draw, nullptr);
+  for (std::int64_t tick = 0; tick < draw->anim_length; ++tick) {
+    draw->current_tick = tick;
+    EXPECT_EQ(draw->is_usable(), tick == draw->anim_length - 1) << "tick " << tick;
+  }
+  w.geyser_charge = wizard::Wizard::MAX_GEYSER_CHARGES;
+  EXPECT_FALSE(draw->is_usable());
+  w.geyser_charge = 0;
+  w.change_state("Wait");
+  EXPECT_TRUE(draw->is_usable());
+  w.change_state("DrawMoisture");
+  match.ticks(14);
+  EXPECT_EQ(w.geyser_charge, 1);
+}
+
+}  // namespace
+}  // namespace characters::test
