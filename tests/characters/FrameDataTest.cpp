@@ -97,7 +97,11 @@ void check_profile(const Profile& p) {
 
 TEST(FrameData, Robot) {
   check_profile({"Robot",
-                 {{"Jab", 0}, {"Backhand", -2}, {"HammerFist", -10}, {"SawBlade", -6}, {"PileDriver", -12},
+                 {{"Jab", 0},
+                  {"Backhand", -2},
+                  {"HammerFist", -10},
+                  {"SawBlade", -6},
+                  {"PileDriver", -12},
                   {"DriveForward", 2}},
                  {"Jab", "SideKick", "DriveForward", "Chainsaw"},
                  {"DisembowelGrab", "GroundSlam", "TryCatchGroundSlam", "KillProcessLanding"}});
@@ -118,11 +122,12 @@ TEST(FrameData, Cowboy) {
 }
 
 TEST(FrameData, Wizard) {
-  check_profile({"Wizard",
-                 {{"TomeSlap", -1}, {"TomeSmash", -7}, {"Combust", -7}, {"ConjureStorm", -12}, {"IceSpike", -2}},
-                 // The geyser takes its level's advantage (+1 to +4) when it starts.
-                 {"StaffJab", "IceSpike", "ConfusingTouch", "Geyser"},
-                 {}});
+  check_profile(
+      {"Wizard",
+       {{"TomeSlap", -1}, {"TomeSmash", -7}, {"Combust", -7}, {"ConjureStorm", -12}, {"IceSpike", -2}},
+       // The geyser takes its level's advantage (+1 to +4) when it starts.
+       {"StaffJab", "IceSpike", "ConfusingTouch", "Geyser"},
+       {}});
 }
 
 TEST(FrameData, Mutant) {
@@ -140,7 +145,8 @@ TEST(FrameData, ABlockLeavesTheAttackerItsAdvantage) {
     const char* move;
     std::int64_t advantage;
   };
-  for (const Case c : {Case{"Robot", "HammerFist", -10}, Case{"Robot", "Jab", 0}, Case{"Mutant", "Swipe", -1}}) {
+  for (const Case c :
+       {Case{"Robot", "HammerFist", -10}, Case{"Robot", "Jab", 0}, Case{"Mutant", "Swipe", -1}}) {
     SCOPED_TRACE(c.move);
     FighterMatch match(c.fighter, "res://characters/BaseChar");
     ASSERT_TRUE(match.until_turns());
@@ -149,8 +155,9 @@ TEST(FrameData, ABlockLeavesTheAttackerItsAdvantage) {
     match.p1().update_data();
     match.opponent().update_data();
     ASSERT_TRUE(match.p1().on_action_selected(c.move));
-    const engine::Dictionary guard{{"Melee Parry Timing", engine::Dictionary{{"count", std::int64_t{20}}}},
-                                   {"Block Height", engine::Dictionary{{"x", std::int64_t{0}}, {"y", std::int64_t{0}}}}};
+    const engine::Dictionary guard{
+        {"Melee Parry Timing", engine::Dictionary{{"count", std::int64_t{20}}}},
+        {"Block Height", engine::Dictionary{{"x", std::int64_t{0}}, {"y", std::int64_t{0}}}}};
     ASSERT_TRUE(match.opponent().on_action_selected("BlockHigh", guard));
     bool blocked = false;
     bool opened = true;  // this turn is answered

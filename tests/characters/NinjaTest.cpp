@@ -316,7 +316,8 @@ TEST(NinjaNunChuk, ALightOneAfterAHeavyOneThrowsAWhipWave) {
       match.ticks(6);
     }
     std::size_t waves = 0;
-    for (sim::BaseObj* obj : match.game().objects()) waves += dynamic_cast<stickman::WhipWave*>(obj) != nullptr;
+    for (sim::BaseObj* obj : match.game().objects())
+      waves += dynamic_cast<stickman::WhipWave*>(obj) != nullptr;
     EXPECT_EQ(waves, c.waves) << ::testing::PrintToString(c.chain);
   }
 }

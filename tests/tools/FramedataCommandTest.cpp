@@ -41,8 +41,10 @@ class FramedataCommandTest : public ::testing::Test {
           {"type": "CharacterState", "name": "Jab", "props": {"anim_length": 12, "iasa_at": -2,
             "interrupt_frames": [6, 8], "interrupt_from_string": " Grounded\n\nGroundedNormal "},
            "children": [
-            {"type": "Hitbox", "name": "Fist", "props": {"start_tick": 3, "active_ticks": 2, "damage": 40, "plus_frames": 2}},
-            {"type": "Hitbox", "name": "Elbow", "props": {"start_tick": 6, "active_ticks": 1, "damage": 25, "plus_frames": -3}},
+            {"type": "Hitbox", "name": "Fist", "props": {"start_tick": 3, "active_ticks": 2, "damage": 40,
+              "plus_frames": 2}},
+            {"type": "Hitbox", "name": "Elbow", "props": {"start_tick": 6, "active_ticks": 1, "damage": 25,
+              "plus_frames": -3}},
             {"type": "Hitbox", "name": "Aura", "props": {"always_on": true, "damage": 5}},
             {"type": "Hitbox", "name": "Manual", "props": {"damage": 7}}]},
           {"type": "ThrowState", "name": "Toss", "props": {"anim_length": 20, "iasa_at": 15, "damage": 70,

@@ -245,7 +245,8 @@ void Sandstorm::_exit() {
 
 std::int64_t ManaStrike::strike_distance(const engine::Variant& data) {
   // The move's slider sends {"x": input} alone.
-  const std::int64_t input = std::clamp<std::int64_t>(sim::move_data::get_int(data, "x").value_or(0), -100, 100);
+  const std::int64_t input =
+      std::clamp<std::int64_t>(sim::move_data::get_int(data, "x").value_or(0), -100, 100);
   const Fixed t = (Fixed::from_int(input) / Fixed::from_int(100) + Fixed::one()) / Fixed::from_int(2);
   return (t * (MAX_DISTANCE - MIN_DISTANCE) + MIN_DISTANCE).to_int_round();
 }
@@ -345,7 +346,8 @@ engine::Vector2i VileClutchState::get_projectile_pos() const {
   const Wizard* w = wizard();
   if (!w) return {};
   // The move's slider sends {"x": distance} alone.
-  const std::int64_t input = std::clamp<std::int64_t>(sim::move_data::get_int(data, "x").value_or(100), 0, 100);
+  const std::int64_t input =
+      std::clamp<std::int64_t>(sim::move_data::get_int(data, "x").value_or(100), 0, 100);
   const std::int64_t reach = (Fixed::from_int(input) / Fixed::from_int(100) * MAX_DISTANCE).to_int_round();
   return {reach * w->get_facing_int() + w->get_pos().x, 0};
 }

@@ -70,7 +70,8 @@ TEST(RobotArmor, ARegainedPipIsTheOnePipAndAnnouncesItselfOnce) {
     std::size_t beeps = 0, shields = 0;
     for (const sim::PresentationEvent& e : match.game().take_events()) {
       beeps += e.kind == sim::PresentationEvent::Kind::PlaySound && e.name == "ArmorBeep";
-      shields += e.kind == sim::PresentationEvent::Kind::Effect && e.name == "res://characters/robo/ShieldEffect";
+      shields +=
+          e.kind == sim::PresentationEvent::Kind::Effect && e.name == "res://characters/robo/ShieldEffect";
     }
     EXPECT_EQ(beeps, step.beeps);
     EXPECT_EQ(shields, step.shields);

@@ -9,8 +9,8 @@
 #include "WizardMatch.h"
 #include "characters/wizard/AttackMoves.h"
 #include "characters/wizard/FlameWave.h"
-#include "sim/states/CharacterState.h"
 #include "sim/hitbox/Hitbox.h"
+#include "sim/states/CharacterState.h"
 
 namespace characters::test {
 namespace {
