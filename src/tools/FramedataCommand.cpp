@@ -32,6 +32,9 @@ constexpr std::string_view USAGE =
     "                      NAME@always for an always-on box, NAME@code for one the state starts itself\n"
     "    damage            the damage of each hitbox in the same order, space-separated; for a state\n"
     "                      that deals its own hit (a throw), the damage of that hit\n"
+    "    on_block          each hitbox's advantage on block (plus_frames) in the same order: ticks\n"
+    "                      the attacker is ahead (+) or behind (-) a grounded blocker guarding the\n"
+    "                      right height\n"
     "    iasa              the tick at which the state becomes interruptible (\"-\" when endless)\n"
     "    interrupt_frames  the further interrupt ticks, comma-separated\n"
     "  DIR replaces the game's data folder as res://. Exit code 2 for bad usage or a scene that does\n"
@@ -83,10 +86,13 @@ std::string state_row(const engine::Node& state) {
 
   std::vector<std::string> hitboxes;
   std::vector<std::string> damages;
+  std::vector<std::string> on_block;
   for (const engine::Node* child : state.get_children()) {
     if (!child->is_class("Hitbox")) continue;
     hitboxes.push_back(hitbox_cell(*child));
     damages.push_back(std::to_string(int_of(*child, "damage").value_or(0)));
+    const std::int64_t plus = int_of(*child, "plus_frames").value_or(0);
+    on_block.push_back(plus > 0 ? "+" + std::to_string(plus) : std::to_string(plus));
   }
   // A throw's release hit is the state's own.
   if (std::optional<std::int64_t> own = int_of(state, "damage")) damages = {std::to_string(*own)};
@@ -103,7 +109,7 @@ std::string state_row(const engine::Node& state) {
 
   return state.get_name() + "\t" + state.class_name() + "\t" + join(categories, ",") + "\t" +
          (endless ? std::string("endless") : std::to_string(length)) + "\t" + join(hitboxes, " ") + "\t" +
-         join(damages, " ") + "\t" + iasa + "\t" + join(frames, ",") + "\n";
+         join(damages, " ") + "\t" + join(on_block, " ") + "\t" + iasa + "\t" + join(frames, ",") + "\n";
 }
 
 // A res:// path as given, or the scene of a registered character; empty when it is neither.
@@ -137,7 +143,7 @@ int print_framedata(const std::string& scene, const engine::ResourceTree& resour
     err << "framedata: " << path << " is not a fighter scene (a Fighter with a StateMachine)\n";
     return 2;
   }
-  out << "state\tclass\tcategories\tlength\thitboxes\tdamage\tiasa\tinterrupt_frames\n";
+  out << "state\tclass\tcategories\tlength\thitboxes\tdamage\ton_block\tiasa\tinterrupt_frames\n";
   for (const engine::Node* state : machine->get_children()) out << state_row(*state);
   return 0;
 }

@@ -26,6 +26,29 @@ constexpr std::int64_t MAX_PREDICTION = 4;
 
 engine::Dictionary xy(std::int64_t x, std::int64_t y) { return engine::Dictionary{{"x", x}, {"y", y}}; }
 
+// The directions a selector offers: its declaration, narrowed or widened by the move as the panel does.
+std::vector<std::size_t> offered_directions(const sim::MoveOption& option, const sim::CharacterState* move) {
+  std::vector<std::size_t> enabled;
+  for (std::size_t i = 0; i < 9; ++i) {
+    bool on = option.direction_enabled(sim::MoveOption::direction_x(i), sim::MoveOption::direction_y(i));
+    if (move) {
+      if (const std::optional<bool> offered = move->data_option_direction_offered(
+              option.name, std::string(sim::MoveOption::DIRECTION_NAMES[i])))
+        on = *offered;
+    }
+    if (on) enabled.push_back(i);
+  }
+  return enabled;
+}
+
+// A move whose direction selector has nothing left to press cannot be sent from the panel.
+bool has_data_to_send(const sim::CharacterState& move) {
+  for (const sim::MoveOption& option : move.data_options.widgets()) {
+    if (option.kind == Kind::Direction && offered_directions(option, &move).empty()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::int64_t RandomPlay::draw_whole(std::int64_t lo, std::int64_t hi) {
@@ -41,14 +64,11 @@ std::int64_t RandomPlay::draw_whole(std::int64_t lo, std::int64_t hi) {
 
 bool RandomPlay::draw_chance(std::int64_t in) { return rng_.randi_range(1, in) == 1; }
 
-engine::Variant RandomPlay::draw_value(const sim::MoveOption& option, bool in_combo) {
+engine::Variant RandomPlay::draw_value(const sim::MoveOption& option, bool in_combo,
+                                       const sim::CharacterState* move) {
   switch (option.kind) {
     case Kind::Direction: {
-      std::vector<std::size_t> enabled;
-      for (std::size_t i = 0; i < 9; ++i) {
-        if (option.direction_enabled(sim::MoveOption::direction_x(i), sim::MoveOption::direction_y(i)))
-          enabled.push_back(i);
-      }
+      const std::vector<std::size_t> enabled = offered_directions(option, move);
       if (enabled.empty()) return option.default_value.duplicate(true);
       const std::size_t i = enabled[static_cast<std::size_t>(
           rng_.randi_range(0, static_cast<std::int64_t>(enabled.size()) - 1))];
@@ -95,6 +115,9 @@ engine::Dictionary RandomPlay::pick(const sim::Game& game, std::int64_t side) {
     for (std::string& name : sim::offered_moves(*fighter)) {
       // A forfeit would end nearly every random match in its first turns; scripts test it instead.
       if (name == sim::ACTION_FORFEIT) continue;
+      if (const auto* state = dynamic_cast<const sim::CharacterState*>(fighter->get_state(name));
+          state && !has_data_to_send(*state))
+        continue;
       choices.push_back(std::move(name));
     }
   }
@@ -110,14 +133,14 @@ engine::Dictionary RandomPlay::pick(const sim::Game& game, std::int64_t side) {
     const bool in_combo = fighter->combo_count > 0;
     std::vector<engine::Variant> values;
     for (const sim::MoveOption& option : move->data_options.widgets())
-      values.push_back(draw_value(option, in_combo));
+      values.push_back(draw_value(option, in_combo, move));
     data = move->data_options.panel_value(values);
     // The move's own rule (a helper already out) may refuse what the widgets allow: draw again,
     // then fall back to the defaults.
     for (int tries = 0; tries < POINT_TRIES && !move->move_data_fault(data).empty(); ++tries) {
       values.clear();
       for (const sim::MoveOption& option : move->data_options.widgets())
-        values.push_back(draw_value(option, in_combo));
+        values.push_back(draw_value(option, in_combo, move));
       data = move->data_options.panel_value(values);
     }
     if (!move->move_data_fault(data).empty()) {

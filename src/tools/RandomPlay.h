@@ -12,6 +12,7 @@
 #include "engine/Variant.h"
 
 namespace sim {
+class CharacterState;
 class Game;
 struct MoveOption;
 }  // namespace sim
@@ -26,7 +27,10 @@ class RandomPlay {
   engine::Dictionary pick(const sim::Game& game, std::int64_t side);
 
   // A value the widget gives; in_combo as the fighter's own combo runs (some panels change then).
-  engine::Variant draw_value(const sim::MoveOption& option, bool in_combo);
+  // With the move the option belongs to, its direction selectors offer what the move offers now, as
+  // on the panel (a helper already out withdraws its directions).
+  engine::Variant draw_value(const sim::MoveOption& option, bool in_combo,
+                             const sim::CharacterState* move = nullptr);
 
  private:
   // A whole number from lo to hi, the ends more often than the rest, so that they are reached.

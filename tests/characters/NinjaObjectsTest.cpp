@@ -10,6 +10,7 @@
 #include "NinjaMatch.h"
 #include "characters/stickman/GrapplingHook.h"
 #include "characters/stickman/NinjaShuriken.h"
+#include "characters/stickman/ShurikenDefault.h"
 #include "characters/stickman/Stackriken.h"
 #include "characters/stickman/StickyBomb.h"
 #include "characters/stickman/SwapPlaces.h"
@@ -79,6 +80,34 @@ TEST(NinjaShurikens, NoMergeWhileAStackrikenIsOutOrAfterAParry) {
     match.ticks(2);
     EXPECT_TRUE(all_of<Stackriken>(match.game()).empty()) << parried;
     EXPECT_FALSE(a->disabled && b->disabled) << parried;
+  }
+}
+
+// A thrown shuriken keeps the shared flight rules all its life: past LIFETIME it drops, and it leaves
+// the match at the scene's lifetime or on the floor, whichever comes first.
+TEST(NinjaShurikens, AThrownShurikenAlwaysLeavesTheMatch) {
+  struct Case {
+    const char* name;
+    std::int64_t x, y;
+  };
+  for (const Case c : {Case{"straight up", 0, -100}, Case{"up and forward", 40, -100}}) {
+    SCOPED_TRACE(c.name);
+    NinjaMatch match;
+    ASSERT_TRUE(match.until_turns());
+    match.ninja().set_pos(-400, 0);
+    match.ninja().update_data();
+    ASSERT_TRUE(match.submit("Fireball", Dictionary{{"x", c.x}, {"y", c.y}}));
+    std::int64_t thrown_at = -1;
+    for (int i = 0; i < 30 && thrown_at < 0; ++i) {
+      match.ticks(1);
+      if (!all_of<NinjaShuriken>(match.game()).empty()) thrown_at = match.game().current_tick;
+    }
+    ASSERT_GE(thrown_at, 0);
+    NinjaShuriken* shuriken = all_of<NinjaShuriken>(match.game()).front();
+    match.until_tick(thrown_at + ShurikenDefault::LIFETIME);
+    EXPECT_FALSE(shuriken->disabled) << "still flying at its lifetime";
+    match.until_tick(thrown_at + 200);
+    EXPECT_TRUE(all_of<NinjaShuriken>(match.game()).empty());
   }
 }
 
@@ -199,6 +228,28 @@ TEST(NinjaHook, LetsGoOfTerrainAfter90TicksAndOfAnObjectAfter120) {
     match.ticks(2);
     EXPECT_TRUE(hook->disabled) << on_object;
     EXPECT_TRUE(ninja.grappling_hook_projectile.empty());
+  }
+}
+
+// A hit takes the hook from the ninja and ends the pull; a ninja not hurt keeps both.
+TEST(NinjaHook, AHurtNinjaLosesItsHookAndStopsPulling) {
+  for (const bool hurt : {false, true}) {
+    SCOPED_TRACE(hurt);
+    NinjaMatch match;
+    ASSERT_TRUE(match.until_turns());
+    match.submit("Continue");
+    Ninja& ninja = match.ninja();
+    auto* hook = dynamic_cast<GrapplingHook*>(ninja.spawn_object(HOOK, 0, -200, false, {}, false));
+    ASSERT_NE(hook, nullptr);
+    ninja.grappling_hook_projectile = hook->obj_name;
+    match.ticks(1);
+    hook->lock(nullptr);
+    ninja.pulling = true;
+    if (hurt) ninja.change_state("HurtGrounded");
+    match.ticks(1);
+    EXPECT_EQ(hook->disabled, hurt);
+    EXPECT_EQ(ninja.pulling, !hurt);
+    EXPECT_EQ(ninja.grappling_hook_projectile.empty(), hurt);
   }
 }
 

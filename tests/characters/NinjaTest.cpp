@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "NinjaMatch.h"
 #include "characters/stickman/Summon.h"
+#include "characters/stickman/WhipWave.h"
 #include "sim/fighter/FighterActionCheck.h"
 #include "sim/fixed/Fixed.h"
 
@@ -283,6 +285,41 @@ TEST(NinjaSummon, KunaiThrowerThrowsThreeKunaiAndGivesTheSummonBack) {
   EXPECT_EQ(kunai, 3);
   match.ticks(30);
   EXPECT_TRUE(ninja.can_summon_kunai);
+}
+
+}  // namespace
+}  // namespace characters::test
+
+namespace characters::test {
+namespace {
+
+// A light nunchuk throws a whip wave when it follows a heavy one, or a light one that threw; never
+// from neutral.
+TEST(NinjaNunChuk, ALightOneAfterAHeavyOneThrowsAWhipWave) {
+  struct Case {
+    std::vector<const char*> chain;
+    std::size_t waves;
+  };
+  const Case cases[] = {
+      {{"NunChukLight"}, 0},
+      {{"NunChukHeavy", "NunChukLight"}, 1},
+      {{"NunChukHeavy", "NunChukLight", "NunChukLight"}, 2},
+      {{"NunChukLight", "NunChukLight"}, 0},
+  };
+  for (const Case& c : cases) {
+    NinjaMatch match;
+    ASSERT_TRUE(match.until_turns());
+    match.submit("Continue");
+    stickman::Ninja& ninja = match.ninja();
+    for (const char* move : c.chain) {
+      ninja.change_state(move);
+      match.ticks(6);
+    }
+    std::size_t waves = 0;
+    for (sim::BaseObj* obj : match.game().objects())
+      waves += dynamic_cast<stickman::WhipWave*>(obj) != nullptr;
+    EXPECT_EQ(waves, c.waves) << ::testing::PrintToString(c.chain);
+  }
 }
 
 }  // namespace

@@ -18,7 +18,8 @@
 namespace tools {
 namespace {
 
-constexpr const char* HEADER = "state\tclass\tcategories\tlength\thitboxes\tdamage\tiasa\tinterrupt_frames\n";
+constexpr const char* HEADER =
+    "state\tclass\tcategories\tlength\thitboxes\tdamage\ton_block\tiasa\tinterrupt_frames\n";
 
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> out;
@@ -40,8 +41,10 @@ class FramedataCommandTest : public ::testing::Test {
           {"type": "CharacterState", "name": "Jab", "props": {"anim_length": 12, "iasa_at": -2,
             "interrupt_frames": [6, 8], "interrupt_from_string": " Grounded\n\nGroundedNormal "},
            "children": [
-            {"type": "Hitbox", "name": "Fist", "props": {"start_tick": 3, "active_ticks": 2, "damage": 40}},
-            {"type": "Hitbox", "name": "Elbow", "props": {"start_tick": 6, "active_ticks": 1, "damage": 25}},
+            {"type": "Hitbox", "name": "Fist", "props": {"start_tick": 3, "active_ticks": 2, "damage": 40,
+              "plus_frames": 2}},
+            {"type": "Hitbox", "name": "Elbow", "props": {"start_tick": 6, "active_ticks": 1, "damage": 25,
+              "plus_frames": -3}},
             {"type": "Hitbox", "name": "Aura", "props": {"always_on": true, "damage": 5}},
             {"type": "Hitbox", "name": "Manual", "props": {"damage": 7}}]},
           {"type": "ThrowState", "name": "Toss", "props": {"anim_length": 20, "iasa_at": 15, "damage": 70,
@@ -72,11 +75,11 @@ TEST_F(FramedataCommandTest, PrintsOneRowPerStateInChildOrder) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, std::string(HEADER) +
-                       "Wait\tCharacterState\tWait\tendless\t-\t-\t-\t-\n"
+                       "Wait\tCharacterState\tWait\tendless\t-\t-\t-\t-\t-\n"
                        "Jab\tCharacterState\tGrounded,GroundedNormal\t12\t"
-                       "Fist@3+2 Elbow@6+1 Aura@always Manual@code\t40 25 5 7\t10\t6,8\n"
-                       "Toss\tThrowState\t-\t20\t-\t70\t15\t-\n"
-                       "Idle\tObjectState\t-\t5\t-\t-\t-\t-\n");
+                       "Fist@3+2 Elbow@6+1 Aura@always Manual@code\t40 25 5 7\t+2 -3 0 0\t10\t6,8\n"
+                       "Toss\tThrowState\t-\t20\t-\t70\t-\t15\t-\n"
+                       "Idle\tObjectState\t-\t5\t-\t-\t-\t-\t-\n");
 }
 
 TEST_F(FramedataCommandTest, ListsEveryStateTheSharedCodeEntersByName) {
@@ -88,7 +91,7 @@ TEST_F(FramedataCommandTest, ListsEveryStateTheSharedCodeEntersByName) {
   std::set<std::string> names;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> cells = split(lines[i], '\t');
-    ASSERT_EQ(cells.size(), 8u) << lines[i];
+    ASSERT_EQ(cells.size(), 9u) << lines[i];
     names.insert(cells[0]);
   }
   for (const char* name : {"Wait",

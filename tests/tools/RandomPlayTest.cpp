@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "characters/stickman/Ninja.h"
 #include "engine/Json.h"
+#include "sim/fighter/FighterActionCheck.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/OfferedMoves.h"
 #include "sim/replay/ReplayFrames.h"
@@ -274,6 +276,39 @@ TEST(RandomPlayTest, ReachesEveryOfferedMoveAndEveryOption) {
   EXPECT_EQ(reached.extras["prediction"], (std::set<std::string>{"-1", "0", "1", "2", "3", "4"}));
   EXPECT_TRUE(reached.extras["DI"].count(R"({"x":0,"y":0})"));
   EXPECT_GT(reached.extras["DI"].size(), 20u);
+}
+
+// The random player sends only what the panel would: a helper that is out withdraws its summon
+// directions (with both out the summon is not offered at all).
+TEST(RandomPlayTest, DrawsOnlyTheSummonDirectionsTheNinjaOffers) {
+  struct Case {
+    bool kunai_free;
+    bool kick_free;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
+    SCOPED_TRACE(std::to_string(c.kunai_free) + std::to_string(c.kick_free));
+    HeadlessMatch match;
+    const engine::JsonResult json = engine::parse_json(
+        R"({"selected_characters": {"1": {"name": "Ninja"}, "2": {"name": "Ninja"}}, "seed": 3,)"
+        R"( "stage_width": 1100, "game_length": 600, "char_distance": 100, "char_height": 0})");
+    ASSERT_TRUE(json);
+    ASSERT_TRUE(match.start(match_record_from_json(json->as_dictionary())));
+    auto* ninja = dynamic_cast<characters::stickman::Ninja*>(match.game().p1());
+    ASSERT_NE(ninja, nullptr);
+    ninja->can_summon_kunai = c.kunai_free;
+    ninja->can_summon_kick = c.kick_free;
+    EXPECT_EQ(sim::is_move_offered(*ninja, "Summon"), c.kunai_free || c.kick_free);
+    RandomPlay random(11);
+    int summons = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const engine::Dictionary record = random.pick(match.game(), 1);
+      if (record.get("action").as_string() != "Summon") continue;
+      ++summons;
+      EXPECT_TRUE(sim::check_action_record(*ninja, record, sim::ActionSource::ActionPanel))
+          << engine::to_json_text(record);
+    }
+    EXPECT_EQ(summons > 0, c.kunai_free || c.kick_free);
+  }
 }
 
 }  // namespace

@@ -346,6 +346,16 @@ void Mutant::on_blocked_melee_attack() {
 
 // ---- BaseObj ----
 
+// A blocked special still feeds the jukes: its first hit and up to juke_pip_max_blocks more earn a
+// pip each, before the base counts the block.
+void Mutant::on_got_blocked() {
+  if (const auto* state = dynamic_cast<const BeastState*>(current_state());
+      state && state->type == sim::CharacterState::ActionType::Special &&
+      state->number_of_hits_blocked <= state->juke_pip_max_blocks)
+    add_juke_pip();
+  Fighter::on_got_blocked();
+}
+
 void Mutant::on_got_push_blocked() {
   if (is_neutral_juke()) juke_ticks = 0;
 }

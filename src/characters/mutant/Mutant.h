@@ -51,6 +51,7 @@ class Mutant : public sim::Fighter, public MutantConstants, public MutantFields 
   std::uint32_t state_hash() const override;
 
   // ---- BaseObj ----
+  void on_got_blocked() override;
   void on_got_push_blocked() override;
   void _on_hit_something(sim::BaseObj& object, sim::ObjectHitbox& hitbox) override;
   void apply_grav_custom(Fixed grav, Fixed fall_speed) override;

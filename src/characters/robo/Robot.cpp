@@ -8,6 +8,7 @@
 
 #include "characters/robo/Missile.h"
 #include "characters/robo/OrbitalStrike.h"
+#include "characters/robo/RobotDrive.h"
 #include "characters/robo/RobotAirMoves.h"
 #include "characters/robo/RobotGrenade.h"
 #include "characters/robo/RobotRoll.h"
@@ -365,6 +366,7 @@ void Robot::debug_text() {
 void Robot::tick() {
   Fighter::tick();
   leave_drive_stance_outside_it();
+  fall_out_of_drive_stance();
   if (propel_friction_ticks > 0 && --propel_friction_ticks == 0) chara.set_ground_friction(ground_friction);
   tick_armor();
   if (armor_active && feinting && dynamic_cast<const sim::Grab*>(current_state())) feinting = false;
@@ -423,6 +425,19 @@ void Robot::tick() {
 // The Drive stance lasts while the robot is in a state of the stance: a hit, a grab or the landing
 // of a drive jump ends it, so the robot never stands in an ordinary state with only the stance's
 // moves offered.
+// The stance's ground states have no gravity and offer only grounded moves, so a robot off the
+// floor in one of them (put there by a push or a cancel in the air) would hang there with nothing
+// to pick: it leaves the stance and falls.
+void Robot::fall_out_of_drive_stance() {
+  if (is_grounded()) return;
+  const auto* state = move_state(current_state());
+  if (!state || state->air_type != sim::CharacterState::AirType::Grounded) return;
+  if (dynamic_cast<const DriveJump*>(state)) return;
+  if (!in_drive_stance() && state->change_stance_to != "Drive") return;
+  change_stance_to("Normal");
+  change_state("Fall");
+}
+
 void Robot::leave_drive_stance_outside_it() {
   if (!in_drive_stance()) return;
   const auto* state = move_state(current_state());

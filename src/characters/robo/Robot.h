@@ -99,6 +99,7 @@ class Robot : public sim::Fighter, public RobotConstants, public RobotFields {
  private:
   void end_armor();
   void leave_drive_stance_outside_it();
+  void fall_out_of_drive_stance();
   void tick_armor();
   void tick_flight();
   void tick_loic_meter();

@@ -96,9 +96,9 @@ sim::StateResult CornerCarryHold::_tick() {
   if (current_tick > CARRY_HOLD_MAX_TICK || (r->combo_count > 0 && current_tick > CARRY_COMBO_DURATION))
     return std::string(RELEASE);
   if (r->stage_width > 0) {
-    // The walls stand at half the stage's width either side of its middle.
+    // The walls stand at the stage's width either side of its middle.
     const std::int64_t f = r->get_facing_int();
-    const std::int64_t wall = r->stage_width / 2 * f;
+    const std::int64_t wall = r->stage_width * f;
     if (std::llabs(wall - r->chara.get_x()) < RELEASE_DIST_FROM_WALL) {
       r->set_x(wall - RELEASE_DIST_FROM_WALL * f);
       return std::string(RELEASE);

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "characters/stickman/GrapplingHook.h"
+#include "characters/stickman/NinjaShuriken.h"
+#include "characters/stickman/Stackriken.h"
 #include "characters/stickman/StickyBomb.h"
 #include "engine/ValueHash.h"
 #include "sim/fixed/FixedMath.h"
+#include "sim/object/MatchContext.h"
 #include "sim/states/CharacterState.h"
 #include "sim/states/GroundedParryState.h"
 #include "sim/states/HurtAerial.h"
@@ -254,6 +257,30 @@ void Ninja::tick() {
     used_grappling_hook = false;
     can_divekick_hop = true;
   }
+  gather_stackables();
+}
+
+void Ninja::gather_stackables() {
+  stackable_indices_.clear();
+  const sim::MatchContext* m = match();
+  stackables_spawn_count_ = m ? m->spawn_counter : -1;
+  if (!m) return;
+  for (const sim::BaseObj* obj : m->objects()) {
+    if (obj->id == id && (dynamic_cast<const NinjaShuriken*>(obj) || dynamic_cast<const Stackriken*>(obj)))
+      stackable_indices_.push_back(obj->obj_index);
+  }
+}
+
+std::vector<sim::BaseObj*> Ninja::stackables() {
+  const sim::MatchContext* m = match();
+  if (!m) return {};
+  if (m->spawn_counter != stackables_spawn_count_) gather_stackables();
+  std::vector<sim::BaseObj*> out;
+  out.reserve(stackable_indices_.size());
+  for (const std::int64_t index : stackable_indices_) {
+    if (sim::BaseObj* obj = m->object_at(index)) out.push_back(obj);
+  }
+  return out;
 }
 
 void Ninja::tick_uppercut_reward() {

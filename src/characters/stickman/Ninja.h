@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "characters/stickman/NinjaConstants.h"
 #include "characters/stickman/NinjaFields.h"
@@ -64,12 +65,22 @@ class Ninja : public sim::Fighter, public NinjaConstants, public NinjaFields {
   bool bomb_ready() const { return !bomb_thrown && sticky_bombs_left > 0; }
   // Whether a release may be ordered now: a store to release and a bar to pay for it.
   bool can_release() const;
+  // The own shurikens and Stackrikens in the match, in spawn order (some may be disabled by now):
+  // what a shuriken may stack with. Gathered at the ninja's tick, which comes before its objects',
+  // and again after any spawn, so a shuriken walks these alone rather than every object.
+  std::vector<sim::BaseObj*> stackables();
 
  private:
   void tick_uppercut_reward();
   void tick_hook();
   void tick_bleed();
   void tick_store_decay();
+  void gather_stackables();
+
+  // Derived from the match alone, so neither copied nor hashed as state: obj_index values, and the
+  // match's spawn count when they were gathered.
+  std::vector<std::int64_t> stackable_indices_;
+  std::int64_t stackables_spawn_count_ = -1;
 };
 
 // The ninja that owns obj (the ninja itself, or the fighter of its objects), or null.

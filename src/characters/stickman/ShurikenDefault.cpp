@@ -21,12 +21,13 @@ void ShurikenDefault::move() {
 sim::StateResult ShurikenDefault::_tick() {
   auto* shuriken = dynamic_cast<NinjaShuriken*>(host);
   if (!shuriken || shuriken->disabled) return std::nullopt;
-  if (current_tick > LIFETIME) {
+  // The shared flight rules every tick (ground, walls, the scene's lifetime, hits), so a shuriken
+  // always leaves the match; past LIFETIME it also drops.
+  DefaultFireball::_tick();
+  if (current_tick > LIFETIME && !shuriken->disabled) {
     shuriken->apply_grav();
     shuriken->set_vel(Fixed::zero(), shuriken->chara.get_vel_y());
     shuriken->apply_forces();
-  } else {
-    DefaultFireball::_tick();
   }
   shuriken->sprite_rotation += sim::FixedMath::deg2rad(SPIN_DEGREES);
   if (!shuriken->disabled && shuriken->can_stack) stack();
@@ -36,10 +37,9 @@ sim::StateResult ShurikenDefault::_tick() {
 void ShurikenDefault::stack() {
   auto* shuriken = static_cast<NinjaShuriken*>(host);
   Ninja* owner = ninja_owner(*shuriken);
-  sim::MatchContext* match = shuriken->match();
-  if (!owner || !match || !shuriken->hurtbox) return;
+  if (!owner || !shuriken->hurtbox) return;
   const bool stackriken_out = owner->stackriken_out;
-  for (sim::BaseObj* obj : match->objects()) {
+  for (sim::BaseObj* obj : owner->stackables()) {
     if (!obj || obj == shuriken || obj->disabled || obj->id != shuriken->id || !obj->hurtbox) continue;
     if (!shuriken->hurtbox->overlaps(*obj->hurtbox)) continue;
     if (auto* other = dynamic_cast<NinjaShuriken*>(obj)) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "characters/swordandgun/CowboyConstants.h"
 #include "characters/swordandgun/CowboyFields.h"
@@ -78,6 +79,11 @@ class Cowboy : public sim::Fighter, public CowboyConstants, public CowboyFields 
   // The lasso rope the view draws (2 px, ROPE_COLOR, not antialiased): from 16 px above the cowboy
   // to the lasso, else the opponent while a parried lasso rolls him, else a lassoed thrown gun; the
   // end stops 8 px short. None without any of those.
+  // The states through which a caught lasso keeps the opponent held: the catch, the yank, the reel
+  // and the shift teleport out of them.
+  static bool holds_with_lasso(std::string_view state) {
+    return state == "LassoHit" || state == "LassoPull" || state == "LassoReel" || state == "Shift";
+  }
   struct RopeLine {
     engine::Vector2 from;
     engine::Vector2 to;

@@ -46,7 +46,9 @@ sim::StateResult LassoDefault::_tick() {
 sim::StateResult LassoHolding::_tick() {
   if (!host) return std::nullopt;
   Cowboy* cowboy = cowboy_owner(*host);
-  if (cowboy && cowboy->current_state_name() == "Wait") host->disable();
+  // The rope holds only through the lasso's own follow-ups; any other state of the cowboy (a move,
+  // a hit, a fall) lets go, so no hold outlasts the moves that use it.
+  if (cowboy && !Cowboy::holds_with_lasso(cowboy->current_state_name())) host->disable();
   return std::nullopt;
 }
 

@@ -174,6 +174,10 @@ void Teleport::_exit() {
   c->end_throw_invulnerability();
   c->colliding_with_opponent = true;
   if (!shift) return;
+  // A shift out of a lasso follow-up took the opponent along held; he is let go as it ends.
+  if (sim::BaseObj* lasso = c->live_object(c->lasso_projectile)) lasso->disable();
+  c->lasso_projectile.clear();
+  c->release_opponent();
   c->shift();
   c->update_data();
   c->update_facing();

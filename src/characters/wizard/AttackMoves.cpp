@@ -10,6 +10,7 @@
 #include "sim/hitbox/ThrowBox.h"
 #include "sim/object/CollisionBox.h"
 #include "sim/object/MatchContext.h"
+#include "sim/states/MoveData.h"
 #include "sim/projectile/BaseProjectile.h"
 
 namespace characters::wizard {
@@ -243,8 +244,10 @@ void Sandstorm::_exit() {
 // ---- ManaStrike ----
 
 std::int64_t ManaStrike::strike_distance(const engine::Variant& data) {
-  const FixedVec2 dir = move_dir(data, 0, 0);
-  const Fixed t = (dir.x / Fixed::from_int(100) + Fixed::one()) / Fixed::from_int(2);
+  // The move's slider sends {"x": input} alone.
+  const std::int64_t input =
+      std::clamp<std::int64_t>(sim::move_data::get_int(data, "x").value_or(0), -100, 100);
+  const Fixed t = (Fixed::from_int(input) / Fixed::from_int(100) + Fixed::one()) / Fixed::from_int(2);
   return (t * (MAX_DISTANCE - MIN_DISTANCE) + MIN_DISTANCE).to_int_round();
 }
 
@@ -342,8 +345,10 @@ sim::StateResult MagicMissile::_frame_7() {
 engine::Vector2i VileClutchState::get_projectile_pos() const {
   const Wizard* w = wizard();
   if (!w) return {};
-  const FixedVec2 dir = move_dir(data, 100, 0);
-  const std::int64_t reach = (dir.x / Fixed::from_int(100) * MAX_DISTANCE).to_int_round();
+  // The move's slider sends {"x": distance} alone.
+  const std::int64_t input =
+      std::clamp<std::int64_t>(sim::move_data::get_int(data, "x").value_or(100), 0, 100);
+  const std::int64_t reach = (Fixed::from_int(input) / Fixed::from_int(100) * MAX_DISTANCE).to_int_round();
   return {reach * w->get_facing_int() + w->get_pos().x, 0};
 }
 

@@ -82,7 +82,9 @@ TEST(RobotCornerCarry, ReleasesSixtyFourFromTheWallOrAfterTwentyTicksInACombo) {
       match.ticks(1);
     }
     EXPECT_EQ(robot.current_state_name(), "CornerCarryRelease");
-    const std::int64_t wall = robot.stage_width / 2;
+    // The walls stand at the stage's width either side of its middle: a carry from 380 crosses
+    // the rest of the stage.
+    const std::int64_t wall = robot.stage_width;
     if (c.at_wall) {
       EXPECT_EQ(wall - robot.chara.get_x(), robo::CornerCarryHold::RELEASE_DIST_FROM_WALL);
     } else {

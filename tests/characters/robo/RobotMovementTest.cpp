@@ -10,6 +10,7 @@
 #include "characters/robo/RobotAirMoves.h"
 #include "characters/robo/RobotDrive.h"
 #include "characters/robo/RobotMovement.h"
+#include "characters/robo/RobotStrikes.h"
 #include "sim/fighter/OfferedMoves.h"
 #include "sim/hitbox/Hitbox.h"
 
@@ -63,6 +64,56 @@ TEST(RobotDrive, ADriveCancelEntersTheStanceWhoseMovesAloneAreOffered) {
   ASSERT_TRUE(until_state(match, "UnDriveCancel"));
   EXPECT_EQ(robot.stance, "Normal");
   EXPECT_TRUE(until_offered(match, "Jab"));
+}
+
+// The stance's ground states have no gravity: a robot lifted off the floor in one of them leaves
+// the stance and comes down, to moves it can pick.
+TEST(RobotDrive, ARobotOffTheFloorInTheStanceFallsOutOfIt) {
+  for (const char* state : {"DriveIdle", "DriveForward", "DriveWheelie"}) {
+    SCOPED_TRACE(state);
+    RobotMatch match;
+    into_drive(match);
+    robo::Robot& robot = match.robot();
+    ASSERT_TRUE(until_offered(match, state));
+    ASSERT_TRUE(match.submit(state));
+    ASSERT_TRUE(until_state(match, state, 30));
+    // Lifted between turns, as a push would.
+    match.ticks(1);
+    ASSERT_FALSE(match.game().p1_turn);
+    robot.set_pos(robot.get_pos().x, -1);
+    robot.set_grounded(false);
+    robot.update_data();
+    ASSERT_FALSE(robot.is_grounded());
+    match.ticks(1);
+    EXPECT_EQ(robot.stance, "Normal");
+    EXPECT_EQ(robot.current_state_name(), "Fall");
+    match.ticks(30);
+    EXPECT_TRUE(robot.is_grounded());
+    EXPECT_EQ(robot.get_pos().y, 0);
+    ASSERT_TRUE(match.until_turns());
+    EXPECT_FALSE(sim::offered_moves(robot).empty());
+  }
+}
+
+// The backhand's cancel is the fast one: it waits at its third tick until the turn is ten frames old.
+TEST(RobotDrive, TheBackhandCancelsFastIntoTheStance) {
+  RobotMatch match;
+  ASSERT_TRUE(match.until_turns());
+  robo::Robot& robot = match.robot();
+  ASSERT_TRUE(match.submit("Backhand", {}, Dictionary{{"drive_cancel", true}}));
+  ASSERT_TRUE(until_state(match, "FastDriveCancel", 40));
+  EXPECT_EQ(robot.stance, "Drive");
+  bool held = false;
+  for (int i = 0; i < 20 && robot.current_state_name() == "FastDriveCancel"; ++i) {
+    const std::int64_t tick = robot.current_state()->timed()->timed_tick();
+    if (tick == 3) {
+      EXPECT_GE(robot.turn_frames, robo::FastDriveCancel::TURN_FRAMES);
+    }
+    held = held || (tick == 2 && robot.turn_frames < robo::FastDriveCancel::TURN_FRAMES);
+    match.ticks(1);
+  }
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(until_offered(match, "DriveForward"));
 }
 
 TEST(RobotDrive, ForwardDrivesBackwardTakesSadnessAndTurningStalls) {

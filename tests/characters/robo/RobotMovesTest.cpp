@@ -59,6 +59,26 @@ TEST(RobotGrenade, ArmsAtTick870AndExplodesThirtyTicksLater) {
   EXPECT_EQ(explosions, 1u);
 }
 
+// The magnet pulls for its 100 ticks only toward a live grenade: without one it ends after one tick.
+TEST(RobotMagnet, WithoutALiveGrenadeItEndsAfterOneTick) {
+  for (const bool with_grenade : {false, true}) {
+    SCOPED_TRACE(with_grenade);
+    RobotMatch match;
+    if (with_grenade) {
+      ASSERT_NE(throw_grenade(match), nullptr);
+    } else {
+      ASSERT_TRUE(match.until_turns());
+    }
+    robo::Robot& robot = match.robot();
+    match.submit("Continue");
+    robot.start_magnetizing();
+    match.ticks(1);
+    EXPECT_EQ(robot.magnet_ticks_left, with_grenade ? robo::Robot::MAGNET_TICKS - 1 : 0);
+    match.ticks(1);
+    EXPECT_EQ(robot.magnet_ticks_left, with_grenade ? robo::Robot::MAGNET_TICKS - 2 : 0);
+  }
+}
+
 TEST(RobotGrenade, BouncesOnlyAboveTwoAtSevenTenths) {
   struct Case {
     const char* landing_speed;

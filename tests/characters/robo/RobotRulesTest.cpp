@@ -49,6 +49,64 @@ TEST(RobotArmor, ComesOnThreeTicksAfterTheMoveStarts) {
   EXPECT_TRUE(robot.armor_active);
 }
 
+// A spent pip comes back when the robot opens a combo, with its shield and beep; opening another with
+// the pip held keeps the one pip and shows nothing.
+TEST(RobotArmor, ARegainedPipIsTheOnePipAndAnnouncesItselfOnce) {
+  RobotMatch match;
+  ASSERT_TRUE(match.until_turns());
+  robo::Robot& robot = match.robot();
+  match.submit("Continue");
+  robot.armor_pips = 0;
+  struct Step {
+    std::int64_t pips_after;
+    std::size_t beeps;
+    std::size_t shields;
+  };
+  for (const Step step : {Step{1, 1, 1}, Step{1, 0, 0}}) {
+    match.game().take_events();
+    robot.landed_move = true;
+    match.ticks(1);
+    EXPECT_EQ(robot.armor_pips, step.pips_after);
+    std::size_t beeps = 0, shields = 0;
+    for (const sim::PresentationEvent& e : match.game().take_events()) {
+      beeps += e.kind == sim::PresentationEvent::Kind::PlaySound && e.name == "ArmorBeep";
+      shields +=
+          e.kind == sim::PresentationEvent::Kind::Effect && e.name == "res://characters/robo/ShieldEffect";
+    }
+    EXPECT_EQ(beeps, step.beeps);
+    EXPECT_EQ(shields, step.shields);
+    EXPECT_FALSE(robot.landed_move);
+  }
+  // The pip then armors a move like the first one.
+  ASSERT_TRUE(match.until_turns());
+  ASSERT_TRUE(match.submit("HammerFist", {}, Dictionary{{"armor_enabled", true}}));
+  for (int i = 0; i < 10 && !robot.armor_active; ++i) match.ticks(1);
+  EXPECT_TRUE(robot.armor_active);
+  EXPECT_EQ(robot.armor_pips, 0);
+}
+
+// Standing within 30 px of its own strike as it fires gives the robot back its pip; farther it does not.
+TEST(RobotArmor, OwnStrikeFiringCloseByGivesThePip) {
+  for (const std::int64_t gap : {0, 30, 31, 80}) {
+    SCOPED_TRACE(gap);
+    RobotMatch match;
+    ASSERT_TRUE(match.until_turns());
+    robo::Robot& robot = match.robot();
+    match.submit("Continue");
+    robot.armor_pips = 0;
+    const std::int64_t centre = robot.get_hurtbox_center().x;
+    sim::BaseObj* strike = robot.spawn_object("res://characters/robo/projectiles/OrbitalStrike", 0, 0,
+                                              false, {}, false);
+    ASSERT_NE(strike, nullptr);
+    match.ticks(1);  // set up, aiming
+    strike->set_pos(centre + gap, 0);
+    strike->update_data();
+    strike->change_state("Fire");
+    match.ticks(1);
+    EXPECT_EQ(robot.armor_pips, gap <= 30 ? 1 : 0);
+  }
+}
+
 TEST(RobotArmor, OutOfAWhiffCancelItTakesTwoTicksMore) {
   RobotMatch match;
   ASSERT_TRUE(match.until_turns());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "characters/CowboyMatch.h"
 #include "characters/swordandgun/Impale.h"
 #include "characters/swordandgun/LassoState.h"
+#include "sim/fighter/OfferedMoves.h"
 
 namespace characters::test {
 namespace {
@@ -153,6 +155,115 @@ TEST(CowboyLasso, ACaughtOpponentIsReeledIn15PxATickAndThrownWithinReach) {
   EXPECT_FALSE(match.opponent().view.flipped_v);
   EXPECT_LT(match.opponent().hp, hp);
   EXPECT_GT(cowboy.get_total_super_meter(), meter);
+}
+
+// Catches the opponent with the lasso from 100 px; false when no catch came.
+bool catch_with_lasso(CowboyMatch& match) {
+  stand_apart(match, 100);
+  if (!match.submit("Lasso", aim(100, 0))) return false;
+  for (int i = 0; i < 30; ++i) {
+    match.ticks(1);
+    if (match.cowboy().current_state_name() == "LassoHit") return true;
+  }
+  return false;
+}
+
+TEST(CowboyLasso, TheCatchOffersOnlyTheLassoFollowUps) {
+  CowboyMatch match("res://characters/BaseChar");
+  ASSERT_TRUE(match.until_turns());
+  ASSERT_TRUE(catch_with_lasso(match));
+  ASSERT_TRUE(match.until_turns());
+  ASSERT_EQ(match.cowboy().current_state_name(), "LassoHit");
+  for (const std::string& move : sim::offered_moves(match.cowboy()))
+    EXPECT_TRUE(move == "LassoPull" || move == "LassoReel") << move;
+  EXPECT_FALSE(match.submit("3Combo"));
+}
+
+// Whatever the cowboy does after a catch, the opponent is held no longer than the catch itself lasts
+// (plus a yank or a reel when one is chosen); left alone or hit, the cowboy lets go.
+TEST(CowboyLasso, NoChoiceKeepsTheOpponentHeld) {
+  struct Case {
+    const char* name;
+    const char* follow_up;  // at the catch's turn; "" continues
+    std::int64_t longest;
+  };
+  const Case cases[] = {
+      {"left alone", "", 40 + 2},
+      {"reeled", "LassoReel", 40 + 40 + 2},
+      {"yanked", "LassoPull", 40 + 24 + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CowboyMatch match("res://characters/BaseChar");
+    ASSERT_TRUE(match.until_turns());
+    ASSERT_TRUE(catch_with_lasso(match));
+    std::int64_t held = 0;
+    std::int64_t longest = 0;
+    bool followed = false;
+    bool submitted = false;
+    std::int64_t tick = match.game().current_tick;
+    for (int frame = 0; frame < 4000 && !match.game().game_finished; ++frame) {
+      if (match.game().p1_turn && match.game().p2_turn && !submitted) {
+        std::string pick = "Continue";
+        if (!followed && *c.follow_up) {
+          pick = c.follow_up;
+          followed = true;
+        } else {
+          // Any move on offer that is not a lasso follow-up: the ways the rope used to stay on.
+          for (const std::string& move : sim::offered_moves(match.cowboy()))
+            if (move != "Wait" && move.rfind("Lasso", 0) != 0) pick = move;
+        }
+        match.submit(pick);
+        submitted = true;
+      }
+      match.frame();
+      if (match.game().current_tick == tick) continue;
+      tick = match.game().current_tick;
+      submitted = false;
+      held = match.opponent().current_state_name() == "Grabbed" ? held + 1 : 0;
+      longest = std::max(longest, held);
+    }
+    EXPECT_GT(longest, 0);
+    EXPECT_LE(longest, c.longest);
+    EXPECT_TRUE(match.cowboy().lasso_projectile.empty());
+  }
+}
+
+// A parried lasso rolls the cowboy toward the opponent without the roll's invulnerability, and the
+// rope is drawn to the opponent meanwhile.
+TEST(CowboyLasso, AParriedLassoRollsTheCowboyInWithoutInvulnerability) {
+  for (const std::int64_t side : {1, -1}) {
+    SCOPED_TRACE(side);
+    CowboyMatch match("res://characters/BaseChar");
+    ASSERT_TRUE(match.until_turns());
+    Cowboy& cowboy = match.cowboy();
+    // The opponent on the given side of the cowboy, the cowboy facing away from him when behind.
+    cowboy.set_pos(0, 0);
+    match.opponent().set_pos(150 * side, 0);
+    cowboy.update_data();
+    match.opponent().update_data();
+    ASSERT_TRUE(match.submit("Lasso", aim(100, 0)));
+    sim::BaseObj* lasso = nullptr;
+    for (int i = 0; i < 12 && !lasso; ++i) {
+      match.ticks(1);
+      lasso = cowboy.live_object(cowboy.lasso_projectile);
+    }
+    ASSERT_NE(lasso, nullptr);
+    lasso->on_got_parried();
+    EXPECT_EQ(cowboy.current_state_name(), "Roll");
+    EXPECT_TRUE(cowboy.lasso_parried);
+    ASSERT_TRUE(cowboy.rope().has_value());
+    const std::int64_t x = cowboy.get_pos().x;
+    bool invulnerable = false;
+    for (int i = 0; i < 30 && cowboy.current_state_name() == "Roll"; ++i) {
+      match.ticks(1);
+      invulnerable = invulnerable || cowboy.invulnerable;
+    }
+    match.ticks(10);
+    EXPECT_FALSE(invulnerable);
+    EXPECT_EQ(cowboy.get_pos().x > x, side > 0) << "rolls toward the opponent";
+    EXPECT_NE(cowboy.get_pos().x, x);
+  }
 }
 
 TEST(CowboyLasso, IsNotUsableWhileTheThrownGunIsOut) {

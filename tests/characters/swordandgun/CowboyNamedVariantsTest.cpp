@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "characters/CowboyMatch.h"
+#include "characters/swordandgun/CowboyTaunt.h"
 #include "characters/swordandgun/Teleport.h"
+#include "sim/fighter/FighterActionCheck.h"
+#include "sim/fighter/OfferedMoves.h"
 #include "sim/states/CharacterState.h"
 
 namespace characters::test {
@@ -58,7 +61,7 @@ TEST(CowboyGunTrick, OnlyWhileTheOpponentCannotActAndTwoTicksShorterThanTheTaunt
   match.opponent().busy_interrupt = false;
 
   // Both taunts from the same turn: the trick passes tick 16.
-  for (const char* taunt : {"Taunt", "Guntrick"}) {
+  for (const char* taunt : {"Kestro", "Guntrick"}) {
     CowboyMatch m("res://characters/BaseChar");
     ASSERT_TRUE(m.until_turns());
     const auto* state = dynamic_cast<const sim::CharacterState*>(m.cowboy().get_state(taunt));
@@ -71,8 +74,27 @@ TEST(CowboyGunTrick, OnlyWhileTheOpponentCannotActAndTwoTicksShorterThanTheTaunt
       if (m.cowboy().current_state() == state) seen.push_back(state->current_tick);
     }
     const bool passed_16 = std::find(seen.begin(), seen.end(), 16) != seen.end();
-    EXPECT_EQ(passed_16, std::string(taunt) == "Taunt") << taunt << " " << ::testing::PrintToString(seen);
+    EXPECT_EQ(passed_16, std::string(taunt) == "Kestro") << taunt << " " << ::testing::PrintToString(seen);
   }
+}
+
+// The taunt is "Kestro"; a record that names it "Taunt", as older replays do, still plays it, but no
+// panel or peer is offered that name.
+TEST(CowboyTaunt, IsKestroAndOldRecordsNamingTauntStillRead) {
+  CowboyMatch match("res://characters/BaseChar");
+  ASSERT_TRUE(match.until_turns());
+  Cowboy& cowboy = match.cowboy();
+  ASSERT_NE(dynamic_cast<const swordandgun::CowboyTaunt*>(cowboy.get_state("Kestro")), nullptr);
+  EXPECT_TRUE(sim::is_move_offered(cowboy, "Kestro"));
+  EXPECT_FALSE(sim::is_move_offered(cowboy, "Taunt"));
+  EXPECT_FALSE(sim::check_action(cowboy, "Taunt", {}, {}, sim::ActionSource::ActionPanel));
+  EXPECT_FALSE(sim::check_action(cowboy, "Taunt", {}, {}, sim::ActionSource::Peer));
+  ASSERT_TRUE(sim::check_action(cowboy, "Taunt", {}, {}, sim::ActionSource::Replay));
+  ASSERT_TRUE(cowboy.on_action_selected("Taunt", {}, {}, sim::ActionSource::Replay));
+  match.opponent().on_action_selected("Continue");
+  match.frame();
+  match.ticks(2);
+  EXPECT_NE(dynamic_cast<const swordandgun::CowboyTaunt*>(cowboy.current_state()), nullptr);
 }
 
 TEST(CowboyForesightHere, LeavesTheImageWhereHeStandsAndHidesHindsight) {

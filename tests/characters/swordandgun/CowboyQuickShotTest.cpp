@@ -72,6 +72,33 @@ TEST(CowboyQuickShot, HolsteringChoosesWhatTheShotCancelsInto) {
   }
 }
 
+// The shot's lists name the taunt "Kestro" and the short teleport "FastTeleport": a drawn gun keeps
+// both out of its cancels while the plain teleport stays in; holstered, both come back.
+TEST(CowboyQuickShot, ItsListsReachTheTauntAndTheFastTeleport) {
+  struct Case {
+    bool holster;
+    std::vector<std::string> offered;
+    std::vector<std::string> not_offered;
+  };
+  const Case cases[] = {
+      {false, {"Teleport"}, {"Kestro", "FastTeleport", "SpotDodge"}},
+      {true, {"Kestro", "FastTeleport", "Teleport"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holster ? "holstered" : "drawn");
+    CowboyMatch match("res://characters/BaseChar");
+    ASSERT_TRUE(match.until_turns());
+    EXPECT_TRUE(sim::is_move_offered(match.cowboy(), "Kestro"));
+    EXPECT_TRUE(sim::is_move_offered(match.cowboy(), "FastTeleport"));
+    ASSERT_NO_FATAL_FAILURE(shoot_to_cancel(match, shot(100, 0, c.holster)));
+    const std::vector<std::string> offered = sim::offered_moves(match.cowboy());
+    for (const std::string& move : c.offered)
+      EXPECT_NE(std::find(offered.begin(), offered.end(), move), offered.end()) << move;
+    for (const std::string& move : c.not_offered)
+      EXPECT_EQ(std::find(offered.begin(), offered.end(), move), offered.end()) << move;
+  }
+}
+
 TEST(CowboyQuickShot, TheBulletStartsAtTheBarrelWhereverTheCowboyStands) {
   struct Case {
     std::int64_t x, y;  // the cowboy

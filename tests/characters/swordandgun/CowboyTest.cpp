@@ -11,6 +11,7 @@
 #include "characters/swordandgun/Gun.h"
 #include "characters/swordandgun/ThousandCuts.h"
 #include "sim/fighter/FighterActionCheck.h"
+#include "sim/object/HitboxData.h"
 #include "sim/states/CharacterState.h"
 
 namespace characters::test {
@@ -216,6 +217,32 @@ TEST(CowboyAfterImage, ForesightPlacesItAndAHitOnTheCowboyRemovesIt) {
   cowboy.on_got_hit();
   EXPECT_TRUE(image->disabled);
   EXPECT_TRUE(cowboy.after_image_object.empty());
+}
+
+// Struck, the image is gone at once and never explodes, even with its detonation under way; left
+// alone while detonating it explodes.
+TEST(CowboyAfterImage, AStruckImageIsRemovedWithoutAnExplosion) {
+  for (const bool struck : {false, true}) {
+    SCOPED_TRACE(struck);
+    CowboyMatch match;
+    ASSERT_TRUE(match.until_turns());
+    match.submit("Continue");
+    Cowboy& cowboy = match.cowboy();
+    auto* image = dynamic_cast<ForesightAfterImage*>(cowboy.spawn_object(IMAGE, 0, 0, false, {}, false));
+    ASSERT_NE(image, nullptr);
+    cowboy.setup_foresight(*image);
+    match.ticks(1);
+    image->detonating = true;
+    if (struck) image->hit_by(sim::HitboxData{});
+    const std::size_t before = match.game().objects().size();
+    match.ticks(30);
+    EXPECT_TRUE(image->disabled);
+    EXPECT_TRUE(cowboy.after_image_object.empty());
+    std::size_t blasts = 0;
+    for (sim::BaseObj* obj : match.game().objects())
+      blasts += obj != image && obj->obj_index > image->obj_index && !dynamic_cast<sim::Fighter*>(obj);
+    EXPECT_EQ(blasts, struck ? 0u : 1u) << before;
+  }
 }
 
 TEST(CowboyShift, CostsPenaltyInNeutralAndNothingWhileTheOpponentCombos) {

@@ -262,6 +262,21 @@ TEST(WizardTelekinesis, AHeldObjectDropsAtFrame150AndWhenTheWizardIsHit) {
   EXPECT_EQ(second->current_state_name(), "Drop");
 }
 
+// A conjured bomb held and never flung ends on its 61st tick.
+TEST(WizardTelekinesis, AHeldBombEndsOnItsSixtyFirstTick) {
+  WizardMatch match;
+  ASSERT_TRUE(match.until_turns());
+  Wizard& w = match.wizard();
+  sim::BaseObj* bomb = w.spawn_object("res://characters/wizard/projectiles/TelekinesisBomb", 0, -48);
+  ASSERT_NE(bomb, nullptr);
+  w.boulder_projectile = bomb->obj_name;
+  while (bomb->current_tick < 60 && !bomb->disabled) match.ticks(1);
+  EXPECT_EQ(bomb->current_tick, 60);
+  EXPECT_FALSE(bomb->disabled);
+  match.ticks(1);
+  EXPECT_TRUE(bomb->disabled);
+}
+
 TEST(WizardTeleport, ReachIs640SidewaysAnd200Above) {
   struct Case {
     std::int64_t dx, dy;
