@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/MsgPack.h"
+#include "relay/TextRules.h"
 
 namespace relay {
 
@@ -23,8 +24,6 @@ const std::string* text_at(const engine::Array& args, std::size_t i) {
 bool flag_at(const engine::Array& args, std::size_t i, bool fallback) {
   return i < args.size() && args[i].is_bool() ? args[i].as_bool() : fallback;
 }
-
-bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -112,18 +111,8 @@ std::string RelayHub::valid_color(const engine::Variant& v) {
 
 std::string RelayHub::clean_text(const engine::Variant& v, std::size_t max_chars) {
   if (!v.is_string()) return "";
-  std::string_view s = v.as_string();
-  while (!s.empty() && is_space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && is_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  // The codec only lets valid UTF-8 through, so a code point starts at every byte that is not a
-  // continuation byte.
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-    if (chars == max_chars) return std::string(s.substr(0, i));
-    ++chars;
-  }
-  return std::string(s);
+  // The codec only lets valid UTF-8 through.
+  return clean_unicode_text(v.as_string(), max_chars);
 }
 
 std::int64_t RelayHub::connect() {
@@ -196,10 +185,10 @@ std::string RelayHub::new_code() {
 }
 
 bool RelayHub::name_taken(const Room& room, const std::string& name) const {
-  const std::string wanted = upper(name);
+  const std::string wanted = name_key(name);
   auto same = [&](std::int64_t id) {
     auto it = clients_.find(id);
-    return it != clients_.end() && upper(it->second.name) == wanted;
+    return it != clients_.end() && it->second.name_key == wanted;
   };
   return same(room.host) || (room.guest != 0 && same(room.guest)) ||
          std::any_of(room.spectators.begin(), room.spectators.end(), same);
@@ -229,6 +218,7 @@ void RelayHub::create_match(Client& client, const engine::Array& args) {
   room.charloader_enabled = flag_at(args, 4, true);
   room.host = client.id;
   client.name = name;
+  client.name_key = name_key(name);
   client.color = valid_color(args.size() > 3 ? args[3] : engine::Variant());
   client.room = code;
   client.role = Role::Host;
@@ -253,6 +243,7 @@ void RelayHub::player_join_game(Client& client, const engine::Array& args) {
   if (name_taken(*room, name)) return call(client.id, "room_join_deny", {"That name is taken in this room."});
   room->guest = client.id;
   client.name = name;
+  client.name_key = name_key(name);
   client.color = valid_color(args.size() > 2 ? args[2] : engine::Variant());
   client.room = room->code;
   client.role = Role::Guest;
@@ -425,6 +416,7 @@ void RelayHub::request_spectate(Client& client, const engine::Array& args) {
   if (name_taken(*room, name)) return call(client.id, "receive_spectate_declined", {"name_taken"});
   room->spectators.push_back(client.id);
   client.name = name;
+  client.name_key = name_key(name);
   client.color = valid_color(args.size() > 2 ? args[2] : engine::Variant());
   client.room = room->code;
   client.role = Role::Spectator;
