@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/MsgPack.h"
+#include "relay/CanonicalScan.h"
 #include "relay/TextRules.h"
 
 namespace relay {
@@ -128,10 +129,60 @@ void RelayHub::disconnect(std::int64_t id) {
   clients_.erase(it);
 }
 
+bool RelayHub::relay_as_sent(Client& client, std::span<const std::uint8_t> frame) {
+  // [ "relay" or "relay_to_spectators", [ method (a short text), value ] ]
+  static constexpr std::uint8_t RELAY[] = {0x92, 0xa5, 'r', 'e', 'l', 'a', 'y', 0x92};
+  static constexpr std::uint8_t TO_SPECTATORS[] = {0x92, 0xb3, 'r', 'e', 'l', 'a', 'y', '_', 't', 'o', '_', 's',
+                                                   'p', 'e', 'c', 't', 'a', 't', 'o', 'r', 's', 0x92};
+  auto starts = [&](std::span<const std::uint8_t> prefix) {
+    return frame.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), frame.begin());
+  };
+  const bool to_spectators = starts(TO_SPECTATORS);
+  if (!to_spectators && !starts(RELAY)) return false;
+  if (client.role != Role::Host && client.role != Role::Guest) return false;
+  Room* room = room_of(client);
+  if (!room) return false;
+  std::span<const std::uint8_t> rest = frame.subspan(to_spectators ? sizeof TO_SPECTATORS : sizeof RELAY);
+  if (rest.empty() || rest[0] < 0xa0 || rest[0] > 0xbf) return false;
+  const std::size_t method_size = 1 + (rest[0] & 0x1fu);
+  if (rest.size() <= method_size) return false;
+  const std::string_view method(reinterpret_cast<const char*>(rest.data()) + 1, method_size - 1);
+  const auto& allowed = to_spectators ? spectator_relayable_names() : relayable_names();
+  if (!allowed.contains(method)) return false;
+  const std::span<const std::uint8_t> value = rest.subspan(method_size);
+  ScanLimits limits;
+  limits.max_string_bytes = config_.max_message_bytes;
+  if (!is_canonical_value(value, limits, 2, 4)) return false;
+
+  // The call the receivers get: [method, the value spread as the arguments].
+  engine::Bytes out;
+  out.reserve(2 + method_size + value.size());
+  out.push_back(0x92);
+  out.insert(out.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(method_size));
+  const std::uint8_t type = value[0];
+  const bool is_array = (type >= 0x90 && type <= 0x9f) || type == 0xdc || type == 0xdd;
+  if (type == 0xc0) {
+    out.push_back(0x90);
+  } else {
+    if (!is_array) out.push_back(0x91);
+    out.insert(out.end(), value.begin(), value.end());
+  }
+  if (to_spectators) {
+    for (std::int64_t id : room->spectators) send_(id, out);
+  } else {
+    const std::int64_t other = client.role == Role::Host ? room->guest : room->host;
+    if (other != 0) send_(other, std::move(out));
+  }
+  return true;
+}
+
 void RelayHub::receive(std::int64_t id, std::span<const std::uint8_t> frame) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
   Client& client = it->second;
+  // Most calls are a player's relayed turn: passed on as sent, without decoding, when sent as the
+  // codec writes it (which then is exactly what decoding and encoding it again would give).
+  if (relay_as_sent(client, frame)) return;
   engine::DecodeLimits limits;
   limits.max_bytes = config_.max_message_bytes;
   limits.max_depth = 32;

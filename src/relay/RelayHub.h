@@ -97,6 +97,8 @@ class RelayHub {
   void spectator_accept(Client& client, const engine::Array& args);
   void end_spectate(Client& client, const engine::Array& args);
 
+  // A relayed call passed on as its bytes; false (nothing done) when it must go the general way.
+  bool relay_as_sent(Client& client, std::span<const std::uint8_t> frame);
   void call(std::int64_t id, std::string_view method, const engine::Array& args = {});
   void error(const Client& client, const std::string& message);
   Room* room_of(const Client& client);

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
+#include "relay/GatherStream.h"
 #include "relay/RelayHub.h"
 #include "relay/SendBudget.h"
 
@@ -54,7 +55,7 @@ class Connection;
 struct RelayServer::Impl {
   explicit Impl(RelayConfig c);
   // The context's handlers, destroyed with it, still hold connections, which then touch only `all`.
-  ~Impl() { alive = false; }
+  ~Impl();
 
   void accept();
   void accept_failed(const error_code& ec);
@@ -159,6 +160,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   bool is_open() const { return open_; }
+  void abandon() { ws_.next_layer().abandon(); }
 
  private:
   void on_request(error_code ec) {
@@ -290,7 +292,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   RelayServer::Impl& server_;
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<GatherStream> ws_;
   asio::steady_timer timer_;
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
@@ -396,6 +398,14 @@ void RelayServer::Impl::begin_shutdown() {
     if (!ec) ioc.stop();
   });
   if (all.empty()) deadline.cancel();
+}
+
+RelayServer::Impl::~Impl() {
+  alive = false;
+  std::vector<std::shared_ptr<Connection>> left;
+  for (auto& [raw, weak] : all)
+    if (auto c = weak.lock()) left.push_back(std::move(c));
+  for (auto& c : left) c->abandon();
 }
 
 RelayServer::RelayServer(RelayConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}

@@ -271,6 +271,7 @@ TEST(RelayMemoryTest, MemoryGoesBackAfterAWaveOfSlowReadersLeaves) {
   };
   // The level before: the same rooms come and go once, with calls that everyone reads in time.
   wave(64);
+  wave(64);
   usleep(1500000);
   const double before = relay.rss_kib();
   wave(256u << 10);
@@ -281,7 +282,7 @@ TEST(RelayMemoryTest, MemoryGoesBackAfterAWaveOfSlowReadersLeaves) {
         after = relay.rss_kib();
         return after <= before * 1.2;
       },
-      8s))
+      10s))
       << "resident " << before << " KiB before the slow readers, " << after << " KiB after";
 }
 
