@@ -683,17 +683,24 @@ void BM_RelaySlowReaders(benchmark::State& state) {
       std::this_thread::sleep_for(100ms);
       rss_max = std::max(rss_max, server.rss_mib());
     }
-    std::this_thread::sleep_for(1s);
+    // The server hands freed memory back a second after the last of them goes. The hosts may still
+    // be sending what is left of their calls then; after it, they leave too.
+    std::this_thread::sleep_for(3s);
+    const double rss_after_drops = server.rss_mib();
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+      asio::post(workers.at(i), [host = hosts[i]] { host->drop(); });
+    std::this_thread::sleep_for(3s);
     state.counters["slow_readers"] = static_cast<double>(joined.load());
     state.counters["dropped"] = static_cast<double>(dropped.load());
     state.counters["rss_start_MiB"] = rss_start;
     state.counters["rss_max_MiB"] = rss_max;
+    state.counters["rss_after_drops_MiB"] = rss_after_drops;
     state.counters["rss_after_MiB"] = server.rss_mib();
     state.counters["send_cap_MiB"] = static_cast<double>(config.max_send_buffer_bytes) / (1 << 20);
     workers.stop();
   }
   engine::set_log_handler({});
 }
-BENCHMARK(BM_RelaySlowReaders)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RelaySlowReaders)->Arg(10)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

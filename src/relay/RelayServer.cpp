@@ -85,8 +85,10 @@ struct RelayServer::Impl {
   bool trim_pending = false;
 };
 
-// A client whose backlog grew past this leaves memory worth handing back when it goes.
-constexpr std::size_t TRIM_AFTER_BYTES = 1u << 20;
+// A client whose backlog grew past this leaves memory worth handing back when it goes; so does a
+// read buffer that a large message grew past it. (A wave of slow readers dropped by the budget may
+// each have had well under a MiB queued.)
+constexpr std::size_t TRIM_AFTER_BYTES = 64u << 10;
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
@@ -213,7 +215,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void read() {
     buffer_.clear();
     // A large message's room is not kept for every later small one.
-    if (buffer_.capacity() > (64u << 10)) buffer_.shrink_to_fit();
+    if (buffer_.capacity() > TRIM_AFTER_BYTES) {
+      buffer_.shrink_to_fit();
+      server_.trim_soon();
+    }
     ws_.async_read(buffer_, [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
   }
 
