@@ -175,8 +175,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     beast::get_lowest_layer(ws_).expires_never();
     const RelayConfig& c = server_.config;
-    websocket::stream_base::timeout timeout{c.handshake_timeout, c.ping_timeout, true};
+    // The pings are the connection's own (watch()): the WebSocket layer's would re-arm a timer with
+    // every message read.
+    websocket::stream_base::timeout timeout{c.handshake_timeout, websocket::stream_base::none(), false};
     ws_.set_option(timeout);
+    ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = std::chrono::steady_clock::now(); });
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
       response.set(http::field::sec_websocket_protocol, std::string(SUBPROTOCOL));
       response.set(http::field::server, "stillframe-relay");
@@ -194,21 +197,37 @@ class Connection : public std::enable_shared_from_this<Connection> {
     tokens_ = server_.config.rate_burst;
     refilled_ = std::chrono::steady_clock::now();
     last_call_ = refilled_;
+    heard_ = refilled_;
     engine::log_info(LOG, "client " + std::to_string(id_) + " connected");
-    watch_idle(last_call_ + server_.config.idle_timeout);
+    watch();
     read();
   }
 
-  // One wait for the whole idle time: a call only notes its time, and the wait, when it ends, looks
-  // again from the last call instead of being re-armed by every call.
-  void watch_idle(std::chrono::steady_clock::time_point at) {
-    timer_.expires_at(at);
+  // One wait for the connection's time-outs: a client silent for half the ping time is pinged,
+  // one silent (not even answering) for all of it is dropped, and one that sends no call for the
+  // idle time is closed. Messages and control frames only note their time; the wait, when it ends,
+  // looks again from those instead of being re-armed by every message.
+  void watch() {
+    using std::chrono::steady_clock;
+    const RelayConfig& c = server_.config;
+    const steady_clock::time_point now = steady_clock::now();
+    if (now - heard_ >= c.ping_timeout) {
+      engine::log_info(LOG, "client " + std::to_string(id_) + " did not answer a ping");
+      return drop();
+    }
+    if (now - last_call_ >= c.idle_timeout) {
+      engine::log_info(LOG, "client " + std::to_string(id_) + " was idle too long");
+      return close(websocket::close_code::going_away);
+    }
+    const bool pinged = pinged_for_ == heard_;
+    if (!pinged && now - heard_ >= c.ping_timeout / 2) {
+      pinged_for_ = heard_;
+      ws_.async_ping({}, [self = shared_from_this()](error_code) {});
+    }
+    const steady_clock::time_point ping_due = heard_ + (pinged_for_ == heard_ ? c.ping_timeout : c.ping_timeout / 2);
+    timer_.expires_at(std::min(ping_due, last_call_ + c.idle_timeout));
     timer_.async_wait([self = shared_from_this()](error_code ec) {
-      if (ec || self->closing_) return;
-      const auto due = self->last_call_ + self->server_.config.idle_timeout;
-      if (std::chrono::steady_clock::now() < due) return self->watch_idle(due);
-      engine::log_info(LOG, "client " + std::to_string(self->id_) + " was idle too long");
-      self->close(websocket::close_code::going_away);
+      if (!ec && !self->closing_) self->watch();
     });
   }
 
@@ -228,6 +247,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         engine::log_info(LOG, "client " + std::to_string(id_) + " sent an oversized message");
       return drop();
     }
+    heard_ = std::chrono::steady_clock::now();
     if (closing_) return read();
     if (!take_token()) {
       engine::log_info(LOG, "client " + std::to_string(id_) + " sent too many calls");
@@ -313,6 +333,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   double tokens_ = 0;
   std::chrono::steady_clock::time_point refilled_;
   std::chrono::steady_clock::time_point last_call_;
+  std::chrono::steady_clock::time_point heard_;       // the last message or control frame
+  std::chrono::steady_clock::time_point pinged_for_;  // the silence last pinged, by its start
 };
 
 RelayServer::Impl::Impl(RelayConfig c)
