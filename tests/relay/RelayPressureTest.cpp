@@ -246,7 +246,18 @@ TEST_F(RelayBudgetTest, TheSlowestReaderIsDroppedWhenTheServersBudgetIsSpentAndT
   for (int i = 0; i < 5; ++i) EXPECT_EQ(reader->expect("opponent_tick").args, (engine::Array{i}));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define STILLFRAME_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STILLFRAME_ASAN 1
+#endif
+#endif
+
 TEST(RelayMemoryTest, MemoryGoesBackAfterAWaveOfSlowReadersLeaves) {
+#ifdef STILLFRAME_ASAN
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
   ChildRelay relay;
   asio::io_context ioc;
   // A wave of rooms whose guests stop reading while their hosts relay far more than the send buffer.
