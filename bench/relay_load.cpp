@@ -9,8 +9,13 @@
 // counters.
 //
 //   RELAY_CHURN_SECONDS=600 bench_relay_load --benchmark_filter=Churn   (the churn's length, at most 900)
+//   RELAY_SERVER="node bench/node-relay/relay.js" bench_relay_load ...  (another server under the same load;
+//     it is given --port PORT --address 127.0.0.1)
+//   RELAY_LOAD_THREADS=2   (the load's own threads, 4 by default)
+//   RELAY_SERVER_CPUS=0,1  (the cores the server is kept to, given as a list of numbers)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,9 +31,12 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -66,12 +74,30 @@ class ServerProcess {
       port_ = probe.local_endpoint().port();
     }
     const std::string port = std::to_string(port_);
+    std::vector<std::string> command;
+    if (const char* other = std::getenv("RELAY_SERVER"); other && *other) {
+      std::istringstream words(other);
+      for (std::string word; words >> word;) command.push_back(word);
+    } else {
+      command.push_back(STILLFRAME_RELAY_BINARY);
+    }
+    for (const char* word : {"--port", port.c_str(), "--address", "127.0.0.1"}) command.emplace_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
+      // The server may be kept to cores of its own, away from the load.
+      if (const char* cpus = std::getenv("RELAY_SERVER_CPUS"); cpus && *cpus) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (const char* c = cpus; *c; ++c)
+          if (*c >= '0' && *c <= '9') CPU_SET(std::atoi(c), &set), c += std::strspn(c, "0123456789") - 1;
+        sched_setaffinity(0, sizeof(set), &set);
+      }
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
-      execl(STILLFRAME_RELAY_BINARY, STILLFRAME_RELAY_BINARY, "--port", port.c_str(), "--address",
-            "127.0.0.1", static_cast<char*>(nullptr));
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     // Up once it accepts.
@@ -103,6 +129,18 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   unsigned short port() const { return port_; }
+  // The server's CPU time so far (user and system), in seconds.
+  double cpu_seconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+    std::istringstream fields(text.substr(std::min(text.size(), text.rfind(')') + 1)));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+      if (i >= 12) ticks += std::atof(field.c_str());
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
   // The server's resident memory in MiB.
   double rss_mib() const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
@@ -135,6 +173,11 @@ void raise_descriptor_limit() {
 std::size_t descriptor_limit() {
   rlimit limit{};
   return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<std::size_t>(limit.rlim_cur) : 1024;
+}
+
+std::size_t load_threads() {
+  const char* env = std::getenv("RELAY_LOAD_THREADS");
+  return env ? static_cast<std::size_t>(std::clamp(std::atol(env), 1L, 16L)) : 4;
 }
 
 // ---- A client ----
@@ -458,7 +501,7 @@ void BM_RelayLoad(benchmark::State& state) {
     }
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), server.port());
     const double rss_start = server.rss_mib();
-    Workers workers(4);
+    Workers workers(load_threads());
     IdleClients idle;
     idle.connect(workers, endpoint, clients - room_count * 2);
 
@@ -478,12 +521,14 @@ void BM_RelayLoad(benchmark::State& state) {
     // Settle, then measure.
     std::this_thread::sleep_for(2s);
     const std::int64_t relayed_before = relayed.load();
+    const double cpu_before = server.cpu_seconds();
     measuring = true;
     const auto began = Clock::now();
     std::this_thread::sleep_for(seconds);
     measuring = false;
     const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
     const std::int64_t relayed_during = relayed.load() - relayed_before;
+    const double cpu_during = server.cpu_seconds() - cpu_before;
     const double rss_end = server.rss_mib();
     for (auto& room : rooms) asio::post(room->timer.get_executor(), [room] { room->stop(); });
     std::this_thread::sleep_for(100ms);
@@ -492,6 +537,9 @@ void BM_RelayLoad(benchmark::State& state) {
     state.counters["server_holds"] = static_cast<double>(held);
     state.counters["rooms_playing"] = static_cast<double>(joined);
     state.counters["relayed_per_s"] = static_cast<double>(relayed_during) / elapsed;
+    state.counters["server_cpu"] = cpu_during / elapsed;
+    state.counters["cpu_us_per_call"] =
+        relayed_during > 0 ? cpu_during * 1e6 / static_cast<double>(relayed_during) : 0;
     state.counters["p50_ms"] = latencies.percentile_ms(0.50);
     state.counters["p99_ms"] = latencies.percentile_ms(0.99);
     state.counters["max_ms"] = latencies.percentile_ms(1.0);
@@ -507,6 +555,10 @@ BENCHMARK(BM_RelayLoad)
     ->Args({10000, 1000, 20, 500})
     ->Args({10000, 1000, 20, 200})
     ->Args({2000, 1000, 20, 200})
+    // 40,000 relayed calls a second: each room's turn is eight calls, one turn a second.
+    ->Args({10000, 5000, 10, 1000})
+    // Saturation: every room turns again as soon as its last call arrives.
+    ->Args({2000, 1000, 10, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
@@ -631,17 +683,24 @@ void BM_RelaySlowReaders(benchmark::State& state) {
       std::this_thread::sleep_for(100ms);
       rss_max = std::max(rss_max, server.rss_mib());
     }
-    std::this_thread::sleep_for(1s);
+    // The server hands freed memory back a second after the last of them goes. The hosts may still
+    // be sending what is left of their calls then; after it, they leave too.
+    std::this_thread::sleep_for(3s);
+    const double rss_after_drops = server.rss_mib();
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+      asio::post(workers.at(i), [host = hosts[i]] { host->drop(); });
+    std::this_thread::sleep_for(3s);
     state.counters["slow_readers"] = static_cast<double>(joined.load());
     state.counters["dropped"] = static_cast<double>(dropped.load());
     state.counters["rss_start_MiB"] = rss_start;
     state.counters["rss_max_MiB"] = rss_max;
+    state.counters["rss_after_drops_MiB"] = rss_after_drops;
     state.counters["rss_after_MiB"] = server.rss_mib();
     state.counters["send_cap_MiB"] = static_cast<double>(config.max_send_buffer_bytes) / (1 << 20);
     workers.stop();
   }
   engine::set_log_handler({});
 }
-BENCHMARK(BM_RelaySlowReaders)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RelaySlowReaders)->Arg(10)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -17,7 +17,14 @@ struct RelayConfig {
   std::size_t max_message_bytes = 1u << 20;
   // Bytes queued for one client that it has not read yet; past this the slow reader is dropped.
   std::size_t max_send_buffer_bytes = 4u << 20;
+  // Bytes queued for all clients together; reaching it drops the clients with the most queued (the
+  // slowest readers) until the new bytes fit.
+  std::size_t max_queued_bytes = 256u << 20;
+  // Also kept below the process's descriptor limit, less `reserved_descriptors` for the server itself.
   std::size_t max_connections = 20000;
+  std::size_t reserved_descriptors = 32;
+  // After an accept fails for want of descriptors or memory, the next one waits this long.
+  std::chrono::milliseconds accept_backoff{100};
   std::size_t max_rooms = 5000;
   std::size_t max_spectators = 8;
   std::size_t chat_history_cap = 50;

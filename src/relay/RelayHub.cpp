@@ -5,6 +5,8 @@
 
 #include "engine/Log.h"
 #include "engine/MsgPack.h"
+#include "relay/CanonicalScan.h"
+#include "relay/TextRules.h"
 
 namespace relay {
 
@@ -23,8 +25,6 @@ const std::string* text_at(const engine::Array& args, std::size_t i) {
 bool flag_at(const engine::Array& args, std::size_t i, bool fallback) {
   return i < args.size() && args[i].is_bool() ? args[i].as_bool() : fallback;
 }
-
-bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -114,18 +114,8 @@ std::string RelayHub::valid_color(const engine::Variant& v) {
 
 std::string RelayHub::clean_text(const engine::Variant& v, std::size_t max_chars) {
   if (!v.is_string()) return "";
-  std::string_view s = v.as_string();
-  while (!s.empty() && is_space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && is_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  // The codec only lets valid UTF-8 through, so a code point starts at every byte that is not a
-  // continuation byte.
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-    if (chars == max_chars) return std::string(s.substr(0, i));
-    ++chars;
-  }
-  return std::string(s);
+  // The codec only lets valid UTF-8 through.
+  return clean_unicode_text(v.as_string(), max_chars);
 }
 
 std::int64_t RelayHub::connect() {
@@ -141,10 +131,60 @@ void RelayHub::disconnect(std::int64_t id) {
   clients_.erase(it);
 }
 
+bool RelayHub::relay_as_sent(Client& client, std::span<const std::uint8_t> frame) {
+  // [ "relay" or "relay_to_spectators", [ method (a short text), value ] ]
+  static constexpr std::uint8_t RELAY[] = {0x92, 0xa5, 'r', 'e', 'l', 'a', 'y', 0x92};
+  static constexpr std::uint8_t TO_SPECTATORS[] = {0x92, 0xb3, 'r', 'e', 'l', 'a', 'y', '_', 't', 'o', '_', 's',
+                                                   'p', 'e', 'c', 't', 'a', 't', 'o', 'r', 's', 0x92};
+  auto starts = [&](std::span<const std::uint8_t> prefix) {
+    return frame.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), frame.begin());
+  };
+  const bool to_spectators = starts(TO_SPECTATORS);
+  if (!to_spectators && !starts(RELAY)) return false;
+  if (client.role != Role::Host && client.role != Role::Guest) return false;
+  Room* room = room_of(client);
+  if (!room) return false;
+  std::span<const std::uint8_t> rest = frame.subspan(to_spectators ? sizeof TO_SPECTATORS : sizeof RELAY);
+  if (rest.empty() || rest[0] < 0xa0 || rest[0] > 0xbf) return false;
+  const std::size_t method_size = 1 + (rest[0] & 0x1fu);
+  if (rest.size() <= method_size) return false;
+  const std::string_view method(reinterpret_cast<const char*>(rest.data()) + 1, method_size - 1);
+  const auto& allowed = to_spectators ? spectator_relayable_names() : relayable_names();
+  if (!allowed.contains(method)) return false;
+  const std::span<const std::uint8_t> value = rest.subspan(method_size);
+  ScanLimits limits;
+  limits.max_string_bytes = config_.max_message_bytes;
+  if (!is_canonical_value(value, limits, 2, 4)) return false;
+
+  // The call the receivers get: [method, the value spread as the arguments].
+  engine::Bytes out;
+  out.reserve(2 + method_size + value.size());
+  out.push_back(0x92);
+  out.insert(out.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(method_size));
+  const std::uint8_t type = value[0];
+  const bool is_array = (type >= 0x90 && type <= 0x9f) || type == 0xdc || type == 0xdd;
+  if (type == 0xc0) {
+    out.push_back(0x90);
+  } else {
+    if (!is_array) out.push_back(0x91);
+    out.insert(out.end(), value.begin(), value.end());
+  }
+  if (to_spectators) {
+    for (std::int64_t id : room->spectators) send_(id, out);
+  } else {
+    const std::int64_t other = client.role == Role::Host ? room->guest : room->host;
+    if (other != 0) send_(other, std::move(out));
+  }
+  return true;
+}
+
 void RelayHub::receive(std::int64_t id, std::span<const std::uint8_t> frame) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
   Client& client = it->second;
+  // Most calls are a player's relayed turn: passed on as sent, without decoding, when sent as the
+  // codec writes it (which then is exactly what decoding and encoding it again would give).
+  if (relay_as_sent(client, frame)) return;
   engine::DecodeLimits limits;
   limits.max_bytes = config_.max_message_bytes;
   limits.max_depth = 32;
@@ -198,10 +238,10 @@ std::string RelayHub::new_code() {
 }
 
 bool RelayHub::name_taken(const Room& room, const std::string& name) const {
-  const std::string wanted = upper(name);
+  const std::string wanted = name_key(name);
   auto same = [&](std::int64_t id) {
     auto it = clients_.find(id);
-    return it != clients_.end() && upper(it->second.name) == wanted;
+    return it != clients_.end() && it->second.name_key == wanted;
   };
   return same(room.host) || (room.guest != 0 && same(room.guest)) ||
          std::any_of(room.spectators.begin(), room.spectators.end(), same);
@@ -231,6 +271,7 @@ void RelayHub::create_match(Client& client, const engine::Array& args) {
   room.charloader_enabled = flag_at(args, 4, true);
   room.host = client.id;
   client.name = name;
+  client.name_key = name_key(name);
   client.color = valid_color(args.size() > 3 ? args[3] : engine::Variant());
   client.room = code;
   client.role = Role::Host;
@@ -255,6 +296,7 @@ void RelayHub::player_join_game(Client& client, const engine::Array& args) {
   if (name_taken(*room, name)) return call(client.id, "room_join_deny", {"That name is taken in this room."});
   room->guest = client.id;
   client.name = name;
+  client.name_key = name_key(name);
   client.color = valid_color(args.size() > 2 ? args[2] : engine::Variant());
   client.room = room->code;
   client.role = Role::Guest;
@@ -427,6 +469,7 @@ void RelayHub::request_spectate(Client& client, const engine::Array& args) {
   if (name_taken(*room, name)) return call(client.id, "receive_spectate_declined", {"name_taken"});
   room->spectators.push_back(client.id);
   client.name = name;
+  client.name_key = name_key(name);
   client.color = valid_color(args.size() > 2 ? args[2] : engine::Variant());
   client.room = room->code;
   client.role = Role::Spectator;

@@ -52,7 +52,7 @@ class RelayHub {
 
   // A colour as the relay passes it on: six hexadecimal digits, else empty.
   static std::string valid_color(const engine::Variant& v);
-  // A name or text: surrounding white space trimmed, then cut to max_chars code points.
+  // A name or text cleaned by the relay's text rules (TextRules) and cut to max_chars code points.
   static std::string clean_text(const engine::Variant& v, std::size_t max_chars);
 
  private:
@@ -60,6 +60,7 @@ class RelayHub {
   struct Client {
     std::int64_t id = 0;
     std::string name;
+    std::string name_key;  // what makes two names one (TextRules)
     std::string color;
     std::string room;  // code, empty when in no room
     Role role = Role::None;
@@ -96,6 +97,8 @@ class RelayHub {
   void spectator_accept(Client& client, const engine::Array& args);
   void end_spectate(Client& client, const engine::Array& args);
 
+  // A relayed call passed on as its bytes; false (nothing done) when it must go the general way.
+  bool relay_as_sent(Client& client, std::span<const std::uint8_t> frame);
   void call(std::int64_t id, std::string_view method, const engine::Array& args = {});
   void error(const Client& client, const std::string& message);
   Room* room_of(const Client& client);

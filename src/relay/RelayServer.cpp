@@ -1,5 +1,8 @@
 #include "relay/RelayServer.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -14,7 +17,9 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
+#include "relay/GatherStream.h"
 #include "relay/RelayHub.h"
+#include "relay/SendBudget.h"
 
 namespace relay {
 
@@ -49,12 +54,21 @@ class Connection;
 
 struct RelayServer::Impl {
   explicit Impl(RelayConfig c);
+  // The context's handlers, destroyed with it, still hold connections, which then touch only `all`.
+  ~Impl();
 
   void accept();
+  void accept_failed(const error_code& ec);
   void begin_shutdown();
   void send(std::int64_t id, engine::Bytes frame);
+  // Drops a client from outside its own handlers: it leaves its room after the hub's current call.
+  void drop_later(std::int64_t id);
+  // Hands freed memory back to the system a moment after a client with a large backlog is gone.
+  void trim_soon();
 
   RelayConfig config;
+  std::size_t connection_cap = 0;  // below the descriptor limit; set by listen()
+  SendBudget budget{config.max_queued_bytes};
   // Declared before the io_context: handlers that the context destroys still hold connections, whose
   // destructors take themselves out of this table.
   std::unordered_map<Connection*, std::weak_ptr<Connection>> all;
@@ -62,9 +76,19 @@ struct RelayServer::Impl {
   asio::io_context ioc{1};
   tcp::acceptor acceptor{ioc};
   asio::steady_timer deadline{ioc};
+  asio::steady_timer accept_retry{ioc};
+  asio::steady_timer trim{ioc};
   RelayHub hub;
+  bool alive = true;
   bool stopping = false;
+  bool accept_failing = false;
+  bool trim_pending = false;
 };
+
+// A client whose backlog grew past this leaves memory worth handing back when it goes; so does a
+// read buffer that a large message grew past it. (A wave of slow readers dropped by the budget may
+// each have had well under a MiB queued.)
+constexpr std::size_t TRIM_AFTER_BYTES = 64u << 10;
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
@@ -72,6 +96,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       : server_(server), ws_(std::move(socket)), timer_(ws_.get_executor()) {}
   ~Connection() {
     server_.all.erase(this);
+    if (!server_.alive) return;
+    if (peak_queued_ >= TRIM_AFTER_BYTES) server_.trim_soon();
     if (server_.stopping && server_.all.empty()) server_.deadline.cancel();
   }
 
@@ -86,15 +112,31 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!open_ || closing_) return;
     if (queued_ + frame->size() > server_.config.max_send_buffer_bytes) {
       engine::log_info(LOG, "client " + std::to_string(id_) + " reads too slowly; dropped");
-      // The hub is in the middle of a call here: the client leaves its room after that call, never
-      // inside it. Nothing more is queued meanwhile.
-      closing_ = true;
-      asio::post(ws_.get_executor(), [self = shared_from_this()] { self->drop(); });
-      return;
+      return drop_later();
     }
+    bool self_dropped = false;
+    for (std::int64_t victim : server_.budget.add(id_, frame->size())) {
+      engine::log_info(LOG, "client " + std::to_string(victim) +
+                                " has the most queued with the server's send budget spent; dropped");
+      if (victim == id_)
+        self_dropped = true;
+      else
+        server_.drop_later(victim);
+    }
+    if (self_dropped) return drop_later();
     queued_ += frame->size();
+    peak_queued_ = std::max(peak_queued_, queued_);
     queue_.push_back(frame);
     if (!writing_) write();
+  }
+
+  // The hub is in the middle of a call when this is decided: the client leaves its room after that
+  // call, never inside it. Nothing more is queued meanwhile, and what was is let go at once.
+  void drop_later() {
+    if (closing_) return;
+    closing_ = true;
+    release_queue();
+    asio::post(ws_.get_executor(), [self = shared_from_this()] { self->drop(); });
   }
 
   // Says goodbye: the client leaves its room now; the close frame follows what is queued.
@@ -113,12 +155,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Closes the socket at once; every pending operation ends with an error.
   void drop() {
     gone();
+    release_queue();
     error_code ignored;
     timer_.cancel();
     beast::get_lowest_layer(ws_).socket().close(ignored);
   }
 
   bool is_open() const { return open_; }
+  void abandon() { ws_.next_layer().abandon(); }
 
  private:
   void on_request(error_code ec) {
@@ -131,8 +175,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     beast::get_lowest_layer(ws_).expires_never();
     const RelayConfig& c = server_.config;
-    websocket::stream_base::timeout timeout{c.handshake_timeout, c.ping_timeout, true};
+    // The pings are the connection's own (watch()): the WebSocket layer's would re-arm a timer with
+    // every message read.
+    websocket::stream_base::timeout timeout{c.handshake_timeout, websocket::stream_base::none(), false};
     ws_.set_option(timeout);
+    ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = std::chrono::steady_clock::now(); });
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
       response.set(http::field::sec_websocket_protocol, std::string(SUBPROTOCOL));
       response.set(http::field::server, "stillframe-relay");
@@ -149,23 +196,48 @@ class Connection : public std::enable_shared_from_this<Connection> {
     server_.open[id_] = weak_from_this();
     tokens_ = server_.config.rate_burst;
     refilled_ = std::chrono::steady_clock::now();
+    last_call_ = refilled_;
+    heard_ = refilled_;
     engine::log_info(LOG, "client " + std::to_string(id_) + " connected");
-    arm_idle();
+    watch();
     read();
   }
 
-  void arm_idle() {
-    if (closing_) return;
-    timer_.expires_after(server_.config.idle_timeout);
+  // One wait for the connection's time-outs: a client silent for half the ping time is pinged,
+  // one silent (not even answering) for all of it is dropped, and one that sends no call for the
+  // idle time is closed. Messages and control frames only note their time; the wait, when it ends,
+  // looks again from those instead of being re-armed by every message.
+  void watch() {
+    using std::chrono::steady_clock;
+    const RelayConfig& c = server_.config;
+    const steady_clock::time_point now = steady_clock::now();
+    if (now - heard_ >= c.ping_timeout) {
+      engine::log_info(LOG, "client " + std::to_string(id_) + " did not answer a ping");
+      return drop();
+    }
+    if (now - last_call_ >= c.idle_timeout) {
+      engine::log_info(LOG, "client " + std::to_string(id_) + " was idle too long");
+      return close(websocket::close_code::going_away);
+    }
+    const bool pinged = pinged_for_ == heard_;
+    if (!pinged && now - heard_ >= c.ping_timeout / 2) {
+      pinged_for_ = heard_;
+      ws_.async_ping({}, [self = shared_from_this()](error_code) {});
+    }
+    const steady_clock::time_point ping_due = heard_ + (pinged_for_ == heard_ ? c.ping_timeout : c.ping_timeout / 2);
+    timer_.expires_at(std::min(ping_due, last_call_ + c.idle_timeout));
     timer_.async_wait([self = shared_from_this()](error_code ec) {
-      if (ec) return;
-      engine::log_info(LOG, "client " + std::to_string(self->id_) + " was idle too long");
-      self->close(websocket::close_code::going_away);
+      if (!ec && !self->closing_) self->watch();
     });
   }
 
   void read() {
     buffer_.clear();
+    // A large message's room is not kept for every later small one.
+    if (buffer_.capacity() > TRIM_AFTER_BYTES) {
+      buffer_.shrink_to_fit();
+      server_.trim_soon();
+    }
     ws_.async_read(buffer_, [self = shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
   }
 
@@ -175,12 +247,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
         engine::log_info(LOG, "client " + std::to_string(id_) + " sent an oversized message");
       return drop();
     }
+    heard_ = std::chrono::steady_clock::now();
     if (closing_) return read();
     if (!take_token()) {
       engine::log_info(LOG, "client " + std::to_string(id_) + " sent too many calls");
       return close(websocket::close_code::policy_error);
     }
-    arm_idle();
+    last_call_ = refilled_;
     if (!ws_.got_binary()) {
       send(std::make_shared<const engine::Bytes>(encode_call("server_error", {"Bad message."})));
     } else {
@@ -210,6 +283,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     writing_ = false;
     if (ec) return drop();
     queued_ -= queue_.front()->size();
+    server_.budget.written(id_, queue_.front()->size());
     queue_.pop_front();
     if (!queue_.empty()) return write();
     if (closing_) finish_close();
@@ -217,6 +291,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void finish_close() {
     ws_.async_close(close_code_, [self = shared_from_this()](error_code) { self->drop(); });
+  }
+
+  // What waits to be written is dropped with the client, but for the frame being written, which the
+  // socket still reads from until its write ends.
+  void release_queue() {
+    server_.budget.forget(id_);
+    if (queue_.empty()) return;
+    std::shared_ptr<const engine::Bytes> in_flight = writing_ ? queue_.front() : nullptr;
+    queue_.clear();
+    queued_ = 0;
+    if (in_flight) {
+      queued_ = in_flight->size();
+      queue_.push_back(std::move(in_flight));
+    }
   }
 
   // The client is out of the rooms and of the server's table; happens once.
@@ -229,12 +317,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   RelayServer::Impl& server_;
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<GatherStream> ws_;
   asio::steady_timer timer_;
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
   std::deque<std::shared_ptr<const engine::Bytes>> queue_;
   std::size_t queued_ = 0;
+  std::size_t peak_queued_ = 0;
   bool open_ = false;
   bool writing_ = false;
   bool closing_ = false;
@@ -243,6 +332,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::int64_t id_ = 0;
   double tokens_ = 0;
   std::chrono::steady_clock::time_point refilled_;
+  std::chrono::steady_clock::time_point last_call_;
+  std::chrono::steady_clock::time_point heard_;       // the last message or control frame
+  std::chrono::steady_clock::time_point pinged_for_;  // the silence last pinged, by its start
 };
 
 RelayServer::Impl::Impl(RelayConfig c)
@@ -256,10 +348,46 @@ void RelayServer::Impl::send(std::int64_t id, engine::Bytes frame) {
     connection->send(std::make_shared<const engine::Bytes>(std::move(frame)));
 }
 
+void RelayServer::Impl::drop_later(std::int64_t id) {
+  auto it = open.find(id);
+  if (it == open.end()) return;
+  if (std::shared_ptr<Connection> connection = it->second.lock()) connection->drop_later();
+}
+
+void RelayServer::Impl::trim_soon() {
+  if (trim_pending || stopping) return;
+  trim_pending = true;
+  // Once a second at most: a wave of slow readers leaving is handed back in one go.
+  trim.expires_after(std::chrono::seconds(1));
+  trim.async_wait([this](error_code ec) {
+    trim_pending = false;
+    if (!ec) malloc_trim(0);
+  });
+}
+
+void RelayServer::Impl::accept_failed(const error_code& ec) {
+  if (ec == asio::error::operation_aborted || stopping) return;
+  // Out of descriptors (or memory) the connection stays queued in the kernel and the next accept
+  // would fail at once: wait a little, for sockets to close, and try again. Said once a spell.
+  if (!accept_failing)
+    engine::log_error(LOG, "cannot accept connections: " + ec.message() + "; trying again every " +
+                               std::to_string(config.accept_backoff.count()) + " ms");
+  accept_failing = true;
+  accept_retry.expires_after(config.accept_backoff);
+  accept_retry.async_wait([this](error_code wait_ec) {
+    if (!wait_ec && !stopping) accept();
+  });
+}
+
 void RelayServer::Impl::accept() {
   acceptor.async_accept([this](error_code ec, tcp::socket socket) {
-    if (ec || stopping) return;
-    if (all.size() >= config.max_connections) {
+    if (stopping) return;
+    if (ec) return accept_failed(ec);
+    if (accept_failing) {
+      accept_failing = false;
+      engine::log_info(LOG, "accepting connections again");
+    }
+    if (all.size() >= connection_cap) {
       engine::log_info(LOG, "connection refused: the server is full");
       error_code ignored;
       socket.close(ignored);
@@ -279,6 +407,8 @@ void RelayServer::Impl::begin_shutdown() {
   engine::log_info(LOG, "shutting down");
   error_code ignored;
   acceptor.close(ignored);
+  accept_retry.cancel();
+  trim.cancel();
   // Copies: closing changes the tables.
   std::vector<std::shared_ptr<Connection>> connections;
   for (auto& [raw, weak] : all)
@@ -295,6 +425,14 @@ void RelayServer::Impl::begin_shutdown() {
     if (!ec) ioc.stop();
   });
   if (all.empty()) deadline.cancel();
+}
+
+RelayServer::Impl::~Impl() {
+  alive = false;
+  std::vector<std::shared_ptr<Connection>> left;
+  for (auto& [raw, weak] : all)
+    if (auto c = weak.lock()) left.push_back(std::move(c));
+  for (auto& c : left) c->abandon();
 }
 
 RelayServer::RelayServer(RelayConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
@@ -320,6 +458,18 @@ bool RelayServer::listen() {
     return false;
   }
   engine::log_info(LOG, "listening on port " + std::to_string(port()));
+  // Every connection is a descriptor: the cap stays below what the process may open, with room for
+  // the server's own, so that accepting never fails for want of one.
+  std::size_t cap = impl_->config.max_connections;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
+    const std::size_t reserved = std::min(impl_->config.reserved_descriptors, descriptors / 2);
+    cap = std::min(cap, descriptors - reserved);
+    engine::log_info(LOG, "descriptor limit " + std::to_string(descriptors) + ": at most " +
+                              std::to_string(cap) + " connections");
+  }
+  impl_->connection_cap = cap;
   impl_->accept();
   return true;
 }

@@ -1,5 +1,6 @@
 // stillframe-relay --port PORT: the relay server. Logs to stdout; SIGTERM or SIGINT shut it down.
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <csignal>
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     }
   }
   engine::set_log_handler([](const engine::LogLine& line) { std::cout << line.text() << std::endl; });
+  // Large frames (a match's data, a replay) get pages of their own that go back to the system when
+  // they are freed. Left to itself the allocator raises this bar after the first large frees and
+  // keeps a slow-reader wave's backlogs in its heap for good.
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
 
   // The signals are taken by one thread that waits for them, so the server's thread never runs a
   // handler in the middle of its work.

@@ -267,6 +267,14 @@ TEST_F(RelayHostileTest, ASilentClientIsClosedAfterThePingTimeOut) {
   EXPECT_EQ(host->expect("receive_opponent_left").args, (engine::Array{"Mute", "disconnected"}));
 }
 
+TEST_F(RelayHostileTest, AQuietClientThatAnswersThePingsStays) {
+  config.ping_timeout = 300ms;
+  auto quiet = client();
+  // It calls nothing, but its socket answers each ping while it reads: five ping times later it is
+  // still there.
+  EXPECT_FALSE(quiet->closed_by_server(1500ms));
+}
+
 TEST_F(RelayHostileTest, AClientThatCallsNothingIsClosedAfterTheIdleTimeOut) {
   config.idle_timeout = 300ms;
   auto idle = client();

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/ui/DisplayText.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
 
@@ -25,7 +26,7 @@ constexpr int SCROLL_STICK_PX = 5;
 
 // A text of the peer's, masked and cut to at most max_bytes whole characters, as markup-free text.
 QString shown(const std::string& text, std::size_t max_bytes) {
-  QString out = QString::fromStdString(net::ProfanityFilter::filter(text));
+  QString out = display_text(net::ProfanityFilter::filter(text));
   while (static_cast<std::size_t>(out.toUtf8().size()) > max_bytes) out.chop(1);
   return out.toHtmlEscaped();
 }

@@ -4,13 +4,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/ui/DisplayText.h"
+
 namespace app {
 
 namespace {
 
 QString text_of(const engine::Dictionary& d, const char* key) {
   const engine::Variant v = d.get(key, {});
-  return v.is_string() ? QString::fromStdString(v.as_string()) : QString();
+  return v.is_string() ? display_text(v.as_string()) : QString();
 }
 
 qint64 whole_of(const engine::Dictionary& d, const char* key) {

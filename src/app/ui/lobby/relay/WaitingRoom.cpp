@@ -20,6 +20,7 @@
 #include "app/audio/SoundPlayer.h"
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
+#include "app/ui/DisplayText.h"
 #include "net/Network.h"
 #include "net/lan/LanSession.h"
 
@@ -59,7 +60,7 @@ bool holds(const std::vector<std::string>& names, const std::string& name) {
 QString list_text(const char* heading, const std::vector<std::string>& names, const char* none) {
   QString text = QString(heading) + "\n";
   if (names.empty()) return text + none;
-  for (const std::string& name : names) text += "  " + QString::fromStdString(name) + "\n";
+  for (const std::string& name : names) text += "  " + display_text(name) + "\n";
   return text;
 }
 
@@ -435,7 +436,7 @@ void WaitingRoom::on_room_info(const engine::Variant& info) {
   }
   if (!in_room_) return;
   const std::string name = text_of(record.get("name", {}));
-  if (!name.empty()) title_->setText(QString::fromStdString(name));
+  if (!name.empty()) title_->setText(display_text(name));
   set_player_names(names_of(record.get("players", {})));
   set_spectator_names(names_of(record.get("spectators", {})));
   update_room_roles(record);
@@ -627,7 +628,7 @@ void WaitingRoom::on_room_closed(const std::string& player_name) {
   if (!in_room_) return;
   Q_EMIT browse_requested(player_name.empty()
                               ? QString()
-                              : "The room was closed by " + QString::fromStdString(player_name) + ".");
+                              : "The room was closed by " + display_text(player_name) + ".");
 }
 
 // ---- Spectating ----
@@ -673,8 +674,8 @@ void WaitingRoom::on_match_live_changed(bool live) {
 QString WaitingRoom::chat_line_html(const std::string& name, const std::string& message,
                                     const std::string& color,
                                     const std::function<std::string(const std::string&)>& filter) {
-  const QString shown_name = QString::fromStdString(filter(name)).toHtmlEscaped();
-  const QString shown_message = QString::fromStdString(filter(message)).toHtmlEscaped();
+  const QString shown_name = display_text(filter(name)).toHtmlEscaped();
+  const QString shown_message = display_text(filter(message)).toHtmlEscaped();
   // Only six hexadecimal digits make a colour; anything else draws the name uncoloured.
   const QString name_html =
       net::Network::is_name_color(color)

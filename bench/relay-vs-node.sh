@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The relay's load runs side by side with a minimal Node relay, in one run, with the same load client
+# (bench_relay_load). Installs the Node relay's packages into bench/node-relay/node_modules first.
+#
+#   bench/relay-vs-node.sh [BUILD_DIR] [FILTER]
+#     BUILD_DIR  a release build (default build/release)
+#     FILTER     the load runs (default: the 40,000 calls a second and the saturation runs)
+#   RELAY_BEFORE=/path/to/stillframe-relay  also runs an older build of the relay, for before/after.
+#   SERVER_CPUS=0 LOAD_CPUS=1,2   the cores the server and the load are kept to (one for the server,
+#   two for the load by default: three in all on a shared machine).
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${1:-$here/../build/release}"
+filter="${2:-BM_RelayLoad/(10000/5000|2000/1000/10/0)}"
+server_cpus="${SERVER_CPUS:-0}"
+load_cpus="${LOAD_CPUS:-1,2}"
+load="$build/bench/bench_relay_load"
+[ -x "$load" ] || { echo "no $load: build the release preset's bench_relay_load first" >&2; exit 2; }
+
+if [ ! -d "$here/node-relay/node_modules/ws" ]; then
+  (cd "$here/node-relay" && npm install --no-audit --no-fund --silent)
+fi
+
+run() {
+  local label="$1"
+  shift
+  echo "== $label"
+  env RELAY_SERVER_CPUS="$server_cpus" RELAY_LOAD_THREADS="${LOAD_THREADS:-2}" "$@" \
+    taskset -c "$load_cpus" "$load" --benchmark_filter="$filter" 2>&1 |
+    grep -E '^BM_' | sed -E 's/ +/ /g'
+}
+
+run "stillframe-relay" RELAY_SERVER=
+if [ -n "${RELAY_BEFORE:-}" ]; then
+  run "stillframe-relay (before)" RELAY_SERVER="$RELAY_BEFORE"
+fi
+run "node ws relay" RELAY_SERVER="node $here/node-relay/relay.js"
