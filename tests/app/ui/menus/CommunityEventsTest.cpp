@@ -437,6 +437,33 @@ TEST_F(CommunityEventsTest, TheCacheKeepsOnlyTheBannersOfTheCurrentFeed) {
             banners.find(engine::Variant(CommunityEvents::banner_key("1", new_image)))->as_bytes().size());
 }
 
+// The cached list asks for its banner while the feed that replaces it is on the way: whichever comes
+// first, an answer is stored only under the key of the request that asked for it.
+TEST_F(CommunityEventsTest, ABannerAnswerIsCachedUnderTheKeyOfItsOwnRequest) {
+  const std::string old_image = server_->url("/banners/old.png");
+  const std::string new_image = server_->url("/banners/new.png");
+  server_->serve("/banners/old.png", png(Qt::red), "image/png");
+  server_->serve("/banners/new.png", png(Qt::yellow).repeated(2), "image/png");
+  engine::Dictionary old_item{{engine::Variant("id"), engine::Variant(1)},
+                              {engine::Variant("image"), engine::Variant(old_image)}};
+  const engine::Bytes cache = engine::encode_msgpack(engine::Variant(
+      engine::Dictionary{{engine::Variant("feed"), engine::Variant(engine::Array{engine::Variant(old_item)})},
+                         {engine::Variant("banners"), engine::Variant(engine::Dictionary())}}));
+  std::ofstream(user() / CommunityEvents::CACHE_FILE, std::ios::binary)
+      .write(reinterpret_cast<const char*>(cache.data()), static_cast<std::streamsize>(cache.size()));
+  serve_feed(R"([{"id": 1, "image": ")" + new_image + R"("}])");
+
+  CommunityEvents* events = open_menu();
+  const engine::Dictionary& banners = events->cached_banners();
+  ASSERT_EQ(banners.size(), 1u);
+  const engine::Variant* stored = banners.find(engine::Variant(CommunityEvents::banner_key("1", new_image)));
+  ASSERT_NE(stored, nullptr);
+  const QByteArray expected = server_->files["/banners/new.png"].second;
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(stored->as_bytes().data()),
+                       static_cast<int>(stored->as_bytes().size())),
+            expected);
+}
+
 TEST_F(CommunityEventsTest, DamagedCacheFilesCountAsEmptyAndTheLegacyFolderGoes) {
   const std::vector<std::string> damaged = {
       "", "\xc1", std::string("\x92\x01\x02", 3),  // nothing, an unknown type, an array
