@@ -130,6 +130,12 @@ CommunityEvents::CommunityEvents(Global& global, QWidget* parent)
   QTimer::singleShot(0, this, &CommunityEvents::enter);
 }
 
+CommunityEvents::~CommunityEvents() {
+  // Requests still running end with the manager; their answers must not reach a half-destroyed control.
+  for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) reply->disconnect(this);
+  delete network_;
+}
+
 std::filesystem::path CommunityEvents::cache_path() const { return global_.data_dir() / CACHE_FILE; }
 
 void CommunityEvents::enter() {

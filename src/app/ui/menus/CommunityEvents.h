@@ -61,6 +61,7 @@ class CommunityEvents : public QWidget {
   // `parent` is the panel that the option hides. The control starts on the next turn of the event
   // loop, once the screen around it is built.
   CommunityEvents(Global& global, QWidget* parent);
+  ~CommunityEvents() override;
 
   QLabel* top_label() const { return top_label_; }
   int row_count() const { return static_cast<int>(rows_.size()); }

@@ -390,6 +390,17 @@ TEST_F(CommunityEventsTest, AServerThatNeverAnswersLeavesTheCachedList) {
   events = open_menu();
   QTest::qWait(100);
   EXPECT_EQ(held.size(), connections);
+
+  // A menu closed while its request still waits leaves quietly (a reload of the main scene).
+  new_run();
+  CommunityEvents::set_request_timeout_ms(CommunityEvents::REQUEST_TIMEOUT_MS);
+  delete menu_;
+  menu_ = new MainMenu(*global_, nullptr, &screen_);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(menu_->community_events()->requests_in_flight(), 1);
+  delete menu_;
+  menu_ = nullptr;
+  QTest::qWait(50);
 }
 
 TEST_F(CommunityEventsTest, TheOptionHidesThePanelAndStopsTheFetch) {
