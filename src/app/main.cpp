@@ -1,6 +1,7 @@
 // The game. Options: --user-dir DIR (the per-user data folder), --quit-after SECONDS (run that long,
 // save what is due and exit 0; for smoke runs), and the developer switches --match MATCH.json (a
-// hot-seat local match) and --replay FILE (a replay played on screen). Anything else is refused with
+// hot-seat local match) and --replay FILE (a replay played on screen); --feed https://... is the
+// announcements feed's address (unset: no feed is fetched). Anything else is refused with
 // exit code 2 before any window opens. A match or replay that its checks refuse shows why in the
 // window and on stderr; the game keeps running.
 #include <cmath>
@@ -12,9 +13,11 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/shell/Application.h"
 #include "app/shell/Global.h"
+#include "app/ui/menus/CommunityEvents.h"
 #include "engine/Files.h"
 
 namespace {
@@ -25,12 +28,13 @@ void print_usage(std::FILE* out) {
   std::fprintf(
       out,
       "usage: stillframe [--user-dir DIR] [--quit-after SECONDS] [--match MATCH.json | --replay FILE]\n"
-      "                  [--relay ws://HOST:PORT]\n"
+      "                  [--relay ws://HOST:PORT] [--feed https://HOST[:PORT]/PATH]\n"
       "  --user-dir DIR        keep the player data in DIR instead of the user's data folder\n"
       "  --quit-after SECONDS  quit after that many seconds, saving first\n"
       "  --match MATCH.json    open a hot-seat local match from match data\n"
       "  --replay FILE         play a replay file on screen\n"
-      "  --relay URL           the relay server the online lobby uses (ws://HOST:PORT)\n");
+      "  --relay URL           the relay server the online lobby uses (ws://HOST:PORT)\n"
+      "  --feed URL            the main menu's announcements feed (https://; none when not given)\n");
 }
 
 int usage_error(const std::string& message) {
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
   std::optional<double> quit_after;
   app::Application::StartMatch start_match;
   std::string relay_url;
+  std::string feed_url;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -75,6 +80,13 @@ int main(int argc, char** argv) {
       relay_url = argv[++i];
       if (relay_url.rfind("ws://", 0) != 0 || relay_url.size() <= 5)
         return usage_error("--relay needs a ws:// address, not \"" + relay_url + "\"");
+      continue;
+    }
+    if (arg == "--feed") {
+      if (i + 1 >= argc) return usage_error("--feed needs an https:// address");
+      feed_url = argv[++i];
+      if (!app::CommunityEvents::is_acceptable_feed_url(QUrl(QString::fromStdString(feed_url), QUrl::StrictMode)))
+        return usage_error("--feed needs an https:// address, not \"" + feed_url + "\"");
       continue;
     }
     std::string value;
@@ -100,6 +112,7 @@ int main(int argc, char** argv) {
   app::Application game;
   game.set_start_match(start_match);
   if (!relay_url.empty()) game.global().relay_url = relay_url;
+  if (!feed_url.empty()) app::CommunityEvents::set_feed_url(QUrl(QString::fromStdString(feed_url), QUrl::StrictMode));
   QObject::connect(&qt, &QCoreApplication::aboutToQuit, &game, &app::Application::shutdown);
   game.start();
   if (quit_after) {

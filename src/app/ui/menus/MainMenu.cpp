@@ -6,6 +6,7 @@
 
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
+#include "app/ui/menus/CommunityEvents.h"
 
 namespace app {
 
@@ -43,6 +44,15 @@ MainMenu::MainMenu(Global& global, UIManager* ui, QWidget* parent) : QWidget(par
   replay_folder_->setGeometry(6, Global::RESOLUTION_HEIGHT - 28, 120, 22);
   // Phones and tablets have no file browser to show it in.
   replay_folder_->setVisible(!global.is_mobile_device);
+
+  // The announcements panel; the option "show_community_events" hides it.
+  announcements_ = new QWidget(this);
+  announcements_->setObjectName("AnnouncementContainer");
+  announcements_->setGeometry(12, 130, 124, 196);
+  auto* panel = new QVBoxLayout(announcements_);
+  panel->setContentsMargins(0, 0, 0, 0);
+  events_ = new CommunityEvents(global, announcements_);
+  panel->addWidget(events_);
 
   if (ui_) ui_->register_menu(this, {buttons_, singleplayer_, multiplayer_, direct_connect_, replay_, options_, quit_});
 }

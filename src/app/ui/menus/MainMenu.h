@@ -10,6 +10,7 @@ class QVBoxLayout;
 
 namespace app {
 
+class CommunityEvents;
 class Global;
 class UIManager;
 
@@ -30,6 +31,8 @@ class MainMenu : public QWidget {
   QPushButton* quit_program_button() const { return quit_; }
   QPushButton* credits_button() const { return credits_; }
   QPushButton* open_replay_folder_button() const { return replay_folder_; }
+  QWidget* announcement_container() const { return announcements_; }
+  CommunityEvents* community_events() const { return events_; }
 
  private:
   QPushButton* add_button(QVBoxLayout* column, const char* name, const char* text);
@@ -45,6 +48,8 @@ class MainMenu : public QWidget {
   QPushButton* quit_ = nullptr;
   QPushButton* credits_ = nullptr;
   QPushButton* replay_folder_ = nullptr;
+  QWidget* announcements_ = nullptr;
+  CommunityEvents* events_ = nullptr;
 };
 
 }  // namespace app
