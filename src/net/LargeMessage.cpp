@@ -19,7 +19,7 @@ engine::Bytes deflate_bytes(std::span<const std::uint8_t> in) {
 }
 
 engine::Expected<engine::Bytes> inflate_bytes(std::span<const std::uint8_t> in, std::size_t max_inflated) {
-  if (in.size() > std::numeric_limits<uInt>::max()) return engine::fail("too large");
+  if (in.size() > std::numeric_limits<uInt>::max()) return engine::fail("is too large");
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) return engine::fail("inflate could not start");
   stream.next_in = const_cast<Bytef*>(in.data());
