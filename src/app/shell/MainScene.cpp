@@ -508,8 +508,9 @@ void MainScene::render_frame(double delta_seconds) {
     toast_->deleteLater();
     toast_ = nullptr;
   }
-  view_->update();
-  speed_lines_->update();
+  view_diff_.update(*view_);
+  speed_lines_diff_.update(*speed_lines_);
+  hud_diff_.update(*hud_);
 }
 
 void MainScene::update_fighters_presentation(double delta_seconds) {
