@@ -334,7 +334,7 @@ void HudLayer::physics_tick() {
   side(2).super_overlay_visible = super_dim_visible_ && game_->p2_super;
   if (win_label_.visible && win_entrance_ < WIN_ENTRANCE_TICKS) ++win_entrance_;
   win_label_.opacity = static_cast<double>(win_entrance_) / WIN_ENTRANCE_TICKS;
-  update();
+  // The scene repaints the layer where its picture changed.
 }
 
 void HudLayer::update_side(std::int64_t id) {
