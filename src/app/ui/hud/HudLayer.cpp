@@ -320,7 +320,7 @@ void HudLayer::physics_tick() {
     const std::size_t i = static_cast<std::size_t>(id - 1);
     air_[i]->refresh();
     bursts_[i]->refresh();
-    feints_[i]->update();
+    feints_[i]->refresh();
     extra_info_[i]->refresh();
   }
   sync_next_turn_info();
