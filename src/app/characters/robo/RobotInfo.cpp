@@ -103,8 +103,10 @@ void RobotInfo::frame(const sim::Fighter& fighter) {
   if (!robot) return;
   ++frames_;
   landing_opacity_->setOpacity(robot->can_ground_pound ? pulse(frames_) : FAINT);
-  armor_tint_ = robot->super_armor_installed ? HYPER_ARMOR_TINT : QColor(Qt::white);
-  armor_->setStyleSheet(QString("background: %1;").arg(armor_tint_.name()));
+  const QColor tint = robot->super_armor_installed ? HYPER_ARMOR_TINT : QColor(Qt::white);
+  // A style sheet set again re-styles and repaints the widget, so only when the tint changes.
+  if (tint != armor_tint_ || frames_ == 1) armor_->setStyleSheet(QString("background: %1;").arg(tint.name()));
+  armor_tint_ = tint;
   armor_opacity_->setOpacity(robot->armor_pips > 0 ? pulse(frames_) : FAINT);
   if (robot->can_loic != meter_ready_ || frames_ == 1)
     meter_->setStyleSheet(robot->can_loic ? READY_BAR : CHARGING_BAR);
