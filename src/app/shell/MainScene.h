@@ -257,10 +257,11 @@ class MainScene : public QObject {
   QPointer<QLabel> toast_;
   QString toast_baseline_;
   HudLayer* hud_ = nullptr;
-  // The view, speed lines and HUD are fed every frame but repaint only where their picture changed.
+  // The view and HUD are fed every frame but repaint only where their picture changed.
   PaintDiff view_diff_;
-  PaintDiff speed_lines_diff_;
   PaintDiff hud_diff_;
+  // The view's camera (position, shake offset, zoom) at the last repaint.
+  std::array<double, 5> view_framing_{};
   ReplayControls* replay_controls_ = nullptr;
   ResimRequestScreen* resim_prompt_ = nullptr;
   MatchSounds* sounds_ = nullptr;
