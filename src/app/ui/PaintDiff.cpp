@@ -83,6 +83,12 @@ class RecordingEngine : public QPaintEngine {
 
   bool begin(QPaintDevice*) override {
     state_bytes_.clear();
+    pen_bytes_.clear();
+    brush_bytes_.clear();
+    font_bytes_.clear();
+    transform_bytes_.clear();
+    misc_bytes_.clear();
+    clip_.clear();
     transform_ = {};
     pen_margin_ = EDGE_MARGIN;
     return true;
@@ -91,15 +97,49 @@ class RecordingEngine : public QPaintEngine {
   Type type() const override { return QPaintEngine::User; }
 
   void updateState(const QPaintEngineState& state) override {
+    // Each part's bytes are made again only when that part changed.
     const QPaintEngine::DirtyFlags dirty = state.state();
-    if (dirty & DirtyPen) pen_ = state.pen();
-    if (dirty & DirtyBrush) brush_ = state.brush();
-    if (dirty & DirtyBrushOrigin) brush_origin_ = state.brushOrigin();
-    if (dirty & DirtyFont) font_ = state.font();
-    if (dirty & DirtyTransform) transform_ = state.transform();
-    if (dirty & DirtyOpacity) opacity_ = state.opacity();
-    if (dirty & DirtyHints) hints_ = static_cast<int>(state.renderHints());
-    if (dirty & DirtyCompositionMode) composition_ = static_cast<int>(state.compositionMode());
+    if (dirty & DirtyPen) {
+      pen_ = state.pen();
+      pen_bytes_.clear();
+      put(pen_bytes_, static_cast<int>(pen_.style()));
+      put(pen_bytes_, pen_.widthF());
+      put(pen_bytes_, static_cast<int>(pen_.capStyle()));
+      put(pen_bytes_, static_cast<int>(pen_.joinStyle()));
+      put(pen_bytes_, pen_.miterLimit());
+      put(pen_bytes_, pen_.isCosmetic());
+      if (pen_.style() != Qt::SolidLine && pen_.style() != Qt::NoPen) {
+        put(pen_bytes_, pen_.dashOffset());
+        for (double d : pen_.dashPattern()) put(pen_bytes_, d);
+      }
+      put_brush(pen_bytes_, pen_.brush());
+    }
+    if (dirty & (DirtyBrush | DirtyBrushOrigin)) {
+      brush_bytes_.clear();
+      put_brush(brush_bytes_, state.brush());
+      put(brush_bytes_, state.brushOrigin());
+    }
+    if (dirty & DirtyFont) font_bytes_ = state.font().key().toUtf8();
+    if (dirty & DirtyTransform) {
+      transform_ = state.transform();
+      transform_bytes_.clear();
+      put_transform(transform_bytes_, transform_);
+    }
+    if (dirty & (DirtyOpacity | DirtyHints | DirtyCompositionMode | DirtyBackground | DirtyBackgroundMode)) {
+      if (dirty & DirtyOpacity) opacity_ = state.opacity();
+      if (dirty & DirtyHints) hints_ = static_cast<int>(state.renderHints());
+      if (dirty & DirtyCompositionMode) composition_ = static_cast<int>(state.compositionMode());
+      if (dirty & (DirtyBackground | DirtyBackgroundMode)) {
+        background_ = state.backgroundBrush();
+        background_mode_ = static_cast<int>(state.backgroundMode());
+      }
+      misc_bytes_.clear();
+      put(misc_bytes_, opacity_);
+      put(misc_bytes_, hints_);
+      put(misc_bytes_, composition_);
+      put_brush(misc_bytes_, background_);
+      put(misc_bytes_, background_mode_);
+    }
     if (dirty & DirtyClipEnabled) clip_enabled_ = state.isClipEnabled();
     if (dirty & DirtyClipPath) {
       clip_.clear();
@@ -111,38 +151,25 @@ class RecordingEngine : public QPaintEngine {
       put(clip_, static_cast<int>(state.clipOperation()));
       for (const QRect& r : state.clipRegion()) put(clip_, r);
     }
-    if (dirty & (DirtyBackground | DirtyBackgroundMode)) {
-      background_ = state.backgroundBrush();
-      background_mode_ = static_cast<int>(state.backgroundMode());
-    }
     state_bytes_.clear();
-    put(state_bytes_, static_cast<int>(pen_.style()));
-    put(state_bytes_, pen_.widthF());
-    put(state_bytes_, static_cast<int>(pen_.capStyle()));
-    put(state_bytes_, static_cast<int>(pen_.joinStyle()));
-    put(state_bytes_, pen_.miterLimit());
-    put(state_bytes_, pen_.isCosmetic());
-    put(state_bytes_, pen_.dashOffset());
-    for (double d : pen_.dashPattern()) put(state_bytes_, d);
-    put_brush(state_bytes_, pen_.brush());
-    put_brush(state_bytes_, brush_);
-    put(state_bytes_, brush_origin_);
-    put_brush(state_bytes_, background_);
-    put(state_bytes_, background_mode_);
-    state_bytes_.append(font_.key().toUtf8());
-    put_transform(state_bytes_, transform_);
-    put(state_bytes_, opacity_);
-    put(state_bytes_, hints_);
-    put(state_bytes_, composition_);
-    put(state_bytes_, clip_enabled_);
+    state_bytes_.reserve(pen_bytes_.size() + brush_bytes_.size() + font_bytes_.size() +
+                         transform_bytes_.size() + misc_bytes_.size() + clip_.size() + 1);
+    state_bytes_.append(pen_bytes_);
+    state_bytes_.append(brush_bytes_);
+    state_bytes_.append(font_bytes_);
+    state_bytes_.append(transform_bytes_);
+    state_bytes_.append(misc_bytes_);
+    state_bytes_.append(clip_enabled_ ? '\1' : '\0');
     if (clip_enabled_) state_bytes_.append(clip_);
-    // How far the pen reaches past a shape's outline, in device pixels.
-    const double scale = std::max(std::hypot(transform_.m11(), transform_.m12()),
-                                  std::hypot(transform_.m21(), transform_.m22()));
-    const double width = pen_.style() == Qt::NoPen ? 0.0
-                         : pen_.isCosmetic()       ? std::max(1.0, pen_.widthF())
-                                                   : std::max(1.0, pen_.widthF() * scale);
-    pen_margin_ = width * std::max(1.0, pen_.miterLimit()) * 0.5 + EDGE_MARGIN;
+    if (dirty & (DirtyPen | DirtyTransform)) {
+      // How far the pen reaches past a shape's outline, in device pixels.
+      const double scale = std::max(std::hypot(transform_.m11(), transform_.m12()),
+                                    std::hypot(transform_.m21(), transform_.m22()));
+      const double width = pen_.style() == Qt::NoPen ? 0.0
+                           : pen_.isCosmetic()       ? std::max(1.0, pen_.widthF())
+                                                     : std::max(1.0, pen_.widthF() * scale);
+      pen_margin_ = width * std::max(1.0, pen_.miterLimit()) * 0.5 + EDGE_MARGIN;
+    }
   }
 
   void drawRects(const QRectF* rects, int count) override {
@@ -265,12 +292,10 @@ class RecordingEngine : public QPaintEngine {
   }
 
   QPen pen_;
-  QBrush brush_;
-  QPointF brush_origin_;
   QBrush background_;
   int background_mode_ = 0;
-  QFont font_;
   QTransform transform_;
+  QByteArray pen_bytes_, brush_bytes_, font_bytes_, transform_bytes_, misc_bytes_;
   double opacity_ = 1.0;
   int hints_ = 0;
   int composition_ = 0;
