@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -772,7 +773,9 @@ void ActionPanel::frame() {
     if (b->data_node()) b->data_node()->frame();
   if (fighter_extra_) fighter_extra_->frame();
   di_->frame();
-  for (CategoryBox* box : boxes_) box->frame();
+  // One pointer read a frame for all the boxes: each read is a round trip to the display server.
+  const QPoint pointer = QCursor::pos();
+  for (CategoryBox* box : boxes_) box->frame_with_pointer(pointer);
   if (opening_frames_ > 0 && --opening_frames_ == 0) {
     button_pressed_ = false;
     send_ui_action("Continue");

@@ -511,8 +511,20 @@ void MainScene::render_frame(double delta_seconds) {
     toast_->deleteLater();
     toast_ = nullptr;
   }
-  view_->update();
-  speed_lines_->update();
+  // While the camera moves all of the view changes: repaint it whole without comparing first.
+  const GoodCamera& camera = view_->camera();
+  const std::array<double, 5> framing{camera.position.x, camera.position.y, camera.offset.x, camera.offset.y,
+                                      camera.zoom};
+  if (framing != view_framing_) {
+    view_framing_ = framing;
+    view_diff_.reset();
+    view_->update();
+  } else {
+    view_diff_.update(*view_);
+  }
+  // The lines change every frame while they draw; once more after, to clear them.
+  if (speed_lines_->draws() || speed_lines_->lines_drawn() > 0) speed_lines_->update();
+  hud_diff_.update(*hud_);
 }
 
 void MainScene::update_fighters_presentation(double delta_seconds) {

@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/ui/PaintDiff.h"
 #include "app/view/PoseCache.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
@@ -256,6 +257,11 @@ class MainScene : public QObject {
   QPointer<QLabel> toast_;
   QString toast_baseline_;
   HudLayer* hud_ = nullptr;
+  // The view and HUD are fed every frame but repaint only where their picture changed.
+  PaintDiff view_diff_;
+  PaintDiff hud_diff_;
+  // The view's camera (position, shake offset, zoom) at the last repaint.
+  std::array<double, 5> view_framing_{};
   ReplayControls* replay_controls_ = nullptr;
   ResimRequestScreen* resim_prompt_ = nullptr;
   MatchSounds* sounds_ = nullptr;

@@ -343,7 +343,7 @@ void MatchView::show_state() {
       if (const sim::Fighter* f = ghost_->get_player(side)) pose_fighter(*f, ghost_fighters_[side - 1]);
     }
   }
-  update();
+  // No repaint here: the scene compares the new picture with the last each frame and repaints what moved.
 }
 
 MatchView::FighterVisual* MatchView::visual_for(const std::string& object) {

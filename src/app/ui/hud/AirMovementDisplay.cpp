@@ -14,9 +14,16 @@ AirMovementDisplay::AirMovementDisplay(QWidget* parent) : PipDisplay(parent) {
 }
 
 void AirMovementDisplay::refresh() {
-  bar_visible_ = fighter && fighter->use_air_option_bar;
-  bar_value_ = bar_visible_ ? fighter->air_option_bar : 0;
-  bar_max_ = bar_visible_ ? fighter->air_option_bar_max : 0;
+  const bool visible = fighter && fighter->use_air_option_bar;
+  const std::int64_t value = visible ? fighter->air_option_bar : 0;
+  const std::int64_t max = visible ? fighter->air_option_bar_max : 0;
+  const std::int64_t pips = fighter ? fighter->air_movements_left : -1;
+  // Fed every tick; repaints only when what it shows changes.
+  if (visible == bar_visible_ && value == bar_value_ && max == bar_max_ && pips == shown_pips_) return;
+  bar_visible_ = visible;
+  bar_value_ = value;
+  bar_max_ = max;
+  shown_pips_ = pips;
   update();
 }
 

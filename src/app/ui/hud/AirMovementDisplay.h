@@ -26,6 +26,8 @@ class AirMovementDisplay : public PipDisplay {
   bool bar_visible_ = false;
   std::int64_t bar_value_ = 0;
   std::int64_t bar_max_ = 0;
+  // The pips last painted; -1 before the first paint.
+  std::int64_t shown_pips_ = -1;
 };
 
 }  // namespace app

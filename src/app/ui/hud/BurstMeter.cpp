@@ -31,12 +31,17 @@ QColor BurstMeter::fill_color() const {
 void BurstMeter::refresh() {
   if (!fighter) return;
   const bool ready = fighter->bursts_available > 0;
-  value_ = ready ? 1.0
-                 : std::clamp(static_cast<double>(fighter->burst_meter) /
-                                  static_cast<double>(sim::Fighter::MAX_BURST_METER),
-                              0.0, 1.0);
-  fill_ = ready ? Fill::Ready : Fill::Charging;
+  const double value = ready ? 1.0
+                             : std::clamp(static_cast<double>(fighter->burst_meter) /
+                                              static_cast<double>(sim::Fighter::MAX_BURST_METER),
+                                          0.0, 1.0);
+  const Fill fill = ready ? Fill::Ready : Fill::Charging;
   if (ready_label_->isHidden() == ready) ready_label_->setVisible(ready);
+  // Fed every tick; repaints only when the bar changes.
+  if (value == value_ && fill == fill_ && painted_) return;
+  value_ = value;
+  fill_ = fill;
+  painted_ = true;
   update();
 }
 

@@ -41,6 +41,7 @@ class BurstMeter : public QWidget {
   bool reverse_ = false;
   double value_ = 0.0;
   Fill fill_ = Fill::Ready;
+  bool painted_ = false;
   QLabel* ready_label_ = nullptr;
 };
 

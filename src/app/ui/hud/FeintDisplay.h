@@ -11,9 +11,14 @@ class FeintDisplay : public PipDisplay {
 
  public:
   explicit FeintDisplay(QWidget* parent = nullptr);
+  // Fed every tick; repaints only when the count of feints changes.
+  void refresh();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::int64_t shown_ = -1;
 };
 
 }  // namespace app

@@ -327,7 +327,7 @@ void HudLayer::physics_tick() {
     const std::size_t i = static_cast<std::size_t>(id - 1);
     air_[i]->refresh();
     bursts_[i]->refresh();
-    feints_[i]->update();
+    feints_[i]->refresh();
     extra_info_[i]->refresh();
   }
   sync_next_turn_info();
@@ -341,7 +341,7 @@ void HudLayer::physics_tick() {
   side(2).super_overlay_visible = super_dim_visible_ && game_->p2_super;
   if (win_label_.visible && win_entrance_ < WIN_ENTRANCE_TICKS) ++win_entrance_;
   win_label_.opacity = static_cast<double>(win_entrance_) / WIN_ENTRANCE_TICKS;
-  update();
+  // The scene repaints the layer where its picture changed.
 }
 
 void HudLayer::update_side(std::int64_t id) {

@@ -3,11 +3,14 @@
 // themselves (combo digits, air option and feint pips, burst).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -507,6 +510,47 @@ TEST_F(HudLayerTest, ABurstAvailableFillsTheMeterWithTheReadyLook) {
   EXPECT_DOUBLE_EQ(meter->value(), 1.0);
   EXPECT_EQ(meter->fill(), BurstMeter::Fill::Ready);
   EXPECT_FALSE(meter->ready_label()->isHidden());
+}
+
+// Counts a widget's paints.
+class PaintCount : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST_F(HudLayerTest, TheMetersRepaintOnlyWhenWhatTheyShowChanges) {
+  hud_->show();
+  ticks(1);
+  QCoreApplication::processEvents();
+  sim::Fighter& f = fighter(1);
+  const struct {
+    const char* name;
+    QWidget* meter;
+    std::function<void()> change;
+  } cases[] = {
+      {"burst", hud_->burst_meter(1), [&f] { f.burst_meter = sim::Fighter::MAX_BURST_METER / 3; f.bursts_available = 0; }},
+      {"feints", hud_->feint_display(1), [&f] { f.feints = f.feints > 0 ? f.feints - 1 : 1; }},
+      {"air options", hud_->air_movement_display(1), [&f] { f.air_movements_left = f.air_movements_left > 0 ? f.air_movements_left - 1 : 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaintCount count;
+    c.meter->installEventFilter(&count);
+    ticks(5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.paints, 0);
+    c.change();
+    ticks(1);
+    QCoreApplication::processEvents();
+    EXPECT_GT(count.paints, 0);
+    c.meter->removeEventFilter(&count);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include "app/ui/PaintDiff.h"
+
+namespace app {
+namespace {
+
+// A small scene: a backdrop, a stroked square, an antialiased path and a caption.
+class Scene : public QWidget {
+ public:
+  Scene() { resize(200, 120); }
+  QPointF square{20.0, 20.0};
+  QColor color{Qt::red};
+  double pen_width = 2.0;
+  QString caption = "Ready";
+  QPointF blob{150.0, 80.0};
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(20, 20, 30));
+    p.setPen(QPen(Qt::white, pen_width));
+    p.setBrush(color);
+    p.drawRect(QRectF(square, QSizeF(16.0, 16.0)));
+    QPainterPath path;
+    path.addEllipse(blob, 6.0, 9.0);
+    p.save();
+    p.translate(0.0, 1.0);
+    p.fillPath(path, QColor(0, 200, 80));
+    p.restore();
+    p.setPen(Qt::green);
+    p.drawText(QRect(100, 10, 90, 20), Qt::AlignCenter, caption);
+  }
+};
+
+QImage full_render(Scene& scene) {
+  QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  scene.render(&image);
+  return image;
+}
+
+// The old picture with only the changed area painted anew, as a repaint would leave the screen.
+QImage patched(const QImage& before, Scene& scene, const QRegion& changed) {
+  QImage image = before;
+  QPainter p(&image);
+  p.setClipRegion(changed);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(0, 0, full_render(scene));
+  return image;
+}
+
+TEST(PaintDiffTest, TheFirstRecordIsAllOfTheWidgetAndAStillPictureIsNothing) {
+  Scene scene;
+  PaintDiff diff;
+  EXPECT_EQ(diff.record(scene), QRegion(scene.rect()));
+  EXPECT_TRUE(diff.record(scene).isEmpty());
+  EXPECT_TRUE(diff.record(scene).isEmpty());
+  diff.reset();
+  EXPECT_EQ(diff.record(scene), QRegion(scene.rect()));
+}
+
+TEST(PaintDiffTest, RepaintingTheChangedAreaGivesThePictureOfAFullRepaint) {
+  const struct {
+    std::string name;
+    std::function<void(Scene&)> change;
+  } cases[] = {
+      {"square moves", [](Scene& s) { s.square = {60.0, 70.0}; }},
+      {"square moves by a fraction", [](Scene& s) { s.square = {20.4, 20.0}; }},
+      {"fill colour only", [](Scene& s) { s.color = Qt::blue; }},
+      {"pen width only", [](Scene& s) { s.pen_width = 5.0; }},
+      {"caption", [](Scene& s) { s.caption = "Ready in 10f"; }},
+      {"path under a transform", [](Scene& s) { s.blob = {40.0, 100.0}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    PaintDiff diff;
+    diff.record(scene);
+    const QImage before = full_render(scene);
+    c.change(scene);
+    const QRegion changed = diff.record(scene);
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_NE(changed.boundingRect(), scene.rect());  // a part, not the whole
+    EXPECT_EQ(patched(before, scene, changed), full_render(scene));
+  }
+}
+
+TEST(PaintDiffTest, AResizedWidgetRepaintsWhole) {
+  Scene scene;
+  PaintDiff diff;
+  diff.record(scene);
+  scene.resize(240, 120);
+  EXPECT_EQ(diff.record(scene), QRegion(scene.rect()));
+}
+
+}  // namespace
+}  // namespace app
