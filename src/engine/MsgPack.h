@@ -25,6 +25,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/Expected.h"
 #include "engine/Variant.h"
@@ -47,6 +48,9 @@ using DecodeResult = Expected<Variant>;
 Bytes encode_msgpack(const Variant& value);
 // Appends the encoding to `out` (for packets and files built from several parts).
 void encode_msgpack_append(const Variant& value, Bytes& out);
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool is_valid_utf8(std::string_view s);
 
 // Decodes exactly one value that must fill the whole input.
 DecodeResult decode_msgpack(std::span<const std::uint8_t> bytes, const DecodeLimits& limits = {});

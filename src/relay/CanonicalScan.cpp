@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "engine/MsgPack.h"
 
 namespace relay {
 
@@ -11,40 +14,6 @@ namespace {
 // Map keys are checked for twins by their bytes (canonical bytes are equal exactly when the keys
 // are); a map with more keys than this goes the general way.
 constexpr std::size_t MAX_SCANNED_KEYS = 32;
-
-bool valid_utf8(const std::uint8_t* s, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n) {
-    const std::uint8_t c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    std::uint32_t cp = 0;
-    if (c >= 0xc2 && c <= 0xdf) {
-      len = 2;
-      cp = c & 0x1fu;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      len = 3;
-      cp = c & 0x0fu;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      len = 4;
-      cp = c & 0x07u;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xc0u) != 0x80u) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3fu);
-    }
-    if (len == 3 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) return false;
-    if (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) return false;
-    i += len;
-  }
-  return true;
-}
 
 class Scanner {
  public:
@@ -71,7 +40,9 @@ class Scanner {
   }
 
   bool text(std::size_t n) {
-    if (n > limits_.max_string_bytes || left() < n || !valid_utf8(p_, n)) return false;
+    if (n > limits_.max_string_bytes || left() < n ||
+        !engine::is_valid_utf8(std::string_view(reinterpret_cast<const char*>(p_), n)))
+      return false;
     p_ += n;
     return true;
   }
