@@ -148,7 +148,20 @@ TEST(RelayDescriptorsTest, TheConnectionCapStaysBelowTheDescriptorLimitAndFreedS
   EXPECT_FALSE(relay.logged("cannot accept"));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define STILLFRAME_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STILLFRAME_ASAN 1
+#endif
+#endif
+
 TEST(RelayDescriptorsTest, AnAcceptThatFailsForWantOfDescriptorsIsLoggedAndTriedAgain) {
+#ifdef STILLFRAME_ASAN
+  // The sanitizers' runtime opens a pipe to test memory before it reads a type's vtable; with no
+  // descriptor left it reports errors the server does not have.
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors this test uses up";
+#endif
   relay::RelayConfig config;
   // No room kept for the server's own descriptors, so that accepting does run out.
   config.reserved_descriptors = 0;
@@ -245,14 +258,6 @@ TEST_F(RelayBudgetTest, TheSlowestReaderIsDroppedWhenTheServersBudgetIsSpentAndT
   EXPECT_EQ(host->expect("receive_opponent_left", 20s).args, (engine::Array{"Sleeper", "disconnected"}));
   for (int i = 0; i < 5; ++i) EXPECT_EQ(reader->expect("opponent_tick").args, (engine::Array{i}));
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define STILLFRAME_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define STILLFRAME_ASAN 1
-#endif
-#endif
 
 TEST(RelayMemoryTest, MemoryGoesBackAfterAWaveOfSlowReadersLeaves) {
 #ifdef STILLFRAME_ASAN
