@@ -520,11 +520,11 @@ void MainScene::render_frame(double delta_seconds) {
     view_diff_.reset();
     view_->update();
   } else {
-    view_diff_.update(*view_);
+    view_diff_.update(*view_, [this](QPainter& p) { view_->render(p, view_->width()); });
   }
   // The lines change every frame while they draw; once more after, to clear them.
   if (speed_lines_->draws() || speed_lines_->lines_drawn() > 0) speed_lines_->update();
-  hud_diff_.update(*hud_);
+  hud_diff_.update(*hud_, [this](QPainter& p) { hud_->paint(p); });
 }
 
 void MainScene::update_fighters_presentation(double delta_seconds) {

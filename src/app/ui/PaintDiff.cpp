@@ -382,4 +382,20 @@ bool PaintDiff::update(QWidget& widget) {
   return true;
 }
 
+QRegion PaintDiff::record_own(const QWidget& widget, const std::function<void(QPainter&)>& draw) {
+  return record(widget, [&widget, &draw](QPainter& painter) {
+    painter.setFont(widget.font());
+    painter.setPen(widget.palette().color(widget.foregroundRole()));
+    painter.setBackground(widget.palette().brush(widget.backgroundRole()));
+    draw(painter);
+  });
+}
+
+bool PaintDiff::update(QWidget& widget, const std::function<void(QPainter&)>& draw) {
+  const QRegion changed = record_own(widget, draw);
+  if (changed.isEmpty()) return false;
+  widget.update(changed);
+  return true;
+}
+
 }  // namespace app

@@ -29,6 +29,12 @@ class PaintDiff {
   QRegion record(QWidget& widget);
   // Records the widget's paint and asks it to repaint the changed area; true when there was any.
   bool update(QWidget& widget);
+  // Records draw as the widget's own paint, on a painter set up as one begun on the widget (font,
+  // pen, background). Rendering a widget walks its whole subtree each time; a widget whose paint can
+  // be called directly is spared that.
+  QRegion record_own(const QWidget& widget, const std::function<void(QPainter&)>& draw);
+  // The same, asking the widget to repaint the changed area; true when there was any.
+  bool update(QWidget& widget, const std::function<void(QPainter&)>& draw);
   // Forgets the previous record (the next one repaints everything).
   void reset() { valid_ = false; }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,9 +24,7 @@ class Scene : public QWidget {
   QString caption = "Ready";
   QPointF blob{150.0, 80.0};
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
+  void paint(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor(20, 20, 30));
     p.setPen(QPen(Qt::white, pen_width));
@@ -39,6 +38,12 @@ class Scene : public QWidget {
     p.restore();
     p.setPen(Qt::green);
     p.drawText(QRect(100, 10, 90, 20), Qt::AlignCenter, caption);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paint(p);
   }
 };
 
@@ -91,6 +96,37 @@ TEST(PaintDiffTest, RepaintingTheChangedAreaGivesThePictureOfAFullRepaint) {
     const QRegion changed = diff.record(scene);
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_NE(changed.boundingRect(), scene.rect());  // a part, not the whole
+    EXPECT_EQ(patched(before, scene, changed), full_render(scene));
+  }
+}
+
+TEST(PaintDiffTest, ItsOwnPaintCalledDirectlyMarksWhatTheWidgetsRenderWould) {
+  // The caption is drawn in the widget's font, which a painter begun on the widget starts with: a
+  // large one here, so a record in the default font would mark too small an area.
+  const struct {
+    std::string name;
+    std::function<void(Scene&)> change;
+  } cases[] = {
+      {"caption", [](Scene& s) { s.caption = "Ready in 10f"; }},
+      {"square moves", [](Scene& s) { s.square = {60.0, 70.0}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    QFont big = scene.font();
+    big.setPixelSize(26);
+    scene.setFont(big);
+    scene.caption = "W";
+    PaintDiff own;
+    PaintDiff rendered;
+    const auto draw = [&scene](QPainter& p) { scene.paint(p); };
+    EXPECT_EQ(own.record_own(scene, draw), QRegion(scene.rect()));
+    rendered.record(scene);
+    EXPECT_TRUE(own.record_own(scene, draw).isEmpty());
+    const QImage before = full_render(scene);
+    c.change(scene);
+    const QRegion changed = own.record_own(scene, draw);
+    EXPECT_EQ(changed, rendered.record(scene));
     EXPECT_EQ(patched(before, scene, changed), full_render(scene));
   }
 }

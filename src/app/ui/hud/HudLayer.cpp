@@ -610,6 +610,11 @@ void HudLayer::draw_side(QPainter& p, std::int64_t id) const {
 void HudLayer::paintEvent(QPaintEvent*) {
   if (!game_) return;
   QPainter p(this);
+  paint(p);
+}
+
+void HudLayer::paint(QPainter& p) const {
+  if (!game_) return;
   p.setRenderHint(QPainter::TextAntialiasing);
   if (super_dim_visible_) {
     p.fillRect(QRect(0, 0, SCREEN_W, Global::RESOLUTION_HEIGHT), QColor(0, 0, 0, 90));

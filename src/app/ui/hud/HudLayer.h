@@ -194,6 +194,8 @@ class HudLayer : public QWidget {
   // The texts that show now (a label that is hidden or empty is left out), in drawing order; the
   // drawing uses the same places, so a layout check of these is a check of the screen.
   std::vector<DrawnText> drawn_texts() const;
+  // The layer's own picture (its children aside) on a painter begun for it.
+  void paint(QPainter& p) const;
 
  Q_SIGNALS:
   // Each match's new info panels, for whoever lays them out (either may be null).
