@@ -47,7 +47,7 @@ bool is_barred(const Fighter& fighter, const FighterMoveState& current, const Fi
       return true;
   }
   const std::vector<std::string>& categories = candidate.move_interrupt_from();
-  const std::string name = candidate.move_node().get_name();
+  const std::string& name = candidate.move_node().get_name();
   if (fighter.state_hit_cancellable) {
     const std::vector<std::string>& exceptions = current.move_hit_cancel_exceptions();
     if (contains(exceptions, name) || any_in(categories, exceptions)) return true;
