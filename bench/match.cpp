@@ -249,8 +249,10 @@ BENCHMARK(BM_MatchTick)->Unit(benchmark::kMicrosecond);
 
 // Live play through the frame driver, per simulated tick: the tick plus the turn openings, the lock-ins
 // and the end of each frame.
-void run_live_tick(benchmark::State& state, const std::string& character) {
+// no_damage: the match setting of the mirrors' played-back ticks, so the two compare.
+void run_live_tick(benchmark::State& state, const std::string& character, bool no_damage = false) {
   BenchMatch match(character);
+  if (no_damage) match.take_no_damage();
   match.start(3000);
   std::int64_t restart_allocations = 0;
   const AllocationCounter counter;
@@ -387,7 +389,7 @@ const bool mirrors_registered = [] {
         ->Arg(12000)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((name + "Live").c_str(),
-                                 [character](benchmark::State& state) { run_live_tick(state, character); })
+                                 [character](benchmark::State& state) { run_live_tick(state, character, true); })
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((name + "Ghost").c_str(),
                                  [character](benchmark::State& state) { run_ghost_preview(state, character); })
