@@ -114,6 +114,8 @@ class BenchMatch {
                               {"char_distance", 120},
                               {"char_height", 40}};
     if (replay) record.set("replay", true);
+    // No hit takes health, so the match runs to its time limit.
+    if (no_damage_) record.set("global_damage_modifier", "0.0");
     // A match that did not start would never tick, and the benchmark would never end.
     if (const sim::GameStartResult started = game_->start_game(true, record); !started.ok()) {
       std::fprintf(stderr, "bench_match: the match did not start: %s\n", started.error().c_str());
@@ -169,6 +171,8 @@ class BenchMatch {
   }
 
   void play_harmless() { harmless_ = true; }
+  // A match setting under which no hit takes health: the match runs to its time limit.
+  void take_no_damage() { no_damage_ = true; }
   sim::Game& game() { return *game_; }
   sim::ReplayManager& replays() { return replays_; }
   engine::SceneTree& tree() { return tree_; }
@@ -190,6 +194,7 @@ class BenchMatch {
   sim::Game* game_ = nullptr;
   std::int64_t turn_ = 0;
   bool harmless_ = false;
+  bool no_damage_ = false;
 };
 
 // A recorded match of 3,000 ticks and its frames.
@@ -215,8 +220,11 @@ sim::Game& replay(BenchMatch& match, const RecordedMatch& recorded, bool resimul
 }
 
 // One tick of the recorded match played back: the fighters take their recorded moves, no turn opens.
-void run_playback_tick(benchmark::State& state, const std::string& character, std::int64_t game_length) {
+// no_damage: no hit takes health, so the match runs to its time limit instead of ending by a knockout.
+void run_playback_tick(benchmark::State& state, const std::string& character, std::int64_t game_length,
+                       bool no_damage = false) {
   BenchMatch match(character);
+  if (no_damage) match.take_no_damage();
   const RecordedMatch recorded = record_match(match, game_length);
   replay(match, recorded, false, game_length);
   std::int64_t restart_allocations = 0;
@@ -241,8 +249,10 @@ BENCHMARK(BM_MatchTick)->Unit(benchmark::kMicrosecond);
 
 // Live play through the frame driver, per simulated tick: the tick plus the turn openings, the lock-ins
 // and the end of each frame.
-void run_live_tick(benchmark::State& state, const std::string& character) {
+// no_damage: the match setting of the mirrors' played-back ticks, so the two compare.
+void run_live_tick(benchmark::State& state, const std::string& character, bool no_damage = false) {
   BenchMatch match(character);
+  if (no_damage) match.take_no_damage();
   match.start(3000);
   std::int64_t restart_allocations = 0;
   const AllocationCounter counter;
@@ -372,13 +382,14 @@ const bool mirrors_registered = [] {
     const std::string character = fighter;
     benchmark::RegisterBenchmark((name + "Tick").c_str(),
                                  [character](benchmark::State& state) {
-                                   run_playback_tick(state, character, state.range(0));
+                                   // Both lengths run to their limit, so they compare per tick.
+                                   run_playback_tick(state, character, state.range(0), true);
                                  })
         ->Arg(3000)
         ->Arg(12000)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((name + "Live").c_str(),
-                                 [character](benchmark::State& state) { run_live_tick(state, character); })
+                                 [character](benchmark::State& state) { run_live_tick(state, character, true); })
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((name + "Ghost").c_str(),
                                  [character](benchmark::State& state) { run_ghost_preview(state, character); })

@@ -88,14 +88,15 @@ void set_extra_options_judge(ExtraOptionsJudge judge) { extra_options_judge = ju
 
 ActionCheck check_action(const Fighter& fighter, std::string_view action, const engine::Variant& data,
                          const engine::Variant& extra, ActionSource source) {
-  const std::string quoted = "\"" + std::string(action) + "\"";
+  // Built only for a refusal: most checks pass, and every live turn checks several moves.
+  const auto quoted = [action] { return "\"" + std::string(action) + "\""; };
   const StateInterface* state = nullptr;
   if (action == ACTION_UNDO) {
     if (source != ActionSource::ActionPanel)
       return ActionCheck::refuse("\"Undo\" only comes from our own panel");
   } else if (!action.empty() && !is_word_for(fighter, action)) {
     state = fighter.get_state(action);
-    if (!state) return ActionCheck::refuse(quoted + " is no state of " + fighter.obj_name);
+    if (!state) return ActionCheck::refuse(quoted() + " is no state of " + fighter.obj_name);
     // The panel may have forced the air type of the categories; any of the three forms will do. A
     // replay's record is not asked (it was checked when it was made), so the question is not either.
     const auto offered = [&] {
@@ -104,15 +105,15 @@ ActionCheck check_action(const Fighter& fighter, std::string_view action, const 
              is_move_offered(fighter, action, MoveOfferOptions{false, true});
     };
     if (source != ActionSource::Replay && !usable_elsewhere(action, source) && !offered()) {
-      return ActionCheck::refuse(quoted + " is not offered to " + fighter.obj_name + " now");
+      return ActionCheck::refuse(quoted() + " is not offered to " + fighter.obj_name + " now");
     }
   }
   const FighterMoveState* move = move_of(state);
   if (move && move->move_has_data_options()) {
     if (std::string fault = move->move_data_fault(data); !fault.empty())
-      return ActionCheck::refuse(quoted + ": " + fault);
+      return ActionCheck::refuse(quoted() + ": " + fault);
   } else if (move && !move->move_has_data_panel()) {
-    if (!data.is_nil()) return ActionCheck::refuse(quoted + " has no options, but data came with it");
+    if (!data.is_nil()) return ActionCheck::refuse(quoted() + " has no options, but data came with it");
   } else if (std::string fault = widget_shape_fault(data, "data", 0); !fault.empty()) {
     return ActionCheck::refuse(fault);
   }

@@ -47,7 +47,7 @@ bool is_barred(const Fighter& fighter, const FighterMoveState& current, const Fi
       return true;
   }
   const std::vector<std::string>& categories = candidate.move_interrupt_from();
-  const std::string name = candidate.move_node().get_name();
+  const std::string& name = candidate.move_node().get_name();
   if (fighter.state_hit_cancellable) {
     const std::vector<std::string>& exceptions = current.move_hit_cancel_exceptions();
     if (contains(exceptions, name) || any_in(categories, exceptions)) return true;
@@ -84,10 +84,10 @@ std::vector<std::string> candidate_categories(const Fighter& fighter) {
 std::vector<std::string> offered_moves(const Fighter& fighter) { return offered_moves(fighter, {}); }
 
 std::vector<std::string> offered_moves(const Fighter& fighter, const MoveOfferOptions& options) {
-  std::set<std::string> offered;
   const StateMachine* machine = fighter.state_machine;
   if (!machine) return {};
   if (fighter.extremely_turbo_mode && !fighter.busy_interrupt) {
+    std::set<std::string> offered;
     for (const auto& [name, state] : machine->states_map()) {
       const FighterMoveState* move = move_of(state);
       if (move && move->move_shown_in_menu()) offered.insert(name);
@@ -96,21 +96,32 @@ std::vector<std::string> offered_moves(const Fighter& fighter, const MoveOfferOp
   }
   const FighterMoveState* current = current_move(fighter);
   if (!current) return {};
+  // Every name filed under a candidate category, each once and in order; the checks on a move do not
+  // depend on its category, so each is checked once. The names stay in the fighter's cancel table.
+  std::vector<const std::string*> filed_names;
   for (std::string category : candidate_categories(fighter)) {
     if (options.force_grounded) category = replace_word(std::move(category), AERIAL, GROUNDED);
     if (options.force_aerial) category = replace_word(std::move(category), GROUNDED, AERIAL);
     const engine::Variant* filed = fighter.action_cancels.find(category);
     if (!filed || !filed->is_array()) continue;
     for (const engine::Variant& entry : filed->as_array()) {
-      if (!entry.is_string() || offered.count(entry.as_string())) continue;
-      const FighterMoveState* move = move_state(fighter, entry.as_string());
-      if (!move || !move->move_shown_in_menu()) continue;
-      if (!move->move_is_usable_with_grounded_check(options.force_aerial, options.force_grounded)) continue;
-      if (!move->move_allowed_in_stance() || is_barred(fighter, *current, *move)) continue;
-      offered.insert(entry.as_string());
+      if (entry.is_string()) filed_names.push_back(&entry.as_string());
     }
   }
-  return {offered.begin(), offered.end()};
+  std::sort(filed_names.begin(), filed_names.end(),
+            [](const std::string* a, const std::string* b) { return *a < *b; });
+  filed_names.erase(std::unique(filed_names.begin(), filed_names.end(),
+                                [](const std::string* a, const std::string* b) { return *a == *b; }),
+                    filed_names.end());
+  std::vector<std::string> moves;
+  for (const std::string* name : filed_names) {
+    const FighterMoveState* move = move_state(fighter, *name);
+    if (!move || !move->move_shown_in_menu()) continue;
+    if (!move->move_is_usable_with_grounded_check(options.force_aerial, options.force_grounded)) continue;
+    if (!move->move_allowed_in_stance() || is_barred(fighter, *current, *move)) continue;
+    moves.push_back(*name);
+  }
+  return moves;
 }
 
 bool is_move_offered(const Fighter& fighter, std::string_view state_name) {

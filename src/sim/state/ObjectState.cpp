@@ -75,7 +75,8 @@ ObjectState::ObjectState(const ObjectState& other)
       ObjectStateFields(other),
       scheduled_commands_(other.scheduled_commands_),
       frame_ops_(other.frame_ops_),
-      audio_ready_(other.audio_ready_) {
+      audio_ready_(other.audio_ready_),
+      cloned_host_commands_(!other.host_command_nodes_.empty()) {
   // host_command_nodes_ and the box schedules point at children: on_cloned points them at this
   // copy's own.
   remember_boxes(other);
@@ -85,7 +86,8 @@ void ObjectState::on_cloned() {
   StateInterface::on_cloned();
   repoint_boxes();
   if (!initialized) return;
-  group_host_command_nodes();
+  // The copy has the original's children: without command nodes there (most states) it has none.
+  if (cloned_host_commands_) group_host_command_nodes();
   connect_host_signals();
   reconnect_hitboxes();
   if (!audio_ready_) call_deferred([this] { setup_audio(); });

@@ -257,6 +257,8 @@ class ObjectState : public StateInterface, public TimedState, public ObjectState
   // The sound players are made at the end of the set-up frame: a state entered during set-up plays
   // no enter sound.
   bool audio_ready_ = false;
+  // Whether the original of a copy had host command nodes, for on_cloned.
+  bool cloned_host_commands_ = false;
 };
 
 // Registers fn as state class T's operation for tick t: "_frame_<t>", or "_frame_<t>_shared" for a

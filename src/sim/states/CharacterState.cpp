@@ -58,7 +58,9 @@ void CharacterState::on_cloned() {
   got_hit_connection_ = engine::NO_CONNECTION;
   got_hit_source_ = nullptr;
   if (!initialized) return;
-  collect_usable_requirements();
+  // The copy has the original's children, so a state without requirements (most) has none to find;
+  // the list copied from the original points at its children and is collected again only if it has some.
+  if (!usable_requirement_nodes.empty()) collect_usable_requirements();
   connect_fighter_signals();
 }
 
