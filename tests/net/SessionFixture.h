@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Log.h"
@@ -104,5 +106,18 @@ class Session : public ::testing::Test {
   MemoryLink* raw_guest = nullptr;
   Machine host, guest;
 };
+
+// Polls two machines on a real link until done() or the wait runs out.
+template <typename Done>
+bool pump_until(Machine& a, Machine& b, Done done, std::chrono::milliseconds wait = std::chrono::seconds(2)) {
+  const auto limit = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < limit) {
+    a.network.update(1);
+    b.network.update(1);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 }  // namespace net::test

@@ -14,16 +14,10 @@
 namespace net::test {
 namespace {
 
+// A record this large takes longer to cross than the session's usual messages.
 template <typename Done>
-bool pump_until(Machine& a, Machine& b, Done done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < limit) {
-    a.network.update(1);
-    b.network.update(1);
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+bool pump_long(Machine& a, Machine& b, Done done) {
+  return pump_until(a, b, done, std::chrono::seconds(10));
 }
 
 engine::Dictionary action(const std::string& name, std::int64_t tick) {
@@ -40,9 +34,9 @@ class DirectLongMatch : public MatchSession {
     ASSERT_EQ(host.network.host_game_direct("Hana", 0), 0);
     const std::uint16_t port = static_cast<DirectLink*>(host.network.link())->port();
     ASSERT_EQ(guest.network.join_game_direct("127.0.0.1", port, "Gil"), 0);
-    ASSERT_TRUE(pump_until(host, guest, [&] { return host.network.players.size() == 2; }));
+    ASSERT_TRUE(pump_long(host, guest, [&] { return host.network.players.size() == 2; }));
     host.network.assign_players();
-    ASSERT_TRUE(pump_until(host, guest, [&] { return guest.network.ids_synced; }));
+    ASSERT_TRUE(pump_long(host, guest, [&] { return guest.network.ids_synced; }));
     for (auto [machine, match] : {std::pair{&host, host_match.get()}, std::pair{&guest, guest_match.get()}}) {
       machine->bind_fighters();
       match->world.start_ok();
@@ -63,9 +57,9 @@ TEST_F(DirectLongMatch, ResyncOfATwelveThousandTickMatchArrivesInParts) {
   bool asked = false;
   host.network.resim_requested.connect([&] { asked = true; });
   guest.network.request_softlock_fix();
-  ASSERT_TRUE(pump_until(host, guest, [&] { return asked; }));
+  ASSERT_TRUE(pump_long(host, guest, [&] { return asked; }));
   host.network.answer_resim_request(true);
-  ASSERT_TRUE(pump_until(
+  ASSERT_TRUE(pump_long(
       host, guest,
       [&] { return host.network.resim_target_tick == 11999 && guest.network.resim_target_tick == 11999; }))
       << "host " << host.network.resim_target_tick << ", guest " << guest.network.resim_target_tick;

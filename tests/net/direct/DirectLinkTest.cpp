@@ -12,19 +12,6 @@
 namespace net::test {
 namespace {
 
-// Polls both until done() or two seconds pass.
-template <typename Done>
-bool pump_until(Machine& a, Machine& b, Done done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < limit) {
-    a.network.update(1);
-    b.network.update(1);
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
 std::uint16_t port_of(const Network& network) { return static_cast<DirectLink*>(network.link())->port(); }
 
 TEST(DirectLink, TwoMachinesJoinAndPlayATurn) {
