@@ -1,16 +1,35 @@
 #include "app/ui/menus/CharacterDisplay.h"
 
+#include <algorithm>
+
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/shell/Global.h"
 #include "app/ui/menus/FullArtManager.h"
 #include "app/view/QtColor.h"
+#include "files/FileManager.h"
 
 namespace app {
+
+namespace {
+
+// The menus' frame and their plain, compact items (an item is 14 or 24 pixels high).
+constexpr const char* MENU_STYLE =
+    "QFrame#StyleMenu, QFrame#RandomMenu { background-color: #21252f; border: 1px solid #f2a541; }"
+    "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"
+    "QPushButton { padding: 0px 4px; min-height: 0px; border: 1px solid #414859; border-radius: 1px;"
+    " text-align: left; }";
+
+}  // namespace
 
 PortraitView::PortraitView(QWidget* parent) : QWidget(parent) { setObjectName("CharacterPortrait"); }
 
@@ -27,6 +46,7 @@ void PortraitView::paintEvent(QPaintEvent*) {
 CharacterDisplay::CharacterDisplay(Global& global, int player_id, QWidget* parent)
     : QWidget(parent), global_(global), player_id_(player_id) {
   setObjectName(player_id == 1 ? "P1Display" : "P2Display");
+  load_styles = [this] { return load_saved_styles(global_.data_dir()); };
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
@@ -39,15 +59,60 @@ CharacterDisplay::CharacterDisplay(Global& global, int player_id, QWidget* paren
   character_label_ = new QLabel(this);
   character_label_->setObjectName("CharacterLabel");
   character_label_->setAlignment(Qt::AlignCenter);
+  style_buttons_ = new QWidget(this);
+  style_buttons_->setObjectName("StyleButtons");
+  auto* row = new QHBoxLayout(style_buttons_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  style_button_ = new QPushButton("style", style_buttons_);
+  style_button_->setObjectName("StyleMenuButton");
+  random_button_ = new QPushButton("random", style_buttons_);
+  random_button_->setObjectName("RandomMenuButton");
+  for (QPushButton* b : {style_button_, random_button_}) {
+    b->setAutoDefault(false);
+    row->addWidget(b);
+  }
   layout->addWidget(player_label_);
   layout->addWidget(portrait_, 1);
   layout->addWidget(character_label_);
+  layout->addWidget(style_buttons_);
+
+  style_menu_ = make_menu("StyleMenu", "StyleScroll", "StyleItems");
+  random_menu_ = make_menu("RandomMenu", "RandomScroll", "RandomItems");
+  connect(style_button_, &QPushButton::clicked, this, &CharacterDisplay::_open_style_menu);
+  connect(random_button_, &QPushButton::clicked, this, &CharacterDisplay::_open_random_menu);
+  connect(&global_, &Global::mobile_ui_changed, this, &CharacterDisplay::_on_mobile_ui_changed,
+          Qt::UniqueConnection);
 }
 
-void CharacterDisplay::init() {
+CharacterDisplay::Menu CharacterDisplay::make_menu(const char* name, const char* scroll_name,
+                                                   const char* items_name) {
+  // Above the whole screen: the panel would clip a menu wider than itself.
+  QWidget* screen = parentWidget() ? parentWidget() : this;
+  Menu menu;
+  menu.frame = new QFrame(screen);
+  menu.frame->setObjectName(name);
+  menu.frame->setStyleSheet(MENU_STYLE);
+  menu.scroll = new QScrollArea(menu.frame);
+  menu.scroll->setObjectName(scroll_name);
+  menu.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  menu.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  menu.scroll->setFrameShape(QFrame::NoFrame);
+  menu.box = new QWidget();
+  menu.box->setObjectName(items_name);
+  menu.scroll->setWidget(menu.box);
+  menu.scroll->setWidgetResizable(false);
+  menu.frame->hide();
+  return menu;
+}
+
+void CharacterDisplay::init(bool menus_shown) {
   character_label_->clear();
   set_enabled(true);
   save_style = true;
+  close_menus();
+  style_button_->setVisible(menus_shown);
+  random_button_->setVisible(menus_shown);
 }
 
 void CharacterDisplay::load_character_data(const CharacterDisplayData& data) {
@@ -62,27 +127,40 @@ void CharacterDisplay::load_character_data(const CharacterDisplayData& data) {
 
 void CharacterDisplay::set_enabled(bool on) {
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setVisible(on);
+  // The menus stand outside the panel; a hidden panel leaves none open.
+  if (!on) close_menus();
   save_style = on;
+}
+
+std::vector<CharacterDisplay::StyleOption> CharacterDisplay::read_style_options() const {
+  std::vector<StyleOption> options{{engine::Variant(), std::string()}};
+  const SavedStyles saved = load_styles ? load_styles() : SavedStyles{};
+  const std::size_t n = std::min(saved.styles.size(), saved.paths.size());
+  for (std::size_t i = 0; i < n; ++i) options.push_back({saved.styles[i], saved.paths[i]});
+  return options;
 }
 
 void CharacterDisplay::load_last_style() {
   QPointer<CharacterDisplay> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (!self || !self->style_entries) return;
+    if (!self) return;
     const engine::Variant last = self->global_.get_player_data().get("last_style");
     if (!last.is_string() || last.as_string().empty()) return;
-    for (const engine::Variant& entry : self->style_entries()) {
-      if (!entry.is_dictionary()) continue;
-      if (entry.as_dictionary().get("path") == last) {
-        self->_on_style_selected(entry.as_dictionary().get("style"));
-        return;
-      }
+    self->style_options_ = self->read_style_options();
+    for (const StyleOption& option : self->style_options_) {
+      if (option.path.empty() || option.path != last.as_string()) continue;
+      self->_on_style_selected(option.style);
+      return;
     }
   });
 }
 
-engine::Variant CharacterDisplay::get_style_for_match(std::int64_t /*seed_value*/) const {
-  // Style lists (a random pick per match) come with the style menus; until then the chosen style.
+engine::Variant CharacterDisplay::get_style_for_match(std::int64_t seed_value) const {
+  if (!selected_list_data_.empty()) {
+    engine::Variant picked =
+        StyleListButton::pick_from_list(selected_list_data_, seed_value, load_styles ? load_styles() : SavedStyles{});
+    if (!picked.is_nil()) return picked;
+  }
   return selected_style_;
 }
 
@@ -109,6 +187,150 @@ void CharacterDisplay::_on_style_selected(const engine::Variant& style) {
     m.use_outline = d.get("use_outline").truthy();
   }
   portrait_->update();
+}
+
+// ----- the two menus -----
+
+int CharacterDisplay::_menu_item_height() const { return global_.mobile_ui ? 24 : 14; }
+
+int CharacterDisplay::_menu_width(const std::vector<QPushButton*>& items) const {
+  int widest = 0;
+  for (QPushButton* item : items) {
+    item->ensurePolished();
+    widest = std::max(widest, item->fontMetrics().horizontalAdvance(item->text()));
+  }
+  int width = widest + 28;
+  if (!items.empty()) width = std::max(width, items.front()->minimumSizeHint().width() + 20);
+  const QWidget* screen = style_menu_.frame->parentWidget();
+  const int cap = std::max(120, screen->width() - 16);
+  return std::min(std::max(width, 160), cap);
+}
+
+void CharacterDisplay::fill(Menu& menu, const std::vector<QString>& texts,
+                            void (CharacterDisplay::*pressed)(int)) {
+  for (QPushButton* item : menu.items) delete item;
+  menu.items.clear();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    auto* item = new QPushButton(texts[i], menu.box);
+    item->setObjectName(QStringLiteral("%1Item").arg(menu.frame->objectName()));
+    item->setAutoDefault(false);
+    item->setFocusPolicy(Qt::NoFocus);
+    const int index = static_cast<int>(i);
+    connect(item, &QPushButton::clicked, this, [this, pressed, index] { (this->*pressed)(index); });
+    item->show();
+    menu.items.push_back(item);
+  }
+}
+
+void CharacterDisplay::_rebuild_style_options() {
+  style_options_ = read_style_options();
+  std::vector<QString> texts{STYLE_OFF};
+  for (std::size_t i = 1; i < style_options_.size(); ++i) {
+    const engine::Variant name =
+        style_options_[i].style.is_dictionary() ? style_options_[i].style.as_dictionary().get("style_name")
+                                                : engine::Variant();
+    texts.push_back(name.is_string() ? QString::fromStdString(name.as_string()) : QString());
+  }
+  fill(style_menu_, texts, &CharacterDisplay::_on_style_option_pressed);
+}
+
+void CharacterDisplay::_rebuild_random_options() {
+  random_options_ = engine::Array{engine::Dictionary()};
+  std::vector<QString> texts{RANDOM_OFF};
+  // The listing's order; only the file manager's own record of its state is left out.
+  for (const engine::Variant& list :
+       files::FileManager::load_all_lists(StyleListButton::style_list_dir(global_.data_dir()))) {
+    if (!list.is_dictionary()) continue;
+    const engine::Variant name = list.as_dictionary().get("list_name");
+    if (name == engine::Variant(StyleListButton::CURRENT_STATE)) continue;
+    random_options_.push_back(list);
+    texts.push_back(name.is_string() ? QString::fromStdString(name.as_string())
+                                     : QString(StyleListButton::DEFAULT_LIST));
+  }
+  fill(random_menu_, texts, &CharacterDisplay::_on_random_option_pressed);
+}
+
+void CharacterDisplay::_place_menu(Menu& menu, const QPushButton* button) {
+  QWidget* screen = menu.frame->parentWidget();
+  const int item_height = _menu_item_height();
+  const int step = item_height + ITEM_GAP;
+  const int width = _menu_width(menu.items);
+  const int count = static_cast<int>(menu.items.size());
+  const int top = button->mapTo(screen, QPoint(0, button->height())).y() + 2;
+  const int row_centre = style_buttons_->mapTo(screen, QPoint(style_buttons_->width() / 2, 0)).x();
+  const int left = std::clamp(row_centre - width / 2, 0, std::max(0, screen->width() - width));
+  const int needed = count * step;
+  const int visible = std::max(step, std::min(needed, screen->height() - 10 - top));
+  const bool scrolls = needed > visible;
+  const int item_width = width - 6 - (scrolls ? 10 : 0);
+  for (int i = 0; i < count; ++i) menu.items[static_cast<std::size_t>(i)]->setGeometry(2, i * step, item_width, item_height);
+  menu.box->resize(item_width + 2, needed);
+  menu.scroll->setGeometry(1, 1, width - 2, visible);
+  menu.frame->setGeometry(left, top, width, visible + 2);
+}
+
+void CharacterDisplay::open_menu(Menu& menu, Menu& other, void (CharacterDisplay::*rebuild)(),
+                                 const QPushButton* button) {
+  if (menu.frame->isVisible()) {
+    menu.frame->hide();
+    return;
+  }
+  other.frame->hide();
+  (this->*rebuild)();
+  _place_menu(menu, button);
+  menu.frame->show();
+  menu.frame->raise();
+}
+
+void CharacterDisplay::_open_style_menu() {
+  open_menu(style_menu_, random_menu_, &CharacterDisplay::_rebuild_style_options, style_button_);
+}
+
+void CharacterDisplay::_open_random_menu() {
+  open_menu(random_menu_, style_menu_, &CharacterDisplay::_rebuild_random_options, random_button_);
+}
+
+bool CharacterDisplay::close_menus() {
+  bool was_open = false;
+  for (Menu* menu : {&style_menu_, &random_menu_}) {
+    if (!menu->frame->isHidden()) was_open = true;
+    menu->frame->hide();
+  }
+  return was_open;
+}
+
+void CharacterDisplay::_on_mobile_ui_changed() {
+  if (style_menu_.frame->isVisible()) {
+    _rebuild_style_options();
+    _place_menu(style_menu_, style_button_);
+  }
+  if (random_menu_.frame->isVisible()) {
+    _rebuild_random_options();
+    _place_menu(random_menu_, random_button_);
+  }
+}
+
+void CharacterDisplay::_on_style_option_pressed(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= style_options_.size()) return;
+  style_menu_.frame->hide();
+  selected_list_data_ = {};
+  const StyleOption option = style_options_[static_cast<std::size_t>(index)];
+  if (save_style) global_.save_player_data(engine::Dictionary{{"last_style", option.path}});
+  _on_style_selected(option.style);
+}
+
+void CharacterDisplay::_on_random_option_pressed(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= random_options_.size()) return;
+  random_menu_.frame->hide();
+  const engine::Variant list = random_options_[static_cast<std::size_t>(index)];
+  selected_list_data_ = list.is_dictionary() ? list.as_dictionary() : engine::Dictionary();
+  if (save_style) global_.save_player_data(engine::Dictionary{{"last_style", std::string()}});
+  _on_style_selected(engine::Variant());
+}
+
+void CharacterDisplay::hideEvent(QHideEvent* event) {
+  close_menus();
+  QWidget::hideEvent(event);
 }
 
 }  // namespace app

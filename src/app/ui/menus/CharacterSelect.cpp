@@ -128,7 +128,7 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
   connect(quit_button_, &QPushButton::clicked, this, &CharacterSelect::quit);
   connect(chat_button_, &QPushButton::clicked, this, &CharacterSelect::_on_chat_button_pressed);
   if (ui_) {
-    connect(ui_, &UIManager::swiped_back, this, &CharacterSelect::quit, Qt::UniqueConnection);
+    connect(ui_, &UIManager::swiped_back, this, &CharacterSelect::_on_swiped_back, Qt::UniqueConnection);
     ui_->register_menu(this, {quit_button_, settings_slot_});
   }
 
@@ -188,8 +188,9 @@ void CharacterSelect::init(bool singleplayer) {
     set_prompt(P1_PROMPT, p1_prompt_color());
   else
     set_prompt(ONLINE_PROMPT, Qt::white);
-  p1_display_->init();
-  p2_display_->init();
+  // Online only the own side's menus show.
+  p1_display_->init(singleplayer || online_.player_id != 2);
+  p2_display_->init(singleplayer || online_.player_id == 2);
   selected_styles_ = sides(engine::Variant(), engine::Variant());
   selected_characters_ = sides(engine::Variant(), engine::Variant());
   current_player_ = singleplayer || online_.player_id != 2 ? 1 : 2;
@@ -561,6 +562,12 @@ void CharacterSelect::go() {
   hide();
   global_.css_open = false;
   Q_EMIT match_ready(data);
+}
+
+void CharacterSelect::_on_swiped_back() {
+  // An open style menu closes first (P1's before P2's); only then does the screen go.
+  if (p1_display_->close_menus() || p2_display_->close_menus()) return;
+  quit();
 }
 
 void CharacterSelect::quit() {

@@ -103,6 +103,8 @@ class CharacterSelect : public QWidget {
   void apply_selection_art_setting();
   void go();
   void quit();
+  // The back gesture: closes an open style menu, else leaves.
+  void _on_swiped_back();
   // The match it started was refused: the screen shows again with the choices as they were.
   void reopen();
   // Places the character buttons the search shows in the grid, in order and without gaps.
