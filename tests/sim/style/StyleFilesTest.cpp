@@ -1,0 +1,126 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/Files.h"
+#include "engine/MsgPack.h"
+#include "sim/style/StyleFiles.h"
+#include "sim/style/StyleTestSupport.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Array;
+using engine::Dictionary;
+using engine::Variant;
+
+class StyleFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("stillframe-styles-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    engine::set_user_data_dir_override(dir_);
+  }
+  void TearDown() override {
+    engine::set_user_data_dir_override({});
+    fs::remove_all(dir_);
+  }
+
+  static StyleRecord named(const std::string& name) {
+    StyleRecord style = *sanitize_style(test::full_style());
+    style.style_name = name;
+    return style;
+  }
+
+  static void write_raw(const fs::path& path, const Variant& value) {
+    const engine::Bytes bytes = engine::encode_msgpack(value);
+    ASSERT_TRUE(engine::write_file_atomic(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(StyleFilesTest, AWrittenFileLoadsAndSavesByteForByteTheSame) {
+  const engine::Expected<fs::path> path = save_style(named("Red Fox"));
+  ASSERT_TRUE(path) << path.error();
+  EXPECT_EQ(*path, dir_ / "custom" / "Red Fox.style");
+  const std::optional<std::string> first = engine::read_file(*path);
+  ASSERT_TRUE(first);
+
+  const StyleResult loaded = load_style_file(*path);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(*loaded, named("Red Fox"));
+  fs::remove(*path);
+  ASSERT_TRUE(save_style(*loaded));
+  EXPECT_EQ(engine::read_file(*path), first);
+  // Nothing but the file itself is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "custom"), fs::directory_iterator()), 1);
+}
+
+TEST_F(StyleFilesTest, NamesNeverLeaveTheFolder) {
+  struct Case {
+    const char* name;
+    const char* stem;
+  };
+  for (const Case& c :
+       {Case{"..", "__"}, Case{".", "_"}, Case{".hidden", "_hidden"}, Case{"a/../../b", "a_.._.._b"},
+        Case{"..\\..\\x", "___.._x"}, Case{"C:evil", "C_evil"}, Case{"", "untitled"}, Case{"   ", "untitled"},
+        Case{"tab\there", "tab_here"}, Case{"a.b", "a.b"}, Case{"Red Fox", "Red Fox"}}) {
+    EXPECT_EQ(style_file_stem(c.name), c.stem) << c.name;
+    const engine::Expected<fs::path> path = save_style(named(c.name));
+    ASSERT_TRUE(path) << c.name << ": " << path.error();
+    EXPECT_EQ(path->parent_path(), dir_ / "custom") << c.name;
+  }
+  EXPECT_EQ(style_file_stem(std::string(300, 'n')).size(), MAX_STYLE_NAME_BYTES);
+}
+
+TEST_F(StyleFilesTest, LoadingAllKeepsOneFilePerNameSortedAndAligned) {
+  const fs::path folder = custom_folder();
+  ASSERT_TRUE(save_style(named("apple")));
+  ASSERT_TRUE(save_style(named("Zebra")));
+  ASSERT_TRUE(save_style(named("x")));
+  write_raw(folder / "x.old.style", style_to_variant(named("x old")));
+  write_raw(folder / "list.style", Array{1, 2});
+  ASSERT_TRUE(engine::write_file_atomic(folder / "broken.style", "\xc1\xc1 not a value"));
+  write_raw(folder / ".hidden.style", style_to_variant(named("hidden")));
+  write_raw(folder / "other.STYLE", style_to_variant(named("other")));
+  fs::create_directories(folder / "dir.style");
+  // A file without mod_data comes back with an empty one.
+  Dictionary bare = style_to_variant(named("bare"));
+  bare.erase("mod_data");
+  write_raw(folder / "bare.style", bare);
+
+  const LoadedStyles all = load_all_styles();
+  ASSERT_EQ(all.records.size(), all.paths.size());
+  std::vector<std::string> names;
+  for (const StyleRecord& record : all.records) names.push_back(record.style_name);
+  // x.old.style and x.style both hold the style x: the first by file name stays.
+  EXPECT_EQ(names, (std::vector<std::string>{"Zebra", "apple", "bare", "x old"}));
+  EXPECT_EQ(all.paths[3].filename(), "x.old.style");
+  EXPECT_TRUE(all.records[2].mod_data.empty());
+}
+
+TEST_F(StyleFilesTest, HostileFilesAreRefusedWithTheReason) {
+  const fs::path folder = custom_folder();
+  ASSERT_TRUE(engine::write_file_atomic(folder / "big.style", std::string(MAX_STYLE_BYTES + 1, '\xc0')));
+  write_raw(folder / "list.style", Array{1});
+  EXPECT_NE(load_style_file(folder / "big.style").error().find("too large"), std::string::npos);
+  EXPECT_NE(load_style_file(folder / "list.style").error().find("must be a dictionary"), std::string::npos);
+  EXPECT_NE(load_style_file(folder / "missing.style").error().find("cannot be read"), std::string::npos);
+  EXPECT_TRUE(load_all_styles().records.empty());
+}
+
+TEST_F(StyleFilesTest, StyleNameOfAPath) {
+  EXPECT_EQ(get_style_name("custom/Red Fox.style"), "Red Fox");
+  EXPECT_EQ(get_style_name("custom/a.b.style"), "a");
+  EXPECT_EQ(get_style_name(" spaced .style"), "spaced");
+}
+
+}  // namespace
+}  // namespace sim
