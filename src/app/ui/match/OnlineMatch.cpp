@@ -27,6 +27,7 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/style/StyleFiles.h"
 
 namespace app {
 
@@ -482,41 +483,45 @@ void OnlineMatch::on_style_save_response(std::int64_t target, const std::string&
 }
 
 QString OnlineMatch::save_style_file(std::int64_t side, const engine::Variant& style) {
-  engine::Variant copy = style.duplicate(true);
+  // The applied style passed the check when the match began; checking it again costs nothing and keeps
+  // whatever a file may hold to what a style file can be.
+  sim::StyleResult record = sim::sanitize_style(style.duplicate(true));
+  if (!record) {
+    engine::log_warning(LOG, "the style was not saved: " + record.error());
+    return QStringLiteral("could not save p%1 style").arg(side);
+  }
   // The name typed in the pause panel's style menu, else the style's own, else the player's.
   const PauseStyleMenu* menu = scene_.ui_layer()->style_menu();
   std::string name = menu ? menu->requested_name() : std::string();
-  if (name.empty() && copy.is_dictionary()) {
-    const engine::Variant styled = copy.as_dictionary().get("style_name", "");
-    if (styled.is_string()) name = styled.as_string();
-  }
+  if (name.empty()) name = record->style_name;
   if (name.empty()) {
     const engine::Variant users = scene_.match_data().get("user_data");
     const engine::Variant user =
         users.is_dictionary() ? users.as_dictionary().get(side == 1 ? "p1" : "p2") : engine::Variant();
     name = user.is_string() && !user.as_string().empty() ? user.as_string() : "untitled";
   }
-  name = engine::Utils::filter_filename(name);
-  if (name.empty()) name = "untitled";
-  const std::filesystem::path dir = scene_.replays().folders().root.parent_path() / "custom";
+  // The file's own naming rule, so that the free name found here is the file written.
+  name = sim::style_file_stem(name);
+  const std::filesystem::path dir = scene_.replays().folders().root.parent_path() / sim::STYLE_FOLDER;
+  // Room for the number at a long name's end (cut at a character boundary), or the stem rule would cut
+  // the number off again and the search would never end.
+  std::string base = name;
+  if (base.size() > sim::MAX_STYLE_NAME_BYTES - 10) {
+    std::size_t end = sim::MAX_STYLE_NAME_BYTES - 10;
+    while (end > 0 && (static_cast<unsigned char>(base[end]) & 0xC0) == 0x80) --end;
+    base.resize(end);
+  }
   std::string unique = name;
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(dir / (unique + ".style"), ec); ++n)
-    unique = name + std::to_string(n);
-  if (copy.is_dictionary()) {
-    engine::Dictionary& record = copy.as_dictionary();
-    record.set("style_name", unique);
-    if (!record.has("mod_data")) record.set("mod_data", engine::Dictionary());
-  }
-  std::filesystem::create_directories(dir, ec);
-  const engine::Bytes bytes = engine::encode_msgpack(copy);
-  const engine::FileResult written = engine::write_file_atomic(
-      dir / (unique + ".style"), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  for (int n = 2; std::filesystem::exists(dir / (unique + std::string(sim::STYLE_EXTENSION)), ec); ++n)
+    unique = sim::style_file_stem(base + std::to_string(n));
+  record->style_name = unique;
+  const engine::Expected<std::filesystem::path> written = sim::save_style(*record, dir);
   if (!written) {
     engine::log_warning(LOG, "the style was not saved: " + written.error());
     return QStringLiteral("could not save p%1 style").arg(side);
   }
-  return QStringLiteral("saved p%1 style as %2.style").arg(side).arg(QString::fromStdString(unique));
+  return QStringLiteral("saved p%1 style as %2").arg(side).arg(QString::fromStdString(written->filename().string()));
 }
 
 void OnlineMatch::on_match_ended() {

@@ -132,9 +132,10 @@ void CharacterDisplay::set_enabled(bool on) {
   save_style = on;
 }
 
-std::vector<CharacterDisplay::StyleOption> CharacterDisplay::read_style_options() const {
+std::vector<CharacterDisplay::StyleOption> CharacterDisplay::read_style_options() {
   std::vector<StyleOption> options{{engine::Variant(), std::string()}};
   const SavedStyles saved = load_styles ? load_styles() : SavedStyles{};
+  style_refusals_ = saved.refused;
   const std::size_t n = std::min(saved.styles.size(), saved.paths.size());
   for (std::size_t i = 0; i < n; ++i) options.push_back({saved.styles[i], saved.paths[i]});
   return options;
@@ -231,7 +232,15 @@ void CharacterDisplay::_rebuild_style_options() {
                                                 : engine::Variant();
     texts.push_back(name.is_string() ? QString::fromStdString(name.as_string()) : QString());
   }
+  // Files that could not be used say why, below the styles; they cannot be chosen.
+  for (const std::string& reason : style_refusals_) texts.push_back(QString::fromStdString(reason));
   fill(style_menu_, texts, &CharacterDisplay::_on_style_option_pressed);
+  for (std::size_t i = style_options_.size(); i < style_menu_.items.size(); ++i) {
+    QPushButton* note = style_menu_.items[i];
+    note->setObjectName("StyleMenuRefusedItem");
+    note->setEnabled(false);
+    note->setStyleSheet("QPushButton:disabled { color: #e2614f; }");
+  }
 }
 
 void CharacterDisplay::_rebuild_random_options() {
@@ -263,7 +272,15 @@ void CharacterDisplay::_place_menu(Menu& menu, const QPushButton* button) {
   const int visible = std::max(step, std::min(needed, screen->height() - 10 - top));
   const bool scrolls = needed > visible;
   const int item_width = width - 6 - (scrolls ? 10 : 0);
-  for (int i = 0; i < count; ++i) menu.items[static_cast<std::size_t>(i)]->setGeometry(2, i * step, item_width, item_height);
+  for (int i = 0; i < count; ++i) {
+    QPushButton* item = menu.items[static_cast<std::size_t>(i)];
+    item->setGeometry(2, i * step, item_width, item_height);
+    // A text longer than the widest menu is cut with an ellipsis; the whole of it is the tool tip.
+    const QString full = item->toolTip().isEmpty() ? item->text() : item->toolTip();
+    const QString shown = item->fontMetrics().elidedText(full, Qt::ElideRight, item_width - 12);
+    item->setText(shown);
+    item->setToolTip(shown == full ? QString() : full);
+  }
   menu.box->resize(item_width + 2, needed);
   menu.scroll->setGeometry(1, 1, width - 2, visible);
   menu.frame->setGeometry(left, top, width, visible + 2);

@@ -133,7 +133,7 @@ class CharacterDisplay : public QWidget {
   void _place_menu(Menu& menu, const QPushButton* button);
   void open_menu(Menu& menu, Menu& other, void (CharacterDisplay::*rebuild)(), const QPushButton* button);
   void _on_mobile_ui_changed();
-  std::vector<StyleOption> read_style_options() const;
+  std::vector<StyleOption> read_style_options();
 
   Global& global_;
   int player_id_;
@@ -141,6 +141,7 @@ class CharacterDisplay : public QWidget {
   engine::Dictionary selected_list_data_;
   engine::Variant character_limb_data_;
   std::vector<StyleOption> style_options_;
+  std::vector<std::string> style_refusals_;
   engine::Array random_options_;
   QLabel* player_label_ = nullptr;
   QLabel* character_label_ = nullptr;

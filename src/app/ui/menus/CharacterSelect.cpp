@@ -20,6 +20,7 @@
 #include "app/view/QtColor.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/style/StyleRecord.h"
 
 namespace app {
 
@@ -33,6 +34,17 @@ engine::Color to_color(const QColor& c) { return {c.redF(), c.greenF(), c.blueF(
 const sim::Fighter* fighter_of(const CharacterButton* button) {
   if (!button || !button->character_scene()) return nullptr;
   return dynamic_cast<const sim::Fighter*>(&button->character_scene()->root());
+}
+
+// A style from the other machine passes the style check; a refused one leaves the side unstyled.
+engine::Variant checked_style(const engine::Variant& style) {
+  if (style.is_nil()) return {};
+  const sim::StyleResult record = sim::sanitize_style(style);
+  if (!record) {
+    engine::log_warning(LOG, "a received style is not used: " + record.error());
+    return {};
+  }
+  return sim::style_to_variant(*record);
 }
 
 engine::Dictionary sides(const engine::Variant& one, const engine::Variant& two) {
@@ -346,7 +358,7 @@ void CharacterSelect::_on_network_character_selected(std::int64_t player_id, con
   if (!name || !name->is_string()) return;
   const int side = static_cast<int>(player_id);
   selected_characters_.set(engine::Variant(side), character);
-  selected_styles_.set(engine::Variant(side), style.is_dictionary() ? style : engine::Variant());
+  selected_styles_.set(engine::Variant(side), checked_style(style));
   if (side != current_player_) {
     // The opponent's pick, on its own side of the screen (a character this machine lacks shows as
     // broken; the main scene reports it when the match is built).
@@ -369,10 +381,7 @@ void CharacterSelect::_on_network_match_locked_in(const engine::Dictionary& matc
   engine::Dictionary data = match_data.duplicate(true);
   if (const engine::Variant* styles = data.find("selected_styles"); styles && styles->is_dictionary()) {
     engine::Dictionary kept = styles->as_dictionary();
-    for (std::int64_t side : {1, 2}) {
-      const engine::Variant style = kept.get(side);
-      kept.set(side, style.is_dictionary() ? style : engine::Variant());
-    }
+    for (std::int64_t side : {1, 2}) kept.set(side, checked_style(kept.get(side)));
     data.set("selected_styles", kept);
   }
   network_match_data_ = std::move(data);

@@ -4,11 +4,13 @@
 #include <set>
 
 #include <QPointer>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include "app/shell/Global.h"
 #include "engine/BetterRng.h"
 #include "files/FileManager.h"
+#include "sim/style/StyleFiles.h"
 
 namespace app {
 
@@ -52,6 +54,12 @@ void LoadStyleButton::update_styles() {
     addItem(style_label(saved.styles[i]));
     loaded_styles_.push_back(saved.styles[i]);
     loaded_style_paths_.push_back(saved.paths[i]);
+  }
+  // Files that could not be used say why, after the styles; they cannot be chosen.
+  auto* items = qobject_cast<QStandardItemModel*>(model());
+  for (const std::string& reason : saved.refused) {
+    addItem(QString::fromStdString(reason));
+    if (items) items->item(count() - 1)->setEnabled(false);
   }
 }
 
@@ -198,6 +206,29 @@ engine::Variant StyleListButton::get_random_style(std::int64_t seed_value) const
 
 namespace app {
 
-SavedStyles load_saved_styles(const std::filesystem::path& /*user_dir*/) { return {}; }
+SavedStyles load_saved_styles(const std::filesystem::path& user_dir) {
+  const std::filesystem::path folder = user_dir / sim::STYLE_FOLDER;
+  sim::LoadedStyles loaded = sim::load_all_styles(folder);
+  SavedStyles out;
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < loaded.records.size() && i < loaded.paths.size(); ++i) {
+    out.styles.push_back(sim::style_to_variant(loaded.records[i]));
+    out.paths.push_back(loaded.paths[i].string());
+    names.insert(sim::get_style_name(loaded.paths[i]));
+  }
+  // The files that were left out, each with its reason, so the menu can say why a style is missing.
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::filesystem::path& path = it->path();
+    const std::string file = path.filename().string();
+    if (file.empty() || file.front() == '.' || !file.ends_with(sim::STYLE_EXTENSION)) continue;
+    if (names.contains(sim::get_style_name(path))) continue;
+    std::error_code type_error;
+    if (!it->is_regular_file(type_error)) continue;
+    if (const sim::StyleResult record = sim::load_style_file(path); !record) out.refused.push_back(record.error());
+  }
+  std::sort(out.refused.begin(), out.refused.end());
+  return out;
+}
 
 }  // namespace app

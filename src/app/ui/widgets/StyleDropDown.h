@@ -22,9 +22,12 @@ class Global;
 struct SavedStyles {
   engine::Array styles;
   std::vector<std::string> paths;
+  // Why each style file that is not listed could not be used ("Bad.style: ..."), by file name.
+  std::vector<std::string> refused;
 };
 
-// Reads the "custom" folder of the user data folder through the style files' own loader.
+// Reads the "custom" folder of the user data folder through the style files' own loader; every record
+// has passed the style check.
 SavedStyles load_saved_styles(const std::filesystem::path& user_dir);
 
 class LoadStyleButton : public QComboBox {
