@@ -281,9 +281,10 @@ void CharacterDisplay::_place_menu(Menu& menu, const QPushButton* button) {
     item->setText(shown);
     item->setToolTip(shown == full ? QString() : full);
   }
-  menu.box->resize(item_width + 2, needed);
-  menu.scroll->setGeometry(1, 1, width - 2, visible);
-  menu.frame->setGeometry(left, top, width, visible + 2);
+  // The frame's border lies inside the visible height; the last item needs no gap below it.
+  menu.box->resize(item_width + 2, needed - ITEM_GAP);
+  menu.scroll->setGeometry(1, 1, width - 2, visible - 2);
+  menu.frame->setGeometry(left, top, width, visible);
 }
 
 void CharacterDisplay::open_menu(Menu& menu, Menu& other, void (CharacterDisplay::*rebuild)(),

@@ -108,7 +108,7 @@ TEST_F(StyleMenusTest, AMenuOpensUnderItsButtonOnTheScreenAndScrollsWhenLong) {
   CharacterDisplay* p1 = panel(1);
   p1->style_menu_button()->click();
   const QFrame* menu = p1->style_menu();
-  EXPECT_EQ(menu->geometry().bottom() + 1, select_->height() - 10 + 2);
+  EXPECT_EQ(menu->geometry().bottom() + 1, select_->height() - 10);
   EXPECT_EQ(p1->style_items().front()->width(), menu->width() - 16);
   EXPECT_GT(p1->style_scroll()->widget()->height(), p1->style_scroll()->height());
 
