@@ -44,6 +44,7 @@
 #include "engine/SceneLoader.h"
 #include "net/MemoryLink.h"
 #include "net/Network.h"
+#include "sim/style/StyleRecord.h"
 #include "net/ProfanityFilter.h"
 #include "sim/SimLibrary.h"
 #include "sim/fighter/Fighter.h"
@@ -928,6 +929,48 @@ TEST(PauseStyleMenuOffline, SavesEitherSidesStyleWithoutAsking) {
   menu.save_button(2)->click();
   EXPECT_EQ(solo.scene->save_replay_label()->text().toStdString(), "saved p2 style as fire2.style");
   EXPECT_TRUE(menu.save_button(2)->isEnabled());
+}
+
+// The name a style is saved under follows the style files' one naming rule, inside "custom" whatever is
+// typed, and a long name taken already still finds a free one (the number is not cut off again).
+TEST(PauseStyleMenuOffline, SavesUnderASafeFreeNameInsideCustom) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Machine solo(std::filesystem::path(dir.path().toStdString()), "solo");
+  const engine::JsonResult data = engine::parse_json(STYLE_MATCH);
+  ASSERT_TRUE(data);
+  solo.scene->_on_match_ready(engine::keys_to_ints(data->as_dictionary()));
+  for (int i = 0; i < 5; ++i) solo.frame();
+  ASSERT_NE(solo.game(), nullptr);
+  PauseStyleMenu& menu = *solo.ui().style_menu();
+  solo.ui().pause();
+  menu.save_styles_button()->click();
+  const std::filesystem::path custom = solo.scene->replays().folders().root.parent_path() / "custom";
+  const std::string long_name(120, 'x');
+  const std::string cut(sim::MAX_STYLE_NAME_BYTES, 'x');
+  const std::string room(sim::MAX_STYLE_NAME_BYTES - 10, 'x');
+  const struct {
+    std::string typed;
+    std::string file;  // the stem written
+  } cases[] = {
+      {"..", "__"},
+      {"../../outside", "___.._outside"},
+      {"a/b\\c", "a_b_c"},
+      {".hidden", "_hidden"},
+      {long_name, cut},
+      {long_name, room + "2"},
+      {long_name, room + "3"},
+  };
+  for (const auto& c : cases) {
+    menu.style_name()->setText(QString::fromStdString(c.typed));
+    menu.save_button(1)->click();
+    EXPECT_EQ(solo.scene->save_replay_label()->text().toStdString(), "saved p1 style as " + c.file + ".style")
+        << c.typed;
+    EXPECT_TRUE(std::filesystem::exists(custom / (c.file + ".style"))) << c.typed;
+  }
+  // Nothing was written beside "custom".
+  for (const auto& entry : std::filesystem::directory_iterator(custom.parent_path()))
+    EXPECT_NE(entry.path().extension(), ".style") << entry.path();
 }
 
 // Each side vanishing in turn: the one left behind says who went, stops, and goes back to the menus.
