@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,6 +17,7 @@
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterDisplay.h"
 #include "app/ui/menus/CharacterSelect.h"
+#include "sim/style/StyleRecord.h"
 
 namespace app::test {
 namespace {
@@ -224,6 +226,48 @@ TEST_F(StyleMenusTest, OnlineTheOwnPickCarriesItsStyle) {
   button("Wizard")->click();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], engine::Variant(style("Owl")));
+}
+
+// What arrives from the other machine passes the style check before the screen keeps it: a refused style
+// leaves the side unstyled, a bad key is brought into its range.
+TEST_F(StyleMenusTest, ReceivedStylesPassTheStyleCheck) {
+  CharacterSelect::Online online;
+  online.player_id = 2;
+  online.host = false;
+  select_->init_online(std::move(online));
+  const engine::Dictionary robot{{"name", "Robot"}};
+  const std::string huge_name(5000, 'n');
+  struct Case {
+    const char* what;
+    engine::Variant style;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"no style", engine::Variant(), false},
+      {"not a dictionary", engine::Variant(engine::Array{1, 2}), false},
+      {"mod data past its bound", engine::Dictionary{{"style_name", "big"}, {"mod_data", engine::Dictionary{{"x", std::string(64 << 10, 'm')}}}}, false},
+      {"a name past its bound", engine::Dictionary{{"style_name", huge_name}}, true},
+      {"a colour that is no colour", engine::Dictionary{{"style_name", "odd"}, {"character_color", std::nan("")}}, true},
+  };
+  for (const Case& c : cases) {
+    select_->_on_network_character_selected(1, robot, c.style);
+    const engine::Variant kept = select_->selected_styles().get(1);
+    EXPECT_EQ(kept.is_dictionary(), c.kept) << c.what;
+    if (!kept.is_dictionary()) continue;
+    EXPECT_LE(kept.as_dictionary().get("style_name").as_string().size(), sim::MAX_STYLE_NAME_BYTES) << c.what;
+    EXPECT_FALSE(kept.as_dictionary().get("character_color").is_real()) << c.what;
+  }
+
+  // The lock-in's styles the same way, on both sides.
+  engine::Dictionary data{{"singleplayer", false},
+                          {"selected_characters", engine::Dictionary{{1, robot}, {2, robot}}},
+                          {"selected_styles", engine::Dictionary{{1, engine::Dictionary{{"style_name", huge_name}}},
+                                                                 {2, engine::Variant("not a style")}}}};
+  select_->_on_network_match_locked_in(data, true);
+  const engine::Dictionary styles = select_->network_match_data().get("selected_styles").as_dictionary();
+  ASSERT_TRUE(styles.get(1).is_dictionary());
+  EXPECT_EQ(styles.get(1).as_dictionary().get("style_name").as_string().size(), sim::MAX_STYLE_NAME_BYTES);
+  EXPECT_TRUE(styles.get(2).is_nil());
 }
 
 }  // namespace

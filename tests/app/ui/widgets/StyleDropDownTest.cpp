@@ -13,6 +13,7 @@
 
 #include "app/ui/UiFixture.h"
 #include "app/ui/widgets/StyleDropDown.h"
+#include "sim/style/StyleFiles.h"
 
 namespace app {
 namespace {
@@ -198,6 +199,35 @@ TEST_F(StyleDropDownTest, GetRandomStyleNeedsACurrentList) {
   EXPECT_EQ(button.get_random_style(3), engine::Variant(style("Owl")));
   button._on_StyleListButton_item_selected(0);
   EXPECT_TRUE(button.get_random_style(3).is_nil());
+}
+
+// The real folder: records come through the style check, sorted by name; a file that does not load is
+// listed after them with its reason and cannot be chosen.
+TEST_F(StyleDropDownTest, DamagedFilesSayWhyAndCannotBeChosen) {
+  const std::filesystem::path custom = global_->data_dir() / "custom";
+  for (const char* name : {"owl", "Zebra"}) {
+    const sim::StyleResult record = sim::sanitize_style(style(name));
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(sim::save_style(*record, custom));
+  }
+  std::ofstream(custom / "Torn.style") << "\x81";
+  std::ofstream(custom / ".hidden.style") << "junk";
+  const SavedStyles loaded = load_saved_styles(global_->data_dir());
+  ASSERT_EQ(loaded.styles.size(), 2u);
+  EXPECT_EQ(loaded.styles[0].as_dictionary().get("style_name"), engine::Variant("Zebra"));
+  ASSERT_EQ(loaded.refused.size(), 1u);
+  EXPECT_EQ(loaded.refused[0].rfind("Torn.style: ", 0), 0u) << loaded.refused[0];
+
+  LoadStyleButton button(*global_, &screen_);
+  std::vector<engine::Variant> chosen;
+  QObject::connect(&button, &LoadStyleButton::style_selected,
+                   [&](const engine::Variant& v) { chosen.push_back(v); });
+  button._on_LoadStyleButton_pressed();
+  ASSERT_EQ(button.count(), 4);
+  EXPECT_EQ(button.itemText(3).toStdString(), loaded.refused[0]);
+  EXPECT_FALSE(button.model()->flags(button.model()->index(3, 0)).testFlag(Qt::ItemIsEnabled));
+  button._on_LoadStyleButton_item_selected(3);
+  EXPECT_TRUE(chosen.empty());
 }
 
 }  // namespace
