@@ -15,6 +15,7 @@
 #include "sim/replay/ReplayFrames.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/replay/Version.h"
+#include "sim/style/SelectedStyles.h"
 
 namespace net {
 
@@ -255,6 +256,7 @@ void Network::assign_players_for_replay_challenge(const engine::Dictionary& repl
 
   engine::Dictionary match_data = replay_data.duplicate(true);
   match_data.erase("frames");
+  sim::check_record_styles(match_data, LOG);
   match_data.set("replay_challenge", true);
   match_data.set("singleplayer", false);
   std::int64_t last_tick = 0;
