@@ -20,7 +20,7 @@
 #include "app/view/QtColor.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
-#include "sim/style/StyleRecord.h"
+#include "sim/style/SelectedStyles.h"
 
 namespace app {
 
@@ -38,13 +38,9 @@ const sim::Fighter* fighter_of(const CharacterButton* button) {
 
 // A style from the other machine passes the style check; a refused one leaves the side unstyled.
 engine::Variant checked_style(const engine::Variant& style) {
-  if (style.is_nil()) return {};
-  const sim::StyleResult record = sim::sanitize_style(style);
-  if (!record) {
-    engine::log_warning(LOG, "a received style is not used: " + record.error());
-    return {};
-  }
-  return sim::style_to_variant(*record);
+  sim::CheckedStyle checked = sim::check_style(style);
+  if (!checked.refusal.empty()) engine::log_warning(LOG, "a received style is not used: " + checked.refusal);
+  return std::move(checked.value);
 }
 
 engine::Dictionary sides(const engine::Variant& one, const engine::Variant& two) {
