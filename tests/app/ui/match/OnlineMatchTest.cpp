@@ -17,6 +17,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@
 #include "engine/SceneLoader.h"
 #include "net/MemoryLink.h"
 #include "net/Network.h"
+#include "sim/style/StyleFiles.h"
 #include "sim/style/StyleRecord.h"
 #include "net/ProfanityFilter.h"
 #include "sim/SimLibrary.h"
@@ -618,6 +620,56 @@ TEST_P(OnlineSelectTest, EachSidePicksItsOwnFighterAndTheHostsDataStartsBoth) {
 
 INSTANTIATE_TEST_SUITE_P(EitherFirst, OnlineSelectTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "GuestFirst" : "HostFirst"; });
+
+// Each machine's player picks a style of its own files for its own side, one fixed, one drawn from a list:
+// the pick travels with the character, and both machines start with the same styles.
+TEST_F(OnlineSelectTest, EachSidesStyleFromItsOwnFilesReachesBothMatches) {
+  const auto save = [](Machine& m, const char* name, engine::Color color) {
+    const sim::StyleResult record =
+        sim::sanitize_style(engine::Dictionary{{"style_name", name}, {"character_color", color}});
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(sim::save_style(*record, m.global->data_dir() / "custom"));
+  };
+  ASSERT_NO_FATAL_FAILURE(save(*host_, "Host Red", {1, 0, 0, 1}));
+  ASSERT_NO_FATAL_FAILURE(save(*guest_, "Guest Blue", {0, 0, 1, 1}));
+  ASSERT_NO_FATAL_FAILURE(save(*guest_, "Guest Teal", {0, 1, 1, 1}));
+  const std::filesystem::path lists = guest_->global->data_dir() / "lists" / "custom";
+  std::filesystem::create_directories(lists);
+  std::ofstream(lists / "mine.qvrlist") << R"({"list_name":"mine","active":["Guest Blue","Guest Teal"]})";
+
+  host_->net().begin_game();
+  ASSERT_TRUE(run_until([&] { return selects_open(); }, 100));
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    const int own = static_cast<int>(m->net().player_id);
+    EXPECT_TRUE(m->select->display(own)->style_menu_button()->isVisible());
+    EXPECT_FALSE(m->select->display(3 - own)->style_menu_button()->isVisible());
+  }
+  CharacterDisplay* host_panel = host_->select->display(static_cast<int>(host_->net().player_id));
+  host_panel->style_menu_button()->click();
+  ASSERT_EQ(host_panel->style_items().size(), 2u);
+  host_panel->style_items()[1]->click();
+  CharacterDisplay* guest_panel = guest_->select->display(static_cast<int>(guest_->net().player_id));
+  guest_panel->random_menu_button()->click();
+  ASSERT_EQ(guest_panel->random_items().size(), 2u);
+  guest_panel->random_items()[1]->click();
+  pick(*host_, 0);
+  pick(*guest_, 1);
+  ASSERT_TRUE(press_host_start());
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  const engine::Variant host_styles = host_->scene->match_data().get("selected_styles");
+  EXPECT_EQ(host_styles, guest_->scene->match_data().get("selected_styles"));
+  ASSERT_TRUE(host_styles.is_dictionary());
+  const auto name_on = [&](std::int64_t s) {
+    const engine::Variant style = host_styles.as_dictionary().get(s);
+    return style.is_dictionary() ? style.as_dictionary().get("style_name").as_string() : std::string("(none)");
+  };
+  EXPECT_EQ(name_on(host_->net().player_id), "Host Red");
+  const std::string drawn = name_on(guest_->net().player_id);
+  EXPECT_TRUE(drawn == "Guest Blue" || drawn == "Guest Teal") << drawn;
+  for (Machine* m : {host_.get(), guest_.get()})
+    for (std::int64_t s : {1, 2})
+      EXPECT_EQ(m->game()->get_player(s)->applied_style.as_dictionary().get("style_name").as_string(), name_on(s));
+}
 
 class SelectOnceTest : public OnlineMatchTest {
  protected:
