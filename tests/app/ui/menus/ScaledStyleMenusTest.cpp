@@ -256,6 +256,9 @@ TEST_P(ScaledStyleMenusTest, ThePauseMenuSavesAFightersStyle) {
   QTest::keyClicks(styles->style_name(), "keeper");
   ASSERT_NO_FATAL_FAILURE(click(styles->save_button(1)));
   EXPECT_EQ(scene()->save_replay_label()->text().toStdString(), "saved p1 style as keeper.style");
+  expect_readable({styles->style_name(), styles->save_button(1), styles->save_button(2), styles->back_button(),
+                   scene()->save_replay_label()},
+                  pause);
   const sim::StyleResult saved = sim::load_style_file(custom / "keeper.style");
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(saved->style_name, "keeper");
