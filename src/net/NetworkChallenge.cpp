@@ -181,6 +181,8 @@ void Network::receive_relay_replay_challenge(const engine::Array& args) {
     decline_relay_replay_challenge(std::string(CHALLENGE_DECLINE_MISSING_MODS), names);
     return;
   }
+  // The challenge is shown before it is taken up: its styles are checked now.
+  sim::check_record_styles(*payload, LOG);
   relay_replay_data = *payload;
   relay_replay_challenger_side = challenger_side.as_int();
   relay_replay_side = opponent_player_id(challenger_side.as_int());

@@ -184,8 +184,9 @@ void Network::sync_character_selection(const engine::Array& args) {
 }
 
 bool Network::match_holds_own_pick(const engine::Dictionary& match_data) const {
-  // Nothing picked here (a headless peer plays what the host sends).
-  if (own_pick_.is_nil()) return true;
+  // Nothing picked here, or a pick that names no character: a headless peer plays what the host sends
+  // (it picks only to send its style).
+  if (own_pick_.is_nil() || own_pick_.as_dictionary().get("name") == engine::Variant("")) return true;
   const engine::Variant* chars = match_data.find("selected_characters");
   if (!chars || !chars->is_dictionary()) return false;
   const engine::Variant* own = chars->as_dictionary().find(engine::Variant(player_id));

@@ -10,7 +10,9 @@
 #include "net/Message.h"
 #include "net/Network.h"
 #include "net/SessionFixture.h"
+#include "net/relay/ChallengePayload.h"
 #include "net/relay/RelayLink.h"
+#include "sim/replay/ReplayFrames.h"
 #include "sim/style/StyleRecord.h"
 #include "sim/style/StyleTestSupport.h"
 
@@ -153,6 +155,22 @@ TEST(ChallengeStyles, AReplayChallengesStylesAreChecked) {
   const Dictionary& styles = ready[0].get("selected_styles").as_dictionary();
   EXPECT_TRUE(styles.get(1).is_nil());
   EXPECT_TRUE(styles.get(2).is_nil());
+}
+
+TEST_F(Session, AReceivedReplayChallengeShowsOnlyCheckedStyles) {
+  connect_and_assign();
+  std::vector<Dictionary> heard;
+  host.network.relay_replay_challenge_received.connect(
+      [&](const std::string&, const Dictionary& data, std::int64_t) { heard.push_back(data); });
+  const Dictionary payload{
+      {"frames", sim::empty_replay_frames()},
+      {"selected_styles", Dictionary{{1, hostile_numbers_style()}, {2, oversized_style()}}}};
+  guest_sends(std::string(CHALLENGE_CALL), {"Gil", pack_challenge(payload), 1});
+  ASSERT_EQ(heard.size(), 1u);
+  const Dictionary& styles = heard[0].get("selected_styles").as_dictionary();
+  EXPECT_EQ(styles.get(1), checked(hostile_numbers_style()));
+  EXPECT_TRUE(styles.get(2).is_nil());
+  EXPECT_EQ(host.network.relay_replay_data.as_dictionary().get("selected_styles"), Variant(styles));
 }
 
 }  // namespace
