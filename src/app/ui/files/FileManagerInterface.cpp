@@ -372,6 +372,9 @@ bool FileManagerInterface::inside_folder(const fs::path& path) const {
   const fs::path folder = canonical_or_empty(dir_path);
   const fs::path target = canonical_or_empty(path);
   if (folder.empty() || target.empty() || target == folder) return false;
+  // Lists name files: a folder inside is no member (removing it would take an empty one away).
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) return false;
   return files::FileManager::_path_within(folder, target);
 }
 

@@ -80,7 +80,7 @@ ReplayWindow::ReplayWindow(Global& global, sim::ReplayManager& replays, QWidget*
   version_mode_button_ = make_button("VersionModeButton", "Versions:", this);
   version_mode_label_ = new QLabel(this);
   version_mode_label_->setObjectName("VersionModeLabel");
-  no_missing_toggle_ = new QCheckBox("no missing characters", this);
+  no_missing_toggle_ = new QCheckBox("installed only", this);
   no_missing_toggle_->setObjectName("NoMissingCharactersToggle");
   no_missing_toggle_->setFocusPolicy(Qt::NoFocus);
   show_autosaved_ = make_button("ShowAutosavedReplays", "autosaves", this, true);
