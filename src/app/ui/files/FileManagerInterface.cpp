@@ -1,6 +1,8 @@
 #include "app/ui/files/FileManagerInterface.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <cstdlib>
 #include <set>
 #include <system_error>
@@ -90,6 +92,13 @@ fs::path canonical_or_empty(const fs::path& p) {
 // Said after the outcome of a list's files, so the refusal stays in view beside it.
 std::string refused_note(std::size_t count) {
   return " (" + std::to_string(count) + " listed file(s) outside the folder refused)";
+}
+
+// Windows bound to each category: a main scene's reload makes the next window before the last one
+// goes, and the category must stay registered while any window of it lives.
+std::map<std::pair<const files::FileManager*, std::string>, int>& bound_windows() {
+  static std::map<std::pair<const files::FileManager*, std::string>, int> bound;
+  return bound;
 }
 
 std::string list_name_of(const engine::Dictionary& list) {
@@ -184,7 +193,17 @@ FileManagerInterface::FileManagerInterface(files::FileManager& manager, bool mob
 FileManagerInterface::~FileManagerInterface() {
   manager_.status_message.disconnect(status_connection_);
   manager_.file_copied.disconnect(copied_connection_);
-  if (registered_) manager_.unregister_category(dir_name);
+  unbind();
+}
+
+void FileManagerInterface::unbind() {
+  if (!registered_) return;
+  registered_ = false;
+  int& count = bound_windows()[{&manager_, dir_name}];
+  if (--count <= 0) {
+    bound_windows().erase({&manager_, dir_name});
+    manager_.unregister_category(dir_name);
+  }
 }
 
 QPushButton* FileManagerInterface::button(const char* name) const {
@@ -203,7 +222,7 @@ void FileManagerInterface::print(const std::string& text) {
 
 void FileManagerInterface::setup(const std::string& _dir_name, std::vector<std::string> _ext_names,
                                  bool _use_game_folder, bool _use_deferred_delete) {
-  if (registered_ && _dir_name != dir_name) manager_.unregister_category(dir_name);
+  unbind();
   dir_name = _dir_name;
   ext_names = std::move(_ext_names);
   deferred_delete = _use_deferred_delete;
@@ -224,6 +243,7 @@ void FileManagerInterface::setup(const std::string& _dir_name, std::vector<std::
   }
   manager_.register_category(dir_name, dir_path, installable);
   registered_ = true;
+  ++bound_windows()[{&manager_, dir_name}];
   _restore_current_state();
 }
 

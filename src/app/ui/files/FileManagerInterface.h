@@ -135,6 +135,8 @@ class FileManagerInterface : public QWidget {
   void export_as_pack(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& destination,
                       const std::string& name);
   void print(const std::string& text);
+  // Gives up the window's hold on its category; the last window of a category unregisters it.
+  void unbind();
   QFileDialog* make_dialog(const QString& title, const std::filesystem::path& start);
 
   files::FileManager& manager_;

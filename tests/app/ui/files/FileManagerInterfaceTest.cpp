@@ -245,5 +245,15 @@ TEST_F(FileManagerInterfaceTest, APackImportedFromTheStyleWindowReachesTheReplay
   EXPECT_EQ(styles->printer()->text(), printed());
 }
 
+TEST_F(FileManagerInterfaceTest, TheCategoryStaysRegisteredWhileAnyOfItsWindowsLives) {
+  // A reload makes the next scene's window before the last one goes.
+  Owner next_owner;
+  auto next = make_window("replay", {".replay", ".qvrpack"}, next_owner);
+  window_.reset();
+  EXPECT_EQ(manager_->get_category_dir("replay"), folder());
+  next.reset();
+  EXPECT_TRUE(manager_->get_category_dir("replay").empty());
+}
+
 }  // namespace
 }  // namespace app
