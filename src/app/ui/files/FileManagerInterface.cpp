@@ -1,11 +1,11 @@
 #include "app/ui/files/FileManagerInterface.h"
 
 #include <algorithm>
-#include <map>
-#include <utility>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -69,7 +69,8 @@ class Printer : public QLabel {
                          metrics.elidedText(rest.simplified(), Qt::ElideRight, area.width()));
         break;
       }
-      painter.drawText(QPoint(area.left(), y + metrics.ascent()), text().mid(line.textStart(), line.textLength()));
+      painter.drawText(QPoint(area.left(), y + metrics.ascent()),
+                       text().mid(line.textStart(), line.textLength()));
       y += metrics.lineSpacing();
     }
     layout.endLayout();
@@ -176,8 +177,7 @@ FileManagerInterface::FileManagerInterface(files::FileManager& manager, bool mob
       {"DeleteListed", &FileManagerInterface::_on_delete_listed_pressed},
       {"DeleteFolder", &FileManagerInterface::_on_delete_folder_pressed},
       {"DeleteList", &FileManagerInterface::_on_delete_list_pressed}};
-  for (const auto& [name, handler] : handlers)
-    connect(button(name), &QPushButton::clicked, this, handler);
+  for (const auto& [name, handler] : handlers) connect(button(name), &QPushButton::clicked, this, handler);
   connect(option_button_, &QComboBox::activated, this, &FileManagerInterface::_on_list_chosen);
   connect(list_edit_, &QLineEdit::returnPressed, this, &FileManagerInterface::_on_list_edit_entered);
 
@@ -185,9 +185,11 @@ FileManagerInterface::FileManagerInterface(files::FileManager& manager, bool mob
   status_connection_ = manager_.status_message.connect([self](const std::string& text) {
     if (self) self->print(text);
   });
-  copied_connection_ = manager_.file_copied.connect([self](const std::string& path, const std::string& category) {
-    if (self && self->announcing_copies_ && category == self->dir_name) Q_EMIT self->folder_updated(qt(path));
-  });
+  copied_connection_ =
+      manager_.file_copied.connect([self](const std::string& path, const std::string& category) {
+        if (self && self->announcing_copies_ && category == self->dir_name)
+          Q_EMIT self->folder_updated(qt(path));
+      });
 }
 
 FileManagerInterface::~FileManagerInterface() {
@@ -373,7 +375,8 @@ void FileManagerInterface::_restore_current_state() {
     }
   }
   const engine::Variant data = state.get("data");
-  if (data.is_dictionary() && !data.as_dictionary().empty()) Q_EMIT apply_data_requested(data.as_dictionary());
+  if (data.is_dictionary() && !data.as_dictionary().empty())
+    Q_EMIT apply_data_requested(data.as_dictionary());
 }
 
 void FileManagerInterface::_on_delete_list_pressed() {
@@ -398,7 +401,8 @@ bool FileManagerInterface::inside_folder(const fs::path& path) const {
   return files::FileManager::_path_within(folder, target);
 }
 
-std::vector<fs::path> FileManagerInterface::listed_paths(const engine::Dictionary& list, std::size_t& refused_count) {
+std::vector<fs::path> FileManagerInterface::listed_paths(const engine::Dictionary& list,
+                                                         std::size_t& refused_count) {
   engine::Dictionary result;
   Q_EMIT get_listed_requested(list, result);
   std::vector<fs::path> inside;

@@ -43,8 +43,10 @@ class FileManagerInterface : public QWidget {
   static constexpr const char* NO_LISTED_FILES_TEXT = "This list has no files to export.";
   static constexpr const char* NO_FOLDER_FILES_TEXT = "No files found to export in: ";
   static constexpr const char* LIST_GONE_TEXT = "This list no longer exists: ";
-  static constexpr const char* QUEUED_FILE_TEXT = "Queued: this file is deleted the next time the game starts.";
-  static constexpr const char* QUEUED_FILES_TEXT = "Queued: these files are deleted the next time the game starts.";
+  static constexpr const char* QUEUED_FILE_TEXT =
+      "Queued: this file is deleted the next time the game starts.";
+  static constexpr const char* QUEUED_FILES_TEXT =
+      "Queued: these files are deleted the next time the game starts.";
   static constexpr const char* NOTHING_QUEUED_TEXT = "Nothing was queued for deletion.";
   static constexpr const char* DELETE_FAILED_TEXT = "Failed to delete: ";
   static constexpr const char* OUTSIDE_FOLDER_TEXT = "Refused, not in this folder: ";
@@ -132,8 +134,8 @@ class FileManagerInterface : public QWidget {
   bool inside_folder(const std::filesystem::path& path) const;
   void delete_paths(const std::vector<std::filesystem::path>& paths, bool single);
   void _delete_now(const std::vector<std::filesystem::path>& paths);
-  void export_as_pack(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& destination,
-                      const std::string& name);
+  void export_as_pack(const std::vector<std::filesystem::path>& paths,
+                      const std::filesystem::path& destination, const std::string& name);
   void print(const std::string& text);
   // Gives up the window's hold on its category; the last window of a category unregisters it.
   void unbind();

@@ -15,8 +15,7 @@ namespace {
 // Holds the manager as a child of the Global, so both go together.
 class FileManagerHolder : public QObject {
  public:
-  FileManagerHolder(Global& global)
-      : QObject(&global), manager(global.data_dir(), mods_folder(global)) {
+  FileManagerHolder(Global& global) : QObject(&global), manager(global.data_dir(), mods_folder(global)) {
     setObjectName("FileManager");
   }
   files::FileManager manager;

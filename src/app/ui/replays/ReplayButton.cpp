@@ -2,9 +2,9 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QSignalBlocker>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "sim/replay/ReplayNames.h"
 

@@ -160,9 +160,9 @@ ReplayWindow::ReplayWindow(Global& global, sim::ReplayManager& replays, QWidget*
 
   refresh_version_mode_label();
   if (UIManager* ui = UIManager::instance()) {
-    ui->register_menu(this, {search_edit_, version_mode_button_, no_missing_toggle_, show_autosaved_,
-                             show_backup_, sorter_, sort_invert_, open_folder_button_, fm_button_, all_on_,
-                             all_off_, cancel_button_});
+    ui->register_menu(
+        this, {search_edit_, version_mode_button_, no_missing_toggle_, show_autosaved_, show_backup_, sorter_,
+               sort_invert_, open_folder_button_, fm_button_, all_on_, all_off_, cancel_button_});
   }
   hide();
 }
@@ -254,7 +254,8 @@ void ReplayWindow::load_replays() {
   removed_.assign(list_.size(), 0);
   ticked_.assign(list_.size(), 0);
   const std::set<std::string> selection(_pending_replay_selection.begin(), _pending_replay_selection.end());
-  for (std::size_t i = 0; i < list_.size(); ++i) ticked_[i] = selection.count(list_.entry(i).path.string()) > 0;
+  for (std::size_t i = 0; i < list_.size(); ++i)
+    ticked_[i] = selection.count(list_.entry(i).path.string()) > 0;
   pass_generation_ = list_.generation();
   _sort_replay_buttons();
   // Enough rows to fill the view, so the window shows at once; the other rows follow frame by frame,
@@ -530,10 +531,6 @@ void ReplayWindow::show_status(const QString& text) {
   status_label_->setText(text);
   status_label_->setVisible(!text.isEmpty());
 }
-
-}  // namespace app
-
-namespace app {
 
 // ---- File mode ----
 

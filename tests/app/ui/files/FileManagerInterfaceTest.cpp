@@ -42,10 +42,12 @@ struct Owner {
     QObject::connect(&window, &FileManagerInterface::apply_data_requested, &window,
                      [this](const engine::Dictionary& data) {
                        ++applies;
-                       applied = data.get("selected").is_array() ? data.get("selected").as_array() : engine::Array();
+                       applied = data.get("selected").is_array() ? data.get("selected").as_array()
+                                                                 : engine::Array();
                      });
-    QObject::connect(&window, &FileManagerInterface::get_listed_requested, &window,
-                     [this](const engine::Dictionary&, engine::Dictionary& result) { result.set("paths", listed); });
+    QObject::connect(
+        &window, &FileManagerInterface::get_listed_requested, &window,
+        [this](const engine::Dictionary&, engine::Dictionary& result) { result.set("paths", listed); });
   }
 };
 
@@ -57,8 +59,9 @@ class FileManagerInterfaceTest : public ::testing::Test {
     window_ = make_window("replay", {".replay", ".qvrpack"}, owner_);
   }
 
-  std::unique_ptr<FileManagerInterface> make_window(const std::string& category, std::vector<std::string> exts,
-                                                    Owner& owner, bool deferred = false) {
+  std::unique_ptr<FileManagerInterface> make_window(const std::string& category,
+                                                    std::vector<std::string> exts, Owner& owner,
+                                                    bool deferred = false) {
     auto window = std::make_unique<FileManagerInterface>(*manager_, false);
     owner.bind(*window);
     window->export_dir = root() / "downloads";

@@ -54,8 +54,8 @@ class ReplayFileModeTest : public test::ScaledWindowFixture {
     view_.reset();
     ui_.reset();
     hotkeys_.reset();
-      global_.reset();
-      global_ = std::make_unique<Global>(user());
+    global_.reset();
+    global_ = std::make_unique<Global>(user());
     global_->start();
     hotkeys_ = std::make_unique<Hotkeys>(*global_);
     view_ = std::make_unique<SceneView>(*global_);
@@ -149,7 +149,8 @@ class ReplayFileModeTest : public test::ScaledWindowFixture {
         EXPECT_TRUE(window_rect.contains(rect)) << name.toStdString() << " leaves the window";
       }
       // The status line ends long texts in an ellipsis of its own; everything else shows it all.
-      if (name != "Printer" && !(qobject_cast<const QLabel*>(w) && qobject_cast<const QLabel*>(w)->wordWrap())) {
+      if (name != "Printer" &&
+          !(qobject_cast<const QLabel*>(w) && qobject_cast<const QLabel*>(w)->wordWrap())) {
         EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name.toStdString() << " cuts its text";
       }
       EXPECT_GE(w->height(), std::min(w->minimumSizeHint().height(), w->sizeHint().height()))
@@ -258,7 +259,8 @@ TEST_P(ReplayFileModeTest, TicksBecomeAListThatOutlivesARestartAndThePackAndDele
   EXPECT_TRUE(browser()->isVisible());
   EXPECT_TRUE(fs::exists(folder() / "bravo.replay"));
   EXPECT_NE(row("bravo"), nullptr);
-  EXPECT_TRUE(fm()->printer()->text().startsWith("Package imported 2 file(s)")) << fm()->printer()->text().toStdString();
+  EXPECT_TRUE(fm()->printer()->text().startsWith("Package imported 2 file(s)"))
+      << fm()->printer()->text().toStdString();
   expect_clean_layout("files-3");
 }
 
