@@ -1,8 +1,10 @@
 #include "app/ui/replays/ReplayButton.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "sim/replay/ReplayNames.h"
 
@@ -24,6 +26,10 @@ ReplayButton::ReplayButton(std::size_t index, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
+  toggle_ = new QCheckBox(this);
+  toggle_->setObjectName("Toggle");
+  toggle_->setFocusPolicy(Qt::NoFocus);
+  toggle_->hide();
   button_ = new QPushButton(this);
   button_->setObjectName("Button");
   button_->setFocusPolicy(Qt::NoFocus);
@@ -41,11 +47,22 @@ ReplayButton::ReplayButton(std::size_t index, QWidget* parent)
   matchup_label_->setObjectName("MatchupLabel");
   matchup_label_->setFixedWidth(MATCHUP_WIDTH);
   matchup_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(toggle_);
   row->addWidget(button_, 1);
   row->addWidget(matchup_label_);
   row->addWidget(version_label_);
   connect(button_, &QPushButton::clicked, this, &ReplayButton::pressed);
+  connect(toggle_, &QCheckBox::toggled, this, &ReplayButton::toggled);
 }
+
+void ReplayButton::set_ticked(bool on) {
+  const QSignalBlocker quiet(toggle_);
+  toggle_->setChecked(on);
+}
+
+bool ReplayButton::ticked() const { return toggle_->isChecked(); }
+
+void ReplayButton::set_toggle_visible(bool on) { toggle_->setVisible(on); }
 
 void ReplayButton::setup(const ReplayEntry& entry) {
   button_->setText(QString::fromStdString(entry.key));

@@ -9,6 +9,7 @@
 
 #include "app/ui/replays/ReplayEntry.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -28,20 +29,28 @@ class ReplayButton : public QWidget {
   // Shows what the data pass found, then announces data_updated.
   void show_data(const ReplayEntry& entry);
   void set_tint(const QColor& color);
+  // The tick box of the file mode: shown only there; setting it sends no toggled.
+  void set_ticked(bool on);
+  bool ticked() const;
+  void set_toggle_visible(bool on);
 
   std::size_t index() const { return index_; }
   QColor tint() const { return tint_; }
   QPushButton* button() const { return button_; }
   QLabel* version_label() const { return version_label_; }
   QLabel* matchup_label() const { return matchup_label_; }
+  QCheckBox* toggle() const { return toggle_; }
 
  Q_SIGNALS:
   void pressed();
   void data_updated();
+  // The player ticked or cleared the row's box.
+  void toggled(bool on);
 
  private:
   std::size_t index_;
   QColor tint_;
+  QCheckBox* toggle_ = nullptr;
   QPushButton* button_ = nullptr;
   QLabel* version_label_ = nullptr;
   QLabel* matchup_label_ = nullptr;

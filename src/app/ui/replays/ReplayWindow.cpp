@@ -1,5 +1,8 @@
 #include "app/ui/replays/ReplayWindow.h"
 
+#include <algorithm>
+#include <set>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -7,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -14,6 +18,9 @@
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/FolderOpener.h"
+#include "app/ui/files/FileManagerInterface.h"
+#include "app/ui/files/FileService.h"
+#include "files/FileManager.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/replay/Version.h"
 
@@ -73,7 +80,7 @@ ReplayWindow::ReplayWindow(Global& global, sim::ReplayManager& replays, QWidget*
   version_mode_button_ = make_button("VersionModeButton", "Versions:", this);
   version_mode_label_ = new QLabel(this);
   version_mode_label_->setObjectName("VersionModeLabel");
-  no_missing_toggle_ = new QCheckBox("no missing characters", this);
+  no_missing_toggle_ = new QCheckBox("installed only", this);
   no_missing_toggle_->setObjectName("NoMissingCharactersToggle");
   no_missing_toggle_->setFocusPolicy(Qt::NoFocus);
   show_autosaved_ = make_button("ShowAutosavedReplays", "autosaves", this, true);
@@ -107,6 +114,9 @@ ReplayWindow::ReplayWindow(Global& global, sim::ReplayManager& replays, QWidget*
   scroll_->setWidget(container_);
   column->addWidget(scroll_, 1);
 
+  replay_fm_ = new FileManagerInterface(file_manager(global_), global_.is_mobile_device, this);
+  column->addWidget(replay_fm_);
+
   status_label_ = new QLabel(this);
   status_label_->setObjectName("ReplayStatus");
   status_label_->setWordWrap(true);
@@ -118,6 +128,7 @@ ReplayWindow::ReplayWindow(Global& global, sim::ReplayManager& replays, QWidget*
   open_folder_button_->setVisible(!global_.is_mobile_device);
   cancel_button_ = make_button("ReplayCancelButton", "back", this);
   bottom->addWidget(open_folder_button_);
+  build_file_mode(bottom);
   bottom->addStretch(1);
   bottom->addWidget(cancel_button_);
   column->addLayout(bottom);
@@ -149,13 +160,50 @@ ReplayWindow::ReplayWindow(Global& global, sim::ReplayManager& replays, QWidget*
 
   refresh_version_mode_label();
   if (UIManager* ui = UIManager::instance()) {
-    ui->register_menu(this, {search_edit_, version_mode_button_, no_missing_toggle_, show_autosaved_,
-                             show_backup_, sorter_, sort_invert_, open_folder_button_, cancel_button_});
+    ui->register_menu(
+        this, {search_edit_, version_mode_button_, no_missing_toggle_, show_autosaved_, show_backup_, sorter_,
+               sort_invert_, open_folder_button_, fm_button_, all_on_, all_off_, cancel_button_});
   }
   hide();
 }
 
 ReplayWindow::~ReplayWindow() { stop_pass(); }
+
+void ReplayWindow::build_file_mode(QHBoxLayout* bottom) {
+  fm_button_ = make_button("ReplayFileManagerButton", "files", this, true);
+  fm_row_ = new QWidget(this);
+  fm_row_->setObjectName("ReplayFMRow");
+  auto* row = new QHBoxLayout(fm_row_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  all_on_ = make_button("AllOnButton", "tick all", fm_row_);
+  all_off_ = make_button("AllOffButton", "clear all", fm_row_);
+  row->addWidget(all_on_);
+  row->addWidget(all_off_);
+  fm_row_->hide();
+  bottom->addWidget(fm_button_);
+  bottom->addWidget(fm_row_);
+
+  connect(fm_button_, &QPushButton::toggled, this, &ReplayWindow::_on_file_manager_toggled);
+  connect(all_on_, &QPushButton::clicked, this, &ReplayWindow::_on_all_on_pressed);
+  connect(all_off_, &QPushButton::clicked, this, &ReplayWindow::_on_all_off_pressed);
+  // The window answers inside the emission, so every request is a direct call.
+  connect(replay_fm_, &FileManagerInterface::get_data_requested, this, &ReplayWindow::_on_get_data_requested,
+          Qt::DirectConnection);
+  connect(replay_fm_, &FileManagerInterface::apply_data_requested, this,
+          &ReplayWindow::_on_apply_data_requested, Qt::DirectConnection);
+  connect(replay_fm_, &FileManagerInterface::get_listed_requested, this,
+          &ReplayWindow::_on_get_listed_requested, Qt::DirectConnection);
+  connect(replay_fm_, &FileManagerInterface::folder_updated, this, &ReplayWindow::_on_folder_updated);
+  connect(replay_fm_, &FileManagerInterface::file_deleted, this, &ReplayWindow::_on_file_deleted);
+  connect(replay_fm_, &FileManagerInterface::visibility_changed, this, [this](bool shown) {
+    if (fm_button_->isChecked() != shown) fm_button_->setChecked(shown);
+  });
+  replay_fm_->button("Close")->hide();
+  // The browser's own folders: the replays listed are the replay manager's.
+  replay_fm_->user_dir = replays_.folders().root.parent_path();
+  replay_fm_->setup("replay", {".replay", std::string(files::PACK_EXT)}, false, false);
+}
 
 Window* ReplayWindow::make_confirm_dialog(const char* name, const char* text, const char* confirm_name,
                                           const char* cancel_name, QPushButton*& confirm,
@@ -203,6 +251,11 @@ void ReplayWindow::load_replays() {
   clear_rows();
   list_.build({show_autosaved_->isChecked(), show_backup_->isChecked()});
   rows_.assign(list_.size(), nullptr);
+  removed_.assign(list_.size(), 0);
+  ticked_.assign(list_.size(), 0);
+  const std::set<std::string> selection(_pending_replay_selection.begin(), _pending_replay_selection.end());
+  for (std::size_t i = 0; i < list_.size(); ++i)
+    ticked_[i] = selection.count(list_.entry(i).path.string()) > 0;
   pass_generation_ = list_.generation();
   _sort_replay_buttons();
   // Enough rows to fill the view, so the window shows at once; the other rows follow frame by frame,
@@ -231,7 +284,10 @@ void ReplayWindow::make_rows(std::size_t count) {
     if (list_.entry(index).read()) row->show_data(list_.entry(index));
     row->set_tint(tint_color(row_tint(list_.entry(index), current_version())));
     row->setVisible(filter_.shows(list_.entry(index)));
+    row->set_ticked(ticked(index));
+    row->set_toggle_visible(replay_fm_active);
     connect(row, &ReplayButton::pressed, this, [this, index] { _on_replay_button_pressed(index); });
+    connect(row, &ReplayButton::toggled, this, [this, index](bool on) { _on_replay_toggled(index, on); });
     if (ui != nullptr) ui->register_menu(row, {row->button()});
     rows_[index] = row;
     ++made;
@@ -328,7 +384,10 @@ void ReplayWindow::_sort_replay_buttons() {
   // Every listed entry takes its place, made into a row yet or not: rows are made in this order.
   std::vector<ReplaySortItem> items;
   items.reserve(list_.size());
-  for (std::size_t i = 0; i < list_.size(); ++i) items.push_back({i, false});
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    if (i < removed_.size() && removed_[i] != 0) continue;
+    items.push_back({i, ticked(i)});
+  }
   order_.clear();
   for (const ReplaySortItem& item :
        sort_replays(list_.entries(), std::move(items), cur_replay_sort, cur_replay_inverted))
@@ -366,6 +425,11 @@ void ReplayWindow::refresh_version_mode_label() {
 void ReplayWindow::_on_replay_button_pressed(std::size_t index) {
   if (row(index) == nullptr) return;
   show_status({});
+  // In the file mode a row is only picked for the file window's single-file export and delete.
+  if (replay_fm_active) {
+    replay_fm_->cur_item_path = list_.entry(index).path;
+    return;
+  }
   // A row pressed before the pass reached it is read now, so the confirms below know what it holds.
   if (!list_.entry(index).read()) {
     list_.read_entry(index);
@@ -466,6 +530,124 @@ void ReplayWindow::_on_cancel_pressed() {
 void ReplayWindow::show_status(const QString& text) {
   status_label_->setText(text);
   status_label_->setVisible(!text.isEmpty());
+}
+
+// ---- File mode ----
+
+void ReplayWindow::_on_file_manager_toggled(bool on) {
+  replay_fm_active = on;
+  fm_row_->setVisible(on);
+  for (const QPointer<ReplayButton>& r : rows_) {
+    if (r) r->set_toggle_visible(on);
+  }
+  if (on && !replay_fm_->is_open()) replay_fm_->_on_open_pressed();
+  if (!on && replay_fm_->is_open()) replay_fm_->_on_close_pressed();
+  if (!on) replay_fm_->cur_item_path.clear();
+}
+
+void ReplayWindow::_on_replay_toggled(std::size_t index, bool on) {
+  if (index >= ticked_.size()) return;
+  ticked_[index] = on;
+  replay_fm_->persist_selected_list();
+}
+
+void ReplayWindow::set_all_ticked(bool on) {
+  // Every listed entry, hidden rows and rows not made yet alike.
+  for (std::size_t i = 0; i < ticked_.size(); ++i) ticked_[i] = on && removed_[i] == 0;
+  apply_ticks_to_rows();
+  _sort_replay_buttons();
+  replay_fm_->persist_selected_list();
+}
+
+void ReplayWindow::_on_all_on_pressed() { set_all_ticked(true); }
+
+void ReplayWindow::_on_all_off_pressed() { set_all_ticked(false); }
+
+void ReplayWindow::apply_ticks_to_rows() {
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (ReplayButton* r = rows_[i].data()) r->set_ticked(ticked(i));
+  }
+}
+
+void ReplayWindow::_on_get_data_requested(bool, engine::Dictionary& result) {
+  engine::Array selected;
+  for (std::size_t index : order_) {
+    if (ticked(index)) selected.push_back(list_.entry(index).path.string());
+  }
+  result.set("data", engine::Dictionary{{"selected", selected}});
+}
+
+namespace {
+std::vector<std::string> texts_of(const engine::Variant& value) {
+  std::vector<std::string> texts;
+  if (!value.is_array()) return texts;
+  for (const engine::Variant& item : value.as_array()) {
+    if (item.is_string()) texts.push_back(item.as_string());
+  }
+  return texts;
+}
+}  // namespace
+
+void ReplayWindow::_on_apply_data_requested(const engine::Dictionary& data) {
+  _pending_replay_selection = texts_of(data.get("selected"));
+  const std::set<std::string> selection(_pending_replay_selection.begin(), _pending_replay_selection.end());
+  for (std::size_t i = 0; i < ticked_.size(); ++i)
+    ticked_[i] = removed_[i] == 0 && selection.count(list_.entry(i).path.string()) > 0;
+  apply_ticks_to_rows();
+}
+
+void ReplayWindow::_on_get_listed_requested(const engine::Dictionary& list_data, engine::Dictionary& result) {
+  engine::Array paths;
+  for (const std::string& path : texts_of(list_data.get("selected"))) paths.push_back(path);
+  result.set("paths", paths);
+}
+
+std::optional<std::size_t> ReplayWindow::entry_of(const std::filesystem::path& path) const {
+  const std::filesystem::path wanted = path.lexically_normal();
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    if (removed_[i] == 0 && list_.entry(i).path.lexically_normal() == wanted) return i;
+  }
+  return std::nullopt;
+}
+
+void ReplayWindow::_on_folder_updated(const QString& text) {
+  const std::filesystem::path path(text.toStdString());
+  if (const std::optional<std::size_t> index = entry_of(path)) {
+    list_.read_entry(*index);
+    refresh_row(*index);
+    _apply_replay_filter();
+    return;
+  }
+  if (!text.contains(".replay")) return;
+  // A pack brings many files at once: the list is built again once, after the import has finished,
+  // and keeps its ticks through the saved selection.
+  if (rebuild_queued_) return;
+  rebuild_queued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    rebuild_queued_ = false;
+    load_replays();
+  });
+}
+
+void ReplayWindow::_on_file_deleted(const QString& text) {
+  const std::optional<std::size_t> index = entry_of(std::filesystem::path(text.toStdString()));
+  if (!index) return;
+  const std::size_t i = *index;
+  const std::size_t generation = list_.generation();
+  // Removed at the end of the frame, as the window may still be inside the row's own handler.
+  QTimer::singleShot(0, this, [this, i, generation] {
+    if (generation != list_.generation() || i >= removed_.size() || removed_[i] != 0) return;
+    removed_[i] = 1;
+    ticked_[i] = 0;
+    order_.erase(std::remove(order_.begin(), order_.end(), i), order_.end());
+    if (rows_[i]) {
+      delete rows_[i].data();
+    } else {
+      // Never to be made: it counts as done for the pass.
+      ++rows_made_;
+    }
+    rows_[i] = nullptr;
+  });
 }
 
 }  // namespace app

@@ -13,6 +13,11 @@
 // is loaded the same way, without the final turn that decided it, and goes out through
 // replay_picked_for_challenge instead of being played. Cancel then only closes the list.
 //
+// The file mode (ReplayFileManagerButton) couples the rows to the replay category's file window: the
+// rows get tick boxes whose state is kept as named lists, and the window exports the ticked replays
+// as a pack, imports packs and replays, and deletes them. The window asks for the ticks through its
+// request signals; a row pressed in this mode only becomes the window's picked file.
+//
 // The rows' data is read by an incremental pass (see ReplayList): the first row at once, then a batch
 // every frame while the window is shown; the rows themselves are made the same way. Searching, sorting
 // and pressing rows work throughout, on the rows as they are at that moment.
@@ -20,6 +25,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QPointer>
@@ -32,6 +38,7 @@
 #include "engine/Variant.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,6 +52,7 @@ class ReplayManager;
 
 namespace app {
 
+class FileManagerInterface;
 class Global;
 
 class ReplayWindow : public Window {
@@ -94,12 +102,25 @@ class ReplayWindow : public Window {
   void _on_old_version_confirm();
   void _on_old_version_cancel();
   void _on_cancel_pressed();
+  // ---- File mode ----
+  void _on_file_manager_toggled(bool on);
+  void _on_replay_toggled(std::size_t index, bool on);
+  void _on_all_on_pressed();
+  void _on_all_off_pressed();
+  void _on_get_data_requested(bool use_default, engine::Dictionary& result);
+  void _on_apply_data_requested(const engine::Dictionary& data);
+  void _on_get_listed_requested(const engine::Dictionary& list_data, engine::Dictionary& result);
+  void _on_folder_updated(const QString& path);
+  void _on_file_deleted(const QString& path);
 
   // ---- State ----
   SortMode cur_replay_sort = SortMode::DATE;
   bool cur_replay_inverted = false;
   std::optional<std::filesystem::path> _pending_missing_char_replay;
   std::optional<std::filesystem::path> _pending_old_version_replay;
+  bool replay_fm_active = false;
+  // The ticked paths last applied from a saved list; a build ticks the rows from it.
+  std::vector<std::string> _pending_replay_selection;
 
   // ---- Access ----
   const ReplayList& list() const { return list_; }
@@ -128,6 +149,13 @@ class ReplayWindow : public Window {
   QPushButton* missing_cancel_button() const { return missing_cancel_; }
   QPushButton* old_version_confirm_button() const { return old_version_confirm_; }
   QPushButton* old_version_cancel_button() const { return old_version_cancel_; }
+  FileManagerInterface* replay_fm() const { return replay_fm_; }
+  QPushButton* file_manager_button() const { return fm_button_; }
+  QWidget* fm_row() const { return fm_row_; }
+  QPushButton* all_on_button() const { return all_on_; }
+  QPushButton* all_off_button() const { return all_off_; }
+  // Whether the entry's box is ticked (made into a row yet or not).
+  bool ticked(std::size_t index) const { return index < ticked_.size() && ticked_[index] != 0; }
 
  Q_SIGNALS:
   // A replay was opened: its frames are the manager's record, match_data its record without them.
@@ -143,6 +171,10 @@ class ReplayWindow : public Window {
 
  private:
   bool installed(std::string_view name) const;
+  void build_file_mode(QHBoxLayout* bottom);
+  void set_all_ticked(bool on);
+  void apply_ticks_to_rows();
+  std::optional<std::size_t> entry_of(const std::filesystem::path& path) const;
   std::string current_version() const;
   void make_rows(std::size_t count);
   void place_rows();
@@ -167,6 +199,9 @@ class ReplayWindow : public Window {
   QTimer* pass_timer_ = nullptr;
   std::size_t pass_generation_ = 0;
   bool picking_ = false;
+  std::vector<char> ticked_;   // by entry index
+  std::vector<char> removed_;  // by entry index: deleted by the file window since the build
+  bool rebuild_queued_ = false;
 
   QLineEdit* search_edit_ = nullptr;
   QLabel* search_note_ = nullptr;
@@ -189,6 +224,11 @@ class ReplayWindow : public Window {
   Window* old_version_dialog_ = nullptr;
   QPushButton* old_version_confirm_ = nullptr;
   QPushButton* old_version_cancel_ = nullptr;
+  FileManagerInterface* replay_fm_ = nullptr;
+  QPushButton* fm_button_ = nullptr;
+  QWidget* fm_row_ = nullptr;
+  QPushButton* all_on_ = nullptr;
+  QPushButton* all_off_ = nullptr;
 };
 
 }  // namespace app
