@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractScrollArea>
+
+#include "app/ui/DragScroll.h"
 #include "app/ui/UiFixture.h"
 #include "app/ui/widgets/SettingsSlider.h"
 
@@ -270,6 +273,8 @@ TEST_F(SettingsSliderTest, DraggingTheHandleMovesTheValueToTheRangesEnds) {
   EXPECT_EQ(slider_->value_box()->text(), "100.00");
   ASSERT_FALSE(reports_.empty());
   EXPECT_DOUBLE_EQ(reports_.back(), 100);
+  // A drag that starts on the slider is the slider's, never the page's scroll.
+  EXPECT_TRUE(DragScroll::consumes_scroll_drag(slider_.get()));
   const QPointF top = knob_centre();
   mouse_.press(handle, top);
   mouse_.move(handle, QPointF(-handle->width(), top.y()));

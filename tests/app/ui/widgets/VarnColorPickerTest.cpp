@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include <QAbstractScrollArea>
+
+#include "app/ui/DragScroll.h"
 #include "app/ui/UiFixture.h"
 #include "app/ui/widgets/ColorRect.h"
 #include "app/ui/widgets/SimpleColorButton.h"
@@ -108,6 +111,28 @@ TEST_F(VarnColorPickerTest, APickGivesTheColourUnderThePointerWithChannelsHeld) 
     EXPECT_EQ(picker_->picker_rect()->pos(),
               (spectrum()->pos() + spot(held.x(), held.y()) - QPointF(2, 2)).toPoint());
   }
+}
+
+TEST_F(VarnColorPickerTest, AFingerPicksAndIsFollowedPastTheEdges) {
+  picker_->set_color(Qt::black);
+  picker_->frame();
+  test::Touch touch(&screen_);
+  touch.press(3, spectrum(), spot(0.5, 0.5).toPoint());
+  picker_->frame();
+  EXPECT_EQ(hex(picker_->current_color), "ffffff");
+  EXPECT_EQ(picker_->spectrum()->touch_id, 3);
+  // A second finger elsewhere on the spectrum changes nothing.
+  touch.press(4, spectrum(), spot(0.0, 0.5).toPoint());
+  touch.move(3, spectrum(), spot(6.0, 0.5).toPoint());
+  picker_->frame();
+  touch.release(3, spectrum(), spot(6.0, 0.5).toPoint());
+  picker_->frame();
+  EXPECT_EQ(hex(picker_->current_color), "ff0000");
+  EXPECT_EQ(picker_->spectrum()->touch_id, -1);
+  EXPECT_FALSE(picker_->spectrum()->mouse_pressed);
+  touch.release(4, spectrum(), spot(0.0, 0.5).toPoint());
+  // A drag that starts on the spectrum is the picker's, never the page's scroll.
+  EXPECT_TRUE(DragScroll::consumes_scroll_drag(spectrum()));
 }
 
 TEST(ColorSpectrum, EveryPointMeansAColourWithChannelsInRange) {
