@@ -103,8 +103,14 @@ TEST_F(VarnColorPickerTest, APickGivesTheColourUnderThePointerWithChannelsHeld) 
     EXPECT_EQ(hex(picker_->current_color), c.text);
     EXPECT_EQ(picker_->hex_edit()->text(), c.text);
     ASSERT_FALSE(reports_.empty());
-    EXPECT_TRUE(reports_.back().isValid());
-    EXPECT_EQ(reports_.back(), picker_->current_color);
+    const QColor reported = reports_.back();
+    EXPECT_EQ(reported, picker_->current_color);
+    // A plain colour with every channel in 0..1, never an extended one below 0.
+    EXPECT_EQ(reported.spec(), QColor::Rgb);
+    for (const float channel : {reported.redF(), reported.greenF(), reported.blueF()}) {
+      EXPECT_GE(channel, 0.0f);
+      EXPECT_LE(channel, 1.0f);
+    }
     // The marker stands on the pick point, held inside the spectrum.
     EXPECT_TRUE(picker_->picker_rect()->isVisible());
     const QPointF held(std::clamp(c.release.x(), 0.0, 1.0), std::clamp(c.release.y(), 0.0, 1.0));
