@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QSlider>
 
+#include "engine/Log.h"
+
 namespace app {
 
 namespace {
@@ -44,6 +46,11 @@ SettingsSlider::SettingsSlider(const QString& name, const Setup& setup, QWidget*
   row->addWidget(value_box_);
   row->addWidget(reset_button_);
 
+  // A range upside down would leave every clamp undefined; it is made empty at its lower end instead.
+  if (!(setup_.max_value >= setup_.min_value)) {
+    engine::log_warning("SettingsSlider", (name + ": maximum below minimum; held at the minimum").toStdString());
+    setup_.max_value = setup_.min_value;
+  }
   // Entering the tree: the handle's range, the caption, the text box, then the default value.
   const double span = setup_.max_value - setup_.min_value;
   if (setup_.exponential) {

@@ -295,6 +295,17 @@ TEST_F(SettingsSliderTest, TheCaptionIsTheLabelTextOrTheNodeName) {
   EXPECT_EQ(slider_->findChild<QLineEdit*>("Value"), slider_->value_box());
 }
 
+TEST(SettingsSliderRange, ARangeUpsideDownHoldsEveryValueAtItsMinimum) {
+  for (const bool exponential : {false, true}) {
+    SettingsSlider slider("Broken", exponential ? curve(5, 1, 3) : linear(5, 1, 1, 3));
+    EXPECT_DOUBLE_EQ(slider.get_data(), 5);
+    slider.set_value(100);
+    EXPECT_DOUBLE_EQ(slider.get_data(), 5);
+    slider.set_value(-100);
+    EXPECT_DOUBLE_EQ(slider.get_data(), 5);
+  }
+}
+
 TEST(SettingsSliderFormat, LinearIsPlainExponentialHasTwoDecimals) {
   SettingsSlider plain("L", linear(-10, 10, 0.1));
   SettingsSlider exp("E", curve(0, 10));
