@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QImage>
+#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -147,6 +149,52 @@ TEST_P(EditorWidgetsGallery, TheControlsFitTogetherAtTheWindowsScale) {
     QTest::qWait(std::atoi(hold));
   }
   delete gallery;
+}
+
+TEST_P(EditorWidgetsGallery, HeadersSlidersAndResetsAnswerThePointerAtTheWindowsScale) {
+  auto* host = new QWidget(view_->canvas());
+  ASSERT_TRUE(Theme::apply(*host));
+  host->setGeometry(20, 20, 400, 200);
+  auto* column = new QVBoxLayout(host);
+  CollapsibleSection* emission = section("Emission", CollapsibleSection::Level::TOP, false);
+  SettingsSlider* amount = slider("Amount", 0, 50, 1, false, 10);
+  emission->settings_layout()->addWidget(amount);
+  column->addWidget(emission);
+  column->addStretch(1);
+  host->show();
+  host->raise();
+  QCoreApplication::processEvents();
+
+  QWidget* header = emission->header();
+  mouse_->click_at(header, QPointF(header->width() / 2.0, header->height() / 2.0));
+  ASSERT_TRUE(emission->is_expanded());
+  ASSERT_TRUE(amount->isVisible());
+  QCoreApplication::processEvents();
+
+  // The handle dragged past its end, then the reset button.
+  QSlider* handle = amount->handle();
+  // The knob is where the theme paints its colour along the handle's middle.
+  const QImage drawn = handle->grab().toImage();
+  int knob_x = -1;
+  for (int x = 0; x < drawn.width() && knob_x < 0; ++x)
+    if (drawn.pixelColor(x, drawn.height() / 2) == QColor("#f2a541")) knob_x = x;
+  ASSERT_GE(knob_x, 0);
+  const double ratio = drawn.width() / static_cast<double>(handle->width());
+  const QPointF knob(knob_x / ratio + 3.0, handle->height() / 2.0);
+  mouse_->move_to(handle, knob);
+  mouse_->press();
+  mouse_->move_along(test::ViewMouse::on_screen(handle, QPointF(handle->width() * 2.0, knob.y())), 5);
+  mouse_->release();
+  EXPECT_DOUBLE_EQ(amount->get_data(), 50);
+  EXPECT_EQ(amount->value_box()->text(), "50");
+  QWidget* reset = amount->reset_button();
+  mouse_->click_at(reset, QPointF(reset->width() / 2.0, reset->height() / 2.0));
+  EXPECT_DOUBLE_EQ(amount->get_data(), 10);
+
+  mouse_->click_at(header, QPointF(header->width() / 2.0, header->height() / 2.0));
+  EXPECT_FALSE(emission->is_expanded());
+  EXPECT_FALSE(amount->isVisible());
+  delete host;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, EditorWidgetsGallery, ::testing::ValuesIn(test::WINDOW_SIZES),
