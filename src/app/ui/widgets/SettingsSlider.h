@@ -86,7 +86,7 @@ class SettingsSlider : public QWidget {
 
   Setup setup_;
   double value_ = 0.0;
-  int positions_ = 0;  // the handle's last position; 0 is min_value
+  int positions_ = 0;  // the handle's top position; 0 is min_value
   QSlider* handle_ = nullptr;
   QLabel* label_ = nullptr;
   QLineEdit* value_box_ = nullptr;

@@ -180,14 +180,14 @@ void ColorSpectrum::paintEvent(QPaintEvent* /*event*/) {
   // only when the size or the brightness changes.
   const QSize size = this->size();
   if (size.isEmpty()) return;
-  if (image_.size() != size || image_.text("value") != QString::number(shader_value_)) {
+  if (image_.size() != size || image_value_ != shader_value_) {
     image_ = QImage(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
       for (int x = 0; x < size.width(); ++x)
         line[x] = color_at(QPointF((x + 0.5) / size.width(), (y + 0.5) / size.height()), shader_value_).rgb();
     }
-    image_.setText("value", QString::number(shader_value_));
+    image_value_ = shader_value_;
   }
   QPainter painter(this);
   painter.drawImage(0, 0, image_);
@@ -225,9 +225,8 @@ VarnColorPicker::VarnColorPicker(QWidget* parent) : QWidget(parent) {
 
   auto* right = new QVBoxLayout;
   right->setSpacing(3);
-  auto* display = new ColorRect("ColorDisplay", this);
-  display->setFixedSize(56, 24);
-  color_display_ = display;
+  color_display_ = new ColorRect("ColorDisplay", this);
+  color_display_->setFixedSize(56, 24);
   hex_edit_ = new QLineEdit(this);
   hex_edit_->setObjectName("HexEdit");
   hex_edit_->setFixedWidth(56);
@@ -235,7 +234,7 @@ VarnColorPicker::VarnColorPicker(QWidget* parent) : QWidget(parent) {
   revert_button_ = new QPushButton("Revert", this);
   revert_button_->setObjectName("RevertButton");
   revert_button_->setFocusPolicy(Qt::NoFocus);
-  right->addWidget(display);
+  right->addWidget(color_display_);
   right->addWidget(hex_edit_);
   right->addWidget(revert_button_);
   right->addStretch(1);
@@ -274,7 +273,7 @@ std::optional<QColor> VarnColorPicker::parse_hex(const QString& text) {
 
 void VarnColorPicker::set_display(const QColor& col) {
   display_color_ = col;
-  static_cast<ColorRect*>(color_display_)->set_color(col);
+  color_display_->set_color(col);
 }
 
 void VarnColorPicker::frame() {
@@ -285,22 +284,28 @@ void VarnColorPicker::frame() {
       picker_rect_->show();
       picker_rect_->raise();
     }
-    if (spectrum_->mouse_pressed) hex_edit_->setText(hex_text(spectrum_->col));
-    value_rect_->frame();
+    if (spectrum_->mouse_pressed) show_hex(hex_text(spectrum_->col));
+    // The strip's marker moves only while it is held (and once more for the release).
+    if (value_rect_->mouse_pressed || strip_held_) value_rect_->frame();
+    strip_held_ = value_rect_->mouse_pressed;
     if (value_rect_->mouse_pressed) {
       spectrum_->set_shader_value(value_rect_->value);
       spectrum_->value = value_rect_->value;
       spectrum_->repick();
-      hex_edit_->setText(hex_text(spectrum_->col));
+      show_hex(hex_text(spectrum_->col));
     }
   }
   set_display(spectrum_->col);
   if (display_color_ != current_color) {
     current_color = display_color_;
-    if (!hex_edit_->hasFocus()) hex_edit_->setText(hex_text(current_color));
+    if (!hex_edit_->hasFocus()) show_hex(hex_text(current_color));
     Q_EMIT color_changed(current_color);
   }
   revert_button_->setEnabled(hex_edit_->text() != hex_text(current_color));
+}
+
+void VarnColorPicker::show_hex(const QString& text) {
+  if (hex_edit_->text() != text) hex_edit_->setText(text);
 }
 
 void VarnColorPicker::_on_LineEdit_text_changed(const QString& text) {

@@ -27,6 +27,7 @@ class QPushButton;
 
 namespace app {
 
+class ColorRect;
 class ValueRect;
 
 // Picks hue (the angle around the centre) and saturation (twice the distance from it) at the strip's
@@ -79,7 +80,8 @@ class ColorSpectrum : public QWidget {
   void pick(QPointF global_point);
 
   double shader_value_ = 1.0;
-  QImage image_;  // the drawing at shader_value_ and the current size
+  QImage image_;  // the drawing at image_value_ and the current size
+  double image_value_ = -1.0;
   InputWatch* watch_ = nullptr;
 };
 
@@ -105,7 +107,7 @@ class VarnColorPicker : public QWidget {
 
   ColorSpectrum* spectrum() const { return spectrum_; }
   ValueRect* value_rect() const { return value_rect_; }
-  QWidget* color_display() const { return color_display_; }
+  ColorRect* color_display() const { return color_display_; }
   QWidget* picker_rect() const { return picker_rect_; }
   QLineEdit* hex_edit() const { return hex_edit_; }
   QPushButton* revert_button() const { return revert_button_; }
@@ -120,15 +122,17 @@ class VarnColorPicker : public QWidget {
 
  private:
   void set_display(const QColor& col);
+  void show_hex(const QString& text);
   void revert_if_not_a_colour();
 
   ColorSpectrum* spectrum_ = nullptr;
   ValueRect* value_rect_ = nullptr;
-  QWidget* color_display_ = nullptr;
+  ColorRect* color_display_ = nullptr;
   QWidget* picker_rect_ = nullptr;
   QLineEdit* hex_edit_ = nullptr;
   QPushButton* revert_button_ = nullptr;
   QColor display_color_ = Qt::white;
+  bool strip_held_ = false;
 };
 
 }  // namespace app
