@@ -230,7 +230,6 @@ VarnColorPicker::VarnColorPicker(QWidget* parent) : QWidget(parent) {
   hex_edit_ = new QLineEdit(this);
   hex_edit_->setObjectName("HexEdit");
   hex_edit_->setFixedWidth(56);
-  hex_edit_->setMaxLength(9);
   revert_button_ = new QPushButton("Revert", this);
   revert_button_->setObjectName("RevertButton");
   revert_button_->setFocusPolicy(Qt::NoFocus);

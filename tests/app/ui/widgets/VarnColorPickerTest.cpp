@@ -1,5 +1,6 @@
 // The colour picker and the preset colour button, driven by real pointer and key input.
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -191,6 +192,16 @@ TEST_F(VarnColorPickerTest, TheHexBoxTakesColoursAndRevertsAnythingElse) {
     picker_->frame();
     EXPECT_EQ(picker_->hex_edit()->text(), c.after);
   }
+}
+
+TEST_F(VarnColorPickerTest, APastedTextTooLongIsNoColourEvenWhereItBeginsWithOne) {
+  QApplication::clipboard()->setText("#12345678a");
+  ASSERT_NO_FATAL_FAILURE(type(""));
+  QTest::keyClick(picker_->hex_edit(), Qt::Key_V, Qt::ControlModifier);
+  picker_->frame();
+  EXPECT_EQ(picker_->hex_edit()->text(), "#12345678a");
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(hex(picker_->current_color), "ffffff");
 }
 
 TEST_F(VarnColorPickerTest, RevertAndEnterPutTheCurrentColourBack) {
