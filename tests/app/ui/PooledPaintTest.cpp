@@ -18,8 +18,8 @@
 namespace app {
 namespace {
 
-constexpr int WIDTH = 400;
-constexpr int HEIGHT = 240;
+constexpr int WIDTH = 1300;
+constexpr int HEIGHT = 740;
 const QColor BACKDROP(40, 40, 60);
 
 // Large antialiased strokes and fills, partly transparent, and a caption: what the match view draws.
@@ -32,6 +32,11 @@ void scene(QPainter& p) {
   QPainterPath body;
   body.addEllipse(QPointF(110.4, 60.6), 30.0, 45.0);
   p.fillPath(body, QColor(200, 80, 40, 200));
+  // Across the whole canvas.
+  p.drawLine(QPointF(5.5, 350.2), QPointF(630.3, 4.9));
+  QPainterPath tall;
+  tall.addEllipse(QPointF(400.3, 180.6), 60.0, 130.0);
+  p.fillPath(tall, QColor(40, 120, 220, 180));
   p.setPen(Qt::white);
   p.drawText(QRectF(20, 40, 120, 30), Qt::AlignCenter, "Ready in 10f");
 }
@@ -80,6 +85,10 @@ const Case SETUPS[] = {
     // Two separate dirty areas: nothing between them is touched.
     {"doubled, two areas", QTransform::fromScale(2.0, 2.0), QRegion(15, 12, 40, 30) + QRegion(100, 50, 60, 50), 1.0},
     {"translucent", QTransform::fromScale(1.5, 1.5), QRegion(0, 0, 170, 110), 0.6},
+    // A whole canvas repainted, as while the camera moves.
+    {"a whole doubled canvas", QTransform::fromScale(2.0, 2.0), QRegion(0, 0, 640, 360), 1.0},
+    {"a whole doubled canvas at a fractional offset",
+     QTransform::fromScale(2.0, 2.0) * QTransform::fromTranslate(0.5, 0.75), QRegion(0, 0, 640, 360), 1.0},
 };
 
 QImage painted_in_pool(const Case& s, QThread** ran_on) {
