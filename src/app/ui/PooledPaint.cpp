@@ -1,5 +1,7 @@
 #include "app/ui/PooledPaint.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -10,6 +12,8 @@
 namespace app {
 
 namespace {
+
+constexpr qint64 KEPT_IMAGE_PIXELS = 256 * 1024;
 
 void paint_here(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw) {
   painter.save();
@@ -30,8 +34,15 @@ void paint_in_pool(QPainter& painter, const QRegion& region, const std::function
     paint_here(painter, region, draw);
     return;
   }
-  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
+  // A large area (the whole view, painted each frame while the camera moves) keeps its image from
+  // paint to paint: a fresh one cost its clearing in page faults. Small ones come and go. The image
+  // is cleared on the pool thread.
+  static QImage kept;
+  QImage fresh;
+  const bool large = static_cast<qint64>(area.width()) * area.height() >= KEPT_IMAGE_PIXELS;
+  if (large && kept.size() != area.size()) kept = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+  if (!large) fresh = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage& image = large ? kept : fresh;
   const QPainter::RenderHints hints = painter.renderHints();
   const QFont font = painter.font();
   const QPen pen = painter.pen();
@@ -39,6 +50,7 @@ void paint_in_pool(QPainter& painter, const QRegion& region, const std::function
   const double opacity = painter.opacity();
   QSemaphore done;
   const bool started = QThreadPool::globalInstance()->tryStart([&] {
+    image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHints(hints);
     p.setFont(font);

@@ -15,7 +15,8 @@ namespace app {
 
 // Runs draw (on a painter set up like painter, its transform and render hints, clipped to region in
 // the painter's coordinates) on a pool thread and composes the result onto painter. When no pool
-// thread is free, or the transform cannot be undone, draw runs on painter directly.
+// thread is free, or the transform cannot be undone, draw runs on painter directly. From the GUI
+// thread only: one image is shared by all paints.
 void paint_in_pool(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw);
 
 }  // namespace app

@@ -84,11 +84,12 @@ const Case SETUPS[] = {
      QRegion(0, 0, 170, 110), 1.0},
     // Two separate dirty areas: nothing between them is touched.
     {"doubled, two areas", QTransform::fromScale(2.0, 2.0), QRegion(15, 12, 40, 30) + QRegion(100, 50, 60, 50), 1.0},
-    {"translucent", QTransform::fromScale(1.5, 1.5), QRegion(0, 0, 170, 110), 0.6},
     // A whole canvas repainted, as while the camera moves.
     {"a whole doubled canvas", QTransform::fromScale(2.0, 2.0), QRegion(0, 0, 640, 360), 1.0},
     {"a whole doubled canvas at a fractional offset",
      QTransform::fromScale(2.0, 2.0) * QTransform::fromTranslate(0.5, 0.75), QRegion(0, 0, 640, 360), 1.0},
+    // After a larger paint: nothing of it shows through.
+    {"translucent", QTransform::fromScale(1.5, 1.5), QRegion(0, 0, 170, 110), 0.6},
 };
 
 QImage painted_in_pool(const Case& s, QThread** ran_on) {
