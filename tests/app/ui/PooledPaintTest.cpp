@@ -80,10 +80,11 @@ const Case SETUPS[] = {
     {"unscaled", QTransform(), QRegion(0, 0, 170, 110), 1.0},
     {"doubled", QTransform::fromScale(2.0, 2.0), QRegion(0, 0, 170, 110), 1.0},
     // A window whose shape differs from the canvas puts it at a fractional offset.
-    {"doubled at a fractional offset", QTransform::fromScale(2.0, 2.0) * QTransform::fromTranslate(13.5, 7.25),
-     QRegion(0, 0, 170, 110), 1.0},
+    {"doubled at a fractional offset",
+     QTransform::fromScale(2.0, 2.0) * QTransform::fromTranslate(13.5, 7.25), QRegion(0, 0, 170, 110), 1.0},
     // Two separate dirty areas: nothing between them is touched.
-    {"doubled, two areas", QTransform::fromScale(2.0, 2.0), QRegion(15, 12, 40, 30) + QRegion(100, 50, 60, 50), 1.0},
+    {"doubled, two areas", QTransform::fromScale(2.0, 2.0),
+     QRegion(15, 12, 40, 30) + QRegion(100, 50, 60, 50), 1.0},
     // A whole canvas repainted, as while the camera moves.
     {"a whole doubled canvas", QTransform::fromScale(2.0, 2.0), QRegion(0, 0, 640, 360), 1.0},
     {"a whole doubled canvas at a fractional offset",
