@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QLineF>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTouchEvent>
@@ -10,6 +11,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/UIManager.h"
+#include "app/ui/PooledPaint.h"
 #include "sim/match/Game.h"
 
 #include <cmath>
@@ -432,8 +434,14 @@ void XYPlot::leaveEvent(QEvent* event) {
   DataWidget::leaveEvent(event);
 }
 
-void XYPlot::paintEvent(QPaintEvent* /*event*/) {
-  QPainter p(this);
+void XYPlot::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  // Its disc and wedges are large fills, each of which the raster engine would split across the pool
+  // and wait for on the GUI thread.
+  paint_in_pool(painter, event->region(), [this](QPainter& p) { paint_plot(p); });
+}
+
+void XYPlot::paint_plot(QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QColor(230, 230, 230));
   QFont font = p.font();

@@ -15,6 +15,8 @@
 
 #include "app/panel/DataWidget.h"
 
+class QPainter;
+
 namespace app {
 
 class XYPlot : public DataWidget {
@@ -122,6 +124,7 @@ class XYPlot : public DataWidget {
   bool event(QEvent* event) override;
 
  private:
+  void paint_plot(QPainter& p);
   QPointF panel_origin() const;
   QRectF panel_rect() const;
   bool pressed_over_window(QPointF pos) const;

@@ -817,10 +817,13 @@ QRectF Global::screen_rect(const QWidget* control) {
 QRectF Global::shown_screen_rect(const QWidget* control) {
   if (!control) return {};
   // In the control's own pixels: each parent's rectangle cuts it, up to the top of its tree.
+  // The parents' origins are summed on the way up (mapping from each parent walked the tree again).
   QRectF shown(QPointF(0, 0), QSizeF(control->size()));
+  QPoint origin(0, 0);
   for (const QWidget* w = control; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
     const QWidget* parent = w->parentWidget();
-    shown &= QRectF(QPointF(control->mapFrom(parent, QPoint(0, 0))), QSizeF(parent->size()));
+    origin -= w->pos();
+    shown &= QRectF(QPointF(origin), QSizeF(parent->size()));
   }
   if (shown.isEmpty()) return {};
   return QRectF(control->mapToGlobal(shown.topLeft()), control->mapToGlobal(shown.bottomRight())).normalized();

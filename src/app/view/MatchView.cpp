@@ -7,11 +7,13 @@
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include "app/ui/PooledPaint.h"
 #include "app/view/CharacterArt.h"
 #include "app/view/FighterPainter.h"
 #include "app/view/QtColor.h"
@@ -616,9 +618,10 @@ QImage MatchView::capture_ghost() const {
 
 // ---- Drawing ----
 
-void MatchView::paintEvent(QPaintEvent*) {
+void MatchView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  render(painter, width());
+  // Off the GUI thread its many large fills are not split across the pool for each one.
+  paint_in_pool(painter, event->region(), [this](QPainter& p) { render(p, width()); });
 }
 
 void MatchView::render(QPainter& p, double target_width) const {

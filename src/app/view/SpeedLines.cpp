@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+
+#include "app/ui/PooledPaint.h"
 
 namespace app {
 
@@ -87,11 +90,15 @@ void SpeedLines::draw(QPainter& p) {
   }
 }
 
-void SpeedLines::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(width() / WIDTH, height() / HEIGHT);
-  draw(p);
+void SpeedLines::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  // Each long line is a large fill, which on the GUI thread the raster engine splits across the pool
+  // and waits for: a hundred waits a frame.
+  paint_in_pool(painter, event->region(), [this](QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(width() / WIDTH, height() / HEIGHT);
+    draw(p);
+  });
 }
 
 }  // namespace app

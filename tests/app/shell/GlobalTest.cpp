@@ -458,6 +458,13 @@ TEST(HitTestRuleTest, AControlOnATwiceScaledCanvasIsHitWhereItIsDrawn) {
   // Cut by its row: 40 of its 50 pixels show, drawn 80 wide.
   EXPECT_EQ(Global::shown_screen_rect(control).size(), QSizeF(80, 40));
   EXPECT_FALSE(Global::is_mouse_in_control(nullptr, lower_right));
+  // Two levels up: its parent cuts its bottom, the row its right; 10x15 of its 20x30 show.
+  auto* inner = new QWidget(control);
+  inner->setGeometry(30, 5, 20, 30);
+  inner->show();
+  const QRectF inner_shown = Global::shown_screen_rect(inner);
+  EXPECT_EQ(inner_shown.size(), QSizeF(20, 30));
+  EXPECT_EQ(inner_shown.topLeft(), QPointF(inner->mapToGlobal(QPointF(0, 0))));
 }
 
 TEST_F(GlobalTest, VersionRuleFiresOncePerListedVersion) {

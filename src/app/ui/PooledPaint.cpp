@@ -1,0 +1,79 @@
+#include "app/ui/PooledPaint.h"
+
+#include <algorithm>
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QTransform>
+
+namespace app {
+
+namespace {
+
+constexpr qint64 KEPT_IMAGE_PIXELS = 256 * 1024;
+
+void paint_here(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw) {
+  painter.save();
+  painter.setClipRegion(region, Qt::IntersectClip);
+  draw(painter);
+  painter.restore();
+}
+
+}  // namespace
+
+void paint_in_pool(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw) {
+  const QTransform device = painter.deviceTransform();
+  bool invertible = false;
+  const QTransform back = device.inverted(&invertible);
+  const QRect area = device.mapRect(QRectF(region.boundingRect())).toAlignedRect();
+  if (area.isEmpty()) return;
+  if (!invertible) {
+    paint_here(painter, region, draw);
+    return;
+  }
+  // A large area (the whole view, painted each frame while the camera moves) keeps its image from
+  // paint to paint: a fresh one cost its clearing in page faults. Small ones come and go. The image
+  // is cleared on the pool thread.
+  static QImage kept;
+  QImage fresh;
+  const bool large = static_cast<qint64>(area.width()) * area.height() >= KEPT_IMAGE_PIXELS;
+  if (large && kept.size() != area.size()) kept = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+  if (!large) fresh = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage& image = large ? kept : fresh;
+  const QPainter::RenderHints hints = painter.renderHints();
+  const QFont font = painter.font();
+  const QPen pen = painter.pen();
+  const QBrush brush = painter.brush();
+  const double opacity = painter.opacity();
+  QSemaphore done;
+  const bool started = QThreadPool::globalInstance()->tryStart([&] {
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHints(hints);
+    p.setFont(font);
+    p.setPen(pen);
+    p.setBrush(brush);
+    p.setOpacity(opacity);
+    p.setTransform(device * QTransform::fromTranslate(-area.x(), -area.y()));
+    p.setClipRegion(region);
+    draw(p);
+    p.end();
+    done.release();
+  });
+  if (!started) {
+    paint_here(painter, region, draw);
+    return;
+  }
+  done.acquire();
+  // Undo the painter's transform so the image lands pixel for pixel on the device.
+  painter.save();
+  painter.setOpacity(1.0);
+  painter.setWorldTransform(QTransform::fromTranslate(area.x(), area.y()) * back, true);
+  painter.drawImage(QPoint(0, 0), image);
+  painter.restore();
+}
+
+}  // namespace app

@@ -1,0 +1,22 @@
+#pragma once
+// Paints a widget's drawing from a thread of the global pool into an image, then puts the image on
+// the widget's painter. Qt's raster engine splits every large fill it meets on the GUI thread across
+// the pool's threads and waits for them: for strokes and shapes by the hundred a frame the waking and
+// waiting cost more than the filling. On a pool thread the same fills run where they are, and the
+// GUI thread waits once a paint. The pixels are those of painting directly: the image has the
+// device's pixel grid and the painter's whole transform.
+
+#include <functional>
+
+class QPainter;
+class QRegion;
+
+namespace app {
+
+// Runs draw (on a painter set up like painter, its transform and render hints, clipped to region in
+// the painter's coordinates) on a pool thread and composes the result onto painter. When no pool
+// thread is free, or the transform cannot be undone, draw runs on painter directly. From the GUI
+// thread only: one image is shared by all paints.
+void paint_in_pool(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw);
+
+}  // namespace app
