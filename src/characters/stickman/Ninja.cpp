@@ -257,24 +257,30 @@ void Ninja::tick() {
     used_grappling_hook = false;
     can_divekick_hop = true;
   }
-  gather_stackables();
+  update_stackables();
 }
 
-void Ninja::gather_stackables() {
-  stackable_indices_.clear();
+void Ninja::update_stackables() {
   const sim::MatchContext* m = match();
-  stackables_spawn_count_ = m ? m->spawn_counter : -1;
-  if (!m) return;
-  for (const sim::BaseObj* obj : m->objects()) {
-    if (obj->id == id && (dynamic_cast<const NinjaShuriken*>(obj) || dynamic_cast<const Stackriken*>(obj)))
-      stackable_indices_.push_back(obj->obj_index);
+  if (!m) {
+    stackable_indices_.clear();
+    stackables_seen_end_ = 0;
+    return;
   }
+  std::erase_if(stackable_indices_, [m](std::int64_t index) { return m->object_at(index) == nullptr; });
+  const std::int64_t end = m->object_index_end();
+  for (std::int64_t index = stackables_seen_end_; index < end; ++index) {
+    const sim::BaseObj* obj = m->object_at(index);
+    if (obj && obj->id == id && (dynamic_cast<const NinjaShuriken*>(obj) || dynamic_cast<const Stackriken*>(obj)))
+      stackable_indices_.push_back(index);
+  }
+  stackables_seen_end_ = end;
 }
 
 std::vector<sim::BaseObj*> Ninja::stackables() {
   const sim::MatchContext* m = match();
   if (!m) return {};
-  if (m->spawn_counter != stackables_spawn_count_) gather_stackables();
+  update_stackables();
   std::vector<sim::BaseObj*> out;
   out.reserve(stackable_indices_.size());
   for (const std::int64_t index : stackable_indices_) {
