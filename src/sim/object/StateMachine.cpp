@@ -65,6 +65,7 @@ void StateMachine::on_cloned() {
   }
   std::erase_if(states_map_, [](const auto& entry) { return entry.second == nullptr; });
   previous_state_known_ = false;
+  stack_known_ = false;
   state_ = current_name_.empty() ? nullptr : get_state(current_name_);
   for (auto& [name, state] : states_map_) {
     state->host = host;
@@ -106,6 +107,7 @@ bool StateMachine::init(const std::string& st, const engine::Variant& data) {
       if (state->state_name.empty()) state->state_name = state->get_name();
       states_map_.emplace(state->get_name(), state);
       previous_state_known_ = false;
+      stack_known_ = false;
       connect_state(*state);
       state->host = host;
       state->init();
@@ -209,6 +211,10 @@ void StateMachine::_change_state(const std::string& state_name, const engine::Va
   history_.push_back(current_name_);
   if (history_.size() > STACK_SIZE) history_.erase(history_.begin());
   previous_state_known_ = false;
+  if (stack_known_) {
+    stack_.push_back(get_state(current_name_));
+    if (stack_.size() > history_.size()) stack_.erase(stack_.begin());
+  }
   next->active = true;
   next->data = data;
   if (enter) {
@@ -281,10 +287,13 @@ StateInterface* StateMachine::previous_history_state() const {
 }
 
 std::vector<StateInterface*> StateMachine::states_stack() const {
-  std::vector<StateInterface*> out;
-  out.reserve(history_.size());
-  for (const std::string& name : history_) out.push_back(get_state(name));
-  return out;
+  if (!stack_known_) {
+    stack_.clear();
+    stack_.reserve(STACK_SIZE + 1);
+    for (const std::string& name : history_) stack_.push_back(get_state(name));
+    stack_known_ = true;
+  }
+  return stack_;
 }
 
 void StateMachine::hook_entered(StateInterface& state) {

@@ -127,6 +127,10 @@ class StateMachine : public engine::Node {
   // map changes, and never copied (a copy starts without one).
   mutable StateInterface* previous_state_ = nullptr;
   mutable bool previous_state_known_ = false;
+  // The history's states, as states_stack gives them: looking up every name on each change cost more
+  // than the rest of the change. Kept in step with the history once built; forgotten like the above.
+  mutable std::vector<StateInterface*> stack_;
+  mutable bool stack_known_ = false;
   StateInterface* state_ = nullptr;
   // The current state's name, so that a clone finds its own.
   std::string current_name_;
