@@ -129,7 +129,7 @@ std::string Robot::character_extra_fault(const Dictionary& extra) const {
 }
 
 bool Robot::extra_option_shown(const std::string& name) const {
-  const auto* parry = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  const auto* parry = sim::node_cast<sim::GroundedParryState>(current_state());
   const bool no_aerial = parry && parry->disable_aerial_movement;
   if (name == "fly_dir") return !is_grounded() && air_option_bar > 0 && !no_aerial;
   if (name == "fly_enabled") return !is_grounded() && (air_option_bar > 0 || flying);
@@ -144,7 +144,7 @@ bool Robot::extra_option_shown(const std::string& name) const {
 
 bool Robot::extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                                  bool will_restart) const {
-  const auto* parry_now = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  const auto* parry_now = sim::node_cast<sim::GroundedParryState>(current_state());
   const auto* chosen = move_state(move);
   if (name == "armor_enabled") {
     // A block that caught nothing, outside a combo, takes no armor.

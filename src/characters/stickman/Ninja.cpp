@@ -100,7 +100,7 @@ bool Ninja::extra_option_shown(const std::string& name) const {
 
 bool Ninja::extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                                  bool /*will_restart*/) const {
-  const auto* parry_now = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  const auto* parry_now = sim::node_cast<sim::GroundedParryState>(current_state());
   // A state that forbids aerial movement takes both the release and the pull.
   if (parry_now && parry_now->disable_aerial_movement && name != "explode" && name != "detach") return false;
   if (name == "release" || name == "release_dir") {
@@ -194,7 +194,7 @@ void Ninja::process_extra(const Variant& extra) {
       chosen->type == sim::CharacterState::ActionType::Defense) {
     return;
   }
-  if (const auto* parry = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  if (const auto* parry = sim::node_cast<sim::GroundedParryState>(current_state());
       parry && parry->disable_aerial_movement) {
     return;
   }
