@@ -66,6 +66,7 @@ void StateMachine::on_cloned() {
   std::erase_if(states_map_, [](const auto& entry) { return entry.second == nullptr; });
   previous_state_known_ = false;
   stack_known_ = false;
+  index_known_ = false;
   state_ = current_name_.empty() ? nullptr : get_state(current_name_);
   for (auto& [name, state] : states_map_) {
     state->host = host;
@@ -108,6 +109,7 @@ bool StateMachine::init(const std::string& st, const engine::Variant& data) {
       states_map_.emplace(state->get_name(), state);
       previous_state_known_ = false;
       stack_known_ = false;
+      index_known_ = false;
       connect_state(*state);
       state->host = host;
       state->init();
@@ -274,8 +276,14 @@ std::vector<StateInterface*> StateMachine::last_x_states(std::size_t x) const {
 }
 
 StateInterface* StateMachine::get_state(std::string_view state_name) const {
-  auto it = states_map_.find(state_name);
-  return it == states_map_.end() ? nullptr : it->second;
+  if (!index_known_) {
+    index_.clear();
+    index_.reserve(states_map_.size());
+    for (const auto& [name, state] : states_map_) index_.emplace(name, state);
+    index_known_ = true;
+  }
+  auto it = index_.find(state_name);
+  return it == index_.end() ? nullptr : it->second;
 }
 
 StateInterface* StateMachine::previous_history_state() const {

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Node.h"
@@ -122,6 +123,11 @@ class StateMachine : public engine::Node {
   bool follow_redirect(const std::string& state_name);
 
   std::map<std::string, StateInterface*, std::less<>> states_map_;
+  // get_state's index over the map's own names: offering moves looks up every filed move by name each
+  // turn, and the string comparisons down the tree cost several hashes. Built when first asked,
+  // forgotten whenever the map changes, never copied.
+  mutable std::unordered_map<std::string_view, StateInterface*> index_;
+  mutable bool index_known_ = false;
   std::vector<std::string> history_;
   // previous_history_state's answer, asked many times a tick; forgotten whenever the history or the
   // map changes, and never copied (a copy starts without one).
