@@ -67,6 +67,7 @@ void StateMachine::on_cloned() {
   previous_state_known_ = false;
   stack_known_ = false;
   index_known_ = false;
+  map_lookups_ = 0;
   state_ = current_name_.empty() ? nullptr : get_state(current_name_);
   for (auto& [name, state] : states_map_) {
     state->host = host;
@@ -110,6 +111,7 @@ bool StateMachine::init(const std::string& st, const engine::Variant& data) {
       previous_state_known_ = false;
       stack_known_ = false;
       index_known_ = false;
+      map_lookups_ = 0;
       connect_state(*state);
       state->host = host;
       state->init();
@@ -276,6 +278,10 @@ std::vector<StateInterface*> StateMachine::last_x_states(std::size_t x) const {
 }
 
 StateInterface* StateMachine::get_state(std::string_view state_name) const {
+  if (!index_known_ && ++map_lookups_ <= INDEX_AFTER) {
+    auto it = states_map_.find(state_name);
+    return it == states_map_.end() ? nullptr : it->second;
+  }
   if (!index_known_) {
     index_.clear();
     index_.reserve(states_map_.size());

@@ -124,10 +124,13 @@ class StateMachine : public engine::Node {
 
   std::map<std::string, StateInterface*, std::less<>> states_map_;
   // get_state's index over the map's own names: offering moves looks up every filed move by name each
-  // turn, and the string comparisons down the tree cost several hashes. Built when first asked,
+  // turn, and the string comparisons down the tree cost several hashes. Built once the map has
+  // answered INDEX_AFTER lookups (a ghost preview's copy asks a few and would not repay it),
   // forgotten whenever the map changes, never copied.
+  static constexpr std::uint32_t INDEX_AFTER = 64;
   mutable std::unordered_map<std::string_view, StateInterface*> index_;
   mutable bool index_known_ = false;
+  mutable std::uint32_t map_lookups_ = 0;
   std::vector<std::string> history_;
   // previous_history_state's answer, asked many times a tick; forgotten whenever the history or the
   // map changes, and never copied (a copy starts without one).
