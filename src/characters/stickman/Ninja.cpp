@@ -29,7 +29,7 @@ constexpr std::int64_t PERCENT = 100;
 constexpr std::int64_t RELEASE_ANGLE_LIMIT = 180;
 
 const sim::CharacterState* move_state(const sim::BaseObj& obj) {
-  return dynamic_cast<const sim::CharacterState*>(obj.current_state());
+  return sim::node_cast<sim::CharacterState>(obj.current_state());
 }
 
 // The hurt flag of the object's current move state.

@@ -23,7 +23,7 @@ using sim::FixedVec2;
 namespace {
 
 const sim::CharacterState* move_state(const sim::StateInterface* state) {
-  return dynamic_cast<const sim::CharacterState*>(state);
+  return sim::node_cast<sim::CharacterState>(state);
 }
 
 bool flag(const Dictionary& extra, const char* key, bool* value) {
