@@ -100,6 +100,8 @@ class Dictionary {
 
   Dictionary duplicate(bool deep = true) const;
   bool same_storage(const Dictionary& other) const { return data_ == other.data_; }
+  // Another handle holds this storage too (a write through this one would reach it).
+  bool storage_shared() const { return data_.use_count() > 1; }
   // Structural (type-strict) equality; order matters, since order is observable in encodings.
   bool operator==(const Dictionary& other) const;
 

@@ -79,7 +79,7 @@ bool Mutant::extra_option_shown(const std::string& name) const {
   if (name == "juke" || name == "juke_dir") {
     const std::string& state = current_state_name();
     if (state == "Knockdown" || state == "HardKnockdown") return false;
-    if (const auto* parry = dynamic_cast<const sim::GroundedParryState*>(current_state());
+    if (const auto* parry = sim::node_cast<sim::GroundedParryState>(current_state());
         parry && parry->disable_aerial_movement)
       return false;
     const sim::Fighter* other = opponent();
@@ -134,7 +134,7 @@ std::string Mutant::juke_blocked(const sim::StateInterface* chosen) const {
   if (in_knockdown(*this)) return "no juke while knocked down";
   if (const sim::Fighter* other = opponent(); other && other->combo_count > 0)
     return "no juke while the opponent combos";
-  if (const auto* parry = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  if (const auto* parry = sim::node_cast<sim::GroundedParryState>(current_state());
       parry && parry->disable_aerial_movement) {
     return "no juke out of this guard";
   }

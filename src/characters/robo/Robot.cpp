@@ -33,7 +33,7 @@ namespace {
 constexpr std::int64_t PERCENT = 100;
 
 const sim::CharacterState* move_state(const sim::StateInterface* state) {
-  return dynamic_cast<const sim::CharacterState*>(state);
+  return sim::node_cast<sim::CharacterState>(state);
 }
 
 bool flag(const Dictionary& options, const char* key) {
@@ -110,7 +110,7 @@ bool Robot::are_missiles_active() const {
 }
 
 bool Robot::drive_cancel_possible(const sim::StateInterface* state, bool respect_tick) const {
-  const auto* move = dynamic_cast<const sim::ObjectState*>(state);
+  const auto* move = sim::node_cast<sim::ObjectState>(state);
   if (!move) return false;
   return move->has_upcoming_host_command("try_drive_cancel", respect_tick ? move->current_tick + 2 : -1);
 }
@@ -129,7 +129,7 @@ std::string Robot::character_extra_fault(const Dictionary& extra) const {
 }
 
 bool Robot::extra_option_shown(const std::string& name) const {
-  const auto* parry = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  const auto* parry = sim::node_cast<sim::GroundedParryState>(current_state());
   const bool no_aerial = parry && parry->disable_aerial_movement;
   if (name == "fly_dir") return !is_grounded() && air_option_bar > 0 && !no_aerial;
   if (name == "fly_enabled") return !is_grounded() && (air_option_bar > 0 || flying);
@@ -144,7 +144,7 @@ bool Robot::extra_option_shown(const std::string& name) const {
 
 bool Robot::extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                                  bool will_restart) const {
-  const auto* parry_now = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  const auto* parry_now = sim::node_cast<sim::GroundedParryState>(current_state());
   const auto* chosen = move_state(move);
   if (name == "armor_enabled") {
     // A block that caught nothing, outside a combo, takes no armor.
@@ -317,7 +317,7 @@ void Robot::on_launched() { withdraw_strike(); }
 
 void Robot::on_attack_blocked() {
   Fighter::on_attack_blocked();
-  const auto* state = dynamic_cast<const sim::ObjectState*>(current_state());
+  const auto* state = sim::node_cast<sim::ObjectState>(current_state());
   if (state && state->get_host_command("try_drive_cancel").node && drive_cancel) {
     drive_cancel = false;
     buffer_drive_cancel = false;

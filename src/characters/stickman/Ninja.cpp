@@ -29,7 +29,7 @@ constexpr std::int64_t PERCENT = 100;
 constexpr std::int64_t RELEASE_ANGLE_LIMIT = 180;
 
 const sim::CharacterState* move_state(const sim::BaseObj& obj) {
-  return dynamic_cast<const sim::CharacterState*>(obj.current_state());
+  return sim::node_cast<sim::CharacterState>(obj.current_state());
 }
 
 // The hurt flag of the object's current move state.
@@ -100,7 +100,7 @@ bool Ninja::extra_option_shown(const std::string& name) const {
 
 bool Ninja::extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                                  bool /*will_restart*/) const {
-  const auto* parry_now = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  const auto* parry_now = sim::node_cast<sim::GroundedParryState>(current_state());
   // A state that forbids aerial movement takes both the release and the pull.
   if (parry_now && parry_now->disable_aerial_movement && name != "explode" && name != "detach") return false;
   if (name == "release" || name == "release_dir") {
@@ -194,7 +194,7 @@ void Ninja::process_extra(const Variant& extra) {
       chosen->type == sim::CharacterState::ActionType::Defense) {
     return;
   }
-  if (const auto* parry = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  if (const auto* parry = sim::node_cast<sim::GroundedParryState>(current_state());
       parry && parry->disable_aerial_movement) {
     return;
   }
@@ -257,24 +257,30 @@ void Ninja::tick() {
     used_grappling_hook = false;
     can_divekick_hop = true;
   }
-  gather_stackables();
+  update_stackables();
 }
 
-void Ninja::gather_stackables() {
-  stackable_indices_.clear();
+void Ninja::update_stackables() {
   const sim::MatchContext* m = match();
-  stackables_spawn_count_ = m ? m->spawn_counter : -1;
-  if (!m) return;
-  for (const sim::BaseObj* obj : m->objects()) {
-    if (obj->id == id && (dynamic_cast<const NinjaShuriken*>(obj) || dynamic_cast<const Stackriken*>(obj)))
-      stackable_indices_.push_back(obj->obj_index);
+  if (!m) {
+    stackable_indices_.clear();
+    stackables_seen_end_ = 0;
+    return;
   }
+  std::erase_if(stackable_indices_, [m](std::int64_t index) { return m->object_at(index) == nullptr; });
+  const std::int64_t end = m->object_index_end();
+  for (std::int64_t index = stackables_seen_end_; index < end; ++index) {
+    const sim::BaseObj* obj = m->object_at(index);
+    if (obj && obj->id == id && (dynamic_cast<const NinjaShuriken*>(obj) || dynamic_cast<const Stackriken*>(obj)))
+      stackable_indices_.push_back(index);
+  }
+  stackables_seen_end_ = end;
 }
 
 std::vector<sim::BaseObj*> Ninja::stackables() {
   const sim::MatchContext* m = match();
   if (!m) return {};
-  if (m->spawn_counter != stackables_spawn_count_) gather_stackables();
+  update_stackables();
   std::vector<sim::BaseObj*> out;
   out.reserve(stackable_indices_.size());
   for (const std::int64_t index : stackable_indices_) {

@@ -66,8 +66,8 @@ class Ninja : public sim::Fighter, public NinjaConstants, public NinjaFields {
   // Whether a release may be ordered now: a store to release and a bar to pay for it.
   bool can_release() const;
   // The own shurikens and Stackrikens in the match, in spawn order (some may be disabled by now):
-  // what a shuriken may stack with. Gathered at the ninja's tick, which comes before its objects',
-  // and again after any spawn, so a shuriken walks these alone rather than every object.
+  // what a shuriken may stack with. Kept up at the ninja's tick, which comes before its objects',
+  // and on each call, so a shuriken walks these alone rather than every object.
   std::vector<sim::BaseObj*> stackables();
 
  private:
@@ -75,12 +75,13 @@ class Ninja : public sim::Fighter, public NinjaConstants, public NinjaFields {
   void tick_hook();
   void tick_bleed();
   void tick_store_decay();
-  void gather_stackables();
+  void update_stackables();
 
-  // Derived from the match alone, so neither copied nor hashed as state: obj_index values, and the
-  // match's spawn count when they were gathered.
+  // Derived from the match alone, so not hashed as state: obj_index values, and the end of the
+  // indices looked at so far. An object's class and id never change once it is registered, so only
+  // the objects registered since need a look; the freed ones drop out.
   std::vector<std::int64_t> stackable_indices_;
-  std::int64_t stackables_spawn_count_ = -1;
+  std::int64_t stackables_seen_end_ = 0;
 };
 
 // The ninja that owns obj (the ninja itself, or the fighter of its objects), or null.

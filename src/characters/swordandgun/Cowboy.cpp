@@ -77,7 +77,7 @@ bool Cowboy::extra_option_shown(const std::string& name) const {
 
 bool Cowboy::extra_option_enabled(const std::string& name, const sim::StateInterface* move,
                                   bool will_restart) const {
-  const auto* parry = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  const auto* parry = sim::node_cast<sim::GroundedParryState>(current_state());
   const bool guard = parry && parry->disable_aerial_movement;
   if (name == "gun_cancel") {
     const bool fresh = move && (move != current_state() || will_restart);

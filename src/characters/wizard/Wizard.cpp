@@ -23,7 +23,7 @@ using sim::FixedVec2;
 namespace {
 
 const sim::CharacterState* move_state(const sim::StateInterface* state) {
-  return dynamic_cast<const sim::CharacterState*>(state);
+  return sim::node_cast<sim::CharacterState>(state);
 }
 
 bool flag(const Dictionary& extra, const char* key, bool* value) {
@@ -63,7 +63,7 @@ const sim::MoveOptions& Wizard::extra_option_declaration() {
 }
 
 bool Wizard::aerial_movement_disabled() const {
-  const auto* parry = dynamic_cast<const sim::GroundedParryState*>(current_state());
+  const auto* parry = sim::node_cast<sim::GroundedParryState>(current_state());
   return parry && parry->disable_aerial_movement;
 }
 
@@ -86,7 +86,7 @@ bool Wizard::extra_option_enabled(const std::string& name, const sim::StateInter
   if (aerial_movement_disabled()) return false;
   if (name == "fast_fall") {
     const sim::StateInterface* judged = move ? move : current_state();
-    if (dynamic_cast<const sim::GroundedParryState*>(judged)) return false;
+    if (sim::node_cast<sim::GroundedParryState>(judged)) return false;
   }
   return true;
 }
@@ -246,7 +246,7 @@ void Wizard::process_extra(const Variant& extra) {
   const bool air_locked = aerial_movement_disabled();
   const sim::StateInterface* chosen = get_state(queued_action);
   const bool grounded_guard =
-      dynamic_cast<const sim::GroundedParryState*>(chosen ? chosen : current_state()) != nullptr;
+      sim::node_cast<sim::GroundedParryState>(chosen ? chosen : current_state()) != nullptr;
   bool value = false;
   if (can_hover()) {
     if (flag(options, "hover", &value)) {

@@ -1,6 +1,7 @@
 #include "sim/fighter/OfferedMoves.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "engine/Variant.h"
@@ -31,6 +32,17 @@ std::string replace_word(std::string text, std::string_view from, std::string_vi
     text.replace(at, from.size(), to);
   }
   return text;
+}
+
+// The first eight bytes of text as a number that orders as the text does (shorter texts padded with
+// zero bytes): texts whose numbers differ compare as their numbers; equal numbers need the whole text.
+std::uint64_t name_prefix(const std::string& text) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix <<= 8;
+    if (i < text.size()) prefix |= static_cast<unsigned char>(text[i]);
+  }
+  return prefix;
 }
 
 const FighterMoveState* move_state(const Fighter& fighter, std::string_view name) {
@@ -98,23 +110,33 @@ std::vector<std::string> offered_moves(const Fighter& fighter, const MoveOfferOp
   if (!current) return {};
   // Every name filed under a candidate category, each once and in order; the checks on a move do not
   // depend on its category, so each is checked once. The names stay in the fighter's cancel table.
-  std::vector<const std::string*> filed_names;
-  for (std::string category : candidate_categories(fighter)) {
+  // Sorted on their first eight bytes first: most names differ there, so few need a whole comparison.
+  struct Filed {
+    std::uint64_t prefix;
+    const std::string* name;
+  };
+  std::vector<Filed> filed_names;
+  std::vector<std::string> categories = candidate_categories(fighter);
+  for (std::string& category : categories) {
     if (options.force_grounded) category = replace_word(std::move(category), AERIAL, GROUNDED);
     if (options.force_aerial) category = replace_word(std::move(category), GROUNDED, AERIAL);
     const engine::Variant* filed = fighter.action_cancels.find(category);
     if (!filed || !filed->is_array()) continue;
     for (const engine::Variant& entry : filed->as_array()) {
-      if (entry.is_string()) filed_names.push_back(&entry.as_string());
+      if (entry.is_string()) filed_names.push_back({name_prefix(entry.as_string()), &entry.as_string()});
     }
   }
-  std::sort(filed_names.begin(), filed_names.end(),
-            [](const std::string* a, const std::string* b) { return *a < *b; });
+  std::sort(filed_names.begin(), filed_names.end(), [](const Filed& a, const Filed& b) {
+    return a.prefix != b.prefix ? a.prefix < b.prefix : *a.name < *b.name;
+  });
   filed_names.erase(std::unique(filed_names.begin(), filed_names.end(),
-                                [](const std::string* a, const std::string* b) { return *a == *b; }),
+                                [](const Filed& a, const Filed& b) {
+                                  return a.prefix == b.prefix && *a.name == *b.name;
+                                }),
                     filed_names.end());
   std::vector<std::string> moves;
-  for (const std::string* name : filed_names) {
+  moves.reserve(filed_names.size());
+  for (const auto& [prefix, name] : filed_names) {
     const FighterMoveState* move = move_state(fighter, *name);
     if (!move || !move->move_shown_in_menu()) continue;
     if (!move->move_is_usable_with_grounded_check(options.force_aerial, options.force_grounded)) continue;

@@ -51,6 +51,9 @@ class MatchContext : public engine::Node, public MatchContextFields {
   BaseObj* find_object(std::string_view name) const;
   // The registered object with that obj_index (spawn order), null once freed or forgotten.
   BaseObj* object_at(std::int64_t index) const;
+  // One past the highest obj_index given out: the objects registered since a caller last looked are
+  // those from its last end to this one.
+  std::int64_t object_index_end() const { return next_obj_index_; }
   // The fighter of side 1 or 2, null when there is none.
   BaseObj* fighter_object(std::int64_t side) const;
   // The registered names in order, and the objects in spawn order (freed ones skipped).

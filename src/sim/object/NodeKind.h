@@ -25,6 +25,7 @@ enum class NodeKind : std::uint32_t {
   ObjectState = 1u << 10,
   CharacterState = 1u << 11,
   StateMachine = 1u << 12,
+  GroundedParryState = 1u << 13,
 };
 
 // Put it right after STILLFRAME_NODE in a tagged class; Base is the tagged (or engine) base class.

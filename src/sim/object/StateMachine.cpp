@@ -65,6 +65,9 @@ void StateMachine::on_cloned() {
   }
   std::erase_if(states_map_, [](const auto& entry) { return entry.second == nullptr; });
   previous_state_known_ = false;
+  stack_known_ = false;
+  index_known_ = false;
+  map_lookups_ = 0;
   state_ = current_name_.empty() ? nullptr : get_state(current_name_);
   for (auto& [name, state] : states_map_) {
     state->host = host;
@@ -106,6 +109,9 @@ bool StateMachine::init(const std::string& st, const engine::Variant& data) {
       if (state->state_name.empty()) state->state_name = state->get_name();
       states_map_.emplace(state->get_name(), state);
       previous_state_known_ = false;
+      stack_known_ = false;
+      index_known_ = false;
+      map_lookups_ = 0;
       connect_state(*state);
       state->host = host;
       state->init();
@@ -209,6 +215,10 @@ void StateMachine::_change_state(const std::string& state_name, const engine::Va
   history_.push_back(current_name_);
   if (history_.size() > STACK_SIZE) history_.erase(history_.begin());
   previous_state_known_ = false;
+  if (stack_known_) {
+    stack_.push_back(get_state(current_name_));
+    if (stack_.size() > history_.size()) stack_.erase(stack_.begin());
+  }
   next->active = true;
   next->data = data;
   if (enter) {
@@ -268,8 +278,18 @@ std::vector<StateInterface*> StateMachine::last_x_states(std::size_t x) const {
 }
 
 StateInterface* StateMachine::get_state(std::string_view state_name) const {
-  auto it = states_map_.find(state_name);
-  return it == states_map_.end() ? nullptr : it->second;
+  if (!index_known_ && ++map_lookups_ <= INDEX_AFTER) {
+    auto it = states_map_.find(state_name);
+    return it == states_map_.end() ? nullptr : it->second;
+  }
+  if (!index_known_) {
+    index_.clear();
+    index_.reserve(states_map_.size());
+    for (const auto& [name, state] : states_map_) index_.emplace(name, state);
+    index_known_ = true;
+  }
+  auto it = index_.find(state_name);
+  return it == index_.end() ? nullptr : it->second;
 }
 
 StateInterface* StateMachine::previous_history_state() const {
@@ -281,10 +301,13 @@ StateInterface* StateMachine::previous_history_state() const {
 }
 
 std::vector<StateInterface*> StateMachine::states_stack() const {
-  std::vector<StateInterface*> out;
-  out.reserve(history_.size());
-  for (const std::string& name : history_) out.push_back(get_state(name));
-  return out;
+  if (!stack_known_) {
+    stack_.clear();
+    stack_.reserve(STACK_SIZE + 1);
+    for (const std::string& name : history_) stack_.push_back(get_state(name));
+    stack_known_ = true;
+  }
+  return stack_;
 }
 
 void StateMachine::hook_entered(StateInterface& state) {

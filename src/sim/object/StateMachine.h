@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Node.h"
@@ -122,11 +123,23 @@ class StateMachine : public engine::Node {
   bool follow_redirect(const std::string& state_name);
 
   std::map<std::string, StateInterface*, std::less<>> states_map_;
+  // get_state's index over the map's own names: offering moves looks up every filed move by name each
+  // turn, and the string comparisons down the tree cost several hashes. Built once the map has
+  // answered INDEX_AFTER lookups (a ghost preview's copy asks a few and would not repay it),
+  // forgotten whenever the map changes, never copied.
+  static constexpr std::uint32_t INDEX_AFTER = 64;
+  mutable std::unordered_map<std::string_view, StateInterface*> index_;
+  mutable bool index_known_ = false;
+  mutable std::uint32_t map_lookups_ = 0;
   std::vector<std::string> history_;
   // previous_history_state's answer, asked many times a tick; forgotten whenever the history or the
   // map changes, and never copied (a copy starts without one).
   mutable StateInterface* previous_state_ = nullptr;
   mutable bool previous_state_known_ = false;
+  // The history's states, as states_stack gives them: looking up every name on each change cost more
+  // than the rest of the change. Kept in step with the history once built; forgotten like the above.
+  mutable std::vector<StateInterface*> stack_;
+  mutable bool stack_known_ = false;
   StateInterface* state_ = nullptr;
   // The current state's name, so that a clone finds its own.
   std::string current_name_;

@@ -11,11 +11,11 @@ namespace sim {
 
 namespace {
 
-// The child at index, as T; null when the clone's children differ (they never do: a clone copies
-// every child in order).
+// The child at index, as T (a class with a kind bit: every box of every state is cast on each copy);
+// null when the clone's children differ (they never do: a clone copies every child in order).
 template <typename T>
 T* child_as(const engine::Node& parent, std::size_t index) {
-  return index < parent.get_child_count() ? dynamic_cast<T*>(parent.get_child(index)) : nullptr;
+  return index < parent.get_child_count() ? node_cast<T>(parent.get_child(index)) : nullptr;
 }
 
 template <typename T>

@@ -1,15 +1,15 @@
 #pragma once
 // Every simulated field of an object state apart from its signals and the links to its own children:
 // its settings and its timeline. ObjectState takes these by value when it is copied, so a clone has
-// all of them without a field list to keep in step; dictionaries are Unshared, so the clone's are its
-// own.
+// all of them without a field list to keep in step; its dictionaries are shared until one copy changes
+// them, so a clone never sees the original's writes.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/Unshared.h"
+#include "engine/SharedDictionary.h"
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
 #include "sim/fixed/FixedVec2.h"
@@ -100,10 +100,10 @@ struct ObjectStateFields {
   std::int64_t flip_frame = -1;  // -1 never
   bool force_same_direction_as_previous_state = false;
   // Tick -> the name of a host operation, or a list [name, args...]. Keys are whole numbers (scene
-  // texts such as "5" are read as ticks).
-  engine::Unshared<engine::Dictionary> host_commands;
+  // texts such as "5" are read as ticks). Scene tables, shared by the copies until one changes.
+  engine::SharedDictionary host_commands;
   std::int64_t earliest_hitbox = 0;
-  engine::Unshared<engine::Dictionary> throw_positions;
+  engine::SharedDictionary throw_positions;
 
   // ---- Timeline ----
   std::int64_t current_tick = -1;

@@ -99,13 +99,15 @@ void register_object_state(engine::ClassRegistry& registry) {
       // Scene files key dictionaries by text: "5" becomes the tick 5 here, and the check below refuses
       // keys that are no tick.
       .property<engine::Dictionary>(
-          "host_commands", [](const ObjectState& s) { return s.host_commands; },
+          "host_commands", [](const ObjectState& s) { return s.host_commands.plain().duplicate(true); },
           [](ObjectState& s, engine::Dictionary d) {
             engine::Expected<engine::Dictionary> keyed = ObjectState::ticks_keyed(d);
             s.host_commands = keyed ? std::move(*keyed) : std::move(d);
           })
       .property("earliest_hitbox", &ObjectState::earliest_hitbox)
-      .property("throw_positions", &ObjectState::throw_positions)
+      .property<engine::Dictionary>(
+          "throw_positions", [](const ObjectState& s) { return s.throw_positions.plain().duplicate(true); },
+          [](ObjectState& s, engine::Dictionary d) { s.throw_positions = std::move(d); })
       .check([](const ObjectState& s) -> engine::Expected<void> {
         if (engine::Expected<engine::Dictionary> keyed = ObjectState::ticks_keyed(s.host_commands); !keyed)
           return engine::fail("property \"host_commands\": " + keyed.error());

@@ -29,7 +29,7 @@ std::int64_t data_int(const engine::Variant& data, const char* record_key, const
 }
 
 const GroundedParryState* as_grounded_parry(const StateInterface* state) {
-  return dynamic_cast<const GroundedParryState*>(state);
+  return node_cast<GroundedParryState>(state);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ class BaseObj;
 
 class GroundedParryState : public ParryState {
   STILLFRAME_NODE(GroundedParryState)
+  // Asked of the current state by every block's usability check while moves are offered.
+  STILLFRAME_NODE_KIND(ParryState, NodeKind::GroundedParryState)
 
   static constexpr bool IS_NEW_PARRY = true;
   static constexpr std::int64_t PUSHBLOCK_PROJECTILE_FREEZE_FRAMES = 9;

@@ -312,6 +312,31 @@ TEST_F(StateMachineTest, HistoryKeepsTheLast32Entries) {
   EXPECT_EQ(machine->last_x_states(100).front(), machine->state());
 }
 
+// The states of the history, asked after every change (so the kept list is followed, not rebuilt).
+TEST_F(StateMachineTest, StatesStackMatchesTheHistoryAtEveryChange) {
+  const auto expected = [](const StateMachine& m) {
+    std::vector<StateInterface*> states;
+    for (const std::string& name : m.states_stack_names()) states.push_back(m.get_state(name));
+    return states;
+  };
+  const Names cycle = {"B", "C", "A", "C"};
+  for (int i = 0; i < 40; ++i) {
+    machine->_change_state(cycle[static_cast<std::size_t>(i) % cycle.size()]);
+    ASSERT_EQ(machine->states_stack(), expected(*machine)) << "after change " << i;
+  }
+  std::unique_ptr<MatchContext> copy = match->clone_match();
+  StateMachine* twin_machine = copy->find_object("P1")->state_machine;
+  for (int i = 0; i < 3; ++i) {
+    twin_machine->_change_state(cycle[static_cast<std::size_t>(i) % cycle.size()]);
+    const std::vector<StateInterface*> twin_stack = twin_machine->states_stack();
+    ASSERT_EQ(twin_stack, expected(*twin_machine));
+    for (const StateInterface* s : twin_stack) EXPECT_EQ(s->get_parent(), twin_machine);
+  }
+  // The original's list is untouched by the copy's changes.
+  EXPECT_EQ(machine->states_stack(), expected(*machine));
+  EXPECT_EQ(machine->states_stack_names().back(), "C");
+}
+
 // ---- Copies ----
 
 TEST_F(StateMachineTest, CloneContinuesFromTheSameStateHistoryAndPendingChange) {

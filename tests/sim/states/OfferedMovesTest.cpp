@@ -235,5 +235,22 @@ TEST(OfferedMovesStates, AFighterOutsideAMoveStateIsOfferedNothing) {
   EXPECT_EQ(offered_moves(*m.p1), (Strings{"Jab"}));
 }
 
+// Names alike in their first eight letters, shorter and longer, filed under both categories offered:
+// each comes once, in the order of the names.
+TEST(OfferedMovesStates, MovesFiledTwiceComeOnceInTheOrderOfTheirNames) {
+  MoveFighters m({{"Attack",
+                   [](CharacterState& s) {
+                     s.anim_length = 20;
+                     s.interrupt_into_string = "Normal\nExtra";
+                   }},
+                  move_in("OrbTeleportNeutral", "Normal\nExtra"), move_in("OrbTeleport", "Extra\nNormal"),
+                  move_in("OrbTele", "Normal"), move_in("OrbTelf", "Extra"), move_in("Orb", "Extra\nNormal"),
+                  move_in("OrbTeleporB", "Normal"), move_in("A", "Extra")});
+  MoveFighters::enter(*m.p1, "Attack");
+  m.p1->state_interruptable = true;
+  EXPECT_EQ(offered_moves(*m.p1),
+            (Strings{"A", "Orb", "OrbTele", "OrbTeleporB", "OrbTeleport", "OrbTeleportNeutral", "OrbTelf"}));
+}
+
 }  // namespace
 }  // namespace sim::test
