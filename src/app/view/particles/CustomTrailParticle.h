@@ -119,6 +119,11 @@ class CustomTrailParticle {
   std::int64_t burst_clone_free_in_ticks = 0;
   std::int64_t tick_count = 0;
 
+  // A hit spark's slot: no pre-run unless its settings ask for one.
+  void set_no_preprocess(bool on) {
+    no_preprocess = on;
+    set_lifetime(primary_.params.lifetime);
+  }
   // The pre-run for a particle lifetime.
   double preprocess_for(double lifetime) const;
   // The split of the count between the emitters (odd particle drawn from the view's generator).

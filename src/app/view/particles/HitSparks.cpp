@@ -219,16 +219,15 @@ void draw_hitspark_sprite(QPainter& p, std::string_view name, int frame, std::ui
 
 // ---- The spark ----
 
-void HitSparkEffect::add_slot(const engine::Variant& settings, bool preset) {
+void HitSparkEffect::add_slot(const engine::Variant& settings) {
   for (auto& slot : slots_) {
     if (slot) continue;
     slot = std::make_unique<CustomTrailParticle>();
     slot->set_budget(budget_);
     slot->seed(seed_ + static_cast<std::uint32_t>(&slot - slots_.data()) * 977u);
     // A spark's slot starts from no particles unless its settings ask for a pre-run.
-    slot->no_preprocess = true;
+    slot->set_no_preprocess(true);
     slot->auto_start_on_ready = true;
-    if (!preset) slot->set_parameter("lifetime", engine::Variant(CustomTrailParticle::TEMPLATE_LIFETIME));
     slot->load_settings(settings);
     slot->start_emitting();
     return;
@@ -245,7 +244,7 @@ bool HitSparkEffect::configure_preset(std::string_view name, std::uint32_t seed,
     sprite_scale_ = hitspark_sprite_scale(name);
     lifetime_ = sprite_frames_;
   } else {
-    add_slot(name == "coins" ? coins_settings() : dust_settings(), true);
+    add_slot(name == "coins" ? coins_settings() : dust_settings());
     lifetime_ = LIFETIME_TICKS;
   }
   return true;
@@ -267,7 +266,7 @@ void HitSparkEffect::configure_custom(const engine::Variant& config, std::uint32
   for (const auto& [show_key, settings_key] :
        {std::pair{"show_particles", "particles"}, std::pair{"show_particles_2", "particles_2"}}) {
     const engine::Variant settings = c.get(settings_key);
-    if (c.get(show_key).truthy() && settings.is_dictionary()) add_slot(settings, false);
+    if (c.get(show_key).truthy() && settings.is_dictionary()) add_slot(settings);
   }
 }
 

@@ -59,7 +59,7 @@ class HitSparkEffect {
   const QTransform& transform() const { return transform_; }
 
  private:
-  void add_slot(const engine::Variant& settings, bool preset);
+  void add_slot(const engine::Variant& settings);
 
   std::string sprite_;
   int sprite_frames_ = 0;
