@@ -456,6 +456,7 @@ bool MatchView::spawn_style_spark(std::int64_t side, const std::string& scene, c
   static constexpr std::string_view PRESET_PREFIX = "res://fx/hitsparks/";
   static constexpr std::string_view CUSTOM_SCENE = "res://fx/CustomHitEffect";
   const std::size_t i = side == 2 ? 1 : 0;
+  refresh_style(i);
   auto spark = std::make_unique<particles::HitSparkEffect>();
   const std::uint32_t seed = 0x6a09e667u + ++spark_serial_ * 0x9e3779b9u;
   bool flip_when_left = false;
@@ -487,6 +488,18 @@ bool MatchView::spawn_style_spark(std::int64_t side, const std::string& scene, c
   return true;
 }
 
+bool MatchView::refresh_style(std::size_t i) {
+  const sim::Fighter* f = game_ ? game_->get_player(static_cast<std::int64_t>(i) + 1) : nullptr;
+  if (!f || f->applied_style == aura_styles_[i]) return false;
+  aura_styles_[i] = f->applied_style;
+  styles_[i].reset();
+  // The fighter's style came from match data, a peer or a replay: only a checked one is drawn.
+  if (aura_styles_[i].is_dictionary()) {
+    if (sim::StyleResult checked = sim::sanitize_style(aura_styles_[i])) styles_[i] = std::move(checked.value());
+  }
+  return true;
+}
+
 void MatchView::tick_auras() {
   if (!game_ || game_->is_ghost) return;
   const std::int64_t tick = game_->current_tick;
@@ -506,16 +519,8 @@ void MatchView::tick_auras() {
                                            fighters_[i].facing, &fighters_[i].skeleton};
     const sim::Fighter* opponent = fighters[1 - i];
     const aura::FighterStamps* opponent_stamps = opponent ? &auras_[1 - i].stamps() : nullptr;
-    const engine::Variant& style = f->applied_style;
     const bool on = f->is_aura_active && f->presentation_session.enable_custom_particles && !f->is_ghost;
-    if (!(style == aura_styles_[i])) {
-      aura_styles_[i] = style;
-      styles_[i].reset();
-      if (style.is_dictionary()) {
-        if (sim::StyleResult checked = sim::sanitize_style(style)) styles_[i] = std::move(checked.value());
-      }
-      auras_on_[i] = !on;  // rebuilds below
-    }
+    if (refresh_style(i)) auras_on_[i] = !on;  // rebuilds below
     if (on != auras_on_[i]) {
       auras_on_[i] = on;
       auras_[i].build(on && styles_[i] ? &*styles_[i] : nullptr, *f, placement, tick, opponent, opponent_stamps);

@@ -272,6 +272,8 @@ class MatchView : public QWidget {
   void draw_fighters(QPainter& p, const sim::Game& game, bool ghost) const;
   // One match tick of the auras: built or removed as the fighters' styles and options say, then ticked.
   void tick_auras();
+  // Checks side i's style again when the fighter's changed; true when it did.
+  bool refresh_style(std::size_t i);
   void draw_auras(QPainter& p, std::int64_t side, bool behind) const;
   void draw_objects(QPainter& p, const sim::Game& game) const;
   // The characters' art behind every object and fighter (CharacterArt).
