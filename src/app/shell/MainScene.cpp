@@ -505,6 +505,7 @@ void MainScene::render_frame(double delta_seconds) {
   view_->options.show_projectile_owners = global_.show_projectile_owners;
   view_->options.ui_hidden = global_.ui_hidden;
   view_->options.show_next_turn_info_on_chars = global_.show_next_turn_info_on_chars;
+  view_->options.custom_hit_sparks = global_.enable_custom_hit_sparks;
   speed_lines_->set_frame_length(delta_seconds > 0.0 ? delta_seconds : 1.0 / 60.0);
   feed_speed_lines();
   if (toast_ && (!pause_panel_->isHidden() || save_replay_label_->text() != toast_baseline_)) {
