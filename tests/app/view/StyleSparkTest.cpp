@@ -166,7 +166,7 @@ TEST_F(StyleSparkTest, ShowsOneSparkOnScreen) {
   clock.start();
   std::int64_t ticks = 0;
   while (clock.elapsed() < seconds * 1000.0) {
-    if (ticks % 24 == 0) hit();
+    if (ticks % 6 == 0) hit();
     view_.camera().position = {world_.game().p2()->get_hurtbox_center_float().x - 20.0,
                                world_.game().p2()->get_hurtbox_center_float().y - 20.0};
     view_.render_frame(true);

@@ -77,7 +77,7 @@ struct FighterPlacement {
 class FighterAuras {
  public:
   // Live particles of one fighter's auras, their bursts and its hit sparks together.
-  static constexpr std::int64_t MAX_LIVE_PARTICLES = 1024;
+  static constexpr std::int64_t MAX_LIVE_PARTICLES = 512;
 
   FighterAuras();
   ~FighterAuras();

@@ -301,19 +301,59 @@ void ParticleEmitter::step(double dt) {
   }
 }
 
+static bool same_ramp(const ColorRamp& a, const ColorRamp& b) {
+  if (a.count != b.count) return false;
+  for (std::size_t i = 0; i < a.count; ++i) {
+    const ColorRamp::Point& p = a.points[i];
+    const ColorRamp::Point& q = b.points[i];
+    if (p.t != q.t || p.r != q.r || p.g != q.g || p.b != q.b) return false;
+  }
+  return true;
+}
+
+const ParticleEmitter::Atlas& ParticleEmitter::atlas() const {
+  if (atlas_ && atlas_->shape == params.shape && same_ramp(atlas_->ramp, params.ramp)) return *atlas_;
+  auto made = std::make_shared<Atlas>();
+  made->shape = params.shape;
+  made->ramp = params.ramp;
+  const ShapeArt& art = shape_art(params.shape);
+  const double side = std::max({art.box.width(), art.box.height(), 0.5});
+  made->box = QRectF(-side / 2.0, -side / 2.0, side, side);
+  made->image = QImage(TILE * COLOR_STEPS, TILE, QImage::Format_ARGB32_Premultiplied);
+  made->image.fill(Qt::transparent);
+  {
+    QPainter p(&made->image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < COLOR_STEPS; ++i) {
+      QColor c = params.ramp.at((i + 0.5) / COLOR_STEPS);
+      c.setAlphaF(1.0f);
+      p.save();
+      p.translate(TILE * (i + 0.5), TILE * 0.5);
+      p.scale((TILE - 2) / side, (TILE - 2) / side);
+      p.setBrush(c);
+      p.drawPath(art.path);
+      p.restore();
+    }
+  }
+  atlas_ = std::move(made);
+  return *atlas_;
+}
+
 void ParticleEmitter::draw(QPainter& painter, double opacity) const {
   if (!visible || live_ == 0 || params.scale.particle_scale <= 0.0) return;
-  const ShapeArt& art = shape_art(params.shape);
+  const Atlas& stamps = atlas();
   const QTransform base = painter.worldTransform();
   const QTransform local = params.local_coords ? emitter_to_world() : QTransform();
   const double base_opacity = painter.opacity();
-  painter.setPen(Qt::NoPen);
+  const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   for (const Particle& p : particles_) {
     if (!p.alive) continue;
-    const double t = p.age / p.life;
-    QColor c = params.ramp.at(t);
+    const double t = std::clamp(p.age / p.life, 0.0, 1.0);
+    const double alpha = params.ramp.at(t).alphaF();
     const double size = params.scale.particle_scale * params.scale.curve.at(t) * p.scale;
-    if (size <= 0.0 || c.alphaF() <= 0.0) continue;
+    if (size <= 0.0 || alpha <= 0.0) continue;
     QTransform m(p.m11, p.m12, p.m21, p.m22, p.x, p.y);
     QTransform own;
     own.rotate(p.rotation);
@@ -321,23 +361,13 @@ void ParticleEmitter::draw(QPainter& painter, double opacity) const {
     QTransform full = own * m;
     if (params.local_coords) full = full * local;
     painter.setTransform(full * base);
-    painter.setOpacity(base_opacity * opacity);
-    painter.setBrush(c);
-    switch (art.kind) {
-      case ShapeArt::Kind::Ellipse:
-        painter.drawEllipse(art.box);
-        break;
-      case ShapeArt::Kind::Rect:
-        painter.drawRect(art.box);
-        break;
-      case ShapeArt::Kind::Path:
-        painter.drawPath(art.path);
-        break;
-    }
+    painter.setOpacity(base_opacity * opacity * alpha);
+    const int step = std::min(COLOR_STEPS - 1, static_cast<int>(t * COLOR_STEPS));
+    painter.drawImage(stamps.box, stamps.image, QRectF(step * TILE, 0, TILE, TILE));
   }
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   painter.setTransform(base);
   painter.setOpacity(base_opacity);
-  painter.setBrush(Qt::NoBrush);
 }
 
 }  // namespace app::particles

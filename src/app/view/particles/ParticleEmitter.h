@@ -12,9 +12,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QTransform>
 
@@ -106,6 +108,9 @@ class ParticleEmitter {
   // A tick's particle time is stepped in pieces of at most this (s), at most MAX_SUBSTEPS of them.
   static constexpr double MAX_STEP = 1.0 / 60.0;
   static constexpr int MAX_SUBSTEPS = 30;
+  // Colour steps of a particle's life, and the side of one stamp (pixels).
+  static constexpr int COLOR_STEPS = 12;
+  static constexpr int TILE = 32;
 
   ParticleEmitter();
   ParticleEmitter(const ParticleEmitter& other);
@@ -158,6 +163,17 @@ class ParticleEmitter {
   int live_ = 0;
   std::uint32_t rng_ = 0x9e3779b9u;
   ParticleBudget* budget_ = nullptr;
+
+  // The shape drawn once per colour step of the ramp, side by side: particles are stamped from it
+  // (a path per particle costs several times more), alpha going through the opacity.
+  struct Atlas {
+    std::size_t shape = SIZE_MAX;
+    ColorRamp ramp;
+    QImage image;
+    QRectF box;  // the shape's box in its own units, which a tile covers
+  };
+  const Atlas& atlas() const;
+  mutable std::shared_ptr<const Atlas> atlas_;
 };
 
 }  // namespace app::particles
