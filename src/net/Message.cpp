@@ -32,8 +32,14 @@ engine::Expected<RemoteCall> decode_call(std::span<const std::uint8_t> packet) {
   const bool part = !record && !challenge && !accept && !update && is_call_of(packet, PART_CALL);
   const bool packed = challenge || accept;
   const bool frames = record || update;
+  // A pick and a match carry style records, which the style check bounds on arrival: room for two of
+  // the largest it takes, modifier chains of MAX_MODIFIERS names included. The watched match's record
+  // carries them too.
+  const bool styled = !record && !packed && !update && !part &&
+                      (is_call_of(packet, STYLE_PICK_CALL) || is_call_of(packet, MATCH_DATA_CALL));
   const std::size_t max_bytes = record             ? MAX_RECORD_PACKET_BYTES
                                 : packed || update ? MAX_CHALLENGE_PACKET_BYTES
+                                : styled           ? MAX_STYLED_PACKET_BYTES
                                                    : MAX_PACKET_BYTES;
   if (packet.size() > max_bytes)
     return engine::fail("packet of " + std::to_string(packet.size()) + " bytes is too large");
@@ -41,8 +47,8 @@ engine::Expected<RemoteCall> decode_call(std::span<const std::uint8_t> packet) {
   limits.max_bytes = max_bytes;
   limits.max_depth = 16;
   // A frames record holds a side's every action: up to one a tick for the longest match.
-  limits.max_container_elements = frames ? 65536 : 1024;
-  limits.max_total_elements = frames ? (1u << 20) : 8192;
+  limits.max_container_elements = frames ? 65536 : styled || accept ? 4096 : 1024;
+  limits.max_total_elements = frames ? (1u << 20) : styled || accept ? 32768 : 8192;
   // A challenge's replay comes packed, as one byte string; so do a message's parts.
   limits.max_string_bytes = packed ? MAX_CHALLENGE_PACKET_BYTES : part ? MESSAGE_PART_BYTES : 16u << 10;
   engine::DecodeResult decoded = engine::decode_msgpack(packet, limits);

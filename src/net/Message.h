@@ -11,6 +11,7 @@
 #include "engine/Expected.h"
 #include "engine/MsgPack.h"
 #include "engine/Variant.h"
+#include "sim/style/StyleRecord.h"
 
 namespace net {
 
@@ -27,6 +28,13 @@ inline constexpr std::size_t MAX_CHALLENGE_PACKET_BYTES = MAX_RELAY_MESSAGE_BYTE
 
 // The relay server's acceptance of a spectator, with the watched match: one relay message too.
 inline constexpr std::string_view SPECTATE_ACCEPT_CALL = "spectate_accept";
+// The calls that carry style records (a side's pick, the host's match) and their bound: two of the
+// largest styles the style check takes, and the rest of the call. Larger than one packet of a link, so
+// they travel in parts (LargeMessage.h).
+inline constexpr std::string_view STYLE_PICK_CALL = "sync_character_selection";
+inline constexpr std::string_view MATCH_DATA_CALL = "send_match_data";
+inline constexpr std::size_t MAX_STYLED_PACKET_BYTES = 2 * sim::MAX_STYLE_BYTES + MAX_PACKET_BYTES;
+
 // What the players push to spectators: new frames, or a whole side again after a cut-back.
 inline constexpr std::string_view SPECTATOR_UPDATE_CALL = "spectator_replay_update";
 

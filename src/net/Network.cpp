@@ -13,6 +13,7 @@
 #include "sim/fighter/FighterActionCheck.h"
 #include "sim/match/Game.h"
 #include "sim/replay/Version.h"
+#include "sim/style/SelectedStyles.h"
 
 namespace net {
 
@@ -497,7 +498,9 @@ void Network::send_match_data(const engine::Array& args) {
   }
   locked_in_ = true;
   guest_ready_ = lacks_characters_ = false;
-  match_locked_in.emit(args[0].as_dictionary());
+  engine::Dictionary match_data = args[0].as_dictionary().duplicate(true);
+  sim::check_record_styles(match_data, LOG);
+  match_locked_in.emit(match_data);
 }
 
 // ---- Transport events ----

@@ -15,6 +15,7 @@
 #include "sim/replay/ReplayFrames.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/replay/Version.h"
+#include "sim/style/SelectedStyles.h"
 
 namespace net {
 
@@ -180,6 +181,8 @@ void Network::receive_relay_replay_challenge(const engine::Array& args) {
     decline_relay_replay_challenge(std::string(CHALLENGE_DECLINE_MISSING_MODS), names);
     return;
   }
+  // The challenge is shown before it is taken up: its styles are checked now.
+  sim::check_record_styles(*payload, LOG);
   relay_replay_data = *payload;
   relay_replay_challenger_side = challenger_side.as_int();
   relay_replay_side = opponent_player_id(challenger_side.as_int());
@@ -255,6 +258,7 @@ void Network::assign_players_for_replay_challenge(const engine::Dictionary& repl
 
   engine::Dictionary match_data = replay_data.duplicate(true);
   match_data.erase("frames");
+  sim::check_record_styles(match_data, LOG);
   match_data.set("replay_challenge", true);
   match_data.set("singleplayer", false);
   std::int64_t last_tick = 0;

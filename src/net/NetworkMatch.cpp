@@ -10,6 +10,7 @@
 #include "net/ProfanityFilter.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/style/SelectedStyles.h"
 
 namespace net {
 
@@ -169,18 +170,23 @@ void Network::sync_character_selection(const engine::Array& args) {
     return;
   }
   if (!opponent_names_own_side("sync_character_selection", pid)) return;
+  // A record that fails the style check is no style: the pick stands and the fighter wears the default
+  // look. Own picks come from this user's files and pass the same check.
+  const sim::CheckedStyle checked = sim::check_style(style);
+  if (!checked.refusal.empty()) refuse("the style of side " + std::to_string(pid) + ": " + checked.refusal);
   console("player " + std::to_string(pid) + " selected character");
   if (!from_wire() && pid == player_id) own_pick_ = character.duplicate(true);
   sides_chosen_.insert(pid);
   if (sides_chosen_.size() == 2 && !is_host() && match_data_wait_ms_ < 0)
     match_data_wait_ms_ = MATCH_DATA_TIMEOUT_MS;
   // The listeners keep their own copies: the wire's values are not shared with anything.
-  character_selected.emit(pid, character.duplicate(true), style.duplicate(true));
+  character_selected.emit(pid, character.duplicate(true), checked.value);
 }
 
 bool Network::match_holds_own_pick(const engine::Dictionary& match_data) const {
-  // Nothing picked here (a headless peer plays what the host sends).
-  if (own_pick_.is_nil()) return true;
+  // Nothing picked here, or a pick that names no character: a headless peer plays what the host sends
+  // (it picks only to send its style).
+  if (own_pick_.is_nil() || own_pick_.as_dictionary().get("name") == engine::Variant("")) return true;
   const engine::Variant* chars = match_data.find("selected_characters");
   if (!chars || !chars->is_dictionary()) return false;
   const engine::Variant* own = chars->as_dictionary().find(engine::Variant(player_id));

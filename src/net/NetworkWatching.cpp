@@ -10,6 +10,7 @@
 #include "net/relay/RelayLink.h"
 #include "net/relay/SpectatorFeed.h"
 #include "sim/match/Game.h"
+#include "sim/style/SelectedStyles.h"
 
 namespace net {
 
@@ -90,6 +91,7 @@ void Network::spectate_accept(const engine::Array& args) {
   relay_spectator_frames = {};
   merge_spectator_update(relay_spectator_frames, replay.as_dictionary());
   engine::Dictionary record = match_data.as_dictionary().duplicate(true);
+  sim::check_record_styles(record, "Network");
   record.set("replay", relay_spectator_frames);
   received_spectator_match_data.emit(record);
 }

@@ -11,6 +11,7 @@
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
 #include "sim/fighter/FighterActionCheck.h"
+#include "sim/style/StyleFiles.h"
 #include "tools/MatchScript.h"
 
 namespace tools {
@@ -32,7 +33,9 @@ constexpr const char* USAGE =
     "                first, --room joins the room with that code, --spectate watches its match and\n"
     "                prints the same lines once it has ended\n"
     "  ACTIONS.json  as for run, naming both sides; this peer plays the side the session gives it\n"
-    "  --random SEED this peer's side picks at random once its list has run out\n";
+    "  --random SEED this peer's side picks at random once its list has run out\n"
+    "  --style FILE  this peer's side wears the style of a style file (the guest sends it with its\n"
+    "                pick, the host puts both sides' styles into the match it sends)\n";
 
 // How long a peer is waited for: to join, to send the match, to answer in a turn.
 constexpr auto PEER_WAIT = std::chrono::seconds(30);
@@ -72,7 +75,7 @@ struct PeerOptions {
   std::string relay_url, room_code;
   std::string address;
   std::int64_t port = 0;
-  std::string match_path, actions_path, replay_name;
+  std::string match_path, actions_path, replay_name, style_path;
   std::optional<std::int64_t> seed;
   std::optional<std::int64_t> resync_at;
 };
@@ -84,7 +87,7 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     const std::string& arg = args[i];
     const bool valued = arg == "--host" || arg == "--join" || arg == "--actions" || arg == "--random" ||
                         arg == "--save-replay" || arg == "--relay" || arg == "--create" || arg == "--room" ||
-                        arg == "--spectate" || arg == "--resync-at";
+                        arg == "--spectate" || arg == "--resync-at" || arg == "--style";
     if (valued && i + 1 == args.size()) return usage_error(err, "peer", arg + " needs a value", USAGE);
     if (arg == "--host" || arg == "--join") {
       if (side_given) return usage_error(err, "peer", "give one of --host and --join", USAGE);
@@ -115,6 +118,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
       options.actions_path = args[++i];
     } else if (arg == "--save-replay") {
       options.replay_name = args[++i];
+    } else if (arg == "--style") {
+      options.style_path = args[++i];
     } else if (arg == "--resync-at") {
       options.resync_at = parse_seed(args[++i]);
       if (!options.resync_at || *options.resync_at < 0)
@@ -138,8 +143,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     return usage_error(err, "peer", "missing MATCH.json", USAGE);
   if (!options.host && !options.match_path.empty())
     return usage_error(err, "peer", "the host sends the match; a joining peer takes no MATCH.json", USAGE);
-  if (options.spectate &&
-      (!options.actions_path.empty() || options.seed || !options.replay_name.empty() || options.resync_at))
+  if (options.spectate && (!options.actions_path.empty() || options.seed || !options.replay_name.empty() ||
+                           options.resync_at || !options.style_path.empty()))
     return usage_error(err, "peer", "a spectator plays nothing: --spectate takes no actions", USAGE);
   if (!options.actions_path.empty() && options.seed)
     return usage_error(err, "peer", "give one of --actions and --random", USAGE);
@@ -242,6 +247,17 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     script = std::move(*parsed);
   }
 
+  // This side's look: the style file passes the same check as any style from elsewhere.
+  engine::Variant own_style;
+  if (!options.style_path.empty()) {
+    const sim::StyleResult style = sim::load_style_file(options.style_path);
+    if (!style) {
+      err << "peer: " << options.style_path << ": " << style.error() << "\n";
+      return EXIT_BAD_INPUT;
+    }
+    own_style = sim::style_to_variant(*style);
+  }
+
   net::Network network;
   std::string last_error;
   network.game_error.connect([&](const std::string& text) { last_error = text; });
@@ -253,6 +269,15 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::optional<engine::Dictionary> received;
   network.match_locked_in.connect([&](const engine::Dictionary& data) { received = data; });
+  // The guest's pick names no character (it plays what the host sends) and carries its style, checked.
+  bool guest_picked = false;
+  engine::Variant guest_style;
+  network.character_selected.connect(
+      [&](std::int64_t side, const engine::Variant&, const engine::Variant& style) {
+        if (!options.host || side == network.player_id) return;
+        guest_picked = true;
+        guest_style = style;
+      });
   const bool relay = !options.relay_url.empty();
   std::unique_ptr<net::BeastRelaySocket> socket;
   if (relay && !(socket = net::BeastRelaySocket::open(options.relay_url))) {
@@ -276,6 +301,15 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       return fail(*why);
     network.assign_players();
     if (auto why = wait_for(network, "the sides", [&] { return network.ids_synced; })) return fail(*why);
+    if (auto why = wait_for(network, "the other peer's pick", [&] { return guest_picked; }))
+      return fail(*why);
+    // Each side wears its own style where it gave one; the rest of the match file stands.
+    const engine::Variant given = record.get("selected_styles");
+    engine::Dictionary styles =
+        given.is_dictionary() ? given.as_dictionary().duplicate(true) : engine::Dictionary{{1, {}}, {2, {}}};
+    if (!own_style.is_nil()) styles.set(network.player_id, own_style);
+    if (!guest_style.is_nil()) styles.set(net::Network::opponent_player_id(network.player_id), guest_style);
+    if (!own_style.is_nil() || !guest_style.is_nil()) record.set("selected_styles", styles);
     network.rpc_("send_match_data", {record});
   } else {
     bool failed = false;
@@ -286,6 +320,9 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       return fail("");
     }
     network.character_select_open = true;
+    if (auto why = wait_for(network, "the sides", [&] { return network.ids_synced || failed; }))
+      return fail(*why);
+    if (!failed) network.select_character(engine::Dictionary{{"name", ""}}, own_style);
     if (auto why = wait_for(network, "the match data", [&] { return received.has_value() || failed; }))
       return fail(*why);
     if (failed && relay) return fail("could not join room " + options.room_code + " on " + options.relay_url);

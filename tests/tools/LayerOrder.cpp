@@ -87,11 +87,12 @@ const LayerOrder& LayerOrder::stillframe() {
   // it schedules them. Inside the simulation a lower layer asks a higher one through an interface of
   // its own that the higher class implements (ObjectHitbox, TimedState, HitboxFighter,
   // ProjectileFighter, FighterMoveState); record types both use (the hit record, the versions) live
-  // in the lower layer.
+  // in the lower layer. The style record is plain data over the engine's values, below all its readers.
   static const LayerOrder order({
       {"engine", {"engine/"}, 0},
       {"sim/fixed", {"sim/fixed/"}, 1},
       {"sim/RegistryHelpers", {"sim/RegistryHelpers."}, 1},
+      {"sim/style", {"sim/style/"}, 1},
       {"sim/object", {"sim/object/"}, 2},
       {"sim/hitbox", {"sim/hitbox/"}, 3},
       {"sim/hurtbox", {"sim/hurtbox/"}, 3},

@@ -12,6 +12,9 @@
 
 #include <signal.h>
 
+#include "sim/replay/ReplayFile.h"
+#include "sim/style/StyleFiles.h"
+#include "sim/style/StyleTestSupport.h"
 #include "tools/MatchCommandTestSupport.h"
 
 namespace tools::test {
@@ -140,6 +143,55 @@ TEST(PeerCommand, ScriptedActionsNameBothSides) {
   EXPECT_EQ(played.host.out, played.guest.out);
   // The same match played locally prints the same lines.
   EXPECT_EQ(host.run("run " + match + " --actions " + host_actions).out, played.host.out);
+}
+
+// A style file of each peer reaches both machines' matches through the pick and the host's match data,
+// and each saved replay carries both records unchanged: saved again, they give the same files.
+TEST(PeerCommand, EachPeersStyleFileTravelsIntoBothReplaysUnchanged) {
+  const ScratchFolder host("peer-style-host"), guest("peer-style-guest");
+  sim::StyleRecord red = *sim::sanitize_style(sim::test::full_style("Red Fox"));
+  sim::StyleRecord blue = *sim::sanitize_style(sim::test::full_style("Blue Jay"));
+  blue.hitspark = "elec";
+  const engine::Expected<std::filesystem::path> red_file = sim::save_style(red, host.path());
+  const engine::Expected<std::filesystem::path> blue_file = sim::save_style(blue, guest.path());
+  ASSERT_TRUE(red_file && blue_file);
+  const std::string match = host.write("match.json", base_match_json(120, 140, 7));
+  const std::string common = " --random 7 --save-replay m --style ";
+  const PeerMatch played = play_online(host, guest, match + common + "'" + red_file->string() + "'",
+                                       common + "'" + blue_file->string() + "'");
+  ASSERT_EQ(played.host.code, 0) << played.host.err;
+  ASSERT_EQ(played.guest.code, 0) << played.guest.err;
+  EXPECT_EQ(played.host.out, played.guest.out);
+  EXPECT_EQ(played.host.err.find("refused"), std::string::npos) << played.host.err;
+
+  for (const ScratchFolder* side : {&host, &guest}) {
+    const sim::ReplayReadResult replay = sim::read_replay_file(side->path() / "user/replay/m.replay");
+    ASSERT_TRUE(replay) << replay.error();
+    const engine::Dictionary& styles = replay->match_data.get("selected_styles").as_dictionary();
+    // The sides are the session's to give: the host's style is on whichever side the host got.
+    const bool host_first = styles.get(1).as_dictionary().get("style_name") == engine::Variant("Red Fox");
+    EXPECT_EQ(styles.get(host_first ? 1 : 2), engine::Variant(sim::style_to_variant(red)));
+    EXPECT_EQ(styles.get(host_first ? 2 : 1), engine::Variant(sim::style_to_variant(blue)));
+    for (std::int64_t s : {1, 2}) {
+      const sim::StyleResult travelled = sim::sanitize_style(styles.get(s));
+      ASSERT_TRUE(travelled) << travelled.error();
+      const std::filesystem::path again = side->path() / "again";
+      const engine::Expected<std::filesystem::path> saved = sim::save_style(*travelled, again);
+      ASSERT_TRUE(saved) << saved.error();
+      const std::filesystem::path& original = travelled->style_name == "Red Fox" ? *red_file : *blue_file;
+      EXPECT_EQ(engine::read_file(*saved), engine::read_file(original)) << travelled->style_name;
+    }
+  }
+}
+
+TEST(PeerCommand, AStyleFileThatDoesNotLoadIsABadInput) {
+  const ScratchFolder folder("peer-style-usage");
+  const std::string match = folder.write("match.json", base_match_json(60, 150));
+  const std::string damaged = folder.write("damaged.style", "\xc1 no style");
+  const SimRun run = folder.run("peer --host 0 " + match + " --style '" + damaged + "'");
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("damaged.style"), std::string::npos) << run.err;
+  EXPECT_EQ(folder.run("peer --host 0 " + match + " --style").code, 2);
 }
 
 TEST(PeerCommand, BadUsageAndAnAbsentHost) {

@@ -45,6 +45,7 @@
 #include "sim/match/CharacterRegistry.h"
 #include "sim/match/Game.h"
 #include "sim/replay/Version.h"
+#include "sim/style/SelectedStyles.h"
 
 namespace app {
 
@@ -288,6 +289,9 @@ void MainScene::_on_loaded_replay(const engine::Dictionary& match_data) {
 void MainScene::_on_match_ready(const engine::Dictionary& data_in) {
   engine::Dictionary data = data_in;
   engine::Utils::normalize_timer_settings(data);
+  // Whatever brought the match (a match file, a peer, a replay), the border art and the HUD show only
+  // styles that passed the style check.
+  sim::check_record_styles(data, "MainScene");
   // Characters this build does not have stop the match before anything is built.
   const sim::CharacterRegistry& registry = global_.characters().registry();
   std::vector<std::string> missing;

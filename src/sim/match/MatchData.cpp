@@ -8,6 +8,8 @@
 #include <sstream>
 #include <variant>
 
+#include "sim/style/SelectedStyles.h"
+
 namespace sim {
 
 namespace {
@@ -188,20 +190,21 @@ std::optional<Refusal> read_characters(const engine::Dictionary& record, MatchDa
   return std::nullopt;
 }
 
+// Each side's style passes the full style check; a refused style is dropped with its reason and the side
+// wears the default look, while the match itself goes on. The kept record holds the checked styles, so a
+// replay or a relayed copy carries no more than the check let through.
 std::optional<Refusal> read_styles(const engine::Dictionary& record, MatchData& out) {
   const engine::Variant* value = record.find("selected_styles");
   if (!value || value->is_nil()) return std::nullopt;
-  if (!value->is_dictionary()) return wrong_type("selected_styles", "a dictionary", *value);
+  engine::Expected<CheckedStyles> checked = check_selected_styles(*value, "MatchData");
+  if (!checked) return wrong_type("selected_styles", "a dictionary", *value);
   out.has_styles = true;
-  for (std::int64_t side = 1; side <= 2; ++side) {
-    const engine::Variant* style = Reader::side_entry(value->as_dictionary(), side);
-    if (!style || style->is_nil()) continue;
-    if (!style->is_dictionary()) {
-      return Refusal{"selected_styles: side " + std::to_string(side) + ": expected a style record, got " +
-                     type_name(*style)};
-    }
-    out.styles[side - 1] = *style;
+  for (std::size_t i = 0; i < 2; ++i) {
+    out.styles[i] = checked->sides.get(static_cast<std::int64_t>(i + 1));
+    out.style_records[i] = std::move(checked->records[i]);
+    out.style_refusals[i] = std::move(checked->refusals[i]);
   }
+  out.record.set("selected_styles", checked->sides);
   return std::nullopt;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/Expected.h"
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
+#include "sim/style/StyleRecord.h"
 
 namespace sim {
 
@@ -65,9 +66,12 @@ struct MatchData {
   // The turn clock's mode and length, checked for the main scene and the interface.
   std::optional<std::string> timer_mode;
   std::optional<std::int64_t> turn_time;
-  // Style records of sides 1 and 2 (nil: none); the whole key is absent when has_styles is false.
+  // Style records of sides 1 and 2 (nil: none), as the style check gave them; the whole key is absent
+  // when has_styles is false. A style the check refused is nil here, with its reason in style_refusals.
   bool has_styles = false;
   std::array<engine::Variant, 2> styles;
+  std::array<std::optional<StyleRecord>, 2> style_records;
+  std::array<std::string, 2> style_refusals;
 
   const std::string& character(std::int64_t side) const { return characters[side == 2 ? 1 : 0]; }
 };

@@ -9,6 +9,7 @@
 #include "engine/Utils.h"
 #include "sim/replay/ReplayFrames.h"
 #include "sim/replay/ReplayNames.h"
+#include "sim/style/SelectedStyles.h"
 
 namespace sim {
 
@@ -101,6 +102,8 @@ ReplayReadResult parse_replay(std::span<const std::uint8_t> bytes, const std::st
   for (const char* key : MATCH_ONLY_KEYS) replay.erase(key);
   if (!replay.has("mod_data")) replay.set("mod_data", Dictionary());
   engine::Utils::normalize_timer_settings(replay);
+  // Styles in a replay come from whoever made the file: checked before anything shows them.
+  check_record_styles(replay, "ReplayManager");
   result.match_data = std::move(replay);
   return result;
 }

@@ -265,8 +265,10 @@ std::optional<Vector2> checked_vector(const Variant& v) {
   }
   if (!std::isfinite(out.x) || !std::isfinite(out.y)) return std::nullopt;
   // A direction: only its heading counts, so a longer one is brought to unit length.
+  // The margin keeps the check a fixed point: a vector it brought to unit length may come out a hair
+  // over 1.
   const double length = std::hypot(out.x, out.y);
-  if (length > 1.0) out = {out.x / length, out.y / length};
+  if (length > 1.0 + 1e-9) out = {out.x / length, out.y / length};
   return out;
 }
 

@@ -249,6 +249,8 @@ StyleResult sanitize_style(const Variant& style) {
     out.allow_others_save = allow->as_bool();
   }
   if (const Variant* id = at("workshop_id"); id && id->is_int()) out.workshop_id = id->as_int();
+  // A checked record always passes again: its texts, lists and settings are bounded well inside
+  // MAX_STYLE_BYTES (2,000 names and ids, seven settings dictionaries, mod_data), whatever came in.
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/MsgPack.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/replay/Version.h"
+#include "sim/style/StyleRecord.h"
 
 namespace sim {
 namespace {
@@ -30,7 +31,10 @@ Dictionary sample_match_data() {
       {"seed", 12345},
       {"stage_width", 1100},
       {"selected_styles",
-       Dictionary{{1, Dictionary{{"color", engine::Color{0.25, 0.5, 1.0, 1.0}}}}, {2, Variant()}}},
+       // A style as the style check leaves it, so that it comes back from the file unchanged.
+       Dictionary{{1, style_to_variant(*sanitize_style(Dictionary{
+                          {"style_name", "Blue"}, {"character_color", engine::Color{0.25, 0.5, 1.0, 1.0}}}))},
+                  {2, Variant()}}},
       {"global_gravity_modifier", "1.0"},
       {"timer_mode", "default"},
       {"user_data", Dictionary{{"p1", "Ann"}, {"p2", "Bo"}, {"p1_color", "ff0000"}}},

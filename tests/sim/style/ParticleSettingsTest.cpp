@@ -72,6 +72,23 @@ TEST(ParticleSettingsTest, TypedReadsFallBackToTheTable) {
   EXPECT_FALSE(sanitize_particle_settings(Variant(5)));
 }
 
+TEST(ParticleSettingsTest, ValuesFromElsewhereAreHeldToTheirRanges) {
+  struct Case {
+    const char* key;
+    Variant given;
+    Variant kept;
+  };
+  for (const Case& c : {Case{"amount", 0, 1}, Case{"amount", 40, 32}, Case{"amount", -1e300, 1},
+                        Case{"speed_scale", -5, 0.0}, Case{"lifetime", 5, 2.0}, Case{"framerate", 0.5, 1},
+                        Case{"color_midpoint", 7.0, 1.0}, Case{"start_alpha", -1, 0.0},
+                        Case{"trigger_after_burst_duration", 0, 1}, Case{"trigger_super_level_min", 12, 9},
+                        Case{"attach_eye_spacing", 100, 40.0}, Case{"emission_shape", "star", "rectangle"},
+                        Case{"direction", Dictionary{{"x", 0.0}, {"y", 1}}, engine::Vector2{0.0, 1.0}}}) {
+    const ParticleSettings s = *sanitize_particle_settings(Dictionary{{c.key, c.given}});
+    EXPECT_EQ(s.values.get(c.key), c.kept) << c.key << " " << c.given.to_display_string();
+  }
+}
+
 TEST(ParticleSettingsTest, HexColours) {
   EXPECT_EQ(colour_from_hex("ff8000"), (Color{1.0, 128 / 255.0, 0.0, 1.0}));
   EXPECT_EQ(colour_from_hex("80ff0000"), (Color{1.0, 0.0, 0.0, 128 / 255.0}));

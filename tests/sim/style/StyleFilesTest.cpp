@@ -7,6 +7,10 @@
 
 #include "engine/Files.h"
 #include "engine/MsgPack.h"
+#include "sim/match/GameFixture.h"
+#include "sim/match/MatchData.h"
+#include "sim/replay/ReplayFile.h"
+#include "sim/replay/ReplayFrames.h"
 #include "sim/style/StyleFiles.h"
 #include "sim/style/StyleTestSupport.h"
 
@@ -61,6 +65,31 @@ TEST_F(StyleFilesTest, AWrittenFileLoadsAndSavesByteForByteTheSame) {
   EXPECT_EQ(engine::read_file(*path), first);
   // Nothing but the file itself is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "custom"), fs::directory_iterator()), 1);
+}
+
+TEST_F(StyleFilesTest, AFilesRecordTravelsThroughMatchDataAndAReplayFileUnchanged) {
+  const engine::Expected<fs::path> path = save_style(named("Red Fox"));
+  ASSERT_TRUE(path);
+  const StyleResult loaded = load_style_file(*path);
+  ASSERT_TRUE(loaded) << loaded.error();
+  Dictionary record = test::GameWorld::match_data();
+  record.set("selected_styles", Dictionary{{1, Variant()}, {2, style_to_variant(*loaded)}});
+  const MatchDataResult match = parse_match_data(record);
+  ASSERT_TRUE(match) << match.error();
+  EXPECT_EQ(match->style_records[1], *loaded);
+
+  const fs::path replay = dir_ / "m.replay";
+  ASSERT_TRUE(write_replay_file(replay, make_replay_dictionary(match->record, empty_replay_frames(), "1", std::nullopt)));
+  const ReplayReadResult read = read_replay_file(replay);
+  ASSERT_TRUE(read) << read.error();
+  const StyleResult travelled =
+      sanitize_style(read->match_data.get("selected_styles").as_dictionary().get(2));
+  ASSERT_TRUE(travelled) << travelled.error();
+  EXPECT_EQ(*travelled, *loaded);
+  const std::optional<std::string> before = engine::read_file(*path);
+  fs::remove(*path);
+  ASSERT_TRUE(save_style(*travelled));
+  EXPECT_EQ(engine::read_file(*path), before);
 }
 
 TEST_F(StyleFilesTest, NamesNeverLeaveTheFolder) {

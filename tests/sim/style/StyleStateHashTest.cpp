@@ -1,0 +1,133 @@
+// Styles are looks only: one seeded match played with styles on both sides and without any hashes alike
+// at every tick, hits and their sparks included.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ClassRegistry.h"
+#include "engine/MemoryMount.h"
+#include "engine/ResourceTree.h"
+#include "engine/SceneLoader.h"
+#include "engine/SceneTree.h"
+#include "sim/SimLibrary.h"
+#include "sim/SimTestSupport.h"
+#include "sim/fighter/OfferedMoves.h"
+#include "sim/match/FrameDriver.h"
+#include "sim/match/Game.h"
+#include "sim/replay/ReplayManager.h"
+#include "sim/style/StyleTestSupport.h"
+
+namespace sim::test {
+namespace {
+
+// The base fighter with a jab that connects often.
+constexpr const char* BRAWLER = R"({"inherits": "res://characters/BaseChar", "name": "Brawler", "children": [
+  {"name": "StateMachine", "children": [
+    {"type": "CharacterState", "name": "Jab", "props": {"title": "Jab", "type": "Attack", "anim_length": 12,
+      "iasa_at": 9, "interrupt_from_string": "Grounded",
+      "interrupt_into_string": "Grounded\nGroundedMovement\nGroundedDefense\nGroundedGrab\nWait"},
+     "children": [{"type": "Hitbox", "name": "Fist", "props": {"x": 24, "y": -20, "width": 30, "height": 14,
+       "start_tick": 3, "active_ticks": 3, "damage": 60, "hitstun_ticks": 14, "knockback": "4",
+       "dir_x": "1", "dir_y": "0"}}]}]}]})";
+
+using HashTrace = std::vector<std::pair<std::int64_t, std::uint32_t>>;
+
+class TickHashes : public GameHooks {
+ public:
+  explicit TickHashes(HashTrace* out) : out_(out) {}
+  void post_tick() override { out_->emplace_back(game->current_tick, match_state_hash(*game)); }
+
+ private:
+  HashTrace* out_;
+};
+
+class StyleStateHashTest : public ::testing::Test {
+ protected:
+  StyleStateHashTest()
+      : resources(STILLFRAME_DATA_DIR),
+        overlay(std::make_shared<engine::MemoryMount>()),
+        loader(resources, registry()),
+        replays(std::filesystem::temp_directory_path()) {
+    overlay->add("characters/Brawler.json", BRAWLER);
+    resources.mount(overlay);
+  }
+
+  static engine::ClassRegistry& registry() {
+    sim_registry();
+    register_all_sim_classes(engine::ClassRegistry::global());
+    return engine::ClassRegistry::global();
+  }
+
+  // Plays a match with a seeded chooser; gives every tick's hash and whether a hit landed.
+  std::pair<HashTrace, bool> play(const engine::Dictionary& record, std::uint32_t seed) {
+    HashTrace trace;
+    if (game) tree.get_root().remove_child(*game);
+    auto made = std::make_unique<Game>("Game");
+    made->scene_loader = &loader;
+    made->replay_manager = &replays;
+    made->set_hooks(std::make_unique<TickHashes>(&trace));
+    game = static_cast<Game*>(tree.get_root().add_child(std::move(made)));
+    const GameStartResult started = game->start_game(true, record);
+    EXPECT_TRUE(started.ok()) << started.error();
+    std::mt19937 chooser(seed);
+    FrameDriver driver;
+    for (int frame = 0; frame < 20000 && !game->game_finished; ++frame) {
+      driver.physics_frame(*game);
+      tree.end_frame();
+      if (!(game->p1_turn && game->p2_turn)) continue;
+      for (Fighter* fighter : {game->p1(), game->p2()}) {
+        if (!fighter->state_interruptable) continue;
+        std::vector<std::string> moves = offered_moves(*fighter);
+        moves.push_back("Continue");
+        if (!fighter->on_action_selected(moves[chooser() % moves.size()], {}, {}))
+          fighter->on_action_selected("Continue");
+      }
+    }
+    EXPECT_TRUE(game->game_finished);
+    const bool hit = game->p1()->hp < game->p1()->MAX_HEALTH || game->p2()->hp < game->p2()->MAX_HEALTH;
+    return {trace, hit};
+  }
+
+  engine::SceneTree tree;
+  engine::ResourceTree resources;
+  std::shared_ptr<engine::MemoryMount> overlay;
+  engine::SceneLoader loader;
+  ReplayManager replays;
+  Game* game = nullptr;
+};
+
+TEST_F(StyleStateHashTest, AMatchHashesAlikeWithAndWithoutStyles) {
+  const engine::Dictionary character{{"name", "res://characters/Brawler"}};
+  const engine::Dictionary plain{{"selected_characters", engine::Dictionary{{1, character}, {2, character}}},
+                                 {"seed", 11},
+                                 {"stage_width", 1100},
+                                 {"char_distance", 70},
+                                 {"game_length", 400}};
+  engine::Dictionary styled = plain.duplicate(true);
+  engine::Dictionary preset = full_style("Preset");
+  preset.set("hitspark", "fire");
+  styled.set("selected_styles", engine::Dictionary{{1, full_style()}, {2, preset}});
+
+  int with_hits = 0;
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    const auto [without, hit] = play(plain, seed);
+    const auto [with, styled_hit] = play(styled, seed);
+    ASSERT_TRUE(game->p1()->is_style_active.truthy());
+    EXPECT_GT(without.size(), 100u);
+    EXPECT_EQ(with, without) << "seed " << seed;
+    EXPECT_EQ(styled_hit, hit);
+    with_hits += hit ? 1 : 0;
+  }
+  // The fighters must have met, or the sparks never came up.
+  EXPECT_GE(with_hits, 1);
+}
+
+}  // namespace
+}  // namespace sim::test
