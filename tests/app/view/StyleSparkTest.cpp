@@ -154,7 +154,30 @@ TEST_F(StyleSparkTest, ShowsOneSparkOnScreen) {
   const char* which = std::getenv("STILLFRAME_SHOW_SPARK");
   if (!which) GTEST_SKIP() << "set STILLFRAME_SHOW_SPARK to look at a spark";
   const double seconds = std::getenv("STILLFRAME_SHOW_SECONDS") ? std::atof(std::getenv("STILLFRAME_SHOW_SECONDS")) : 4.0;
-  p1().apply_style(style_with_spark(which));
+  const bool auras = std::string(which) == "aura";
+  if (auras) {
+    // Both fighters in three auras: flames on the hands, a halo floating at the centre, sparks at the feet.
+    sim::StyleRecord record;
+    const auto slot = [](Dictionary settings) {
+      return sim::AuraSlot{true, sim::sanitize_particle_settings(Variant(settings))};
+    };
+    record.auras = std::vector<sim::AuraSlot>{
+        slot(Dictionary{{"attach_limb", "Hands"}, {"amount", std::int64_t{24}}, {"lifetime", 0.6}, {"speed_scale", 1.0},
+                        {"initial_velocity", 20.0}, {"start_color", engine::Color{1.0, 0.8, 0.2, 1.0}},
+                        {"end_color", engine::Color{1.0, 0.2, 0.0, 0.0}}, {"start_scale", 1.5}, {"end_scale", 0.3},
+                        {"in_front", true}}),
+        slot(Dictionary{{"shape", "hollow circle"}, {"amount", std::int64_t{16}}, {"speed_scale", 1.0},
+                        {"emission_shape", "circle"}, {"emission_circle_radius", 14.0}, {"initial_velocity", 4.0},
+                        {"start_color", engine::Color{0.5, 0.8, 1.0, 0.9}}, {"end_color", engine::Color{0.5, 0.8, 1.0, 0.0}},
+                        {"start_scale", 2.0}}),
+        slot(Dictionary{{"attach_limb", "Feet"}, {"shape", "shine"}, {"amount", std::int64_t{10}}, {"speed_scale", 1.0},
+                        {"gravity_y", 30.0}, {"start_color", engine::Color{1.0, 1.0, 1.0, 1.0}},
+                        {"end_color", engine::Color{0.6, 0.4, 1.0, 0.0}}, {"in_front", true}})};
+    world_.game().p1()->apply_style(Variant(sim::style_to_variant(record)));
+    world_.game().p2()->apply_style(Variant(sim::style_to_variant(record)));
+  } else {
+    p1().apply_style(style_with_spark(which));
+  }
   view_.setWindowTitle(QString("spark: %1").arg(which));
   view_.resize(1280, 720);
   view_.move(0, 0);
@@ -166,7 +189,8 @@ TEST_F(StyleSparkTest, ShowsOneSparkOnScreen) {
   clock.start();
   std::int64_t ticks = 0;
   while (clock.elapsed() < seconds * 1000.0) {
-    if (ticks % 6 == 0) hit();
+    if (!auras && ticks % 6 == 0) hit();
+    ++world_.game().current_tick;
     view_.camera().position = {world_.game().p2()->get_hurtbox_center_float().x - 20.0,
                                world_.game().p2()->get_hurtbox_center_float().y - 20.0};
     view_.render_frame(true);
