@@ -101,7 +101,8 @@ ParticleEmitter::ParticleEmitter(const ParticleEmitter& other)
       offset(other.offset),
       node_to_world(other.node_to_world),
       rng_(other.rng_ * 2654435761u + 1u),
-      budget_(other.budget_) {}
+      budget_(other.budget_),
+      atlas_(other.atlas_) {}
 
 ParticleEmitter& ParticleEmitter::operator=(const ParticleEmitter& other) {
   if (this == &other) return *this;
@@ -113,6 +114,7 @@ ParticleEmitter& ParticleEmitter::operator=(const ParticleEmitter& other) {
   node_to_world = other.node_to_world;
   rng_ = other.rng_ * 2654435761u + 1u;
   budget_ = other.budget_;
+  atlas_ = other.atlas_;  // a burst's copy stamps from the same images
   return *this;
 }
 
