@@ -191,20 +191,25 @@ void BM_DrawStyledMatchFrame(benchmark::State& state) {
   QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
   long frames = 0;
   long particles = 0;
+  long drawing_allocs = 0;
   for (auto _ : state) {
     // One simulated tick's worth of effects (the match itself stands still), then the frame.
     sparks();
     ++game->current_tick;
     view.tick_effects(1);
     view.render_frame(true);
+    const long before = allocations.load(std::memory_order_relaxed);
     QPainter painter(&image);
     view.render(painter, 1280.0);
     painter.end();
+    drawing_allocs += allocations.load(std::memory_order_relaxed) - before;
     particles += view.auras(1).budget().live + view.auras(2).budget().live;
     ++frames;
     benchmark::DoNotOptimize(image.constBits());
   }
   state.counters["particles"] = frames ? static_cast<double>(particles) / static_cast<double>(frames) : 0.0;
+  state.counters["draw_allocs_per_frame"] =
+      frames ? static_cast<double>(drawing_allocs) / static_cast<double>(frames) : 0.0;
 }
 BENCHMARK(BM_DrawStyledMatchFrame)->Unit(benchmark::kMillisecond);
 
