@@ -275,6 +275,25 @@ TEST_F(AuraTriggerScript, LimbAurasStandOnTheSkeletonAndSwapSidesWithTheFacing) 
   EXPECT_LT(world.m11() * world.m22(), 0.0);
 }
 
+TEST_F(AuraTriggerScript, EyesStandApartOnTheHeadByTheirSpacingAndHeights) {
+  wear({Dictionary{{"attach_limb", "Eyes"},
+                   {"attach_eye_spacing", 6.0},
+                   {"x_offset", 1.0},
+                   {"y_offset", -2.0},
+                   {"attach_eye_left_y_offset", 0.5},
+                   {"attach_eye_right_y_offset", -0.5}}});
+  step();
+  step();  // set every tick, never added up
+  ASSERT_EQ(view_.auras(1).auras().size(), 2u);
+  const engine::Vector2 head = view_.skeleton(1).local(Skeleton::HEAD);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const particles::CustomTrailParticle& eye = *aura(i).emitter;
+    EXPECT_NEAR(eye.position.x(), head.x, 1e-9);
+    EXPECT_DOUBLE_EQ(eye.default_x_offset, i == 0 ? 1.0 - 3.0 : 1.0 + 3.0);
+    EXPECT_DOUBLE_EQ(eye.default_y_offset, i == 0 ? -1.5 : -2.5);
+  }
+}
+
 TEST_F(AuraTriggerScript, AFloatingAuraStandsAtTheHurtboxCentre) {
   wear({Dictionary{}});
   step();
