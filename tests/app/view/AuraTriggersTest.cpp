@@ -238,6 +238,16 @@ TEST_F(AuraTriggerScript, WithoutTriggersAnAuraAlwaysEmitsAndAKnockOutStopsItWhe
   EXPECT_TRUE(emitting(1));
 }
 
+TEST_F(AuraTriggerScript, AnAurasPreRunIsBornWhereTheFighterStands) {
+  // Far from the stage's middle, so that particles born at the world's origin would show.
+  p1().set_pos(-300, 0);
+  wear({Dictionary{{"amount", std::int64_t{32}}, {"initial_velocity", 10.0}}});
+  const QRectF box = aura().emitter->particles().live_bounds();
+  ASSERT_FALSE(box.isNull());
+  EXPECT_LT(std::abs(box.center().x() - (-300.0)), 40.0);
+  EXPECT_GT(box.center().y(), -80.0);
+}
+
 TEST_F(AuraTriggerScript, AHiddenAuraStopsUntilItsTriggerReturnsAndHideWhenInactiveHidesIt) {
   const TriggerCase c = trigger_cases()[0];
   prepare(c);

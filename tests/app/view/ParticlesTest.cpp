@@ -302,7 +302,11 @@ TEST(HitSparkTest, ASparksSlotStartsEmptyUnlessItsSettingsAskForAPreRun) {
   EXPECT_EQ(a.live_particles(), 0);
   HitSparkEffect b;
   b.configure_custom(Variant(Dictionary{{"show_particles", true}, {"particles", pre}}), 1, nullptr);
+  b.place(QPointF(200, -40), QPointF(1, 0), false);
   EXPECT_GT(b.live_particles(), 0);
+  // Its pre-run is born at the hit, not at the world's origin.
+  const QRectF box = b.slot(0)->particles().live_bounds();
+  EXPECT_LT(std::abs(box.center().x() - 200.0), 40.0);
 }
 
 }  // namespace

@@ -225,13 +225,15 @@ void FighterAuras::build(const sim::StyleRecord* style, const sim::Fighter& figh
     aura.emitter->set_budget(&budget_);
     aura.emitter->seed(0x51ed27u + ++serial_ * 0x9e3779b9u);
     aura.emitter->load_settings(entry.settings->values);
-    // A triggered aura starts empty; the first tick that triggers it runs its pre-run.
-    if (!entry.settings->flag("dynamic_triggers")) aura.emitter->restart();
     auras_.push_back(std::move(aura));
   }
   const QTransform h = holder(placement);
   for (AuraEmitter& aura : auras_) {
+    aura.emitter->set_parent(h);
     apply_state(aura, fighter, placement, tick, opponent_stamps);
+    // A triggered aura starts empty (the tick that triggers it runs its pre-run); any other one with
+    // its pre-run, born where it stands.
+    if (!aura.entry.settings->flag("dynamic_triggers")) aura.emitter->restart();
     aura.emitter->tick(h);
   }
 }
@@ -410,7 +412,10 @@ void FighterAuras::tick(const sim::Fighter& fighter, const FighterPlacement& pla
                         const sim::Fighter* /*opponent*/, const FighterStamps* opponent_stamps) {
   if (auras_.empty()) return;
   const QTransform h = holder(placement);
-  for (AuraEmitter& aura : auras_) apply_state(aura, fighter, placement, tick, opponent_stamps);
+  for (AuraEmitter& aura : auras_) {
+    aura.emitter->set_parent(h);
+    apply_state(aura, fighter, placement, tick, opponent_stamps);
+  }
   for (AuraEmitter& aura : auras_) aura.emitter->tick(h);
 }
 

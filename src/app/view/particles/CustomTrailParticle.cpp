@@ -354,6 +354,7 @@ void CustomTrailParticle::split_amount() {
 // ---- Emission control ----
 
 void CustomTrailParticle::restart() {
+  update_node_transform();
   split_amount();
   primary_.restart();
   if (mirror_) mirror_->restart();
@@ -404,6 +405,7 @@ std::unique_ptr<CustomTrailParticle> CustomTrailParticle::make_clone() const {
   clone->transform_scale_y = transform_scale_y;
   clone->transform_rotation = transform_rotation;
   clone->in_front = in_front;
+  clone->parent_ = parent_;
   clone->position = position;
   clone->rotation = rotation;
   clone->scale = scale;
@@ -520,14 +522,19 @@ void CustomTrailParticle::run(const QTransform& parent_to_world) {
   place_and_advance(parent_to_world);
 }
 
-void CustomTrailParticle::place_and_advance(const QTransform& parent_to_world) {
+void CustomTrailParticle::update_node_transform() {
   QTransform node;
   node.translate(position.x(), position.y());
   node.rotateRadians(rotation);
   node.scale(scale.x(), scale.y());
-  node_to_world_ = node * parent_to_world;
+  node_to_world_ = node * parent_;
   primary_.node_to_world = node_to_world_;
   if (mirror_) mirror_->node_to_world = node_to_world_;
+}
+
+void CustomTrailParticle::place_and_advance(const QTransform& parent_to_world) {
+  parent_ = parent_to_world;
+  update_node_transform();
   const double tick_seconds = 1.0 / FPS;
   primary_.advance(tick_seconds);
   if (mirror_) mirror_->advance(tick_seconds);

@@ -64,6 +64,9 @@ class CustomTrailParticle {
   // A hit spark's slot in a match is not ticked: it keeps the transform that loading gave it, and its
   // particles only run on (one tick of time).
   void run(const QTransform& parent_to_world);
+  // The frame the emitter's position is in, for a restart before the next tick (its pre-run is born
+  // where the emitter stands).
+  void set_parent(const QTransform& parent_to_world) { parent_ = parent_to_world; }
   // Particles drawn in world units (the painter maps the world to the screen).
   void draw(QPainter& painter, double opacity = 1.0) const;
 
@@ -145,6 +148,7 @@ class CustomTrailParticle {
   std::unique_ptr<CustomTrailParticle> make_clone() const;
   void start_clone_burst(std::int64_t total);
   void place_and_advance(const QTransform& parent_to_world);
+  void update_node_transform();
   static void burst_on(ParticleEmitter& e, std::int64_t share, std::int64_t& emit_ticks);
 
   ParticleEmitter primary_;
@@ -153,6 +157,7 @@ class CustomTrailParticle {
   ParticleBudget* budget_ = nullptr;
   std::uint32_t rng_ = 0x2545f491u;
   QTransform node_to_world_;
+  QTransform parent_;
   bool freed_ = false;
 };
 

@@ -278,9 +278,12 @@ void HitSparkEffect::place(QPointF at, QPointF direction, bool flip_when_facing_
   transform_.translate(at.x(), at.y());
   transform_.rotateRadians(angle);
   if (left) transform_.scale(-1.0, 1.0);
-  // The slots stand at the spark's place from the start.
-  for (auto& slot : slots_)
-    if (slot) slot->particles().node_to_world = transform_;
+  // The slots stand at the spark's place from the start: a pre-run is born there.
+  for (auto& slot : slots_) {
+    if (!slot) continue;
+    slot->set_parent(transform_);
+    slot->restart();
+  }
 }
 
 void HitSparkEffect::tick() {

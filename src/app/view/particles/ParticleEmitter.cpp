@@ -136,6 +136,17 @@ void ParticleEmitter::clear() {
   live_ = 0;
 }
 
+QRectF ParticleEmitter::live_bounds() const {
+  QRectF box;
+  const QTransform local = params.local_coords ? emitter_to_world() : QTransform();
+  for (const Particle& p : particles_) {
+    if (!p.alive) continue;
+    const QPointF at = local.map(QPointF(p.x, p.y));
+    box = box.isNull() ? QRectF(at, QSizeF(0.001, 0.001)) : box.united(QRectF(at, QSizeF(0.001, 0.001)));
+  }
+  return box;
+}
+
 void ParticleEmitter::kill(Particle& p) {
   p.alive = false;
   --live_;

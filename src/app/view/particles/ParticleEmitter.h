@@ -133,6 +133,8 @@ class ParticleEmitter {
   void advance(double real_seconds);
   void clear();
   int live_count() const { return live_; }
+  // Where the live particles are, in the world (empty when none).
+  QRectF live_bounds() const;
   // Whether a one-shot emitter has finished its cycle.
   bool cycle_done() const { return cycle_done_; }
   void draw(QPainter& painter, double opacity = 1.0) const;
