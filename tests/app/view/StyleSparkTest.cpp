@@ -150,6 +150,27 @@ TEST_F(StyleSparkTest, TheLiveSparksAreCappedAndShareTheirFightersBudget) {
   EXPECT_LE(live, aura::FighterAuras::MAX_LIVE_PARTICLES);
 }
 
+TEST_F(StyleSparkTest, AFighterWearsItsStylesColourAndOutline) {
+  sim::StyleRecord record;
+  record.character_color = engine::Color{0.1, 0.9, 0.2, 1.0};
+  record.use_outline = true;
+  record.outline_color = engine::Color{0.9, 0.1, 0.8, 1.0};
+  p1().apply_style(Variant(sim::style_to_variant(record)));
+  view_.show_state();
+  view_.render_frame(true);
+  const QImage image = render_view(view_, 2);
+  const engine::Vector2 feet = view_.world_to_screen(view_.fighter_draw_position(1));
+  int fill = 0, outline = 0;
+  for (int y = int(feet.y * 2) - 120; y <= int(feet.y * 2); ++y)
+    for (int x = int(feet.x * 2) - 40; x <= int(feet.x * 2) + 40; ++x) {
+      if (!image.valid(x, y)) continue;
+      fill += near_color(image.pixelColor(x, y), QColor::fromRgbF(0.1f, 0.9f, 0.2f), 30);
+      outline += near_color(image.pixelColor(x, y), QColor::fromRgbF(0.9f, 0.1f, 0.8f), 30);
+    }
+  EXPECT_GT(fill, 50);
+  EXPECT_GT(outline, 20);
+}
+
 TEST_F(StyleSparkTest, ShowsOneSparkOnScreen) {
   const char* which = std::getenv("STILLFRAME_SHOW_SPARK");
   if (!which) GTEST_SKIP() << "set STILLFRAME_SHOW_SPARK to look at a spark";
