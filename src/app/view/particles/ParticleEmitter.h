@@ -105,9 +105,10 @@ class ParticleEmitter {
   // PRERUN_MAX_STEPS steps, so a restart costs the same whatever the configured pre-run.
   static constexpr double PRERUN_MAX_CYCLES = 2.0;
   static constexpr int PRERUN_MAX_STEPS = 48;
-  // A tick's particle time is stepped in pieces of at most this (s), at most MAX_SUBSTEPS of them.
+  // A tick's particle time is stepped in pieces of at most this (s), at most MAX_SUBSTEPS of them (at
+  // high speed scales the pieces grow: births stay exact, motion is coarser).
   static constexpr double MAX_STEP = 1.0 / 60.0;
-  static constexpr int MAX_SUBSTEPS = 30;
+  static constexpr int MAX_SUBSTEPS = 8;
   // Colour steps of a particle's life, and the side of one stamp (pixels).
   static constexpr int COLOR_STEPS = 12;
   static constexpr int TILE = 32;
