@@ -94,6 +94,7 @@ void MatchView::set_game(const sim::Game* game) {
   styles_ = {};
   aura_tick_ = -1;
   sparks_.clear();
+  spark_sides_.clear();
   for (FighterVisual& f : fighters_) {
     f.rumble_left = 0;
     f.last_state = nullptr;
@@ -446,7 +447,11 @@ void MatchView::tick_effects(std::int64_t n) {
       }
     }
   }
-  std::erase_if(sparks_, [](const auto& spark) { return !spark->alive(); });
+  for (std::size_t s = sparks_.size(); s-- > 0;) {
+    if (sparks_[s]->alive()) continue;
+    sparks_.erase(sparks_.begin() + static_cast<std::ptrdiff_t>(s));
+    spark_sides_.erase(spark_sides_.begin() + static_cast<std::ptrdiff_t>(s));
+  }
 }
 
 // ---- Style effects ----
@@ -483,8 +488,12 @@ bool MatchView::spawn_style_spark(std::int64_t side, const std::string& scene, c
   spark->place(QPointF(at.x, at.y), QPointF(direction.x, direction.y), flip_when_left);
   // Its spawner's tick: a spark has run one tick when it is first drawn.
   spark->tick();
-  if (sparks_.size() >= MAX_STYLE_SPARKS) sparks_.erase(sparks_.begin());
+  if (sparks_.size() >= MAX_STYLE_SPARKS) {
+    sparks_.erase(sparks_.begin());
+    spark_sides_.erase(spark_sides_.begin());
+  }
   sparks_.push_back(std::move(spark));
+  spark_sides_.push_back(i);
   return true;
 }
 
@@ -532,7 +541,8 @@ void MatchView::tick_auras() {
 }
 
 void MatchView::draw_auras(QPainter& p, std::int64_t side, bool behind) const {
-  auras_[side == 2 ? 1 : 0].draw(p, behind);
+  const std::size_t i = side == 2 ? 1 : 0;
+  auras_[i].draw(p, behind, &area_left_[i]);
 }
 
 void MatchView::advance_real_time(double seconds) { camera_.advance(seconds); }
@@ -764,9 +774,10 @@ void MatchView::draw_world(QPainter& p) const {
   if (custom_draw_func) custom_draw_func(p);
   draw_art_behind(p, *game_);
   draw_objects(p, *game_);
+  area_left_.fill(aura::FighterAuras::MAX_DRAWN_AREA);
   draw_fighters(p, *game_, false);
   effects_.draw(p);
-  for (const auto& spark : sparks_) spark->draw(p);
+  for (std::size_t s = 0; s < sparks_.size(); ++s) sparks_[s]->draw(p, &area_left_[spark_sides_[s]]);
   if (ghost_) {
     p.setOpacity(GHOST_OPACITY);
     draw_art_behind(p, *ghost_);

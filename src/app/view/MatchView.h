@@ -301,6 +301,9 @@ class MatchView : public QWidget {
   std::array<std::optional<sim::StyleRecord>, 2> styles_;
   std::int64_t aura_tick_ = -1;
   std::vector<std::unique_ptr<particles::HitSparkEffect>> sparks_;
+  // Which side each spark stands for, and what each side's particles may still cover this frame.
+  std::vector<std::size_t> spark_sides_;
+  mutable std::array<double, 2> area_left_{};
   std::uint32_t spark_serial_ = 0;
   engine::BetterRng rumble_rng_;
   PoseLibrary standing_;

@@ -232,6 +232,23 @@ TEST(ParticleEmitterTest, TheBudgetCapsEveryParticleOfAFighterAndIsGivenBack) {
   EXPECT_EQ(budget.live, 0);
 }
 
+TEST(ParticleEmitterTest, HugeParticlesStopAtTheFramesDrawnArea) {
+  // Scale 5 squares (20 units wide): an area of three and a half of them draws three.
+  CustomTrailParticle e;
+  e.load_settings(Variant(Dictionary{{"shape", "square"}, {"amount", std::int64_t{32}}, {"start_scale", 5.0},
+                                     {"end_scale", 5.0}, {"lifetime_randomness", 0.0}}));
+  e.restart();
+  ASSERT_EQ(e.particles().live_count(), 32);
+  QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&image);
+  double area = 3.5 * 20.0 * 20.0;
+  e.draw(p, 1.0, &area);
+  EXPECT_DOUBLE_EQ(area, 0.5 * 20.0 * 20.0);
+  double unlimited = 1e12;
+  e.draw(p, 1.0, &unlimited);
+  EXPECT_DOUBLE_EQ(unlimited, 1e12 - 32 * 20.0 * 20.0);
+}
+
 TEST(ParticleEmitterTest, ParticlesMoveOnlyWhenAdvancedAndDrawThemselves) {
   CustomTrailParticle e;
   e.load_settings(Variant(Dictionary{{"amount", std::int64_t{16}},

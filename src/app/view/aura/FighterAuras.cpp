@@ -419,9 +419,9 @@ void FighterAuras::tick(const sim::Fighter& fighter, const FighterPlacement& pla
   for (AuraEmitter& aura : auras_) aura.emitter->tick(h);
 }
 
-void FighterAuras::draw(QPainter& painter, bool behind) const {
+void FighterAuras::draw(QPainter& painter, bool behind, double* area_left) const {
   for (const AuraEmitter& aura : auras_)
-    if (aura.emitter->in_front != behind) aura.emitter->draw(painter);
+    if (aura.emitter->in_front != behind) aura.emitter->draw(painter, 1.0, area_left);
 }
 
 }  // namespace app::aura

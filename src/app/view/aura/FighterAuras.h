@@ -78,6 +78,9 @@ class FighterAuras {
  public:
   // Live particles of one fighter's auras, their bursts and its hit sparks together.
   static constexpr std::int64_t MAX_LIVE_PARTICLES = 512;
+  // And what their stamps may cover in one frame (world units squared): the budget of 200 particles
+  // 20 units wide. A style of huge particles would otherwise slow the frame however few there are.
+  static constexpr double MAX_DRAWN_AREA = 200.0 * 20.0 * 20.0;
 
   FighterAuras();
   ~FighterAuras();
@@ -101,7 +104,7 @@ class FighterAuras {
   void update_stamps(const sim::Fighter& fighter, std::int64_t tick) { stamps_.update(fighter, tick); }
 
   // Drawn in world units; behind: the auras drawn behind the fighter (in_front off), else the others.
-  void draw(QPainter& painter, bool behind) const;
+  void draw(QPainter& painter, bool behind, double* area_left = nullptr) const;
 
   const FighterStamps& stamps() const { return stamps_; }
   std::vector<AuraEmitter>& auras() { return auras_; }

@@ -540,11 +540,11 @@ void CustomTrailParticle::place_and_advance(const QTransform& parent_to_world) {
   if (mirror_) mirror_->advance(tick_seconds);
 }
 
-void CustomTrailParticle::draw(QPainter& painter, double opacity) const {
-  for (const auto& clone : clones_) clone->draw(painter, opacity);
+void CustomTrailParticle::draw(QPainter& painter, double opacity, double* area_left) const {
+  for (const auto& clone : clones_) clone->draw(painter, opacity, area_left);
   if (!visible || freed_) return;
-  primary_.draw(painter, opacity);
-  if (mirror_) mirror_->draw(painter, opacity);
+  primary_.draw(painter, opacity, area_left);
+  if (mirror_) mirror_->draw(painter, opacity, area_left);
 }
 
 }  // namespace app::particles

@@ -68,7 +68,7 @@ class CustomTrailParticle {
   // where the emitter stands).
   void set_parent(const QTransform& parent_to_world) { parent_ = parent_to_world; }
   // Particles drawn in world units (the painter maps the world to the screen).
-  void draw(QPainter& painter, double opacity = 1.0) const;
+  void draw(QPainter& painter, double opacity = 1.0, double* area_left = nullptr) const;
 
   // Shares a fighter's particle budget (and so do its burst copies).
   void set_budget(ParticleBudget* budget);

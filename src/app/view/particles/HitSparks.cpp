@@ -303,10 +303,10 @@ int HitSparkEffect::live_particles() const {
   return n;
 }
 
-void HitSparkEffect::draw(QPainter& p) const {
+void HitSparkEffect::draw(QPainter& p, double* area_left) const {
   if (!alive()) return;
   for (const auto& slot : slots_)
-    if (slot && !slot->in_front) slot->draw(p);
+    if (slot && !slot->in_front) slot->draw(p, 1.0, area_left);
   if (sprite_shown()) {
     const QTransform base = p.worldTransform();
     QTransform t = transform_;
@@ -316,7 +316,7 @@ void HitSparkEffect::draw(QPainter& p) const {
     p.setTransform(base);
   }
   for (const auto& slot : slots_)
-    if (slot && slot->in_front) slot->draw(p);
+    if (slot && slot->in_front) slot->draw(p, 1.0, area_left);
 }
 
 }  // namespace app::particles

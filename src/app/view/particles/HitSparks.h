@@ -48,7 +48,7 @@ class HitSparkEffect {
 
   void tick();
   bool alive() const { return tick_count_ < lifetime_; }
-  void draw(QPainter& painter) const;
+  void draw(QPainter& painter, double* area_left = nullptr) const;
 
   const std::string& sprite() const { return sprite_; }
   bool sprite_shown() const { return !sprite_.empty() && tick_count_ < sprite_frames_; }

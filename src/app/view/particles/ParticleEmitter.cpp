@@ -353,7 +353,7 @@ const ParticleEmitter::Atlas& ParticleEmitter::atlas() const {
   return *atlas_;
 }
 
-void ParticleEmitter::draw(QPainter& painter, double opacity) const {
+void ParticleEmitter::draw(QPainter& painter, double opacity, double* area_left) const {
   if (!visible || live_ == 0 || params.scale.particle_scale <= 0.0) return;
   const Atlas& stamps = atlas();
   const QTransform base = painter.worldTransform();
@@ -367,6 +367,11 @@ void ParticleEmitter::draw(QPainter& painter, double opacity) const {
     const double alpha = params.ramp.at(t).alphaF();
     const double size = params.scale.particle_scale * params.scale.curve.at(t) * p.scale;
     if (size <= 0.0 || alpha <= 0.0) continue;
+    if (area_left) {
+      const double side = size * stamps.box.width();
+      if (*area_left < side * side) continue;
+      *area_left -= side * side;
+    }
     QTransform m(p.m11, p.m12, p.m21, p.m22, p.x, p.y);
     QTransform own;
     own.rotate(p.rotation);

@@ -138,7 +138,9 @@ class ParticleEmitter {
   QRectF live_bounds() const;
   // Whether a one-shot emitter has finished its cycle.
   bool cycle_done() const { return cycle_done_; }
-  void draw(QPainter& painter, double opacity = 1.0) const;
+  // area_left (world units squared, none: no limit) is what the stamps may still cover this frame;
+  // each stamp takes its area off, and a particle that no longer fits is not drawn.
+  void draw(QPainter& painter, double opacity = 1.0, double* area_left = nullptr) const;
 
   std::uint32_t next_random();
   double random01() { return static_cast<double>(next_random() >> 8) / static_cast<double>(1u << 24); }
