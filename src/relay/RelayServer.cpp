@@ -530,8 +530,11 @@ void RelayServer::Impl::accept_failed(const error_code& ec) {
 }
 
 void RelayServer::Impl::accept() {
-  // Each connection's socket, timers and handlers on a strand of its own.
-  acceptor.async_accept(asio::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
+  // Each connection's socket, timers and handlers on a strand of its own; with one thread, that
+  // thread is every connection's strand, and the strand's own bookkeeping on every handler is saved.
+  const asio::any_io_executor executor =
+      threads == 1 ? asio::any_io_executor(ioc.get_executor()) : asio::any_io_executor(asio::make_strand(ioc));
+  acceptor.async_accept(executor, [this](error_code ec, tcp::socket socket) {
     if (stopping) return;
     if (ec) return accept_failed(ec);
     if (accept_failing) {
