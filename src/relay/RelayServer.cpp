@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/defer.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -134,8 +134,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     if (!server_.alive) return;
     if (peak_queued_ >= TRIM_AFTER_BYTES) server_.trim_soon();
-    if (server_.stopping && last)
-      asio::post(server_.own, [impl = &server_] { impl->deadline.cancel(); });
+    if (server_.stopping && last) asio::post(server_.own, [impl = &server_] { impl->deadline.cancel(); });
   }
 
   // From the accepting strand: everything after this runs on the connection's own.
@@ -267,7 +266,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // every message read.
     websocket::stream_base::timeout timeout{c.handshake_timeout, websocket::stream_base::none(), false};
     ws_.set_option(timeout);
-    ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = std::chrono::steady_clock::now(); });
+    ws_.control_callback(
+        [this](websocket::frame_type, beast::string_view) { heard_ = std::chrono::steady_clock::now(); });
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
       response.set(http::field::sec_websocket_protocol, std::string(SUBPROTOCOL));
       response.set(http::field::server, "stillframe-relay");
@@ -314,7 +314,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       pinged_for_ = heard_;
       ws_.async_ping({}, [self = shared_from_this()](error_code) {});
     }
-    const steady_clock::time_point ping_due = heard_ + (pinged_for_ == heard_ ? c.ping_timeout : c.ping_timeout / 2);
+    const steady_clock::time_point ping_due =
+        heard_ + (pinged_for_ == heard_ ? c.ping_timeout : c.ping_timeout / 2);
     timer_.expires_at(std::min(ping_due, last_call_ + c.idle_timeout));
     timer_.async_wait([self = shared_from_this()](error_code ec) {
       if (!ec && !self->closing_) self->watch();
@@ -383,9 +384,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     // The frame is kept by the handler: the socket reads from it until the write ends.
-    ws_.async_write(asio::buffer(*frame), [self = shared_from_this(), frame](error_code ec, std::size_t) {
-      self->on_write(ec);
-    });
+    ws_.async_write(asio::buffer(*frame),
+                    [self = shared_from_this(), frame](error_code ec, std::size_t) { self->on_write(ec); });
   }
 
   void on_write(error_code ec) {
@@ -532,8 +532,8 @@ void RelayServer::Impl::accept_failed(const error_code& ec) {
 void RelayServer::Impl::accept() {
   // Each connection's socket, timers and handlers on a strand of its own; with one thread, that
   // thread is every connection's strand, and the strand's own bookkeeping on every handler is saved.
-  const asio::any_io_executor executor =
-      threads == 1 ? asio::any_io_executor(ioc.get_executor()) : asio::any_io_executor(asio::make_strand(ioc));
+  const asio::any_io_executor executor = threads == 1 ? asio::any_io_executor(ioc.get_executor())
+                                                      : asio::any_io_executor(asio::make_strand(ioc));
   acceptor.async_accept(executor, [this](error_code ec, tcp::socket socket) {
     if (stopping) return;
     if (ec) return accept_failed(ec);

@@ -65,8 +65,8 @@ TEST(RelayBinaryTest, ServesLogsToStdoutWithoutChatAndStopsCleanlyOnSigterm) {
 }
 
 TEST(RelayBinaryTest, BadArgumentsAreRefused) {
-  for (const char* bad : {"--port 0", "--port 70000", "--port x", "--frobnicate", "--threads 0", "--threads 1000",
-                          "--threads x", "--threads -1"}) {
+  for (const char* bad : {"--port 0", "--port 70000", "--port x", "--frobnicate", "--threads 0",
+                          "--threads 1000", "--threads x", "--threads -1"}) {
     const std::string command = std::string(STILLFRAME_RELAY_BINARY) + " " + bad + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;

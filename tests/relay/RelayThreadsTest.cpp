@@ -14,7 +14,8 @@ using RelayThreadsTest = RelayTest;
 
 // [method, [sender, seq]] with both numbers written as 64-bit integers: not as the codec writes
 // them, so the server decodes the call instead of passing its bytes on.
-engine::Bytes wide_call(std::string_view outer, std::string_view method, std::int64_t sender, std::int64_t seq) {
+engine::Bytes wide_call(std::string_view outer, std::string_view method, std::int64_t sender,
+                        std::int64_t seq) {
   engine::Bytes out{0x92, static_cast<std::uint8_t>(0xa0 | outer.size())};
   out.insert(out.end(), outer.begin(), outer.end());
   out.push_back(0x92);
