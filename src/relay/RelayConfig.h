@@ -12,6 +12,8 @@ struct RelayConfig {
   // Where the server listens; port 0 lets the system choose.
   std::string address = "0.0.0.0";
   unsigned short port = 52451;
+  // Threads that run the sockets; 0 is one for each core the process may run on.
+  std::size_t threads = 0;
 
   // Largest WebSocket message a client may send; a bigger one closes its connection.
   std::size_t max_message_bytes = 1u << 20;

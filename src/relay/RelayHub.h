@@ -1,8 +1,8 @@
 #pragma once
 // The relay's rooms, without sockets: clients come and go by id, each frame they send is one remote
 // call [method, [args]], and everything the hub says to a client goes out through `send` as the same
-// kind of call, from the server. The server (RelayServer) owns the sockets and feeds the hub from one
-// thread.
+// kind of call, from the server. The server (RelayServer) owns the sockets and feeds the hub one call
+// at a time, under its lock; the hub itself is not thread-safe.
 //
 // A room has a host, at most one guest and a capped number of spectators. A player's `relay` reaches
 // only the other player and only for the names in RELAYABLE; `relay_to_spectators` reaches the

@@ -1,8 +1,9 @@
 #pragma once
-// The relay's WebSocket server: one thread runs every socket and the rooms (RelayHub). Clients speak
-// the subprotocol "binary", one remote call a binary message. The server enforces what the hub
-// cannot see: the message size cap, the per-connection rate limit and send buffer, the ping and idle
-// time-outs and the connection cap.
+// The relay's WebSocket server: a thread a core (RelayConfig::threads) runs the sockets, each on its
+// own strand, and the rooms (RelayHub) one call at a time. Clients speak the subprotocol "binary",
+// one remote call a binary message. The server enforces what the hub cannot see: the message size
+// cap, the per-connection rate limit and send buffer, the ping and idle time-outs and the connection
+// cap.
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,8 @@ class RelayServer {
   bool listen();
   // The port listened on: the system's choice when the config asked for 0.
   unsigned short port() const;
-  // Serves until stop(); returns once every connection is closed.
+  // Serves on the config's threads (this one among them) until stop(); returns once every
+  // connection is closed.
   void run();
   // Safe from any thread and from a signal handler's completion: stops accepting, says goodbye to
   // every client and makes run() return.

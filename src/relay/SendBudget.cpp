@@ -1,5 +1,8 @@
 #include "relay/SendBudget.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace relay {
 
 std::size_t SendBudget::queued(std::int64_t id) const {
@@ -10,30 +13,34 @@ std::size_t SendBudget::queued(std::int64_t id) const {
 void SendBudget::set(std::int64_t id, std::size_t bytes) {
   auto it = by_client_.find(id);
   if (it != by_client_.end()) {
-    by_size_.erase({it->second, id});
     total_ -= it->second;
-    if (bytes == 0) by_client_.erase(it);
+    if (bytes == 0) {
+      by_client_.erase(it);
+      return;
+    }
+    it->second = bytes;
+  } else {
+    if (bytes == 0) return;
+    by_client_.emplace(id, bytes);
   }
-  if (bytes == 0) return;
-  by_client_[id] = bytes;
-  by_size_.insert({bytes, id});
   total_ += bytes;
 }
 
 std::vector<std::int64_t> SendBudget::add(std::int64_t id, std::size_t bytes) {
   std::vector<std::int64_t> dropped;
   while (total_ + bytes > limit_) {
-    // The client the bytes are for counts with them: if that makes it the largest, it goes.
+    // The client the bytes are for counts with them: if that makes it the largest, it goes. Ties go
+    // to the later client.
     const std::size_t own = queued(id) + bytes;
-    auto largest = by_size_.empty() ? by_size_.end() : std::prev(by_size_.end());
-    if (largest == by_size_.end() || own >= largest->first) {
+    std::pair<std::size_t, std::int64_t> largest{0, 0};
+    for (const auto& [client, queued_bytes] : by_client_) largest = std::max(largest, {queued_bytes, client});
+    if (largest.first == 0 || own >= largest.first) {
       forget(id);
       dropped.push_back(id);
       return dropped;
     }
-    const std::int64_t victim = largest->second;
-    forget(victim);
-    dropped.push_back(victim);
+    forget(largest.second);
+    dropped.push_back(largest.second);
   }
   set(id, queued(id) + bytes);
   return dropped;

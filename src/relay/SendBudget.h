@@ -1,13 +1,12 @@
 #pragma once
 // The bytes queued for all clients, against one budget. When new bytes for a client would go past
 // it, the clients with the most queued (those that read slowest) are named for dropping, the largest
-// first, until the new bytes fit; the one the bytes are for may be among them.
+// first, until the new bytes fit; the one the bytes are for may be among them. Every frame queued and
+// written passes here, while the budget is seldom spent: the largest are looked for only then.
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace relay {
@@ -32,8 +31,7 @@ class SendBudget {
 
   std::size_t limit_;
   std::size_t total_ = 0;
-  std::unordered_map<std::int64_t, std::size_t> by_client_;
-  std::set<std::pair<std::size_t, std::int64_t>> by_size_;  // only clients with bytes queued
+  std::unordered_map<std::int64_t, std::size_t> by_client_;  // only clients with bytes queued
 };
 
 }  // namespace relay

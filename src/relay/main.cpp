@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr std::string_view USAGE = "usage: stillframe-relay [--port PORT] [--address ADDRESS]\n";
+constexpr std::string_view USAGE =
+    "usage: stillframe-relay [--port PORT] [--address ADDRESS] [--threads N]\n"
+    "  --threads N  threads that run the sockets (default: one a core the process may use)\n";
 
 bool parse_port(const std::string& text, unsigned short& port) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -23,6 +25,15 @@ bool parse_port(const std::string& text, unsigned short& port) {
   const unsigned long value = std::stoul(text);
   if (value == 0 || value > 65535) return false;
   port = static_cast<unsigned short>(value);
+  return true;
+}
+
+bool parse_threads(const std::string& text, std::size_t& threads) {
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const unsigned long value = std::stoul(text);
+  if (value == 0 || value > 256) return false;
+  threads = value;
   return true;
 }
 
@@ -41,6 +52,11 @@ int main(int argc, char** argv) {
         std::cerr << "stillframe-relay: bad port " << argv[i] << "\n" << USAGE;
         return 2;
       }
+    } else if (arg == "--threads" && i + 1 < argc) {
+      if (!parse_threads(argv[++i], config.threads)) {
+        std::cerr << "stillframe-relay: bad thread count " << argv[i] << " (1 to 256)\n" << USAGE;
+        return 2;
+      }
     } else if (arg == "--address" && i + 1 < argc) {
       config.address = argv[++i];
     } else {
@@ -53,6 +69,9 @@ int main(int argc, char** argv) {
   // they are freed. Left to itself the allocator raises this bar after the first large frees and
   // keeps a slow-reader wave's backlogs in its heap for good.
   mallopt(M_MMAP_THRESHOLD, 128 << 10);
+  // The threads share a few heaps: each heap keeps a little of what a wave of slow readers left,
+  // and with one heap a thread the server stayed well above its level once they had gone.
+  mallopt(M_ARENA_MAX, 4);
 
   // The signals are taken by one thread that waits for them, so the server's thread never runs a
   // handler in the middle of its work.

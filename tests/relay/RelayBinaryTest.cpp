@@ -57,13 +57,16 @@ TEST(RelayBinaryTest, ServesLogsToStdoutWithoutChatAndStopsCleanlyOnSigterm) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string printed = read_file(log);
   EXPECT_NE(printed.find("listening on port " + port_text), std::string::npos) << printed;
+  // How many threads serve is said at start (one a core the process may use, by default).
+  EXPECT_NE(printed.find("listening on port " + port_text + " with "), std::string::npos) << printed;
   EXPECT_NE(printed.find("stopped"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("secret"), std::string::npos) << printed;
   std::filesystem::remove(log);
 }
 
 TEST(RelayBinaryTest, BadArgumentsAreRefused) {
-  for (const char* bad : {"--port 0", "--port 70000", "--port x", "--frobnicate"}) {
+  for (const char* bad : {"--port 0", "--port 70000", "--port x", "--frobnicate", "--threads 0",
+                          "--threads 1000", "--threads x", "--threads -1"}) {
     const std::string command = std::string(STILLFRAME_RELAY_BINARY) + " " + bad + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;

@@ -1,0 +1,110 @@
+// The relay on several threads: players of many rooms relaying at once, to each other and to their
+// spectators, while lobby clients open and close rooms. Every call arrives once, in the order sent.
+
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "relay/RelayTestSupport.h"
+
+namespace relay_test {
+namespace {
+
+using RelayThreadsTest = RelayTest;
+
+// [method, [sender, seq]] with both numbers written as 64-bit integers: not as the codec writes
+// them, so the server decodes the call instead of passing its bytes on.
+engine::Bytes wide_call(std::string_view outer, std::string_view method, std::int64_t sender,
+                        std::int64_t seq) {
+  engine::Bytes out{0x92, static_cast<std::uint8_t>(0xa0 | outer.size())};
+  out.insert(out.end(), outer.begin(), outer.end());
+  out.push_back(0x92);
+  out.push_back(static_cast<std::uint8_t>(0xa0 | method.size()));
+  out.insert(out.end(), method.begin(), method.end());
+  out.push_back(0x92);
+  for (std::int64_t v : {sender, seq}) {
+    out.push_back(0xd3);
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+  }
+  return out;
+}
+
+TEST_F(RelayThreadsTest, ManyRoomsRelayingAtOnceGetEveryCallOnceAndInOrder) {
+  config.threads = 4;
+  constexpr int ROOMS = 12;
+  constexpr int CALLS = 80;  // of each kind a player, within the rate limit's burst
+  struct Room {
+    std::unique_ptr<TestClient> host, guest, spectator;
+  };
+  std::vector<Room> rooms(ROOMS);
+  for (int r = 0; r < ROOMS; ++r) {
+    Room& room = rooms[r];
+    room.host = client();
+    const std::string code = host_room(*room.host, "Host");
+    room.guest = client();
+    join(*room.host, *room.guest, code);
+    room.spectator = client();
+    spectate(*room.host, *room.guest, *room.spectator, code, "Watcher");
+  }
+
+  // Each player sends its calls, half written as the codec writes them and half not, so both of
+  // the server's ways keep one order; then reads the other player's.
+  auto play = [](TestClient* self, std::int64_t other) {
+    for (int i = 0; i < CALLS; ++i) {
+      if (i % 2 == 0) {
+        self->call("relay", {"opponent_tick", engine::Array{self->id, i}});
+        self->call("relay_to_spectators", {"spectator_turn_ready", engine::Array{self->id, i}});
+      } else {
+        self->send_raw(wide_call("relay", "opponent_tick", self->id, i));
+        self->send_raw(wide_call("relay_to_spectators", "spectator_turn_ready", self->id, i));
+      }
+    }
+    for (int i = 0; i < CALLS; ++i) {
+      const Call call = self->expect("opponent_tick");
+      ASSERT_EQ(call.args, (engine::Array{other, i})) << "player " << self->id;
+    }
+  };
+  auto watch = [](TestClient* self, std::int64_t host, std::int64_t guest) {
+    std::map<std::int64_t, std::int64_t> next{{host, 0}, {guest, 0}};
+    for (int i = 0; i < 2 * CALLS; ++i) {
+      const Call call = self->expect("spectator_turn_ready");
+      ASSERT_EQ(call.args.size(), 2u);
+      ASSERT_TRUE(next.contains(call.args[0].as_int())) << "spectator " << self->id;
+      ASSERT_EQ(call.args[1].as_int(), next[call.args[0].as_int()]++) << "from " << call.args[0].as_int();
+    }
+  };
+  // Lobby clients keep the hub's rooms and names changing meanwhile.
+  std::vector<std::unique_ptr<TestClient>> lobby;
+  for (int i = 0; i < 4; ++i) lobby.push_back(client());
+  auto churn = [](TestClient* self) {
+    for (int round = 0; round < 20; ++round) {
+      self->call("create_match", {"Lobby", true, "Churn", "", true});
+      self->expect("your_relay_id");
+      const Call code = self->expect("receive_match_id");
+      ASSERT_EQ(code.args.size(), 1u);
+      self->call("leave_match");
+      self->call("fetch_player_count");
+      self->expect("receive_player_count");
+    }
+  };
+
+  std::vector<std::thread> threads;
+  for (Room& room : rooms) {
+    threads.emplace_back(play, room.host.get(), room.guest->id);
+    threads.emplace_back(play, room.guest.get(), room.host->id);
+    threads.emplace_back(watch, room.spectator.get(), room.host->id, room.guest->id);
+  }
+  for (auto& c : lobby) threads.emplace_back(churn, c.get());
+  for (std::thread& thread : threads) thread.join();
+
+  // Nothing twice: once every call has arrived, nothing more comes.
+  for (Room& room : rooms)
+    for (TestClient* c : {room.host.get(), room.guest.get(), room.spectator.get()}) {
+      c->call("fetch_player_count");
+      const Call count = c->expect("receive_player_count");
+      EXPECT_EQ(count.args, (engine::Array{ROOMS * 3 + 4}));
+    }
+}
+
+}  // namespace
+}  // namespace relay_test
