@@ -285,6 +285,8 @@ void CustomizationScreen::build_preview(QWidget* column_widget) {
     character_names_.push_back(path);
     character_buttons_.push_back(b);
     connect(b, &QPushButton::pressed, this, [this, index] { _on_character_button_pressed(index); });
+    // The release would toggle the pressed button off again: the one shown stays pressed.
+    connect(b, &QPushButton::clicked, this, [this, index] { show_character_pressed(index); });
   }
   if (ui_) {
     QList<UIManager::ElementEntry> entries;
@@ -373,14 +375,18 @@ void CustomizationScreen::build_editor(QWidget* panel) {
   color_tabs_->addTab(advanced, "advanced");
   colors->settings_layout()->addWidget(color_tabs_);
 
-  auto* outline_row = new QHBoxLayout();
-  show_outline_ = new QCheckBox("outline", colors);
+  auto* outline_widget = new QWidget(colors);
+  outline_widget->setObjectName("OutlineRow");
+  auto* outline_row = new QHBoxLayout(outline_widget);
+  outline_row->setContentsMargins(0, 0, 0, 0);
+  show_outline_ = new QCheckBox("outline", outline_widget);
   show_outline_->setObjectName("ShowOutline");
-  reset_color_ = make_button("ResetColorButton", "reset colours", colors);
+  show_outline_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  reset_color_ = make_button("ResetColorButton", "reset colours", outline_widget);
   outline_row->addWidget(show_outline_);
   outline_row->addStretch(1);
   outline_row->addWidget(reset_color_);
-  colors->settings_layout()->addLayout(outline_row);
+  colors->settings_layout()->addWidget(outline_widget);
   inner->addWidget(colors);
   // The hit spark and aura editors stand here, under the colours.
   inner->addStretch(1);
@@ -469,14 +475,18 @@ PortraitMaterial CustomizationScreen::material() const { return static_sprite_->
 
 void CustomizationScreen::_on_character_button_pressed(int index) {
   if (index < 0 || index >= character_count()) return;
-  for (int i = 0; i < character_count(); ++i) {
-    const QSignalBlocker block(character_buttons_[i]);
-    character_buttons_[i]->setChecked(i == index);
-  }
+  show_character_pressed(index);
   const Portrait portrait(poses_.for_scene(character_names_[static_cast<std::size_t>(index)]));
   static_sprite_->portrait = portrait;
   moving_sprite_->portrait = portrait;
   push_material();
+}
+
+void CustomizationScreen::show_character_pressed(int index) {
+  for (int i = 0; i < character_count(); ++i) {
+    const QSignalBlocker block(character_buttons_[static_cast<std::size_t>(i)]);
+    character_buttons_[static_cast<std::size_t>(i)]->setChecked(i == index);
+  }
 }
 
 void CustomizationScreen::push_material() {

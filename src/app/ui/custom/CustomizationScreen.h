@@ -177,6 +177,7 @@ class CustomizationScreen : public QWidget {
   void build_list(QWidget* panel);
   void mark_style_modified() { style_modified_since_load = true; }
   void push_material();
+  void show_character_pressed(int index);
   void show_saved(const QString& text);
   void frame();
   std::filesystem::path style_path(const std::string& stem) const;
