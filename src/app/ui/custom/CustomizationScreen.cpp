@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -84,14 +85,17 @@ QScrollArea* make_scroll(QWidget* parent, QWidget* content) {
 
 void StylePreviewSprite::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  portrait.paint(painter, QRectF(rect()), mirrored, material);
+  // The figure's raised arm reaches above its height: room above it.
+  const QRectF r(rect());
+  portrait.paint(painter, r.adjusted(0, r.height() * 0.28, 0, 0), mirrored, material);
 }
 
 CustomizationScreen::CustomizationScreen(Global& global, UIManager* ui, QWidget* parent)
     : QWidget(parent), global_(global), ui_(ui), resources_(Theme::data_dir()) {
   setObjectName("CustomizationScreen");
   setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
-  setAutoFillBackground(true);
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet("#CustomizationScreen { background-color: #191c24; }");
   style_folder = global_.data_dir() / std::string(sim::STYLE_FOLDER);
 }
 
@@ -326,6 +330,7 @@ void CustomizationScreen::build_editor(QWidget* panel) {
 
   auto* colors = new CollapsibleSection("Colors", content);
   colors->setObjectName("ColorSection");
+  colors->set_section_title("colours");
   colors->set_start_expanded(true);
   color_tabs_ = new QTabWidget(colors);
   color_tabs_->setObjectName("ColorTabs");
@@ -345,6 +350,7 @@ void CustomizationScreen::build_editor(QWidget* panel) {
     const int index = static_cast<int>(i);
     connect(b, &QPushButton::clicked, this, [this, index] { _on_simple_color_pressed(index); });
   }
+  grid->setRowStretch(2, 1);
   color_tabs_->addTab(simple, "simple");
 
   auto* advanced = new QWidget();
@@ -363,6 +369,7 @@ void CustomizationScreen::build_editor(QWidget* panel) {
   for (const auto& p : pickers) {
     auto* section = new CollapsibleSection(p.title, advanced);
     section->setObjectName(QString(p.name) + "Section");
+    section->set_section_title(p.title);
     section->set_level(CollapsibleSection::Level::SUB);
     section->set_start_expanded(std::string_view(p.name) == "Character");
     auto* picker = new VarnColorPicker(section);
@@ -374,6 +381,13 @@ void CustomizationScreen::build_editor(QWidget* panel) {
   }
   color_tabs_->addTab(advanced, "advanced");
   colors->settings_layout()->addWidget(color_tabs_);
+  // The tabs take the height of the tab shown, so the short presets do not keep the pickers' height.
+  const auto fit_tabs = [this] {
+    if (QWidget* tab = color_tabs_->currentWidget())
+      color_tabs_->setFixedHeight(tab->minimumSizeHint().height() + color_tabs_->tabBar()->sizeHint().height() + 16);
+  };
+  connect(color_tabs_, &QTabWidget::currentChanged, this, fit_tabs);
+  fit_tabs();
 
   auto* outline_widget = new QWidget(colors);
   outline_widget->setObjectName("OutlineRow");
