@@ -13,6 +13,7 @@
 #include <QTabWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,21 @@ TEST_P(CustomizationScreenTest, ResetExpandCollapseFlatViewAndBack) {
   QSignalSpy reload(global_.get(), &Global::reload_requested);
   click(find("BackButton"));
   EXPECT_EQ(reload.count(), 1);
+}
+
+TEST_P(CustomizationScreenTest, ADamagedStyleFileLoadsNothingAndSaysWhy) {
+  fs::create_directories(styles());
+  std::ofstream(styles() / "bad.style", std::ios::binary) << "not a style at all";
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(s->simple_color_button(3));
+  const QColor before = *s->character_color;
+  click(find("ManageStylesButton"));
+  ASSERT_NE(row_button("bad"), nullptr);
+  click(row_button("bad"));
+  EXPECT_EQ(*s->character_color, before);
+  EXPECT_TRUE(find<QLabel>("SavedLabel")->text().startsWith("not loaded: "));
+  EXPECT_TRUE(s->style_modified_since_load);  // the edit before still counts
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CustomizationScreenTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
