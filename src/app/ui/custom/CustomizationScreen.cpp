@@ -42,7 +42,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QColor hex_color(std::string_view hex) { return QColor(QString::fromLatin1("#") + QString::fromLatin1(hex.data(), static_cast<int>(hex.size()))); }
+QColor hex_color(std::string_view hex) {
+  return QColor(QString::fromLatin1("#") + QString::fromLatin1(hex.data(), static_cast<int>(hex.size())));
+}
 
 engine::Color to_engine(const QColor& c) { return engine::Color{c.redF(), c.greenF(), c.blueF(), 1.0}; }
 
@@ -142,7 +144,8 @@ void CustomizationScreen::build() {
   column->addLayout(row);
   overwrite_confirm_->setFixedWidth(220);
   overwrite_confirm_->adjustSize();
-  overwrite_confirm_->move((width() - overwrite_confirm_->width()) / 2, (height() - overwrite_confirm_->height()) / 2);
+  overwrite_confirm_->move((width() - overwrite_confirm_->width()) / 2,
+                           (height() - overwrite_confirm_->height()) / 2);
   overwrite_confirm_->hide();
   connect(replace, &QPushButton::clicked, this, [this] {
     overwrite_confirm_->hide();
@@ -163,18 +166,22 @@ void CustomizationScreen::build() {
   file_manager_ = new FileManagerInterface(file_manager(global_), global_.is_mobile_device, list_panel_);
   file_manager_->setObjectName("FileManagerInterface");
   list_panel_->layout()->addWidget(file_manager_);
-  connect(file_manager_, &FileManagerInterface::get_data_requested, this,
-          [this](bool, engine::Dictionary& result) { result.set("data", get_current_style_list()); },
-          Qt::DirectConnection);
+  connect(
+      file_manager_, &FileManagerInterface::get_data_requested, this,
+      [this](bool, engine::Dictionary& result) { result.set("data", get_current_style_list()); },
+      Qt::DirectConnection);
   connect(file_manager_, &FileManagerInterface::apply_data_requested, this,
           &CustomizationScreen::apply_new_style_list, Qt::DirectConnection);
-  connect(file_manager_, &FileManagerInterface::get_listed_requested, this,
-          [this](const engine::Dictionary& list, engine::Dictionary& result) {
-            result.set("paths", get_listed_styles(list));
-          },
-          Qt::DirectConnection);
-  connect(file_manager_, &FileManagerInterface::folder_updated, this, &CustomizationScreen::_on_fm_folder_updated);
-  connect(file_manager_, &FileManagerInterface::file_deleted, this, &CustomizationScreen::_on_fm_file_deleted);
+  connect(
+      file_manager_, &FileManagerInterface::get_listed_requested, this,
+      [this](const engine::Dictionary& list, engine::Dictionary& result) {
+        result.set("paths", get_listed_styles(list));
+      },
+      Qt::DirectConnection);
+  connect(file_manager_, &FileManagerInterface::folder_updated, this,
+          &CustomizationScreen::_on_fm_folder_updated);
+  connect(file_manager_, &FileManagerInterface::file_deleted, this,
+          &CustomizationScreen::_on_fm_file_deleted);
   connect(file_manager_, &FileManagerInterface::visibility_changed, this, [this](bool shown) {
     if (file_manager_button_->isChecked() != shown) {
       const QSignalBlocker block(file_manager_button_);
@@ -186,13 +193,13 @@ void CustomizationScreen::build() {
   });
   file_manager_->button("Close")->hide();
   file_manager_->user_dir = global_.data_dir();
-  file_manager_->setup(std::string(sim::STYLE_FOLDER), {std::string(sim::STYLE_EXTENSION), std::string(files::PACK_EXT)},
-                       false, false);
+  file_manager_->setup(std::string(sim::STYLE_FOLDER),
+                       {std::string(sim::STYLE_EXTENSION), std::string(files::PACK_EXT)}, false, false);
 
   if (ui_) {
-    ui_->register_menu(this, {allow_save_, claim_button_, manage_styles_, file_manager_button_, style_name_,
-                              save_button_, open_folder_, fm_row_, sorter_, sort_invert_, show_outline_,
-                              reset_color_, back_button_});
+    ui_->register_menu(
+        this, {allow_save_, claim_button_, manage_styles_, file_manager_button_, style_name_, save_button_,
+               open_folder_, fm_row_, sorter_, sort_invert_, show_outline_, reset_color_, back_button_});
   }
 }
 
@@ -282,7 +289,8 @@ void CustomizationScreen::build_preview(QWidget* column_widget) {
   character_buttons_.clear();
   for (const auto& [name, path] : global_.characters().registry().name_paths()) {
     const int index = static_cast<int>(character_buttons_.size());
-    auto* b = make_button("CharacterButton", QString::fromStdString(sim::CharacterRegistry::character_display_name(name)),
+    auto* b = make_button("CharacterButton",
+                          QString::fromStdString(sim::CharacterRegistry::character_display_name(name)),
                           buttons, true);
     b->setProperty("character_path", QString::fromStdString(path));
     grid->addWidget(b, index / 3, index % 3);
@@ -343,7 +351,8 @@ void CustomizationScreen::build_editor(QWidget* panel) {
   for (std::size_t i = 0; i < sim::SIMPLE_COLORS.size(); ++i) {
     auto* b = new SimpleColorButton(simple);
     b->setObjectName("SimpleColorButton");
-    b->init(QString::fromLatin1(sim::SIMPLE_COLORS[i].data(), 6), QString::fromLatin1(sim::SIMPLE_OUTLINES[i].data(), 6));
+    b->init(QString::fromLatin1(sim::SIMPLE_COLORS[i].data(), 6),
+            QString::fromLatin1(sim::SIMPLE_OUTLINES[i].data(), 6));
     b->setMinimumSize(28, 28);
     grid->addWidget(b, static_cast<int>(i) / 6, static_cast<int>(i) % 6);
     simple_buttons_.push_back(b);
@@ -384,7 +393,8 @@ void CustomizationScreen::build_editor(QWidget* panel) {
   // The tabs take the height of the tab shown, so the short presets do not keep the pickers' height.
   const auto fit_tabs = [this] {
     if (QWidget* tab = color_tabs_->currentWidget())
-      color_tabs_->setFixedHeight(tab->minimumSizeHint().height() + color_tabs_->tabBar()->sizeHint().height() + 16);
+      color_tabs_->setFixedHeight(tab->minimumSizeHint().height() +
+                                  color_tabs_->tabBar()->sizeHint().height() + 16);
   };
   connect(color_tabs_, &QTabWidget::currentChanged, this, fit_tabs);
   fit_tabs();
@@ -415,7 +425,8 @@ void CustomizationScreen::build_list(QWidget* panel) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
   auto* top = new QHBoxLayout();
-  sorter_ = make_button("Sorter", QString::fromStdString(files::FileManager::sort_label(cur_style_sort)), panel);
+  sorter_ =
+      make_button("Sorter", QString::fromStdString(files::FileManager::sort_label(cur_style_sort)), panel);
   sort_invert_ = new QCheckBox("invert", panel);
   sort_invert_->setObjectName("SortInvert");
   file_manager_button_ = make_button("FileManagerButton", "manage files", panel, true);
@@ -572,7 +583,8 @@ bool CustomizationScreen::_style_uses_advanced_colors(const sim::StyleRecord& st
   if (!style.use_outline) return false;
   if (style.outline_color && preset_index(style.outline_color, sim::SIMPLE_OUTLINES) < 0) return true;
   return style.character_color && style.outline_color &&
-         preset_index(style.character_color, sim::SIMPLE_COLORS) != preset_index(style.outline_color, sim::SIMPLE_OUTLINES);
+         preset_index(style.character_color, sim::SIMPLE_COLORS) !=
+             preset_index(style.outline_color, sim::SIMPLE_OUTLINES);
 }
 
 std::vector<CollapsibleSection*> CustomizationScreen::_all_collapsible_sections() const {
@@ -610,7 +622,8 @@ sim::StyleRecord CustomizationScreen::get_style_data() const {
   record.extra_color_1 = to_engine(extra_color_1);
   record.extra_color_2 = to_engine(extra_color_2);
   record.use_outline = show_outline_->isChecked();
-  record.outline_color = record.use_outline ? std::optional<engine::Color>(to_engine(outline_color)) : std::nullopt;
+  record.outline_color =
+      record.use_outline ? std::optional<engine::Color>(to_engine(outline_color)) : std::nullopt;
   if (!record.hitspark) record.hitspark = "bash";
   record.mael_effect = false;
   attribution.write(record);
@@ -654,7 +667,8 @@ bool CustomizationScreen::write_style() {
   add_style_entry(written.value());
   _sort_style_buttons();
   _set_current_style_selection(name);
-  show_saved(QString(SAVED_TEXT) + QString::fromStdString(name) + QString::fromLatin1(sim::STYLE_EXTENSION.data()));
+  show_saved(QString(SAVED_TEXT) + QString::fromStdString(name) +
+             QString::fromLatin1(sim::STYLE_EXTENSION.data()));
   return true;
 }
 
@@ -692,7 +706,8 @@ void CustomizationScreen::load_style(const sim::StyleRecord& record) {
   extra_color_1.reset();
   extra_color_2.reset();
   _on_show_outline_toggled(record.use_outline);
-  if (record.use_outline && record.outline_color) picker("Outline")->set_color(to_qcolor(*record.outline_color));
+  if (record.use_outline && record.outline_color)
+    picker("Outline")->set_color(to_qcolor(*record.outline_color));
   {
     const QSignalBlocker block(show_outline_);
     show_outline_->setChecked(record.use_outline);
@@ -898,7 +913,8 @@ engine::Array CustomizationScreen::get_listed_styles(const engine::Dictionary& l
   if (!active.is_array()) return paths;
   for (const engine::Variant& name : active.as_array()) {
     if (!name.is_string()) continue;
-    if (const auto it = styles.find(name.as_string()); it != styles.end()) paths.push_back(it->second.path.string());
+    if (const auto it = styles.find(name.as_string()); it != styles.end())
+      paths.push_back(it->second.path.string());
   }
   return paths;
 }
@@ -935,12 +951,14 @@ void CustomizationScreen::_on_fm_file_deleted(const QString& path) {
 // ---- Access ----
 
 QPushButton* CustomizationScreen::character_button(int index) const {
-  return index >= 0 && index < character_count() ? character_buttons_[static_cast<std::size_t>(index)] : nullptr;
+  return index >= 0 && index < character_count() ? character_buttons_[static_cast<std::size_t>(index)]
+                                                 : nullptr;
 }
 
 QPushButton* CustomizationScreen::simple_color_button(int index) const {
-  return index >= 0 && index < static_cast<int>(simple_buttons_.size()) ? simple_buttons_[static_cast<std::size_t>(index)]
-                                                                        : nullptr;
+  return index >= 0 && index < static_cast<int>(simple_buttons_.size())
+             ? simple_buttons_[static_cast<std::size_t>(index)]
+             : nullptr;
 }
 
 VarnColorPicker* CustomizationScreen::picker(const char* name) const {

@@ -21,9 +21,9 @@
 #include "app/shell/Window.h"
 #include "app/ui/custom/CustomizationScreen.h"
 #include "app/ui/files/FileManagerInterface.h"
-#include "app/ui/widgets/CollapsibleSection.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/widgets/CollapsibleSection.h"
 #include "app/view/QtColor.h"
 #include "files/FileManager.h"
 #include "sim/style/StyleFiles.h"
@@ -52,13 +52,15 @@ void expect_readable(const std::vector<QWidget*>& controls, const QWidget* scree
     const QString text = shown_text(w);
     const QRect r(w->mapTo(screen, QPoint(0, 0)), w->size());
     if (qobject_cast<QCheckBox*>(w))
-      EXPECT_LE(w->fontMetrics().horizontalAdvance(text) + 16, w->width()) << "cut off: " << text.toStdString();
+      EXPECT_LE(w->fontMetrics().horizontalAdvance(text) + 16, w->width())
+          << "cut off: " << text.toStdString();
     else
       EXPECT_LE(w->fontMetrics().horizontalAdvance(text), text_room(w)) << "cut off: " << text.toStdString();
     EXPECT_GE(w->height(), w->fontMetrics().height()) << "too low: " << w->objectName().toStdString();
     EXPECT_TRUE(screen->rect().contains(r)) << "off the screen: " << w->objectName().toStdString();
     for (const auto& [other, o] : placed)
-      EXPECT_FALSE(r.intersects(o)) << w->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+      EXPECT_FALSE(r.intersects(o)) << w->objectName().toStdString() << " overlaps "
+                                    << other->objectName().toStdString();
     placed.emplace_back(w, r);
   }
 }
@@ -112,10 +114,11 @@ TEST_P(CustomizationScreenTest, PickACharacterAndAPresetNameItAndSave) {
   EXPECT_TRUE(s->character_button(0)->isChecked());
   EXPECT_FALSE(s->character_color.has_value());
   EXPECT_FALSE(find<QCheckBox>("ShowOutline")->isChecked());
-  expect_readable({find("BackButton"), find("StyleName"), find("SaveButton"), find("AllowSaveButton"),
-                   find("ManageStylesButton"), find("OpenFolderButton"), find("StaticSprite"), find("ExpandAllButton"),
-                   find("CollapseAllButton"), find("FlatViewButton"), find("ShowOutline"), find("ResetColorButton")},
-                  s);
+  expect_readable(
+      {find("BackButton"), find("StyleName"), find("SaveButton"), find("AllowSaveButton"),
+       find("ManageStylesButton"), find("OpenFolderButton"), find("StaticSprite"), find("ExpandAllButton"),
+       find("CollapseAllButton"), find("FlatViewButton"), find("ShowOutline"), find("ResetColorButton")},
+      s);
   std::vector<QWidget*> characters;
   for (int i = 0; i < s->character_count(); ++i) characters.push_back(s->character_button(i));
   expect_readable(characters, s);

@@ -21,13 +21,13 @@ TEST(StyleAttributionTest, SamePersonRuleAsATable) {
     std::string name, id;
     bool same;
   } cases[] = {
-      {A, "A", "100", true},          // both ids, equal
-      {A, "other name", "100", true}, // ids decide over names
-      {A, "A", "101", false},         // both ids, different
-      {B_NO_ID, "B", "", true},       // no ids: names decide
-      {B_NO_ID, "B", "200", false},   // a missing id never matches an id
+      {A, "A", "100", true},           // both ids, equal
+      {A, "other name", "100", true},  // ids decide over names
+      {A, "A", "101", false},          // both ids, different
+      {B_NO_ID, "B", "", true},        // no ids: names decide
+      {B_NO_ID, "B", "200", false},    // a missing id never matches an id
       {B, "B", "", false},
-      {NOBODY, "", "", false},        // nobody is nobody's match
+      {NOBODY, "", "", false},  // nobody is nobody's match
   };
   for (const Case& c : cases)
     EXPECT_EQ(StyleAttribution::same_person(c.user, c.name, c.id), c.same) << c.user.name << "/" << c.name;
