@@ -13,6 +13,7 @@
 #include "app/shell/MainScene.h"
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
+#include "app/ui/custom/CustomizationScreen.h"
 #include "app/ui/lobby/relay/WaitingRoom.h"
 #include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/UILayer.h"
@@ -97,6 +98,15 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     replays_->close_browser();
     replays_->load_replays();
   });
+  // The style editor; leaving it reloads the scene, which discards it with its state.
+  customization_ = new CustomizationScreen(global, ui, this);
+  customization_->hide();
+  connect(menus_->main_menu()->customize_button(), &QPushButton::clicked, this, [this] {
+    menus_->hide_main_menu(true);
+    customization_->init();
+    customization_->show_screen();
+  });
+  connect(customization_, &CustomizationScreen::back_requested, this, [&global] { global.reload(); });
   connect(replays_, &ReplayWindow::loaded_replay, this, [this](const engine::Dictionary& data) {
     origin_ = Origin::ReplayBrowser;
     scene_->_on_loaded_replay(data);

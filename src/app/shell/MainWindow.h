@@ -43,6 +43,7 @@ class NetworkLobby;
 class OnlineMatch;
 class RelayLobby;
 class ReplayWindow;
+class CustomizationScreen;
 class WatchedMatch;
 class UIManager;
 
@@ -59,6 +60,7 @@ class MainWindow : public QWidget {
   MainScene* scene() const { return scene_; }
   MenuLayer* menus() const { return menus_; }
   ReplayWindow* replay_browser() const { return replays_; }
+  CustomizationScreen* customization_screen() const { return customization_; }
   NetworkLobby* lobby() const { return lobby_; }
   // The relay lobby (the main menu's multiplayer button) and the LAN one (its LAN tab).
   RelayLobby* relay_lobby() const { return relay_lobby_; }
@@ -99,6 +101,7 @@ class MainWindow : public QWidget {
   MainScene* scene_ = nullptr;
   MenuLayer* menus_ = nullptr;
   ReplayWindow* replays_ = nullptr;
+  CustomizationScreen* customization_ = nullptr;
   OnlineMatch* online_ = nullptr;
   WatchedMatch* watched_ = nullptr;
   NetworkLobby* lobby_ = nullptr;

@@ -25,14 +25,15 @@ MainMenu::MainMenu(Global& global, UIManager* ui, QWidget* parent) : QWidget(par
   auto* column = new QVBoxLayout(buttons_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  // Customization and mods get their buttons with their screens; multiplayer is the relay lobby.
+  // Mods get their button with their screen; multiplayer is the relay lobby.
   singleplayer_ = add_button(column, "SingleplayerButton", "single player");
   multiplayer_ = add_button(column, "MultiplayerButton", "multiplayer");
   direct_connect_ = add_button(column, "DirectConnectButton", "direct connection");
   replay_ = add_button(column, "ReplayButton", "replays");
+  customize_ = add_button(column, "CustomizeButton", "customize");
   options_ = add_button(column, "OptionsButton", "options");
   quit_ = add_button(column, "QuitProgramButton", "quit");
-  buttons_->setGeometry(250, 130, 140, 6 * 24 + 5 * 4);
+  buttons_->setGeometry(250, 130, 140, 7 * 24 + 6 * 4);
 
   credits_ = new QPushButton("credits", this);
   credits_->setObjectName("CreditsButton");
@@ -54,7 +55,7 @@ MainMenu::MainMenu(Global& global, UIManager* ui, QWidget* parent) : QWidget(par
   events_ = new CommunityEvents(global, announcements_);
   panel->addWidget(events_);
 
-  if (ui_) ui_->register_menu(this, {buttons_, singleplayer_, multiplayer_, direct_connect_, replay_, options_, quit_});
+  if (ui_) ui_->register_menu(this, {buttons_, singleplayer_, multiplayer_, direct_connect_, replay_, customize_, options_, quit_});
 }
 
 QPushButton* MainMenu::add_button(QVBoxLayout* column, const char* name, const char* text) {

@@ -27,6 +27,7 @@ class MainMenu : public QWidget {
   QPushButton* multiplayer_button() const { return multiplayer_; }
   QPushButton* direct_connect_button() const { return direct_connect_; }
   QPushButton* replay_button() const { return replay_; }
+  QPushButton* customize_button() const { return customize_; }
   QPushButton* options_button() const { return options_; }
   QPushButton* quit_program_button() const { return quit_; }
   QPushButton* credits_button() const { return credits_; }
@@ -44,6 +45,7 @@ class MainMenu : public QWidget {
   QPushButton* multiplayer_ = nullptr;
   QPushButton* direct_connect_ = nullptr;
   QPushButton* replay_ = nullptr;
+  QPushButton* customize_ = nullptr;
   QPushButton* options_ = nullptr;
   QPushButton* quit_ = nullptr;
   QPushButton* credits_ = nullptr;

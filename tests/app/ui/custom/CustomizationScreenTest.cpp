@@ -1,0 +1,313 @@
+// The customization screen in the game's own window at both sizes, worked with a real pointer: opened
+// from the main menu, a character and a preset pair picked, named and saved; styles loaded from the
+// list (a style without colours clears the previous one's); saving over another style asks first and a
+// failed write says so; the list's toggles are saved as a list the character select reads; claim and
+// renounce; back reloads the scene. Every text shown fits its control and nothing overlaps.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ScaledWindowFixture.h"
+#include "app/shell/Window.h"
+#include "app/ui/custom/CustomizationScreen.h"
+#include "app/ui/files/FileManagerInterface.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "app/ui/widgets/CollapsibleSection.h"
+#include "app/view/QtColor.h"
+#include "files/FileManager.h"
+#include "sim/style/StyleFiles.h"
+
+namespace app::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+int text_room(const QWidget* w) {
+  if (qobject_cast<const QPushButton*>(w)) return w->width() - 8;
+  return w->contentsRect().width();
+}
+
+QString shown_text(const QWidget* w) {
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<const QLabel*>(w)) return l->wordWrap() ? QString() : l->text();
+  return {};
+}
+
+// Every visible control among `controls` shows its whole text, lies on the screen, and no two overlap.
+void expect_readable(const std::vector<QWidget*>& controls, const QWidget* screen) {
+  std::vector<std::pair<QWidget*, QRect>> placed;
+  for (QWidget* w : controls) {
+    if (!w || !w->isVisible()) continue;
+    const QString text = shown_text(w);
+    const QRect r(w->mapTo(screen, QPoint(0, 0)), w->size());
+    if (qobject_cast<QCheckBox*>(w))
+      EXPECT_LE(w->fontMetrics().horizontalAdvance(text) + 16, w->width())
+          << "cut off: " << text.toStdString();
+    else
+      EXPECT_LE(w->fontMetrics().horizontalAdvance(text), text_room(w)) << "cut off: " << text.toStdString();
+    EXPECT_GE(w->height(), w->fontMetrics().height()) << "too low: " << w->objectName().toStdString();
+    EXPECT_TRUE(screen->rect().contains(r)) << "off the screen: " << w->objectName().toStdString();
+    for (const auto& [other, o] : placed)
+      EXPECT_FALSE(r.intersects(o)) << w->objectName().toStdString() << " overlaps "
+                                    << other->objectName().toStdString();
+    placed.emplace_back(w, r);
+  }
+}
+
+sim::StyleRecord colored(const std::string& name, engine::Color body) {
+  sim::StyleRecord r;
+  r.style_name = name;
+  r.character_color = body;
+  r.extra_color_1 = engine::Color{0, 1, 0, 1};
+  return r;
+}
+
+class CustomizationScreenTest : public ScaledWindowFixture {
+ protected:
+  fs::path styles() const { return global_->data_dir() / "custom"; }
+  CustomizationScreen* screen() const { return main_->customization_screen(); }
+  template <class T = QWidget>
+  T* find(const char* name) const {
+    T* w = screen()->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  void click(const QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    mouse_->click_at(w, QPointF(w->width() / 2.0, w->height() / 2.0));
+  }
+  void click_toggle(const QCheckBox* box) { mouse_->click_at(box, QPointF(7, box->height() / 2.0)); }
+  void open_screen() {
+    click(main_->menus()->main_menu()->customize_button());
+    ASSERT_TRUE(screen()->isVisible());
+  }
+  QPushButton* row_button(const std::string& name) {
+    QWidget* row = find<QWidget>("StyleListContainer")->findChild<QWidget*>(QString::fromStdString(name));
+    return row ? row->findChild<QPushButton*>("StyleRowButton") : nullptr;
+  }
+  void type_name(const QString& text) {
+    auto* edit = find<QLineEdit>("StyleName");
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+  }
+};
+
+TEST_P(CustomizationScreenTest, PickACharacterAndAPresetNameItAndSave) {
+  ASSERT_TRUE(global_->save_username("Ada"));
+  open_screen();
+  CustomizationScreen* s = screen();
+  ASSERT_GE(s->character_count(), 2);
+  // A fresh screen: the first character, the character's own colours, no outline.
+  EXPECT_TRUE(s->character_button(0)->isChecked());
+  EXPECT_FALSE(s->character_color.has_value());
+  EXPECT_FALSE(find<QCheckBox>("ShowOutline")->isChecked());
+  expect_readable(
+      {find("BackButton"), find("StyleName"), find("SaveButton"), find("AllowSaveButton"),
+       find("ManageStylesButton"), find("OpenFolderButton"), find("StaticSprite"), find("ExpandAllButton"),
+       find("CollapseAllButton"), find("FlatViewButton"), find("ShowOutline"), find("ResetColorButton")},
+      s);
+  std::vector<QWidget*> characters;
+  for (int i = 0; i < s->character_count(); ++i) characters.push_back(s->character_button(i));
+  expect_readable(characters, s);
+
+  click(s->character_button(1));
+  EXPECT_TRUE(s->character_button(1)->isChecked());
+  EXPECT_FALSE(s->character_button(0)->isChecked());
+  EXPECT_FALSE(s->style_modified_since_load);  // a preview is no edit
+
+  click(s->simple_color_button(0));
+  EXPECT_EQ(s->character_color->name(), "#94e4ff");
+  EXPECT_EQ(s->outline_color.name(), "#04579a");
+  EXPECT_TRUE(find<QCheckBox>("ShowOutline")->isChecked());
+  EXPECT_EQ(s->material().color.name(), "#94e4ff");  // the preview wears it
+  EXPECT_TRUE(s->material().use_outline);
+
+  type_name("  my/style? ");
+  click(find("SaveButton"));
+  const fs::path file = styles() / "my_style_.style";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(find<QLabel>("SavedLabel")->text(), "saved as my_style_.style");
+  const sim::StyleResult saved = sim::load_style_file(file);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(to_qcolor(*saved->character_color).name(), "#94e4ff");
+  EXPECT_TRUE(saved->use_outline);
+  EXPECT_EQ(to_qcolor(*saved->outline_color).name(), "#04579a");
+  EXPECT_EQ(saved->creator, "Ada");
+  EXPECT_TRUE(saved->modifiers.empty());
+
+  // The new style has its row, highlighted.
+  click(find("ManageStylesButton"));
+  QPushButton* row = row_button("my_style_");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->isVisible());
+  EXPECT_EQ(s->current_style_name, "my_style_");
+  expect_readable({find("Sorter"), find("SortInvert"), find("FileManagerButton"), row}, s);
+}
+
+TEST_P(CustomizationScreenTest, ALoadClearsColoursAndSavingOverAnotherStyleAsksFirst) {
+  ASSERT_TRUE(sim::save_style(colored("red", {1, 0, 0, 1}), styles()));
+  sim::StyleRecord plain;
+  plain.style_name = "plain";
+  ASSERT_TRUE(sim::save_style(plain, styles()));
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(find("ManageStylesButton"));
+  click(row_button("red"));
+  ASSERT_TRUE(s->character_color.has_value());
+  EXPECT_EQ(s->character_color->name(), "#ff0000");
+  EXPECT_EQ(find<QTabWidget>("ColorTabs")->currentIndex(), 1);  // presets cannot give it
+  EXPECT_FALSE(s->style_modified_since_load);
+
+  click(row_button("plain"));
+  EXPECT_FALSE(s->character_color.has_value());  // not red left over from before
+  EXPECT_FALSE(s->extra_color_1.has_value());
+  EXPECT_EQ(s->material().color, QColor(Qt::white));
+  EXPECT_EQ(find<QTabWidget>("ColorTabs")->currentIndex(), 0);
+
+  click(find("ManageStylesButton"));
+  type_name("red");
+  click(find("SaveButton"));
+  Window* confirm = s->overwrite_confirm();
+  ASSERT_TRUE(confirm->isVisible());
+  expect_readable({find("OverwriteConfirmButton"), find("OverwriteCancelButton")}, s);
+  click(find("OverwriteCancelButton"));
+  EXPECT_FALSE(confirm->isVisible());
+  EXPECT_TRUE(sim::load_style_file(styles() / "red.style")->character_color.has_value());  // kept
+  EXPECT_TRUE(find<QLabel>("SavedLabel")->text().startsWith("not saved"));
+
+  click(find("SaveButton"));
+  click(find("OverwriteConfirmButton"));
+  EXPECT_FALSE(sim::load_style_file(styles() / "red.style")->character_color.has_value());
+  EXPECT_EQ(find<QLabel>("SavedLabel")->text(), "saved as red.style");
+  // The style just saved is the one being edited: saving it again asks nothing.
+  click(find("SaveButton"));
+  EXPECT_FALSE(confirm->isVisible());
+}
+
+TEST_P(CustomizationScreenTest, AFailedWriteSaysSoAndAnEditStillCounts) {
+  fs::create_directories(styles() / "blocked.style" / "inside");  // a folder where the file would go
+  ASSERT_TRUE(global_->save_username("Ada"));
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(s->simple_color_button(2));
+  type_name("blocked");
+  click(find("SaveButton"));
+  click(find("OverwriteConfirmButton"));
+  EXPECT_TRUE(find<QLabel>("SavedLabel")->text().startsWith(CustomizationScreen::SAVE_FAILED_TEXT))
+      << find<QLabel>("SavedLabel")->text().toStdString();
+  EXPECT_TRUE(s->style_modified_since_load);
+  EXPECT_TRUE(fs::is_directory(styles() / "blocked.style"));
+}
+
+TEST_P(CustomizationScreenTest, ToggledRowsAreSavedAsAListForTheRandomPick) {
+  for (const char* name : {"a", "b"}) ASSERT_TRUE(sim::save_style(colored(name, {0, 0, 1, 1}), styles()));
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(find("ManageStylesButton"));
+  ASSERT_FALSE(s->styles.at("b").toggle->isVisible());  // the window is closed: names only
+  click(find("FileManagerButton"));
+  ASSERT_TRUE(s->file_window()->is_open());
+  QCheckBox* toggle = s->styles.at("b").toggle;
+  ASSERT_TRUE(toggle->isVisible());
+  expect_readable({find("AllOnButton"), find("AllOffButton")}, s);
+  click_toggle(toggle);
+  EXPECT_FALSE(s->styles.at("b").active);
+
+  const fs::path lists = global_->data_dir() / "lists" / "custom";
+  engine::Dictionary list = files::FileManager::load_list(lists, "default");
+  EXPECT_TRUE(list.get("active").as_array().has(engine::Variant("a")));
+  EXPECT_TRUE(list.get("inactive").as_array().has(engine::Variant("b")));
+  EXPECT_EQ(s->get_listed_styles(list).size(), 1u);
+
+  click(find("AllOffButton"));
+  list = files::FileManager::load_list(lists, "default");
+  EXPECT_TRUE(list.get("active").as_array().empty());
+  // A list that names b only as off leaves every other style on.
+  engine::Dictionary only_b;
+  only_b.set("inactive", engine::Array{engine::Variant("b")});
+  s->apply_new_style_list(only_b);
+  EXPECT_TRUE(s->styles.at("a").active);
+  EXPECT_FALSE(s->styles.at("b").active);
+}
+
+TEST_P(CustomizationScreenTest, ClaimAnUnattributedStyleThenRenounceIt) {
+  sim::StyleRecord old = colored("old", {1, 1, 0, 1});
+  old.modifiers = {"Ada", "Cy"};
+  old.modifier_ids = {"", ""};
+  ASSERT_TRUE(sim::save_style(old, styles()));
+  ASSERT_TRUE(global_->save_username("Ada"));
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(find("ManageStylesButton"));
+  click(row_button("old"));
+  click(find("ManageStylesButton"));
+  auto* claim = find<QPushButton>("ClaimButton");
+  ASSERT_TRUE(claim->isVisible());
+  EXPECT_EQ(claim->text(), CustomizationScreen::CLAIM_TEXT);
+  expect_readable({claim}, s);
+  click(claim);
+  EXPECT_EQ(s->attribution.creator, "Ada");
+  EXPECT_EQ(s->attribution.modifiers, (std::vector<std::string>{"Cy"}));
+  EXPECT_EQ(claim->text(), CustomizationScreen::RENOUNCE_TEXT);
+  click(find("SaveButton"));
+  EXPECT_EQ(sim::load_style_file(styles() / "old.style")->creator, "Ada");
+  click(claim);
+  EXPECT_TRUE(s->attribution.creator_unknown);
+  click(find("SaveButton"));
+  const sim::StyleResult back = sim::load_style_file(styles() / "old.style");
+  EXPECT_EQ(back->creator, "");
+  EXPECT_EQ(back->modifiers, (std::vector<std::string>{"Cy"}));
+}
+
+TEST_P(CustomizationScreenTest, ResetExpandCollapseFlatViewAndBack) {
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(s->simple_color_button(5));
+  click(find("ResetColorButton"));
+  EXPECT_FALSE(s->character_color.has_value());
+  EXPECT_FALSE(find<QCheckBox>("ShowOutline")->isChecked());
+  EXPECT_EQ(s->outline_color.name(), "#ff9444");  // kept for the next time the outline is on
+  click(find("CollapseAllButton"));
+  for (CollapsibleSection* section : s->_all_collapsible_sections()) EXPECT_FALSE(section->is_expanded());
+  click(find("ExpandAllButton"));
+  for (CollapsibleSection* section : s->_all_collapsible_sections()) EXPECT_TRUE(section->is_expanded());
+  click(find("FlatViewButton"));
+  for (CollapsibleSection* section : s->_all_collapsible_sections()) EXPECT_TRUE(section->flat_mode());
+
+  QSignalSpy reload(global_.get(), &Global::reload_requested);
+  click(find("BackButton"));
+  EXPECT_EQ(reload.count(), 1);
+}
+
+TEST_P(CustomizationScreenTest, ADamagedStyleFileLoadsNothingAndSaysWhy) {
+  fs::create_directories(styles());
+  std::ofstream(styles() / "bad.style", std::ios::binary) << "not a style at all";
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(s->simple_color_button(3));
+  const QColor before = *s->character_color;
+  click(find("ManageStylesButton"));
+  ASSERT_NE(row_button("bad"), nullptr);
+  click(row_button("bad"));
+  EXPECT_EQ(*s->character_color, before);
+  EXPECT_TRUE(find<QLabel>("SavedLabel")->text().startsWith("not loaded: "));
+  EXPECT_TRUE(s->style_modified_since_load);  // the edit before still counts
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CustomizationScreenTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+
+}  // namespace
+}  // namespace app::test
