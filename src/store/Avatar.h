@@ -13,8 +13,8 @@ inline constexpr std::int64_t MAX_AVATAR_EDGE = 256;
 
 struct Avatar {
   std::int64_t steam_id = 0;
-  int size = 0;          // edge in pixels
-  engine::Bytes rgba;    // size * size * 4 bytes
+  int size = 0;        // edge in pixels
+  engine::Bytes rgba;  // size * size * 4 bytes
 };
 
 // The avatar_loaded arguments as a picture, or nothing when they do not make one.

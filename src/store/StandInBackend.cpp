@@ -50,7 +50,8 @@ engine::Expected<std::unique_ptr<StandInBackend>> StandInBackend::connect(int po
   std::unique_ptr<StandInBackend> backend(new StandInBackend(fd));
   engine::Expected<Variant> hello = backend->request("hello", Array{user});
   if (!hello) return engine::fail("the store service refused us: " + hello.error());
-  const Variant methods = hello.value().is_dictionary() ? hello.value().as_dictionary().get("methods") : Variant();
+  const Variant methods =
+      hello.value().is_dictionary() ? hello.value().as_dictionary().get("methods") : Variant();
   if (!methods.is_dictionary()) return engine::fail("the store service sent no method table");
   for (const auto& [name, desc] : methods.as_dictionary().entries()) {
     if (!name.is_string() || !desc.is_dictionary()) continue;
@@ -61,7 +62,8 @@ engine::Expected<std::unique_ptr<StandInBackend>> StandInBackend::connect(int po
     MethodInfo info;
     const auto type_of = [](const Variant& v) {
       const std::int64_t t = v.is_int() ? v.as_int() : -1;
-      return t >= 0 && t <= static_cast<std::int64_t>(ParamType::Other) ? static_cast<ParamType>(t) : ParamType::Other;
+      return t >= 0 && t <= static_cast<std::int64_t>(ParamType::Other) ? static_cast<ParamType>(t)
+                                                                        : ParamType::Other;
     };
     for (const Variant& p : params.as_array()) info.params.push_back(type_of(p));
     info.optional = optional.as_int() < 0 ? 0 : static_cast<std::size_t>(optional.as_int());
@@ -118,7 +120,8 @@ std::vector<StoreEvent> StandInBackend::take_events() {
   engine::Expected<Variant> r = request("run_callbacks", Array{});
   if (!r || !r.value().is_array()) return out;
   for (const Variant& e : r.value().as_array()) {
-    if (!e.is_array() || e.as_array().size() != 2 || !e.as_array()[0].is_string() || !e.as_array()[1].is_array())
+    if (!e.is_array() || e.as_array().size() != 2 || !e.as_array()[0].is_string() ||
+        !e.as_array()[1].is_array())
       continue;
     out.push_back(StoreEvent{e.as_array()[0].as_string(), e.as_array()[1].as_array()});
   }

@@ -1,7 +1,7 @@
 #include "store/Steam.h"
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
 #include "engine/Log.h"
 #include "store/RelaySignals.h"
@@ -47,16 +47,26 @@ StoreSignal* Steam::signal(std::string_view name) {
 
 Variant Steam::_zero_value(ParamType argument_type) {
   switch (argument_type) {
-    case ParamType::Bool: return false;
-    case ParamType::Int: return std::int64_t{0};
-    case ParamType::Real: return 0.0;
-    case ParamType::Text: return std::string();
-    case ParamType::Dictionary: return Dictionary();
-    case ParamType::Array: return Array();
-    case ParamType::Bytes: return engine::Bytes();
-    case ParamType::Vector2: return engine::Vector2{};
-    case ParamType::Color: return engine::Color{0, 0, 0, 1};
-    case ParamType::Other: break;
+    case ParamType::Bool:
+      return false;
+    case ParamType::Int:
+      return std::int64_t{0};
+    case ParamType::Real:
+      return 0.0;
+    case ParamType::Text:
+      return std::string();
+    case ParamType::Dictionary:
+      return Dictionary();
+    case ParamType::Array:
+      return Array();
+    case ParamType::Bytes:
+      return engine::Bytes();
+    case ParamType::Vector2:
+      return engine::Vector2{};
+    case ParamType::Color:
+      return engine::Color{0, 0, 0, 1};
+    case ParamType::Other:
+      break;
   }
   return Variant();
 }
@@ -137,7 +147,8 @@ void Steam::relay(const StoreEvent& event) {
   signal(event.signal)->emit(event.args);
 }
 
-std::string Steam::getAchievementDisplayAttribute(const std::string& achievement_name, const std::string& key) {
+std::string Steam::getAchievementDisplayAttribute(const std::string& achievement_name,
+                                                  const std::string& key) {
   const Variant r = _forward("getAchievementDisplayAttribute", Array{achievement_name, key});
   if (r.is_string()) return r.as_string();
   if (key == "name") return achievement_name;
@@ -184,7 +195,9 @@ bool Steam::setLobbyData(std::int64_t lobby_id, const std::string& key, const st
 bool Steam::setLobbyJoinable(std::int64_t lobby_id, bool joinable) {
   return forward_bool("setLobbyJoinable", Array{lobby_id, joinable}, true);
 }
-std::int64_t Steam::getLobbyOwner(std::int64_t lobby_id) { return forward_int("getLobbyOwner", Array{lobby_id}, 0); }
+std::int64_t Steam::getLobbyOwner(std::int64_t lobby_id) {
+  return forward_int("getLobbyOwner", Array{lobby_id}, 0);
+}
 bool Steam::setLobbyOwner(std::int64_t lobby_id, std::int64_t new_owner_id) {
   return forward_bool("setLobbyOwner", Array{lobby_id, new_owner_id}, true);
 }
@@ -223,7 +236,9 @@ bool Steam::acceptP2PSessionWithUser(std::int64_t steam_id) {
 bool Steam::closeP2PSessionWithUser(std::int64_t steam_id) {
   return forward_bool("closeP2PSessionWithUser", Array{steam_id}, true);
 }
-bool Steam::allowP2PPacketRelay(bool allow) { return forward_bool("allowP2PPacketRelay", Array{allow}, true); }
+bool Steam::allowP2PPacketRelay(bool allow) {
+  return forward_bool("allowP2PPacketRelay", Array{allow}, true);
+}
 
 Array Steam::getSubscribedItems() {
   const Variant r = _forward("getSubscribedItems", Array{}, Array());
@@ -246,7 +261,8 @@ bool Steam::setAchievement(const std::string& achievement_name) {
   return forward_bool("setAchievement", Array{achievement_name}, true);
 }
 Dictionary Steam::getAchievement(const std::string& achievement_name) {
-  return forward_dict("getAchievement", Array{achievement_name}, Dictionary{{"ret", false}, {"achieved", false}});
+  return forward_dict("getAchievement", Array{achievement_name},
+                      Dictionary{{"ret", false}, {"achieved", false}});
 }
 bool Steam::clearAchievement(const std::string& achievement_name) {
   return forward_bool("clearAchievement", Array{achievement_name}, true);

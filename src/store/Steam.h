@@ -75,7 +75,8 @@ class Steam {
   void leaveLobby(std::int64_t lobby_id);
   void addRequestLobbyListDistanceFilter(std::int64_t distance_filter);
   void addRequestLobbyListResultCountFilter(std::int64_t max_results);
-  void addRequestLobbyListStringFilter(const std::string& key, const std::string& value, std::int64_t comparison);
+  void addRequestLobbyListStringFilter(const std::string& key, const std::string& value,
+                                       std::int64_t comparison);
   void requestLobbyList();
   std::string getLobbyData(std::int64_t lobby_id, const std::string& key);
   bool setLobbyData(std::int64_t lobby_id, const std::string& key, const std::string& value);

@@ -23,7 +23,8 @@ std::string record_text(const Dictionary& record) {
 SteamKestro::SteamKestro(Steam& steam, GameContext context) : steam_(steam), context_(std::move(context)) {}
 
 SteamKestro::~SteamKestro() {
-  if (stats_connection_ != engine::NO_CONNECTION) steam_.signal("current_stats_received")->disconnect(stats_connection_);
+  if (stats_connection_ != engine::NO_CONNECTION)
+    steam_.signal("current_stats_received")->disconnect(stats_connection_);
 }
 
 void SteamKestro::start() {

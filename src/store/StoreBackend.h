@@ -16,7 +16,7 @@ enum class ParamType { Bool, Int, Real, Text, Dictionary, Array, Bytes, Vector2,
 
 struct MethodInfo {
   std::vector<ParamType> params;
-  std::size_t optional = 0;  // trailing parameters with their own defaults
+  std::size_t optional = 0;             // trailing parameters with their own defaults
   ParamType result = ParamType::Other;  // Other: no result
 };
 

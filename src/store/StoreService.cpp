@@ -28,12 +28,18 @@ constexpr std::size_t MAX_WAITING_EVENTS = 4096;
 
 Variant failure_value(ParamType type) {
   switch (type) {
-    case P::Bool: return false;
-    case P::Int: return 0;
-    case P::Text: return "";
-    case P::Dictionary: return Dictionary();
-    case P::Array: return Array();
-    default: return Variant();
+    case P::Bool:
+      return false;
+    case P::Int:
+      return 0;
+    case P::Text:
+      return "";
+    case P::Dictionary:
+      return Dictionary();
+    case P::Array:
+      return Array();
+    default:
+      return Variant();
   }
 }
 
@@ -81,7 +87,8 @@ engine::Expected<int> StoreService::listen(int port) {
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // loopback only
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 16) != 0)
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listen_fd_, 16) != 0)
     return engine::fail("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno));
   socklen_t len = sizeof addr;
   ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -168,7 +175,8 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
                                      {"optional", static_cast<std::int64_t>(info.optional)},
                                      {"result", static_cast<std::int64_t>(info.result)}});
     }
-    return Dictionary{{"ok", true}, {"result", Dictionary{{"steam_id", client.account}, {"methods", methods}}}};
+    return Dictionary{{"ok", true},
+                      {"result", Dictionary{{"steam_id", client.account}, {"methods", methods}}}};
   }
   if (client.account == 0) return Dictionary{{"ok", false}, {"error", "say hello first"}};
   if (name == "run_callbacks") {
@@ -176,7 +184,8 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
     client.events = Array();
     for (const Variant& e : events) {
       // Stats count as loaded once their answer has reached the client.
-      if (e.as_array()[0].as_string() == "current_stats_received" && e.as_array()[1].as_array()[1].as_int() == 1)
+      if (e.as_array()[0].as_string() == "current_stats_received" &&
+          e.as_array()[1].as_array()[1].as_int() == 1)
         client.stats_loaded = true;
     }
     return Dictionary{{"ok", true}, {"result", events}};
@@ -185,8 +194,9 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
   if (method == stand_in_methods().end()) return Dictionary{{"ok", false}, {"unknown", true}};
   const Array& a = args.as_array();
   if (a.size() != method->second.params.size())
-    return Dictionary{{"ok", false}, {"error", name + " takes " + std::to_string(method->second.params.size()) +
-                                                   " arguments"}};
+    return Dictionary{
+        {"ok", false},
+        {"error", name + " takes " + std::to_string(method->second.params.size()) + " arguments"}};
   if (client.fail_next && name.rfind("_test_", 0) != 0 &&
       (client.fail_next->empty() || *client.fail_next == name)) {
     client.fail_next.reset();
@@ -212,11 +222,13 @@ Variant StoreService::call(Client& client, const std::string& op, const Array& a
   }
   if (op == "activateGameOverlayToWebPage" || op == "activateGameOverlayToUser") {
     if (!is_text(a[0], MAX_URL_BYTES) || !a[1].is_int()) return Variant();
-    if (client.overlay_calls.size() < MAX_OVERLAY_RECORDS) client.overlay_calls.push_back(Array{op, a[0], a[1]});
+    if (client.overlay_calls.size() < MAX_OVERLAY_RECORDS)
+      client.overlay_calls.push_back(Array{op, a[0], a[1]});
     return Variant();
   }
   if (op == "requestCurrentStats") {
-    if (!client.stats_requested) push_event(client, "current_stats_received", Array{STAND_IN_APP_ID, 1, me.id});
+    if (!client.stats_requested)
+      push_event(client, "current_stats_received", Array{STAND_IN_APP_ID, 1, me.id});
     client.stats_requested = true;
     return true;
   }
@@ -245,10 +257,12 @@ Variant StoreService::call(Client& client, const std::string& op, const Array& a
     return true;
   }
   if (op == "getAchievement") {
-    if (!client.stats_loaded || !is_text(a[0], MAX_KEY_BYTES)) return Dictionary{{"ret", false}, {"achieved", false}};
+    if (!client.stats_loaded || !is_text(a[0], MAX_KEY_BYTES))
+      return Dictionary{{"ret", false}, {"achieved", false}};
     const std::string& key = a[0].as_string();
-    return Dictionary{{"ret", true},
-                      {"achieved", me.achievements.contains(key) || client.unsaved_achievements.contains(key)}};
+    return Dictionary{
+        {"ret", true},
+        {"achieved", me.achievements.contains(key) || client.unsaved_achievements.contains(key)}};
   }
   if (op == "storeStats") {
     if (!client.stats_loaded) return false;

@@ -5,7 +5,7 @@
 //
 // This slice holds identities and personas, stats and achievements (refused until the client asked
 // for them and the answer was pumped) and overlay calls (recorded only). Lobbies, lobby chat and
-// peer-to-peer packets slot in as more ops on the same table and more state in World.
+// peer-to-peer packets slot in as more ops on the same table and more state beside the accounts.
 //
 // For tests a client can ask the service to fail its own next call ("_test_fail_next", with an op name or
 // "" for any), read what its

@@ -1,7 +1,7 @@
 #include "tools/StoreCommand.h"
 
-#include <csignal>
 #include <charconv>
+#include <csignal>
 
 #include "store/StandInBackend.h"
 #include "store/StoreService.h"

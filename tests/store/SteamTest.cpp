@@ -38,7 +38,11 @@ TEST(SteamStub, EveryForwarderAnswersItsFallback) {
       {"getLobbyMemberData", [](Steam& s) { return Variant(s.getLobbyMemberData(5, 6, "k")); }, ""},
       {"setLobbyMemberData", [](Steam& s) { return Variant(s.setLobbyMemberData(5, "k", "v")); }, true},
       {"sendLobbyChatMsg", [](Steam& s) { return Variant(s.sendLobbyChatMsg(5, "hi")); }, true},
-      {"sendP2PPacket", [](Steam& s) { return Variant(s.sendP2PPacket(6, {1, 2}, P2P_SEND_RELIABLE)); }, true},
+      {"sendP2PPacket",
+       [](Steam& s) {
+         return Variant(s.sendP2PPacket(6, {1, 2}, P2P_SEND_RELIABLE));
+       },
+       true},
       {"getAvailableP2PPacketSize", [](Steam& s) { return Variant(s.getAvailableP2PPacketSize()); }, 0},
       {"readP2PPacket", [](Steam& s) { return Variant(s.readP2PPacket(10)); }, Dictionary()},
       {"acceptP2PSessionWithUser", [](Steam& s) { return Variant(s.acceptP2PSessionWithUser(6)); }, true},
@@ -52,11 +56,13 @@ TEST(SteamStub, EveryForwarderAnswersItsFallback) {
       {"setAchievement", [](Steam& s) { return Variant(s.setAchievement("ACH_CHESS")); }, true},
       {"getAchievement", [](Steam& s) { return Variant(s.getAchievement("ACH_CHESS")); },
        Dictionary{{"ret", false}, {"achieved", false}}},
-      {"display name", [](Steam& s) { return Variant(s.getAchievementDisplayAttribute("ACH_CHESS", "name")); },
-       "ACH_CHESS"},
-      {"display desc", [](Steam& s) { return Variant(s.getAchievementDisplayAttribute("ACH_CHESS", "desc")); },
+      {"display name",
+       [](Steam& s) { return Variant(s.getAchievementDisplayAttribute("ACH_CHESS", "name")); }, "ACH_CHESS"},
+      {"display desc",
+       [](Steam& s) { return Variant(s.getAchievementDisplayAttribute("ACH_CHESS", "desc")); },
        "Achievement description for ACH_CHESS"},
-      {"display other", [](Steam& s) { return Variant(s.getAchievementDisplayAttribute("ACH_CHESS", "icon")); }, ""},
+      {"display other",
+       [](Steam& s) { return Variant(s.getAchievementDisplayAttribute("ACH_CHESS", "icon")); }, ""},
   };
   for (const FallbackCase& c : cases) EXPECT_EQ(c.call(steam), c.expected) << c.name;
   EXPECT_FALSE(steam.is_native());
@@ -86,13 +92,24 @@ TEST(SteamSignals, TableHasEveryMirroredEventWithItsArity) {
   const auto& table = relay_signals();
   EXPECT_EQ(table.size(), 194u);
   for (const auto& [name, count] : table) EXPECT_TRUE(count >= 0 && count <= 5) << name;
-  const std::map<std::string, int> relied_on = {
-      {"lobby_created", 2},      {"lobby_match_list", 1},     {"lobby_joined", 4},
-      {"lobby_chat_update", 4},  {"lobby_message", 4},        {"lobby_data_update", 3},
-      {"lobby_invite", 3},       {"join_requested", 2},       {"persona_state_change", 2},
-      {"p2p_session_request", 1}, {"p2p_session_connect_fail", 2}, {"avatar_loaded", 3},
-      {"current_stats_received", 3}, {"ugc_query_completed", 5}, {"item_created", 3},
-      {"item_updated", 2},       {"get_item_vote_result", 5}, {"item_deleted", 2}};
+  const std::map<std::string, int> relied_on = {{"lobby_created", 2},
+                                                {"lobby_match_list", 1},
+                                                {"lobby_joined", 4},
+                                                {"lobby_chat_update", 4},
+                                                {"lobby_message", 4},
+                                                {"lobby_data_update", 3},
+                                                {"lobby_invite", 3},
+                                                {"join_requested", 2},
+                                                {"persona_state_change", 2},
+                                                {"p2p_session_request", 1},
+                                                {"p2p_session_connect_fail", 2},
+                                                {"avatar_loaded", 3},
+                                                {"current_stats_received", 3},
+                                                {"ugc_query_completed", 5},
+                                                {"item_created", 3},
+                                                {"item_updated", 2},
+                                                {"get_item_vote_result", 5},
+                                                {"item_deleted", 2}};
   for (const auto& [name, count] : relied_on) EXPECT_EQ(table.at(name), count) << name;
   EXPECT_EQ(P2P_SEND_RELIABLE, 2);
   EXPECT_EQ(RESULT_OK, 1);

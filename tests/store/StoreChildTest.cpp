@@ -25,7 +25,8 @@ class StoreChild {
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
-      ::execl(STILLFRAME_SIM_BINARY, STILLFRAME_SIM_BINARY, "store", "--port", "0", static_cast<char*>(nullptr));
+      ::execl(STILLFRAME_SIM_BINARY, STILLFRAME_SIM_BINARY, "store", "--port", "0",
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(out[1]);
@@ -66,7 +67,8 @@ TEST(StoreChild, TwoProcessesMeetTheServiceAsThemselves) {
 }
 
 TEST(StoreChild, BadUsageIsRefused) {
-  for (const char* args : {"store", "store --port", "store --port -1", "store --port 70000", "store --port x"}) {
+  for (const char* args :
+       {"store", "store --port", "store --port -1", "store --port 70000", "store --port x"}) {
     const std::string command = std::string(STILLFRAME_SIM_BINARY) + " " + args + " 2>/dev/null";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2) << args;

@@ -212,9 +212,9 @@ TEST_F(StandIn, BadFramesAreRefusedAndTheServiceGoesOn) {
 
 TEST_F(StandIn, UnknownMethodsAndWrongArgumentsFallBack) {
   auto steam = client("heidi");
-  EXPECT_EQ(steam->getLobbyData(1, "k"), "");  // not served yet: the fallback
+  EXPECT_EQ(steam->getLobbyData(1, "k"), "");                                  // not served yet: the fallback
   EXPECT_EQ(steam->_forward("getStatInt", Array{"a", "b", "c"}), Variant(0));  // trimmed to one
-  EXPECT_EQ(steam->_forward("getFriendPersonaName", Array{}), Variant(""));  // padded with 0
+  EXPECT_EQ(steam->_forward("getFriendPersonaName", Array{}), Variant(""));    // padded with 0
 }
 
 TEST(StoreAddress, OnlyLoopbackIsAccepted) {

@@ -45,7 +45,8 @@ TEST(StoreStartup, WithoutTheStoreTheGameRunsOffline) {
   ASSERT_TRUE(run.finished) << run.err.toStdString();
   EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("Steam: backend=stub")) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains("Steam unavailable, continuing offline: Dummy Steam")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("Steam unavailable, continuing offline: Dummy Steam"))
+      << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("Application: main scene ready")) << run.err.toStdString();
 }
 
@@ -55,8 +56,8 @@ TEST(StoreStartup, TheGameMeetsTheStandInAsItsUser) {
   ASSERT_TRUE(port) << port.error();
   std::thread serving([&service] { service.run(); });
   QTemporaryDir home;
-  const GameRun run = run_game(home, {"--quit-after", "3", "--store", QString("127.0.0.1:%1").arg(*port),
-                                  "--store-user", "zoe"});
+  const GameRun run = run_game(
+      home, {"--quit-after", "3", "--store", QString("127.0.0.1:%1").arg(*port), "--store-user", "zoe"});
   service.stop();
   serving.join();
   ASSERT_TRUE(run.finished) << run.err.toStdString();
@@ -80,8 +81,9 @@ TEST(StoreStartup, AnUnreachableStandInLeavesTheGameOffline) {
 }
 
 TEST(StoreStartup, BadStoreOptionsAreRefused) {
-  for (const QStringList& args : {QStringList{"--store", "192.168.0.1:5000"}, QStringList{"--store"},
-                                  QStringList{"--store-user", "zoe"}, QStringList{"--store", "127.0.0.1:0"}}) {
+  for (const QStringList& args :
+       {QStringList{"--store", "192.168.0.1:5000"}, QStringList{"--store"},
+        QStringList{"--store-user", "zoe"}, QStringList{"--store", "127.0.0.1:0"}}) {
     QTemporaryDir home;
     const GameRun run = run_game(home, args);
     ASSERT_TRUE(run.finished);
