@@ -238,3 +238,44 @@ TEST(StoreAddress, NoServiceIsAClearError) {
 
 }  // namespace
 }  // namespace store
+
+namespace store {
+namespace {
+
+// A service that answers the first request with the given bytes.
+engine::Expected<std::unique_ptr<StandInBackend>> connect_to_liar(const engine::Bytes& answer) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::listen(listener, 1);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::thread liar([listener, answer] {
+    const int fd = ::accept(listener, nullptr, nullptr);
+    (void)recv_frame(fd, 2000);
+    (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    ::close(fd);
+  });
+  auto backend = StandInBackend::connect(ntohs(addr.sin_port), "x");
+  liar.join();
+  ::close(listener);
+  return backend;
+}
+
+TEST(StandInClient, ABadAnswerIsAClearErrorNotACrash) {
+  const std::vector<std::pair<const char*, engine::Bytes>> cases = {
+      {"oversized length", {0x7f, 0xff, 0xff, 0xff}},
+      {"truncated", {0, 0, 0, 9, 0x80}},
+      {"not a dictionary", {0, 0, 0, 1, 0x01}},
+      {"no method table", encode_frame(Dictionary{{"ok", true}, {"result", 5}})},
+  };
+  for (const auto& [name, bytes] : cases) {
+    auto backend = connect_to_liar(bytes);
+    EXPECT_FALSE(backend) << name;
+  }
+}
+
+}  // namespace
+}  // namespace store
