@@ -1,8 +1,9 @@
 // The game. Options: --user-dir DIR (the per-user data folder), --quit-after SECONDS (run that long,
 // save what is due and exit 0; for smoke runs), and the developer switches --match MATCH.json (a
 // hot-seat local match) and --replay FILE (a replay played on screen); --feed https://... is the
-// announcements feed's address (unset: no feed is fetched). Anything else is refused with
-// exit code 2 before any window opens. A match or replay that its checks refuse shows why in the
+// announcements feed's address (unset: no feed is fetched); --store 127.0.0.1:P and --store-user NAME
+// name the stand-in store service and this game's identity there (unset: the store is offline).
+// Anything else is refused with exit code 2 before any window opens. A match or replay that its checks refuse shows why in the
 // window and on stderr; the game keeps running.
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "app/shell/Global.h"
 #include "app/ui/menus/CommunityEvents.h"
 #include "engine/Files.h"
+#include "store/StandInBackend.h"
 
 namespace {
 
@@ -29,12 +31,15 @@ void print_usage(std::FILE* out) {
       out,
       "usage: stillframe [--user-dir DIR] [--quit-after SECONDS] [--match MATCH.json | --replay FILE]\n"
       "                  [--relay ws://HOST:PORT] [--feed https://HOST[:PORT]/PATH]\n"
+      "                  [--store 127.0.0.1:PORT [--store-user NAME]]\n"
       "  --user-dir DIR        keep the player data in DIR instead of the user's data folder\n"
       "  --quit-after SECONDS  quit after that many seconds, saving first\n"
       "  --match MATCH.json    open a hot-seat local match from match data\n"
       "  --replay FILE         play a replay file on screen\n"
       "  --relay URL           the relay server the online lobby uses (ws://HOST:PORT)\n"
-      "  --feed URL            the main menu's announcements feed (https://; none when not given)\n");
+      "  --feed URL            the main menu's announcements feed (https://; none when not given)\n"
+      "  --store ADDRESS       the stand-in store service (none: the store is offline)\n"
+      "  --store-user NAME     this game's identity at the stand-in store service\n");
 }
 
 int usage_error(const std::string& message) {
@@ -59,6 +64,8 @@ int main(int argc, char** argv) {
   app::Application::StartMatch start_match;
   std::string relay_url;
   std::string feed_url;
+  std::optional<int> store_port;
+  std::optional<std::string> store_user;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -89,6 +96,20 @@ int main(int argc, char** argv) {
         return usage_error("--feed needs an https:// address, not \"" + feed_url + "\"");
       continue;
     }
+    if (arg == "--store") {
+      if (i + 1 >= argc) return usage_error("--store needs 127.0.0.1:PORT");
+      const engine::Expected<int> port = store::parse_store_address(argv[++i]);
+      if (!port) return usage_error(port.error());
+      store_port = *port;
+      continue;
+    }
+    if (arg == "--store-user") {
+      if (i + 1 >= argc) return usage_error("--store-user needs a name");
+      store_user = argv[++i];
+      if (store_user->empty() || store_user->size() > 64)
+        return usage_error("--store-user needs a name of 1 to 64 bytes");
+      continue;
+    }
     std::string value;
     if (arg == "--quit-after") {
       if (i + 1 >= argc) return usage_error("--quit-after needs a number of seconds");
@@ -103,6 +124,7 @@ int main(int argc, char** argv) {
   }
   if (!start_match.match_file.empty() && !start_match.replay_file.empty())
     return usage_error("--match and --replay cannot be used together");
+  if (store_user && !store_port) return usage_error("--store-user needs --store");
   if (const engine::Expected<void> applied = engine::apply_user_dir_option(argc, argv); !applied)
     return usage_error(applied.error());
 
@@ -111,6 +133,7 @@ int main(int argc, char** argv) {
   QApplication qt(qt_argc, argv);
   app::Application game;
   game.set_start_match(start_match);
+  game.set_store(store_port, store_user.value_or("Player"));
   if (!relay_url.empty()) game.global().relay_url = relay_url;
   if (!feed_url.empty()) app::CommunityEvents::set_feed_url(QUrl(QString::fromStdString(feed_url), QUrl::StrictMode));
   QObject::connect(&qt, &QCoreApplication::aboutToQuit, &game, &app::Application::shutdown);

@@ -8,6 +8,7 @@
 #include "tools/MatchScript.h"
 #include "tools/PackCommand.h"
 #include "tools/PeerCommand.h"
+#include "tools/StoreCommand.h"
 
 namespace tools {
 
@@ -29,11 +30,16 @@ const std::array kCommands = {
             "pack export OUT.qvrpack CATEGORY FILE... | pack list FILE.qvrpack | pack import FILE.qvrpack   "
             "check, write and unpack pack files (into --user-dir)",
             run_pack_command},
+    Command{"store", "store --port P   the stand-in store service on 127.0.0.1:P (0: a free port)",
+            run_store_command},
 };
 
 void print_usage(std::ostream& err) {
-  err << "usage: stillframe-sim [--user-dir DIR] [--scenes DIR] COMMAND ...\n"
-         "  --scenes DIR  a folder of scenes seen under res:// too (fighters under test)\ncommands:\n";
+  err << "usage: stillframe-sim [--user-dir DIR] [--scenes DIR] [--store 127.0.0.1:P [--store-user NAME]] "
+         "COMMAND ...\n"
+         "  --scenes DIR  a folder of scenes seen under res:// too (fighters under test)\n"
+         "  --store ADDR  the stand-in store service to use (none: the store is offline)\n"
+         "  --store-user NAME  this process's identity there\ncommands:\n";
   for (const Command& c : kCommands) err << "  " << c.usage << "\n";
 }
 }  // namespace

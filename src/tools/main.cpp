@@ -1,10 +1,12 @@
 // stillframe-sim: the headless command-line tool over the simulation.
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "engine/Files.h"
 #include "tools/Commands.h"
 #include "tools/MatchScript.h"
+#include "tools/StoreCommand.h"
 
 int main(int argc, char** argv) {
   if (const engine::Expected<void> applied = engine::apply_user_dir_option(argc, argv); !applied) {
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   tools::Args args;
+  std::optional<std::string> store_address;
+  std::optional<std::string> store_user;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--user-dir") {
@@ -30,7 +34,19 @@ int main(int argc, char** argv) {
       }
       continue;
     }
+    if (arg == "--store" || arg == "--store-user") {
+      if (i + 1 >= argc) {
+        std::cerr << "stillframe-sim: " << arg << (arg == "--store" ? " needs 127.0.0.1:PORT\n" : " needs a name\n");
+        return 2;
+      }
+      (arg == "--store" ? store_address : store_user) = argv[++i];
+      continue;
+    }
     args.push_back(arg);
+  }
+  if (const engine::Expected<void> store = tools::set_store_options(store_address, store_user); !store) {
+    std::cerr << "stillframe-sim: " << store.error() << "\n";
+    return 2;
   }
   return tools::dispatch(args, std::cout, std::cerr);
 }

@@ -111,6 +111,8 @@ const LayerOrder& LayerOrder::stillframe() {
       {"relay", {"relay/"}, 1},
       // User files (the file manager, packs, lists): on the engine only, so the headless tool packs too.
       {"files", {"files/"}, 1},
+      // The store adapter and the stand-in store service: on the engine only, for the headless tool.
+      {"store", {"store/"}, 1},
       {"tools", {"tools/"}, 14},
       {"app", {"app/"}, 14, true},
   });

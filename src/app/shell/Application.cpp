@@ -36,6 +36,9 @@
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "sim/replay/Version.h"
+#include "store/StandInBackend.h"
+#include "store/Steam.h"
+#include "store/SteamKestro.h"
 
 namespace app {
 
@@ -73,6 +76,8 @@ Application::~Application() {
   audio_.reset();
   AudioEngine::shutdown_instance();
   hotkeys_.reset();
+  steam_kestro_.reset();
+  steam_.reset();
   global_.reset();
   scenes_.reset();
   resources_.reset();
@@ -83,6 +88,20 @@ void Application::start() {
   started_ = true;
 
   global_->start();
+  // The store comes up before the screens; an unreachable stand-in leaves it offline.
+  std::unique_ptr<store::StoreBackend> backend;
+  if (store_port_) {
+    auto connected = store::StandInBackend::connect(*store_port_, store_user_);
+    if (connected)
+      backend = std::move(connected).value();
+    else
+      engine::log_warning(LOG, connected.error());
+  }
+  steam_ = std::make_unique<store::Steam>(std::move(backend));
+  store::GameContext store_context;
+  store_context.winws_detected = [this] { return global_->winws_detected; };
+  steam_kestro_ = std::make_unique<store::SteamKestro>(*steam_, std::move(store_context));
+  steam_kestro_->start();
   hotkeys_ = std::make_unique<Hotkeys>(*global_);
   // The song is made off this thread: the first frame does not wait for it.
   audio_ = std::make_unique<AudioSettings>(*global_, AudioEngine::instance(), nullptr,
@@ -118,6 +137,7 @@ void Application::start() {
   });
   view_->change_scene(boot);
   connect(view_.get(), &SceneView::frame, boot, &Boot::process_frame);
+  connect(view_.get(), &SceneView::frame, this, [this] { steam_kestro_->process_frame(); });
   connect(boot, &Boot::finished, this, &Application::enter_main_scene);
   view_->show();
   boot->ready();

@@ -5,6 +5,7 @@
 // and hands over to the main scene when it is done.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QObject>
@@ -19,6 +20,11 @@ namespace engine {
 class ResourceTree;
 class SceneLoader;
 }  // namespace engine
+
+namespace store {
+class Steam;
+class SteamKestro;
+}  // namespace store
 
 namespace app {
 
@@ -44,6 +50,11 @@ class Application : public QObject {
     std::string replay_file;  // a replay played on screen
   };
   void set_start_match(StartMatch start) { start_match_ = std::move(start); }
+  // The stand-in store service to use (127.0.0.1:port) and the identity there; none: offline.
+  void set_store(std::optional<int> port, std::string user) {
+    store_port_ = port;
+    store_user_ = std::move(user);
+  }
 
   // Brings the services up and shows the window with the start-up screen. Call once.
   void start();
@@ -57,6 +68,8 @@ class Application : public QObject {
   // The game's scenes (res:// over data/), with every simulation class registered.
   engine::SceneLoader& scenes() { return *scenes_; }
   MainWindow* main_window() const { return main_; }
+  store::Steam* steam() { return steam_.get(); }
+  store::SteamKestro* steam_kestro() { return steam_kestro_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +96,10 @@ class Application : public QObject {
   QGraphicsProxyWidget* border_proxy_ = nullptr;
   bool started_ = false;
   StartMatch start_match_;
+  std::optional<int> store_port_;
+  std::string store_user_ = "Player";
+  std::unique_ptr<store::Steam> steam_;
+  std::unique_ptr<store::SteamKestro> steam_kestro_;
 };
 
 }  // namespace app

@@ -1,0 +1,310 @@
+#include "store/StoreService.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/Log.h"
+
+namespace store {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::Variant;
+
+namespace {
+using P = ParamType;
+constexpr std::size_t MAX_NAME_BYTES = 64;
+constexpr std::size_t MAX_KEY_BYTES = 128;
+constexpr std::size_t MAX_URL_BYTES = 2048;
+constexpr std::size_t MAX_OVERLAY_RECORDS = 256;
+constexpr std::size_t MAX_WAITING_EVENTS = 4096;
+
+Variant failure_value(ParamType type) {
+  switch (type) {
+    case P::Bool:
+      return false;
+    case P::Int:
+      return 0;
+    case P::Text:
+      return "";
+    case P::Dictionary:
+      return Dictionary();
+    case P::Array:
+      return Array();
+    default:
+      return Variant();
+  }
+}
+
+bool is_text(const Variant& v, std::size_t max) { return v.is_string() && v.as_string().size() <= max; }
+}  // namespace
+
+const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods() {
+  static const std::map<std::string, MethodInfo, std::less<>> table = {
+      {"steamInit", {{P::Bool, P::Int, P::Bool}, 3, P::Bool}},
+      {"getAppID", {{}, 0, P::Int}},
+      {"getSteamID", {{}, 0, P::Int}},
+      {"loggedOn", {{}, 0, P::Bool}},
+      {"getPersonaName", {{}, 0, P::Text}},
+      {"getFriendPersonaName", {{P::Int}, 0, P::Text}},
+      {"activateGameOverlayToWebPage", {{P::Text, P::Int}, 1, P::Other}},
+      {"activateGameOverlayToUser", {{P::Text, P::Int}, 0, P::Other}},
+      {"requestCurrentStats", {{}, 0, P::Bool}},
+      {"getStatInt", {{P::Text}, 0, P::Int}},
+      {"setStatInt", {{P::Text, P::Int}, 0, P::Bool}},
+      {"storeStats", {{}, 0, P::Bool}},
+      {"setAchievement", {{P::Text}, 0, P::Bool}},
+      {"getAchievement", {{P::Text}, 0, P::Dictionary}},
+      {"clearAchievement", {{P::Text}, 0, P::Bool}},
+      {"_test_fail_next", {{P::Text}, 0, P::Bool}},
+      {"_test_overlay_calls", {{}, 0, P::Array}},
+      {"_test_set_persona", {{P::Text}, 0, P::Bool}},
+  };
+  return table;
+}
+
+StoreService::StoreService() = default;
+
+StoreService::~StoreService() {
+  for (auto& c : clients_) ::close(c->fd);
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+}
+
+engine::Expected<int> StoreService::listen(int port) {
+  if (port < 0 || port > 65535) return engine::fail("bad port " + std::to_string(port));
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listen_fd_ < 0) return engine::fail(std::string("socket: ") + std::strerror(errno));
+  const int yes = 1;
+  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // loopback only
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listen_fd_, 16) != 0)
+    return engine::fail("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno));
+  socklen_t len = sizeof addr;
+  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  return static_cast<int>(ntohs(addr.sin_port));
+}
+
+void StoreService::run() {
+  while (!stop_) poll_once(50);
+}
+
+void StoreService::poll_once(int timeout_ms) {
+  std::vector<pollfd> fds;
+  fds.push_back({listen_fd_, POLLIN, 0});
+  for (const auto& c : clients_) fds.push_back({c->fd, POLLIN, 0});
+  if (::poll(fds.data(), fds.size(), timeout_ms) <= 0) return;
+  // Clients accepted just now were not polled; they are served next round.
+  const std::size_t polled = fds.size() - 1;
+  std::vector<bool> dropped(clients_.size(), false);
+  for (std::size_t i = 0; i < polled; ++i)
+    if (fds[i + 1].revents != 0 && !serve(*clients_[i])) dropped[i] = true;
+  std::vector<std::unique_ptr<Client>> kept;
+  for (std::size_t i = 0; i < clients_.size(); ++i) {
+    if (dropped[i])
+      ::close(clients_[i]->fd);
+    else
+      kept.push_back(std::move(clients_[i]));
+  }
+  clients_ = std::move(kept);
+  if (fds[0].revents & POLLIN) accept_clients();
+}
+
+void StoreService::accept_clients() {
+  for (;;) {
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    auto client = std::make_unique<Client>();
+    client->fd = fd;
+    clients_.push_back(std::move(client));
+  }
+}
+
+bool StoreService::serve(Client& client) {
+  std::uint8_t buffer[16384];
+  const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+  if (n == 0) return false;
+  if (n < 0) return errno == EAGAIN || errno == EINTR;
+  client.reader.feed(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+  while (auto frame = client.reader.next()) {
+    if (!*frame) {
+      engine::log_warning("StoreService", "refused a frame: " + frame->error());
+      // The stream cannot be trusted after a bad frame: say why and hang up.
+      const int flags = ::fcntl(client.fd, F_GETFL);
+      ::fcntl(client.fd, F_SETFL, flags & ~O_NONBLOCK);
+      (void)send_frame(client.fd, Dictionary{{"ok", false}, {"error", frame->error()}});
+      return false;
+    }
+    const Dictionary reply = answer(client, frame->value());
+    const int flags = ::fcntl(client.fd, F_GETFL);
+    ::fcntl(client.fd, F_SETFL, flags & ~O_NONBLOCK);
+    const bool sent = send_frame(client.fd, reply).ok();
+    ::fcntl(client.fd, F_SETFL, flags);
+    if (!sent) return false;
+  }
+  return true;
+}
+
+Dictionary StoreService::answer(Client& client, const Dictionary& request) {
+  const Variant op = request.get("op");
+  const Variant args = request.get("args", Array());
+  if (!is_text(op, MAX_KEY_BYTES) || !args.is_array())
+    return Dictionary{{"ok", false}, {"error", "a request needs a text \"op\" and an array \"args\""}};
+  const std::string& name = op.as_string();
+  if (name == "hello") {
+    const Array& a = args.as_array();
+    if (client.account != 0) return Dictionary{{"ok", false}, {"error", "already introduced"}};
+    if (a.size() != 1 || !is_text(a[0], MAX_NAME_BYTES) || a[0].as_string().empty())
+      return Dictionary{{"ok", false}, {"error", "hello needs a user name of 1 to 64 bytes"}};
+    client.account = account_named(a[0].as_string()).id;
+    Dictionary methods;
+    for (const auto& [method, info] : stand_in_methods()) {
+      Array params;
+      for (ParamType t : info.params) params.push_back(static_cast<std::int64_t>(t));
+      methods.set(method, Dictionary{{"params", params},
+                                     {"optional", static_cast<std::int64_t>(info.optional)},
+                                     {"result", static_cast<std::int64_t>(info.result)}});
+    }
+    return Dictionary{{"ok", true},
+                      {"result", Dictionary{{"steam_id", client.account}, {"methods", methods}}}};
+  }
+  if (client.account == 0) return Dictionary{{"ok", false}, {"error", "say hello first"}};
+  if (name == "run_callbacks") {
+    Array events = std::move(client.events);
+    client.events = Array();
+    for (const Variant& e : events) {
+      // Stats count as loaded once their answer has reached the client.
+      if (e.as_array()[0].as_string() == "current_stats_received" &&
+          e.as_array()[1].as_array()[1].as_int() == 1)
+        client.stats_loaded = true;
+    }
+    return Dictionary{{"ok", true}, {"result", events}};
+  }
+  const auto method = stand_in_methods().find(name);
+  if (method == stand_in_methods().end()) return Dictionary{{"ok", false}, {"unknown", true}};
+  const Array& a = args.as_array();
+  if (a.size() != method->second.params.size())
+    return Dictionary{
+        {"ok", false},
+        {"error", name + " takes " + std::to_string(method->second.params.size()) + " arguments"}};
+  if (client.fail_next && name.rfind("_test_", 0) != 0 &&
+      (client.fail_next->empty() || *client.fail_next == name)) {
+    client.fail_next.reset();
+    // A failed stats request answers with a failure result, as the store does.
+    if (name == "requestCurrentStats")
+      push_event(client, "current_stats_received", Array{STAND_IN_APP_ID, std::int64_t{2}, client.account});
+    return Dictionary{{"ok", true}, {"result", failure_value(method->second.result)}};
+  }
+  return Dictionary{{"ok", true}, {"result", call(client, name, a)}};
+}
+
+Variant StoreService::call(Client& client, const std::string& op, const Array& a) {
+  Account& me = *account(client.account);
+  if (op == "steamInit") return true;
+  if (op == "getAppID") return STAND_IN_APP_ID;
+  if (op == "getSteamID") return me.id;
+  if (op == "loggedOn") return true;
+  if (op == "getPersonaName") return me.name;
+  if (op == "getFriendPersonaName") {
+    if (!a[0].is_int()) return "";
+    const Account* other = account(a[0].as_int());
+    return other ? other->name : "";
+  }
+  if (op == "activateGameOverlayToWebPage" || op == "activateGameOverlayToUser") {
+    if (!is_text(a[0], MAX_URL_BYTES) || !a[1].is_int()) return Variant();
+    if (client.overlay_calls.size() < MAX_OVERLAY_RECORDS)
+      client.overlay_calls.push_back(Array{op, a[0], a[1]});
+    return Variant();
+  }
+  if (op == "requestCurrentStats") {
+    if (!client.stats_requested)
+      push_event(client, "current_stats_received", Array{STAND_IN_APP_ID, 1, me.id});
+    client.stats_requested = true;
+    return true;
+  }
+  if (op == "getStatInt") {
+    if (!client.stats_loaded || !is_text(a[0], MAX_KEY_BYTES)) return 0;
+    const std::string& key = a[0].as_string();
+    if (auto it = client.unsaved_stats.find(key); it != client.unsaved_stats.end()) return it->second;
+    auto it = me.stats.find(key);
+    return it == me.stats.end() ? 0 : it->second;
+  }
+  if (op == "setStatInt") {
+    if (!client.stats_loaded || !is_text(a[0], MAX_KEY_BYTES) || !a[1].is_int()) return false;
+    if (client.unsaved_stats.size() >= 256 && !client.unsaved_stats.contains(a[0].as_string())) return false;
+    client.unsaved_stats[a[0].as_string()] = a[1].as_int();
+    return true;
+  }
+  if (op == "setAchievement" || op == "clearAchievement") {
+    if (!client.stats_loaded || !is_text(a[0], MAX_KEY_BYTES)) return false;
+    if (op == "setAchievement") {
+      if (client.unsaved_achievements.size() >= 256) return false;
+      client.unsaved_achievements.insert(a[0].as_string());
+    } else {
+      client.unsaved_achievements.erase(a[0].as_string());
+      me.achievements.erase(a[0].as_string());
+    }
+    return true;
+  }
+  if (op == "getAchievement") {
+    if (!client.stats_loaded || !is_text(a[0], MAX_KEY_BYTES))
+      return Dictionary{{"ret", false}, {"achieved", false}};
+    const std::string& key = a[0].as_string();
+    return Dictionary{
+        {"ret", true},
+        {"achieved", me.achievements.contains(key) || client.unsaved_achievements.contains(key)}};
+  }
+  if (op == "storeStats") {
+    if (!client.stats_loaded) return false;
+    for (const auto& [k, v] : client.unsaved_stats) me.stats[k] = v;
+    for (const std::string& k : client.unsaved_achievements) me.achievements.insert(k);
+    client.unsaved_stats.clear();
+    client.unsaved_achievements.clear();
+    return true;
+  }
+  if (op == "_test_fail_next") {
+    if (!is_text(a[0], MAX_KEY_BYTES)) return false;
+    client.fail_next = a[0].as_string();
+    return true;
+  }
+  if (op == "_test_overlay_calls") return client.overlay_calls.duplicate();
+  if (op == "_test_set_persona") {
+    if (!is_text(a[0], MAX_NAME_BYTES) || a[0].as_string().empty()) return false;
+    me.name = a[0].as_string();
+    for (auto& c : clients_)
+      if (c->account != 0) push_event(*c, "persona_state_change", Array{me.id, 1});
+    return true;
+  }
+  return Variant();
+}
+
+void StoreService::push_event(Client& client, std::string signal, Array args) {
+  if (client.events.size() >= MAX_WAITING_EVENTS) return;  // a client that never pumps loses the rest
+  client.events.push_back(Array{std::move(signal), std::move(args)});
+}
+
+StoreService::Account* StoreService::account(std::int64_t id) {
+  auto it = accounts_.find(id);
+  return it == accounts_.end() ? nullptr : &it->second;
+}
+
+StoreService::Account& StoreService::account_named(const std::string& name) {
+  for (auto& [id, acc] : accounts_)
+    if (acc.name == name) return acc;
+  Account& acc = accounts_[next_account_];
+  acc.id = next_account_++;
+  acc.name = name;
+  return acc;
+}
+
+}  // namespace store

@@ -1,0 +1,65 @@
+#include "tools/StoreCommand.h"
+
+#include <charconv>
+#include <csignal>
+
+#include "store/StandInBackend.h"
+#include "store/StoreService.h"
+
+namespace tools {
+
+namespace {
+StoreOptions g_options;
+store::StoreService* g_running = nullptr;
+
+void stop_on_signal(int) {
+  if (g_running) g_running->stop();
+}
+}  // namespace
+
+engine::Expected<void> set_store_options(const std::optional<std::string>& address,
+                                         const std::optional<std::string>& user) {
+  StoreOptions options;
+  if (address) {
+    engine::Expected<int> port = store::parse_store_address(*address);
+    if (!port) return engine::fail(port.error());
+    options.port = *port;
+  }
+  if (user) {
+    if (user->empty() || user->size() > 64) return engine::fail("--store-user needs a name of 1 to 64 bytes");
+    if (!address) return engine::fail("--store-user needs --store");
+    options.user = *user;
+  }
+  g_options = options;
+  return {};
+}
+
+const StoreOptions& store_options() { return g_options; }
+
+int run_store_command(const Args& args, std::ostream& out, std::ostream& err) {
+  int port = -1;
+  if (args.size() == 2 && args[0] == "--port") {
+    const std::string& text = args[1];
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (ec != std::errc() || ptr != text.data() + text.size() || port < 0 || port > 65535) port = -1;
+  }
+  if (port < 0) {
+    err << "store: usage: store --port P (0 to 65535)\n";
+    return 2;
+  }
+  store::StoreService service;
+  engine::Expected<int> bound = service.listen(port);
+  if (!bound) {
+    err << "store: " << bound.error() << "\n";
+    return 1;
+  }
+  out << "{\"port\": " << *bound << "}" << std::endl;
+  g_running = &service;
+  std::signal(SIGTERM, stop_on_signal);
+  std::signal(SIGINT, stop_on_signal);
+  service.run();
+  g_running = nullptr;
+  return 0;
+}
+
+}  // namespace tools
