@@ -16,7 +16,7 @@
 
 #include "app/shell/Global.h"
 #include "app/shell/Window.h"
-#include "app/ui/PointerInput.h"
+#include "app/ui/PressFollower.h"
 
 namespace app {
 

@@ -15,7 +15,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/UIManager.h"
-#include "app/ui/PointerInput.h"
+#include "app/ui/PressFollower.h"
 #include "engine/Utils.h"
 
 namespace app {

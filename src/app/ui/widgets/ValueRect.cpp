@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QTouchEvent>
 
-#include "app/ui/PointerInput.h"
+#include "app/ui/PressFollower.h"
 
 namespace app {
 

@@ -12,7 +12,7 @@
 #include <QTouchEvent>
 #include <QVBoxLayout>
 
-#include "app/ui/PointerInput.h"
+#include "app/ui/PressFollower.h"
 #include "app/ui/widgets/ColorRect.h"
 #include "app/ui/widgets/ValueRect.h"
 

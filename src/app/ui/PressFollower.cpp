@@ -1,4 +1,4 @@
-#include "app/ui/PointerInput.h"
+#include "app/ui/PressFollower.h"
 
 #include <utility>
 

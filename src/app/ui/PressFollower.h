@@ -1,5 +1,6 @@
 #pragma once
-// Pointer helpers shared by the controls that take presses themselves.
+// Pointer helpers shared by the controls that take presses themselves: the touch-made mouse check and
+// the press follower.
 
 #include <functional>
 
