@@ -26,6 +26,7 @@
 #include "app/panel/ActionPanel.h"
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
+#include "app/ui/BaseFighterCache.h"
 #include "app/ui/PointerInput.h"
 #include "app/ui/Theme.h"
 #include "app/ui/chat/ChatWindow.h"
@@ -59,26 +60,6 @@
 namespace app::test {
 namespace {
 
-constexpr const char* BASE_FIGHTER = "res://characters/BaseChar";
-
-// Every registered name is the base fighter (the one fighter of this layer), so the select lists them
-// all and a match can be built from any pick.
-void cache_base_fighter(Global& global) {
-  engine::ClassRegistry& classes = engine::ClassRegistry::global();
-  sim::register_all_sim_classes(classes);
-  static engine::ResourceTree resources(Theme::data_dir());
-  static engine::SceneLoader scenes(resources, classes);
-  sim::CharacterRegistry& registry = global.characters().registry();
-  for (const auto& entry : registry.name_paths()) registry.add(entry.first, BASE_FIGHTER);
-  const bool started = global.refresh_characters_cache(
-      [](const std::string& path) {
-        engine::SceneResult loaded = scenes.load(path);
-        return loaded ? loaded.value() : std::shared_ptr<const engine::Scene>();
-      },
-      [](CharacterCache::Done next) { next(); }, [] {});
-  ASSERT_TRUE(started);
-}
-
 constexpr const char* MATCH =
     R"({"singleplayer": true, "selected_characters": {"1": {"name": "res://characters/BaseChar"},
   "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 600})";
@@ -91,7 +72,7 @@ constexpr const char* CHESS_MATCH =
 struct Machine {
   Machine(const std::filesystem::path& root, const char* name) {
     global = std::make_unique<Global>(root / name / "data");
-    cache_base_fighter(*global);
+    EXPECT_TRUE(cache_base_fighter(*global));
     window = std::make_unique<QWidget>();
     scene = new MainScene(*global, *window, nullptr, root / name / "user");
     online = new OnlineMatch(*global, *scene, window.get());
