@@ -944,19 +944,30 @@ TEST_F(StyleMenuTest, SavesAndAsksFromThePausePanel) {
   EXPECT_FALSE(menu.save_button(1)->isVisible());
 }
 
+// A solo match with styles, paused with the style menu open on its save page.
+class PauseStyleMenuOffline : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    machine_ = std::make_unique<Machine>(std::filesystem::path(dir_.path().toStdString()), "solo");
+    Machine& solo = *machine_;
+    const engine::JsonResult data = engine::parse_json(STYLE_MATCH);
+    ASSERT_TRUE(data);
+    solo.scene->_on_match_ready(engine::keys_to_ints(data->as_dictionary()));
+    for (int i = 0; i < 5; ++i) solo.frame();
+    ASSERT_NE(solo.game(), nullptr);
+    solo.ui().pause();
+    solo.ui().style_menu()->save_styles_button()->click();
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Machine> machine_;
+};
+
 // Offline both fighters are the player's: either style is saved without asking, a kept one too.
-TEST(PauseStyleMenuOffline, SavesEitherSidesStyleWithoutAsking) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  Machine solo(std::filesystem::path(dir.path().toStdString()), "solo");
-  const engine::JsonResult data = engine::parse_json(STYLE_MATCH);
-  ASSERT_TRUE(data);
-  solo.scene->_on_match_ready(engine::keys_to_ints(data->as_dictionary()));
-  for (int i = 0; i < 5; ++i) solo.frame();
-  ASSERT_NE(solo.game(), nullptr);
+TEST_F(PauseStyleMenuOffline, SavesEitherSidesStyleWithoutAsking) {
+  Machine& solo = *machine_;
   PauseStyleMenu& menu = *solo.ui().style_menu();
-  solo.ui().pause();
-  menu.save_styles_button()->click();
   menu.save_button(2)->click();
   EXPECT_EQ(solo.scene->save_replay_label()->text().toStdString(), "saved p2 style as fire.style");
   menu.save_button(2)->click();
@@ -966,18 +977,9 @@ TEST(PauseStyleMenuOffline, SavesEitherSidesStyleWithoutAsking) {
 
 // The name a style is saved under follows the style files' one naming rule, inside "custom" whatever is
 // typed, and a long name taken already still finds a free one (the number is not cut off again).
-TEST(PauseStyleMenuOffline, SavesUnderASafeFreeNameInsideCustom) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  Machine solo(std::filesystem::path(dir.path().toStdString()), "solo");
-  const engine::JsonResult data = engine::parse_json(STYLE_MATCH);
-  ASSERT_TRUE(data);
-  solo.scene->_on_match_ready(engine::keys_to_ints(data->as_dictionary()));
-  for (int i = 0; i < 5; ++i) solo.frame();
-  ASSERT_NE(solo.game(), nullptr);
+TEST_F(PauseStyleMenuOffline, SavesUnderASafeFreeNameInsideCustom) {
+  Machine& solo = *machine_;
   PauseStyleMenu& menu = *solo.ui().style_menu();
-  solo.ui().pause();
-  menu.save_styles_button()->click();
   const std::filesystem::path custom = solo.scene->replays().folders().root.parent_path() / "custom";
   const std::string long_name(120, 'x');
   const std::string cut(sim::MAX_STYLE_NAME_BYTES, 'x');
