@@ -16,7 +16,17 @@ PressFollower::PressFollower(QWidget* control, bool& pressed, int& touch_id, Tak
   qApp->installEventFilter(this);
 }
 
-bool PressFollower::touch_press(QTouchEvent* event) {
+bool PressFollower::mouse_press(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || synthesized_from_touch(event)) return false;
+  pressed_ = true;
+  take_(event->globalPosition());
+  event->accept();
+  return true;
+}
+
+bool PressFollower::own_touch(QTouchEvent* event) {
+  event->accept();
+  if (event->type() != QEvent::TouchBegin) return false;
   bool began = false;
   for (const QEventPoint& point : event->points()) {
     if (point.state() != QEventPoint::State::Pressed || touch_id_ >= 0) continue;

@@ -36,9 +36,13 @@ class PressFollower : public QObject {
   // `pressed` and `touch_id` are the control's own; it must outlive the follower.
   PressFollower(QWidget* control, bool& pressed, int& touch_id, Take take);
 
-  // A touch delivered to the control itself: the first new point, while no finger is held, starts
-  // the press. True when one did.
-  bool touch_press(QTouchEvent* event);
+  // A mouse press on the control: the real left button starts the press and is accepted. False for
+  // anything else, which the control passes on.
+  bool mouse_press(QMouseEvent* event);
+  // A touch delivered to the control itself: the first new point, while no finger is held, starts the
+  // press; the rest is followed at the native window. All of it is accepted, so that no mouse press is
+  // synthesised from it. True when a press began.
+  bool own_touch(QTouchEvent* event);
   // The held finger's moves and its release (or a cancel, which lets go as well).
   void touch_drag(QTouchEvent* event);
 

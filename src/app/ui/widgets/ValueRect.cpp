@@ -41,13 +41,7 @@ void ValueRect::frame() {
 }
 
 void ValueRect::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || synthesized_from_touch(event)) {
-    QWidget::mousePressEvent(event);
-    return;
-  }
-  mouse_pressed = true;
-  take_position(event->globalPosition());
-  event->accept();
+  if (!follower_->mouse_press(event)) QWidget::mousePressEvent(event);
 }
 
 bool ValueRect::event(QEvent* event) {
@@ -58,17 +52,11 @@ bool ValueRect::event(QEvent* event) {
     case QEvent::Leave:
       _on_ValueRect_mouse_exited();
       break;
-    case QEvent::TouchBegin: {
-      // A press delivered to the strip itself.
-      follower_->touch_press(static_cast<QTouchEvent*>(event));
-      event->accept();
-      return true;
-    }
+    case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-      // Followed at the native window; accepted so that no mouse press is synthesised from it.
-      event->accept();
+      follower_->own_touch(static_cast<QTouchEvent*>(event));
       return true;
     default:
       break;

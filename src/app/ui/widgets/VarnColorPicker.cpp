@@ -89,28 +89,19 @@ void ColorSpectrum::pick(QPointF global_point) {
 }
 
 void ColorSpectrum::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || synthesized_from_touch(event)) {
+  if (follower_->mouse_press(event))
+    picked = true;
+  else
     QWidget::mousePressEvent(event);
-    return;
-  }
-  mouse_pressed = true;
-  picked = true;
-  pick(event->globalPosition());
-  event->accept();
 }
 
 bool ColorSpectrum::event(QEvent* event) {
   switch (event->type()) {
-    case QEvent::TouchBegin: {
-      if (follower_->touch_press(static_cast<QTouchEvent*>(event))) picked = true;
-      event->accept();
-      return true;
-    }
+    case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-      // Followed at the native window; accepted so that no mouse press is synthesised from it.
-      event->accept();
+      if (follower_->own_touch(static_cast<QTouchEvent*>(event))) picked = true;
       return true;
     default:
       return QWidget::event(event);
