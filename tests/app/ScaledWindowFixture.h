@@ -118,6 +118,14 @@ class ScaledWindowFixture : public ::testing::TestWithParam<QSize> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
+    ASSERT_NO_FATAL_FAILURE(start_game());
+  }
+
+  void TearDown() override { stop_game(); }
+
+  // The services and the main window over the data folder in dir_, at the run's size; a test that
+  // restarts the game calls stop_game() and then this again.
+  void start_game() {
     const std::filesystem::path root(dir_.path().toStdString());
     global_ = std::make_unique<Global>(root / "data");
     global_->start();
@@ -136,7 +144,7 @@ class ScaledWindowFixture : public ::testing::TestWithParam<QSize> {
     mouse_ = std::make_unique<ViewMouse>(*view_);
   }
 
-  void TearDown() override {
+  void stop_game() {
     mouse_.reset();
     if (ui_) ui_->stop();
     view_.reset();

@@ -6,6 +6,7 @@
 
 #include "net/Message.h"
 #include "net/Network.h"
+#include "net/OpenRelaySocket.h"
 #include "net/relay/RelayLink.h"
 
 namespace net {
@@ -15,21 +16,10 @@ using engine::Array;
 using engine::Dictionary;
 using engine::Variant;
 
-// A relay socket that opens at once and drops what is sent.
-struct OpenSocket : RelaySocket {
-  bool opened = false;
-  void send(const engine::Bytes&) override {}
-  void poll() override {
-    if (!opened && events.opened) events.opened();
-    opened = true;
-  }
-  void close() override {}
-};
-
 class RelaySpectate : public ::testing::Test {
  protected:
   RelaySpectate() {
-    network.request_spectate(std::make_unique<OpenSocket>(), "Watcher", "abcdef");
+    network.request_spectate(std::make_unique<test::OpenRelaySocket>(), "Watcher", "abcdef");
     network.update(0);
     network.received_spectator_match_data.connect([this](const Dictionary&) { ++accepted; });
     network.spectate_declined.connect([this](const std::string& r) { declines.push_back(r); });
@@ -102,12 +92,12 @@ TEST_F(RelaySpectate, TheRoomsEndDeclinesAPendingRequestOrClosesTheWatchedMatch)
   network.relay_server_call("receive_spectate_declined", {"again"});
   EXPECT_EQ(declines.size(), 1u);
 
-  network.request_spectate(std::make_unique<OpenSocket>(), "Watcher", "abcdef");
+  network.request_spectate(std::make_unique<test::OpenRelaySocket>(), "Watcher", "abcdef");
   network.relay_server_call("spectate_ended", {0, "left", "Hana"});
   EXPECT_EQ(declines, (std::vector<std::string>{"full", ""}));
   EXPECT_TRUE(network.relay_room_code.empty());
 
-  network.request_spectate(std::make_unique<OpenSocket>(), "Watcher", "abcdef");
+  network.request_spectate(std::make_unique<test::OpenRelaySocket>(), "Watcher", "abcdef");
   network.relay_server_call("spectate_accept", {record(Dictionary{}, Dictionary{})});
   network.relay_server_call("spectate_ended", {"0"});
   EXPECT_TRUE(network.relay_spectating);
@@ -119,7 +109,7 @@ TEST_F(RelaySpectate, TheRoomsEndDeclinesAPendingRequestOrClosesTheWatchedMatch)
 }
 
 // A relay socket that opens at once and keeps the calls sent on it.
-struct RecordingSocket : OpenSocket {
+struct RecordingSocket : test::OpenRelaySocket {
   explicit RecordingSocket(std::vector<std::string>& calls) : calls(calls) {}
   void send(const engine::Bytes& bytes) override {
     if (engine::Expected<RemoteCall> call = decode_call(bytes)) calls.push_back(call->method);

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "net/Message.h"
 #include "net/Network.h"
+#include "net/OpenRelaySocket.h"
 #include "net/SessionFixture.h"
 #include "net/relay/ChallengePayload.h"
 #include "net/relay/RelayLink.h"
@@ -116,20 +117,9 @@ TEST(SessionMatchStyles, TheHostsMatchReachesTheGuestWithCheckedStyles) {
   EXPECT_TRUE(log.contains("the style of side 2: mod_data is"));
 }
 
-// A relay socket that opens at once and drops what is sent.
-struct OpenSocket : RelaySocket {
-  bool opened = false;
-  void send(const engine::Bytes&) override {}
-  void poll() override {
-    if (!opened && events.opened) events.opened();
-    opened = true;
-  }
-  void close() override {}
-};
-
 TEST(SpectatorStyles, TheWatchedMatchsStylesAreChecked) {
   Network network;
-  network.request_spectate(std::make_unique<OpenSocket>(), "Watcher", "abcdef");
+  network.request_spectate(std::make_unique<OpenRelaySocket>(), "Watcher", "abcdef");
   network.update(0);
   std::vector<Dictionary> watched;
   network.received_spectator_match_data.connect([&](const Dictionary& data) { watched.push_back(data); });

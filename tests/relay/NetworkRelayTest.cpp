@@ -9,6 +9,7 @@
 #include "engine/MsgPack.h"
 #include "net/MatchSessionFixture.h"
 #include "net/Message.h"
+#include "net/OpenRelaySocket.h"
 #include "net/SessionFixture.h"
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
@@ -244,16 +245,6 @@ TEST_F(NetworkRelayTest, AResyncRecordLargerThanARelayMessageGoesInParts) {
   std::filesystem::remove_all(dir);
 }
 
-struct SilentSocket : net::RelaySocket {
-  bool opened = false;
-  void send(const engine::Bytes&) override {}
-  void poll() override {
-    if (!opened && events.opened) events.opened();
-    opened = true;
-  }
-  void close() override {}
-};
-
 TEST_F(NetworkRelayTest, ARoomThatNeverComesIsConnectionFailed) {
   for (const bool hosting : {true, false}) {
     SCOPED_TRACE(hosting ? "host" : "guest");
@@ -261,9 +252,9 @@ TEST_F(NetworkRelayTest, ARoomThatNeverComesIsConnectionFailed) {
     bool failed = false;
     m.network.connection_failed.connect([&] { failed = true; });
     if (hosting)
-      m.network.host_game_relay(std::make_unique<SilentSocket>(), "Hana");
+      m.network.host_game_relay(std::make_unique<net::test::OpenRelaySocket>(), "Hana");
     else
-      m.network.join_game_relay(std::make_unique<SilentSocket>(), "Gil", "abcdef");
+      m.network.join_game_relay(std::make_unique<net::test::OpenRelaySocket>(), "Gil", "abcdef");
     m.network.relay_link()->room_timeout = 0ms;
     m.network.update(1);
     std::this_thread::sleep_for(2ms);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "net/Message.h"
+#include "net/OpenRelaySocket.h"
 #include "net/SessionFixture.h"
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
@@ -149,23 +150,12 @@ TEST_F(RelayLinkTest, AnUnknownCodeOrAnUnreachableServerFailsTheConnection) {
   EXPECT_EQ(net::BeastRelaySocket::open("ws://127.0.0.1:99999/"), nullptr);
 }
 
-// A server that opens the connection and then never answers.
-struct SilentSocket : net::RelaySocket {
-  bool opened = false;
-  void send(const engine::Bytes&) override {}
-  void poll() override {
-    if (!opened && events.opened) events.opened();
-    opened = true;
-  }
-  void close() override {}
-};
-
 TEST_F(RelayLinkTest, ARoomThatNeverComesFailsTheConnection) {
   for (const bool hosting : {true, false}) {
     SCOPED_TRACE(hosting ? "host" : "guest");
     auto link =
-        hosting ? net::RelayLink::host(std::make_unique<SilentSocket>(), net::RelayLink::RoomRequest("Hana"))
-                : net::RelayLink::join(std::make_unique<SilentSocket>(), "Gil", "ABCDEF");
+        hosting ? net::RelayLink::host(std::make_unique<net::test::OpenRelaySocket>(), net::RelayLink::RoomRequest("Hana"))
+                : net::RelayLink::join(std::make_unique<net::test::OpenRelaySocket>(), "Gil", "ABCDEF");
     link->room_timeout = 50ms;
     std::vector<std::string> errors;
     bool failed = false;

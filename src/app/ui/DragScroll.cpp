@@ -16,6 +16,7 @@
 
 #include "app/shell/Global.h"
 #include "app/shell/Window.h"
+#include "app/ui/PressFollower.h"
 
 namespace app {
 
@@ -23,11 +24,6 @@ namespace {
 
 // Far outside any control: a release there lets go of a press without clicking anything.
 constexpr double FAR_AWAY = -1.0e6;
-
-bool synthesized_from_touch(const QMouseEvent* event) {
-  return event->source() != Qt::MouseEventNotSynthesized ||
-         (event->device() && event->device()->type() == QInputDevice::DeviceType::TouchScreen);
-}
 
 bool declares_own_method(const QObject* object, const char* name) {
   const QMetaObject* meta = object->metaObject();

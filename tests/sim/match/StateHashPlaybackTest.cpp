@@ -6,24 +6,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/ClassRegistry.h"
-#include "engine/MemoryMount.h"
-#include "engine/ResourceTree.h"
-#include "engine/SceneLoader.h"
-#include "engine/SceneTree.h"
-#include "sim/SimLibrary.h"
-#include "sim/SimTestSupport.h"
 #include "sim/fighter/OfferedMoves.h"
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
-#include "sim/replay/ReplayManager.h"
+#include "sim/match/HashedMatchFixture.h"
 
 namespace sim::test {
 namespace {
@@ -44,55 +35,9 @@ constexpr const char* BRAWLER = R"({"inherits": "res://characters/BaseChar", "na
        "start_tick": 6, "active_ticks": 4, "damage": 110, "hitstun_ticks": 22, "knockback": "9",
        "dir_x": "1", "dir_y": "-1"}}]}]}]})";
 
-engine::ClassRegistry& classes() {
-  sim_registry();
-  register_all_sim_classes(engine::ClassRegistry::global());
-  return engine::ClassRegistry::global();
-}
-
-using HashTrace = std::vector<std::pair<std::int64_t, std::uint32_t>>;
-
-// Each tick's hash as the tick leaves it, whoever drives the match.
-class TickHashes : public GameHooks {
- public:
-  explicit TickHashes(HashTrace* out) : out_(out) {}
-  void post_tick() override { out_->emplace_back(game->current_tick, match_state_hash(*game)); }
-
- private:
-  HashTrace* out_;
-};
-
-class StateHashPlaybackTest : public ::testing::Test {
+class StateHashPlaybackTest : public HashedMatchFixture {
  protected:
-  StateHashPlaybackTest()
-      : resources(STILLFRAME_DATA_DIR),
-        overlay(std::make_shared<engine::MemoryMount>()),
-        loader(resources, classes()),
-        replays(std::filesystem::temp_directory_path()) {
-    overlay->add("characters/Brawler.json", BRAWLER);
-    resources.mount(overlay);
-  }
-
-  static engine::Dictionary match_record(std::int64_t seed) {
-    const engine::Dictionary character{{"name", "res://characters/Brawler"}};
-    return engine::Dictionary{{"selected_characters", engine::Dictionary{{1, character}, {2, character}}},
-                              {"seed", seed},
-                              {"stage_width", 1100},
-                              {"char_distance", 70},
-                              {"game_length", 400}};
-  }
-
-  Game& new_match(const engine::Dictionary& record, HashTrace* trace) {
-    if (game) tree.get_root().remove_child(*game);
-    auto made = std::make_unique<Game>("Game");
-    made->scene_loader = &loader;
-    made->replay_manager = &replays;
-    made->set_hooks(std::make_unique<TickHashes>(trace));
-    game = static_cast<Game*>(tree.get_root().add_child(std::move(made)));
-    const GameStartResult started = game->start_game(true, record);
-    EXPECT_TRUE(started.ok()) << started.error();
-    return *game;
-  }
+  StateHashPlaybackTest() : HashedMatchFixture(BRAWLER) {}
 
   // A frame at a time until the match ends; a live match gets a seeded choice of offered move and
   // steering for each side at each turn.
@@ -116,13 +61,6 @@ class StateHashPlaybackTest : public ::testing::Test {
     const engine::Dictionary extra{{"DI", engine::Dictionary{{"x", steer()}, {"y", steer()}}}};
     if (!fighter.on_action_selected(move, {}, extra)) fighter.on_action_selected("Continue");
   }
-
-  engine::SceneTree tree;
-  engine::ResourceTree resources;
-  std::shared_ptr<engine::MemoryMount> overlay;
-  engine::SceneLoader loader;
-  ReplayManager replays;
-  Game* game = nullptr;
 };
 
 std::string first_difference(const HashTrace& expected, const HashTrace& actual) {

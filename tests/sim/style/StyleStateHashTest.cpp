@@ -4,24 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/ClassRegistry.h"
-#include "engine/MemoryMount.h"
-#include "engine/ResourceTree.h"
-#include "engine/SceneLoader.h"
-#include "engine/SceneTree.h"
-#include "sim/SimLibrary.h"
-#include "sim/SimTestSupport.h"
 #include "sim/fighter/OfferedMoves.h"
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
-#include "sim/replay/ReplayManager.h"
+#include "sim/match/HashedMatchFixture.h"
 #include "sim/style/StyleTestSupport.h"
 
 namespace sim::test {
@@ -37,45 +28,14 @@ constexpr const char* BRAWLER = R"({"inherits": "res://characters/BaseChar", "na
        "start_tick": 3, "active_ticks": 3, "damage": 60, "hitstun_ticks": 14, "knockback": "4",
        "dir_x": "1", "dir_y": "0"}}]}]}]})";
 
-using HashTrace = std::vector<std::pair<std::int64_t, std::uint32_t>>;
-
-class TickHashes : public GameHooks {
- public:
-  explicit TickHashes(HashTrace* out) : out_(out) {}
-  void post_tick() override { out_->emplace_back(game->current_tick, match_state_hash(*game)); }
-
- private:
-  HashTrace* out_;
-};
-
-class StyleStateHashTest : public ::testing::Test {
+class StyleStateHashTest : public HashedMatchFixture {
  protected:
-  StyleStateHashTest()
-      : resources(STILLFRAME_DATA_DIR),
-        overlay(std::make_shared<engine::MemoryMount>()),
-        loader(resources, registry()),
-        replays(std::filesystem::temp_directory_path()) {
-    overlay->add("characters/Brawler.json", BRAWLER);
-    resources.mount(overlay);
-  }
-
-  static engine::ClassRegistry& registry() {
-    sim_registry();
-    register_all_sim_classes(engine::ClassRegistry::global());
-    return engine::ClassRegistry::global();
-  }
+  StyleStateHashTest() : HashedMatchFixture(BRAWLER) {}
 
   // Plays a match with a seeded chooser; gives every tick's hash and whether a hit landed.
   std::pair<HashTrace, bool> play(const engine::Dictionary& record, std::uint32_t seed) {
     HashTrace trace;
-    if (game) tree.get_root().remove_child(*game);
-    auto made = std::make_unique<Game>("Game");
-    made->scene_loader = &loader;
-    made->replay_manager = &replays;
-    made->set_hooks(std::make_unique<TickHashes>(&trace));
-    game = static_cast<Game*>(tree.get_root().add_child(std::move(made)));
-    const GameStartResult started = game->start_game(true, record);
-    EXPECT_TRUE(started.ok()) << started.error();
+    new_match(record, &trace);
     std::mt19937 chooser(seed);
     FrameDriver driver;
     for (int frame = 0; frame < 20000 && !game->game_finished; ++frame) {
@@ -94,22 +54,10 @@ class StyleStateHashTest : public ::testing::Test {
     const bool hit = game->p1()->hp < game->p1()->MAX_HEALTH || game->p2()->hp < game->p2()->MAX_HEALTH;
     return {trace, hit};
   }
-
-  engine::SceneTree tree;
-  engine::ResourceTree resources;
-  std::shared_ptr<engine::MemoryMount> overlay;
-  engine::SceneLoader loader;
-  ReplayManager replays;
-  Game* game = nullptr;
 };
 
 TEST_F(StyleStateHashTest, AMatchHashesAlikeWithAndWithoutStyles) {
-  const engine::Dictionary character{{"name", "res://characters/Brawler"}};
-  const engine::Dictionary plain{{"selected_characters", engine::Dictionary{{1, character}, {2, character}}},
-                                 {"seed", 11},
-                                 {"stage_width", 1100},
-                                 {"char_distance", 70},
-                                 {"game_length", 400}};
+  const engine::Dictionary plain = match_record(11);
   engine::Dictionary styled = plain.duplicate(true);
   engine::Dictionary preset = full_style("Preset");
   preset.set("hitspark", "fire");

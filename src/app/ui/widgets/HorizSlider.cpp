@@ -15,16 +15,12 @@
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/UIManager.h"
+#include "app/ui/PressFollower.h"
 #include "engine/Utils.h"
 
 namespace app {
 
 namespace {
-
-bool synthesized_from_touch(const QMouseEvent* event) {
-  return event->source() != Qt::MouseEventNotSynthesized ||
-         (event->device() && event->device()->type() == QInputDevice::DeviceType::TouchScreen);
-}
 
 bool over_open_window(QPointF global_point, const QWidget* control) {
   return Global::has_instance() && Global::instance().is_point_over_window(global_point.toPoint(), control);

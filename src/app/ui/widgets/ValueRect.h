@@ -12,6 +12,8 @@ class QMouseEvent;
 
 namespace app {
 
+class PressFollower;
+
 class ValueRect : public QWidget {
   Q_OBJECT
 
@@ -41,21 +43,11 @@ class ValueRect : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  class InputWatch : public QObject {
-   public:
-    explicit InputWatch(ValueRect* strip) : QObject(strip), strip_(strip) {}
-    bool eventFilter(QObject* watched, QEvent* event) override { return strip_->input_event(watched, event); }
-
-   private:
-    ValueRect* strip_;
-  };
-
-  bool input_event(QObject* watched, QEvent* event);
   // Global point; x relative to the strip.
   void take_position(QPointF global_point);
 
   QWidget* marker_ = nullptr;
-  InputWatch* watch_ = nullptr;
+  PressFollower* follower_ = nullptr;
 };
 
 }  // namespace app

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -12,9 +11,8 @@
 #include <QPushButton>
 #include <QTouchEvent>
 #include <QVBoxLayout>
-#include <QWindow>
 
-#include "app/shell/Global.h"
+#include "app/ui/PressFollower.h"
 #include "app/ui/widgets/ColorRect.h"
 #include "app/ui/widgets/ValueRect.h"
 
@@ -27,11 +25,6 @@ constexpr int STRIP_HEIGHT = 10;
 constexpr int MARKER_SIZE = 5;
 // The marker's top-left corner sits this far up and left of the pick point.
 constexpr double MARKER_OFFSET = 2.0;
-
-bool synthesized_from_touch(const QMouseEvent* event) {
-  return event->source() != Qt::MouseEventNotSynthesized ||
-         (event->device() && event->device()->type() == QInputDevice::DeviceType::TouchScreen);
-}
 
 // The six-sector conversion, hue in turns. A saturation above 1 drives the lowest channels below 0;
 // they are held to 0 here, never reported.
@@ -68,11 +61,10 @@ bool is_hex_digit(QChar c) {
 ColorSpectrum::ColorSpectrum(QWidget* parent) : QWidget(parent) {
   setObjectName("ColorSpectrum");
   setAttribute(Qt::WA_AcceptTouchEvents);
-  watch_ = new InputWatch(this);
-  qApp->installEventFilter(watch_);
+  follower_ = new PressFollower(this, mouse_pressed, touch_id, [this](QPointF p) { pick(p); });
 }
 
-ColorSpectrum::~ColorSpectrum() { delete watch_; }
+ColorSpectrum::~ColorSpectrum() { delete follower_; }
 
 QColor ColorSpectrum::color_at(QPointF uv, double value) {
   const QPointF d = QPointF(0.5, 0.5) - uv;
@@ -97,83 +89,26 @@ void ColorSpectrum::pick(QPointF global_point) {
 }
 
 void ColorSpectrum::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || synthesized_from_touch(event)) {
+  if (follower_->mouse_press(event))
+    picked = true;
+  else
     QWidget::mousePressEvent(event);
-    return;
-  }
-  mouse_pressed = true;
-  picked = true;
-  pick(event->globalPosition());
-  event->accept();
 }
 
 bool ColorSpectrum::event(QEvent* event) {
   switch (event->type()) {
-    case QEvent::TouchBegin: {
-      auto* touch = static_cast<QTouchEvent*>(event);
-      for (const QEventPoint& point : touch->points()) {
-        if (point.state() != QEventPoint::State::Pressed || touch_id >= 0) continue;
-        mouse_pressed = true;
-        picked = true;
-        touch_id = point.id();
-        pick(point.globalPosition());
-      }
-      event->accept();
-      return true;
-    }
+    case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-      // Followed at the native window; accepted so that no mouse press is synthesised from it.
-      event->accept();
+      if (follower_->own_touch(static_cast<QTouchEvent*>(event))) picked = true;
       return true;
     default:
       return QWidget::event(event);
   }
 }
 
-bool ColorSpectrum::input_event(QObject* watched, QEvent* event) {
-  if (!mouse_pressed) return false;
-  if (!watched->isWindowType() || watched != Global::native_window(this)) return false;
-  switch (event->type()) {
-    case QEvent::MouseMove: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (synthesized_from_touch(mouse) || touch_id >= 0) return false;
-      pick(mouse->globalPosition());
-      event->accept();
-      return false;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (synthesized_from_touch(mouse) || mouse->button() != Qt::LeftButton || touch_id >= 0) return false;
-      mouse_pressed = false;
-      pick(mouse->globalPosition());
-      return false;
-    }
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-      _handle_touch_drag(static_cast<QTouchEvent*>(event));
-      return false;
-    default:
-      return false;
-  }
-}
-
-void ColorSpectrum::_handle_touch_drag(QTouchEvent* event) {
-  const bool cancelled = event->type() == QEvent::TouchCancel;
-  for (const QEventPoint& point : event->points()) {
-    if (point.id() != touch_id) continue;
-    if (point.state() == QEventPoint::State::Released || cancelled) {
-      mouse_pressed = false;
-      touch_id = -1;
-      pick(point.globalPosition());
-    } else if (point.state() == QEventPoint::State::Updated) {
-      pick(point.globalPosition());
-      event->accept();
-    }
-  }
-}
+void ColorSpectrum::_handle_touch_drag(QTouchEvent* event) { follower_->touch_drag(event); }
 
 void ColorSpectrum::paintEvent(QPaintEvent* /*event*/) {
   // Drawn by the pick rule itself, so that every point shows the colour a pick there gives; made again

@@ -28,6 +28,7 @@ class QPushButton;
 namespace app {
 
 class ColorRect;
+class PressFollower;
 class ValueRect;
 
 // Picks hue (the angle around the centre) and saturation (twice the distance from it) at the strip's
@@ -64,25 +65,13 @@ class ColorSpectrum : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  class InputWatch : public QObject {
-   public:
-    explicit InputWatch(ColorSpectrum* spectrum) : QObject(spectrum), spectrum_(spectrum) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      return spectrum_->input_event(watched, event);
-    }
-
-   private:
-    ColorSpectrum* spectrum_;
-  };
-
-  bool input_event(QObject* watched, QEvent* event);
   // Global point.
   void pick(QPointF global_point);
 
   double shader_value_ = 1.0;
   QImage image_;  // the drawing at image_value_ and the current size
   double image_value_ = -1.0;
-  InputWatch* watch_ = nullptr;
+  PressFollower* follower_ = nullptr;
 };
 
 class VarnColorPicker : public QWidget {

@@ -26,6 +26,7 @@
 #include "app/panel/ActionPanel.h"
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
+#include "app/ui/BaseFighterCache.h"
 #include "app/ui/PointerInput.h"
 #include "app/ui/Theme.h"
 #include "app/ui/chat/ChatWindow.h"
@@ -59,26 +60,6 @@
 namespace app::test {
 namespace {
 
-constexpr const char* BASE_FIGHTER = "res://characters/BaseChar";
-
-// Every registered name is the base fighter (the one fighter of this layer), so the select lists them
-// all and a match can be built from any pick.
-void cache_base_fighter(Global& global) {
-  engine::ClassRegistry& classes = engine::ClassRegistry::global();
-  sim::register_all_sim_classes(classes);
-  static engine::ResourceTree resources(Theme::data_dir());
-  static engine::SceneLoader scenes(resources, classes);
-  sim::CharacterRegistry& registry = global.characters().registry();
-  for (const auto& entry : registry.name_paths()) registry.add(entry.first, BASE_FIGHTER);
-  const bool started = global.refresh_characters_cache(
-      [](const std::string& path) {
-        engine::SceneResult loaded = scenes.load(path);
-        return loaded ? loaded.value() : std::shared_ptr<const engine::Scene>();
-      },
-      [](CharacterCache::Done next) { next(); }, [] {});
-  ASSERT_TRUE(started);
-}
-
 constexpr const char* MATCH =
     R"({"singleplayer": true, "selected_characters": {"1": {"name": "res://characters/BaseChar"},
   "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 600})";
@@ -91,7 +72,7 @@ constexpr const char* CHESS_MATCH =
 struct Machine {
   Machine(const std::filesystem::path& root, const char* name) {
     global = std::make_unique<Global>(root / name / "data");
-    cache_base_fighter(*global);
+    EXPECT_TRUE(cache_base_fighter(*global));
     window = std::make_unique<QWidget>();
     scene = new MainScene(*global, *window, nullptr, root / name / "user");
     online = new OnlineMatch(*global, *scene, window.get());
@@ -963,19 +944,30 @@ TEST_F(StyleMenuTest, SavesAndAsksFromThePausePanel) {
   EXPECT_FALSE(menu.save_button(1)->isVisible());
 }
 
+// A solo match with styles, paused with the style menu open on its save page.
+class PauseStyleMenuOffline : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    machine_ = std::make_unique<Machine>(std::filesystem::path(dir_.path().toStdString()), "solo");
+    Machine& solo = *machine_;
+    const engine::JsonResult data = engine::parse_json(STYLE_MATCH);
+    ASSERT_TRUE(data);
+    solo.scene->_on_match_ready(engine::keys_to_ints(data->as_dictionary()));
+    for (int i = 0; i < 5; ++i) solo.frame();
+    ASSERT_NE(solo.game(), nullptr);
+    solo.ui().pause();
+    solo.ui().style_menu()->save_styles_button()->click();
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Machine> machine_;
+};
+
 // Offline both fighters are the player's: either style is saved without asking, a kept one too.
-TEST(PauseStyleMenuOffline, SavesEitherSidesStyleWithoutAsking) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  Machine solo(std::filesystem::path(dir.path().toStdString()), "solo");
-  const engine::JsonResult data = engine::parse_json(STYLE_MATCH);
-  ASSERT_TRUE(data);
-  solo.scene->_on_match_ready(engine::keys_to_ints(data->as_dictionary()));
-  for (int i = 0; i < 5; ++i) solo.frame();
-  ASSERT_NE(solo.game(), nullptr);
+TEST_F(PauseStyleMenuOffline, SavesEitherSidesStyleWithoutAsking) {
+  Machine& solo = *machine_;
   PauseStyleMenu& menu = *solo.ui().style_menu();
-  solo.ui().pause();
-  menu.save_styles_button()->click();
   menu.save_button(2)->click();
   EXPECT_EQ(solo.scene->save_replay_label()->text().toStdString(), "saved p2 style as fire.style");
   menu.save_button(2)->click();
@@ -985,18 +977,9 @@ TEST(PauseStyleMenuOffline, SavesEitherSidesStyleWithoutAsking) {
 
 // The name a style is saved under follows the style files' one naming rule, inside "custom" whatever is
 // typed, and a long name taken already still finds a free one (the number is not cut off again).
-TEST(PauseStyleMenuOffline, SavesUnderASafeFreeNameInsideCustom) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  Machine solo(std::filesystem::path(dir.path().toStdString()), "solo");
-  const engine::JsonResult data = engine::parse_json(STYLE_MATCH);
-  ASSERT_TRUE(data);
-  solo.scene->_on_match_ready(engine::keys_to_ints(data->as_dictionary()));
-  for (int i = 0; i < 5; ++i) solo.frame();
-  ASSERT_NE(solo.game(), nullptr);
+TEST_F(PauseStyleMenuOffline, SavesUnderASafeFreeNameInsideCustom) {
+  Machine& solo = *machine_;
   PauseStyleMenu& menu = *solo.ui().style_menu();
-  solo.ui().pause();
-  menu.save_styles_button()->click();
   const std::filesystem::path custom = solo.scene->replays().folders().root.parent_path() / "custom";
   const std::string long_name(120, 'x');
   const std::string cut(sim::MAX_STYLE_NAME_BYTES, 'x');

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "MenuFixture.h"
+#include "CharacterSelectFixture.h"
 #include "app/ui/chat/ChatWindow.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterDisplay.h"
@@ -19,28 +19,12 @@
 namespace app::test {
 namespace {
 
-class CharacterSelectTest : public MenuFixture {
+class CharacterSelectTest : public CharacterSelectFixture {
  protected:
-  void SetUp() override {
-    MenuFixture::SetUp();
-    select_ = new CharacterSelect(*global_, ui_.get(), &screen_);
-    QObject::connect(select_, &CharacterSelect::match_ready,
-                     [this](const engine::Dictionary& data) { ready_.push_back(data); });
-  }
-
-  CharacterButton* button(const char* name) const {
-    for (CharacterButton* b : select_->buttons())
-      if (b->text() == name) return b;
-    return nullptr;
-  }
-
   static std::string name_of(const engine::Dictionary& characters, int side) {
     const engine::Variant record = characters.get(engine::Variant(side));
     return record.is_dictionary() ? record.as_dictionary().get("name").as_string() : std::string("(none)");
   }
-
-  CharacterSelect* select_ = nullptr;
-  std::vector<engine::Dictionary> ready_;
 };
 
 TEST_F(CharacterSelectTest, ListsTheCachedCharactersInRegistryOrder) {

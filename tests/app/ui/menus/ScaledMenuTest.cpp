@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ScaledWindowFixture.h"
+#include "app/ui/BaseFighterCache.h"
 #include "app/ui/Theme.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterSelect.h"
@@ -28,19 +29,7 @@ class ScaledMenuTest : public ScaledWindowFixture {
   // Every registered name in the character cache, each the base fighter's scene, as the menus'
   // own tests have it.
   void before_main_window() override {
-    engine::ClassRegistry& classes = engine::ClassRegistry::global();
-    sim::register_all_sim_classes(classes);
-    resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
-    scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
-    sim::CharacterRegistry& registry = global_->characters().registry();
-    const std::vector<sim::CharacterRegistry::Entry> names = registry.name_paths();
-    for (const auto& entry : names) registry.add(entry.first, "res://characters/BaseChar");
-    ASSERT_TRUE(global_->refresh_characters_cache(
-        [this](const std::string& path) {
-          engine::SceneResult loaded = scenes_->load(path);
-          return loaded ? loaded.value() : std::shared_ptr<const engine::Scene>();
-        },
-        [](CharacterCache::Done next) { next(); }, [] {}));
+    ASSERT_TRUE(cache_base_fighter(*global_));
   }
   void click(QWidget* control) {
     ASSERT_NE(control, nullptr);
@@ -49,8 +38,6 @@ class ScaledMenuTest : public ScaledWindowFixture {
   }
   MenuLayer* menus() const { return main_->menus(); }
 
-  std::unique_ptr<engine::ResourceTree> resources_;
-  std::unique_ptr<engine::SceneLoader> scenes_;
 };
 
 TEST_P(ScaledMenuTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/ScaledWindowFixture.h"
+#include "app/ui/BaseFighterCache.h"
 #include "app/ui/Theme.h"
 #include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/PauseStyleMenu.h"
@@ -70,19 +71,7 @@ void expect_readable(const std::vector<QWidget*>& controls, const QWidget* scree
 class ScaledStyleMenusTest : public ScaledWindowFixture {
  protected:
   void before_main_window() override {
-    engine::ClassRegistry& classes = engine::ClassRegistry::global();
-    sim::register_all_sim_classes(classes);
-    resources_ = std::make_unique<engine::ResourceTree>(Theme::data_dir());
-    scenes_ = std::make_unique<engine::SceneLoader>(*resources_, classes);
-    sim::CharacterRegistry& registry = global_->characters().registry();
-    const std::vector<sim::CharacterRegistry::Entry> names = registry.name_paths();
-    for (const auto& entry : names) registry.add(entry.first, "res://characters/BaseChar");
-    ASSERT_TRUE(global_->refresh_characters_cache(
-        [this](const std::string& path) {
-          engine::SceneResult loaded = scenes_->load(path);
-          return loaded ? loaded.value() : std::shared_ptr<const engine::Scene>();
-        },
-        [](CharacterCache::Done next) { next(); }, [] {}));
+    ASSERT_TRUE(cache_base_fighter(*global_));
 
     // Three saved styles, a damaged file and two style lists, as the customization screen leaves them.
     const std::filesystem::path custom = global_->data_dir() / "custom";
@@ -143,8 +132,6 @@ class ScaledStyleMenusTest : public ScaledWindowFixture {
     expect_readable(std::vector<QWidget*>(items.begin(), items.end()), select);
   }
 
-  std::unique_ptr<engine::ResourceTree> resources_;
-  std::unique_ptr<engine::SceneLoader> scenes_;
 };
 
 TEST_P(ScaledStyleMenusTest, EachPlayerPicksAStyleOrAListAndTheMatchCarriesIt) {

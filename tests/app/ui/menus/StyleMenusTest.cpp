@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuFixture.h"
+#include "CharacterSelectFixture.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterDisplay.h"
 #include "app/ui/menus/CharacterSelect.h"
@@ -24,13 +24,10 @@ namespace {
 
 engine::Dictionary style(const std::string& name) { return engine::Dictionary{{"style_name", name}}; }
 
-class StyleMenusTest : public MenuFixture {
+class StyleMenusTest : public CharacterSelectFixture {
  protected:
   void SetUp() override {
-    MenuFixture::SetUp();
-    select_ = new CharacterSelect(*global_, ui_.get(), &screen_);
-    QObject::connect(select_, &CharacterSelect::match_ready,
-                     [this](const engine::Dictionary& data) { ready_.push_back(data); });
+    CharacterSelectFixture::SetUp();
     for (int side : {1, 2}) select_->display(side)->load_styles = [this] { return files_; };
     set_styles({"Fox", "Owl", "Zed"});
   }
@@ -52,17 +49,10 @@ class StyleMenusTest : public MenuFixture {
     for (const QPushButton* item : items) out.push_back(item->text().toStdString());
     return out;
   }
-  CharacterButton* button(const char* name) const {
-    for (CharacterButton* b : select_->buttons())
-      if (b->text() == name) return b;
-    return nullptr;
-  }
   std::string last_style() { return global_->get_player_data().get("last_style").as_string(); }
   CharacterDisplay* panel(int side) const { return select_->display(side); }
 
-  CharacterSelect* select_ = nullptr;
   SavedStyles files_;
-  std::vector<engine::Dictionary> ready_;
 };
 
 TEST_F(StyleMenusTest, EachMenuListsWhatIsOnDiskAndOnlyOneIsOpen) {

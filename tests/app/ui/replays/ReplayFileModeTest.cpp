@@ -49,24 +49,8 @@ class ReplayFileModeTest : public test::ScaledWindowFixture {
 
   // The game starts again over the same folders: a new run, a new file manager.
   void restart() {
-    mouse_.reset();
-    ui_->stop();
-    view_.reset();
-    ui_.reset();
-    hotkeys_.reset();
-    global_.reset();
-    global_ = std::make_unique<Global>(user());
-    global_->start();
-    hotkeys_ = std::make_unique<Hotkeys>(*global_);
-    view_ = std::make_unique<SceneView>(*global_);
-    view_->resize(GetParam());
-    ui_ = std::make_unique<UIManager>(*global_);
-    ui_->start(view_->canvas());
-    main_ = new MainWindow(*global_, hotkeys_.get(), ui_.get());
-    view_->change_scene(main_);
-    view_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
-    mouse_ = std::make_unique<test::ViewMouse>(*view_);
+    stop_game();
+    ASSERT_NO_FATAL_FAILURE(start_game());
   }
 
   void click(const QWidget* w) {

@@ -142,6 +142,37 @@ TEST_F(VarnColorPickerTest, AFingerPicksAndIsFollowedPastTheEdges) {
   EXPECT_TRUE(DragScroll::consumes_scroll_drag(spectrum()));
 }
 
+// Both the spectrum and the strip take a press from the left button only; another button is passed on
+// and leaves the colour alone.
+TEST_F(VarnColorPickerTest, OnlyTheLeftButtonPressesTheSpectrumOrTheStrip) {
+  picker_->set_color(Qt::black);
+  picker_->frame();
+  reports_.clear();
+  struct Case {
+    const char* name;
+    QWidget* control;
+    const bool* pressed;
+  };
+  // The strip first: the spectrum's pick stays picked.
+  for (const Case c : {Case{"strip", picker_->value_rect(), &picker_->value_rect()->mouse_pressed},
+                       Case{"spectrum", spectrum(), &picker_->spectrum()->mouse_pressed}}) {
+    SCOPED_TRACE(c.name);
+    const QPointF middle(c.control->width() / 2.0, c.control->height() / 2.0);
+    mouse_.press(c.control, middle, Qt::RightButton);
+    EXPECT_FALSE(*c.pressed);
+    mouse_.release(c.control, middle, Qt::RightButton);
+    picker_->frame();
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_FALSE(picker_->spectrum()->picked);
+    mouse_.press(c.control, middle);
+    EXPECT_TRUE(*c.pressed);
+    mouse_.release(c.control, middle);
+    EXPECT_FALSE(*c.pressed);
+    picker_->frame();
+    reports_.clear();
+  }
+}
+
 TEST(ColorSpectrum, EveryPointMeansAColourWithChannelsInRange) {
   for (int y = 0; y <= 20; ++y)
     for (int x = 0; x <= 20; ++x)

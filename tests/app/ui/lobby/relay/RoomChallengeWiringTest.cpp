@@ -70,14 +70,7 @@ class RoomChallengeWiringTest : public MenuFixture {
     host_.global = global_.get();
     guest_.own_global = std::make_unique<Global>(fs::path(dir_.path().toStdString()) / "guest");
     guest_.global = guest_.own_global.get();
-    sim::CharacterRegistry& registry = guest_.global->characters().registry();
-    for (const auto& entry : registry.name_paths()) registry.add(entry.first, BASE_FIGHTER);
-    ASSERT_TRUE(guest_.global->refresh_characters_cache(
-        [this](const std::string& path) {
-          engine::SceneResult loaded = scenes_->load(path);
-          return loaded ? loaded.value() : std::shared_ptr<const engine::Scene>();
-        },
-        [](CharacterCache::Done next) { next(); }, [] {}));
+    ASSERT_TRUE(cache_base_fighter(*guest_.global));
     for (Player* p : {&host_, &guest_}) {
       p->global->relay_url = url_;
       p->hotkeys = std::make_unique<Hotkeys>(*p->global);
