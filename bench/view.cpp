@@ -1,5 +1,7 @@
 // Drawing one frame of a match offscreen at 1280x720: two posed fighters, the stage, ten live
-// effects. The allocation counter is every heap allocation the frame makes, Qt's own included.
+// effects; the same with both fighters wearing three auras at the settings' largest counts and two
+// custom hit sparks alive; and the cost of one aura's restart with the longest pre-run. The
+// allocation counter is every heap allocation the frame makes, Qt's own included.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
@@ -17,6 +20,7 @@
 #include "app/ui/hud/HudLayer.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
+#include "app/view/particles/CustomTrailParticle.h"
 #include "engine/ClassRegistry.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
@@ -25,6 +29,8 @@
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/style/ParticleSettings.h"
+#include "sim/style/StyleRecord.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -117,6 +123,129 @@ void BM_DrawMatchFrame(benchmark::State& state) {
       frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0.0;
 }
 BENCHMARK(BM_DrawMatchFrame)->Unit(benchmark::kMillisecond);
+
+// Settings at the largest counts the settings allow: 32 particles a cycle, random flip (two emitters),
+// a busy shape, the longest pre-run at the highest speed.
+engine::Dictionary heavy_settings(const char* limb) {
+  return engine::Dictionary{{"attach_limb", limb},
+                            {"shape", "star"},
+                            {"amount", std::int64_t{32}},
+                            {"random_flip", true},
+                            {"lifetime", 2.0},
+                            {"speed_scale", 30.0},
+                            {"explosiveness", 0.0},
+                            {"lifetime_randomness", 0.0},
+                            {"spread", 180.0},
+                            {"initial_velocity", 60.0},
+                            {"start_scale", 1.0},
+                            {"end_scale", 0.5},
+                            {"custom_preprocess", true},
+                            {"custom_preprocess_value", 10.0},
+                            {"start_color", engine::Color{1.0, 0.6, 0.2, 1.0}},
+                            {"end_color", engine::Color{0.2, 0.4, 1.0, 0.0}}};
+}
+
+engine::Variant heavy_style() {
+  sim::StyleRecord record;
+  std::vector<sim::AuraSlot> slots;
+  for (const char* limb : {"Hands", "Feet", "Eyes"})
+    slots.push_back(sim::AuraSlot{true, sim::sanitize_particle_settings(engine::Variant(heavy_settings(limb)))});
+  record.auras = slots;
+  record.hitspark = "custom";
+  sim::CustomHitspark spark;
+  spark.sprite = "bash3";
+  spark.show_particles = spark.show_particles_2 = true;
+  spark.particles = sim::sanitize_particle_settings(engine::Variant(heavy_settings("")));
+  spark.particles_2 = spark.particles;
+  record.custom_hitspark = spark;
+  return engine::Variant(sim::style_to_variant(record));
+}
+
+void BM_DrawStyledMatchFrame(benchmark::State& state) {
+  BenchMatch match;
+  if (!match.started) {
+    state.SkipWithError("the match did not start");
+    return;
+  }
+  sim::Game* game = match.game;
+  sim::FrameDriver driver;
+  for (int i = 0; i < 10; ++i) {
+    driver.physics_frame(*game);
+    match.tree.end_frame();
+  }
+  const engine::Variant style = heavy_style();
+  game->p1()->apply_style(style);
+  game->p2()->apply_style(style);
+  app::PoseLibrary poses;
+  poses.load_for_scene(match.resources, "res://characters/BaseChar");
+  app::MatchView view;
+  view.set_poses(1, &poses);
+  view.set_poses(2, &poses);
+  view.set_game(game);
+  view.show_state();
+  const auto sparks = [&] {
+    while (view.style_sparks().size() < 2)
+      view.spawn_style_spark(static_cast<std::int64_t>(view.style_sparks().size()) + 1, "res://fx/CustomHitEffect",
+                             engine::Variant(), {0.0, -20.0}, {1.0, -0.2});
+  };
+  QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
+  long frames = 0;
+  long particles = 0;
+  long drawing_allocs = 0;
+  for (auto _ : state) {
+    // One simulated tick's worth of effects (the match itself stands still), then the frame.
+    sparks();
+    ++game->current_tick;
+    view.tick_effects(1);
+    view.render_frame(true);
+    const long before = allocations.load(std::memory_order_relaxed);
+    QPainter painter(&image);
+    view.render(painter, 1280.0);
+    painter.end();
+    drawing_allocs += allocations.load(std::memory_order_relaxed) - before;
+    particles += view.auras(1).budget().live + view.auras(2).budget().live;
+    ++frames;
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["particles"] = frames ? static_cast<double>(particles) / static_cast<double>(frames) : 0.0;
+  state.counters["draw_allocs_per_frame"] =
+      frames ? static_cast<double>(drawing_allocs) / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_DrawStyledMatchFrame)->Unit(benchmark::kMillisecond);
+
+// An aura restarted with a pre-run of ten seconds at speed 30 (every retrigger with
+// preprocess_on_retrigger on, every custom spark slot that asks for it): folded to two lifetimes.
+void BM_AuraPreRun(benchmark::State& state) {
+  app::particles::CustomTrailParticle aura;
+  app::particles::ParticleBudget budget;
+  budget.cap = 1 << 20;
+  aura.set_budget(&budget);
+  aura.load_settings(engine::Variant(heavy_settings("")));
+  for (auto _ : state) {
+    aura.restart();
+    benchmark::DoNotOptimize(aura.live_particles());
+  }
+}
+BENCHMARK(BM_AuraPreRun)->Unit(benchmark::kMicrosecond);
+
+// What the same pre-run costs run out in full: ten seconds of ticks at speed 30 (the cost the fold
+// saves on every restart).
+void BM_AuraPreRunInFull(benchmark::State& state) {
+  app::particles::ParticleEmitter emitter;
+  app::particles::ParticleBudget budget;
+  budget.cap = 1 << 20;
+  emitter.set_budget(&budget);
+  app::particles::CustomTrailParticle aura;
+  aura.load_settings(engine::Variant(heavy_settings("")));
+  emitter.params = aura.particles().params;
+  emitter.params.preprocess = 0.0;
+  for (auto _ : state) {
+    emitter.restart();
+    for (int tick = 0; tick < 600; ++tick) emitter.advance(1.0 / 60.0);
+    benchmark::DoNotOptimize(emitter.live_count());
+  }
+}
+BENCHMARK(BM_AuraPreRunInFull)->Unit(benchmark::kMicrosecond);
 
 // The HUD's read of the match each physics tick, and its drawing, over a running match in its steady
 // state: the tick itself is meant to allocate nothing.

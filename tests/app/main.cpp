@@ -10,7 +10,8 @@
 #include "engine/Files.h"
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A look at a spark on a (virtual) display keeps the platform it was started with.
+  setenv("QT_QPA_PLATFORM", "offscreen", std::getenv("STILLFRAME_SHOW_SPARK") ? 0 : 1);
   setenv("ALSOFT_DRIVERS", "null", 0);
   testing::InitGoogleTest(&argc, argv);
   QTemporaryDir home;

@@ -34,6 +34,7 @@
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/Portrait.h"
+#include "app/view/QtColor.h"
 #include "app/view/SpeedLines.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Files.h"
@@ -162,11 +163,17 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
     return panel && panel->isVisibleTo(panel->window());
   };
   // Portraits face the middle; styles reach them through the fighter's sprite material.
-  hud_->set_portrait_provider([this](const sim::Fighter& fighter, std::int64_t side, bool /*styled*/) {
+  hud_->set_portrait_provider([this](const sim::Fighter& fighter, std::int64_t side, bool styled) {
     const Portrait portrait(poses_.for_scene(scene_of(character_name(match_data_, side))));
     const int size = PlayerInfo::PORTRAIT_SIZE * 2;
-    return QPixmap::fromImage(
-        portrait.render(QSize(size, size), side == 2, portrait_material(fighter.view.material)));
+    // Unstyled (the style shown off): the side's own colour without an outline, as the fighter
+    // wears it without a style.
+    PortraitMaterial material = portrait_material(fighter.view.material);
+    if (!styled) {
+      material = PortraitMaterial{};
+      material.color = to_qcolor(side == 2 ? sim::Fighter::P2_COLOR : sim::Fighter::P1_COLOR);
+    }
+    return QPixmap::fromImage(portrait.render(QSize(size, size), side == 2, material));
   });
   resim_prompt_ = new ResimRequestScreen(&window);
   resim_prompt_->move((Global::RESOLUTION_WIDTH - resim_prompt_->width()) / 2, 120);
@@ -509,6 +516,7 @@ void MainScene::render_frame(double delta_seconds) {
   view_->options.show_projectile_owners = global_.show_projectile_owners;
   view_->options.ui_hidden = global_.ui_hidden;
   view_->options.show_next_turn_info_on_chars = global_.show_next_turn_info_on_chars;
+  view_->options.custom_hit_sparks = global_.enable_custom_hit_sparks;
   speed_lines_->set_frame_length(delta_seconds > 0.0 ? delta_seconds : 1.0 / 60.0);
   feed_speed_lines();
   if (toast_ && (!pause_panel_->isHidden() || save_replay_label_->text() != toast_baseline_)) {

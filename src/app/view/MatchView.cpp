@@ -22,6 +22,7 @@
 #include "sim/match/GhostPreview.h"
 #include "sim/state/ObjectState.h"
 #include "sim/states/CharacterState.h"
+#include "sim/style/StyleRecord.h"
 
 namespace app {
 
@@ -89,6 +90,13 @@ void MatchView::set_game(const sim::Game* game) {
   pinch_active = false;
   pinch_last_distance = 0.0;
   clear_afterimages();
+  for (aura::FighterAuras& a : auras_) a.reset();
+  aura_styles_ = {};
+  auras_on_ = {};
+  styles_ = {};
+  aura_tick_ = -1;
+  sparks_.clear();
+  spark_sides_.clear();
   for (FighterVisual& f : fighters_) {
     f.rumble_left = 0;
     f.last_state = nullptr;
@@ -102,6 +110,7 @@ void MatchView::set_game(const sim::Game* game) {
   start_camera_limits();
   snapping_camera = true;
   show_state();
+  tick_auras();
   snap_to_target();
   camera_.last_pos = camera_.position;
   camera_.current_speed = 0.0;
@@ -367,6 +376,10 @@ void MatchView::consume(const std::vector<sim::PresentationEvent>& events) {
         break;
       case Kind::Effect:
       case Kind::HitSpark: {
+        if (options.custom_hit_sparks) {
+          engine::Variant config = e.config.empty() ? engine::Variant() : engine::Variant(e.config);
+          if (spawn_style_spark(side, e.name, config, vec(e.position), vec(e.direction))) break;
+        }
         EffectLayer::Look look = EffectLayer::look_for_scene(e.name);
         if (e.kind == Kind::HitSpark) look = EffectLayer::Look::Spark;
         engine::Vector2 dir{std::cos(real(e.rotation)), std::sin(real(e.rotation))};
@@ -421,8 +434,10 @@ void MatchView::consume(const std::vector<sim::PresentationEvent>& events) {
 }
 
 void MatchView::tick_effects(std::int64_t n) {
+  tick_auras();
   for (std::int64_t i = 0; i < n; ++i) {
     effects_.tick();
+    for (auto& spark : sparks_) spark->tick();
     for (FighterVisual& f : fighters_) {
       if (f.rumble_left > 0) {
         --f.rumble_left;
@@ -434,6 +449,102 @@ void MatchView::tick_effects(std::int64_t n) {
       }
     }
   }
+  for (std::size_t s = sparks_.size(); s-- > 0;) {
+    if (sparks_[s]->alive()) continue;
+    sparks_.erase(sparks_.begin() + static_cast<std::ptrdiff_t>(s));
+    spark_sides_.erase(spark_sides_.begin() + static_cast<std::ptrdiff_t>(s));
+  }
+}
+
+// ---- Style effects ----
+
+bool MatchView::spawn_style_spark(std::int64_t side, const std::string& scene, const engine::Variant& custom_config,
+                                  engine::Vector2 at, engine::Vector2 direction) {
+  static constexpr std::string_view PRESET_PREFIX = "res://fx/hitsparks/";
+  static constexpr std::string_view CUSTOM_SCENE = "res://fx/CustomHitEffect";
+  const std::size_t i = side == 2 ? 1 : 0;
+  refresh_style(i);
+  auto spark = std::make_unique<particles::HitSparkEffect>();
+  const std::uint32_t seed = 0x6a09e667u + ++spark_serial_ * 0x9e3779b9u;
+  bool flip_when_left = false;
+  if (scene == CUSTOM_SCENE) {
+    // The settings the spark carries, else its side's checked style: never a peer's unchecked one.
+    engine::Variant config;
+    if (!custom_config.is_nil()) {
+      if (sim::StyleResult checked = sim::sanitize_style(engine::Dictionary{{"hitspark", "custom"},
+                                                                            {"custom_hitspark", custom_config}});
+          checked && checked.value().custom_hitspark) {
+        config = sim::style_to_variant(checked.value()).get("custom_hitspark");
+      }
+    } else if (styles_[i] && styles_[i]->custom_hitspark) {
+      config = sim::style_to_variant(*styles_[i]).get("custom_hitspark");
+    }
+    spark->configure_custom(config, seed, &auras_[i].budget());
+    flip_when_left = config.is_dictionary() && config.as_dictionary().get("flip_when_facing_left").truthy();
+  } else if (scene.rfind(PRESET_PREFIX, 0) == 0) {
+    if (!spark->configure_preset(std::string_view(scene).substr(PRESET_PREFIX.size()), seed, &auras_[i].budget()))
+      return false;
+  } else {
+    return false;
+  }
+  spark->place(QPointF(at.x, at.y), QPointF(direction.x, direction.y), flip_when_left);
+  // Its spawner's tick: a spark has run one tick when it is first drawn.
+  spark->tick();
+  if (sparks_.size() >= MAX_STYLE_SPARKS) {
+    sparks_.erase(sparks_.begin());
+    spark_sides_.erase(spark_sides_.begin());
+  }
+  sparks_.push_back(std::move(spark));
+  spark_sides_.push_back(i);
+  return true;
+}
+
+bool MatchView::refresh_style(std::size_t i) {
+  const sim::Fighter* f = game_ ? game_->get_player(static_cast<std::int64_t>(i) + 1) : nullptr;
+  if (!f || f->applied_style == aura_styles_[i]) return false;
+  aura_styles_[i] = f->applied_style;
+  styles_[i].reset();
+  // The fighter's style came from match data, a peer or a replay: only a checked one is drawn.
+  if (aura_styles_[i].is_dictionary()) {
+    if (sim::StyleResult checked = sim::sanitize_style(aura_styles_[i])) styles_[i] = std::move(checked.value());
+  }
+  return true;
+}
+
+void MatchView::tick_auras() {
+  if (!game_ || game_->is_ghost) return;
+  const std::int64_t tick = game_->current_tick;
+  const bool advanced = tick != aura_tick_;
+  std::array<const sim::Fighter*, 2> fighters{game_->get_player(1), game_->get_player(2)};
+  // The marks of both sides first: an aura may read its opponent's.
+  if (advanced) {
+    for (std::size_t i = 0; i < 2; ++i)
+      if (fighters[i]) auras_[i].update_stamps(*fighters[i], tick);
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    const sim::Fighter* f = fighters[i];
+    if (!f) continue;
+    // The placement is this tick's pose.
+    pose_fighter(*f, fighters_[i]);
+    const aura::FighterPlacement placement{fighter_draw_position(static_cast<std::int64_t>(i) + 1),
+                                           fighters_[i].facing, &fighters_[i].skeleton};
+    const sim::Fighter* opponent = fighters[1 - i];
+    const aura::FighterStamps* opponent_stamps = opponent ? &auras_[1 - i].stamps() : nullptr;
+    const bool on = f->is_aura_active && f->presentation_session.enable_custom_particles && !f->is_ghost;
+    if (refresh_style(i)) auras_on_[i] = !on;  // rebuilds below
+    if (on != auras_on_[i]) {
+      auras_on_[i] = on;
+      auras_[i].build(on && styles_[i] ? &*styles_[i] : nullptr, *f, placement, tick, opponent, opponent_stamps);
+    } else if (advanced) {
+      auras_[i].tick(*f, placement, tick, opponent, opponent_stamps);
+    }
+  }
+  aura_tick_ = tick;
+}
+
+void MatchView::draw_auras(QPainter& p, std::int64_t side, bool behind) const {
+  const std::size_t i = side == 2 ? 1 : 0;
+  auras_[i].draw(p, behind, &area_left_[i]);
 }
 
 void MatchView::advance_real_time(double seconds) { camera_.advance(seconds); }
@@ -666,8 +777,10 @@ void MatchView::draw_world(QPainter& p) const {
   if (custom_draw_func) custom_draw_func(p);
   draw_art_behind(p, *game_);
   draw_objects(p, *game_);
+  area_left_.fill(aura::FighterAuras::MAX_DRAWN_AREA);
   draw_fighters(p, *game_, false);
   effects_.draw(p);
+  for (std::size_t s = 0; s < sparks_.size(); ++s) sparks_[s]->draw(p, &area_left_[spark_sides_[s]]);
   if (ghost_) {
     p.setOpacity(GHOST_OPACITY);
     draw_art_behind(p, *ghost_);
@@ -735,6 +848,8 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
     const CharacterArt* art = CharacterArtRegistry::instance().find(*f);
     const double turn = art ? art->body_turn(*f) : 0.0;
     const bool flipped = f->view.flipped_v;
+    // Auras behind the fighter: their particles live in the world, not in the turned figure.
+    if (!ghost) draw_auras(p, side, true);
     if (turn != 0.0 || flipped) {
       const engine::Vector2 centre = f->get_hurtbox_center_float();
       const engine::Vector2 feet = vec(f->get_pos());
@@ -748,6 +863,7 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
     FighterPainter::draw(p, v.skeleton, at, v.facing, colors, v.poses ? &v.poses->props() : nullptr,
                          v.motion);
     if (turn != 0.0 || flipped) p.restore();
+    if (!ghost) draw_auras(p, side, false);
     if (art) art->draw_over(p, *f, at);
   }
 }

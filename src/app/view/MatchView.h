@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@
 #include "app/view/GoodCamera.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/Skeleton.h"
+#include "app/view/aura/FighterAuras.h"
+#include "app/view/particles/HitSparks.h"
 #include "engine/BetterRng.h"
 #include "engine/Variant.h"
 #include "sim/object/PresentationEvent.h"
@@ -51,6 +54,8 @@ struct MatchViewOptions {
   // While a turn plays out (the match runs, no turn open), the camera comes in close on the fighters as
   // far as keeping both in sight allows, instead of the fixed width a turn is planned at.
   bool close_up_playback = false;
+  // The styles' own hit sparks (off: the standard spark in their place).
+  bool custom_hit_sparks = true;
 };
 
 class MatchView : public QWidget {
@@ -172,6 +177,15 @@ class MatchView : public QWidget {
   // The camera's real-time shake animation.
   void advance_real_time(double seconds);
   EffectLayer& effects() { return effects_; }
+  // The style effects: each side's auras, and the style hit sparks alive now.
+  aura::FighterAuras& auras(std::int64_t side) { return auras_[side == 2 ? 1 : 0]; }
+  const std::vector<std::unique_ptr<particles::HitSparkEffect>>& style_sparks() const { return sparks_; }
+  // At most this many style sparks live at once: the oldest gives way.
+  static constexpr std::size_t MAX_STYLE_SPARKS = 24;
+  // Shows a style hit spark ("res://fx/hitsparks/<preset>" or the custom spark with its settings);
+  // false when the scene is no style spark.
+  bool spawn_style_spark(std::int64_t side, const std::string& scene, const engine::Variant& custom_config,
+                         engine::Vector2 at, engine::Vector2 direction);
   // Called for every sound the match asks for (name of the sound player), live match only.
   std::function<void(const std::string& object, const std::string& sound, bool play)> on_sound;
   // The playback speed factor that stretches shakes.
@@ -256,6 +270,11 @@ class MatchView : public QWidget {
   void draw_world(QPainter& p) const;
   void draw_stage_lines(QPainter& p) const;
   void draw_fighters(QPainter& p, const sim::Game& game, bool ghost) const;
+  // One match tick of the auras: built or removed as the fighters' styles and options say, then ticked.
+  void tick_auras();
+  // Checks side i's style again when the fighter's changed; true when it did.
+  bool refresh_style(std::size_t i);
+  void draw_auras(QPainter& p, std::int64_t side, bool behind) const;
   void draw_objects(QPainter& p, const sim::Game& game) const;
   // The characters' art behind every object and fighter (CharacterArt).
   void draw_art_behind(QPainter& p, const sim::Game& game) const;
@@ -274,6 +293,18 @@ class MatchView : public QWidget {
   GoodCamera camera_;
   GoodCamera ghost_camera_;
   EffectLayer effects_;
+  std::array<aura::FighterAuras, 2> auras_;
+  // The style each side's auras were built from (nil: none), to notice a change.
+  std::array<engine::Variant, 2> aura_styles_;
+  std::array<bool, 2> auras_on_{};
+  // Each side's style as checked (none: refused or no style), for its custom hit spark.
+  std::array<std::optional<sim::StyleRecord>, 2> styles_;
+  std::int64_t aura_tick_ = -1;
+  std::vector<std::unique_ptr<particles::HitSparkEffect>> sparks_;
+  // Which side each spark stands for, and what each side's particles may still cover this frame.
+  std::vector<std::size_t> spark_sides_;
+  mutable std::array<double, 2> area_left_{};
+  std::uint32_t spark_serial_ = 0;
   engine::BetterRng rumble_rng_;
   PoseLibrary standing_;
   engine::Vector2 last_pointer_;

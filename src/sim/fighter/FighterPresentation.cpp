@@ -117,8 +117,9 @@ void Fighter::apply_style(const engine::Variant& style) {
     view.material.use_extra_color_2 = false;
   }
 
-  // Aura particles are the view's; the fighter only starts from none.
-  if (session.enable_custom_particles) reset_aura();
+  // Aura particles are the view's: the fighter only says they are on, so that the view builds them
+  // (and the frame's style check does not apply the style again every frame).
+  if (session.enable_custom_particles) is_aura_active = true;
 
   const engine::Variant* hitspark = style_entry(record, "hitspark");
   if (!hitspark || !hitspark->is_string()) return;

@@ -1,0 +1,349 @@
+// A fighter's auras in a scripted match: each trigger switches its aura on and off at the right match
+// tick, with its linger or duration window, inverted, and in one-shot mode as bursts; the opponent's
+// damage is counted on the match's clock; limbs follow the skeleton and mirror with the facing; and
+// nothing of an aura reaches the match's state hash.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/view/MatchFixture.h"
+#include "app/view/MatchView.h"
+#include "sim/match/FrameDriver.h"
+#include "sim/style/ParticleSettings.h"
+#include "sim/style/StyleRecord.h"
+
+namespace app::test {
+namespace {
+
+using engine::Dictionary;
+using engine::Variant;
+
+engine::Variant style_with_auras(const std::vector<Dictionary>& auras) {
+  sim::StyleRecord record;
+  std::vector<sim::AuraSlot> slots;
+  for (const Dictionary& settings : auras) {
+    std::optional<sim::ParticleSettings> checked = sim::sanitize_particle_settings(Variant(settings));
+    EXPECT_TRUE(checked.has_value());
+    slots.push_back(sim::AuraSlot{true, checked});
+  }
+  record.auras = slots;
+  return Variant(sim::style_to_variant(record));
+}
+
+Dictionary with(Dictionary base, const Dictionary& more) {
+  for (const auto& [k, v] : more) base.set(k, v);
+  return base;
+}
+
+class AuraTriggerTest : public ::testing::Test {
+ protected:
+  sim::Fighter& p1() { return *world_.game().p1(); }
+  sim::Fighter& p2() { return *world_.game().p2(); }
+  void wear(const std::vector<Dictionary>& auras) {
+    p1().apply_style(style_with_auras(auras));
+    view_.set_game(&world_.game());
+  }
+  // One match tick as the match counts it: the fighters' counts follow the match's.
+  void step() {
+    sim::Game& game = world_.game();
+    ++game.current_tick;
+    p1().current_tick = game.current_tick + p1_drift;
+    p2().current_tick = game.current_tick;
+    view_.tick_effects(1);
+  }
+  const aura::AuraEmitter& aura(std::size_t i = 0) { return view_.auras(1).auras().at(i); }
+  bool emitting(std::size_t i = 0) { return aura(i).emitter->particles().emitting; }
+  std::int64_t tick() { return world_.game().current_tick; }
+
+  MatchWorld world_;
+  MatchView view_;
+  std::int64_t p1_drift = 0;
+};
+
+struct TriggerCase {
+  const char* name;
+  Dictionary settings;
+  std::function<void(sim::Fighter&, sim::Fighter&)> on;
+  std::function<void(sim::Fighter&, sim::Fighter&)> off;
+  bool event;           // on() marks a single event
+  std::int64_t window;  // the aura's window in ticks
+};
+
+std::vector<TriggerCase> trigger_cases() {
+  const auto nothing = [](sim::Fighter&, sim::Fighter&) {};
+  const auto mark = [](std::int64_t sim::Fighter::*field) {
+    return [field](sim::Fighter& f, sim::Fighter&) { f.*field = f.current_tick; };
+  };
+  return {
+      {"combo", Dictionary{{"trigger_during_combo", true}, {"trigger_during_combo_linger", std::int64_t{4}}},
+       [](sim::Fighter& f, sim::Fighter&) { f.combo_count = 2; }, [](sim::Fighter& f, sim::Fighter&) { f.combo_count = 0; },
+       false, 4},
+      {"being comboed", Dictionary{{"trigger_while_being_comboed", true}},
+       [](sim::Fighter&, sim::Fighter& o) { o.combo_count = 1; },
+       [](sim::Fighter&, sim::Fighter& o) { o.combo_count = 0; }, false, 0},
+      {"melee attack", Dictionary{{"trigger_during_melee_attacks", true}, {"trigger_during_melee_attacks_linger", std::int64_t{2}}},
+       [](sim::Fighter& f, sim::Fighter&) { f.change_state("OffensiveBurst"); },
+       [](sim::Fighter& f, sim::Fighter&) { f.change_state("Wait"); }, false, 2},
+      {"low health",
+       Dictionary{{"trigger_low_health", true}, {"trigger_low_health_threshold", std::int64_t{30}},
+                  {"trigger_low_health_linger", std::int64_t{3}}},
+       [](sim::Fighter& f, sim::Fighter&) { f.hp = 464; }, [](sim::Fighter& f, sim::Fighter&) { f.hp = 465; }, false, 3},
+      {"high health", Dictionary{{"trigger_high_health", true}, {"trigger_high_health_threshold", std::int64_t{70}}},
+       [](sim::Fighter& f, sim::Fighter&) { f.hp = 1050; }, [](sim::Fighter& f, sim::Fighter&) { f.hp = 1049; }, false, 0},
+      {"super level", Dictionary{{"trigger_super_level", true}, {"trigger_super_level_min", std::int64_t{2}}},
+       [](sim::Fighter& f, sim::Fighter&) { f.supers_available = 2; },
+       [](sim::Fighter& f, sim::Fighter&) { f.supers_available = 1; }, false, 0},
+      {"took damage", Dictionary{{"trigger_after_take_damage", true}}, mark(&sim::Fighter::style_aura_got_hit_tick),
+       nothing, true, 30},
+      {"opponent took damage",
+       Dictionary{{"trigger_after_opponent_take_damage", true},
+                  {"trigger_after_opponent_take_damage_duration", std::int64_t{12}}},
+       [](sim::Fighter&, sim::Fighter& o) { o.style_aura_got_hit_tick = o.current_tick; }, nothing, true, 12},
+      {"spawned projectile",
+       Dictionary{{"trigger_after_spawn_projectile", true}, {"trigger_after_spawn_projectile_duration", std::int64_t{5}}},
+       mark(&sim::Fighter::style_aura_projectile_spawn_tick), nothing, true, 5},
+      {"perfect parry", Dictionary{{"trigger_after_perfect_parry", true}, {"trigger_after_perfect_parry_duration", std::int64_t{1}}},
+       mark(&sim::Fighter::style_aura_perfect_parry_tick), nothing, true, 1},
+      {"burst", Dictionary{{"trigger_after_burst", true}, {"trigger_after_burst_duration", std::int64_t{7}}},
+       mark(&sim::Fighter::style_aura_burst_tick), nothing, true, 7},
+      {"action type",
+       Dictionary{{"trigger_action_type", true}, {"trigger_action_type_value", "Defense"}, {"trigger_action_type_linger", std::int64_t{1}}},
+       [](sim::Fighter& f, sim::Fighter&) { f.change_state("ParryHigh"); },
+       [](sim::Fighter& f, sim::Fighter&) { f.change_state("Wait"); }, false, 1},
+      {"taunt", Dictionary{{"trigger_during_taunt", true}, {"trigger_during_taunt_linger", std::int64_t{2}}},
+       [](sim::Fighter& f, sim::Fighter&) { f.change_state("Taunt"); },
+       [](sim::Fighter& f, sim::Fighter&) { f.change_state("Wait"); }, false, 2},
+      {"parry combo", Dictionary{{"trigger_during_parry_combo", true}},
+       [](sim::Fighter& f, sim::Fighter&) { f.parried_burst_combo = true; },
+       [](sim::Fighter& f, sim::Fighter&) { f.parried_burst_combo = false; }, false, 0},
+  };
+}
+
+constexpr std::int64_t ON_AT = 3;   // the condition starts on this tick
+constexpr std::int64_t OFF_AT = 6;  // and no longer holds from this one
+
+}  // namespace
+
+class AuraTriggerScript : public AuraTriggerTest {
+ public:
+  std::vector<std::int64_t> run(const TriggerCase& c, const std::function<bool()>& probe, std::int64_t last,
+                                std::int64_t again = -1) {
+    std::vector<std::int64_t> ticks;
+    const std::int64_t start = tick();
+    while (tick() - start < last) {
+      const std::int64_t t = tick() - start + 1;
+      sim::Game& game = world_.game();
+      // The condition is set during the tick (as a state step would), then the view sees the tick.
+      ++game.current_tick;
+      p1().current_tick = game.current_tick + p1_drift;
+      p2().current_tick = game.current_tick;
+      if (t == ON_AT || t == again) c.on(p1(), p2());
+      if (!c.event && (t == OFF_AT || (again > 0 && t == again + OFF_AT - ON_AT))) c.off(p1(), p2());
+      view_.tick_effects(1);
+      if (probe()) ticks.push_back(t);
+    }
+    return ticks;
+  }
+  void prepare(const TriggerCase& c) {
+    // Conditions start off: health in the middle, no supers.
+    p1().hp = 800;
+    p1().supers_available = 0;
+    c.off(p1(), p2());
+  }
+};
+
+std::vector<std::int64_t> range(std::int64_t from, std::int64_t to) {
+  std::vector<std::int64_t> out;
+  for (std::int64_t t = from; t <= to; ++t) out.push_back(t);
+  return out;
+}
+
+TEST_F(AuraTriggerScript, EachTriggerSwitchesItsAuraOnAndOffAtTheRightTick) {
+  for (const TriggerCase& c : trigger_cases()) {
+    SCOPED_TRACE(c.name);
+    prepare(c);
+    wear({with(Dictionary{{"dynamic_triggers", true}}, c.settings)});
+    const std::int64_t last_on = (c.event ? ON_AT : OFF_AT - 1) + c.window;
+    EXPECT_EQ(run(c, [&] { return emitting(); }, last_on + 4), range(ON_AT, last_on));
+  }
+}
+
+TEST_F(AuraTriggerScript, AnInvertedAuraEmitsWhileItsTriggerIsOff) {
+  const TriggerCase c = trigger_cases()[0];  // combo, linger 4
+  prepare(c);
+  wear({with(Dictionary{{"dynamic_triggers", true}, {"triggers_inverted", true}}, c.settings)});
+  std::vector<std::int64_t> expected = range(1, ON_AT - 1);
+  for (std::int64_t t : range(OFF_AT + c.window, 14)) expected.push_back(t);
+  EXPECT_EQ(run(c, [&] { return emitting(); }, 14), expected);
+}
+
+TEST_F(AuraTriggerScript, InOneShotModeEachRisingEdgeThrowsOneBurst) {
+  for (const TriggerCase& c : trigger_cases()) {
+    SCOPED_TRACE(c.name);
+    prepare(c);
+    wear({with(Dictionary{{"dynamic_triggers", true}, {"dynamic_one_shot", true}, {"lifetime", 2.0}}, c.settings)});
+    std::size_t clones = 0;
+    const auto burst = [&] {
+      const std::size_t now = aura().emitter->burst_clone_count();
+      const bool thrown = now > clones;
+      clones = now;
+      return thrown;
+    };
+    // Once when it starts, never while it holds, once more when it starts again.
+    EXPECT_EQ(run(c, burst, 20, 12), (std::vector<std::int64_t>{ON_AT, 12}));
+  }
+}
+
+TEST_F(AuraTriggerScript, AHighHealthAuraBurstsNotOnTheFirstTickButEmitsFromItContinuously) {
+  wear({Dictionary{{"dynamic_triggers", true}, {"trigger_high_health", true}},
+        Dictionary{{"dynamic_triggers", true}, {"dynamic_one_shot", true}, {"trigger_high_health", true}}});
+  for (int i = 0; i < 5; ++i) step();
+  EXPECT_TRUE(emitting(0));
+  EXPECT_EQ(aura(1).emitter->burst_clone_count(), 0u);
+}
+
+TEST_F(AuraTriggerScript, TheOpponentsDamageIsCountedOnTheMatchsClockHoweverTheFightersCountsDrift) {
+  // The fighter's own count runs seven ticks behind (a blockstun's worth): the window is still the
+  // match's twelve ticks from the hit.
+  p1_drift = -7;
+  const TriggerCase c = trigger_cases()[7];
+  ASSERT_STREQ(c.name, "opponent took damage");
+  wear({with(Dictionary{{"dynamic_triggers", true}}, c.settings)});
+  EXPECT_EQ(run(c, [&] { return emitting(); }, 20), range(ON_AT, ON_AT + 12));
+  wear({with(Dictionary{{"dynamic_triggers", true}, {"dynamic_one_shot", true}}, c.settings)});
+  std::size_t clones = 0;
+  EXPECT_EQ(run(
+                c,
+                [&] {
+                  const std::size_t now = aura().emitter->burst_clone_count();
+                  const bool thrown = now > clones;
+                  clones = now;
+                  return thrown;
+                },
+                10),
+            (std::vector<std::int64_t>{ON_AT}));
+}
+
+TEST_F(AuraTriggerScript, WithoutTriggersAnAuraAlwaysEmitsAndAKnockOutStopsItWhenTheStyleSaysSo) {
+  wear({Dictionary{}, Dictionary{{"disable_on_ko", false}}});
+  step();
+  EXPECT_TRUE(emitting(0));
+  EXPECT_TRUE(emitting(1));
+  EXPECT_GT(aura(0).emitter->live_particles(), 0);  // it starts with a lifetime's worth
+  p1().game_over = true;
+  step();
+  EXPECT_FALSE(emitting(0));
+  EXPECT_TRUE(emitting(1));
+}
+
+TEST_F(AuraTriggerScript, AnAurasPreRunIsBornWhereTheFighterStands) {
+  // Far from the stage's middle, so that particles born at the world's origin would show.
+  p1().set_pos(-300, 0);
+  wear({Dictionary{{"amount", std::int64_t{32}}, {"initial_velocity", 10.0}}});
+  const QRectF box = aura().emitter->particles().live_bounds();
+  ASSERT_FALSE(box.isNull());
+  EXPECT_LT(std::abs(box.center().x() - (-300.0)), 40.0);
+  EXPECT_GT(box.center().y(), -80.0);
+}
+
+TEST_F(AuraTriggerScript, AHiddenAuraStopsUntilItsTriggerReturnsAndHideWhenInactiveHidesIt) {
+  const TriggerCase c = trigger_cases()[0];
+  prepare(c);
+  wear({with(Dictionary{{"dynamic_triggers", true}, {"hide_when_inactive", true}}, c.settings)});
+  EXPECT_EQ(run(c, [&] { return aura().emitter->visible; }, 12), range(ON_AT, OFF_AT - 1 + 4));
+  EXPECT_TRUE(aura().emitter->_has_been_hidden);
+}
+
+TEST_F(AuraTriggerScript, LimbAurasStandOnTheSkeletonAndSwapSidesWithTheFacing) {
+  wear({Dictionary{{"attach_limb", "RightHand"}}, Dictionary{{"attach_limb", "Feet"}},
+        Dictionary{{"attach_limb", "NoSuchLimb"}}});
+  step();
+  ASSERT_EQ(view_.auras(1).auras().size(), 4u);
+  const Skeleton& body = view_.skeleton(1);
+  const int facing = p1().get_facing_int() < 0 ? -1 : 1;
+  const auto expect_at = [&](std::size_t i, Skeleton::Joint joint) {
+    const engine::Vector2 at = body.local(joint);
+    EXPECT_NEAR(aura(i).emitter->position.x(), at.x, 1e-9) << i;
+    EXPECT_NEAR(aura(i).emitter->position.y(), at.y, 1e-9) << i;
+    EXPECT_TRUE(aura(i).emitter->attached_to_limb);
+  };
+  // Facing left, the hand that keeps its side is the other one of the body.
+  expect_at(0, facing > 0 ? Skeleton::RIGHT_HAND : Skeleton::LEFT_HAND);
+  expect_at(1, facing > 0 ? Skeleton::LEFT_FOOT : Skeleton::RIGHT_FOOT);
+  expect_at(2, facing > 0 ? Skeleton::RIGHT_FOOT : Skeleton::LEFT_FOOT);
+  // A limb the body does not have never emits.
+  EXPECT_FALSE(emitting(3));
+  EXPECT_TRUE(emitting(0));
+
+  // Turned around, the same aura goes to the other hand, and its particles are drawn mirrored.
+  p1().set_facing(-facing);
+  step();
+  expect_at(0, facing > 0 ? Skeleton::LEFT_HAND : Skeleton::RIGHT_HAND);
+  const QTransform world = aura(0).emitter->particles().node_to_world;
+  EXPECT_LT(world.m11() * world.m22(), 0.0);
+}
+
+TEST_F(AuraTriggerScript, EyesStandApartOnTheHeadByTheirSpacingAndHeights) {
+  wear({Dictionary{{"attach_limb", "Eyes"},
+                   {"attach_eye_spacing", 6.0},
+                   {"x_offset", 1.0},
+                   {"y_offset", -2.0},
+                   {"attach_eye_left_y_offset", 0.5},
+                   {"attach_eye_right_y_offset", -0.5}}});
+  step();
+  step();  // set every tick, never added up
+  ASSERT_EQ(view_.auras(1).auras().size(), 2u);
+  const engine::Vector2 head = view_.skeleton(1).local(Skeleton::HEAD);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const particles::CustomTrailParticle& eye = *aura(i).emitter;
+    EXPECT_NEAR(eye.position.x(), head.x, 1e-9);
+    EXPECT_DOUBLE_EQ(eye.default_x_offset, i == 0 ? 1.0 - 3.0 : 1.0 + 3.0);
+    EXPECT_DOUBLE_EQ(eye.default_y_offset, i == 0 ? -1.5 : -2.5);
+  }
+}
+
+TEST_F(AuraTriggerScript, AFloatingAuraStandsAtTheHurtboxCentre) {
+  wear({Dictionary{}});
+  step();
+  const QTransform world = aura().emitter->particles().node_to_world;
+  const engine::Vector2 centre = p1().get_hurtbox_center_float();
+  const QPointF drawn = world.map(QPointF(0, 0));
+  const engine::Vector2 feet = view_.fighter_draw_position(1);
+  EXPECT_NEAR(drawn.x() - feet.x, centre.x - p1().get_pos().x, 1e-6);
+  EXPECT_NEAR(drawn.y() - feet.y, centre.y - p1().get_pos().y, 1e-6);
+}
+
+TEST(AuraStateHashTest, AMatchWithAurasKeepsEveryTicksHash) {
+  // The same match twice, once with both fighters wearing triggered auras drawn by a view: every
+  // tick's hashes are the same.
+  const auto hashes = [](bool styled) {
+    MatchWorld world;
+    MatchView view;
+    if (styled) {
+      const Variant style = style_with_auras({Dictionary{{"dynamic_triggers", true}, {"trigger_during_combo", true}},
+                                              Dictionary{{"attach_limb", "Hands"}, {"random_flip", true}}});
+      world.game().p1()->apply_style(style);
+      world.game().p2()->apply_style(style);
+      view.set_game(&world.game());
+    }
+    std::vector<std::uint32_t> out;
+    world.run_to_turn();
+    world.submit(1, "DashForward");
+    world.submit(2, "Grab");
+    for (int i = 0; i < 120; ++i) {
+      world.frame();
+      if (styled) {
+        view.consume(world.game().take_events());
+        view.tick_effects(1);
+        view.show_state();
+      }
+      out.push_back(sim::match_state_hash(world.game()));
+    }
+    return out;
+  };
+  EXPECT_EQ(hashes(true), hashes(false));
+}
+
+}  // namespace app::test
