@@ -74,9 +74,9 @@ double prop_reach(const Prop& prop, const BodyShape& b) {
 QRectF figure_bounds(const Skeleton& s, engine::Vector2 at, int facing, const PropSet* props,
                      std::optional<engine::Vector2> pivot) {
   const BodyShape& b = s.shape();
-  double pad = std::max({b.head_radius, b.torso_width, b.arm_width, b.leg_width + b.foot_length,
-                         b.hand_radius}) +
-               2.0 * FighterPainter::OUTLINE_WIDTH + 4.0;
+  double pad =
+      std::max({b.head_radius, b.torso_width, b.arm_width, b.leg_width + b.foot_length, b.hand_radius}) +
+      2.0 * FighterPainter::OUTLINE_WIDTH + 4.0;
   if (props)
     for (const Prop& prop : props->props()) pad = std::max(pad, 4.0 + prop_reach(prop, b) + b.torso_width);
   double left = at.x, right = at.x, top = at.y, bottom = at.y;

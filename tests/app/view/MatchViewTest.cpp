@@ -216,8 +216,8 @@ TEST_F(MatchViewTest, DrawnHandStandsWhereTheLimbQuerySays) {
 TEST(MatchViewRegionTest, APaintOfPartOfTheViewMatchesTheWholePaintThere) {
   constexpr int SCALE = 2;
   constexpr int TILE = 24;
-  for (const char* scene :
-       {"res://characters/BaseChar", "res://characters/swordandgun/SwordGuy", "res://characters/wizard/Wizard"}) {
+  for (const char* scene : {"res://characters/BaseChar", "res://characters/swordandgun/SwordGuy",
+                            "res://characters/wizard/Wizard"}) {
     MatchWorld world;
     PoseLibrary poses;
     ASSERT_EQ(poses.load_for_scene(world.resources(), scene), "") << scene;
