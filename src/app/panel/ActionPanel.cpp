@@ -30,6 +30,7 @@
 #include "app/panel/MoveDataPanel.h"
 #include "app/panel/PlayerExtra.h"
 #include "app/panel/XYPlot.h"
+#include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/view/PoseLibrary.h"
 #include "engine/Log.h"
@@ -773,8 +774,9 @@ void ActionPanel::frame() {
     if (b->data_node()) b->data_node()->frame();
   if (fighter_extra_) fighter_extra_->frame();
   di_->frame();
-  // One pointer read a frame for all the boxes: each read is a round trip to the display server.
-  const QPoint pointer = QCursor::pos();
+  // One pointer read a frame for all the boxes and both panels: each read is a round trip to the
+  // display server.
+  const QPoint pointer = Global::has_instance() ? Global::instance().frame_pointer() : QCursor::pos();
   for (CategoryBox* box : boxes_) box->frame_with_pointer(pointer);
   if (opening_frames_ > 0 && --opening_frames_ == 0) {
     button_pressed_ = false;

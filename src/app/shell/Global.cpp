@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -812,6 +813,22 @@ QRectF Global::screen_rect(const QWidget* control) {
   return QRectF(control->mapToGlobal(QPointF(0, 0)), control->mapToGlobal(QPointF(control->size().width(),
                                                                                    control->size().height())))
       .normalized();
+}
+
+QPoint Global::frame_pointer() {
+  if (!pointer_frame_open_) return QCursor::pos();
+  if (!frame_pointer_) frame_pointer_ = QCursor::pos();
+  return *frame_pointer_;
+}
+
+void Global::begin_pointer_frame() {
+  pointer_frame_open_ = true;
+  frame_pointer_.reset();
+}
+
+void Global::end_pointer_frame() {
+  pointer_frame_open_ = false;
+  frame_pointer_.reset();
 }
 
 QRectF Global::shown_screen_rect(const QWidget* control) {

@@ -295,6 +295,11 @@ class Global : public QObject {
   static bool is_mouse_in_control(const QWidget* control, QPointF global_point);
   // The platform window that shows the control: the view's, for a control on the canvas.
   static QWindow* native_window(const QWidget* control);
+  // The pointer's global position. Within a physics frame (between begin_pointer_frame and
+  // end_pointer_frame) it is read once and shared: each read is a round trip to the display server.
+  QPoint frame_pointer();
+  void begin_pointer_frame();
+  void end_pointer_frame();
   // Lists a folder: files (matching `extension` when given) and, when recursive, sub-folders.
   static void add_dir_contents(const std::filesystem::path& dir, std::vector<std::string>& files,
                                std::vector<std::string>& folders, bool recursive = true,
@@ -338,6 +343,8 @@ class Global : public QObject {
   engine::BetterRng rng_;
   CharacterCache characters_;
   sim::Game* current_game_ = nullptr;
+  bool pointer_frame_open_ = false;
+  std::optional<QPoint> frame_pointer_;
 };
 
 }  // namespace app

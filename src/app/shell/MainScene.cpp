@@ -436,6 +436,12 @@ void MainScene::process_frame(double delta_seconds) {
 }
 
 void MainScene::physics_frame() {
+  // Every panel of the frame shares one read of the pointer.
+  global_.begin_pointer_frame();
+  struct EndPointerFrame {
+    Global& global;
+    ~EndPointerFrame() { global.end_pointer_frame(); }
+  } end_pointer_frame{global_};
   // One end of frame for the live match and the ghost alike, as the headless runs have it: the tick
   // decided in the frame runs there, and so do the ghost step's deferred calls.
   sim::FrameOutcome outcome;

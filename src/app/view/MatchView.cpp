@@ -58,6 +58,43 @@ QColor side_color(std::int64_t side) {
   return to_qcolor(side == 2 ? sim::Fighter::P2_COLOR : sim::Fighter::P1_COLOR);
 }
 
+// How far beyond its bone's joints a prop can reach, in world units.
+double prop_reach(const Prop& prop, const BodyShape& b) {
+  const double longest = std::max({b.torso, b.neck, b.upper_arm, b.forearm, b.thigh, b.shin});
+  const double overshoot = prop.at > 1.0 ? prop.at - 1.0 : prop.at < 0.0 ? -prop.at : 0.0;
+  double points = 0.0;
+  for (const engine::Vector2& q : prop.points) points = std::max(points, std::hypot(q.x, q.y));
+  return overshoot * longest + std::hypot(prop.offset.x, prop.offset.y) + points + prop.radius + prop.width +
+         prop.length;
+}
+
+// A box that holds all the painter draws of a figure at `at`: its joints, grown by the thickest
+// limb, the foot, the outline, the props' reach and a margin for antialiasing; when the figure is
+// turned about `pivot`, the square about the pivot that holds every turn of that.
+QRectF figure_bounds(const Skeleton& s, engine::Vector2 at, int facing, const PropSet* props,
+                     std::optional<engine::Vector2> pivot) {
+  const BodyShape& b = s.shape();
+  double pad =
+      std::max({b.head_radius, b.torso_width, b.arm_width, b.leg_width + b.foot_length, b.hand_radius}) +
+      2.0 * FighterPainter::OUTLINE_WIDTH + 4.0;
+  if (props)
+    for (const Prop& prop : props->props()) pad = std::max(pad, 4.0 + prop_reach(prop, b) + b.torso_width);
+  double left = at.x, right = at.x, top = at.y, bottom = at.y;
+  for (std::size_t j = 0; j < Skeleton::JOINT_COUNT; ++j) {
+    const engine::Vector2 w = s.world(static_cast<Skeleton::Joint>(j), at, facing);
+    left = std::min(left, w.x);
+    right = std::max(right, w.x);
+    top = std::min(top, w.y);
+    bottom = std::max(bottom, w.y);
+  }
+  const QRectF box = QRectF(left, top, right - left, bottom - top).adjusted(-pad, -pad, pad, pad);
+  if (!pivot) return box;
+  double r = 0.0;
+  for (const QPointF& c : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+    r = std::max(r, std::hypot(c.x() - pivot->x, c.y() - pivot->y));
+  return QRectF(pivot->x - r, pivot->y - r, 2.0 * r, 2.0 * r);
+}
+
 }  // namespace
 
 MatchView::MatchView(QWidget* parent) : QWidget(parent) {
@@ -827,6 +864,10 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
   const sim::Fighter* below = game.get_player(order[0]);
   const sim::Fighter* above = game.get_player(order[1]);
   if (below && above && below->view.z_index > above->view.z_index) std::swap(order[0], order[1]);
+  // Only the part being repainted is drawn: a figure wholly outside it is skipped (the open turn
+  // repaints a small area about the moving ghost).
+  const std::optional<QRectF> repaint =
+      p.hasClipping() ? std::optional<QRectF>(p.clipBoundingRect()) : std::nullopt;
   for (const std::int64_t side : order) {
     const sim::Fighter* f = game.get_player(side);
     if (!f || !f->view.sprite_visible) continue;
@@ -850,18 +891,20 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
     const bool flipped = f->view.flipped_v;
     // Auras behind the fighter: their particles live in the world, not in the turned figure.
     if (!ghost) draw_auras(p, side, true);
+    std::optional<engine::Vector2> pivot;
     if (turn != 0.0 || flipped) {
       const engine::Vector2 centre = f->get_hurtbox_center_float();
       const engine::Vector2 feet = vec(f->get_pos());
-      const engine::Vector2 pivot{at.x + centre.x - feet.x, at.y + centre.y - feet.y};
+      pivot = engine::Vector2{at.x + centre.x - feet.x, at.y + centre.y - feet.y};
       p.save();
-      p.translate(pivot.x, pivot.y);
+      p.translate(pivot->x, pivot->y);
       p.rotate(turn * 180.0 / std::numbers::pi);
       if (flipped) p.scale(1.0, -1.0);
-      p.translate(-pivot.x, -pivot.y);
+      p.translate(-pivot->x, -pivot->y);
     }
-    FighterPainter::draw(p, v.skeleton, at, v.facing, colors, v.poses ? &v.poses->props() : nullptr,
-                         v.motion);
+    const PropSet* props = v.poses ? &v.poses->props() : nullptr;
+    if (!repaint || repaint->intersects(figure_bounds(v.skeleton, at, v.facing, props, pivot)))
+      FighterPainter::draw(p, v.skeleton, at, v.facing, colors, props, v.motion);
     if (turn != 0.0 || flipped) p.restore();
     if (!ghost) draw_auras(p, side, false);
     if (art) art->draw_over(p, *f, at);
@@ -869,12 +912,15 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
 }
 
 void MatchView::draw_objects(QPainter& p, const sim::Game& game) const {
+  const std::optional<QRectF> repaint =
+      p.hasClipping() ? std::optional<QRectF>(p.clipBoundingRect()) : std::nullopt;
   for (const sim::BaseObj* obj : &game == ghost_ ? ghost_objects_ : objects_) {
     if (!obj || obj->disabled) continue;
     const sim::Fighter* owner = game.get_player(obj->id);
     const CharacterArt* art = owner ? CharacterArtRegistry::instance().find(*owner) : nullptr;
     if (art && art->draw_object(p, *obj)) continue;
     const engine::Vector2 c = vec(obj->get_pos());
+    if (repaint && !repaint->intersects(QRectF(c.x - 11.0, c.y - 17.0, 22.0, 22.0))) continue;
     const QColor color = side_color(obj->id);
     p.setPen(QPen(color.darker(180), 1.2));
     QColor glow = color.lighter(130);

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QTest>
@@ -373,6 +374,24 @@ TEST_F(GlobalTest, SpeedFactors) {
     global.playback_speed_mod = id;
     EXPECT_DOUBLE_EQ(global.get_playback_speed_factor(), factor) << id;
   }
+}
+
+TEST_F(GlobalTest, ThePointerIsReadOnceAFrameAndAfreshOutsideFrames) {
+  Global global(dir());
+  QCursor::setPos(40, 50);
+  if (QCursor::pos() != QPoint(40, 50)) GTEST_SKIP() << "this platform does not move the pointer";
+  EXPECT_EQ(global.frame_pointer(), QPoint(40, 50));
+  QCursor::setPos(41, 51);
+  EXPECT_EQ(global.frame_pointer(), QPoint(41, 51)) << "outside a frame every read is fresh";
+  global.begin_pointer_frame();
+  EXPECT_EQ(global.frame_pointer(), QPoint(41, 51));
+  QCursor::setPos(90, 10);
+  EXPECT_EQ(global.frame_pointer(), QPoint(41, 51)) << "within the frame the first read is shared";
+  global.end_pointer_frame();
+  EXPECT_EQ(global.frame_pointer(), QPoint(90, 10));
+  global.begin_pointer_frame();
+  EXPECT_EQ(global.frame_pointer(), QPoint(90, 10)) << "the next frame reads again";
+  global.end_pointer_frame();
 }
 
 TEST_F(GlobalTest, NameColourAndDisplayName) {

@@ -210,5 +210,50 @@ TEST_F(MatchViewTest, DrawnHandStandsWhereTheLimbQuerySays) {
   EXPECT_FALSE(view_.limb_position(1, "Tail").has_value());
 }
 
+// A repaint of part of the view draws there exactly what a whole paint draws: a figure the part
+// does not meet may be skipped, but never one with a stroke, outline or prop inside it. Tiles over
+// the whole view, for a plain body and for bodies with props (a sword, a robe), at rest and mid-move.
+TEST(MatchViewRegionTest, APaintOfPartOfTheViewMatchesTheWholePaintThere) {
+  constexpr int SCALE = 2;
+  constexpr int TILE = 24;
+  for (const char* scene : {"res://characters/BaseChar", "res://characters/swordandgun/SwordGuy",
+                            "res://characters/wizard/Wizard"}) {
+    MatchWorld world;
+    PoseLibrary poses;
+    ASSERT_EQ(poses.load_for_scene(world.resources(), scene), "") << scene;
+    MatchView view;
+    view.set_poses(1, &poses);
+    view.set_poses(2, &poses);
+    view.set_game(&world.game());
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1) {
+        world.run_to_turn();
+        world.submit(1, "Grab");
+        world.submit(2, "DashForward");
+        for (int i = 0; i < 7; ++i) world.frame();
+      }
+      view.show_state();
+      view.snap_to_target();
+      view.render_frame(true);
+      const QImage whole = render_view(view, SCALE);
+      int differing = 0;
+      for (int ty = 0; ty < whole.height(); ty += TILE) {
+        for (int tx = 0; tx < whole.width(); tx += TILE) {
+          const QRect tile(tx, ty, TILE, TILE);
+          QImage part(whole.size(), QImage::Format_ARGB32_Premultiplied);
+          part.fill(Qt::black);
+          {
+            QPainter painter(&part);
+            painter.setClipRect(tile);
+            view.render(painter, MatchView::VIEW_WIDTH * SCALE);
+          }
+          if (part.copy(tile) != whole.copy(tile)) ++differing;
+        }
+      }
+      EXPECT_EQ(differing, 0) << scene << " round " << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace app::test
