@@ -16,11 +16,17 @@ using RelayThreadsTest = RelayTest;
 // them, so the server decodes the call instead of passing its bytes on.
 engine::Bytes wide_call(std::string_view outer, std::string_view method, std::int64_t sender,
                         std::int64_t seq) {
-  engine::Bytes out{0x92, static_cast<std::uint8_t>(0xa0 | outer.size())};
-  out.insert(out.end(), outer.begin(), outer.end());
+  engine::Bytes out;
+  // Byte by byte: a range insert into the two-byte start trips a false array-bounds warning of
+  // the release build's compiler.
+  const auto text = [&out](std::string_view s) {
+    out.push_back(static_cast<std::uint8_t>(0xa0 | s.size()));
+    for (char c : s) out.push_back(static_cast<std::uint8_t>(c));
+  };
   out.push_back(0x92);
-  out.push_back(static_cast<std::uint8_t>(0xa0 | method.size()));
-  out.insert(out.end(), method.begin(), method.end());
+  text(outer);
+  out.push_back(0x92);
+  text(method);
   out.push_back(0x92);
   for (std::int64_t v : {sender, seq}) {
     out.push_back(0xd3);
