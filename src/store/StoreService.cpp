@@ -241,6 +241,16 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
     // A failed stats request answers with a failure result, as the store does.
     if (name == "requestCurrentStats")
       push_event(client, "current_stats_received", Array{STAND_IN_APP_ID, std::int64_t{2}, client.account});
+    // So do the lobby requests whose answer the caller waits for.
+    if (name == "createLobby") push_event(client, "lobby_created", Array{std::int64_t{2}, std::int64_t{0}});
+    if (name == "joinLobby")
+      push_event(client, "lobby_joined",
+                 Array{a[0].is_int() ? a[0].as_int() : 0, std::int64_t{0}, false, JOIN_ERROR});
+    if (name == "requestLobbyList") {
+      client.max_results = DEFAULT_LOBBY_LIST_RESULTS;
+      client.string_filters.clear();
+      push_event(client, "lobby_match_list", Array{Array()});
+    }
     return Dictionary{{"ok", true}, {"result", failure_value(method->second.result)}};
   }
   return Dictionary{{"ok", true}, {"result", call(client, name, a)}};

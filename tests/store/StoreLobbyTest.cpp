@@ -303,5 +303,31 @@ TEST_F(StandInLobby, BadArgumentsAreRefused) {
   EXPECT_EQ(lists[0][0].as_array().size(), 1u);
 }
 
+TEST_F(StandInLobby, AFailedLobbyCallIsStillAnswered) {
+  Player& alice = player("alice");
+  Player& bob = player("bob");
+  const std::int64_t lobby = open_lobby(alice);
+
+  ASSERT_TRUE(bob.steam->_forward("_test_fail_next", Array{"joinLobby"}).as_bool());
+  EXPECT_EQ(join(bob, lobby), JOIN_ERROR);
+  EXPECT_EQ(alice.steam->getNumLobbyMembers(lobby), 1);
+  EXPECT_EQ(join(bob, lobby), JOIN_SUCCESS);
+
+  ASSERT_TRUE(alice.steam->_forward("_test_fail_next", Array{"createLobby"}).as_bool());
+  alice.steam->createLobby(LOBBY_TYPE_PUBLIC, 4);
+  const auto created = alice.pump("lobby_created");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0][0].as_int(), 2);
+
+  // A failed search answers empty and spends its filters too.
+  bob.steam->addRequestLobbyListStringFilter("code", "none", LOBBY_COMPARISON_EQUAL);
+  ASSERT_TRUE(bob.steam->_forward("_test_fail_next", Array{"requestLobbyList"}).as_bool());
+  bob.steam->requestLobbyList();
+  const auto failed = bob.pump("lobby_match_list");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_TRUE(failed[0][0].as_array().empty());
+  EXPECT_EQ(search(bob, {}), std::vector<std::int64_t>{lobby});
+}
+
 }  // namespace
 }  // namespace store
