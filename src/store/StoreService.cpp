@@ -320,7 +320,7 @@ Variant StoreService::call(Client& client, const std::string& op, const Array& a
     client.unsaved_achievements.clear();
     return true;
   }
-  if (Variant r = lobby_call(client, op, a); !r.is_nil() || op.find("Lobby") != std::string::npos) return r;
+  if (std::optional<Variant> r = lobby_call(client, op, a)) return std::move(*r);
   if (op == "_test_fail_next") {
     if (!is_text(a[0], MAX_KEY_BYTES)) return false;
     client.fail_next = a[0].as_string();
@@ -367,8 +367,8 @@ void StoreService::leave(std::int64_t lobby_id, std::int64_t account, std::int64
   if (owner_moved) push_to_members(*l, "lobby_data_update", Array{std::int64_t{1}, lobby_id, lobby_id});
 }
 
-// Nil for ops that are not lobby ops; lobby ops answer their result (nil for those without one).
-Variant StoreService::lobby_call(Client& client, const std::string& op, const Array& a) {
+// Nothing for ops that are not lobby ops; lobby ops answer their result (nil for those without one).
+std::optional<Variant> StoreService::lobby_call(Client& client, const std::string& op, const Array& a) {
   const std::int64_t me = client.account;
   if (op == "createLobby") {
     const bool ok = a[0].is_int() && a[0].as_int() >= LOBBY_TYPE_PRIVATE &&
@@ -521,7 +521,7 @@ Variant StoreService::lobby_call(Client& client, const std::string& op, const Ar
     push_to_members(*l, "lobby_message", Array{l->id, me, a[1], CHAT_ENTRY_MESSAGE});
     return true;
   }
-  return Variant();
+  return std::nullopt;
 }
 
 void StoreService::push_event(Client& client, std::string signal, Array args) {

@@ -112,7 +112,7 @@ class StoreService {
   engine::Dictionary answer(Client& client, const engine::Dictionary& request);
   engine::Variant call(Client& client, const std::string& op, const engine::Array& args);
   void push_event(Client& client, std::string signal, engine::Array args);
-  engine::Variant lobby_call(Client& client, const std::string& op, const engine::Array& args);
+  std::optional<engine::Variant> lobby_call(Client& client, const std::string& op, const engine::Array& args);
   // Every client of each member of the lobby.
   void push_to_members(const Lobby& lobby, const std::string& signal, const engine::Array& args);
   void leave(std::int64_t lobby_id, std::int64_t account, std::int64_t state);
