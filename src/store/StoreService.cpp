@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -25,6 +26,14 @@ constexpr std::size_t MAX_KEY_BYTES = 128;
 constexpr std::size_t MAX_URL_BYTES = 2048;
 constexpr std::size_t MAX_OVERLAY_RECORDS = 256;
 constexpr std::size_t MAX_WAITING_EVENTS = 4096;
+// The store's own bounds on lobby data and chat.
+constexpr std::size_t MAX_LOBBY_KEY_BYTES = 255;
+constexpr std::size_t MAX_LOBBY_VALUE_BYTES = 8192;
+constexpr std::size_t MAX_LOBBY_KEYS = 256;
+constexpr std::size_t MAX_CHAT_BYTES = 4096;
+constexpr std::size_t MAX_STRING_FILTERS = 32;
+constexpr std::int64_t MAX_LIST_RESULTS = 5000;
+constexpr std::int64_t CHAT_ENTRY_MESSAGE = 1;
 
 Variant failure_value(ParamType type) {
   switch (type) {
@@ -63,6 +72,24 @@ const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods() {
       {"setAchievement", {{P::Text}, 0, P::Bool}},
       {"getAchievement", {{P::Text}, 0, P::Dictionary}},
       {"clearAchievement", {{P::Text}, 0, P::Bool}},
+      {"createLobby", {{P::Int, P::Int}, 0, P::Other}},
+      {"joinLobby", {{P::Int}, 0, P::Other}},
+      {"leaveLobby", {{P::Int}, 0, P::Other}},
+      {"addRequestLobbyListDistanceFilter", {{P::Int}, 0, P::Other}},
+      {"addRequestLobbyListResultCountFilter", {{P::Int}, 0, P::Other}},
+      {"addRequestLobbyListStringFilter", {{P::Text, P::Text, P::Int}, 0, P::Other}},
+      {"requestLobbyList", {{}, 0, P::Other}},
+      {"getLobbyData", {{P::Int, P::Text}, 0, P::Text}},
+      {"setLobbyData", {{P::Int, P::Text, P::Text}, 0, P::Bool}},
+      {"setLobbyJoinable", {{P::Int, P::Bool}, 0, P::Bool}},
+      {"getLobbyOwner", {{P::Int}, 0, P::Int}},
+      {"setLobbyOwner", {{P::Int, P::Int}, 0, P::Bool}},
+      {"getNumLobbyMembers", {{P::Int}, 0, P::Int}},
+      {"getLobbyMemberByIndex", {{P::Int, P::Int}, 0, P::Int}},
+      {"getLobbyMemberLimit", {{P::Int}, 0, P::Int}},
+      {"getLobbyMemberData", {{P::Int, P::Int, P::Text}, 0, P::Text}},
+      {"setLobbyMemberData", {{P::Int, P::Text, P::Text}, 0, P::Bool}},
+      {"sendLobbyChatMsg", {{P::Int, P::Text}, 0, P::Bool}},
       {"_test_fail_next", {{P::Text}, 0, P::Bool}},
       {"_test_overlay_calls", {{}, 0, P::Array}},
       {"_test_set_persona", {{P::Text}, 0, P::Bool}},
@@ -110,13 +137,24 @@ void StoreService::poll_once(int timeout_ms) {
   for (std::size_t i = 0; i < polled; ++i)
     if (fds[i + 1].revents != 0 && !serve(*clients_[i])) dropped[i] = true;
   std::vector<std::unique_ptr<Client>> kept;
+  std::set<std::int64_t> gone;
   for (std::size_t i = 0; i < clients_.size(); ++i) {
-    if (dropped[i])
+    if (dropped[i]) {
       ::close(clients_[i]->fd);
-    else
+      gone.insert(clients_[i]->account);
+    } else {
       kept.push_back(std::move(clients_[i]));
+    }
   }
   clients_ = std::move(kept);
+  // An account whose last process went away is disconnected from its lobbies.
+  for (const auto& c : clients_) gone.erase(c->account);
+  for (std::int64_t acc : gone) {
+    std::vector<std::int64_t> in;
+    for (const auto& [id, l] : lobbies_)
+      if (l.has(acc)) in.push_back(id);
+    for (std::int64_t id : in) leave(id, acc, CHAT_MEMBER_DISCONNECTED);
+  }
   if (fds[0].revents & POLLIN) accept_clients();
 }
 
@@ -203,6 +241,16 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
     // A failed stats request answers with a failure result, as the store does.
     if (name == "requestCurrentStats")
       push_event(client, "current_stats_received", Array{STAND_IN_APP_ID, std::int64_t{2}, client.account});
+    // So do the lobby requests whose answer the caller waits for.
+    if (name == "createLobby") push_event(client, "lobby_created", Array{std::int64_t{2}, std::int64_t{0}});
+    if (name == "joinLobby")
+      push_event(client, "lobby_joined",
+                 Array{a[0].is_int() ? a[0].as_int() : 0, std::int64_t{0}, false, JOIN_ERROR});
+    if (name == "requestLobbyList") {
+      client.max_results = DEFAULT_LOBBY_LIST_RESULTS;
+      client.string_filters.clear();
+      push_event(client, "lobby_match_list", Array{Array()});
+    }
     return Dictionary{{"ok", true}, {"result", failure_value(method->second.result)}};
   }
   return Dictionary{{"ok", true}, {"result", call(client, name, a)}};
@@ -272,6 +320,7 @@ Variant StoreService::call(Client& client, const std::string& op, const Array& a
     client.unsaved_achievements.clear();
     return true;
   }
+  if (std::optional<Variant> r = lobby_call(client, op, a)) return std::move(*r);
   if (op == "_test_fail_next") {
     if (!is_text(a[0], MAX_KEY_BYTES)) return false;
     client.fail_next = a[0].as_string();
@@ -286,6 +335,193 @@ Variant StoreService::call(Client& client, const std::string& op, const Array& a
     return true;
   }
   return Variant();
+}
+
+bool StoreService::Lobby::has(std::int64_t account) const {
+  return std::find(members.begin(), members.end(), account) != members.end();
+}
+
+StoreService::Lobby* StoreService::lobby(const Variant& id) {
+  if (!id.is_int()) return nullptr;
+  auto it = lobbies_.find(id.as_int());
+  return it == lobbies_.end() ? nullptr : &it->second;
+}
+
+void StoreService::push_to_members(const Lobby& lobby, const std::string& signal, const Array& args) {
+  for (auto& c : clients_)
+    if (c->account != 0 && lobby.has(c->account)) push_event(*c, signal, args.duplicate());
+}
+
+void StoreService::leave(std::int64_t lobby_id, std::int64_t account, std::int64_t state) {
+  Lobby* l = lobby(Variant(lobby_id));
+  if (!l || !l->has(account)) return;
+  l->members.erase(std::find(l->members.begin(), l->members.end(), account));
+  l->member_data.erase(account);
+  if (l->members.empty()) {
+    lobbies_.erase(lobby_id);
+    return;
+  }
+  const bool owner_moved = l->owner == account;
+  if (owner_moved) l->owner = l->members.front();
+  push_to_members(*l, "lobby_chat_update", Array{lobby_id, account, account, state});
+  if (owner_moved) push_to_members(*l, "lobby_data_update", Array{std::int64_t{1}, lobby_id, lobby_id});
+}
+
+// Nothing for ops that are not lobby ops; lobby ops answer their result (nil for those without one).
+std::optional<Variant> StoreService::lobby_call(Client& client, const std::string& op, const Array& a) {
+  const std::int64_t me = client.account;
+  if (op == "createLobby") {
+    const bool ok = a[0].is_int() && a[0].as_int() >= LOBBY_TYPE_PRIVATE &&
+                    a[0].as_int() <= LOBBY_TYPE_INVISIBLE && a[1].is_int() && a[1].as_int() >= 1 &&
+                    a[1].as_int() <= MAX_LOBBY_MEMBERS;
+    if (!ok) {
+      push_event(client, "lobby_created", Array{std::int64_t{2}, std::int64_t{0}});
+      return Variant();
+    }
+    Lobby& l = lobbies_[next_lobby_];
+    l.id = next_lobby_++;
+    l.type = a[0].as_int();
+    l.limit = a[1].as_int();
+    l.owner = me;
+    l.members.push_back(me);
+    push_event(client, "lobby_created", Array{std::int64_t{1}, l.id});
+    push_event(client, "lobby_joined", Array{l.id, std::int64_t{0}, false, JOIN_SUCCESS});
+    return Variant();
+  }
+  if (op == "joinLobby") {
+    const std::int64_t id = a[0].is_int() ? a[0].as_int() : 0;
+    Lobby* l = lobby(a[0]);
+    std::int64_t response = JOIN_SUCCESS;
+    if (!l)
+      response = JOIN_DOES_NOT_EXIST;
+    else if (l->has(me))
+      response = JOIN_SUCCESS;
+    else if (!l->joinable)
+      response = JOIN_NOT_ALLOWED;
+    else if (static_cast<std::int64_t>(l->members.size()) >= l->limit)
+      response = JOIN_FULL;
+    if (response == JOIN_SUCCESS && !l->has(me)) {
+      l->members.push_back(me);
+      for (auto& c : clients_)
+        if (c->account != 0 && c->account != me && l->has(c->account))
+          push_event(*c, "lobby_chat_update", Array{id, me, me, CHAT_MEMBER_ENTERED});
+    }
+    push_event(client, "lobby_joined", Array{id, std::int64_t{0}, false, response});
+    return Variant();
+  }
+  if (op == "leaveLobby") {
+    if (a[0].is_int()) leave(a[0].as_int(), me, CHAT_MEMBER_LEFT);
+    return Variant();
+  }
+  if (op == "addRequestLobbyListDistanceFilter") {
+    // Every client is on this machine, so any valid distance finds them all.
+    if (!a[0].is_int() || a[0].as_int() < 0 || a[0].as_int() > LOBBY_DISTANCE_WORLDWIDE)
+      engine::log_warning("StoreService", "refused a lobby distance filter");
+    return Variant();
+  }
+  if (op == "addRequestLobbyListResultCountFilter") {
+    if (a[0].is_int() && a[0].as_int() >= 1)
+      client.max_results = std::min(a[0].as_int(), MAX_LIST_RESULTS);
+    else
+      engine::log_warning("StoreService", "refused a lobby result count filter");
+    return Variant();
+  }
+  if (op == "addRequestLobbyListStringFilter") {
+    const bool ok = is_text(a[0], MAX_LOBBY_KEY_BYTES) && !a[0].as_string().empty() &&
+                    is_text(a[1], MAX_LOBBY_VALUE_BYTES) && a[2].is_int() &&
+                    (a[2].as_int() == LOBBY_COMPARISON_EQUAL || a[2].as_int() == LOBBY_COMPARISON_NOT_EQUAL) &&
+                    client.string_filters.size() < MAX_STRING_FILTERS;
+    if (ok)
+      client.string_filters.emplace_back(a[0].as_string(), a[1].as_string(), a[2].as_int());
+    else
+      engine::log_warning("StoreService", "refused a lobby string filter");
+    return Variant();
+  }
+  if (op == "requestLobbyList") {
+    Array found;
+    for (const auto& [id, l] : lobbies_) {
+      if (static_cast<std::int64_t>(found.size()) >= client.max_results) break;
+      if (l.type != LOBBY_TYPE_PUBLIC || !l.joinable ||
+          static_cast<std::int64_t>(l.members.size()) >= l.limit)
+        continue;
+      bool match = true;
+      for (const auto& [key, value, comparison] : client.string_filters) {
+        const auto it = l.data.find(key);
+        const bool equal = (it == l.data.end() ? std::string() : it->second) == value;
+        if (equal != (comparison == LOBBY_COMPARISON_EQUAL)) match = false;
+      }
+      if (!match) continue;
+      found.push_back(id);
+      client.listed_lobbies.insert(id);
+    }
+    client.max_results = DEFAULT_LOBBY_LIST_RESULTS;
+    client.string_filters.clear();
+    push_event(client, "lobby_match_list", Array{found});
+    return Variant();
+  }
+  // Reads: members see their lobby, and anyone sees the public face of a lobby a search showed them.
+  Lobby* l = lobby(a.empty() ? Variant() : a[0]);
+  const bool member = l && l->has(me);
+  const bool visible = member || (l && client.listed_lobbies.contains(l->id));
+  if (op == "getLobbyData") {
+    if (!visible || !is_text(a[1], MAX_LOBBY_KEY_BYTES)) return "";
+    const auto it = l->data.find(a[1].as_string());
+    return it == l->data.end() ? "" : it->second;
+  }
+  if (op == "getNumLobbyMembers") return visible ? static_cast<std::int64_t>(l->members.size()) : 0;
+  if (op == "getLobbyMemberLimit") return visible ? l->limit : 0;
+  if (op == "getLobbyOwner") return member ? l->owner : 0;
+  if (op == "getLobbyMemberByIndex") {
+    if (!member || !a[1].is_int() || a[1].as_int() < 0 ||
+        a[1].as_int() >= static_cast<std::int64_t>(l->members.size()))
+      return 0;
+    return l->members[static_cast<std::size_t>(a[1].as_int())];
+  }
+  if (op == "getLobbyMemberData") {
+    if (!member || !a[1].is_int() || !is_text(a[2], MAX_LOBBY_KEY_BYTES)) return "";
+    const auto entry = l->member_data.find(a[1].as_int());
+    if (entry == l->member_data.end()) return "";
+    const auto it = entry->second.find(a[2].as_string());
+    return it == entry->second.end() ? "" : it->second;
+  }
+  const auto fits = [](std::map<std::string, std::string>& data, const Variant& key, const Variant& value) {
+    return is_text(key, MAX_LOBBY_KEY_BYTES) && !key.as_string().empty() &&
+           is_text(value, MAX_LOBBY_VALUE_BYTES) &&
+           (data.size() < MAX_LOBBY_KEYS || data.contains(key.as_string()));
+  };
+  if (op == "setLobbyData") {
+    if (!member || l->owner != me || !fits(l->data, a[1], a[2])) return false;
+    l->data[a[1].as_string()] = a[2].as_string();
+    push_to_members(*l, "lobby_data_update", Array{std::int64_t{1}, l->id, l->id});
+    return true;
+  }
+  if (op == "setLobbyMemberData") {
+    // Always the caller's own entry: the store takes the member from the connection.
+    if (!member) return false;
+    auto& mine = l->member_data[me];
+    if (!fits(mine, a[1], a[2])) return false;
+    mine[a[1].as_string()] = a[2].as_string();
+    push_to_members(*l, "lobby_data_update", Array{std::int64_t{1}, l->id, me});
+    return true;
+  }
+  if (op == "setLobbyJoinable") {
+    if (!member || l->owner != me || !a[1].is_bool()) return false;
+    l->joinable = a[1].as_bool();
+    return true;
+  }
+  if (op == "setLobbyOwner") {
+    if (!member || l->owner != me || !a[1].is_int() || !l->has(a[1].as_int())) return false;
+    l->owner = a[1].as_int();
+    push_to_members(*l, "lobby_data_update", Array{std::int64_t{1}, l->id, l->id});
+    return true;
+  }
+  if (op == "sendLobbyChatMsg") {
+    if (!member || !is_text(a[1], MAX_CHAT_BYTES) || a[1].as_string().empty()) return false;
+    // The sender is the connection's account, whatever the text claims.
+    push_to_members(*l, "lobby_message", Array{l->id, me, a[1], CHAT_ENTRY_MESSAGE});
+    return true;
+  }
+  return std::nullopt;
 }
 
 void StoreService::push_event(Client& client, std::string signal, Array args) {

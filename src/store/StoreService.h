@@ -3,9 +3,11 @@
 // answers the store calls the game makes, as the store publishes them. Each connection is one client
 // (one running game or headless peer); its events wait on the connection until it pumps.
 //
-// This slice holds identities and personas, stats and achievements (refused until the client asked
-// for them and the answer was pumped) and overlay calls (recorded only). Lobbies, lobby chat and
-// peer-to-peer packets slot in as more ops on the same table and more state beside the accounts.
+// It holds identities and personas, stats and achievements (refused until the client asked for them
+// and the answer was pumped), overlay calls (recorded only), and lobbies: members in join order, the
+// owner's lobby data, each member's own member data, search with one-shot filters, and lobby chat with
+// the sender stamped here. Any client may call any op; membership and ownership are checked per op.
+// Peer-to-peer packets slot in as more ops on the same table.
 //
 // For tests a client can ask the service to fail its own next call ("_test_fail_next", with an op name or
 // "" for any), read what its
@@ -18,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Expected.h"
@@ -29,6 +32,26 @@ namespace store {
 
 inline constexpr std::int64_t STAND_IN_APP_ID = 7001;
 inline constexpr std::int64_t FIRST_ACCOUNT_ID = 1001;
+inline constexpr std::int64_t FIRST_LOBBY_ID = 109775240000000001;
+
+// Lobby types, member state changes and join answers, as the store numbers them.
+inline constexpr std::int64_t LOBBY_TYPE_PRIVATE = 0;
+inline constexpr std::int64_t LOBBY_TYPE_FRIENDS_ONLY = 1;
+inline constexpr std::int64_t LOBBY_TYPE_PUBLIC = 2;
+inline constexpr std::int64_t LOBBY_TYPE_INVISIBLE = 3;
+inline constexpr std::int64_t MAX_LOBBY_MEMBERS = 250;
+inline constexpr std::int64_t CHAT_MEMBER_ENTERED = 1;
+inline constexpr std::int64_t CHAT_MEMBER_LEFT = 2;
+inline constexpr std::int64_t CHAT_MEMBER_DISCONNECTED = 4;
+inline constexpr std::int64_t JOIN_SUCCESS = 1;
+inline constexpr std::int64_t JOIN_DOES_NOT_EXIST = 2;
+inline constexpr std::int64_t JOIN_NOT_ALLOWED = 3;
+inline constexpr std::int64_t JOIN_FULL = 4;
+inline constexpr std::int64_t JOIN_ERROR = 5;
+inline constexpr std::int64_t LOBBY_COMPARISON_EQUAL = 0;
+inline constexpr std::int64_t LOBBY_COMPARISON_NOT_EQUAL = 3;
+inline constexpr std::int64_t LOBBY_DISTANCE_WORLDWIDE = 3;
+inline constexpr std::int64_t DEFAULT_LOBBY_LIST_RESULTS = 50;
 
 // The methods the service answers, with their parameters; clients fit their arguments to it.
 const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods();
@@ -66,6 +89,21 @@ class StoreService {
     std::set<std::string> unsaved_achievements;
     engine::Array overlay_calls;
     engine::Array events;  // [signal, args] pairs waiting for the pump
+    // Filters added since the last list request; that request uses and clears them.
+    std::int64_t max_results = DEFAULT_LOBBY_LIST_RESULTS;
+    std::vector<std::tuple<std::string, std::string, std::int64_t>> string_filters;
+    std::set<std::int64_t> listed_lobbies;  // seen in a list answer: their data may be read
+  };
+  struct Lobby {
+    std::int64_t id = 0;
+    std::int64_t type = LOBBY_TYPE_PUBLIC;
+    std::int64_t limit = 0;
+    std::int64_t owner = 0;
+    bool joinable = true;
+    std::vector<std::int64_t> members;  // join order: the next owner is the first remaining
+    std::map<std::string, std::string> data;
+    std::map<std::int64_t, std::map<std::string, std::string>> member_data;
+    bool has(std::int64_t account) const;
   };
 
   void accept_clients();
@@ -74,6 +112,11 @@ class StoreService {
   engine::Dictionary answer(Client& client, const engine::Dictionary& request);
   engine::Variant call(Client& client, const std::string& op, const engine::Array& args);
   void push_event(Client& client, std::string signal, engine::Array args);
+  std::optional<engine::Variant> lobby_call(Client& client, const std::string& op, const engine::Array& args);
+  // Every client of each member of the lobby.
+  void push_to_members(const Lobby& lobby, const std::string& signal, const engine::Array& args);
+  void leave(std::int64_t lobby_id, std::int64_t account, std::int64_t state);
+  Lobby* lobby(const engine::Variant& id);
   Account* account(std::int64_t id);
   Account& account_named(const std::string& name);
 
@@ -82,6 +125,8 @@ class StoreService {
   std::vector<std::unique_ptr<Client>> clients_;
   std::map<std::int64_t, Account> accounts_;
   std::int64_t next_account_ = FIRST_ACCOUNT_ID;
+  std::map<std::int64_t, Lobby> lobbies_;
+  std::int64_t next_lobby_ = FIRST_LOBBY_ID;
 };
 
 }  // namespace store
