@@ -187,6 +187,15 @@ QString caption_of(const QString& name) {
   return it == labels.end() ? QString() : it->second;
 }
 
+QString toggle_text(const QString& name) {
+  static const std::map<QString, QString> texts = {
+      {"InFront", "in front of the fighter"}, {"Local", "local coordinates"},
+      {"DisableOnKO", "disable on KO"},       {"HideWhenInactive", "hide when inactive"},
+      {"CapFramerate", "cap framerate"},      {"FlipWithCharacter", "flip with character"}};
+  const auto it = texts.find(name);
+  return it == texts.end() ? name : it->second;
+}
+
 QStringList to_list(std::span<const std::string_view> names) {
   QStringList out;
   for (std::string_view n : names) out << QString::fromUtf8(n.data(), static_cast<int>(n.size()));
@@ -321,7 +330,7 @@ QWidget* ParticleSettingsForm::make_control(const QString& name, const std::stri
   QWidget* w = nullptr;
   switch (spec->kind) {
     case sim::SettingKind::Flag:
-      w = make_toggle(name, name, parent);
+      w = make_toggle(name, toggle_text(name), parent);
       break;
     case sim::SettingKind::Whole:
     case sim::SettingKind::Decimal: {

@@ -254,6 +254,55 @@ TEST_F(ParticleSettingsFormTest, TriggerRulesHideAndShowWithoutLosingValues) {
   EXPECT_EQ(form.get_settings().get("trigger_action_type_value").as_string(), "Super");
 }
 
+TEST_F(ParticleSettingsFormTest, LoadingAnEmptyDictionaryResetsOnlyTheAttachEmissionAndFlipKeys) {
+  ParticleSettingsForm form("TrailSettings");
+  Dictionary in = full_settings();
+  in.set("attach_limb", "Eyes");
+  in.set("attach_pair_mirror", false);
+  in.set("attach_position_only", false);
+  in.set("emission_shape", "circle");
+  in.set("flip_shape", true);
+  in.set("gravity_x", 40.0);
+  form.load_settings(in);
+  EXPECT_FALSE(form.findChild<QWidget*>("EyeSpacing")->isHidden());
+  EXPECT_FALSE(form.findChild<QWidget*>("MirrorPair")->isHidden());
+  EXPECT_TRUE(form.findChild<QWidget*>("Rect Size X")->isHidden());
+  EXPECT_FALSE(form.findChild<QWidget*>("CircleRadius")->isHidden());
+  EXPECT_TRUE(form.get_settings().get("flip_shape").as_bool());
+
+  form.load_settings(Dictionary());
+  const Dictionary out = form.get_settings();
+  EXPECT_EQ(out.get("attach_limb").as_string(), "");
+  EXPECT_TRUE(out.get("attach_pair_mirror").as_bool());
+  EXPECT_TRUE(out.get("attach_position_only").as_bool());
+  EXPECT_FALSE(form.findChild<QCheckBox*>("PositionOnly")->isChecked());
+  EXPECT_TRUE(out.get("attach_consistent_side").as_bool());
+  EXPECT_EQ(out.get("emission_shape").as_string(), "rectangle");
+  EXPECT_FALSE(out.get("flip_shape").as_bool());
+  EXPECT_FALSE(out.get("random_flip").as_bool());
+  EXPECT_DOUBLE_EQ(out.get("gravity_x").as_real(), 40.0);  // an overlay: the rest stays
+  EXPECT_TRUE(form.findChild<QWidget*>("EyeSpacing")->isHidden());
+  EXPECT_TRUE(form.findChild<QWidget*>("MirrorPair")->isHidden());
+  EXPECT_FALSE(form.findChild<QWidget*>("Rect Size X")->isHidden());
+  EXPECT_TRUE(form.findChild<QWidget*>("CircleRadius")->isHidden());
+}
+
+TEST_F(ParticleSettingsFormTest, AnEditRaisesTheWholeDictionary) {
+  ParticleSettingsForm form("TrailSettings");
+  std::vector<Dictionary> seen;
+  QObject::connect(&form, &ParticleSettingsForm::settings_changed,
+                   [&](const Dictionary& d) { seen.push_back(d); });
+  form.findChild<SettingsSlider*>("Gravity Y")->set_value(25.0);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().size(), 103u);
+  EXPECT_DOUBLE_EQ(seen.back().get("gravity_y").as_real(), 25.0);
+  seen.clear();
+  form.findChild<QCheckBox*>("DynamicTriggers")->setChecked(true);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(seen.back().get("dynamic_triggers").as_bool());
+  EXPECT_FALSE(form.findChild<QWidget*>("TriggerLowHealth")->isHidden());
+}
+
 }  // namespace
 
 namespace test {
