@@ -332,6 +332,8 @@ TEST_P(ParticleSettingsFormWindowTest, EveryTextFitsAndNothingOverlaps) {
   area->raise();
   QCoreApplication::processEvents();
   ASSERT_TRUE(form->isVisible());
+  // Nothing runs off to the side: the form fits the window's width.
+  EXPECT_LE(form->width(), area->viewport()->width());
   std::vector<std::pair<const QWidget*, QRect>> placed;
   int checked = 0;
   for (QWidget* w : form->findChildren<QWidget*>()) {
