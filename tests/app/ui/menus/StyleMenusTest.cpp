@@ -70,6 +70,28 @@ engine::Variant aura_style(const std::string& name) {
   return engine::Variant(sim::style_to_variant(record));
 }
 
+TEST_F(StyleMenusTest, TheMirroredPortraitKeepsAHandAuraOnTheSameSideOfTheScreen) {
+  struct Case {
+    int side;
+    bool consistent_side;
+    std::size_t emitters;
+  };
+  // The character shows only its right hand; the aura asks for the left one.
+  for (const Case& c : {Case{1, true, 0}, Case{2, true, 1}, Case{2, false, 0}}) {
+    SCOPED_TRACE(c.side * 10 + c.consistent_side);
+    sim::StyleRecord record;
+    record.style_name = "Hand";
+    record.auras = std::vector<sim::AuraSlot>{sim::AuraSlot{
+        true, sim::sanitize_particle_settings(engine::Variant(engine::Dictionary{
+                  {"attach_limb", "LeftHand"}, {"attach_consistent_side", c.consistent_side}}))}};
+    CharacterDisplayData data;
+    data.limb_data = engine::Variant(engine::Dictionary{{"RightHand", engine::Dictionary{{"x", 0.8}, {"y", 0.5}}}});
+    panel(c.side)->load_character_data(data);
+    panel(c.side)->_on_style_selected(engine::Variant(sim::style_to_variant(record)));
+    EXPECT_EQ(panel(c.side)->aura_particles().size(), c.emitters);
+  }
+}
+
 TEST_F(StyleMenusTest, AnAuraStylePlaysOnThePortraitUntilTheStyleIsOff) {
   files_.styles.push_back(aura_style("Glow"));
   files_.paths.push_back("/u/custom/Glow.style");
