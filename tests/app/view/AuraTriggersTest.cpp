@@ -347,3 +347,39 @@ TEST(AuraStateHashTest, AMatchWithAurasKeepsEveryTicksHash) {
 }
 
 }  // namespace app::test
+
+namespace app::test {
+
+// The fighter's "stop particles" reaches its auras and their burst copies; the match's clear-particles
+// control starts every aura over and frees its bursts.
+TEST_F(AuraTriggerTest, StopParticlesStopsTheFightersAurasAndClearingParticlesStartsThemOver) {
+  wear({Dictionary{}, Dictionary{{"dynamic_triggers", true}, {"dynamic_one_shot", true},
+                                 {"trigger_after_take_damage", true}, {"lifetime", 2.0}}});
+  for (int i = 0; i < 5; ++i) step();
+  p1().style_aura_got_hit_tick = p1().current_tick;
+  step();
+  ASSERT_TRUE(emitting(0));
+  ASSERT_EQ(aura(1).emitter->burst_clone_count(), 1u);
+  ASSERT_GT(aura(0).emitter->live_particles(), 0);
+
+  // The other side's stop leaves side 1 alone.
+  sim::PresentationEvent stop;
+  stop.kind = sim::PresentationEvent::Kind::StopParticles;
+  stop.object = "P2";
+  view_.consume({stop});
+  EXPECT_TRUE(emitting(0));
+  stop.object = "P1";
+  view_.consume({stop});
+  EXPECT_FALSE(emitting(0));
+  EXPECT_GT(aura(0).emitter->live_particles(), 0);  // what is alive runs out its lifetime
+
+  view_.clear_particles();
+  EXPECT_EQ(aura(1).emitter->burst_clone_count(), 0u);
+  EXPECT_EQ(aura(1).emitter->live_particles(), 0);
+  EXPECT_TRUE(view_.style_sparks().empty());
+  // An always-on aura takes up emitting again on the next tick.
+  step();
+  EXPECT_TRUE(emitting(0));
+}
+
+}  // namespace app::test

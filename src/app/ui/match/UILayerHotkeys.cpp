@@ -228,7 +228,7 @@ void UILayer::clear_particles() {
   if (!game_) return;
   // The effects are drawn from fixed slots that hold no particle systems of their own: clearing them is
   // clearing the slots.
-  host_.view()->effects().clear();
+  host_.view()->clear_particles();
 }
 
 QString UILayer::_format_help(const Hotkeys* hotkeys, const std::vector<std::pair<QString, QString>>& pairs) {
