@@ -10,6 +10,7 @@
 
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
+#include "characters/CharacterClasses.h"
 #include "sim/match/FrameDriver.h"
 #include "sim/style/ParticleSettings.h"
 #include "sim/style/StyleRecord.h"
@@ -380,6 +381,47 @@ TEST_F(AuraTriggerTest, StopParticlesStopsTheFightersAurasAndClearingParticlesSt
   // An always-on aura takes up emitting again on the next tick.
   step();
   EXPECT_TRUE(emitting(0));
+}
+
+}  // namespace app::test
+
+namespace app::test {
+
+// The ninja's whip wave is a projectile: a "projectiles active" aura emits on exactly the ticks on which
+// one of its projectiles exists.
+TEST(AuraRealFighter, AProjectilesActiveAuraEmitsWhileTheNinjasProjectileIsOut) {
+  engine::Dictionary record = base_match_record();
+  engine::Dictionary chars;
+  chars.set(1, engine::Dictionary{{"name", "res://characters/stickman/Stickman"}});
+  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
+  record.set("selected_characters", chars);
+  characters::register_character_classes(engine::ClassRegistry::global());
+  MatchWorld world(record);
+  MatchView view;
+  world.game().p1()->apply_style(
+      style_with_auras({Dictionary{{"dynamic_triggers", true}, {"trigger_projectiles_active", true}}}));
+  view.set_game(&world.game());
+  world.run_to_turn();
+  world.submit(1, "WhipWave");
+  world.submit(2, "Wait");
+  int on = 0, off_after = 0;
+  std::int64_t submitted = -1;
+  for (int i = 0; i < 600 && !off_after; ++i) {
+    if (i > 0 && world.game().p1_turn && world.game().p2_turn && world.game().current_tick != submitted) {
+      submitted = world.game().current_tick;
+      world.submit(1, "Continue");
+      world.submit(2, "Continue");
+    }
+    world.frame();
+    view.consume(world.game().take_events());
+    view.tick_effects(1);
+    const bool out = !world.game().p1()->get_active_projectiles().empty();
+    EXPECT_EQ(view.auras(1).auras().at(0).emitter->particles().emitting, out) << "frame " << i;
+    if (out) ++on;
+    else if (on) ++off_after;
+  }
+  EXPECT_GT(on, 0);
+  EXPECT_GT(off_after, 0);
 }
 
 }  // namespace app::test
