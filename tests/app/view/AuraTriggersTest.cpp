@@ -387,16 +387,21 @@ TEST_F(AuraTriggerTest, StopParticlesStopsTheFightersAurasAndClearingParticlesSt
 
 namespace app::test {
 
+// A real fighter on side 1 against the base fighter (the characters' own classes registered).
+static engine::Dictionary real_fighter_record(const char* character) {
+  characters::register_character_classes(engine::ClassRegistry::global());
+  engine::Dictionary record = base_match_record();
+  engine::Dictionary chars;
+  chars.set(1, engine::Dictionary{{"name", character}});
+  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
+  record.set("selected_characters", chars);
+  return record;
+}
+
 // The ninja's whip wave is a projectile: a "projectiles active" aura emits on exactly the ticks on which
 // one of its projectiles exists.
 TEST(AuraRealFighter, AProjectilesActiveAuraEmitsWhileTheNinjasProjectileIsOut) {
-  engine::Dictionary record = base_match_record();
-  engine::Dictionary chars;
-  chars.set(1, engine::Dictionary{{"name", "res://characters/stickman/Stickman"}});
-  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
-  record.set("selected_characters", chars);
-  characters::register_character_classes(engine::ClassRegistry::global());
-  MatchWorld world(record);
+  MatchWorld world(real_fighter_record("res://characters/stickman/Stickman"));
   MatchView view;
   world.game().p1()->apply_style(
       style_with_auras({Dictionary{{"dynamic_triggers", true}, {"trigger_projectiles_active", true}}}));
@@ -418,6 +423,45 @@ TEST(AuraRealFighter, AProjectilesActiveAuraEmitsWhileTheNinjasProjectileIsOut) 
     const bool out = !world.game().p1()->get_active_projectiles().empty();
     EXPECT_EQ(view.auras(1).auras().at(0).emitter->particles().emitting, out) << "frame " << i;
     if (out) ++on;
+    else if (on) ++off_after;
+  }
+  EXPECT_GT(on, 0);
+  EXPECT_GT(off_after, 0);
+}
+
+}  // namespace app::test
+
+namespace app::test {
+
+// The cowboy's 1000 cuts is an install super: an "install" aura emits from the tick it starts to the
+// tick its end move takes it away, and on no other.
+TEST(AuraRealFighter, AnInstallAuraEmitsWhileTheCowboysCutsLast) {
+  engine::Dictionary record = real_fighter_record("res://characters/swordandgun/SwordGuy");
+  record.set("infinite_resources", true);  // the cuts last until their end move, not until the meter runs dry
+  MatchWorld world(record);
+  MatchView view;
+  sim::Fighter& cowboy = *world.game().p1();
+  cowboy.apply_style(style_with_auras({Dictionary{{"dynamic_triggers", true}, {"trigger_during_install", true}}}));
+  view.set_game(&world.game());
+  world.run_to_turn();
+  cowboy.supers_available = 1;
+  world.submit(1, "1000Cuts");
+  world.submit(2, "Wait");
+  int on = 0, off_after = 0;
+  std::int64_t submitted = world.game().current_tick;
+  for (int i = 0; i < 900 && !off_after; ++i) {
+    if (world.game().p1_turn && world.game().p2_turn && world.game().current_tick != submitted) {
+      submitted = world.game().current_tick;
+      // The end move is offered once the cuts' own move is over.
+      if (!on || !cowboy.on_action_selected("1000CutsEnd", {}, {})) world.submit(1, "Continue");
+      world.submit(2, "Continue");
+    }
+    world.frame();
+    view.consume(world.game().take_events());
+    view.tick_effects(1);
+    const bool install = cowboy.is_in_install_super();
+    EXPECT_EQ(view.auras(1).auras().at(0).emitter->particles().emitting, install) << "frame " << i;
+    if (install) ++on;
     else if (on) ++off_after;
   }
   EXPECT_GT(on, 0);
