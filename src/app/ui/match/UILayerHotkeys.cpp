@@ -226,8 +226,7 @@ void UILayer::_set_playback_speed(std::int64_t mod) {
 
 void UILayer::clear_particles() {
   if (!game_) return;
-  // The effects are drawn from fixed slots that hold no particle systems of their own: clearing them is
-  // clearing the slots.
+  // Effects and style sparks go; the auras start over without their bursts.
   host_.view()->clear_particles();
 }
 
