@@ -451,6 +451,8 @@ void MatchView::consume(const std::vector<sim::PresentationEvent>& events) {
         break;
       }
       case Kind::StopParticles:
+        if (e.object == "P1" || e.object == "P2") auras_[e.object == "P2" ? 1 : 0].stop_emitting();
+        break;
       case Kind::DebugText:
         break;
       case Kind::CameraBump:
@@ -468,6 +470,13 @@ void MatchView::consume(const std::vector<sim::PresentationEvent>& events) {
         break;
     }
   }
+}
+
+void MatchView::clear_particles() {
+  effects_.clear();
+  sparks_.clear();
+  spark_sides_.clear();
+  for (aura::FighterAuras& a : auras_) a.clear_particles();
 }
 
 void MatchView::tick_effects(std::int64_t n) {

@@ -177,6 +177,9 @@ class MatchView : public QWidget {
   // The camera's real-time shake animation.
   void advance_real_time(double seconds);
   EffectLayer& effects() { return effects_; }
+  // The match's clear-particles control: effects and style sparks go, auras start over without their
+  // burst copies.
+  void clear_particles();
   // The style effects: each side's auras, and the style hit sparks alive now.
   aura::FighterAuras& auras(std::int64_t side) { return auras_[side == 2 ? 1 : 0]; }
   const std::vector<std::unique_ptr<particles::HitSparkEffect>>& style_sparks() const { return sparks_; }

@@ -10,6 +10,7 @@
 
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
+#include "characters/CharacterClasses.h"
 #include "sim/match/FrameDriver.h"
 #include "sim/style/ParticleSettings.h"
 #include "sim/style/StyleRecord.h"
@@ -344,6 +345,127 @@ TEST(AuraStateHashTest, AMatchWithAurasKeepsEveryTicksHash) {
     return out;
   };
   EXPECT_EQ(hashes(true), hashes(false));
+}
+
+}  // namespace app::test
+
+namespace app::test {
+
+// The fighter's "stop particles" reaches its auras and their burst copies; the match's clear-particles
+// control starts every aura over and frees its bursts.
+TEST_F(AuraTriggerTest, StopParticlesStopsTheFightersAurasAndClearingParticlesStartsThemOver) {
+  wear({Dictionary{}, Dictionary{{"dynamic_triggers", true}, {"dynamic_one_shot", true},
+                                 {"trigger_after_take_damage", true}, {"lifetime", 2.0}}});
+  for (int i = 0; i < 5; ++i) step();
+  p1().style_aura_got_hit_tick = p1().current_tick;
+  step();
+  ASSERT_TRUE(emitting(0));
+  ASSERT_EQ(aura(1).emitter->burst_clone_count(), 1u);
+  ASSERT_GT(aura(0).emitter->live_particles(), 0);
+
+  // The other side's stop leaves side 1 alone.
+  sim::PresentationEvent stop;
+  stop.kind = sim::PresentationEvent::Kind::StopParticles;
+  stop.object = "P2";
+  view_.consume({stop});
+  EXPECT_TRUE(emitting(0));
+  stop.object = "P1";
+  view_.consume({stop});
+  EXPECT_FALSE(emitting(0));
+  EXPECT_GT(aura(0).emitter->live_particles(), 0);  // what is alive runs out its lifetime
+
+  view_.clear_particles();
+  EXPECT_EQ(aura(1).emitter->burst_clone_count(), 0u);
+  EXPECT_EQ(aura(1).emitter->live_particles(), 0);
+  EXPECT_TRUE(view_.style_sparks().empty());
+  // An always-on aura takes up emitting again on the next tick.
+  step();
+  EXPECT_TRUE(emitting(0));
+}
+
+}  // namespace app::test
+
+namespace app::test {
+
+// A real fighter on side 1 against the base fighter (the characters' own classes registered).
+static engine::Dictionary real_fighter_record(const char* character) {
+  characters::register_character_classes(engine::ClassRegistry::global());
+  engine::Dictionary record = base_match_record();
+  engine::Dictionary chars;
+  chars.set(1, engine::Dictionary{{"name", character}});
+  chars.set(2, engine::Dictionary{{"name", "res://characters/BaseChar"}});
+  record.set("selected_characters", chars);
+  return record;
+}
+
+// The ninja's whip wave is a projectile: a "projectiles active" aura emits on exactly the ticks on which
+// one of its projectiles exists.
+TEST(AuraRealFighter, AProjectilesActiveAuraEmitsWhileTheNinjasProjectileIsOut) {
+  MatchWorld world(real_fighter_record("res://characters/stickman/Stickman"));
+  MatchView view;
+  world.game().p1()->apply_style(
+      style_with_auras({Dictionary{{"dynamic_triggers", true}, {"trigger_projectiles_active", true}}}));
+  view.set_game(&world.game());
+  world.run_to_turn();
+  world.submit(1, "WhipWave");
+  world.submit(2, "Wait");
+  int on = 0, off_after = 0;
+  std::int64_t submitted = -1;
+  for (int i = 0; i < 600 && !off_after; ++i) {
+    if (i > 0 && world.game().p1_turn && world.game().p2_turn && world.game().current_tick != submitted) {
+      submitted = world.game().current_tick;
+      world.submit(1, "Continue");
+      world.submit(2, "Continue");
+    }
+    world.frame();
+    view.consume(world.game().take_events());
+    view.tick_effects(1);
+    const bool out = !world.game().p1()->get_active_projectiles().empty();
+    EXPECT_EQ(view.auras(1).auras().at(0).emitter->particles().emitting, out) << "frame " << i;
+    if (out) ++on;
+    else if (on) ++off_after;
+  }
+  EXPECT_GT(on, 0);
+  EXPECT_GT(off_after, 0);
+}
+
+}  // namespace app::test
+
+namespace app::test {
+
+// The cowboy's 1000 cuts is an install super: an "install" aura emits from the tick it starts to the
+// tick its end move takes it away, and on no other.
+TEST(AuraRealFighter, AnInstallAuraEmitsWhileTheCowboysCutsLast) {
+  engine::Dictionary record = real_fighter_record("res://characters/swordandgun/SwordGuy");
+  record.set("infinite_resources", true);  // the cuts last until their end move, not until the meter runs dry
+  MatchWorld world(record);
+  MatchView view;
+  sim::Fighter& cowboy = *world.game().p1();
+  cowboy.apply_style(style_with_auras({Dictionary{{"dynamic_triggers", true}, {"trigger_during_install", true}}}));
+  view.set_game(&world.game());
+  world.run_to_turn();
+  cowboy.supers_available = 1;
+  world.submit(1, "1000Cuts");
+  world.submit(2, "Wait");
+  int on = 0, off_after = 0;
+  std::int64_t submitted = world.game().current_tick;
+  for (int i = 0; i < 900 && !off_after; ++i) {
+    if (world.game().p1_turn && world.game().p2_turn && world.game().current_tick != submitted) {
+      submitted = world.game().current_tick;
+      // The end move is offered once the cuts' own move is over.
+      if (!on || !cowboy.on_action_selected("1000CutsEnd", {}, {})) world.submit(1, "Continue");
+      world.submit(2, "Continue");
+    }
+    world.frame();
+    view.consume(world.game().take_events());
+    view.tick_effects(1);
+    const bool install = cowboy.is_in_install_super();
+    EXPECT_EQ(view.auras(1).auras().at(0).emitter->particles().emitting, install) << "frame " << i;
+    if (install) ++on;
+    else if (on) ++off_after;
+  }
+  EXPECT_GT(on, 0);
+  EXPECT_GT(off_after, 0);
 }
 
 }  // namespace app::test

@@ -226,9 +226,8 @@ void UILayer::_set_playback_speed(std::int64_t mod) {
 
 void UILayer::clear_particles() {
   if (!game_) return;
-  // The effects are drawn from fixed slots that hold no particle systems of their own: clearing them is
-  // clearing the slots.
-  host_.view()->effects().clear();
+  // Effects and style sparks go; the auras start over without their bursts.
+  host_.view()->clear_particles();
 }
 
 QString UILayer::_format_help(const Hotkeys* hotkeys, const std::vector<std::pair<QString, QString>>& pairs) {

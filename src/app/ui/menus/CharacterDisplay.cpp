@@ -1,6 +1,7 @@
 #include "app/ui/menus/CharacterDisplay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include "app/shell/Global.h"
 #include "app/ui/menus/FullArtManager.h"
 #include "app/view/QtColor.h"
+#include "app/view/aura/FighterAuras.h"
 #include "files/FileManager.h"
 
 namespace app {
@@ -41,6 +43,7 @@ void PortraitView::set_portrait(const Portrait& portrait) {
 void PortraitView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   portrait_.paint(painter, QRectF(rect()), mirrored, material);
+  for (const auto& aura : aura_particles) aura->draw(painter);
 }
 
 CharacterDisplay::CharacterDisplay(Global& global, int player_id, QWidget* parent)
@@ -123,6 +126,7 @@ void CharacterDisplay::load_character_data(const CharacterDisplayData& data) {
   portrait_->material.extra_replace_color_2 =
       data.use_extra_color_2 ? data.extra_color_2 : QColor(Qt::magenta);
   character_limb_data_ = data.limb_data;
+  _refresh_auras();
 }
 
 void CharacterDisplay::set_enabled(bool on) {
@@ -187,6 +191,132 @@ void CharacterDisplay::_on_style_selected(const engine::Variant& style) {
     color("outline_color", m.outline_color, nullptr);
     m.use_outline = d.get("use_outline").truthy();
   }
+  _refresh_auras();
+  portrait_->update();
+}
+
+// ----- the aura preview -----
+
+namespace {
+
+double number_or(const engine::Dictionary& d, const char* key, double absent) {
+  const engine::Variant v = d.get(key);
+  if (v.is_int()) return static_cast<double>(v.as_int());
+  return v.is_real() ? v.as_real() : absent;
+}
+
+bool settings_flag(const sim::ParticleSettings& s, std::string_view key, bool absent) {
+  return s.has(key) ? s.flag(key) : absent;
+}
+
+double settings_number(const sim::ParticleSettings& s, std::string_view key, double absent) {
+  return s.has(key) ? s.number(key) : absent;
+}
+
+}  // namespace
+
+void CharacterDisplay::_refresh_auras() {
+  portrait_->aura_particles.clear();
+  aura_holders_.clear();
+  aura_slots_.clear();
+  aura_budget_.live = 0;
+  aura_budget_.cap = aura::FighterAuras::MAX_LIVE_PARTICLES;
+  aura_style_.reset();
+  portrait_->update();
+  if (selected_style_.is_nil()) return;
+  // The match checks every style the same way before it wears it; a refused one shows no aura here.
+  engine::Expected<sim::StyleRecord> checked = sim::sanitize_style(selected_style_);
+  if (!checked) return;
+  aura_style_ = std::move(checked).value();
+  aura_slots_ = sim::style_auras(*aura_style_);
+  for (const sim::AuraEntry& entry : sim::expand_aura_entries(aura_slots_)) {
+    if (entry.settings) _create_display_particle(entry);
+  }
+}
+
+bool CharacterDisplay::_create_display_particle(const sim::AuraEntry& entry) {
+  const sim::ParticleSettings& s = *entry.settings;
+  const bool mirrored = portrait_->mirrored;
+  std::string limb = sim::resolve_attach_limb(entry);
+  if (mirrored && settings_flag(s, "attach_consistent_side", true)) limb = sim::swap_left_right_limb(limb);
+  std::optional<engine::Dictionary> limb_entry;
+  if (!entry.attach_limb.empty()) {
+    limb_entry = _display_limb_entry(limb);
+    if (!limb_entry) return false;
+  }
+  auto emitter = std::make_unique<particles::CustomTrailParticle>();
+  emitter->set_budget(&aura_budget_);
+  emitter->seed(0x2a17u + ++aura_serial_ * 0x9e3779b9u);
+  emitter->load_settings(s.values);
+  QTransform at;
+  if (limb_entry) {
+    const QPointF pos = _display_aura_pos(*limb_entry);
+    at.translate(pos.x(), pos.y());
+    double eye_x = 0.0, eye_y = 0.0;
+    if (entry.attach_limb == "Eyes") {
+      const double half = settings_number(s, "attach_eye_spacing", 6.0) / 2.0;
+      eye_x = entry.pair_index == 0 ? -half : half;
+      eye_y = settings_number(s, entry.pair_index == 0 ? "attach_eye_left_y_offset" : "attach_eye_right_y_offset", 0.0);
+    }
+    emitter->default_x_offset = settings_number(s, "x_offset", 0.0) + eye_x;
+    emitter->default_y_offset = settings_number(s, "y_offset", 0.0) + eye_y;
+    emitter->attached_to_limb = true;
+    if (settings_flag(s, "attach_position_only", true)) {
+      emitter->attached_rotation = 0.0;
+      emitter->attached_limb_flipped = false;
+    } else {
+      const bool pair_mirror = settings_flag(s, "attach_pair_mirror", true);
+      emitter->attached_rotation = _display_aura_rotation(*limb_entry);
+      bool flipped = limb_entry->get("flipped").truthy();
+      if (entry.pair_index == 1 && pair_mirror) flipped = !flipped;
+      emitter->attached_limb_flipped = flipped;
+      if (entry.attach_limb == "Eyes" && entry.pair_index == 1 && pair_mirror)
+        emitter->default_x_offset = -emitter->default_x_offset;
+    }
+    emitter->facing = mirrored ? -1 : 1;
+  } else {
+    at.translate(portrait_->width() / 2.0, portrait_->height() / 2.0);
+    if (player_id_ != 1 && emitter->flip_with_character) at.scale(-1.0, 1.0);
+    emitter->facing = player_id_ != 1 ? -1 : 1;
+  }
+  emitter->set_parent(at);
+  // The preview loops every aura: no match, so no triggers.
+  emitter->restart();
+  emitter->tick(at);
+  portrait_->aura_particles.push_back(std::move(emitter));
+  aura_holders_.push_back(at);
+  return true;
+}
+
+std::optional<engine::Dictionary> CharacterDisplay::_display_limb_entry(const std::string& limb) const {
+  // The select's portrait is one drawn picture per character, so its limb data holds one entry per limb.
+  if (limb.empty() || !character_limb_data_.is_dictionary()) return std::nullopt;
+  const engine::Variant found = character_limb_data_.as_dictionary().get(limb);
+  if (!found.is_dictionary()) return std::nullopt;
+  const engine::Dictionary& e = found.as_dictionary();
+  if (e.get("absent").truthy()) return std::nullopt;
+  return e;
+}
+
+QPointF CharacterDisplay::_display_aura_pos(const engine::Dictionary& entry) const {
+  // Limb positions are fractions of the portrait, which always fills its rect.
+  double x = number_or(entry, "x", 0.5) * portrait_->width();
+  const double y = number_or(entry, "y", 0.5) * portrait_->height();
+  if (portrait_->mirrored) x = portrait_->width() - x;
+  return {x, y};
+}
+
+double CharacterDisplay::_display_aura_rotation(const engine::Dictionary& entry) const {
+  const double dx = number_or(entry, "dir_x", 0.0), dy = number_or(entry, "dir_y", 0.0);
+  if (dx * dx + dy * dy < 0.0001) return 0.0;
+  const double angle = std::atan2(dy, dx);
+  return portrait_->mirrored ? -angle : angle;
+}
+
+void CharacterDisplay::tick_auras() {
+  if (portrait_->aura_particles.empty()) return;
+  for (std::size_t i = 0; i < portrait_->aura_particles.size() && i < aura_holders_.size(); ++i)
+    portrait_->aura_particles[i]->tick(aura_holders_[i]);
   portrait_->update();
 }
 

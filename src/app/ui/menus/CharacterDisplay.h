@@ -10,6 +10,8 @@
 // are children of the panel's parent (the screen) rather than of the panel, which would clip them.
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,10 @@
 
 #include "app/ui/widgets/StyleDropDown.h"
 #include "app/view/Portrait.h"
+#include "app/view/particles/CustomTrailParticle.h"
 #include "engine/Variant.h"
+#include "sim/style/AuraEntries.h"
+#include "sim/style/StyleRecord.h"
 
 class QFrame;
 class QLabel;
@@ -50,6 +55,8 @@ class PortraitView : public QWidget {
   const Portrait& portrait() const { return portrait_; }
   PortraitMaterial material;
   bool mirrored = false;
+  // The style's auras, drawn over the portrait in its own pixels.
+  std::vector<std::unique_ptr<particles::CustomTrailParticle>> aura_particles;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -80,6 +87,16 @@ class CharacterDisplay : public QWidget {
   engine::Variant get_style_for_match(std::int64_t seed_value) const;
   // Applies a style (or nil) to the portrait and announces it.
   void _on_style_selected(const engine::Variant& style);
+  // Frees the aura emitters on the portrait and makes those of the selected style.
+  void _refresh_auras();
+  // One frame of the auras on the portrait (the select's frame, while it is shown).
+  void tick_auras();
+  const std::vector<std::unique_ptr<particles::CustomTrailParticle>>& aura_particles() const {
+    return portrait_->aura_particles;
+  }
+  particles::CustomTrailParticle* aura_particle() const {
+    return portrait_->aura_particles.empty() ? nullptr : portrait_->aura_particles.front().get();
+  }
 
   // The menus: a second press closes a menu, opening one closes the other.
   void _open_style_menu();
@@ -134,12 +151,22 @@ class CharacterDisplay : public QWidget {
   void open_menu(Menu& menu, Menu& other, void (CharacterDisplay::*rebuild)(), const QPushButton* button);
   void _on_mobile_ui_changed();
   std::vector<StyleOption> read_style_options();
+  bool _create_display_particle(const sim::AuraEntry& entry);
+  std::optional<engine::Dictionary> _display_limb_entry(const std::string& limb) const;
+  QPointF _display_aura_pos(const engine::Dictionary& entry) const;
+  double _display_aura_rotation(const engine::Dictionary& entry) const;
 
   Global& global_;
   int player_id_;
   engine::Variant selected_style_;
   engine::Dictionary selected_list_data_;
   engine::Variant character_limb_data_;
+  // The checked style the emitters were made from (their entries point into its slots).
+  std::optional<sim::StyleRecord> aura_style_;
+  std::vector<sim::AuraSlot> aura_slots_;
+  particles::ParticleBudget aura_budget_;
+  std::vector<QTransform> aura_holders_;
+  std::uint32_t aura_serial_ = 0;
   std::vector<StyleOption> style_options_;
   std::vector<std::string> style_refusals_;
   engine::Array random_options_;

@@ -582,7 +582,10 @@ void CharacterSelect::quit() {
 }
 
 void CharacterSelect::process_frame() {
-  if (isVisible()) search_bar_->frame();
+  if (!isVisible()) return;
+  search_bar_->frame();
+  p1_display_->tick_auras();
+  p2_display_->tick_auras();
 }
 
 }  // namespace app

@@ -120,7 +120,7 @@ class CharacterSelect : public QWidget {
   void _on_style_selected(const engine::Variant& style, int player_id);
   // Online: shows the chat window above the screen, or hides it.
   void _on_chat_button_pressed();
-  // The per-frame step (the search bar's filter).
+  // The per-frame step (the search bar's filter, the portraits' auras).
   void process_frame();
 
   // The settings panel's data and opening (set by whoever places the panel, MenuLayer); the match

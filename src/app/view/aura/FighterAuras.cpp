@@ -202,6 +202,17 @@ void FighterAuras::reset() {
   stamps_ = FighterStamps();
 }
 
+void FighterAuras::stop_emitting() {
+  for (AuraEmitter& aura : auras_) aura.emitter->stop_emitting();
+}
+
+void FighterAuras::clear_particles() {
+  for (AuraEmitter& aura : auras_) {
+    aura.emitter->clear_burst_clones();
+    aura.emitter->restart();
+  }
+}
+
 QTransform FighterAuras::holder(const FighterPlacement& placement) const {
   QTransform t;
   t.translate(placement.position.x, placement.position.y);

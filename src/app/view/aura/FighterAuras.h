@@ -95,6 +95,11 @@ class FighterAuras {
   // No auras and fresh marks (a new match).
   void reset();
   bool empty() const { return auras_.empty(); }
+  // The fighter's "stop particles": every aura and burst copy stops emitting (the triggers may switch
+  // an aura on again on a later tick).
+  void stop_emitting();
+  // Clearing the match's particles: every aura starts over and its burst copies go.
+  void clear_particles();
 
   // One match tick of the fighter's auras (after both sides' stamps are updated): triggers,
   // placement, then the emitters tick.

@@ -467,6 +467,11 @@ void CustomTrailParticle::emit_burst() {
   clones_.push_back(std::move(clone));
 }
 
+void CustomTrailParticle::stop_emitting() {
+  both([](ParticleEmitter& e) { e.emitting = false; });
+  for (auto& clone : clones_) clone->stop_emitting();
+}
+
 // ---- Tick and drawing ----
 
 void CustomTrailParticle::tick(const QTransform& parent_to_world) {

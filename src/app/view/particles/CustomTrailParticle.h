@@ -56,6 +56,10 @@ class CustomTrailParticle {
   bool emission_faded() const { return _emit_fade_ticks_left <= 0; }
   // A short-lived copy at the present place emits once (at most one every BURST_COOLDOWN_FRAMES ticks).
   void emit_burst();
+  // Emitting off here and on the burst copies; particles alive run out their lifetime.
+  void stop_emitting();
+  // Frees the burst copies at once (clearing particles).
+  void clear_burst_clones() { clones_.clear(); }
 
   // One tick: transform from facing and attachment, burst and fade counts, particles advanced by a
   // tick's time; then the burst copies tick and the finished ones are freed. parent_to_world: the

@@ -17,6 +17,7 @@
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterDisplay.h"
 #include "app/ui/menus/CharacterSelect.h"
+#include "sim/style/ParticleSettings.h"
 #include "sim/style/StyleRecord.h"
 
 namespace app::test {
@@ -54,6 +55,88 @@ class StyleMenusTest : public CharacterSelectFixture {
 
   SavedStyles files_;
 };
+
+// A style wearing a floating aura and one on the head.
+engine::Variant aura_style(const std::string& name) {
+  sim::StyleRecord record;
+  record.style_name = name;
+  std::vector<sim::AuraSlot> slots;
+  for (const engine::Dictionary& settings : {engine::Dictionary{}, engine::Dictionary{{"attach_limb", "Head"}}}) {
+    std::optional<sim::ParticleSettings> checked = sim::sanitize_particle_settings(engine::Variant(settings));
+    EXPECT_TRUE(checked.has_value());
+    slots.push_back(sim::AuraSlot{true, checked});
+  }
+  record.auras = slots;
+  return engine::Variant(sim::style_to_variant(record));
+}
+
+TEST_F(StyleMenusTest, TheMirroredPortraitKeepsAHandAuraOnTheSameSideOfTheScreen) {
+  struct Case {
+    int side;
+    bool consistent_side;
+    std::size_t emitters;
+  };
+  // The character shows only its right hand; the aura asks for the left one.
+  for (const Case& c : {Case{1, true, 0}, Case{2, true, 1}, Case{2, false, 0}}) {
+    SCOPED_TRACE(c.side * 10 + c.consistent_side);
+    sim::StyleRecord record;
+    record.style_name = "Hand";
+    record.auras = std::vector<sim::AuraSlot>{sim::AuraSlot{
+        true, sim::sanitize_particle_settings(engine::Variant(engine::Dictionary{
+                  {"attach_limb", "LeftHand"}, {"attach_consistent_side", c.consistent_side}}))}};
+    CharacterDisplayData data;
+    data.limb_data = engine::Variant(engine::Dictionary{{"RightHand", engine::Dictionary{{"x", 0.8}, {"y", 0.5}}}});
+    panel(c.side)->load_character_data(data);
+    panel(c.side)->_on_style_selected(engine::Variant(sim::style_to_variant(record)));
+    EXPECT_EQ(panel(c.side)->aura_particles().size(), c.emitters);
+  }
+}
+
+TEST_F(StyleMenusTest, AnAuraStylePlaysOnThePortraitUntilTheStyleIsOff) {
+  files_.styles.push_back(aura_style("Glow"));
+  files_.paths.push_back("/u/custom/Glow.style");
+  CharacterDisplay* p2 = panel(2);
+  p2->style_menu_button()->click();
+  ASSERT_EQ(p2->style_items().back()->text().toStdString(), "Glow");
+  p2->style_items().back()->click();
+  // Without limb data only the floating aura has a place on the portrait.
+  ASSERT_EQ(p2->aura_particles().size(), 1u);
+  EXPECT_EQ(p2->aura_particle(), p2->aura_particles().front().get());
+  EXPECT_TRUE(p2->aura_particle()->alive());
+  EXPECT_EQ(p2->aura_particle()->facing, -1);
+  for (int i = 0; i < 30; ++i) select_->process_frame();
+  EXPECT_GT(p2->aura_particle()->live_particles(), 0);
+
+  // A character with a head gets that aura too; a foot marked absent would give none.
+  CharacterDisplayData data;
+  data.name = "Ninja";
+  data.limb_data = engine::Variant(engine::Dictionary{
+      {"Head", engine::Dictionary{{"x", 0.25}, {"y", 0.2}}}, {"LeftFoot", engine::Dictionary{{"absent", true}}}});
+  p2->load_character_data(data);
+  ASSERT_EQ(p2->aura_particles().size(), 2u);
+  EXPECT_TRUE(p2->aura_particles()[1]->attached_to_limb);
+
+  // Hidden, the select's frame leaves the auras where they are.
+  select_->hide();
+  const int live = p2->aura_particles()[1]->live_particles();
+  for (int i = 0; i < 30; ++i) select_->process_frame();
+  EXPECT_EQ(p2->aura_particles()[1]->live_particles(), live);
+  select_->show();
+
+  p2->style_menu_button()->click();
+  p2->style_items().front()->click();  // "style: off"
+  EXPECT_TRUE(p2->aura_particles().empty());
+  EXPECT_EQ(p2->aura_particle(), nullptr);
+
+  // A list draws its style only for the match: the portrait shows no aura.
+  p2->style_menu_button()->click();
+  p2->style_items().back()->click();
+  ASSERT_FALSE(p2->aura_particles().empty());
+  write_list("glowing", R"(["Glow"])");
+  p2->random_menu_button()->click();
+  p2->random_items().back()->click();
+  EXPECT_TRUE(p2->aura_particles().empty());
+}
 
 TEST_F(StyleMenusTest, EachMenuListsWhatIsOnDiskAndOnlyOneIsOpen) {
   write_list("warm", R"(["Fox"])");
