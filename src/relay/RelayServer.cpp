@@ -155,7 +155,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::vector<std::int64_t> victims;
     {
       std::lock_guard lock(queue_mutex_);
-      if (closing_) return false;
+      // Once the server is going, nothing new is queued: the rooms that close as their members are
+      // let go would tell the others "closed by" a host who did not close them.
+      if (closing_ || server_.stopping) return false;
       if (queued_ + frame->size() > server_.config.max_send_buffer_bytes) {
         too_slow = true;
       } else {
