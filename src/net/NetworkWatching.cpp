@@ -175,7 +175,7 @@ void Network::spectate_request(const engine::Array& args) {
     const engine::Dictionary& entry = line.as_dictionary();
     history.push_back(engine::Array{entry.get("name", ""), entry.get("color", ""), entry.get("message", "")});
   }
-  relay_link()->call_server("relay_to_spectators", {"receive_room_chat_history", engine::Array{history}});
+  relay_link()->call_server("relay_to_spectators", {"receive_room_chat_history", engine::Array{engine::Variant(history)}});
   if (game && !game->game_finished) serve_spectators();
 }
 

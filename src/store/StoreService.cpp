@@ -249,7 +249,7 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
     if (name == "requestLobbyList") {
       client.max_results = DEFAULT_LOBBY_LIST_RESULTS;
       client.string_filters.clear();
-      push_event(client, "lobby_match_list", Array{Array()});
+      push_event(client, "lobby_match_list", Array{Variant(Array())});
     }
     return Dictionary{{"ok", true}, {"result", failure_value(method->second.result)}};
   }
@@ -456,7 +456,7 @@ std::optional<Variant> StoreService::lobby_call(Client& client, const std::strin
     }
     client.max_results = DEFAULT_LOBBY_LIST_RESULTS;
     client.string_filters.clear();
-    push_event(client, "lobby_match_list", Array{found});
+    push_event(client, "lobby_match_list", Array{Variant(found)});
     return Variant();
   }
   // Reads: members see their lobby, and anyone sees the public face of a lobby a search showed them.

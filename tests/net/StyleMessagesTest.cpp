@@ -110,7 +110,7 @@ TEST(SessionMatchStyles, TheHostsMatchReachesTheGuestWithCheckedStyles) {
                   {"selected_styles", Dictionary{{1, hostile_numbers_style()}, {2, oversized_style()}}}}});
   pair.pump();
   ASSERT_EQ(locked.size(), 1u);
-  const Dictionary& styles = locked[0].get("selected_styles").as_dictionary();
+  const Dictionary styles = locked[0].get("selected_styles").as_dictionary();
   EXPECT_EQ(styles.get(1), checked(hostile_numbers_style()));
   EXPECT_TRUE(styles.has(2));
   EXPECT_TRUE(styles.get(2).is_nil());
@@ -127,7 +127,7 @@ TEST(SpectatorStyles, TheWatchedMatchsStylesAreChecked) {
       {"seed", 7}, {"selected_styles", Dictionary{{"1", oversized_style()}, {"2", hostile_numbers_style()}}}};
   network.relay_server_call("spectate_accept", {Dictionary{{"match_data", match}, {"replay", Dictionary{}}}});
   ASSERT_EQ(watched.size(), 1u);
-  const Dictionary& styles = watched[0].get("selected_styles").as_dictionary();
+  const Dictionary styles = watched[0].get("selected_styles").as_dictionary();
   EXPECT_TRUE(styles.get(1).is_nil());
   EXPECT_EQ(styles.get(2), checked(hostile_numbers_style()));
 }
@@ -142,7 +142,7 @@ TEST(ChallengeStyles, AReplayChallengesStylesAreChecked) {
                           {"selected_styles", Dictionary{{1, oversized_style()}, {2, Variant()}}}};
   guest.assign_players_for_replay_challenge(replay);
   ASSERT_EQ(ready.size(), 1u);
-  const Dictionary& styles = ready[0].get("selected_styles").as_dictionary();
+  const Dictionary styles = ready[0].get("selected_styles").as_dictionary();
   EXPECT_TRUE(styles.get(1).is_nil());
   EXPECT_TRUE(styles.get(2).is_nil());
 }
@@ -157,7 +157,7 @@ TEST_F(Session, AReceivedReplayChallengeShowsOnlyCheckedStyles) {
       {"selected_styles", Dictionary{{1, hostile_numbers_style()}, {2, oversized_style()}}}};
   guest_sends(std::string(CHALLENGE_CALL), {"Gil", pack_challenge(payload), 1});
   ASSERT_EQ(heard.size(), 1u);
-  const Dictionary& styles = heard[0].get("selected_styles").as_dictionary();
+  const Dictionary styles = heard[0].get("selected_styles").as_dictionary();
   EXPECT_EQ(styles.get(1), checked(hostile_numbers_style()));
   EXPECT_TRUE(styles.get(2).is_nil());
   EXPECT_EQ(host.network.relay_replay_data.as_dictionary().get("selected_styles"), Variant(styles));

@@ -167,7 +167,7 @@ TEST(PeerCommand, EachPeersStyleFileTravelsIntoBothReplaysUnchanged) {
   for (const ScratchFolder* side : {&host, &guest}) {
     const sim::ReplayReadResult replay = sim::read_replay_file(side->path() / "user/replay/m.replay");
     ASSERT_TRUE(replay) << replay.error();
-    const engine::Dictionary& styles = replay->match_data.get("selected_styles").as_dictionary();
+    const engine::Dictionary styles = replay->match_data.get("selected_styles").as_dictionary();
     // The sides are the session's to give: the host's style is on whichever side the host got.
     const bool host_first = styles.get(1).as_dictionary().get("style_name") == engine::Variant("Red Fox");
     EXPECT_EQ(styles.get(host_first ? 1 : 2), engine::Variant(sim::style_to_variant(red)));

@@ -27,7 +27,7 @@ TEST(ReplayStylesTest, AReplaysStylesAreCheckedOnReading) {
 
   const ReplayReadResult read = parse_replay(bytes, "test.replay");
   ASSERT_TRUE(read) << read.error();
-  const Dictionary& styles = read->match_data.get("selected_styles").as_dictionary();
+  const Dictionary styles = read->match_data.get("selected_styles").as_dictionary();
   const StyleResult expected = sanitize_style(hostile);
   ASSERT_TRUE(expected);
   EXPECT_EQ(styles.get(1), Variant(style_to_variant(*expected)));
