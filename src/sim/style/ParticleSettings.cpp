@@ -23,23 +23,23 @@ constexpr std::array<std::string_view, 18> SHAPE_NAMES = {
 
 const Color WHITE{1.0, 1.0, 1.0, 1.0};
 
-ParticleSettingSpec row(std::string_view key, SettingKind kind, Variant def) {
-  ParticleSettingSpec s;
+ParticleSettingRule row(std::string_view key, SettingKind kind, Variant def) {
+  ParticleSettingRule s;
   s.key = key;
   s.kind = kind;
   s.default_value = std::move(def);
   return s;
 }
 
-ParticleSettingSpec flag(std::string_view key, Variant def, bool meta = false) {
-  ParticleSettingSpec s = row(key, SettingKind::Flag, std::move(def));
+ParticleSettingRule flag(std::string_view key, Variant def, bool meta = false) {
+  ParticleSettingRule s = row(key, SettingKind::Flag, std::move(def));
   s.trigger_meta = meta;
   return s;
 }
 
-ParticleSettingSpec number(SettingKind kind, std::string_view key, Variant def, double min, double max,
+ParticleSettingRule number(SettingKind kind, std::string_view key, Variant def, double min, double max,
                            bool emitter, double step, SliderCurve curve = SliderCurve::Linear) {
-  ParticleSettingSpec s = row(key, kind, std::move(def));
+  ParticleSettingRule s = row(key, kind, std::move(def));
   s.min = min;
   s.max = max;
   s.emitter_range = emitter;
@@ -48,27 +48,27 @@ ParticleSettingSpec number(SettingKind kind, std::string_view key, Variant def, 
   return s;
 }
 
-ParticleSettingSpec decimal(std::string_view key, Variant def, double min, double max, bool emitter,
+ParticleSettingRule decimal(std::string_view key, Variant def, double min, double max, bool emitter,
                             double step = 0.1, SliderCurve curve = SliderCurve::Linear) {
   return number(SettingKind::Decimal, key, std::move(def), min, max, emitter, step, curve);
 }
 
-ParticleSettingSpec whole(std::string_view key, Variant def, double min, double max, bool emitter,
+ParticleSettingRule whole(std::string_view key, Variant def, double min, double max, bool emitter,
                           bool meta = false) {
-  ParticleSettingSpec s = number(SettingKind::Whole, key, std::move(def), min, max, emitter, 1.0);
+  ParticleSettingRule s = number(SettingKind::Whole, key, std::move(def), min, max, emitter, 1.0);
   s.trigger_meta = meta;
   return s;
 }
 
-ParticleSettingSpec text(std::string_view key, Variant def, std::vector<std::string_view> choices,
+ParticleSettingRule text(std::string_view key, Variant def, std::vector<std::string_view> choices,
                          bool meta = false) {
-  ParticleSettingSpec s = row(key, SettingKind::Text, std::move(def));
+  ParticleSettingRule s = row(key, SettingKind::Text, std::move(def));
   s.choices = std::move(choices);
   s.trigger_meta = meta;
   return s;
 }
 
-ParticleSettingSpec colour(std::string_view key) { return row(key, SettingKind::Colour, Variant(WHITE)); }
+ParticleSettingRule colour(std::string_view key) { return row(key, SettingKind::Colour, Variant(WHITE)); }
 
 // The trigger families: an enable flag and a window in ticks (a linger window from 0, or a duration
 // from 1 with 30 by default). The first fourteen are the emitter's to pass over by name and have its
@@ -99,11 +99,11 @@ constexpr TriggerFamily TRIGGER_FAMILIES[] = {
     {"trigger_during_parry_combo", "trigger_during_parry_combo_linger", false, false},
 };
 
-std::vector<ParticleSettingSpec> build_table() {
+std::vector<ParticleSettingRule> build_table() {
   const std::vector<std::string_view> shapes(SHAPE_NAMES.begin(), SHAPE_NAMES.end());
   const std::vector<std::string_view> emission(std::begin(EMISSION_SHAPE_NAMES),
                                                std::end(EMISSION_SHAPE_NAMES));
-  std::vector<ParticleSettingSpec> t;
+  std::vector<ParticleSettingRule> t;
   // Look and motion.
   t.push_back(flag("in_front", false));
   t.push_back(text("shape", "circle", shapes));
@@ -198,7 +198,7 @@ std::vector<ParticleSettingSpec> build_table() {
 }
 
 struct Table {
-  std::vector<ParticleSettingSpec> rows = build_table();
+  std::vector<ParticleSettingRule> rows = build_table();
   std::unordered_map<std::string_view, std::size_t> index = [this] {
     std::unordered_map<std::string_view, std::size_t> out;
     for (std::size_t i = 0; i < rows.size(); ++i) out.emplace(rows[i].key, i);
@@ -273,25 +273,25 @@ std::optional<Vector2> checked_vector(const Variant& v) {
 }
 
 // The checked value of one listed key, or nil when it fails.
-Variant checked_value(const ParticleSettingSpec& spec, const Variant& v) {
-  switch (spec.kind) {
+Variant checked_value(const ParticleSettingRule& rule, const Variant& v) {
+  switch (rule.kind) {
     case SettingKind::Flag:
       return v.is_bool() ? v : Variant();
     case SettingKind::Whole: {
       const std::optional<double> d = finite_number(v);
       if (!d) return {};
-      return static_cast<std::int64_t>(std::clamp(std::trunc(*d), spec.min, spec.max));
+      return static_cast<std::int64_t>(std::clamp(std::trunc(*d), rule.min, rule.max));
     }
     case SettingKind::Decimal: {
       const std::optional<double> d = finite_number(v);
       if (!d) return {};
-      return std::clamp(*d, spec.min, spec.max);
+      return std::clamp(*d, rule.min, rule.max);
     }
     case SettingKind::Text: {
       if (!v.is_string()) return {};
-      if (spec.choices.empty()) return cut_text(v.as_string(), MAX_SETTING_TEXT_BYTES);
+      if (rule.choices.empty()) return cut_text(v.as_string(), MAX_SETTING_TEXT_BYTES);
       const bool known =
-          std::find(spec.choices.begin(), spec.choices.end(), v.as_string()) != spec.choices.end();
+          std::find(rule.choices.begin(), rule.choices.end(), v.as_string()) != rule.choices.end();
       return known ? v : Variant();
     }
     case SettingKind::Colour: {
@@ -315,9 +315,9 @@ int hex_digit(char c) {
 
 }  // namespace
 
-const std::vector<ParticleSettingSpec>& particle_settings_table() { return table().rows; }
+const std::vector<ParticleSettingRule>& particle_settings_table() { return table().rows; }
 
-const ParticleSettingSpec* find_particle_setting(std::string_view key) {
+const ParticleSettingRule* find_particle_setting(std::string_view key) {
   const auto it = table().index.find(key);
   return it == table().index.end() ? nullptr : &table().rows[it->second];
 }
@@ -325,15 +325,15 @@ const ParticleSettingSpec* find_particle_setting(std::string_view key) {
 std::span<const std::string_view> particle_shape_names() { return SHAPE_NAMES; }
 
 std::optional<double> get_setting_min(std::string_view key) {
-  const ParticleSettingSpec* spec = find_particle_setting(key);
-  if (!spec || !spec->emitter_range) return std::nullopt;
-  return spec->min;
+  const ParticleSettingRule* rule = find_particle_setting(key);
+  if (!rule || !rule->emitter_range) return std::nullopt;
+  return rule->min;
 }
 
 std::optional<double> get_setting_max(std::string_view key) {
-  const ParticleSettingSpec* spec = find_particle_setting(key);
-  if (!spec || !spec->emitter_range) return std::nullopt;
-  return spec->max;
+  const ParticleSettingRule* rule = find_particle_setting(key);
+  if (!rule || !rule->emitter_range) return std::nullopt;
+  return rule->max;
 }
 
 bool ParticleSettings::has(std::string_view key) const { return values.has(Variant(key)); }
@@ -341,8 +341,8 @@ bool ParticleSettings::has(std::string_view key) const { return values.has(Varia
 namespace {
 const Variant* stored_or_default(const Dictionary& values, std::string_view key) {
   if (const Variant* v = values.find(Variant(key)); v && !v->is_nil()) return v;
-  const ParticleSettingSpec* spec = find_particle_setting(key);
-  return spec && !spec->default_value.is_nil() ? &spec->default_value : nullptr;
+  const ParticleSettingRule* rule = find_particle_setting(key);
+  return rule && !rule->default_value.is_nil() ? &rule->default_value : nullptr;
 }
 }  // namespace
 
@@ -374,8 +374,8 @@ Vector2 ParticleSettings::vector(std::string_view key) const {
 
 ParticleSettings default_particle_settings() {
   ParticleSettings out;
-  for (const ParticleSettingSpec& spec : particle_settings_table()) {
-    if (!spec.default_value.is_nil()) out.values.set(Variant(spec.key), spec.default_value);
+  for (const ParticleSettingRule& rule : particle_settings_table()) {
+    if (!rule.default_value.is_nil()) out.values.set(Variant(rule.key), rule.default_value);
   }
   return out;
 }
@@ -385,10 +385,10 @@ std::optional<ParticleSettings> sanitize_particle_settings(const Variant& value)
   ParticleSettings out;
   for (const auto& [key, item] : value.as_dictionary()) {
     if (!key.is_string()) continue;
-    const ParticleSettingSpec* spec = find_particle_setting(key.as_string());
-    if (!spec) continue;
-    Variant checked = checked_value(*spec, item);
-    if (checked.is_nil()) checked = spec->default_value;
+    const ParticleSettingRule* rule = find_particle_setting(key.as_string());
+    if (!rule) continue;
+    Variant checked = checked_value(*rule, item);
+    if (checked.is_nil()) checked = rule->default_value;
     if (!checked.is_nil()) out.values.set(key, std::move(checked));
   }
   return out;

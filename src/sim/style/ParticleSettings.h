@@ -30,7 +30,7 @@ enum class SettingKind { Flag, Whole, Decimal, Text, Colour, Vector };
 // How a slider maps its handle to the value; an exponential slider gives the low end more room.
 enum class SliderCurve { Linear, Exponential };
 
-struct ParticleSettingSpec {
+struct ParticleSettingRule {
   std::string_view key;
   SettingKind kind;
   // Nil for the keys that `default_particle_settings()` leaves out (the emitter's own value holds).
@@ -52,8 +52,8 @@ struct ParticleSettingSpec {
 inline constexpr std::size_t MAX_SETTING_TEXT_BYTES = 64;
 
 // Every key in the order the defaults list them.
-const std::vector<ParticleSettingSpec>& particle_settings_table();
-const ParticleSettingSpec* find_particle_setting(std::string_view key);
+const std::vector<ParticleSettingRule>& particle_settings_table();
+const ParticleSettingRule* find_particle_setting(std::string_view key);
 
 // The shape names, in the order editors list them.
 std::span<const std::string_view> particle_shape_names();

@@ -15,14 +15,14 @@ using engine::Variant;
 TEST(ParticleSettingsTest, TheTableHoldsEveryKeyOnce) {
   std::set<std::string_view> keys;
   std::size_t with_default = 0, emitter_ranges = 0, meta = 0;
-  for (const ParticleSettingSpec& spec : particle_settings_table()) {
-    EXPECT_TRUE(keys.insert(spec.key).second) << spec.key;
-    if (!spec.default_value.is_nil()) ++with_default;
-    if (spec.emitter_range) ++emitter_ranges;
-    if (spec.trigger_meta) ++meta;
-    if (spec.kind == SettingKind::Whole || spec.kind == SettingKind::Decimal) {
-      EXPECT_LT(spec.min, spec.max) << spec.key;
-      EXPECT_GT(spec.step, 0.0) << spec.key;
+  for (const ParticleSettingRule& rule : particle_settings_table()) {
+    EXPECT_TRUE(keys.insert(rule.key).second) << rule.key;
+    if (!rule.default_value.is_nil()) ++with_default;
+    if (rule.emitter_range) ++emitter_ranges;
+    if (rule.trigger_meta) ++meta;
+    if (rule.kind == SettingKind::Whole || rule.kind == SettingKind::Decimal) {
+      EXPECT_LT(rule.min, rule.max) << rule.key;
+      EXPECT_GT(rule.step, 0.0) << rule.key;
     }
   }
   // 95 defaults, 9 keys the editor adds, 50 ranges the emitter applies itself, 36 names it passes over.

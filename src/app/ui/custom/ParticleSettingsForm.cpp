@@ -325,20 +325,20 @@ ParticleSettingsForm::~ParticleSettingsForm() = default;
 QWidget* ParticleSettingsForm::node(const QString& name) const { return findChild<QWidget*>(name); }
 
 QWidget* ParticleSettingsForm::make_control(const QString& name, const std::string& key, QWidget* parent) {
-  const sim::ParticleSettingSpec* spec = sim::find_particle_setting(key);
-  Q_ASSERT(spec);
+  const sim::ParticleSettingRule* rule = sim::find_particle_setting(key);
+  Q_ASSERT(rule);
   QWidget* w = nullptr;
-  switch (spec->kind) {
+  switch (rule->kind) {
     case sim::SettingKind::Flag:
       w = make_toggle(name, toggle_text(name), parent);
       break;
     case sim::SettingKind::Whole:
     case sim::SettingKind::Decimal: {
       // A key without a default resets to its full value (alpha 1, the longest... held to the range).
-      double reset = spec->max >= 1.0 && spec->min <= 1.0 ? 1.0 : spec->min;
+      double reset = rule->max >= 1.0 && rule->min <= 1.0 ? 1.0 : rule->min;
       double d = 0.0;
-      if (number_of(spec->default_value, d)) reset = std::clamp(d, spec->min, spec->max);
-      auto* s = make_slider(name, key, caption_of(name), parent, reset, spec->min, spec->max, spec->step);
+      if (number_of(rule->default_value, d)) reset = std::clamp(d, rule->min, rule->max);
+      auto* s = make_slider(name, key, caption_of(name), parent, reset, rule->min, rule->max, rule->step);
       return s;
     }
     case sim::SettingKind::Text:
@@ -376,13 +376,13 @@ QWidget* ParticleSettingsForm::make_control(const QString& name, const std::stri
 SettingsSlider* ParticleSettingsForm::make_slider(const QString& name, const std::string& key,
                                                   const QString& caption, QWidget* parent, double reset,
                                                   double min, double max, double step) {
-  const sim::ParticleSettingSpec* spec = sim::find_particle_setting(key);
+  const sim::ParticleSettingRule* rule = sim::find_particle_setting(key);
   SettingsSlider::Setup setup;
   setup.default_value = reset;
   setup.min_value = min;
   setup.max_value = max;
   setup.step = step > 0.0 ? step : 0.01;
-  setup.exponential = spec && spec->curve == sim::SliderCurve::Exponential;
+  setup.exponential = rule && rule->curve == sim::SliderCurve::Exponential;
   setup.label_text = caption;
   auto* s = new SettingsSlider(name, setup, parent);
   s->setObjectName(name);
@@ -427,12 +427,12 @@ void ParticleSettingsForm::build_triggers(QVBoxLayout* box, QWidget* parent) {
   auto add_row = [&](const TriggerRow& row) {
     box->addWidget(toggle_for(row.toggle, row.key, row.text));
     for (const Companion& c : row.companions) {
-      const sim::ParticleSettingSpec* spec = sim::find_particle_setting(c.key);
+      const sim::ParticleSettingRule* rule = sim::find_particle_setting(c.key);
       double reset = 0.0;
-      number_of(spec->default_value, reset);
+      number_of(rule->default_value, reset);
       const bool linger = std::string_view(c.key).ends_with("_linger");
       box->addWidget(make_slider(c.name, c.key, c.caption, parent, linger ? 0.0 : reset,
-                                 linger ? 0.0 : spec->min, linger ? LINGER_MAX : spec->max, 1.0));
+                                 linger ? 0.0 : rule->min, linger ? LINGER_MAX : rule->max, 1.0));
     }
   };
   box->addWidget(toggle_for("PreprocessOnRetrigger", "preprocess_on_retrigger", "preprocess on retrigger"));
@@ -571,8 +571,8 @@ engine::Dictionary ParticleSettingsForm::get_settings() const {
     if (out.find(key)) continue;
     if (auto* s = qobject_cast<SettingsSlider*>(w)) {
       // Whole keys are written whole, as the style check keeps them.
-      const sim::ParticleSettingSpec* spec = sim::find_particle_setting(key);
-      if (spec && spec->kind == sim::SettingKind::Whole)
+      const sim::ParticleSettingRule* rule = sim::find_particle_setting(key);
+      if (rule && rule->kind == sim::SettingKind::Whole)
         out.set(key, static_cast<std::int64_t>(std::llround(s->get_data())));
       else
         out.set(key, s->get_data());

@@ -35,8 +35,8 @@ QColor colour(const engine::Variant& v, const QColor& fallback) {
 }
 
 bool is_meta(std::string_view key) {
-  const sim::ParticleSettingSpec* spec = sim::find_particle_setting(key);
-  return spec && spec->trigger_meta;
+  const sim::ParticleSettingRule* rule = sim::find_particle_setting(key);
+  return rule && rule->trigger_meta;
 }
 
 std::uint32_t mix(std::uint32_t x) {

@@ -76,8 +76,8 @@ class ParticleSettingsFormTest : public ::testing::Test {};
 TEST_F(ParticleSettingsFormTest, EveryTableKeyHasAControlAndIsWritten) {
   ParticleSettingsForm form("TrailSettings");
   const Dictionary out = form.get_settings();
-  for (const sim::ParticleSettingSpec& spec : sim::particle_settings_table()) {
-    const std::string key(spec.key);
+  for (const sim::ParticleSettingRule& rule : sim::particle_settings_table()) {
+    const std::string key(rule.key);
     if (key == "alpha") {
       EXPECT_FALSE(out.has(key));
       continue;
@@ -92,11 +92,11 @@ TEST_F(ParticleSettingsFormTest, EveryTableKeyHasAControlAndIsWritten) {
   // Every numeric control is a slider with the table's range.
   for (const auto& [key, w] : form.nodes_map()) {
     auto* s = qobject_cast<SettingsSlider*>(w);
-    const sim::ParticleSettingSpec* spec = sim::find_particle_setting(key);
-    ASSERT_NE(spec, nullptr) << key;
+    const sim::ParticleSettingRule* rule = sim::find_particle_setting(key);
+    ASSERT_NE(rule, nullptr) << key;
     if (!s) continue;
-    EXPECT_GE(s->min_value(), spec->min) << key;
-    EXPECT_LE(s->max_value(), spec->max) << key;
+    EXPECT_GE(s->min_value(), rule->min) << key;
+    EXPECT_LE(s->max_value(), rule->max) << key;
   }
 }
 
@@ -207,11 +207,11 @@ TEST_F(ParticleSettingsFormTest, HitSparkRoleWritesNoTriggerOrEyeKey) {
   const Dictionary out = form.get_settings();
   for (const auto& [k, v] : out) {
     const std::string key = k.as_string();
-    const sim::ParticleSettingSpec* spec = sim::find_particle_setting(key);
+    const sim::ParticleSettingRule* rule = sim::find_particle_setting(key);
     EXPECT_FALSE(key.starts_with("trigger") || key.starts_with("attach_eye") || key.starts_with("dynamic") ||
                  key == "triggers_inverted" || key == "preprocess_on_retrigger")
         << key;
-    EXPECT_NE(spec, nullptr) << key;
+    EXPECT_NE(rule, nullptr) << key;
   }
   EXPECT_TRUE(out.has("local_coords"));
   EXPECT_TRUE(out.has("flip_with_character"));
