@@ -123,7 +123,8 @@ CheckedLobbySettings check_lobby_match_settings(const engine::Dictionary& settin
     }
     out.settings.set(key, kept);
   }
-  for (const std::string& line : out.refused) engine::log_warning("SteamLobby", "dropped the setting " + line);
+  for (const std::string& line : out.refused)
+    engine::log_warning("SteamLobby", "dropped the setting " + line);
   return out;
 }
 

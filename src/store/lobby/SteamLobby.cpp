@@ -26,10 +26,13 @@ constexpr std::size_t MAX_SETTINGS_JSON_BYTES = 16384;
 void log(const std::string& message) { engine::log_info(LOG, message); }
 
 bool is_hex_color(const std::string& text) {
-  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+  return text.size() == 6 &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
 }
 
-std::int64_t int_or(const Variant& v, std::int64_t fallback = 0) { return v.is_int() ? v.as_int() : fallback; }
+std::int64_t int_or(const Variant& v, std::int64_t fallback = 0) {
+  return v.is_int() ? v.as_int() : fallback;
+}
 
 std::string replace_placeholder(std::string_view text, const std::string& value) {
   std::string out(text);
@@ -205,8 +208,8 @@ void SteamLobby::_on_Lobby_Joined(std::int64_t lobby_id, std::int64_t, bool, std
   lobby_data_synced = created_here;
   _cached_lock_state = false;
   static std::mt19937_64 token_rng(std::random_device{}());
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::system_clock::now().time_since_epoch());
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   chat_session_token = std::to_string(now.count()) + "-" + std::to_string(token_rng() >> 1);
   chat_session_counter = 0;
   LOBBY_CHARLOADER_ENABLED = steam_.getLobbyData(LOBBY_ID, "charloader") == "Yes";
@@ -320,11 +323,13 @@ void SteamLobby::request_lobby_list(const std::string& code, const std::string& 
   steam_.addRequestLobbyListResultCountFilter(LOBBY_SEARCH_RESULTS);
   if (!code.empty()) {
     std::string upper = code;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     steam_.addRequestLobbyListStringFilter("code", upper, 0);
   }
   if (!version.empty()) steam_.addRequestLobbyListStringFilter("version", version, 0);
-  if (allow_modded != allow_vanilla) steam_.addRequestLobbyListStringFilter("charloader", allow_modded ? "Yes" : "No", 0);
+  if (allow_modded != allow_vanilla)
+    steam_.addRequestLobbyListStringFilter("charloader", allow_modded ? "Yes" : "No", 0);
   steam_.requestLobbyList();
 }
 
@@ -444,7 +449,7 @@ void SteamLobby::_get_Lobby_Members() {
 std::vector<std::pair<std::string, std::string>> SteamLobby::_get_default_lobby_member_data() const {
   std::string color = hooks_.name_color();
   if (!is_hex_color(color)) color.clear();
-  return {{"status", _idle_status()}, {"opponent_id", ""},     {"player_id", ""},  {"spectating_id", ""},
+  return {{"status", _idle_status()}, {"opponent_id", ""},       {"player_id", ""},    {"spectating_id", ""},
           {"character", ""},          {"game_started", "false"}, {"name_color", color}};
 }
 
@@ -623,7 +628,8 @@ void SteamLobby::update_match_settings(const Dictionary& match_settings, std::in
       changed = true;
     }
   }
-  if (id != 0 || changed) send_packet(id, Dictionary{{"match_settings_updated", MATCH_SETTINGS.duplicate(true)}});
+  if (id != 0 || changed)
+    send_packet(id, Dictionary{{"match_settings_updated", MATCH_SETTINGS.duplicate(true)}});
 }
 
 bool SteamLobby::is_lobby_settings_locked() {

@@ -73,7 +73,9 @@ struct LobbyHooks {
   std::function<std::string()> name_color = [] { return std::string(); };
   std::function<void()> publish_name_color = [] {};
   std::function<bool(std::int64_t)> is_blocked = [](std::int64_t) { return false; };
-  std::function<std::string(std::string_view)> filter = [](std::string_view text) { return std::string(text); };
+  std::function<std::string(std::string_view)> filter = [](std::string_view text) {
+    return std::string(text);
+  };
   // Network: the session over the store, a member gone, game-changing mods, the own side, and the
   // errors the player must see (game_error).
   std::function<void()> start_steam_mp = [] {};
