@@ -44,7 +44,7 @@ void StoreStack::process_frame(std::int64_t elapsed_ms) {
 }
 
 engine::Expected<std::unique_ptr<StoreStack>> open_store_stack(store::LobbyHooks hooks,
-                                                                const std::vector<std::string>& args) {
+                                                               const std::vector<std::string>& args) {
   std::unique_ptr<store::StoreBackend> backend;
   if (g_options.port) {
     auto connected = store::StandInBackend::connect(*g_options.port, g_options.user);

@@ -42,7 +42,7 @@ struct StoreStack {
 };
 // Fails when --store names a service that cannot be reached.
 engine::Expected<std::unique_ptr<StoreStack>> open_store_stack(store::LobbyHooks hooks = {},
-                                                                const std::vector<std::string>& args = {});
+                                                               const std::vector<std::string>& args = {});
 
 int run_store_command(const Args& args, std::ostream& out, std::ostream& err);
 
