@@ -449,6 +449,62 @@ TEST_F(SessionTest, StatusFollowsBusyModeAndSideLookupsUseTheMatch) {
   EXPECT_EQ(SteamLobby::match_key_for(0, 7), "");
 }
 
+TEST_F(SessionTest, OnlyMembersWhoseLinesWeHearAreAnnouncedLeaving) {
+  Game& alice = game("alice");
+  Game& bob = game("bob");
+  const std::int64_t lobby = open_lobby(alice);
+  enter(bob, lobby);
+  struct Case {
+    std::int64_t state;
+    bool muted;
+    bool announced;
+  };
+  for (const Case c : {Case{2, false, true}, Case{2, true, false}, Case{8, false, false}, Case{16, false, false}}) {
+    alice.users_left.clear();
+    alice.disconnected.clear();
+    alice.lobby->muted_users.clear();
+    if (c.muted) alice.lobby->muted_users.insert(bob.id);
+    alice.lobby->_on_Lobby_Chat_Update(lobby, bob.id, bob.id, c.state);
+    EXPECT_EQ(alice.users_left.size(), c.announced ? 1u : 0u) << c.state << " " << c.muted;
+    EXPECT_EQ(alice.disconnected, std::vector<std::int64_t>{bob.id}) << c.state;
+  }
+  // A change in some other lobby is none of ours.
+  alice.disconnected.clear();
+  alice.lobby->_on_Lobby_Chat_Update(lobby + 1, bob.id, bob.id, 2);
+  EXPECT_TRUE(alice.disconnected.empty());
+}
+
+TEST_F(SessionTest, ANewMainSceneThawsSettingsAndEndsOnlyAWatch) {
+  Game& alice = game("alice");
+  Game& bob = game("bob");
+  Game& carol = game("carol");
+  const std::int64_t lobby = open_lobby(alice);
+  enter(bob, lobby);
+  enter(carol, lobby);
+
+  // A fighter's status and match survive the reload.
+  bob.lobby->OPPONENT_ID = alice.id;
+  bob.lobby->SETTINGS_LOCKED = true;
+  bob.lobby->set_status("fighting");
+  mesh_.sent.clear();
+  bob.lobby->_on_main_scene_started();
+  EXPECT_FALSE(bob.lobby->SETTINGS_LOCKED);
+  EXPECT_EQ(bob.lobby->get_status(), "fighting");
+  EXPECT_EQ(bob.lobby->OPPONENT_ID, alice.id);
+  EXPECT_TRUE(mesh_.sent.empty());
+
+  // A watcher stops watching and tells the fighter.
+  carol.lobby->SPECTATING = true;
+  carol.lobby->SPECTATING_ID = bob.id;
+  carol.lobby->set_status("spectating");
+  carol.lobby->_on_main_scene_started();
+  EXPECT_FALSE(carol.lobby->SPECTATING);
+  EXPECT_EQ(carol.lobby->get_status(), "idle");
+  const auto ended = mesh_.sent_with("spectate_ended", carol.id);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].to, bob.id);
+}
+
 TEST_F(SessionTest, TheCommandLineJoinsTheLobbyItNames) {
   const std::vector<std::pair<std::vector<std::string>, std::int64_t>> cases = {
       {{"+connect_lobby"}, 0},
