@@ -59,12 +59,18 @@ TEST_F(LobbySettings, AJoiningMemberReadsTheOwnersSettingsAtTheEndOfTheFrame) {
   EXPECT_EQ(carol.settings_received.size(), 1u);
   frame(carol);
   EXPECT_EQ(carol.settings_received.size(), 2u);
+  // Read, then the lobby left within the frame: the settings of a lobby left are not announced.
+  carol.lobby->request_match_settings();
+  carol.lobby->leave_Lobby();
+  frame(carol);
+  EXPECT_EQ(carol.settings_received.size(), 2u);
+  enter(carol, lobby_);
   settle();
   EXPECT_TRUE(mesh_.sent_with("request_match_settings").empty());
-  // The owner pushed them by packet to the newcomer as well.
+  // The owner pushed them by packet to the newcomer as well, on each of her two entries.
   const auto pushed = mesh_.sent_with("match_settings_updated", alice_->id);
-  ASSERT_EQ(pushed.size(), 1u);
-  EXPECT_EQ(pushed[0].to, carol.id);
+  ASSERT_EQ(pushed.size(), 2u);
+  for (const SentPacket& p : pushed) EXPECT_EQ(p.to, carol.id);
 }
 
 TEST_F(LobbySettings, UnreadableLobbyDataSendsTheJoinerToTheOwner) {

@@ -241,6 +241,17 @@ TEST_F(SessionTest, AJoinOrCreateAnswerThatWasNotAskedForIsLeft) {
   EXPECT_EQ(bob.joined, 2);
   EXPECT_EQ(alice.disconnected, std::vector<std::int64_t>{});
 
+  // Asking again without an answer in time says so, but keeps the lobby he is in; the late answer
+  // changes nothing.
+  bob.lobby->join_lobby(first);
+  bob.lobby->process_frame(LOBBY_ANSWER_TIMEOUT_MS);
+  EXPECT_EQ(bob.failures, std::vector<std::string>{std::string(JOIN_TIMED_OUT_TEXT)});
+  EXPECT_EQ(bob.lobby->LOBBY_ID, first);
+  settle();
+  EXPECT_EQ(bob.lobby->LOBBY_ID, first);
+  EXPECT_EQ(bob.joined, 2);
+  EXPECT_EQ(alice.steam->getNumLobbyMembers(first), 2);
+
   // A creation asked for while in a lobby does nothing.
   bob.lobby->create_lobby(LOBBY_AVAILABILITY::PUBLIC, 4);
   settle();
@@ -328,6 +339,13 @@ TEST_F(SessionTest, WithoutTheStoreNothingIsEnteredAndAWaitEndsWithAMessage) {
   EXPECT_EQ(g.joined, 0);
   frame(g, LOBBY_ANSWER_TIMEOUT_MS);
   EXPECT_EQ(g.failures.size(), 2u);
+  // A creation whose own entry never comes is given up, not kept half made.
+  g.lobby->create_lobby(LOBBY_AVAILABILITY::PUBLIC, 4);
+  g.lobby->_on_Lobby_Created(1, 55);
+  EXPECT_EQ(g.lobby->LOBBY_ID, 55);
+  frame(g, LOBBY_ANSWER_TIMEOUT_MS);
+  EXPECT_EQ(g.lobby->LOBBY_ID, 0);
+  EXPECT_EQ(g.failures.size(), 3u);
   // Nothing else does anything, and nothing crashes.
   g.lobby->leave_Lobby();
   g.lobby->update_match_settings(Dictionary{{"stage_width", 900}});
@@ -459,7 +477,8 @@ TEST_F(SessionTest, OnlyMembersWhoseLinesWeHearAreAnnouncedLeaving) {
     bool muted;
     bool announced;
   };
-  for (const Case c : {Case{2, false, true}, Case{2, true, false}, Case{8, false, false}, Case{16, false, false}}) {
+  for (const Case c :
+       {Case{2, false, true}, Case{2, true, false}, Case{8, false, false}, Case{16, false, false}}) {
     alice.users_left.clear();
     alice.disconnected.clear();
     alice.lobby->muted_users.clear();

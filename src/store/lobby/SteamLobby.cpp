@@ -86,7 +86,7 @@ void SteamLobby::process_frame(std::int64_t elapsed_ms) {
     if (asked_wait_ms_ >= LOBBY_ANSWER_TIMEOUT_MS) {
       log("no answer from the store for the lobby request");
       // A creation whose own entry never came counts as not made: a late entry is left as a stray.
-      if (asked_ == Asked::Join && LOBBY_ID != 0 && asked_lobby_ == LOBBY_ID) leave_Lobby();
+      if (asked_ == Asked::Join && created_lobby_ != 0 && created_lobby_ == LOBBY_ID) leave_Lobby();
       fail_request(std::string(JOIN_TIMED_OUT_TEXT));
     }
   }
@@ -587,7 +587,9 @@ void SteamLobby::request_match_settings() {
     MATCH_SETTINGS = *settings;
     settings_wait_ms_ = -1;
     // The caller starts waiting for the signal after this returns.
-    defer([this, copy = *settings] { received_match_settings.emit(copy); });
+    defer([this, copy = *settings, lobby = LOBBY_ID] {
+      if (LOBBY_ID == lobby) received_match_settings.emit(copy);
+    });
     return;
   }
   send_packet(LOBBY_OWNER, Dictionary{{"request_match_settings", own_id()}});
