@@ -1,0 +1,198 @@
+#pragma once
+// Finds the player's mod packages, checks them and their manifests, orders the mods and mounts what
+// loads. The order of a loading launch: read the caches, read the disabled names, then
+// `find_and_start_mods` (search, read, check, order, mount, start, save the caches). The gate file,
+// the boot log and the mods' Lua entry scripts build on this: the boot log through `boot_log` of the
+// config, the scripts through a ModScriptHost.
+//
+// Unlike a mount-everything-first loader, a package is checked before it touches res://: only packages
+// holding a mod that is started are mounted, so a disabled, duplicate, refused or manifest-less package
+// changes no game file (a resource pack outside the mod list would change simulation data that the mod
+// fingerprint does not cover).
+//
+// `_hash_file` may be called from any thread; everything else belongs to the thread that made the
+// loader.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Expected.h"
+#include "engine/ResourceTree.h"
+#include "engine/Variant.h"
+#include "mods/ZipMount.h"
+
+namespace mods {
+
+inline constexpr std::string_view CL_VERSION = "4.1.0";
+inline constexpr std::string_view HASH_CACHE_FILE = "mod_hash_cache.json";
+inline constexpr std::string_view MANIFEST_CACHE_FILE = "mod_manifest_cache.json";
+inline constexpr std::string_view MODS_FOLDER = "mods";
+inline constexpr std::string_view METADATA_ENTRY = "_metadata";
+inline constexpr std::string_view ENTRY_SCRIPT_PREFIX = "modmain";
+inline constexpr std::string_view ENTRY_SCRIPT_ENDING = ".lua";
+// Every loaded manifest carries this id, whatever the package said.
+inline constexpr std::string_view MANIFEST_ID = "12345";
+
+// Mods whose work is now part of the game: never listed or started.
+struct MergedMod {
+  std::string_view name;
+  std::string_view friendly_name;
+  bool counts_as_present;
+};
+inline constexpr MergedMod knownMergedModNames[] = {
+    {"char_loader", "Character Loader", true},
+    {"tamselModOptions", "Mod Options Menu", true},
+    {"_pell_search_bar", "Better Character Select", false},
+};
+
+// A mod accepted this launch. The records are shared: the same one stands in all_mods and in
+// active_mods or inactive_mods.
+struct ModRecord {
+  // The entry script's path in res://; kept for the load order.
+  std::string script_path;
+  // The record still holds its script item (until the mod started, or was left out).
+  bool has_script = true;
+  // The script host loaded the entry script.
+  bool script_loaded = false;
+  std::string hash;
+  engine::Dictionary manifest;
+  std::string mod_folder;
+  std::string package;  // the package's path as found
+
+  std::string name() const { return manifest.get("name").is_string() ? manifest.get("name").as_string() : ""; }
+  std::string friendly_name() const;
+  // The record as other layers see it: [hash, manifest], with the script path first while it has one.
+  engine::Array to_array() const;
+};
+using ModRecordPtr = std::shared_ptr<ModRecord>;
+
+struct OverwriteRecord {
+  std::string subfolder;
+  engine::Variant priority;
+  std::string hash;
+};
+
+struct RefusedPackage {
+  std::string path;
+  std::string reason;
+};
+
+// The store's install information of one subscribed Workshop item.
+struct WorkshopItemInstall {
+  bool ret = false;
+  std::filesystem::path folder;
+};
+
+// Runs the mods' entry scripts (the Lua host). Without one, an entry script loads when it can be read
+// and starting does nothing.
+class ModScriptHost {
+ public:
+  virtual ~ModScriptHost() = default;
+  // Compiles the entry script; an error keeps the mod from being activated.
+  virtual engine::Expected<void> load_entry(const ModRecord& record, const std::string& source) = 0;
+  // Runs an active mod's entry script, once every package that loads is mounted.
+  virtual engine::Expected<void> start_entry(const ModRecord& record) = 0;
+};
+
+struct ModLoaderConfig {
+  std::filesystem::path user_dir;
+  // The install folder's "mods" (or --mods DIR).
+  std::filesystem::path mods_dir;
+  bool is_mobile_device = false;
+  // The subscribed Workshop items' install information, in subscription order; empty without a store.
+  std::function<std::vector<WorkshopItemInstall>()> workshop_items;
+  engine::ResourceTree* tree = nullptr;
+  ModScriptHost* scripts = nullptr;
+  // One boot log line; the console gets every line anyway.
+  std::function<void(const std::string&)> boot_log;
+  ZipLimits zip_limits;
+};
+
+class ModLoader {
+ public:
+  explicit ModLoader(ModLoaderConfig config);
+
+  // Reads "mod_hash_cache.json" and "mod_manifest_cache.json"; a missing or broken file starts empty.
+  void _load_manifest_cache();
+  // Reads the player's disabled mods from the saved mod list state.
+  void _load_disabled_mods();
+  // Search, read, check, order, mount and start, then save the caches.
+  void find_and_start_mods();
+
+  // The packages found, in order.
+  std::vector<std::filesystem::path> _collect_mod_files();
+
+  // The MD5 of the file as 32 lower-case hex digits: from the run's memo, the hash cache, or read.
+  // Thread-safe.
+  engine::Expected<std::string> _hash_file(const std::filesystem::path& path);
+  // "path|mtime|size".
+  static std::string _hash_stat_key(const std::filesystem::path& path);
+  // The manifest at a res:// path of the mounted tree, when it is readable JSON holding an object.
+  std::optional<engine::Dictionary> _readMetadata(const std::string& path) const;
+
+  // Load order: priority ascending, then the entry script's path by code point.
+  static bool _compareScriptPriority(const ModRecordPtr& a, const ModRecordPtr& b);
+  static bool _compareOverwritePriority(const OverwriteRecord& a, const OverwriteRecord& b);
+
+  // Records kept for the run.
+  std::vector<std::string> _modZipFiles;
+  std::vector<ModRecordPtr> all_mods;
+  std::vector<ModRecordPtr> active_mods;
+  std::vector<ModRecordPtr> inactive_mods;
+  std::map<std::string, bool> disabled_mod_names;
+  std::map<std::string, std::vector<std::string>> mods_w_missing_depend;
+  std::map<std::string, std::string> mods_w_load_errors;
+  std::vector<OverwriteRecord> mods_w_overwrites;
+  std::map<std::string, std::string> zips_by_name;
+  std::map<std::string, bool> seen_mod_dirs;
+  std::map<std::string, bool> mergedModsDetected;
+  bool hasMergedModInstalled = false;
+  // Packages left out, with the reason (refused archives, packages without a mod).
+  std::vector<RefusedPackage> refused_packages;
+
+  // What this launch did, for the tests and the start-up figures.
+  int archives_read = 0;
+  int hashes_computed = 0;
+
+ private:
+  struct Package {
+    std::string path;
+    std::string hash;
+    std::shared_ptr<ZipMount> mount;  // opened once an entry needs reading
+    std::vector<std::string> entries;
+  };
+
+  void log(const std::string& text);
+  void print(const std::string& text);
+  void _init_mods(Package& package);
+  bool open_package(Package& package);
+  void check_mod_entry(Package& package, const std::string& script_entry);
+  void activate(const ModRecordPtr& record);
+  // True when the mod was activated; false defers it (first pass) or reports it (second).
+  bool _dependencyCheck(const ModRecordPtr& record, bool second_pass);
+  void _save_manifest_cache();
+
+  ModLoaderConfig config_;
+  std::vector<Package> packages_;
+  std::vector<ModRecordPtr> mods_w_depend_;
+  std::set<std::string> read_paths_;
+
+  // Guarded by hash_mutex_: shared with other threads' _hash_file.
+  std::mutex hash_mutex_;
+  std::map<std::string, std::string> hash_memo_;
+  engine::Dictionary hash_cache_;
+  bool hash_cache_changed_ = false;
+
+  engine::Dictionary manifest_cache_;
+  bool manifest_cache_changed_ = false;
+};
+
+}  // namespace mods
