@@ -394,7 +394,7 @@ void ModLoader::check_mod_entry(Package& package, const std::string& script) {
     record->has_script = false;
     return;
   }
-  const engine::Array& required = manifest.get("requires").as_array();
+  const engine::Array required = manifest.get("requires").as_array();
   if (required.size() == 1 && required[0] == engine::Variant("")) {
     activate(record);
   } else {

@@ -71,11 +71,15 @@ ZipError gdzip::add_file(const std::string& name, std::string_view data, bool co
   if (folder) {
     index = zip_dir_add(archive_, name.c_str(), ZIP_FL_ENC_UTF_8);
   } else {
-    // libzip reads the data when the archive is written, so it gets its own copy to free then.
-    void* copy = std::malloc(std::max<std::size_t>(data.size(), 1));
-    if (!copy) return failed(ZipError::ERR_INVALID_DATA, "out of memory");
-    if (!data.empty()) std::memcpy(copy, data.data(), data.size());
-    zip_source_t* source = zip_source_buffer(archive_, copy, data.size(), 1);
+    // libzip reads the data when the archive is written, so it gets its own copy to free then (an
+    // empty one it would not free, so none is made).
+    void* copy = nullptr;
+    if (!data.empty()) {
+      copy = std::malloc(data.size());
+      if (!copy) return failed(ZipError::ERR_INVALID_DATA, "out of memory");
+      std::memcpy(copy, data.data(), data.size());
+    }
+    zip_source_t* source = zip_source_buffer(archive_, copy, data.size(), copy ? 1 : 0);
     if (!source) {
       std::free(copy);
       return failed(ZipError::ERR_INVALID_DATA, zip_strerror(archive_));
