@@ -56,7 +56,8 @@ bool is_entry_script(const std::string& entry) {
   if (entry.empty() || entry.back() == '/') return false;
   const std::size_t slash = entry.rfind('/');
   const std::string file = lower(slash == std::string::npos ? entry : entry.substr(slash + 1));
-  return file.compare(0, ENTRY_SCRIPT_PREFIX.size(), ENTRY_SCRIPT_PREFIX) == 0 && ends_with(file, ENTRY_SCRIPT_ENDING);
+  return file.compare(0, ENTRY_SCRIPT_PREFIX.size(), ENTRY_SCRIPT_PREFIX) == 0 &&
+         ends_with(file, ENTRY_SCRIPT_ENDING);
 }
 
 std::string file_name_of(const std::string& path) { return fs::path(path).filename().string(); }
@@ -74,7 +75,8 @@ std::optional<std::string> md5_of_file(const fs::path& path) {
   while (ok && in) {
     in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     if (in.bad()) ok = false;
-    if (ok && in.gcount() > 0) ok = EVP_DigestUpdate(context, chunk.data(), static_cast<std::size_t>(in.gcount())) == 1;
+    if (ok && in.gcount() > 0)
+      ok = EVP_DigestUpdate(context, chunk.data(), static_cast<std::size_t>(in.gcount())) == 1;
   }
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
@@ -239,20 +241,23 @@ bool ModLoader::_compareOverwritePriority(const OverwriteRecord& a, const Overwr
 }
 
 void ModLoader::find_and_start_mods() {
-  for (const fs::path& path : _collect_mod_files()) packages_.push_back(Package{path.string(), {}, nullptr, {}});
+  for (const fs::path& path : _collect_mod_files())
+    packages_.push_back(Package{path.string(), {}, nullptr, {}});
   for (Package& package : packages_) _init_mods(package);
   const std::vector<ModRecordPtr> deferred = mods_w_depend_;
   for (const ModRecordPtr& record : deferred) _dependencyCheck(record, true);
   for (const ModRecordPtr& record : all_mods) {
-    if (std::find(active_mods.begin(), active_mods.end(), record) == active_mods.end()) record->has_script = false;
+    if (std::find(active_mods.begin(), active_mods.end(), record) == active_mods.end())
+      record->has_script = false;
   }
   std::stable_sort(active_mods.begin(), active_mods.end(), _compareScriptPriority);
 
   // Only now, with every check done, do packages reach res://: in the order they were found, so a later
   // package's file replaces an earlier one's at the same path.
   for (const Package& package : packages_) {
-    const bool loads = std::any_of(active_mods.begin(), active_mods.end(),
-                                   [&](const ModRecordPtr& record) { return record->package == package.path; });
+    const bool loads = std::any_of(active_mods.begin(), active_mods.end(), [&](const ModRecordPtr& record) {
+      return record->package == package.path;
+    });
     if (!loads) continue;
     if (config_.tree) config_.tree->mount(package.mount);
     _modZipFiles.push_back(package.path);
@@ -262,7 +267,8 @@ void ModLoader::find_and_start_mods() {
     const ModRecordPtr record = *it;
     const std::string friendly = record->friendly_name();
     log("starting " + friendly);
-    engine::Expected<void> started = config_.scripts ? config_.scripts->start_entry(*record) : engine::Expected<void>{};
+    engine::Expected<void> started =
+        config_.scripts ? config_.scripts->start_entry(*record) : engine::Expected<void>{};
     record->has_script = false;
     if (!started) {
       print("failed to start " + friendly + ": " + started.error());
@@ -406,9 +412,11 @@ void ModLoader::activate(const ModRecordPtr& record) {
   auto package = std::find_if(packages_.begin(), packages_.end(),
                               [&](const Package& p) { return p.path == record->package; });
   const std::string entry = record->script_path.substr(std::string_view("res://").size());
-  engine::ResourceData source = package != packages_.end() && package->mount ? package->mount->read(entry)
-                                                                               : engine::ResourceData(engine::fail("no package"));
-  engine::Expected<void> loaded = source ? engine::Expected<void>{} : engine::Expected<void>(engine::fail(source.error()));
+  engine::ResourceData source = package != packages_.end() && package->mount
+                                    ? package->mount->read(entry)
+                                    : engine::ResourceData(engine::fail("no package"));
+  engine::Expected<void> loaded =
+      source ? engine::Expected<void>{} : engine::Expected<void>(engine::fail(source.error()));
   if (loaded && config_.scripts) loaded = config_.scripts->load_entry(*record, *source);
   if (!loaded) {
     print("cannot load the entry script of " + record->friendly_name() + ": " + loaded.error());
@@ -427,7 +435,8 @@ bool ModLoader::_dependencyCheck(const ModRecordPtr& record, bool second_pass) {
   engine::Array required = record->manifest.get("requires").as_array();
   std::vector<std::string> missing;
   for (const engine::Variant& name : required) {
-    if (name.as_string() != "char_loader" && name.as_string() != "tamselModOptions") missing.push_back(name.as_string());
+    if (name.as_string() != "char_loader" && name.as_string() != "tamselModOptions")
+      missing.push_back(name.as_string());
   }
   engine::Array kept;
   for (const engine::Variant& name : required.items()) {
@@ -474,8 +483,8 @@ void ModLoader::_save_manifest_cache() {
   }
   manifest_cache_ = kept;
   if (manifest_cache_changed_) {
-    engine::FileResult written =
-        engine::write_file_atomic(config_.user_dir / MANIFEST_CACHE_FILE, engine::to_json_text(manifest_cache_));
+    engine::FileResult written = engine::write_file_atomic(config_.user_dir / MANIFEST_CACHE_FILE,
+                                                           engine::to_json_text(manifest_cache_));
     if (!written) engine::log_warning("ModLoader", "cannot save the manifest cache: " + written.error());
     manifest_cache_changed_ = false;
   }

@@ -67,7 +67,9 @@ struct ModRecord {
   std::string mod_folder;
   std::string package;  // the package's path as found
 
-  std::string name() const { return manifest.get("name").is_string() ? manifest.get("name").as_string() : ""; }
+  std::string name() const {
+    return manifest.get("name").is_string() ? manifest.get("name").as_string() : "";
+  }
   std::string friendly_name() const;
   // The record as other layers see it: [hash, manifest], with the script path first while it has one.
   engine::Array to_array() const;

@@ -25,14 +25,15 @@ bool has_control(const std::string& text) {
   return false;
 }
 
-std::optional<std::string> check_text(const engine::Dictionary& manifest, std::string_view key, std::size_t max_chars,
-                                      bool single_line, bool non_empty) {
+std::optional<std::string> check_text(const engine::Dictionary& manifest, std::string_view key,
+                                      std::size_t max_chars, bool single_line, bool non_empty) {
   const engine::Variant& value = *manifest.find(engine::Variant(key));
   const std::string field = "Metadata field \"" + std::string(key) + "\"";
   if (!value.is_string()) return field + " must be a text";
   const std::string& text = value.as_string();
   if (non_empty && text.empty()) return field + " must not be empty";
-  if (char_count(text) > max_chars) return field + " is longer than " + std::to_string(max_chars) + " characters";
+  if (char_count(text) > max_chars)
+    return field + " is longer than " + std::to_string(max_chars) + " characters";
   if (single_line && has_control(text)) return field + " must be one line without control characters";
   return std::nullopt;
 }
@@ -42,7 +43,8 @@ std::optional<std::string> check_text(const engine::Dictionary& manifest, std::s
 engine::Expected<engine::Dictionary> parse_manifest(std::string_view text) {
   static const std::string PREFIX = "Invalid JSON data passed with message: ";
   if (text.size() > MAX_MANIFEST_BYTES) {
-    return engine::fail(PREFIX + "the manifest is larger than " + std::to_string(MAX_MANIFEST_BYTES) + " bytes");
+    return engine::fail(PREFIX + "the manifest is larger than " + std::to_string(MAX_MANIFEST_BYTES) +
+                        " bytes");
   }
   engine::JsonResult parsed = engine::parse_json(text, MAX_MANIFEST_BYTES, 16);
   if (!parsed) return engine::fail(PREFIX + parsed.error());
@@ -61,14 +63,19 @@ std::optional<std::string> _verifyMetadata(const engine::Dictionary& manifest) {
     bool non_empty;
   };
   static constexpr TextRule TEXT_RULES[] = {
-      {"name", MAX_NAME_CHARS, true, true},          {"friendly_name", MAX_NAME_CHARS, true, false},
-      {"description", MAX_DESCRIPTION_CHARS, false, false}, {"author", MAX_NAME_CHARS, true, false},
-      {"version", MAX_VERSION_CHARS, true, false},   {"link", MAX_LINK_CHARS, true, false},
+      {"name", MAX_NAME_CHARS, true, true},
+      {"friendly_name", MAX_NAME_CHARS, true, false},
+      {"description", MAX_DESCRIPTION_CHARS, false, false},
+      {"author", MAX_NAME_CHARS, true, false},
+      {"version", MAX_VERSION_CHARS, true, false},
+      {"link", MAX_LINK_CHARS, true, false},
   };
   for (const TextRule& rule : TEXT_RULES) {
-    if (auto problem = check_text(manifest, rule.key, rule.max_chars, rule.single_line, rule.non_empty)) return problem;
+    if (auto problem = check_text(manifest, rule.key, rule.max_chars, rule.single_line, rule.non_empty))
+      return problem;
   }
-  if (!manifest.get("overwrites").is_bool()) return std::string("Metadata field \"overwrites\" must be true or false");
+  if (!manifest.get("overwrites").is_bool())
+    return std::string("Metadata field \"overwrites\" must be true or false");
   const engine::Variant priority = manifest.get("priority");
   // JSON has no NaN, but a real too large for a double reads as infinite; either would break the sort.
   if (!priority.is_number() || (priority.is_real() && !std::isfinite(priority.as_real()))) {
@@ -84,7 +91,8 @@ std::optional<std::string> _verifyMetadata(const engine::Dictionary& manifest) {
       return std::string("Metadata field \"requires\" must be an array of mod names");
     }
   }
-  if (const engine::Variant* client_side = manifest.find("client_side"); client_side && !client_side->is_bool()) {
+  if (const engine::Variant* client_side = manifest.find("client_side");
+      client_side && !client_side->is_bool()) {
     return std::string("Metadata field \"client_side\" must be true or false");
   }
   return std::nullopt;

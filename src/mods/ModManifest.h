@@ -15,7 +15,8 @@
 namespace mods {
 
 inline constexpr std::array<std::string_view, 10> MANIFEST_KEYS = {
-    "name", "friendly_name", "description", "author", "version", "link", "id", "overwrites", "requires", "priority"};
+    "name", "friendly_name", "description", "author",  "version", "link",
+    "id",   "overwrites",    "requires",    "priority"};
 inline constexpr std::size_t MAX_MANIFEST_BYTES = 64u << 10;
 inline constexpr std::size_t MAX_NAME_CHARS = 128;
 inline constexpr std::size_t MAX_VERSION_CHARS = 64;

@@ -131,8 +131,8 @@ bool gdunzip::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return refuse("cannot open the file");
     in.read(reinterpret_cast<char*>(head), 4);
-    const std::uint32_t signature = head[0] | (head[1] << 8) | (head[2] << 16) |
-                                    (static_cast<std::uint32_t>(head[3]) << 24);
+    const std::uint32_t signature =
+        head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<std::uint32_t>(head[3]) << 24);
     // An archive must begin with an entry: self-extracting programs and other packs are not mods.
     if (in.gcount() != 4 || signature != LOCAL_HEADER_SIGNATURE) {
       return refuse("not a zip archive (it does not begin with a local file header)");
@@ -174,8 +174,8 @@ bool gdunzip::load(const std::string& path) {
     }
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive_, i, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX &&
-        S_ISLNK((attributes >> 16) & S_IFMT)) {
+    if (zip_file_get_external_attributes(archive_, i, 0, &opsys, &attributes) == 0 &&
+        opsys == ZIP_OPSYS_UNIX && S_ISLNK((attributes >> 16) & S_IFMT)) {
       return refuse(shown + " is a link");
     }
     ZipEntry entry;
@@ -198,15 +198,16 @@ bool gdunzip::load(const std::string& path) {
       return refuse(shown + " is too large (" + std::to_string(st.size) + " bytes, at most " +
                     std::to_string(limits_.max_entry_bytes) + ")");
     }
-    if (st.size > limits_.ratio_free_bytes && st.size / std::max<zip_uint64_t>(st.comp_size, 1) >= limits_.max_ratio) {
-      return refuse(shown + " is compressed too well to be safe (" + std::to_string(st.size) + " bytes from " +
-                    std::to_string(st.comp_size) + ")");
+    if (st.size > limits_.ratio_free_bytes &&
+        st.size / std::max<zip_uint64_t>(st.comp_size, 1) >= limits_.max_ratio) {
+      return refuse(shown + " is compressed too well to be safe (" + std::to_string(st.size) +
+                    " bytes from " + std::to_string(st.comp_size) + ")");
     }
     total_uncompressed += st.size;
     total_compressed += st.comp_size;
     if (total_uncompressed > limits_.max_total_bytes) {
-      return refuse("the entries are too large together (more than " + std::to_string(limits_.max_total_bytes) +
-                    " bytes)");
+      return refuse("the entries are too large together (more than " +
+                    std::to_string(limits_.max_total_bytes) + " bytes)");
     }
     by_name_.emplace(name, files_.size());
     files_.push_back(std::move(entry));
@@ -224,9 +225,13 @@ const ZipEntry* gdunzip::find(std::string_view name) const {
   return it == by_name_.end() ? nullptr : &files_[it->second];
 }
 
-engine::Expected<std::string> gdunzip::uncompress(std::string_view name) const { return read_entry(name, false); }
+engine::Expected<std::string> gdunzip::uncompress(std::string_view name) const {
+  return read_entry(name, false);
+}
 
-engine::Expected<std::string> gdunzip::get_compressed(std::string_view name) const { return read_entry(name, true); }
+engine::Expected<std::string> gdunzip::get_compressed(std::string_view name) const {
+  return read_entry(name, true);
+}
 
 engine::Expected<std::string> gdunzip::read_entry(std::string_view name, bool raw) const {
   std::lock_guard lock(mutex_);
@@ -252,8 +257,8 @@ engine::Expected<std::string> gdunzip::read_entry(std::string_view name, bool ra
   zip_fclose(file);
   if (!problem.empty()) return engine::fail("entry " + in_quotes(name) + " is damaged: " + problem);
   if (got != expected) {
-    return engine::fail("entry " + in_quotes(name) + " is damaged: it holds " + (got > expected ? "more" : "fewer") +
-                        " bytes than its record says");
+    return engine::fail("entry " + in_quotes(name) + " is damaged: it holds " +
+                        (got > expected ? "more" : "fewer") + " bytes than its record says");
   }
   data.resize(static_cast<std::size_t>(got));
   return data;

@@ -87,7 +87,8 @@ ZipError gdzip::add_file(const std::string& name, std::string_view data, bool co
     index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) zip_source_free(source);
   }
-  if (index < 0) return failed(ZipError::ERR_INVALID_PARAMETER, "cannot add \"" + name + "\": " + zip_strerror(archive_));
+  if (index < 0)
+    return failed(ZipError::ERR_INVALID_PARAMETER, "cannot add \"" + name + "\": " + zip_strerror(archive_));
   const auto i = static_cast<zip_uint64_t>(index);
   const bool deflate = compress && !folder;
   if (zip_set_file_compression(archive_, i, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
@@ -111,7 +112,8 @@ ZipError gdzip::close() {
   if (!archive_) return failed(ZipError::ERR_UNCONFIGURED, "no archive is open");
   ZipError result = ZipError::OK;
   if (zip_close(archive_) != 0) {
-    result = failed(ZipError::ERR_INVALID_DATA, std::string("cannot write the archive: ") + zip_strerror(archive_));
+    result = failed(ZipError::ERR_INVALID_DATA,
+                    std::string("cannot write the archive: ") + zip_strerror(archive_));
     zip_discard(archive_);
   }
   archive_ = nullptr;

@@ -13,8 +13,8 @@
 
 namespace {
 
-using mods::ModLoader;
 using engine::Variant;
+using mods::ModLoader;
 using mods::ModRecordPtr;
 using mods_test::Entry;
 using mods_test::ModSpec;
@@ -94,14 +94,16 @@ class ModLoaderTest : public mods_test::TempDirTest {
     engine::Array inactive;
     for (const auto& n : names) inactive.push_back(n);
     write(user_ / "lists" / "mods" / "_current_state.qvrlist",
-          engine::to_json_text(engine::Dictionary{{"data", engine::Dictionary{{"active", engine::Array{}},
-                                                                               {"inactive", inactive}}}}));
+          engine::to_json_text(engine::Dictionary{
+              {"data", engine::Dictionary{{"active", engine::Array{}}, {"inactive", inactive}}}}));
   }
   std::string res(const std::string& path) const {
     auto bytes = tree_.read(path);
     return bytes ? *bytes : "<" + bytes.error() + ">";
   }
-  bool boot_has(const std::string& line) const { return std::find(boot_.begin(), boot_.end(), line) != boot_.end(); }
+  bool boot_has(const std::string& line) const {
+    return std::find(boot_.begin(), boot_.end(), line) != boot_.end();
+  }
 
   fs::path mods_dir_, user_;
   engine::ResourceTree tree_;
@@ -123,7 +125,11 @@ TEST_F(ModLoaderTest, DependenciesAndPriorityDecideTheLoadOrder) {
     std::map<std::string, std::vector<std::string>> missing;
   };
   const Case cases[] = {
-      {"a dependency in a later package", {{"a.zip", {mod("A", 1, {"B"})}}, {"b.zip", {mod("B", 0)}}}, {}, {"B", "A"}, {}},
+      {"a dependency in a later package",
+       {{"a.zip", {mod("A", 1, {"B"})}}, {"b.zip", {mod("B", 0)}}},
+       {},
+       {"B", "A"},
+       {}},
       {"a chain against the package order: no third pass",
        {{"a.zip", {mod("A", 0, {"B"})}}, {"b.zip", {mod("B", 0, {"C"})}}, {"c.zip", {mod("C", 0)}}},
        {},
@@ -134,14 +140,24 @@ TEST_F(ModLoaderTest, DependenciesAndPriorityDecideTheLoadOrder) {
        {},
        {},
        {{"The A", {"B"}}, {"The B", {"A"}}}},
-      {"a missing dependency", {{"a.zip", {mod("A", 0, {"Z", "X"}), mod("X", 0)}}}, {}, {"X"}, {{"The A", {"Z"}}}},
+      {"a missing dependency",
+       {{"a.zip", {mod("A", 0, {"Z", "X"}), mod("X", 0)}}},
+       {},
+       {"X"},
+       {{"The A", {"Z"}}}},
       {"merged mods count as present, except one",
-       {{"a.zip", {mod("char_loader"), mod("A", 0, {"char_loader", "tamselModOptions"}), mod("B", 0, {"_pell_search_bar"})}}},
+       {{"a.zip",
+         {mod("char_loader"), mod("A", 0, {"char_loader", "tamselModOptions"}),
+          mod("B", 0, {"_pell_search_bar"})}}},
        {},
        {"A"},
        {{"The B", {"_pell_search_bar"}}}},
       {"a disabled dependency", {{"a.zip", {mod("A", 0, {"B"}), mod("B")}}}, {"B"}, {}, {{"The A", {"B"}}}},
-      {"empty and padded names", {{"a.zip", {mod("A", 2, {""})}}, {"b.zip", {mod("B", 1, {"  ", " A "})}}}, {}, {"B", "A"}, {}},
+      {"empty and padded names",
+       {{"a.zip", {mod("A", 2, {""})}}, {"b.zip", {mod("B", 1, {"  ", " A "})}}},
+       {},
+       {"B", "A"},
+       {}},
       {"equal priorities go by the entry script's path",
        {{"a.zip", {mod("zeta", 0)}}, {"b.zip", {mod("alpha", 0)}}, {"c.zip", {mod("mid", -1)}}},
        {},
@@ -182,7 +198,8 @@ TEST_F(ModLoaderTest, RecordsCarryThePackageHashAndPath) {
     ASSERT_EQ(shape.size(), 2u);  // [hash, manifest] once loading ended
     EXPECT_EQ(shape[0], engine::Variant(*hash));
   }
-  EXPECT_EQ(loader->zips_by_name, (std::map<std::string, std::string>{{"first", path.string()}, {"second", path.string()}}));
+  EXPECT_EQ(loader->zips_by_name,
+            (std::map<std::string, std::string>{{"first", path.string()}, {"second", path.string()}}));
   EXPECT_EQ(host_.started, std::vector<std::string>{"second"});
   EXPECT_EQ(host_.sources["second"], "-- second\n");
   EXPECT_TRUE(boot_has("reading two.zip"));
@@ -200,7 +217,8 @@ TEST_F(ModLoaderTest, BadAndDuplicateModsAreSkippedWithTheirMessage) {
   package("d.zip", {{"Bad", missing_priority}});
   mods_test::write_zip(mods_dir_ / "e.zip", {{"ModMain.lua", "--"}});
   package("f.zip", {mod("Twice")}, {{"Twice/ModMainExtra.lua", "--"}});
-  mods_test::write_zip(mods_dir_ / "g.zip", {{"Broken/ModMain.lua", "--"}, {"Broken/_metadata", "{\"name\": "}});
+  mods_test::write_zip(mods_dir_ / "g.zip",
+                       {{"Broken/ModMain.lua", "--"}, {"Broken/_metadata", "{\"name\": "}});
   engine::Dictionary typed = mods_test::manifest("typed");
   typed.set("priority", "first");
   package("h.zip", {{"Typed", typed}});
@@ -211,10 +229,11 @@ TEST_F(ModLoaderTest, BadAndDuplicateModsAreSkippedWithTheirMessage) {
   EXPECT_EQ(names(loader->active_mods), (std::vector<std::string>{"Good", "Shared", "Twice"}));
   EXPECT_TRUE(boot_has("skipping duplicate mod package: b.zip"));
   EXPECT_TRUE(boot_has("skipping duplicate mod package: f.zip"));
-  for (const char* line : {"ModLoader: No metadata in mod: NoMeta", "ModLoader: Metadata error: Metadata is missing fields",
-                           "ModLoader: No metadata in mod: ModMain.lua",
-                           "ModLoader: Metadata error: Invalid JSON data passed with message: parse error",
-                           "ModLoader: Metadata error: Metadata field \"priority\" must be a finite number"}) {
+  for (const char* line :
+       {"ModLoader: No metadata in mod: NoMeta", "ModLoader: Metadata error: Metadata is missing fields",
+        "ModLoader: No metadata in mod: ModMain.lua",
+        "ModLoader: Metadata error: Invalid JSON data passed with message: parse error",
+        "ModLoader: Metadata error: Metadata field \"priority\" must be a finite number"}) {
     EXPECT_TRUE(log_.contains(line)) << line;
   }
 }
@@ -234,14 +253,16 @@ TEST_F(ModLoaderTest, OnlyPackagesOfStartedModsReachTheResourceTree) {
   auto loader = launch(cfg);
 
   EXPECT_EQ(names(loader->active_mods), (std::vector<std::string>{"A", "F"}));
-  EXPECT_EQ(loader->_modZipFiles, (std::vector<std::string>{(mods_dir_ / "a.zip").string(), (mods_dir_ / "f.zip").string()}));
+  EXPECT_EQ(loader->_modZipFiles,
+            (std::vector<std::string>{(mods_dir_ / "a.zip").string(), (mods_dir_ / "f.zip").string()}));
   EXPECT_EQ(res("res://game.json"), "A");
   EXPECT_EQ(res("res://shared.txt"), "F");  // the later package wins
   EXPECT_EQ(res("res://A/ModMain.lua"), "-- A\n");
   for (const char* path : {"res://b.txt", "res://c.txt", "res://d.txt", "res://e.txt", "res://B/_metadata"}) {
     EXPECT_FALSE(tree_.exists(path)) << path;
   }
-  EXPECT_EQ(loader->mods_w_load_errors, (std::map<std::string, std::string>{{"E", "syntax error near 'end'"}}));
+  EXPECT_EQ(loader->mods_w_load_errors,
+            (std::map<std::string, std::string>{{"E", "syntax error near 'end'"}}));
   EXPECT_EQ(names(loader->all_mods), (std::vector<std::string>{"A", "B", "D", "E", "F"}));
   EXPECT_TRUE(boot_has("skipping mod package: " + (mods_dir_ / "c.zip").string() + " (it holds no mod)"));
 }
@@ -307,10 +328,12 @@ TEST_F(ModLoaderTest, CachesSpareWorkAndFollowChanges) {
   EXPECT_EQ(hashes->as_dictionary().get(ModLoader::_hash_stat_key(modded)), engine::Variant(a_hash));
   auto manifests = engine::parse_json(read(user_ / "mod_manifest_cache.json"));
   ASSERT_TRUE(manifests && manifests->is_dictionary());
-  EXPECT_EQ(manifests->as_dictionary().get(modded.string()),
-            engine::Variant(engine::Dictionary{{"hash", a_hash},
-                                               {"entries", engine::Array{Variant("A/ModMain.lua"), Variant("A/_metadata")}}}));
-  EXPECT_EQ(read(user_ / "mod_hash_cache.json").find('\n'), std::string::npos);  // written without indentation
+  EXPECT_EQ(
+      manifests->as_dictionary().get(modded.string()),
+      engine::Variant(engine::Dictionary{
+          {"hash", a_hash}, {"entries", engine::Array{Variant("A/ModMain.lua"), Variant("A/_metadata")}}}));
+  EXPECT_EQ(read(user_ / "mod_hash_cache.json").find('\n'),
+            std::string::npos);  // written without indentation
 
   // Unchanged: nothing is hashed, and the pack without a mod is not even opened.
   auto second = launch();
@@ -326,7 +349,8 @@ TEST_F(ModLoaderTest, CachesSpareWorkAndFollowChanges) {
 
   // The cached entry list is what the loader goes by while the hash matches...
   engine::Dictionary edited = manifests->as_dictionary().duplicate();
-  edited.set(modded.string(), engine::Dictionary{{"hash", a_hash}, {"entries", engine::Array{Variant("A/_metadata")}}});
+  edited.set(modded.string(),
+             engine::Dictionary{{"hash", a_hash}, {"entries", engine::Array{Variant("A/_metadata")}}});
   write(user_ / "mod_manifest_cache.json", engine::to_json_text(edited));
   EXPECT_TRUE(launch()->active_mods.empty());
   // ...and new content (a new hash) is read afresh.
@@ -369,9 +393,10 @@ TEST_F(ModLoaderTest, DiscoveryTakesTheModsFolderAndTheWorkshopFolders) {
   const std::vector<fs::path> expected = {mods_dir_ / ".hidden", mods_dir_ / "a.zip", mods_dir_ / "b.zip",
                                           mods_dir_ / "notes.txt", w1 / "w.zip"};
   EXPECT_EQ(found, expected);
-  EXPECT_EQ(boot_, (std::vector<std::string>{"scanning mods in folder: " + mods_dir_.string(), "workshop subscriptions: 3",
-                                             "scanning mods in folder: " + w1.string(),
-                                             "scanning mods in folder: " + mods_dir_.string(), "found 5 mod packages"}));
+  EXPECT_EQ(boot_, (std::vector<std::string>{
+                       "scanning mods in folder: " + mods_dir_.string(), "workshop subscriptions: 3",
+                       "scanning mods in folder: " + w1.string(),
+                       "scanning mods in folder: " + mods_dir_.string(), "found 5 mod packages"}));
 
   c.is_mobile_device = true;
   c.workshop_items = nullptr;
@@ -393,8 +418,10 @@ TEST_F(ModLoaderTest, AModWhoseScriptFailsIsNotStarted) {
   EXPECT_TRUE(loader.active_mods.empty());
   EXPECT_EQ(host.started, (std::vector<std::string>{"Crashes"}));
   EXPECT_EQ(loader.mods_w_load_errors,
-            (std::map<std::string, std::string>{{"Base", "syntax error near 'end'"}, {"Crashes", "runtime error"}}));
-  EXPECT_EQ(loader.mods_w_missing_depend, (std::map<std::string, std::vector<std::string>>{{"The Needs", {"Base"}}}));
+            (std::map<std::string, std::string>{{"Base", "syntax error near 'end'"},
+                                                {"Crashes", "runtime error"}}));
+  EXPECT_EQ(loader.mods_w_missing_depend,
+            (std::map<std::string, std::vector<std::string>>{{"The Needs", {"Base"}}}));
   EXPECT_EQ(names(loader.all_mods), (std::vector<std::string>{"Base", "Needs", "Crashes"}));
 }
 

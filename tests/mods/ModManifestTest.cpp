@@ -34,19 +34,25 @@ TEST(ModManifestTest, ValuesAreCheckedForTypeAndLength) {
       {"requires names", set("requires", engine::Array{Variant("a"), Variant(" b ")}), std::nullopt},
       {"name not text", set("name", 3), "Metadata field \"name\" must be a text"},
       {"empty name", set("name", ""), "Metadata field \"name\" must not be empty"},
-      {"name too long", set("name", std::string(129, 'n')), "Metadata field \"name\" is longer than 128 characters"},
-      {"name of 128 characters in two-byte letters", set("name", [] {
-         std::string s;
-         for (int i = 0; i < 128; ++i) s += "\xC3\xA9";
-         return s;
-       }()),
+      {"name too long", set("name", std::string(129, 'n')),
+       "Metadata field \"name\" is longer than 128 characters"},
+      {"name of 128 characters in two-byte letters",
+       set("name",
+           [] {
+             std::string s;
+             for (int i = 0; i < 128; ++i) s += "\xC3\xA9";
+             return s;
+           }()),
        std::nullopt},
-      {"name on two lines", set("name", "a\nb"), "Metadata field \"name\" must be one line without control characters"},
-      {"friendly name not text", set("friendly_name", Variant()), "Metadata field \"friendly_name\" must be a text"},
+      {"name on two lines", set("name", "a\nb"),
+       "Metadata field \"name\" must be one line without control characters"},
+      {"friendly name not text", set("friendly_name", Variant()),
+       "Metadata field \"friendly_name\" must be a text"},
       {"description may have lines", set("description", "line one\nline two"), std::nullopt},
       {"author not text", set("author", false), "Metadata field \"author\" must be a text"},
       {"version as a number", set("version", 1.2), "Metadata field \"version\" must be a text"},
-      {"version too long", set("version", std::string(65, '1')), "Metadata field \"version\" is longer than 64 characters"},
+      {"version too long", set("version", std::string(65, '1')),
+       "Metadata field \"version\" is longer than 64 characters"},
       {"version with a control character", set("version", "1.0\t"),
        "Metadata field \"version\" must be one line without control characters"},
       {"link not text", set("link", 5), "Metadata field \"link\" must be a text"},
@@ -56,16 +62,20 @@ TEST(ModManifestTest, ValuesAreCheckedForTypeAndLength) {
        "Metadata field \"priority\" must be a finite number"},
       {"not-a-number priority", set("priority", std::numeric_limits<double>::quiet_NaN()),
        "Metadata field \"priority\" must be a finite number"},
-      {"requires as text", set("requires", "other"), "Metadata field \"requires\" must be an array of mod names"},
+      {"requires as text", set("requires", "other"),
+       "Metadata field \"requires\" must be an array of mod names"},
       {"requires with a number", set("requires", engine::Array{Variant("a"), Variant(2)}),
        "Metadata field \"requires\" must be an array of mod names"},
-      {"requires too many", set("requires", [] {
-         engine::Array a;
-         for (int i = 0; i < 65; ++i) a.push_back("m" + std::to_string(i));
-         return a;
-       }()),
+      {"requires too many",
+       set("requires",
+           [] {
+             engine::Array a;
+             for (int i = 0; i < 65; ++i) a.push_back("m" + std::to_string(i));
+             return a;
+           }()),
        "Metadata field \"requires\" lists more than 64 mods"},
-      {"client side as text", set("client_side", "no"), "Metadata field \"client_side\" must be true or false"},
+      {"client side as text", set("client_side", "no"),
+       "Metadata field \"client_side\" must be true or false"},
   };
   for (const Case& c : cases) {
     Dictionary manifest = mods_test::manifest("m");

@@ -77,7 +77,8 @@ inline void write_zip(const fs::path& path, const std::vector<Entry>& entries) {
 }
 
 struct RawEntry {
-  RawEntry(std::string name_, std::string data_, bool compress_ = true, std::optional<zip_uint32_t> unix_mode_ = {})
+  RawEntry(std::string name_, std::string data_, bool compress_ = true,
+           std::optional<zip_uint32_t> unix_mode_ = {})
       : name(std::move(name_)), data(std::move(data_)), compress(compress_), unix_mode(unix_mode_) {}
   std::string name;
   std::string data;
@@ -96,9 +97,11 @@ inline void write_raw_zip(const fs::path& path, const std::vector<RawEntry>& ent
     ASSERT_NE(source, nullptr);
     const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_RAW);
     ASSERT_GE(index, 0) << entry.name << ": " << zip_strerror(archive);
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), entry.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                             entry.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
     if (entry.unix_mode) {
-      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, *entry.unix_mode << 16);
+      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                       *entry.unix_mode << 16);
     }
   }
   ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);

@@ -110,7 +110,8 @@ TEST_F(ZipArchiveTest, WriterErrors) {
     EXPECT_EQ(writer.add_file(bad, "x"), ZipError::ERR_INVALID_PARAMETER) << bad;
   }
   EXPECT_EQ(writer.add_file("folder/", "data"), ZipError::ERR_INVALID_PARAMETER);
-  EXPECT_EQ(writer.add_file_from_path("copy.txt", path("missing.txt").string()), ZipError::ERR_FILE_CANT_READ);
+  EXPECT_EQ(writer.add_file_from_path("copy.txt", path("missing.txt").string()),
+            ZipError::ERR_FILE_CANT_READ);
   write(path("source.txt"), "from disk");
   EXPECT_EQ(writer.add_file_from_path("copy.txt", path("source.txt").string()), ZipError::OK);
   EXPECT_EQ(writer.close(), ZipError::OK);
@@ -131,7 +132,8 @@ TEST_F(ZipArchiveTest, FilesThatAreNoArchiveAreRefusedBeforeLibzipSeesThem) {
     const char* reason;
   };
   const Case cases[] = {
-      {"self-extracting program", "MZ\x90\x00" + std::string(100, '\0'), "does not begin with a local file header"},
+      {"self-extracting program", "MZ\x90\x00" + std::string(100, '\0'),
+       "does not begin with a local file header"},
       {"shorter than an end record", std::string("PK\x03\x04", 4) + "abcd", "too short"},
       {"empty file", "", "does not begin with a local file header"},
   };
@@ -177,8 +179,10 @@ TEST_F(ZipArchiveTest, HostileArchivesAreRefusedWithTheirReason) {
       {"not the plain form", raw({{"mod//a.txt", "x"}}), "empty and \".\" path segments"},
       {"dot segment", raw({{"mod/./a.txt", "x"}}), "empty and \".\" path segments"},
       {"link", raw({{"mod/link", "/etc/passwd", false, S_IFLNK | 0777}}), "is a link"},
-      {"too many entries", raw({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}), "too many entries (4, at most 3)", few},
-      {"entry too large", raw({{"big.txt", std::string(200, 'a')}}), "is too large (200 bytes, at most 100)", small},
+      {"too many entries", raw({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}),
+       "too many entries (4, at most 3)", few},
+      {"entry too large", raw({{"big.txt", std::string(200, 'a')}}), "is too large (200 bytes, at most 100)",
+       small},
       {"too large together",
        raw({{"a.txt", std::string(60, 'a'), false}, {"b.txt", std::string(60, 'b'), false}}),
        "too large together", small_total},
@@ -232,7 +236,8 @@ TEST_F(ZipArchiveTest, HostileArchivesAreRefusedWithTheirReason) {
 TEST_F(ZipArchiveTest, DamagedEntryDataIsAnErrorNotWrongBytes) {
   const std::string text = "the quick brown fox jumps over the lazy dog";
   std::string noise;
-  for (std::uint32_t i = 0, x = 1; i < 100000; ++i) noise += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  for (std::uint32_t i = 0, x = 1; i < 100000; ++i)
+    noise += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
   write_zip(path("d.zip"), {{"stored.txt", text, false}, {"noise.bin", noise, false}});
   patch(path("d.zip"), "quick", "quack");
   gdunzip reader;
@@ -259,9 +264,9 @@ TEST_F(ZipArchiveTest, NamesThatAreNotUtf8ReadAsReplacementCharacters) {
   };
   const Case cases[] = {
       {"plain", "plain"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},          // an overlong "/"
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong "/"
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-      {"end\xE2\x82", "end\xEF\xBF\xBD\xEF\xBF\xBD"},    // cut short
+      {"end\xE2\x82", "end\xEF\xBF\xBD\xEF\xBF\xBD"},            // cut short
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };
   for (const Case& c : cases) EXPECT_EQ(mods::sanitize_utf8(c.in), c.out);

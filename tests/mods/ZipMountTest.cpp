@@ -51,7 +51,8 @@ TEST_F(ZipMountTest, LaterMountsReplaceEarlierFilesAtTheSamePath) {
 }
 
 TEST_F(ZipMountTest, ImpliedFoldersListTheirEntries) {
-  auto zip = mount("m.zip", {{"mod/ModMain.lua", "x"}, {"mod/art/idle/1.png", "png"}, {"mod/art/idle/2.png", "png"}});
+  auto zip = mount("m.zip",
+                   {{"mod/ModMain.lua", "x"}, {"mod/art/idle/1.png", "png"}, {"mod/art/idle/2.png", "png"}});
   ASSERT_TRUE(zip);
   EXPECT_TRUE(zip->is_folder(""));
   EXPECT_TRUE(zip->is_folder("mod/art"));
