@@ -208,6 +208,30 @@ TEST_F(ModLoaderTest, RecordsCarryThePackageHashAndPath) {
   EXPECT_TRUE(log_.contains("ModLoader: Loaded The second"));
 }
 
+TEST_F(ModLoaderTest, MergedModsAreNeitherListedNorStarted) {
+  package("merged.zip", {mod("char_loader")}, {{"merged.txt", "old loader"}});
+  engine::Dictionary overwriting = mods_test::manifest("A", 3, {"char_loader"});
+  overwriting.set("overwrites", true);
+  const fs::path a = package("a.zip", {{"AFolder", overwriting}});
+  auto loader = launch();
+  EXPECT_EQ(names(loader->all_mods), std::vector<std::string>{"A"});
+  EXPECT_EQ(names(loader->active_mods), std::vector<std::string>{"A"});
+  EXPECT_TRUE(loader->hasMergedModInstalled);
+  EXPECT_EQ(loader->mergedModsDetected, (std::map<std::string, bool>{{"char_loader", true}}));
+  EXPECT_EQ(loader->zips_by_name.at("char_loader"), (mods_dir_ / "merged.zip").string());
+  EXPECT_FALSE(tree_.exists("res://merged.txt"));
+  ASSERT_EQ(loader->mods_w_overwrites.size(), 1u);
+  EXPECT_EQ(loader->mods_w_overwrites[0].subfolder, "AFolder");
+  EXPECT_EQ(loader->mods_w_overwrites[0].priority, Variant(3));
+  EXPECT_EQ(loader->mods_w_overwrites[0].hash, *loader->_hash_file(a));
+  // The mounted manifest reads back from res://; what is not a JSON object does not.
+  auto metadata = loader->_readMetadata("res://AFolder/_metadata");
+  ASSERT_TRUE(metadata);
+  EXPECT_EQ(metadata->get("name"), Variant("A"));
+  EXPECT_FALSE(loader->_readMetadata("res://AFolder/ModMain.lua"));
+  EXPECT_FALSE(loader->_readMetadata("res://nothing/_metadata"));
+}
+
 TEST_F(ModLoaderTest, BadAndDuplicateModsAreSkippedWithTheirMessage) {
   package("a.zip", {mod("Shared")});
   package("b.zip", {{"shared", mods_test::manifest("other")}});

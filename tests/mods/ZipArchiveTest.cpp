@@ -230,6 +230,8 @@ TEST_F(ZipArchiveTest, HostileArchivesAreRefusedWithTheirReason) {
     EXPECT_TRUE(reader.files().empty());
     EXPECT_FALSE(reader.uncompress("a.txt"));
     EXPECT_FALSE(mods::ZipMount::open(file.string(), c.limits));
+    // Refusing writes nothing: the archive is all there is.
+    EXPECT_EQ(files_below_root().size(), 1u);
   }
 }
 
