@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,22 @@ TEST_F(ZipArchiveTest, TheSameEntriesGiveTheSameBytesWithAFixedTime) {
   EXPECT_EQ(local.tm_year, 80);
   EXPECT_EQ(local.tm_yday, 0);
   zip_discard(archive);
+
+  // libzip stores times in local time: the zone the writer runs in must not show in the bytes.
+  const char* saved = std::getenv("TZ");
+  const std::string saved_tz = saved ? saved : "";
+  for (const char* zone : {"UTC0", "JST-9", "PST8PDT"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    write_zip(path("zone.zip"), entries);
+    EXPECT_EQ(read(path("zone.zip")), read(path("one.zip"))) << zone;
+  }
+  if (saved) {
+    ::setenv("TZ", saved_tz.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST_F(ZipArchiveTest, WriterErrors) {
