@@ -13,9 +13,21 @@
 #include "mods/ZipMount.h"
 #include "mods/gdunzip.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path path =
+namespace {
+// The scratch archive, removed when the run ends.
+struct Scratch {
+  std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("stillframe-fuzz-zip-" + std::to_string(::getpid()) + ".zip");
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const Scratch scratch;
+  const std::filesystem::path& path = scratch.path;
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
