@@ -254,11 +254,14 @@ void ModLoader::find_and_start_mods() {
 
   // Only now, with every check done, do packages reach res://: in the order they were found, so a later
   // package's file replaces an earlier one's at the same path.
-  for (const Package& package : packages_) {
+  for (Package& package : packages_) {
     const bool loads = std::any_of(active_mods.begin(), active_mods.end(), [&](const ModRecordPtr& record) {
       return record->package == package.path;
     });
-    if (!loads) continue;
+    if (!loads) {
+      package.mount.reset();  // closes the archive: nothing of it is needed for the run
+      continue;
+    }
     if (config_.tree) config_.tree->mount(package.mount);
     _modZipFiles.push_back(package.path);
   }

@@ -5,10 +5,9 @@
 // the boot log and the mods' Lua entry scripts build on this: the boot log through `boot_log` of the
 // config, the scripts through a ModScriptHost.
 //
-// Unlike a mount-everything-first loader, a package is checked before it touches res://: only packages
-// holding a mod that is started are mounted, so a disabled, duplicate, refused or manifest-less package
-// changes no game file (a resource pack outside the mod list would change simulation data that the mod
-// fingerprint does not cover).
+// A package is checked before it touches res://: only packages holding a mod that is started are
+// mounted, so a disabled, duplicate, refused or manifest-less package changes no game file (a resource
+// pack outside the mod list would change simulation data that the mod fingerprint does not cover).
 //
 // `_hash_file` may be called from any thread; everything else belongs to the thread that made the
 // loader.

@@ -17,8 +17,8 @@ using engine::Variant;
 using mods::ModLoader;
 using mods::ModRecordPtr;
 using mods_test::Entry;
-using mods_test::ModSpec;
 using mods_test::RawEntry;
+using mods_test::TestMod;
 namespace fs = std::filesystem;
 
 // Records what the loader asks of the scripts; can refuse one mod's load or start.
@@ -40,7 +40,7 @@ class RecordingHost : public mods::ModScriptHost {
   std::string fail_load, fail_start;
 };
 
-ModSpec mod(const std::string& name, std::int64_t priority = 0, std::vector<std::string> required = {}) {
+TestMod mod(const std::string& name, std::int64_t priority = 0, std::vector<std::string> required = {}) {
   return {name, mods_test::manifest(name, priority, std::move(required))};
 }
 
@@ -84,7 +84,7 @@ class ModLoaderTest : public mods_test::TempDirTest {
   }
   std::unique_ptr<ModLoader> launch() { return launch(config()); }
 
-  fs::path package(const std::string& file, const std::vector<ModSpec>& mods, std::vector<Entry> extra = {}) {
+  fs::path package(const std::string& file, const std::vector<TestMod>& mods, std::vector<Entry> extra = {}) {
     std::vector<Entry> entries = mods_test::mod_entries(mods);
     entries.insert(entries.end(), extra.begin(), extra.end());
     mods_test::write_zip(mods_dir_ / file, entries);
@@ -115,7 +115,7 @@ class ModLoaderTest : public mods_test::TempDirTest {
 TEST_F(ModLoaderTest, DependenciesAndPriorityDecideTheLoadOrder) {
   struct Package {
     std::string file;
-    std::vector<ModSpec> mods;
+    std::vector<TestMod> mods;
   };
   struct Case {
     const char* label;

@@ -124,15 +124,15 @@ inline engine::Dictionary manifest(const std::string& name, std::int64_t priorit
                             {"priority", priority}};
 }
 
-struct ModSpec {
+struct TestMod {
   std::string folder;
   engine::Dictionary manifest;
 };
 
 // The entries of a package holding these mods (ModMain.lua and _metadata in each folder).
-inline std::vector<Entry> mod_entries(const std::vector<ModSpec>& mods) {
+inline std::vector<Entry> mod_entries(const std::vector<TestMod>& mods) {
   std::vector<Entry> entries;
-  for (const ModSpec& mod : mods) {
+  for (const TestMod& mod : mods) {
     entries.push_back({mod.folder + "/ModMain.lua", "-- " + mod.folder + "\n"});
     entries.push_back({mod.folder + "/_metadata", engine::to_json_text(mod.manifest)});
   }
