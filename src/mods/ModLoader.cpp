@@ -1,10 +1,14 @@
 #include "mods/ModLoader.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
+#include <chrono>
 #include <fstream>
 
 #include "engine/Files.h"
@@ -19,6 +23,47 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t MAX_CACHE_BYTES = 16u << 20;
+// The gate file holds two booleans and whatever else was put there; more than this is not ours.
+constexpr std::size_t MAX_GATE_BYTES = 64u << 10;
+// The character select's import packs are zip archives like every other package here.
+constexpr std::string_view IMPORT_PACK_ENDING = ".zip";
+constexpr std::string_view SHARED_IMAGE_PACK = "imagepack.zip";
+
+// The whole content to `temp`, synced, then renamed over `path`: the old file stays whole until the
+// new one is complete, so a failed write never drops the crash mark.
+bool write_through_temp(const fs::path& path, const fs::path& temp, const std::string& content) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    engine::log_warning("ModLoader", "failed to write " + path.string());
+    return false;
+  }
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    engine::log_warning("ModLoader", "failed to write " + path.string());
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return false;
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  if (ec) {
+    engine::log_warning("ModLoader", "failed to commit " + path.string());
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+bool is_bool_true(const engine::Variant& value) { return value.is_bool() && value.as_bool(); }
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -116,9 +161,195 @@ engine::Array ModRecord::to_array() const {
 
 ModLoader::ModLoader(ModLoaderConfig config) : config_(std::move(config)) {}
 
-void ModLoader::log(const std::string& text) {
+ModLoader::~ModLoader() = default;
+
+std::int64_t ModLoader::now_ms() const {
+  if (config_.clock_ms) return config_.clock_ms();
+  static const auto started = std::chrono::steady_clock::now();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+      .count();
+}
+
+void ModLoader::_boot_log(const std::string& text) {
+  last_step_ms = now_ms();
   engine::log_info("ModLoader", text);
   if (config_.boot_log) config_.boot_log(text);
+  if (_boot_log_file && *_boot_log_file) {
+    *_boot_log_file << last_step_ms << " ms  " << text << '\n';
+    _boot_log_file->flush();
+  }
+}
+
+void ModLoader::_open_boot_log() {
+  if (_boot_log_file) return;
+  std::error_code ec;
+  fs::create_directories((config_.user_dir / BOOT_LOG_FILE).parent_path(), ec);
+  auto file = std::make_unique<std::ofstream>(config_.user_dir / BOOT_LOG_FILE, std::ios::out | std::ios::trunc);
+  // A log that cannot be opened is done without: the console and the screen still get every step.
+  if (!*file) return;
+  *file << "ModLoader boot log\n";
+  file->flush();
+  _boot_log_file = std::move(file);
+}
+
+void ModLoader::_finish_boot() {
+  _boot_log("boot finished");
+  _boot_log_file.reset();
+}
+
+void ModLoader::_set_boot_status(const std::string& text, double percent) {
+  _boot_log(text);
+  if (!_boot_progress) return;
+  _boot_progress->set_status(text);
+  _boot_progress->set_progress(percent);
+  _boot_progress->add_log(text);
+}
+
+std::optional<engine::Dictionary> ModLoader::_parse_json_dict(const fs::path& path) {
+  std::optional<std::string> text = engine::read_file(path, MAX_GATE_BYTES);
+  if (!text) return std::nullopt;
+  engine::JsonResult parsed = engine::parse_json(*text, MAX_GATE_BYTES, 16);
+  if (!parsed || !parsed->is_dictionary()) return std::nullopt;
+  return parsed->as_dictionary();
+}
+
+bool ModLoader::_write_modded_json(const fs::path& user_dir, const engine::Dictionary& data) {
+  return write_through_temp(user_dir / GATE_FILE, user_dir / GATE_TEMP_FILE, engine::to_json_text(data, 2));
+}
+
+bool ModLoader::write_mods_switch(const fs::path& user_dir, bool enabled) {
+  engine::Dictionary data{{"modsEnabled", true}, {"lastLaunchOk", true}};
+  if (std::optional<engine::Dictionary> read = _parse_json_dict(user_dir / GATE_FILE)) data = *read;
+  data.set("modsEnabled", enabled);
+  return _write_modded_json(user_dir, data);
+}
+
+void ModLoader::launch() {
+  const fs::path& user = config_.user_dir;
+  std::error_code ec;
+  if (!fs::exists(user / GATE_FILE, ec))
+    _write_modded_json(user, engine::Dictionary{{"modsEnabled", true}, {"lastLaunchOk", true}});
+
+  std::optional<engine::Dictionary> read = _parse_json_dict(user / GATE_FILE);
+  const bool corrupted = !read || !read->get("modsEnabled").is_bool();
+  engine::Dictionary data;
+  if (corrupted) {
+    data = engine::Dictionary{{"modsEnabled", false}, {"lastLaunchOk", false}};
+    _write_modded_json(user, data);
+    print("modded.json could not be read, loading without mods");
+  } else {
+    data = *read;
+    if (!data.get("lastLaunchOk").is_bool()) {
+      data.set("lastLaunchOk", true);
+      _write_modded_json(user, data);
+    }
+  }
+
+  // Before the crash gate: a damaged file on such a launch raises only the version flag.
+  if (config_.should_disable_mods_for_version_transition && config_.should_disable_mods_for_version_transition()) {
+    mods_disabled_by_version_transition = true;
+    if (config_.mark_mod_sensitive_version_opened) config_.mark_mod_sensitive_version_opened();
+    data.set("modsEnabled", false);
+    _write_modded_json(user, data);
+    _mods_load_reason = std::string(REASON_VERSION);
+    return;
+  }
+  if (corrupted || !data.get("lastLaunchOk").as_bool()) {
+    mods_disabled_by_crash = true;
+    data.set("modsEnabled", false);
+    _write_modded_json(user, data);
+    print("previous launch did not finish, loading without mods");
+    _mods_load_reason = std::string(REASON_CRASH);
+    return;
+  }
+  if (!data.get("modsEnabled").as_bool()) {
+    _mods_load_reason = std::string(REASON_SWITCH);
+    return;
+  }
+
+  _mods_allowed = true;
+  _mods_load_reason = std::string(REASON_LOADING);
+  // The crash mark goes down before anything of a mod is touched.
+  data.set("lastLaunchOk", false);
+  _write_modded_json(user, data);
+  _load_manifest_cache();
+  _open_boot_log();
+  _prepare_mods();
+}
+
+void ModLoader::_prepare_mods() {
+  _clear_import_packs();
+  if (config_.install_state_sounds) config_.install_state_sounds();
+  active = true;
+  _load_disabled_mods();
+  if (config_.apply_pending_installs) config_.apply_pending_installs();
+  if (config_.start_store) config_.start_store();
+  find_and_start_mods();
+}
+
+void ModLoader::_clear_import_packs() {
+  const fs::path& user = config_.user_dir;
+  std::error_code ec;
+  // Links are removed as links, never followed out of the user folder.
+  std::vector<fs::path> packs;
+  for (fs::recursive_directory_iterator it(user / "mod_temp_packs", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind_ec;
+    if (!it->is_directory(kind_ec) && ends_with(it->path().filename().string(), IMPORT_PACK_ENDING))
+      packs.push_back(it->path());
+  }
+  for (const fs::path& pack : packs) fs::remove(pack, ec);
+  fs::remove(user / SHARED_IMAGE_PACK, ec);
+  std::vector<fs::path> temp_files;
+  for (fs::recursive_directory_iterator it(user / "mod_temp", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind_ec;
+    if (!it->is_directory(kind_ec)) temp_files.push_back(it->path());
+  }
+  for (const fs::path& file : temp_files) fs::remove(file, ec);
+  // Succeeds only when no subfolder is left.
+  fs::remove(user / "mod_temp", ec);
+}
+
+void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_frame, Done done) {
+  _boot_progress = progress;
+  _abort_requested = false;
+  last_step_ms = now_ms();
+  _open_boot_log();
+  auto finish = [this, next_frame, done](const std::string& status, double percent) {
+    _set_boot_status(status, percent);
+    _finish_boot();
+    _boot_progress = nullptr;
+    if (next_frame) next_frame(done);
+    else if (done) done();
+  };
+  if (!_mods_allowed) {
+    finish("mods not loaded: " + _mods_load_reason, 0);
+    return;
+  }
+  _set_boot_status("applying character overwrites", 88);
+  auto after_overwrites = [this, finish] {
+    if (_abort_requested) {
+      // The mods already started stay running; no hash check and no fingerprint this launch.
+      finish("mod loading skipped - starting game", 100);
+      return;
+    }
+    print("----------------mods------loaded--------------------");
+    // The online layer's hash check and the mod fingerprint join here once the online layer has them.
+    finish("mods loaded", 100);
+  };
+  if (config_.overwrite_pass) config_.overwrite_pass(after_overwrites);
+  else after_overwrites();
+}
+
+void ModLoader::request_abort() {
+  _abort_requested = true;
+  _boot_log("abort requested");
+}
+
+void ModLoader::mark_launch_clean() {
+  std::optional<engine::Dictionary> data = _parse_json_dict(config_.user_dir / GATE_FILE);
+  if (!data || is_bool_true(data->get("lastLaunchOk"))) return;
+  data->set("lastLaunchOk", true);
+  _write_modded_json(config_.user_dir, *data);
 }
 
 void ModLoader::print(const std::string& text) { engine::log_info("ModLoader", text); }

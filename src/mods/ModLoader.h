@@ -1,9 +1,11 @@
 #pragma once
-// Finds the player's mod packages, checks them and their manifests, orders the mods and mounts what
-// loads. The order of a loading launch: read the caches, read the disabled names, then
-// `find_and_start_mods` (search, read, check, order, mount, start, save the caches). The gate file,
-// the boot log and the mods' Lua entry scripts build on this: the boot log through `boot_log` of the
-// config, the scripts through a ModScriptHost.
+// Decides once per launch whether mods load, then finds the player's mod packages, checks them and
+// their manifests, orders the mods and mounts what loads. `launch` is the loader's construction: the
+// gate file "modded.json" and its three gates (version transition, crash, the player's switch), then
+// for a loading launch the crash mark, the caches, the boot log, the preparation steps and
+// `find_and_start_mods` (search, read, check, order, mount, start, save the caches). The start-up
+// screen then calls `start`; the main scene calls `mark_launch_clean` at the end of its own start-up.
+// The mods' entry scripts run through a ModScriptHost (LuaScriptHost in the game).
 //
 // A package is checked before it touches res://: only packages holding a mod that is started are
 // mounted, so a disabled, duplicate, refused or manifest-less package changes no game file (a resource
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -103,6 +106,25 @@ class ModScriptHost {
   virtual engine::Expected<void> start_entry(const ModRecord& record) = 0;
 };
 
+// What the start-up screen offers the loader's `start`.
+class BootProgress {
+ public:
+  virtual ~BootProgress() = default;
+  virtual void set_status(const std::string& text) = 0;
+  virtual void set_progress(double percent) = 0;
+  virtual void add_log(const std::string& text) = 0;
+};
+
+inline constexpr std::string_view GATE_FILE = "modded.json";
+inline constexpr std::string_view GATE_TEMP_FILE = "modded.json.tmp";
+inline constexpr std::string_view BOOT_LOG_FILE = "logs/mod_load.log";
+
+inline constexpr std::string_view REASON_NOT_CHECKED = "not checked yet";
+inline constexpr std::string_view REASON_VERSION = "mods disabled for this version";
+inline constexpr std::string_view REASON_CRASH = "previous launch did not finish";
+inline constexpr std::string_view REASON_SWITCH = "mods disabled in options";
+inline constexpr std::string_view REASON_LOADING = "loading";
+
 struct ModLoaderConfig {
   std::filesystem::path user_dir;
   // The install folder's "mods" (or --mods DIR).
@@ -112,14 +134,62 @@ struct ModLoaderConfig {
   std::function<std::vector<WorkshopItemInstall>()> workshop_items;
   engine::ResourceTree* tree = nullptr;
   ModScriptHost* scripts = nullptr;
-  // One boot log line; the console gets every line anyway.
+  // Sees every boot log line too (the file and the console get them anyway).
   std::function<void(const std::string&)> boot_log;
   ZipLimits zip_limits;
+
+  // Milliseconds since the program started: the boot log's stamps and `last_step_ms`.
+  std::function<std::int64_t()> clock_ms;
+  // The version-transition gate's calls of Global; unset, the gate never fires.
+  std::function<bool()> should_disable_mods_for_version_transition;
+  std::function<void()> mark_mod_sensitive_version_opened;
+  // Steps of a loading launch that other subsystems own, in the order they run; unset ones do
+  // nothing. The loader's state-sounds extension, before any move state is built:
+  std::function<void()> install_state_sounds;
+  // The pending Workshop and repository installs (install, repository install, reconcile, ensure
+  // subscriptions), before the search, so that what they move into the mods folder is found:
+  std::function<void()> apply_pending_installs;
+  // The store SDK's start, before the search lists the Workshop subscriptions:
+  std::function<void()> start_store;
+  // The character overwrite pass of `start`; it calls done once, possibly a frame later, and should
+  // test abort_requested() between steps. Unset, there is nothing to apply.
+  std::function<void(std::function<void()> done)> overwrite_pass;
 };
 
 class ModLoader {
  public:
   explicit ModLoader(ModLoaderConfig config);
+  ~ModLoader();
+
+  // The construction of a launch: the gates, then for a loading launch everything up to the started
+  // mods. Once per launch, before the first scene.
+  void launch();
+  // The start-up screen's sequence: reports to `progress` (may be null), waits for frames through
+  // `next_frame` and calls `done` once, at least one frame later.
+  using Done = std::function<void()>;
+  void start(BootProgress* progress, std::function<void(Done)> next_frame, Done done);
+  // Asks a running `start` to skip the rest of the overwrite pass.
+  void request_abort();
+  bool abort_requested() const { return _abort_requested; }
+  // This launch got through the main scene's start-up: the crash mark goes.
+  void mark_launch_clean();
+
+  // The gate file as a JSON object, or nothing when it is missing, unreadable, too large or no object.
+  static std::optional<engine::Dictionary> _parse_json_dict(const std::filesystem::path& path);
+  // Writes the gate file through "modded.json.tmp" and a rename over the old one, so the old file
+  // stays whole until the new one is complete. False (and a console warning) when it failed.
+  static bool _write_modded_json(const std::filesystem::path& user_dir, const engine::Dictionary& data);
+  // The main menu's switch: sets `modsEnabled` for the next launch, keeping the rest of the file.
+  static bool write_mods_switch(const std::filesystem::path& user_dir, bool enabled);
+
+  // True once every gate passed, for the rest of the run.
+  bool active = false;
+  bool _mods_allowed = false;
+  std::string _mods_load_reason = std::string(REASON_NOT_CHECKED);
+  std::int64_t last_step_ms = 0;
+  // Set when the matching gate fired during this launch; the UI layer copies them to Global.
+  bool mods_disabled_by_version_transition = false;
+  bool mods_disabled_by_crash = false;
 
   // Reads "mod_hash_cache.json" and "mod_manifest_cache.json"; a missing or broken file starts empty.
   void _load_manifest_cache();
@@ -171,8 +241,15 @@ class ModLoader {
     std::vector<std::string> entries;
   };
 
-  void log(const std::string& text);
+  void log(const std::string& text) { _boot_log(text); }
   void print(const std::string& text);
+  void _boot_log(const std::string& text);
+  void _open_boot_log();
+  void _finish_boot();
+  void _set_boot_status(const std::string& text, double percent);
+  void _prepare_mods();
+  void _clear_import_packs();
+  std::int64_t now_ms() const;
   void _init_mods(Package& package);
   bool open_package(Package& package);
   void check_mod_entry(Package& package, const std::string& script_entry);
@@ -182,6 +259,9 @@ class ModLoader {
   void _save_manifest_cache();
 
   ModLoaderConfig config_;
+  BootProgress* _boot_progress = nullptr;
+  std::unique_ptr<std::ofstream> _boot_log_file;
+  bool _abort_requested = false;
   std::vector<Package> packages_;
   std::vector<ModRecordPtr> mods_w_depend_;
   std::set<std::string> read_paths_;
