@@ -113,6 +113,9 @@ const LayerOrder& LayerOrder::stillframe() {
       {"files", {"files/"}, 1},
       // The store adapter and the stand-in store service: on the engine only, for the headless tool.
       {"store", {"store/"}, 1},
+      // Mods reach the simulation and the fighters (scripts, custom characters); only the front ends
+      // and tools stand on them.
+      {"mods", {"mods/"}, 13},
       {"tools", {"tools/"}, 14},
       {"app", {"app/"}, 14, true},
   });
