@@ -87,9 +87,7 @@ QScrollArea* make_scroll(QWidget* parent, QWidget* content) {
 
 void StylePreviewSprite::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  // The figure's raised arm reaches above its height: room above it.
-  const QRectF r(rect());
-  portrait.paint(painter, r.adjusted(0, r.height() * 0.28, 0, 0), mirrored, material);
+  portrait.paint(painter, figure_rect(), mirrored, material);
 }
 
 CustomizationScreen::CustomizationScreen(Global& global, UIManager* ui, QWidget* parent)

@@ -57,6 +57,11 @@ class StylePreviewSprite : public QWidget {
   Portrait portrait;
   PortraitMaterial material;
   bool mirrored = false;
+  // Where the figure is fitted (the raised arm reaches above its height: room above it).
+  QRectF figure_rect() const {
+    const QRectF r(rect());
+    return r.adjusted(0, r.height() * 0.28, 0, 0);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
