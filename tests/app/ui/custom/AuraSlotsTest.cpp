@@ -426,6 +426,29 @@ TEST_P(AuraSlotsTest, TheAuraControlsFitAndOverlapNothing) {
   expect_readable({slots()->show_aura(), slots()->sync(), slots()->copy_button(), slots()->paste_button(),
                    slots()->swap_menu()->button()},
                   screen());
+  // The whole form fits the editor's column: no row runs off to the side, no caption word is cut, and
+  // every toggle shows its whole text.
+  auto* scroll = qobject_cast<QScrollArea*>(find("EditorContent")->parentWidget()->parentWidget());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_LE(find("EditorContent")->width(), scroll->viewport()->width());
+  int sliders = 0;
+  for (SettingsSlider* slider : form()->findChildren<SettingsSlider*>()) {
+    if (!slider->isVisible()) continue;
+    ++sliders;
+    QLabel* label = slider->label();
+    for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts))
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->contentsRect().width())
+          << "cut off: " << label->text().toStdString();
+    EXPECT_LE(slider->reset_button()->mapTo(scroll->viewport(), QPoint(slider->reset_button()->width(), 0)).x(),
+              scroll->viewport()->width())
+        << slider->objectName().toStdString();
+  }
+  EXPECT_GT(sliders, 40);
+  for (QCheckBox* box : form()->findChildren<QCheckBox*>()) {
+    if (!box->isVisible()) continue;
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()) + 16, box->width())
+        << "cut off: " << box->text().toStdString();
+  }
   // The preview stays inside its column, clear of the editor.
   const QRect stage(find("PreviewStage")->mapTo(screen(), QPoint(0, 0)), find("PreviewStage")->size());
   const QRect panel(find("Panel")->mapTo(screen(), QPoint(0, 0)), find("Panel")->size());
