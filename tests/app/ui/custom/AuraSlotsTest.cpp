@@ -192,6 +192,22 @@ TEST_P(AuraSlotsTest, AnAuraOnALimbWithATriggerShowsOnBothFiguresAndFollowsASlid
   EXPECT_DOUBLE_EQ(particles_of(1)[0]->emitter->start_scale, after);
   EXPECT_DOUBLE_EQ(particles_of(0)[0]->emitter->start_scale, after);
 
+  // A drag's many reports rebuild once, at the end of the frame, not inside the form's handler.
+  const AuraPreview::Particle* shown = particles_of(1)[0];
+  auto* amount = form()->findChild<SettingsSlider*>("Particle Amount");
+  amount->set_value(3);
+  amount->set_value(4);
+  EXPECT_TRUE(preview()->rebuild_queued());
+  EXPECT_EQ(particles_of(1)[0], shown);
+  screen_frames(2);
+  EXPECT_FALSE(preview()->rebuild_queued());
+  EXPECT_DOUBLE_EQ(particles_of(1)[0]->emitter->total_amount, 4.0);
+
+  // Another character wears the same aura at once, on its own hand.
+  click(screen()->character_button(2));
+  ASSERT_EQ(particles_of(1).size(), 1u);
+  EXPECT_EQ(particles_of(1)[0]->limb, "RightHand");
+
   // Hiding the slot takes the aura off both figures.
   click(slots()->show_aura());
   screen_frames(2);
