@@ -1,9 +1,10 @@
 #pragma once
 // The style editor: a character to preview the look on, body, extra and outline colours (preset pairs
 // or pickers), the style's name, its save and its credits, and the list of saved styles with their
-// on/off toggles kept as named lists through the file window (category "custom"). The hit spark and
-// aura editors take the right-hand panel's lower part when they come; until then a loaded style's
-// hit spark and auras are kept as loaded and saved back unchanged.
+// on/off toggles kept as named lists through the file window (category "custom"). The aura slots
+// (aura/AuraSlots) stand under the colours and their live preview (aura/AuraPreview) on the preview
+// figures; until the hit spark editor comes, a loaded style's hit spark is kept as loaded and saved
+// back unchanged.
 //
 // Choices of ours where the plain rules would lose or hide things:
 // - a load first clears the colours, so a style without colours never inherits the previous one's;
@@ -41,6 +42,8 @@ class QGridLayout;
 
 namespace app {
 
+class AuraPreview;
+class AuraSlots;
 class CollapsibleSection;
 class FileManagerInterface;
 class Global;
@@ -57,6 +60,11 @@ class StylePreviewSprite : public QWidget {
   Portrait portrait;
   PortraitMaterial material;
   bool mirrored = false;
+  // Where the figure is fitted (the raised arm reaches above its height: room above it).
+  QRectF figure_rect() const {
+    const QRectF r(rect());
+    return r.adjusted(0, r.height() * 0.28, 0, 0);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -141,7 +149,7 @@ class CustomizationScreen : public QWidget {
   bool style_manager_open = false;
   int cur_style_sort = 1;  // files::SortMode::DATE
   bool cur_style_inverted = false;
-  // What the hit spark and aura editors will own; kept from the last load.
+  // What the hit spark editor will own, kept from the last load (the auras are the aura slots').
   sim::StyleRecord loaded_extras;
   std::filesystem::path style_folder;
 
@@ -164,6 +172,8 @@ class CustomizationScreen : public QWidget {
   StylePreviewSprite* static_sprite() const { return static_sprite_; }
   StylePreviewSprite* moving_sprite() const { return moving_sprite_; }
   Window* overwrite_confirm() const { return overwrite_confirm_; }
+  AuraSlots* aura_slots() const { return aura_slots_; }
+  AuraPreview* aura_preview() const { return aura_preview_; }
   PortraitMaterial material() const;
 
  Q_SIGNALS:
@@ -222,6 +232,8 @@ class CustomizationScreen : public QWidget {
   FileManagerInterface* file_manager_ = nullptr;
   Window* overwrite_confirm_ = nullptr;
   QTimer* frame_timer_ = nullptr;
+  AuraSlots* aura_slots_ = nullptr;
+  AuraPreview* aura_preview_ = nullptr;
   std::string pending_save_;
 };
 
