@@ -75,6 +75,8 @@ app::MainWindow* fresh_main_window() {
   app::MainWindow* old = a.main_window();
   a.global().reload();
   if (!wait_for([&] { return a.main_window() && a.main_window() != old; })) return nullptr;
+  // The old scene goes as it does in the game's event loop (outside one, deferred deletes wait).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
   return a.main_window();
 }
