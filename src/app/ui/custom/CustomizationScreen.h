@@ -2,8 +2,8 @@
 // The style editor: a character to preview the look on, body, extra and outline colours (preset pairs
 // or pickers), the style's name, its save and its credits, and the list of saved styles with their
 // on/off toggles kept as named lists through the file window (category "custom"). The hit spark and
-// aura editors take the right-hand panel's lower part when they come; until then a loaded style's
-// hit spark and auras are kept as loaded and saved back unchanged.
+// aura editors take the right-hand panel's lower part; until the aura editor comes a loaded style's
+// auras are kept as loaded and saved back unchanged.
 //
 // Choices of ours where the plain rules would lose or hide things:
 // - a load first clears the colours, so a style without colours never inherits the previous one's;
@@ -43,6 +43,7 @@ namespace app {
 
 class CollapsibleSection;
 class FileManagerInterface;
+class HitsparkEditor;
 class Global;
 class UIManager;
 class VarnColorPicker;
@@ -72,6 +73,7 @@ class CustomizationScreen : public QWidget {
   static constexpr const char* CLAIM_TEXT = "claim authorship";
   static constexpr const char* RENOUNCE_TEXT = "renounce authorship";
   static constexpr const char* ACTIVE_ROW_COLOR = "#55ff55";
+  static constexpr int HITSPARK_DISPLAY_HEIGHT = 72;
 
   CustomizationScreen(Global& global, UIManager* ui, QWidget* parent = nullptr);
   ~CustomizationScreen() override;
@@ -164,6 +166,7 @@ class CustomizationScreen : public QWidget {
   StylePreviewSprite* static_sprite() const { return static_sprite_; }
   StylePreviewSprite* moving_sprite() const { return moving_sprite_; }
   Window* overwrite_confirm() const { return overwrite_confirm_; }
+  HitsparkEditor* hitspark_editor() const { return hitspark_; }
   PortraitMaterial material() const;
 
  Q_SIGNALS:
@@ -221,6 +224,7 @@ class CustomizationScreen : public QWidget {
   QVBoxLayout* style_list_layout_ = nullptr;
   FileManagerInterface* file_manager_ = nullptr;
   Window* overwrite_confirm_ = nullptr;
+  HitsparkEditor* hitspark_ = nullptr;
   QTimer* frame_timer_ = nullptr;
   std::string pending_save_;
 };
