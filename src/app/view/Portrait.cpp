@@ -28,16 +28,30 @@ PortraitMaterial portrait_material(const sim::SpriteMaterial& sprite) {
 void Portrait::paint(QPainter& painter, const QRectF& target, bool mirrored,
                      const PortraitMaterial& material) const {
   if (!poses_ || target.width() <= 0.0 || target.height() <= 0.0) return;
-  // Leave a little room above the head and beside the arms.
-  const double scale =
-      std::min(target.height() * 0.92 / FIGURE_HEIGHT, target.width() * 0.9 / (FIGURE_HEIGHT * 0.8));
-  const QPointF feet(target.center().x(), target.bottom() - target.height() * 0.04);
+  const QTransform frame = figure_frame(target);
+  const double scale = frame.m11();
+  const QPointF feet(frame.dx(), frame.dy());
   const QColor outline = material.use_outline ? material.outline_color : material.color.darker(260);
   const FighterColors colors{material.color, outline, 1.0};
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   FighterPainter::draw_posed(painter, *poses_, POSE_STATE, POSE_TICK, feet, scale, mirrored, colors);
   painter.restore();
+}
+
+QTransform Portrait::figure_frame(const QRectF& target) {
+  // Leave a little room above the head and beside the arms.
+  const double scale =
+      std::min(target.height() * 0.92 / FIGURE_HEIGHT, target.width() * 0.9 / (FIGURE_HEIGHT * 0.8));
+  const QPointF feet(target.center().x(), target.bottom() - target.height() * 0.04);
+  return QTransform(scale, 0.0, 0.0, scale, feet.x(), feet.y());
+}
+
+Skeleton Portrait::posed_skeleton() const {
+  if (!poses_) return Skeleton();
+  Skeleton skeleton(poses_->body());
+  skeleton.set_pose(poses_->sample(POSE_STATE, POSE_TICK));
+  return skeleton;
 }
 
 QImage Portrait::render(QSize size, bool mirrored, const PortraitMaterial& material) const {

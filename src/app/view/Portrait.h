@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QRectF>
 #include <QSize>
+#include <QTransform>
+
+#include "app/view/Skeleton.h"
 
 class QPainter;
 
@@ -57,6 +60,11 @@ class Portrait {
   // Draws the figure fitted into `target` (keeping its shape, feet on the bottom edge), mirrored for a
   // right-hand side. Without an outline the figure is edged in a darker shade of its own colour.
   void paint(QPainter& painter, const QRectF& target, bool mirrored, const PortraitMaterial& material) const;
+  // Where `paint` stands the figure in `target`: its feet at the origin, one world unit to the scale
+  // (not mirrored). Whatever is worn on the figure (the editor's aura preview) uses the same frame.
+  static QTransform figure_frame(const QRectF& target);
+  // The skeleton in the pose the portrait shows (the base body for a null portrait).
+  Skeleton posed_skeleton() const;
   // The same into a fresh transparent image.
   QImage render(QSize size, bool mirrored, const PortraitMaterial& material) const;
 

@@ -26,6 +26,8 @@
 #include "app/shell/Window.h"
 #include "app/ui/FolderOpener.h"
 #include "app/ui/Theme.h"
+#include "app/ui/custom/aura/AuraPreview.h"
+#include "app/ui/custom/aura/AuraSlots.h"
 #include "app/ui/custom/spark/HitsparkDisplay.h"
 #include "app/ui/custom/spark/HitsparkEditor.h"
 #include "app/ui/files/FileManagerInterface.h"
@@ -89,9 +91,7 @@ QScrollArea* make_scroll(QWidget* parent, QWidget* content) {
 
 void StylePreviewSprite::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  // The figure's raised arm reaches above its height: room above it.
-  const QRectF r(rect());
-  portrait.paint(painter, r.adjusted(0, r.height() * 0.28, 0, 0), mirrored, material);
+  portrait.paint(painter, figure_rect(), mirrored, material);
 }
 
 CustomizationScreen::CustomizationScreen(Global& global, UIManager* ui, QWidget* parent)
@@ -201,7 +201,13 @@ void CustomizationScreen::build() {
   if (ui_) {
     ui_->register_menu(
         this, {allow_save_, claim_button_, manage_styles_, file_manager_button_, style_name_, save_button_,
-               open_folder_, fm_row_, sorter_, sort_invert_, show_outline_, reset_color_, back_button_});
+               open_folder_, fm_row_, sorter_, sort_invert_, show_outline_, reset_color_,
+               findChild<QWidget*>("AuraTabsContainer"), aura_slots_->show_aura(), aura_slots_->sync(),
+               findChild<QWidget*>("AuraCopyPasteRow"), back_button_});
+    for (QWidget* b : {static_cast<QWidget*>(aura_slots_->copy_button()),
+                       static_cast<QWidget*>(aura_slots_->paste_button()),
+                       static_cast<QWidget*>(aura_slots_->swap_menu()->button())})
+      ui_->register_menu(b, {b});
   }
 }
 
@@ -270,8 +276,7 @@ void CustomizationScreen::build_preview(QWidget* column_widget) {
   auto* column = new QVBoxLayout(column_widget);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  auto* stage = new QWidget(column_widget);
-  stage->setObjectName("PreviewStage");
+  auto* stage = aura_preview_ = new AuraPreview(column_widget);
   stage->setMinimumHeight(220);
   static_sprite_ = new StylePreviewSprite(stage);
   static_sprite_->setObjectName("StaticSprite");
@@ -280,6 +285,7 @@ void CustomizationScreen::build_preview(QWidget* column_widget) {
   moving_sprite_->setObjectName("MovingSprite");
   moving_sprite_->setGeometry(60, 128, 80, 90);
   moving_sprite_->mirrored = true;
+  aura_preview_->set_figures({moving_sprite_, static_sprite_});
   column->addWidget(stage);
 
   auto* buttons = new QWidget(column_widget);
@@ -414,14 +420,26 @@ void CustomizationScreen::build_editor(QWidget* panel) {
   outline_row->addWidget(reset_color_);
   colors->settings_layout()->addWidget(outline_widget);
   inner->addWidget(colors);
-  // The hit spark and aura editors stand here, under the colours; the spark's preview under the
-  // character buttons, in sight whatever part of its settings is scrolled to.
+  // The hit spark editor under the colours, its preview under the character buttons, in sight
+  // whatever part of its settings is scrolled to; the auras under it.
   hitspark_ = new HitsparkEditor(ui_, preview_, content);
   inner->addWidget(hitspark_);
   hitspark_->display()->setFixedHeight(HITSPARK_DISPLAY_HEIGHT);
   preview_->layout()->addWidget(hitspark_->display());
   connect(hitspark_, &HitsparkEditor::style_modified, this, [this] {
     if (!loading_) mark_style_modified();
+  });
+  auto* auras = new CollapsibleSection("AuraSection", content);
+  auras->set_section_title("auras");
+  aura_slots_ = new AuraSlots(auras);
+  auras->settings_layout()->addWidget(aura_slots_);
+  inner->addWidget(auras);
+  connect(aura_slots_, &AuraSlots::edited, this, [this] { mark_style_modified(); });
+  connect(aura_slots_, &AuraSlots::preview_changed, this, [this](bool now) {
+    if (now)
+      aura_preview_->create_all_auras(aura_slots_->aura_slots());
+    else
+      aura_preview_->queue_rebuild(aura_slots_->aura_slots());
   });
   inner->addStretch(1);
   column->addWidget(make_scroll(panel, content), 1);
@@ -503,6 +521,7 @@ void CustomizationScreen::frame() {
   const int offset = static_cast<int>(std::lround(50.0 * std::sin(std::numbers::pi * seconds)));
   moving_sprite_->move(moving_start_.x() + offset, moving_start_.y());
   hitspark_->physics_frame();
+  aura_preview_->tick();
 }
 
 // ---- Preview and colours ----
@@ -516,6 +535,7 @@ void CustomizationScreen::_on_character_button_pressed(int index) {
   static_sprite_->portrait = portrait;
   moving_sprite_->portrait = portrait;
   push_material();
+  aura_preview_->create_all_auras(aura_slots_->aura_slots());
 }
 
 void CustomizationScreen::show_character_pressed(int index) {
@@ -637,6 +657,7 @@ sim::StyleRecord CustomizationScreen::get_style_data() const {
       record.use_outline ? std::optional<engine::Color>(to_engine(outline_color)) : std::nullopt;
   record.hitspark = hitspark_->selected_hitspark.empty() ? "bash" : hitspark_->selected_hitspark;
   record.custom_hitspark = hitspark_->custom_hitspark();
+  aura_slots_->write_style(record);
   record.mael_effect = false;
   attribution.write(record);
   record.allow_others_save = Global::STYLE_SAVE_FEATURE_ENABLED ? allow_save_->isChecked() : true;
@@ -709,6 +730,7 @@ void CustomizationScreen::load_style(const sim::StyleRecord& record) {
     const QSignalBlocker block(allow_save_);
     allow_save_->setChecked(record.allow_others_save);
   }
+  aura_slots_->load_style(record);
   {
     const QSignalBlocker block(style_name_);
     style_name_->setText(QString::fromStdString(record.style_name));
@@ -730,6 +752,7 @@ void CustomizationScreen::load_style(const sim::StyleRecord& record) {
   color_tabs_->setCurrentIndex(_style_uses_advanced_colors(record) ? 1 : 0);
   push_material();
   hitspark_->load_style(record);
+  aura_preview_->queue_rebuild(aura_slots_->aura_slots());
   loading_ = false;
   style_modified_since_load = false;
   _refresh_style_credits();

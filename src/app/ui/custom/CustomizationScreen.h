@@ -1,9 +1,10 @@
 #pragma once
 // The style editor: a character to preview the look on, body, extra and outline colours (preset pairs
 // or pickers), the style's name, its save and its credits, and the list of saved styles with their
-// on/off toggles kept as named lists through the file window (category "custom"). The hit spark and
-// aura editors take the right-hand panel's lower part; until the aura editor comes a loaded style's
-// auras are kept as loaded and saved back unchanged.
+// on/off toggles kept as named lists through the file window (category "custom"). The hit spark
+// editor (spark/HitsparkEditor) and the aura slots (aura/AuraSlots) stand under the colours; the
+// spark's preview under the character buttons, the auras' live preview (aura/AuraPreview) on the
+// preview figures.
 //
 // Choices of ours where the plain rules would lose or hide things:
 // - a load first clears the colours, so a style without colours never inherits the previous one's;
@@ -41,6 +42,8 @@ class QGridLayout;
 
 namespace app {
 
+class AuraPreview;
+class AuraSlots;
 class CollapsibleSection;
 class FileManagerInterface;
 class HitsparkEditor;
@@ -58,6 +61,11 @@ class StylePreviewSprite : public QWidget {
   Portrait portrait;
   PortraitMaterial material;
   bool mirrored = false;
+  // Where the figure is fitted (the raised arm reaches above its height: room above it).
+  QRectF figure_rect() const {
+    const QRectF r(rect());
+    return r.adjusted(0, r.height() * 0.28, 0, 0);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -167,6 +175,8 @@ class CustomizationScreen : public QWidget {
   StylePreviewSprite* moving_sprite() const { return moving_sprite_; }
   Window* overwrite_confirm() const { return overwrite_confirm_; }
   HitsparkEditor* hitspark_editor() const { return hitspark_; }
+  AuraSlots* aura_slots() const { return aura_slots_; }
+  AuraPreview* aura_preview() const { return aura_preview_; }
   PortraitMaterial material() const;
 
  Q_SIGNALS:
@@ -226,6 +236,8 @@ class CustomizationScreen : public QWidget {
   Window* overwrite_confirm_ = nullptr;
   HitsparkEditor* hitspark_ = nullptr;
   QTimer* frame_timer_ = nullptr;
+  AuraSlots* aura_slots_ = nullptr;
+  AuraPreview* aura_preview_ = nullptr;
   std::string pending_save_;
 };
 
