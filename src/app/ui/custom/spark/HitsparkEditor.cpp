@@ -146,7 +146,7 @@ void HitsparkEditor::build_custom(QWidget* page) {
   copy_hitspark_button = make_button("CopyHitsparkButton", "copy hitspark", "Copy the whole hitspark config.", config_row);
   paste_hitspark_button =
       make_button("PasteHitsparkButton", "paste hitspark", "Paste the saved hitspark config.", config_row);
-  paste_hitspark_button->setEnabled(false);
+  hitspark_clipboard.add_paste_button(paste_hitspark_button);
   config_row->layout()->addWidget(copy_hitspark_button);
   config_row->layout()->addWidget(paste_hitspark_button);
   column->addWidget(config_row);
@@ -171,7 +171,7 @@ void HitsparkEditor::build_custom(QWidget* page) {
       make_button("CopyHitsparkParticlesButton", "copy part.", "Copy this slot's particle settings.", slot_row);
   paste_hitspark_particles_button =
       make_button("PasteHitsparkParticlesButton", "paste part.", "Paste particles into this slot.", slot_row);
-  paste_hitspark_particles_button->setEnabled(false);
+  hitspark_particles_clipboard.add_paste_button(paste_hitspark_particles_button);
   swap_hitspark_particles_button =
       make_button("SwapHitsparkParticlesButton", "swap part.", "Swap the two hitspark particle slots.", slot_row);
   for (QPushButton* b : {copy_hitspark_particles_button, paste_hitspark_particles_button,
@@ -333,16 +333,15 @@ void HitsparkEditor::_on_copy_hitspark_particles_pressed() {
   save_current_hitspark_particle_slot();
   const std::optional<engine::Dictionary>& slot =
       custom_hitspark_particles[static_cast<std::size_t>(current_hitspark_particle_slot)];
-  if (!slot) return;
-  hitspark_particles_clipboard = slot->duplicate(true);
-  paste_hitspark_particles_button->setEnabled(true);
+  if (slot) hitspark_particles_clipboard.copy(*slot);
 }
 
 void HitsparkEditor::_on_paste_hitspark_particles_pressed() {
-  if (!hitspark_particles_clipboard) return;
+  std::optional<engine::Dictionary> pasted = hitspark_particles_clipboard.paste();
+  if (!pasted) return;
   const auto slot = static_cast<std::size_t>(current_hitspark_particle_slot);
   loading_hitspark_particle_slot = true;
-  custom_hitspark_particles[slot] = hitspark_particles_clipboard->duplicate(true);
+  custom_hitspark_particles[slot] = std::move(pasted);
   custom_hitspark_show_particles[slot] = true;
   show_slot_controls(current_hitspark_particle_slot);
   loading_hitspark_particle_slot = false;
@@ -402,8 +401,7 @@ sim::CustomHitspark HitsparkEditor::custom_hitspark() const {
 }
 
 void HitsparkEditor::_on_copy_hitspark_pressed() {
-  hitspark_clipboard = get_custom_hitspark_config().duplicate(true);
-  paste_hitspark_button->setEnabled(true);
+  hitspark_clipboard.copy(get_custom_hitspark_config());
 }
 
 void HitsparkEditor::show_sprite(const std::string& sprite) {
@@ -414,8 +412,9 @@ void HitsparkEditor::show_sprite(const std::string& sprite) {
 }
 
 void HitsparkEditor::_on_paste_hitspark_pressed() {
-  if (!hitspark_clipboard) return;
-  const engine::Dictionary& clip = *hitspark_clipboard;
+  const std::optional<engine::Dictionary> pasted = hitspark_clipboard.paste();
+  if (!pasted) return;
+  const engine::Dictionary& clip = *pasted;
   loading_hitspark_particle_slot = true;
   custom_hitspark_sprite = sprite_or_none(clip.get("sprite"));
   custom_hitspark_flip_when_facing_left = flag_of(clip, "flip_when_facing_left");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/custom/SlotClipboard.h"
 #include "app/ui/widgets/CollapsibleSection.h"
 #include "engine/Variant.h"
 #include "sim/style/StyleRecord.h"
@@ -89,8 +90,9 @@ class HitsparkEditor : public CollapsibleSection {
   std::array<bool, HITSPARK_PARTICLE_SLOT_COUNT> custom_hitspark_show_particles{false, false};
   int current_hitspark_particle_slot = 0;
   bool custom_hitspark_flip_when_facing_left = false;
-  std::optional<engine::Dictionary> hitspark_particles_clipboard;
-  std::optional<engine::Dictionary> hitspark_clipboard;
+  // The copied slot, and the copied whole custom spark.
+  SlotClipboard hitspark_particles_clipboard;
+  SlotClipboard hitspark_clipboard;
   bool loading_hitspark_particle_slot = false;
   bool loading_hitspark_particles = false;
 
