@@ -195,6 +195,12 @@ TEST_P(CustomSparkEditorTest, TwoParticleSlotsPlayInThePreviewAndComeBackAfterAR
   EXPECT_EQ(e->custom_hitspark_sprite, "fire");
   EXPECT_TRUE(screen()->style_modified_since_load);
   ASSERT_NO_FATAL_FAILURE(click_toggle(e->show_particles()));
+  // A slot shown before any edit plays the settings the form shows, which a save would write.
+  physics_steps(2);
+  ASSERT_NE(e->display()->spark(), nullptr);
+  EXPECT_EQ(e->display()->spark()->slot_count(), 1u);
+  ASSERT_TRUE(e->custom_hitspark_particles[0].has_value());
+  EXPECT_TRUE(*e->custom_hitspark_particles[0] == e->custom_hitspark().particles->values);
   ASSERT_NO_FATAL_FAILURE(type_amount(7));
   ASSERT_NO_FATAL_FAILURE(click_tab(e->slot_tabs(), 1));
   EXPECT_EQ(e->current_hitspark_particle_slot, 1);

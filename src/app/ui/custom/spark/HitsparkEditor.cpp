@@ -277,6 +277,11 @@ void HitsparkEditor::_on_show_hitspark_particles_toggled(bool on) {
   bool& shown = custom_hitspark_show_particles[static_cast<std::size_t>(current_hitspark_particle_slot)];
   if (shown == on) return;
   shown = on;
+  // A slot never edited shows the defaults in the form, and that is what a save writes for it: the
+  // shown slot takes them now, so the preview plays what will be saved.
+  std::optional<engine::Dictionary>& settings =
+      custom_hitspark_particles[static_cast<std::size_t>(current_hitspark_particle_slot)];
+  if (on && !settings) settings = checked(form_->get_settings());
   mark_modified();
   selected_hitspark = std::string(sim::CUSTOM_HITSPARK);
   spawn_hitspark();
