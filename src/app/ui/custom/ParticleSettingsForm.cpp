@@ -138,7 +138,7 @@ const std::vector<TriggerRow>& placed_triggers() {
        {{"TriggerAfterTakeDmgDuration", "trigger_after_take_damage_duration", "Duration"}}},
       {"TriggerAfterOppTakeDmg",
        "trigger_after_opponent_take_damage",
-       "  after the opponent takes damage",
+       "  after the opponent is hit",
        {{"TriggerAfterOppTakeDmgDuration", "trigger_after_opponent_take_damage_duration", "Duration"}}},
       {"TriggerAfterPerfectParry",
        "trigger_after_perfect_parry",
@@ -182,7 +182,8 @@ QString caption_of(const QString& name) {
   static const std::map<QString, QString> labels = {{"AngularVelocity", "Angular Velocity"},
                                                     {"AngularVelocityRandom", "Angular Vel. Randomness"},
                                                     {"Damping", "Damping"},
-                                                    {"DampingRandom", "Damping Randomness"}};
+                                                    {"DampingRandom", "Damping Randomness"},
+                                                    {"CustomPreprocessValue", "Preprocess Time"}};
   const auto it = labels.find(name);
   return it == labels.end() ? QString() : it->second;
 }

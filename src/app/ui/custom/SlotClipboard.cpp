@@ -30,6 +30,7 @@ SlotSwapMenu::SlotSwapMenu(const QString& button_name, const QString& button_tex
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(3);
+  row_->setAlignment(Qt::AlignLeft);
   button_ = new QPushButton(button_text, parent);
   button_->setObjectName(button_name);
   button_->setAutoDefault(false);
@@ -56,6 +57,7 @@ void SlotSwapMenu::set_slots(int slot_count, int current) {
     b->setObjectName(QString("SwapItem%1").arg(slot + 1));
     b->setAutoDefault(false);
     b->setMinimumHeight(20);
+    b->setStyleSheet("QPushButton { min-width: 0px; padding: 0px 5px; }");
     row_->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this, slot] {
       set_open(false);

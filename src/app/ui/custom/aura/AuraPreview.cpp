@@ -63,13 +63,13 @@ AuraPreview::~AuraPreview() = default;
 
 void AuraPreview::set_figures(std::vector<StylePreviewSprite*> figures) {
   figures_ = std::move(figures);
+  particles_.clear();
   budgets_.clear();
   for (std::size_t i = 0; i < figures_.size(); ++i) {
     auto budget = std::make_unique<particles::ParticleBudget>();
     budget->cap = aura::FighterAuras::MAX_LIVE_PARTICLES;
     budgets_.push_back(std::move(budget));
   }
-  particles_.clear();
   front_->raise();
 }
 

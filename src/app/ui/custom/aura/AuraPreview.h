@@ -75,8 +75,9 @@ class AuraPreview : public QWidget {
   std::vector<sim::AuraSlot> slots_;
   std::vector<sim::AuraSlot> queued_slots_;
   bool rebuild_queued_ = false;
-  std::vector<Particle> particles_;
+  // Before the particles: they give their share back as they go.
   std::vector<std::unique_ptr<particles::ParticleBudget>> budgets_;
+  std::vector<Particle> particles_;
   FrontLayer* front_ = nullptr;
   std::uint32_t serial_ = 0;
 };

@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 #include "app/ui/custom/ParticleSettingsForm.h"
+#include "app/ui/widgets/SettingsSlider.h"
 #include "sim/style/ParticleSettings.h"
 
 namespace app {
@@ -69,26 +71,40 @@ AuraSlots::AuraSlots(QWidget* parent) : QWidget(parent) {
   sr->addWidget(sync_);
   column->addWidget(show_row);
 
+  // Copy and paste on one line, the swap button under them with its items beside it.
   auto* copy_row = new QWidget(this);
   copy_row->setObjectName("AuraCopyPasteRow");
-  auto* cr = new QHBoxLayout(copy_row);
-  cr->setContentsMargins(0, 0, 0, 0);
+  auto* lines = new QVBoxLayout(copy_row);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(3);
+  auto* cr = new QHBoxLayout();
   cr->setSpacing(3);
   copy_ = make_button("CopyAuraButton", "copy aura", "Copy this aura's settings to the clipboard.", copy_row);
   paste_ = make_button("PasteAuraButton", "paste aura", "Paste the clipboard's aura into this slot (overwrites).",
                        copy_row);
-  swap_ = new SlotSwapMenu("SwapAuraButton", "swap with...", "Aura %1", this);
-  swap_->button()->setParent(copy_row);
-  swap_->button()->setToolTip("Swap this aura slot's settings with another slot.");
-  swap_->button()->setMinimumHeight(20);
   cr->addWidget(copy_);
   cr->addWidget(paste_);
-  cr->addWidget(swap_->button());
+  lines->addLayout(cr);
+  auto* swap_line = new QHBoxLayout();
+  swap_line->setSpacing(3);
+  swap_ = new SlotSwapMenu("SwapAuraButton", "swap with...", "Aura %1", copy_row);
+  swap_->button()->setToolTip("Swap this aura slot's settings with another slot.");
+  swap_->button()->setMinimumHeight(20);
+  swap_line->addWidget(swap_->button());
+  swap_line->addWidget(swap_, 1);
+  lines->addLayout(swap_line);
   column->addWidget(copy_row);
-  column->addWidget(swap_);
+  // The swap items stand beside their button: each as wide as its text.
+  swap_->button()->setStyleSheet("QPushButton { min-width: 0px; padding: 0px 5px; }");
   clipboard_.add_paste_button(paste_);
 
   form_ = new ParticleSettingsForm("TrailSettings", this);
+  // The editor's column is narrower than a slider's one-line row: long captions take two lines and the
+  // reset button is as wide as its letter.
+  for (SettingsSlider* slider : form_->findChildren<SettingsSlider*>()) {
+    slider->label()->setWordWrap(true);
+    slider->reset_button()->setStyleSheet("QPushButton { min-width: 14px; padding: 0px 3px; }");
+  }
   column->addWidget(form_);
 
   connect(form_, &ParticleSettingsForm::settings_changed, this, [this] { _on_trail_settings_changed(); });

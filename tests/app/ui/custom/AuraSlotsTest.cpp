@@ -1,0 +1,439 @@
+// The aura slots and their preview on the customization screen, in the game's own window at both
+// sizes, worked with a real pointer: an aura put on a limb with a trigger shows on both figures and
+// follows a slider; copy, paste and swap move slots; sync copies only what an edit touched; the slots
+// go into the style file as its check reads them and come back from it; expand, collapse and flat view
+// reach the slots' sections; nothing of the aura editor overlaps or is cut off.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabBar>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ScaledWindowFixture.h"
+#include "app/ui/custom/CustomizationScreen.h"
+#include "app/ui/custom/ParticleSettingsForm.h"
+#include "app/ui/custom/aura/AuraPreview.h"
+#include "app/ui/custom/aura/AuraSlots.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "app/ui/widgets/CollapsibleSection.h"
+#include "app/ui/widgets/SettingsSlider.h"
+#include "app/view/Skeleton.h"
+#include "sim/style/ParticleSettings.h"
+#include "sim/style/StyleFiles.h"
+
+namespace app::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString shown_text(const QWidget* w) {
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<const QLabel*>(w)) return l->wordWrap() ? QString() : l->text();
+  return {};
+}
+
+// Every visible control shows its whole text, lies on the screen, and no two overlap.
+void expect_readable(const std::vector<QWidget*>& controls, const QWidget* screen) {
+  std::vector<std::pair<QWidget*, QRect>> placed;
+  for (QWidget* w : controls) {
+    ASSERT_NE(w, nullptr);
+    if (!w->isVisible()) continue;
+    const QString text = shown_text(w);
+    const QRect r(w->mapTo(screen, QPoint(0, 0)), w->size());
+    const int room = qobject_cast<QCheckBox*>(w) ? w->width() - 16
+                     : qobject_cast<QPushButton*>(w) ? w->width() - 8
+                                                      : w->contentsRect().width();
+    EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room) << "cut off: " << text.toStdString();
+    EXPECT_GE(w->height(), w->fontMetrics().height()) << "too low: " << w->objectName().toStdString();
+    EXPECT_TRUE(screen->rect().contains(r)) << "off the screen: " << w->objectName().toStdString();
+    for (const auto& [other, o] : placed)
+      EXPECT_FALSE(r.intersects(o)) << w->objectName().toStdString() << " overlaps "
+                                    << other->objectName().toStdString();
+    placed.emplace_back(w, r);
+  }
+}
+
+sim::ParticleSettings settings_with(std::initializer_list<std::pair<const char*, engine::Variant>> keys) {
+  sim::ParticleSettings s = sim::default_particle_settings();
+  for (const auto& [key, value] : keys) s.values.set(key, value);
+  return *sim::sanitize_particle_settings(engine::Variant(s.values));
+}
+
+class AuraSlotsTest : public ScaledWindowFixture {
+ protected:
+  fs::path styles() const { return global_->data_dir() / "custom"; }
+  CustomizationScreen* screen() const { return main_->customization_screen(); }
+  AuraSlots* slots() const { return screen()->aura_slots(); }
+  AuraPreview* preview() const { return screen()->aura_preview(); }
+  ParticleSettingsForm* form() const { return slots()->form(); }
+  template <class T = QWidget>
+  T* find(const char* name) const {
+    T* w = screen()->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  // Scrolls the editor to a control, as the player's wheel would, and lets the frame run.
+  void reach(QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+      if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+        scroll->ensureWidgetVisible(w, 4, 4);
+        break;
+      }
+    }
+    QCoreApplication::processEvents();
+  }
+  void click(QWidget* w) {
+    ASSERT_NO_FATAL_FAILURE(reach(w));
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    mouse_->click_at(w, QPointF(w->width() / 2.0, w->height() / 2.0));
+  }
+  void click_toggle(QCheckBox* box) {
+    ASSERT_NO_FATAL_FAILURE(reach(box));
+    ASSERT_TRUE(box->isVisible()) << box->objectName().toStdString();
+    mouse_->click_at(box, QPointF(7, box->height() / 2.0));
+  }
+  void click_tab(int slot) {
+    QTabBar* tabs = slots()->slot_tabs();
+    ASSERT_NO_FATAL_FAILURE(reach(tabs));
+    mouse_->click_at(tabs, QPointF(tabs->tabRect(slot).center()));
+  }
+  // The wheel over a list moves its selection, one item a notch.
+  void pick(const char* list_name, const QString& item) {
+    auto* list = form()->findChild<QComboBox*>(list_name);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NO_FATAL_FAILURE(reach(list));
+    const int target = list->findText(item);
+    ASSERT_GE(target, 0);
+    mouse_->move_to(list, QPointF(list->width() / 2.0, list->height() / 2.0));
+    for (int guard = 0; guard < 20 && list->currentIndex() != target; ++guard)
+      mouse_->wheel(list->currentIndex() < target ? -1 : 1);
+    ASSERT_EQ(list->currentText(), item);
+  }
+  // A click on a slider's track, right of the handle: one page up.
+  double page_up(const char* slider_name) {
+    auto* slider = form()->findChild<SettingsSlider*>(slider_name);
+    EXPECT_NE(slider, nullptr);
+    if (!slider) return 0.0;
+    reach(slider->handle());
+    QSlider* handle = slider->handle();
+    mouse_->click_at(handle, QPointF(handle->width() - 3, handle->height() / 2.0));
+    return slider->get_data();
+  }
+  void open_screen() {
+    click(main_->menus()->main_menu()->customize_button());
+    ASSERT_TRUE(screen()->isVisible());
+    click(find("ExpandAllButton"));
+  }
+  // Frames of the screen's own clock: the queued rebuild, the swing, the particles' ticks.
+  void screen_frames(int n) {
+    for (int i = 0; i < n; ++i) QTest::qWait(17);
+  }
+  std::vector<const AuraPreview::Particle*> particles_of(std::size_t figure) const {
+    std::vector<const AuraPreview::Particle*> out;
+    for (const AuraPreview::Particle& p : preview()->custom_particles())
+      if (p.figure == figure) out.push_back(&p);
+    return out;
+  }
+  QPushButton* row_button(const std::string& name) {
+    QWidget* row = find<QWidget>("StyleListContainer")->findChild<QWidget*>(QString::fromStdString(name));
+    return row ? row->findChild<QPushButton*>("StyleRowButton") : nullptr;
+  }
+};
+
+TEST_P(AuraSlotsTest, AnAuraOnALimbWithATriggerShowsOnBothFiguresAndFollowsASlider) {
+  open_screen();
+  QWidget* stage = find("PreviewStage");
+  const QImage bare = stage->grab().toImage();
+  EXPECT_TRUE(preview()->custom_particles().empty());
+
+  click(slots()->show_aura());
+  pick("AttachLimb", "RightHand");
+  click_toggle(form()->findChild<QCheckBox*>("DynamicTriggers"));
+  click_toggle(form()->findChild<QCheckBox*>("TriggerLowHealth"));
+  EXPECT_TRUE(screen()->style_modified_since_load);
+  screen_frames(3);
+
+  // One emitter a figure, on the hand the figure shows on its side of the screen: the swinging figure
+  // is mirrored, and keeping to the same side puts the aura on its other hand.
+  ASSERT_EQ(particles_of(0).size(), 1u);
+  ASSERT_EQ(particles_of(1).size(), 1u);
+  EXPECT_EQ(particles_of(0)[0]->limb, "LeftHand");
+  EXPECT_EQ(particles_of(1)[0]->limb, "RightHand");
+  const Skeleton still = screen()->static_sprite()->portrait.posed_skeleton();
+  const engine::Vector2 hand = still.local(Skeleton::RIGHT_HAND);
+  const QPointF expected = preview()->figure_to_stage(1).map(QPointF(hand.x, hand.y));
+  const QPointF at = preview()->emitter_stage_position(*particles_of(1)[0]);
+  EXPECT_NEAR(at.x(), expected.x(), 0.01);
+  EXPECT_NEAR(at.y(), expected.y(), 0.01);
+  EXPECT_GT(preview()->live_particles(), 0);
+  EXPECT_NE(stage->grab().toImage(), bare);  // painted
+
+  const engine::Dictionary stored = *slots()->aura_settings_cache[0];
+  EXPECT_EQ(stored.get("attach_limb"), engine::Variant("RightHand"));
+  EXPECT_EQ(stored.get("trigger_low_health"), engine::Variant(true));
+
+  const double before = form()->findChild<SettingsSlider*>("Start Scale")->get_data();
+  const double after = page_up("Start Scale");
+  ASSERT_NE(after, before);
+  screen_frames(2);
+  ASSERT_EQ(particles_of(1).size(), 1u);
+  EXPECT_DOUBLE_EQ(particles_of(1)[0]->emitter->start_scale, after);
+  EXPECT_DOUBLE_EQ(particles_of(0)[0]->emitter->start_scale, after);
+
+  // Hiding the slot takes the aura off both figures.
+  click(slots()->show_aura());
+  screen_frames(2);
+  EXPECT_TRUE(preview()->custom_particles().empty());
+}
+
+TEST_P(AuraSlotsTest, CopyPasteAndSwapMoveWholeSlots) {
+  open_screen();
+  EXPECT_FALSE(slots()->paste_button()->isEnabled());  // nothing copied yet
+  pick("AttachLimb", "Head");
+  const double scale = page_up("Start Scale");
+  click(slots()->copy_button());
+  ASSERT_TRUE(slots()->paste_button()->isEnabled());
+
+  click_tab(2);
+  EXPECT_EQ(slots()->current_aura_slot, 2);
+  EXPECT_FALSE(slots()->show_aura()->isChecked());
+  EXPECT_FALSE(slots()->aura_settings_cache[2].has_value());  // never stored
+  click(slots()->paste_button());
+  EXPECT_TRUE(slots()->aura_show[2]);  // a paste shows the slot
+  EXPECT_TRUE(slots()->show_aura()->isChecked());
+  EXPECT_EQ(form()->findChild<QComboBox*>("AttachLimb")->currentText(), "Head");
+  EXPECT_DOUBLE_EQ(form()->findChild<SettingsSlider*>("Start Scale")->get_data(), scale);
+  ASSERT_TRUE(slots()->aura_settings_cache[2].has_value());
+  EXPECT_EQ(*slots()->aura_settings_cache[2], *slots()->aura_settings_cache[0]);
+  // A deep copy: editing the pasted slot leaves the first one alone.
+  pick("AttachLimb", "Feet");
+  EXPECT_EQ(slots()->aura_settings_cache[0]->get("attach_limb"), engine::Variant("Head"));
+  EXPECT_EQ(slots()->aura_settings_cache[2]->get("attach_limb"), engine::Variant("Feet"));
+
+  // The swap menu of slot 2 offers slots 1 and 3; swapping with 3 keeps slot 2 current.
+  click_tab(1);
+  SlotSwapMenu* swap = slots()->swap_menu();
+  click(swap->button());
+  ASSERT_TRUE(swap->is_open());
+  EXPECT_NE(swap->item(0), nullptr);
+  EXPECT_EQ(swap->item(1), nullptr);
+  ASSERT_NE(swap->item(2), nullptr);
+  EXPECT_EQ(swap->item(0)->text(), "Aura 1");
+  EXPECT_EQ(swap->item(2)->text(), "Aura 3");
+  expect_readable({swap->item(0), swap->item(2)}, screen());
+  const engine::Dictionary third = *slots()->aura_settings_cache[2];
+  click(swap->item(2));
+  EXPECT_FALSE(swap->is_open());
+  EXPECT_EQ(slots()->current_aura_slot, 1);
+  EXPECT_TRUE(slots()->aura_show[1]);
+  EXPECT_EQ(*slots()->aura_settings_cache[1], third);
+  EXPECT_FALSE(slots()->aura_show[2]);
+  EXPECT_EQ(form()->findChild<QComboBox*>("AttachLimb")->currentText(), "Feet");  // the form shows it
+  EXPECT_TRUE(screen()->style_modified_since_load);
+}
+
+TEST_P(AuraSlotsTest, SyncCopiesOnlyWhatAnEditTouched) {
+  open_screen();
+  click_toggle(slots()->sync());
+  ASSERT_TRUE(slots()->sync()->isChecked());
+  // The first store of a slot that held nothing copies nothing.
+  pick("AttachLimb", "Head");
+  ASSERT_TRUE(slots()->aura_settings_cache[0].has_value());
+  EXPECT_FALSE(slots()->aura_settings_cache[1].has_value());
+  EXPECT_FALSE(slots()->aura_settings_cache[2].has_value());
+  // The next edit gives the empty slots the whole of slot 1.
+  const double scale = page_up("Start Scale");
+  ASSERT_TRUE(slots()->aura_settings_cache[1].has_value());
+  EXPECT_EQ(*slots()->aura_settings_cache[1], *slots()->aura_settings_cache[0]);
+  EXPECT_EQ(*slots()->aura_settings_cache[2], *slots()->aura_settings_cache[0]);
+
+  // Slot 2 gets a limb of its own while sync is off.
+  click_toggle(slots()->sync());
+  click_tab(1);
+  pick("AttachLimb", "LeftFoot");
+  click_tab(0);
+  click_toggle(slots()->sync());
+  ASSERT_TRUE(slots()->sync()->isChecked());
+  // An edit of slot 1 reaches slot 2 with that key only: its own limb stays.
+  page_up("Particle Amount");
+  const engine::Variant amount = slots()->aura_settings_cache[0]->get("amount");
+  EXPECT_EQ(slots()->aura_settings_cache[1]->get("amount"), amount);
+  EXPECT_EQ(slots()->aura_settings_cache[2]->get("amount"), amount);
+  EXPECT_EQ(slots()->aura_settings_cache[1]->get("attach_limb"), engine::Variant("LeftFoot"));
+  EXPECT_DOUBLE_EQ(slots()->aura_settings_cache[1]->get("start_scale").as_real(), scale);
+
+  // Showing slot 1 shows the others; hiding it hides them.
+  click(slots()->show_aura());
+  EXPECT_EQ(slots()->aura_show, (std::array<bool, 3>{true, true, true}));
+  click(slots()->show_aura());
+  EXPECT_EQ(slots()->aura_show, (std::array<bool, 3>{false, false, false}));
+
+  // Without sync an edit stays in its slot.
+  click_toggle(slots()->sync());
+  pick("AttachLimb", "Eyes");
+  EXPECT_EQ(slots()->aura_settings_cache[1]->get("attach_limb"), engine::Variant("LeftFoot"));
+  EXPECT_EQ(slots()->aura_settings_cache[2]->get("attach_limb"), engine::Variant("Head"));
+}
+
+TEST_P(AuraSlotsTest, SavedAurasComeBackFromTheStyleFile) {
+  sim::StyleRecord other;
+  other.style_name = "other";
+  ASSERT_TRUE(sim::save_style(other, styles()));
+  open_screen();
+  click(slots()->show_aura());
+  pick("AttachLimb", "Hands");
+  click_toggle(form()->findChild<QCheckBox*>("DynamicTriggers"));
+  page_up("Start Scale");
+  click_tab(2);
+  pick("AttachLimb", "Head");  // stored, but hidden
+  auto* name = find<QLineEdit>("StyleName");
+  ASSERT_NO_FATAL_FAILURE(reach(name));
+  mouse_->click_at(name, QPointF(name->width() / 2.0, name->height() / 2.0));
+  QTest::keyClicks(name, "glow");
+  click(find("SaveButton"));
+  const sim::StyleResult saved = sim::load_style_file(styles() / "glow.style");
+  ASSERT_TRUE(saved) << saved.error();
+  // The file holds exactly what the editor would write again: the check changed nothing.
+  EXPECT_EQ(*saved, screen()->get_style_data());
+  ASSERT_TRUE(saved->auras.has_value());
+  ASSERT_EQ(saved->auras->size(), 3u);
+  EXPECT_TRUE((*saved->auras)[0].show);
+  EXPECT_EQ((*saved->auras)[0].settings->text("attach_limb"), "Hands");
+  EXPECT_TRUE((*saved->auras)[0].settings->flag("dynamic_triggers"));
+  EXPECT_FALSE((*saved->auras)[1].settings.has_value());  // never filled
+  EXPECT_FALSE((*saved->auras)[2].show);
+  EXPECT_EQ((*saved->auras)[2].settings->text("attach_limb"), "Head");
+  // The older readers' copies of the first two slots.
+  EXPECT_TRUE(saved->show_aura);
+  EXPECT_EQ(saved->aura_settings, (*saved->auras)[0].settings);
+  EXPECT_FALSE(saved->aura_settings_2.has_value());
+
+  // Another style loaded over it, then this one again from the list.
+  click(find("ManageStylesButton"));
+  click(row_button("other"));
+  EXPECT_EQ(slots()->aura_show, (std::array<bool, 3>{false, false, false}));
+  EXPECT_EQ(form()->findChild<QComboBox*>("AttachLimb")->currentText(), "(none)");  // the defaults
+  click(row_button("glow"));
+  EXPECT_EQ(slots()->current_aura_slot, 0);
+  EXPECT_EQ(slots()->slot_tabs()->currentIndex(), 0);
+  EXPECT_TRUE(slots()->show_aura()->isChecked());
+  EXPECT_EQ(form()->findChild<QComboBox*>("AttachLimb")->currentText(), "Hands");
+  EXPECT_FALSE(screen()->style_modified_since_load);
+  screen_frames(2);
+  EXPECT_EQ(preview()->custom_particles().size(), 4u);  // a pair on each figure
+  EXPECT_EQ(screen()->get_style_data(), *saved);
+}
+
+TEST_P(AuraSlotsTest, LoadingFillsTheSlotsFromEitherFormOfTheRecord) {
+  open_screen();
+  const sim::ParticleSettings head = settings_with({{"attach_limb", "Head"}});
+  const sim::ParticleSettings feet = settings_with({{"attach_limb", "Feet"}});
+  struct Case {
+    const char* name;
+    sim::StyleRecord record;
+    std::array<bool, 3> show;
+    std::array<const char*, 3> limbs;  // nullptr: the slot holds none
+  };
+  std::vector<Case> cases;
+  {
+    sim::StyleRecord r;
+    r.auras = std::vector<sim::AuraSlot>{{true, head}, {false, feet}, {true, head}, {true, feet}, {true, feet}};
+    cases.push_back({"five slots: the first three", r, {true, false, true}, {"Head", "Feet", "Head"}});
+  }
+  {
+    sim::StyleRecord r;
+    r.show_aura = true;
+    r.aura_settings = feet;
+    cases.push_back({"only the older keys", r, {true, false, false}, {"Feet", nullptr, nullptr}});
+  }
+  {
+    sim::StyleRecord r;
+    r.auras = std::vector<sim::AuraSlot>{{true, std::nullopt}, {true, head}};
+    r.show_aura = true;
+    r.aura_settings = feet;  // "auras" wins over the older keys
+    cases.push_back({"slot 1 holds nothing", r, {true, true, false}, {nullptr, "Head", nullptr}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Whatever the form showed before, an empty slot 1 shows the defaults.
+    pick("AttachLimb", "RightFoot");
+    screen()->load_style(c.record);
+    EXPECT_EQ(slots()->aura_show, c.show);
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (!c.limbs[i]) {
+        EXPECT_FALSE(slots()->aura_settings_cache[i].has_value()) << i;
+        continue;
+      }
+      ASSERT_TRUE(slots()->aura_settings_cache[i].has_value()) << i;
+      EXPECT_EQ(slots()->aura_settings_cache[i]->get("attach_limb"), engine::Variant(c.limbs[i])) << i;
+    }
+    EXPECT_EQ(form()->findChild<QComboBox*>("AttachLimb")->currentText(),
+              c.limbs[0] ? QString(c.limbs[0]) : QString("(none)"));
+    EXPECT_FALSE(screen()->style_modified_since_load);
+  }
+}
+
+TEST_P(AuraSlotsTest, EyesStandApartOnTheHeadAndSectionsReachTheSlots) {
+  open_screen();
+  click(slots()->show_aura());
+  pick("AttachLimb", "Eyes");
+  screen_frames(2);
+  const std::vector<const AuraPreview::Particle*> still = particles_of(1);
+  ASSERT_EQ(still.size(), 2u);
+  const double spacing = form()->findChild<SettingsSlider*>("EyeSpacing")->get_data();
+  EXPECT_EQ(still[0]->limb, "Head");
+  EXPECT_EQ(still[1]->limb, "Head");
+  EXPECT_DOUBLE_EQ(still[0]->emitter->default_x_offset, -spacing / 2.0);
+  EXPECT_DOUBLE_EQ(still[1]->emitter->default_x_offset, spacing / 2.0);
+
+  // Collapse all closes the aura section and the form's own sections inside it; flat view opens all.
+  click(find("CollapseAllButton"));
+  std::vector<CollapsibleSection*> inside;
+  for (CollapsibleSection* s : screen()->_all_collapsible_sections())
+    if (s->objectName() == "AuraSection" || form()->isAncestorOf(s)) inside.push_back(s);
+  ASSERT_GE(inside.size(), 5u);  // the aura section, look, motion, position, triggers
+  for (CollapsibleSection* s : inside) EXPECT_FALSE(s->is_expanded()) << s->objectName().toStdString();
+  EXPECT_FALSE(form()->isVisible());
+  click(find("FlatViewButton"));
+  for (CollapsibleSection* s : inside) EXPECT_TRUE(s->flat_mode()) << s->objectName().toStdString();
+  ASSERT_NO_FATAL_FAILURE(reach(form()->findChild<QComboBox*>("AttachLimb")));
+  EXPECT_TRUE(form()->findChild<QComboBox*>("AttachLimb")->isVisible());
+  click(find("FlatViewButton"));
+  click(find("ExpandAllButton"));
+  for (CollapsibleSection* s : inside) EXPECT_TRUE(s->is_expanded()) << s->objectName().toStdString();
+}
+
+TEST_P(AuraSlotsTest, TheAuraControlsFitAndOverlapNothing) {
+  open_screen();
+  ASSERT_NO_FATAL_FAILURE(reach(slots()->slot_tabs()));
+  QTabBar* tabs = slots()->slot_tabs();
+  for (int i = 0; i < tabs->count(); ++i)
+    EXPECT_LE(tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)), tabs->tabRect(i).width() - 4)
+        << tabs->tabText(i).toStdString();
+  EXPECT_TRUE(screen()->rect().contains(QRect(tabs->mapTo(screen(), QPoint(0, 0)), tabs->size())));
+  expect_readable({slots()->show_aura(), slots()->sync(), slots()->copy_button(), slots()->paste_button(),
+                   slots()->swap_menu()->button()},
+                  screen());
+  // The preview stays inside its column, clear of the editor.
+  const QRect stage(find("PreviewStage")->mapTo(screen(), QPoint(0, 0)), find("PreviewStage")->size());
+  const QRect panel(find("Panel")->mapTo(screen(), QPoint(0, 0)), find("Panel")->size());
+  EXPECT_FALSE(stage.intersects(panel));
+  EXPECT_TRUE(screen()->rect().contains(stage));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AuraSlotsTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+
+}  // namespace
+}  // namespace app::test
