@@ -418,6 +418,9 @@ TEST_P(AuraSlotsTest, EyesStandApartOnTheHeadAndSectionsReachTheSlots) {
 TEST_P(AuraSlotsTest, TheAuraControlsFitAndOverlapNothing) {
   open_screen();
   ASSERT_NO_FATAL_FAILURE(reach(slots()->slot_tabs()));
+  // The slot controls stand under the tabs: with the hit spark section above, reaching the tabs
+  // alone leaves them under the bottom edge.
+  ASSERT_NO_FATAL_FAILURE(reach(slots()->swap_menu()->button()));
   QTabBar* tabs = slots()->slot_tabs();
   for (int i = 0; i < tabs->count(); ++i)
     EXPECT_LE(tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)), tabs->tabRect(i).width() - 4)
