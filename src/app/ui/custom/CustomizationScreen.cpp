@@ -28,6 +28,8 @@
 #include "app/ui/Theme.h"
 #include "app/ui/custom/aura/AuraPreview.h"
 #include "app/ui/custom/aura/AuraSlots.h"
+#include "app/ui/custom/spark/HitsparkDisplay.h"
+#include "app/ui/custom/spark/HitsparkEditor.h"
 #include "app/ui/files/FileManagerInterface.h"
 #include "app/ui/files/FileService.h"
 #include "app/ui/widgets/CollapsibleSection.h"
@@ -418,7 +420,15 @@ void CustomizationScreen::build_editor(QWidget* panel) {
   outline_row->addWidget(reset_color_);
   colors->settings_layout()->addWidget(outline_widget);
   inner->addWidget(colors);
-  // The hit spark editor stands here, under the colours.
+  // The hit spark editor under the colours, its preview under the character buttons, in sight
+  // whatever part of its settings is scrolled to; the auras under it.
+  hitspark_ = new HitsparkEditor(ui_, preview_, content);
+  inner->addWidget(hitspark_);
+  hitspark_->display()->setFixedHeight(HITSPARK_DISPLAY_HEIGHT);
+  preview_->layout()->addWidget(hitspark_->display());
+  connect(hitspark_, &HitsparkEditor::style_modified, this, [this] {
+    if (!loading_) mark_style_modified();
+  });
   auto* auras = new CollapsibleSection("AuraSection", content);
   auras->set_section_title("auras");
   aura_slots_ = new AuraSlots(auras);
@@ -510,6 +520,7 @@ void CustomizationScreen::frame() {
   const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch() % 2000000) / 1000.0;
   const int offset = static_cast<int>(std::lround(50.0 * std::sin(std::numbers::pi * seconds)));
   moving_sprite_->move(moving_start_.x() + offset, moving_start_.y());
+  hitspark_->physics_frame();
   aura_preview_->tick();
 }
 
@@ -644,7 +655,8 @@ sim::StyleRecord CustomizationScreen::get_style_data() const {
   record.use_outline = show_outline_->isChecked();
   record.outline_color =
       record.use_outline ? std::optional<engine::Color>(to_engine(outline_color)) : std::nullopt;
-  if (!record.hitspark) record.hitspark = "bash";
+  record.hitspark = hitspark_->selected_hitspark.empty() ? "bash" : hitspark_->selected_hitspark;
+  record.custom_hitspark = hitspark_->custom_hitspark();
   aura_slots_->write_style(record);
   record.mael_effect = false;
   attribution.write(record);
@@ -739,6 +751,7 @@ void CustomizationScreen::load_style(const sim::StyleRecord& record) {
   if (record.character_color) picker("Character")->set_color(to_qcolor(*record.character_color));
   color_tabs_->setCurrentIndex(_style_uses_advanced_colors(record) ? 1 : 0);
   push_material();
+  hitspark_->load_style(record);
   aura_preview_->queue_rebuild(aura_slots_->aura_slots());
   loading_ = false;
   style_modified_since_load = false;

@@ -1,10 +1,10 @@
 #pragma once
 // The style editor: a character to preview the look on, body, extra and outline colours (preset pairs
 // or pickers), the style's name, its save and its credits, and the list of saved styles with their
-// on/off toggles kept as named lists through the file window (category "custom"). The aura slots
-// (aura/AuraSlots) stand under the colours and their live preview (aura/AuraPreview) on the preview
-// figures; until the hit spark editor comes, a loaded style's hit spark is kept as loaded and saved
-// back unchanged.
+// on/off toggles kept as named lists through the file window (category "custom"). The hit spark
+// editor (spark/HitsparkEditor) and the aura slots (aura/AuraSlots) stand under the colours; the
+// spark's preview under the character buttons, the auras' live preview (aura/AuraPreview) on the
+// preview figures.
 //
 // Choices of ours where the plain rules would lose or hide things:
 // - a load first clears the colours, so a style without colours never inherits the previous one's;
@@ -46,6 +46,7 @@ class AuraPreview;
 class AuraSlots;
 class CollapsibleSection;
 class FileManagerInterface;
+class HitsparkEditor;
 class Global;
 class UIManager;
 class VarnColorPicker;
@@ -80,6 +81,7 @@ class CustomizationScreen : public QWidget {
   static constexpr const char* CLAIM_TEXT = "claim authorship";
   static constexpr const char* RENOUNCE_TEXT = "renounce authorship";
   static constexpr const char* ACTIVE_ROW_COLOR = "#55ff55";
+  static constexpr int HITSPARK_DISPLAY_HEIGHT = 72;
 
   CustomizationScreen(Global& global, UIManager* ui, QWidget* parent = nullptr);
   ~CustomizationScreen() override;
@@ -172,6 +174,7 @@ class CustomizationScreen : public QWidget {
   StylePreviewSprite* static_sprite() const { return static_sprite_; }
   StylePreviewSprite* moving_sprite() const { return moving_sprite_; }
   Window* overwrite_confirm() const { return overwrite_confirm_; }
+  HitsparkEditor* hitspark_editor() const { return hitspark_; }
   AuraSlots* aura_slots() const { return aura_slots_; }
   AuraPreview* aura_preview() const { return aura_preview_; }
   PortraitMaterial material() const;
@@ -231,6 +234,7 @@ class CustomizationScreen : public QWidget {
   QVBoxLayout* style_list_layout_ = nullptr;
   FileManagerInterface* file_manager_ = nullptr;
   Window* overwrite_confirm_ = nullptr;
+  HitsparkEditor* hitspark_ = nullptr;
   QTimer* frame_timer_ = nullptr;
   AuraSlots* aura_slots_ = nullptr;
   AuraPreview* aura_preview_ = nullptr;
