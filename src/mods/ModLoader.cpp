@@ -584,21 +584,25 @@ void ModLoader::check_mod_entry(Package& package, const std::string& script) {
   const std::string metadata_entry = folder + "/" + std::string(METADATA_ENTRY);
   if (std::find(package.entries.begin(), package.entries.end(), metadata_entry) == package.entries.end()) {
     print("No metadata in mod: " + folder);
+    refused_mods.push_back({package.path, folder, "No metadata in mod: " + folder});
     return;
   }
   engine::ResourceData bytes = package.mount->read(metadata_entry);
   if (!bytes) {
     print("Metadata error: " + bytes.error());
+    refused_mods.push_back({package.path, folder, "Metadata error: " + bytes.error()});
     return;
   }
   engine::Expected<engine::Dictionary> parsed = parse_manifest(*bytes);
   if (!parsed) {
     print("Metadata error: " + parsed.error());
+    refused_mods.push_back({package.path, folder, "Metadata error: " + parsed.error()});
     return;
   }
   engine::Dictionary manifest = *parsed;
   if (auto problem = _verifyMetadata(manifest)) {
     print("Metadata error: " + *problem);
+    refused_mods.push_back({package.path, folder, "Metadata error: " + *problem});
     return;
   }
   manifest.set("id", std::string(MANIFEST_ID));
@@ -617,6 +621,7 @@ void ModLoader::check_mod_entry(Package& package, const std::string& script) {
   if (identity.empty()) identity = name;
   if (seen_mod_dirs.count(identity)) {
     log("skipping duplicate mod package: " + file_name_of(package.path));
+    refused_mods.push_back({package.path, folder, "skipping duplicate mod package: " + file_name_of(package.path)});
     return;
   }
   seen_mod_dirs[identity] = true;
