@@ -14,6 +14,8 @@ class QGraphicsProxyWidget;
 #include <QPointer>
 
 #include "app/shell/Boot.h"
+#include "engine/BetterRng.h"
+#include "mods/ModLoader.h"
 #include "app/shell/MainWindow.h"
 
 namespace engine {
@@ -21,6 +23,10 @@ class ResourceTree;
 class SceneLoader;
 }  // namespace engine
 
+namespace mods {
+class LuaScriptHost;
+class ModLoader;
+}  // namespace mods
 namespace store {
 class Steam;
 class SteamKestro;
@@ -70,6 +76,7 @@ class Application : public QObject {
   MainWindow* main_window() const { return main_; }
   store::Steam* steam() { return steam_.get(); }
   store::SteamKestro* steam_kestro() { return steam_kestro_.get(); }
+  mods::ModLoader* mod_loader() { return mod_loader_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +87,8 @@ class Application : public QObject {
 
  private:
   void enter_main_scene();
+  // The mod loader's construction: its gates and, when they pass, the mods started.
+  void start_mod_loader();
   void fit_border();
 
   std::unique_ptr<engine::ResourceTree> resources_;
@@ -100,6 +109,11 @@ class Application : public QObject {
   std::string store_user_ = "Player";
   std::unique_ptr<store::Steam> steam_;
   std::unique_ptr<store::SteamKestro> steam_kestro_;
+  // The mod loader runs before the first scene; its scripts' generator is seeded, fixed.
+  std::unique_ptr<engine::BetterRng> mod_random_;
+  std::unique_ptr<mods::LuaScriptHost> mod_scripts_;
+  std::unique_ptr<mods::ModLoader> mod_loader_;
+  std::unique_ptr<mods::BootProgress> mod_progress_;
 };
 
 }  // namespace app
