@@ -113,6 +113,8 @@ const LayerOrder& LayerOrder::stillframe() {
       {"files", {"files/"}, 1},
       // The store adapter and the stand-in store service: on the engine only, for the headless tool.
       {"store", {"store/"}, 1},
+      // The mod loader and its Lua sandbox: on the engine and the simulation's Fixed.
+      {"mods", {"mods/"}, 2},
       {"tools", {"tools/"}, 14},
       {"app", {"app/"}, 14, true},
   });
