@@ -17,6 +17,9 @@ namespace mods {
 namespace {
 
 constexpr int HOOK_STEP = 1000;
+// Outside calls the host pushes a few small values unprotected; an allocation refused there would
+// end the program, so the host gets a little room above the state's cap.
+constexpr std::size_t HOST_SLACK = 1u << 20;
 constexpr const char* FIXED_META = "stillframe.Fixed";
 
 LuaSandbox& sandbox_of(lua_State* L) {
@@ -414,7 +417,7 @@ std::string error_text(lua_State* L) {
 }  // namespace
 
 LuaSandbox::LuaSandbox(std::string name, engine::BetterRng& random, LuaLimits limits)
-    : random_(random), name_(std::move(name)), limits_(limits), limit_(limits.memory_total) {
+    : random_(random), name_(std::move(name)), limits_(limits), limit_(limits.memory_total + HOST_SLACK) {
   L_ = lua_newstate(&LuaSandbox::allocate, this);
   if (!L_) return;
   lua_pushcfunction(L_, open_sandbox);
@@ -456,9 +459,16 @@ engine::Expected<void> LuaSandbox::call(int nargs, int nresults) {
   if (!L_) return engine::fail("the script sandbox is not available");
   stop_ = Stop::None;
   budget_ = limits_.instructions_per_call;
+  // A state near its cap may hold garbage the script let go: collected first, so the call gets the
+  // room that is really free.
+  if (used_ + limits_.memory_per_call > limits_.memory_total) {
+    lua_gc(L_, LUA_GCCOLLECT);
+    stop_ = Stop::None;
+    budget_ = limits_.instructions_per_call;
+  }
   limit_ = std::min(limits_.memory_total, used_ + limits_.memory_per_call);
   const int status = lua_pcall(L_, nargs, nresults, 0);
-  limit_ = limits_.memory_total;
+  limit_ = limits_.memory_total + HOST_SLACK;
   const Stop stop = stop_;
   stop_ = Stop::None;
   if (status == LUA_OK) return {};
@@ -479,7 +489,7 @@ engine::Expected<void> LuaSandbox::load(const std::string& chunk_name, const std
   if (!source.empty() && source[0] == LUA_SIGNATURE[0]) return engine::fail("precompiled chunks are not loaded");
   limit_ = std::min(limits_.memory_total, used_ + limits_.memory_per_call);
   const int status = luaL_loadbufferx(L_, source.data(), source.size(), ("@" + chunk_name).c_str(), "t");
-  limit_ = limits_.memory_total;
+  limit_ = limits_.memory_total + HOST_SLACK;
   if (status != LUA_OK) {
     std::string message = status == LUA_ERRMEM ? "memory limit reached" : error_text(L_);
     lua_pop(L_, 1);

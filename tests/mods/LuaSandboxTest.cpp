@@ -96,6 +96,26 @@ TEST_F(LuaSandboxTest, NoWayOutOfTheSandbox) {
   EXPECT_LT(box_.memory_used(), 1u << 20) << "what the stopped calls left was collected";
 }
 
+TEST_F(LuaSandboxTest, AStateFilledToItsCapStillTakesTheHostsCalls) {
+  // Each call fills its share; what it keeps stays, until the state holds its whole cap.
+  const char* fill = "t = t or {} while true do t[#t + 1] = ('x'):rep(1000) .. #t end";
+  for (int i = 0; i < 3; ++i) {
+    const engine::Expected<std::string> filled = box_.run("fill", fill);
+    ASSERT_FALSE(filled);
+    EXPECT_EQ(filled.error(), "memory limit reached");
+  }
+  EXPECT_GT(box_.memory_used(), (16u << 20) - (64u << 10));
+  // The host's own pushes (a chunk, its arguments, a global's name) do not end the program.
+  ASSERT_TRUE(box_.load("res://TestMod/ModMain.lua", "local a = ... big = #a"));
+  const engine::Expected<void> ran = box_.run_loaded({std::string(4096, 'z')});
+  if (!ran) {
+    EXPECT_EQ(ran.error(), "memory limit reached");
+  }
+  EXPECT_FALSE(box_.global_fixed("no such global"));
+  ASSERT_TRUE(box_.run("free", "t = nil"));
+  EXPECT_EQ(text_of(box_.run("after", "return #('y'):rep(1 << 20)")), "1048576");
+}
+
 TEST_F(LuaSandboxTest, APrecompiledEntryScriptIsRefusedBeforeTheParser) {
   const engine::Expected<void> loaded = box_.load("res://TestMod/ModMain.lua", std::string("\x1bLuaT\0", 6));
   ASSERT_FALSE(loaded);
