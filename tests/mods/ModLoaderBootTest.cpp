@@ -199,7 +199,16 @@ TEST_F(ModLoaderBootTest, TheGateFileIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(read(gate()), before);
   EXPECT_TRUE(log_.contains("ModLoader: failed to write " + gate().string()));
 
-  // A launch whose crash mark cannot be written still finds the old file whole next time.
+  // The crash gate's own write fails: the file that caused it is still there, whole, for the next launch.
+  write(gate(), R"({"modsEnabled": true, "lastLaunchOk": false})");
+  {
+    ModLoader loader(config());
+    loader.launch();
+    EXPECT_TRUE(loader.mods_disabled_by_crash);
+  }
+  EXPECT_EQ(read(gate()), R"({"modsEnabled": true, "lastLaunchOk": false})");
+
+  // Once the temporary file can be made again, the switch writes through it.
   fs::remove_all(user_ / "modded.json.tmp");
   write(gate(), R"({"modsEnabled": false, "lastLaunchOk": true})");
   ASSERT_TRUE(ModLoader::write_mods_switch(user_, true));
