@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
+#include "mods/ScriptExtensions.h"
 
 // The Lua library is C: its errors are long jumps, which skip C++ destructors. Nothing below raises a
 // Lua error while an object with a destructor is alive in the raising frame; the key sort keeps its
@@ -507,6 +508,17 @@ engine::Expected<void> LuaSandbox::run_loaded(const std::vector<std::string>& ar
   lua_rawgeti(L_, LUA_REGISTRYINDEX, loaded_ref_);
   for (const std::string& arg : args) lua_pushlstring(L_, arg.data(), arg.size());
   return call(static_cast<int>(args.size()), 0);
+}
+
+engine::Expected<void> LuaSandbox::run_entry(const std::string& mod_name) {
+  if (!L_) return engine::fail("the script sandbox is not available");
+  if (loaded_ref_ < 0) return engine::fail("no script loaded");
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, loaded_ref_);
+  lua_pushlstring(L_, mod_name.data(), mod_name.size());
+  lua_createtable(L_, 0, 1);
+  lua_pushcfunction(L_, ScriptExtensions::lua_install);
+  lua_setfield(L_, -2, "installScriptExtension");
+  return call(2, 0);
 }
 
 engine::Expected<std::string> LuaSandbox::run(const std::string& chunk_name, const std::string& source) {

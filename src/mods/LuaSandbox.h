@@ -28,6 +28,8 @@ struct lua_State;
 
 namespace mods {
 
+class ScriptExtensions;
+
 struct LuaLimits {
   // Virtual machine instructions one call may run.
   std::int64_t instructions_per_call = 20'000'000;
@@ -49,6 +51,9 @@ class LuaSandbox {
   engine::Expected<void> load(const std::string& chunk_name, const std::string& source);
   // Runs the kept chunk with the given text arguments.
   engine::Expected<void> run_loaded(const std::vector<std::string>& args = {});
+  // Runs the kept chunk as a mod's entry script: (mod name, loader), the loader table offering
+  // installScriptExtension when `extensions` is set.
+  engine::Expected<void> run_entry(const std::string& mod_name);
   // Compiles and runs a chunk; its first result as text (tostring), "nil" when none.
   engine::Expected<std::string> run(const std::string& chunk_name, const std::string& source);
 
@@ -62,6 +67,9 @@ class LuaSandbox {
   lua_State* state() const { return L_; }
   // lua_pcall under the budget and the cap: the function and its arguments on the stack.
   engine::Expected<void> call(int nargs, int nresults);
+
+  // Where this mod's script extensions go; not owned, may be null.
+  ScriptExtensions* extensions = nullptr;
 
   // Internal to the bindings.
   enum class Stop { None, Instructions, Memory };
