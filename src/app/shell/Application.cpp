@@ -23,6 +23,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
+#include "app/shell/ModMainHooks.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
 #include "app/shell/UIManager.h"
@@ -196,7 +197,10 @@ void Application::fit_border() {
 
 void Application::start_mod_loader() {
   mod_random_ = std::make_unique<engine::BetterRng>(0);
-  mod_scripts_ = std::make_unique<mods::LuaScriptHost>(*mod_random_);
+  mod_extensions_ = std::make_unique<mods::ScriptExtensions>(
+      mods::ScriptExtensions::AllowList{{ModMainHooks::CLASS_PATH, ModMainHooks::hook_names()}});
+  mod_main_hooks_ = std::make_unique<ModMainHooks>(*mod_extensions_);
+  mod_scripts_ = std::make_unique<mods::LuaScriptHost>(*mod_random_, mods::LuaLimits{}, mod_extensions_.get());
   mods::ModLoaderConfig config;
   config.user_dir = engine::user_data_dir();
   config.mods_dir = mods::mods_folder();
@@ -232,6 +236,8 @@ void Application::enter_main_scene() {
   connect(view_.get(), &SceneView::frame, main->scene(), &MainScene::process_frame);
   connect(view_.get(), &SceneView::frame, main->menus(), &MenuLayer::process_frame);
   global_->reloading = false;
+  // The mods' hooks attach only while mods are active this launch.
+  if (mod_loader_) main->scene()->set_hooks(mod_main_hooks_.get(), mod_loader_->active);
   engine::log_info(LOG, "main scene ready");
   // The switches open their match once, on the first main scene.
   const StartMatch start = std::exchange(start_match_, {});

@@ -26,6 +26,7 @@ class SceneLoader;
 namespace mods {
 class LuaScriptHost;
 class ModLoader;
+class ScriptExtensions;
 }  // namespace mods
 namespace store {
 class Steam;
@@ -38,6 +39,7 @@ class AudioSettings;
 class BorderManager;
 class Global;
 class Hotkeys;
+class MainHooks;
 class SceneView;
 class UIManager;
 
@@ -111,6 +113,8 @@ class Application : public QObject {
   std::unique_ptr<store::SteamKestro> steam_kestro_;
   // The mod loader runs before the first scene; its scripts' generator is seeded, fixed.
   std::unique_ptr<engine::BetterRng> mod_random_;
+  std::unique_ptr<mods::ScriptExtensions> mod_extensions_;
+  std::unique_ptr<MainHooks> mod_main_hooks_;
   std::unique_ptr<mods::LuaScriptHost> mod_scripts_;
   std::unique_ptr<mods::ModLoader> mod_loader_;
   std::unique_ptr<mods::BootProgress> mod_progress_;
