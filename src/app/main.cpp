@@ -31,7 +31,8 @@ constexpr int EXIT_USAGE = 2;
 void print_usage(std::FILE* out) {
   std::fprintf(
       out,
-      "usage: stillframe [--user-dir DIR] [--mods DIR] [--quit-after SECONDS] [--match MATCH.json | --replay FILE]\n"
+      "usage: stillframe [--user-dir DIR] [--mods DIR] [--quit-after SECONDS]\n"
+      "                  [--match MATCH.json | --replay FILE]\n"
       "                  [--relay ws://HOST:PORT] [--feed https://HOST[:PORT]/PATH]\n"
       "                  [--store 127.0.0.1:PORT [--store-user NAME]]\n"
       "  --user-dir DIR        keep the player data in DIR instead of the user's data folder\n"

@@ -177,7 +177,8 @@ void push_ordered_keys(lua_State* L, int table) {
     lua_pushvalue(L, -1);
     lua_rawseti(L, keys, ++count);
   }
-  auto* order = static_cast<OrderKey*>(lua_newuserdatauv(L, sizeof(OrderKey) * static_cast<size_t>(count), 0));
+  auto* order =
+      static_cast<OrderKey*>(lua_newuserdatauv(L, sizeof(OrderKey) * static_cast<size_t>(count), 0));
   for (lua_Integer k = 1; k <= count; ++k) {
     lua_rawgeti(L, keys, k);
     OrderKey& key = order[k - 1];
@@ -185,8 +186,10 @@ void push_ordered_keys(lua_State* L, int table) {
     switch (lua_type(L, -1)) {
       case LUA_TNUMBER:
         key.is_int = lua_isinteger(L, -1);
-        if (key.is_int) key.i = lua_tointeger(L, -1);
-        else key.n = lua_tonumber(L, -1);
+        if (key.is_int)
+          key.i = lua_tointeger(L, -1);
+        else
+          key.n = lua_tonumber(L, -1);
         break;
       case LUA_TSTRING:
         key.rank = 1;
@@ -353,9 +356,9 @@ int fixed_to_int(lua_State* L) {
 }
 
 void open_fixed(lua_State* L) {
-  static const luaL_Reg meta[] = {{"__add", fixed_add}, {"__sub", fixed_sub},           {"__mul", fixed_mul},
-                                  {"__div", fixed_div}, {"__unm", fixed_unm},           {"__eq", fixed_eq},
-                                  {"__lt", fixed_lt},   {"__le", fixed_le},             {"__tostring", fixed_tostring},
+  static const luaL_Reg meta[] = {{"__add", fixed_add}, {"__sub", fixed_sub}, {"__mul", fixed_mul},
+                                  {"__div", fixed_div}, {"__unm", fixed_unm}, {"__eq", fixed_eq},
+                                  {"__lt", fixed_lt},   {"__le", fixed_le},   {"__tostring", fixed_tostring},
                                   {nullptr, nullptr}};
   static const luaL_Reg methods[] = {{"raw", fixed_raw}, {"to_int", fixed_to_int}, {nullptr, nullptr}};
   luaL_newmetatable(L, FIXED_META);
@@ -475,7 +478,8 @@ engine::Expected<void> LuaSandbox::call(int nargs, int nresults) {
   if (status == LUA_OK) return {};
   std::string message = error_text(L_);
   lua_pop(L_, 1);
-  if (status == LUA_ERRMEM) message = "memory limit reached";
+  if (status == LUA_ERRMEM)
+    message = "memory limit reached";
   else if (stop == Stop::Instructions && message.find("instruction limit reached") == std::string::npos)
     message = "instruction limit reached";
   // What the failed call left is garbage now; collected (its finalizers under a budget of their own),
@@ -487,7 +491,8 @@ engine::Expected<void> LuaSandbox::call(int nargs, int nresults) {
 
 engine::Expected<void> LuaSandbox::load(const std::string& chunk_name, const std::string& source) {
   if (!L_) return engine::fail("the script sandbox is not available");
-  if (!source.empty() && source[0] == LUA_SIGNATURE[0]) return engine::fail("precompiled chunks are not loaded");
+  if (!source.empty() && source[0] == LUA_SIGNATURE[0])
+    return engine::fail("precompiled chunks are not loaded");
   limit_ = std::min(limits_.memory_total, used_ + limits_.memory_per_call);
   const int status = luaL_loadbufferx(L_, source.data(), source.size(), ("@" + chunk_name).c_str(), "t");
   limit_ = limits_.memory_total + HOST_SLACK;
@@ -529,13 +534,21 @@ engine::Expected<std::string> LuaSandbox::run(const std::string& chunk_name, con
   if (!ran) return engine::fail(ran.error());
   std::string text;
   switch (lua_type(L_, -1)) {
-    case LUA_TNIL: text = "nil"; break;
-    case LUA_TBOOLEAN: text = lua_toboolean(L_, -1) ? "true" : "false"; break;
+    case LUA_TNIL:
+      text = "nil";
+      break;
+    case LUA_TBOOLEAN:
+      text = lua_toboolean(L_, -1) ? "true" : "false";
+      break;
     case LUA_TNUMBER:
-    case LUA_TSTRING: text = lua_tostring(L_, -1); break;
+    case LUA_TSTRING:
+      text = lua_tostring(L_, -1);
+      break;
     default:
-      if (sim::Fixed* fixed = to_fixed(L_, -1)) text = fixed->to_string();
-      else text = luaL_typename(L_, -1);
+      if (sim::Fixed* fixed = to_fixed(L_, -1))
+        text = fixed->to_string();
+      else
+        text = luaL_typename(L_, -1);
   }
   lua_pop(L_, 1);
   return text;
@@ -547,8 +560,10 @@ engine::Expected<sim::Fixed> LuaSandbox::global_fixed(const std::string& name) {
   lua_pushlstring(L_, name.data(), name.size());
   lua_rawget(L_, -2);
   engine::Expected<sim::Fixed> result = engine::fail(name + " is no Fixed");
-  if (sim::Fixed* fixed = to_fixed(L_, -1)) result = *fixed;
-  else if (lua_isinteger(L_, -1)) result = sim::Fixed::from_int(lua_tointeger(L_, -1));
+  if (sim::Fixed* fixed = to_fixed(L_, -1))
+    result = *fixed;
+  else if (lua_isinteger(L_, -1))
+    result = sim::Fixed::from_int(lua_tointeger(L_, -1));
   lua_pop(L_, 2);
   return result;
 }

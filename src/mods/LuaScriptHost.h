@@ -19,7 +19,8 @@ class LuaScriptHost : public ModScriptHost {
  public:
   // `random` is the seeded generator every mod's math.random draws from; it must outlive the host.
   // `extensions`, when given, takes the mods' script extensions; it must outlive the host.
-  explicit LuaScriptHost(engine::BetterRng& random, LuaLimits limits = {}, ScriptExtensions* extensions = nullptr)
+  explicit LuaScriptHost(engine::BetterRng& random, LuaLimits limits = {},
+                         ScriptExtensions* extensions = nullptr)
       : random_(random), limits_(limits), extensions_(extensions) {}
   ~LuaScriptHost() override;
 

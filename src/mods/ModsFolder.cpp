@@ -26,7 +26,8 @@ engine::Expected<void> apply_mods_dir_option(int argc, char** argv) {
     const std::string_view arg = argv[i];
     std::string value;
     if (arg == "--mods") {
-      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return engine::fail("--mods needs a folder");
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty())
+        return engine::fail("--mods needs a folder");
       value = argv[i + 1];
     } else if (arg.rfind("--mods=", 0) == 0) {
       value = std::string(arg.substr(7));

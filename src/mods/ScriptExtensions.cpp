@@ -14,15 +14,22 @@ namespace {
 
 void push_variant(lua_State* L, const engine::Variant& value) {
   switch (value.type()) {
-    case engine::Variant::Type::Bool: lua_pushboolean(L, value.as_bool()); break;
-    case engine::Variant::Type::Int: lua_pushinteger(L, value.as_int()); break;
-    case engine::Variant::Type::Real: lua_pushnumber(L, value.as_real()); break;
+    case engine::Variant::Type::Bool:
+      lua_pushboolean(L, value.as_bool());
+      break;
+    case engine::Variant::Type::Int:
+      lua_pushinteger(L, value.as_int());
+      break;
+    case engine::Variant::Type::Real:
+      lua_pushnumber(L, value.as_real());
+      break;
     case engine::Variant::Type::String: {
       const std::string& text = value.as_string();
       lua_pushlstring(L, text.data(), text.size());
       break;
     }
-    default: lua_pushnil(L);
+    default:
+      lua_pushnil(L);
   }
 }
 
@@ -39,10 +46,14 @@ int call_base(lua_State* L) {
     engine::Array args;
     for (int i = 1; i <= lua_gettop(L); ++i) {
       switch (lua_type(L, i)) {
-        case LUA_TBOOLEAN: args.push_back(lua_toboolean(L, i) != 0); break;
+        case LUA_TBOOLEAN:
+          args.push_back(lua_toboolean(L, i) != 0);
+          break;
         case LUA_TNUMBER:
-          if (lua_isinteger(L, i)) args.push_back(static_cast<std::int64_t>(lua_tointeger(L, i)));
-          else args.push_back(static_cast<double>(lua_tonumber(L, i)));
+          if (lua_isinteger(L, i))
+            args.push_back(static_cast<std::int64_t>(lua_tointeger(L, i)));
+          else
+            args.push_back(static_cast<double>(lua_tonumber(L, i)));
           break;
         case LUA_TSTRING: {
           size_t length = 0;
@@ -50,7 +61,8 @@ int call_base(lua_State* L) {
           args.push_back(std::string(text, length));
           break;
         }
-        default: args.push_back(engine::Variant());
+        default:
+          args.push_back(engine::Variant());
       }
     }
     const engine::Expected<void> ran =
@@ -80,14 +92,13 @@ int ScriptExtensions::lua_install(lua_State* L) {
   lua_pushvalue(L, 2);
   const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
   bool installed = false;
-  {
-    installed = static_cast<bool>(sandbox.extensions->install(sandbox, path, ref));
-  }
+  { installed = static_cast<bool>(sandbox.extensions->install(sandbox, path, ref)); }
   lua_pushboolean(L, installed);
   return 1;
 }
 
-engine::Expected<void> ScriptExtensions::install(LuaSandbox& sandbox, const std::string& path, int table_ref) {
+engine::Expected<void> ScriptExtensions::install(LuaSandbox& sandbox, const std::string& path,
+                                                 int table_ref) {
   auto refuse = [&](const std::string& why) -> engine::Expected<void> {
     engine::log_warning("ModLoader", sandbox.name() + ": cannot extend " + path + ": " + why);
     luaL_unref(sandbox.state(), LUA_REGISTRYINDEX, table_ref);
@@ -117,8 +128,8 @@ engine::Expected<void> ScriptExtensions::call(const std::string& path, const std
   return call_from(path, hook, static_cast<int>(it->second.size()) - 1, args);
 }
 
-engine::Expected<void> ScriptExtensions::call_from(const std::string& path, const std::string& hook, int below,
-                                                   const engine::Array& args) {
+engine::Expected<void> ScriptExtensions::call_from(const std::string& path, const std::string& hook,
+                                                   int below, const engine::Array& args) {
   auto it = chains_.find(path);
   if (it == chains_.end()) return {};
   const std::vector<Extension>& chain = it->second;
@@ -140,7 +151,9 @@ engine::Expected<void> ScriptExtensions::call_from(const std::string& path, cons
     lua_pushcclosure(L, call_base, 4);
     for (const engine::Variant& arg : args) push_variant(L, arg);
     engine::Expected<void> ran = sandbox.call(static_cast<int>(args.size()) + 1, 0);
-    if (!ran) engine::log_warning("ModLoader", sandbox.name() + ": " + hook + " of " + path + " failed: " + ran.error());
+    if (!ran)
+      engine::log_warning("ModLoader",
+                          sandbox.name() + ": " + hook + " of " + path + " failed: " + ran.error());
     return ran;
   }
   return {};
@@ -148,8 +161,9 @@ engine::Expected<void> ScriptExtensions::call_from(const std::string& path, cons
 
 void ScriptExtensions::remove(const LuaSandbox& sandbox) {
   for (auto& [path, chain] : chains_) {
-    chain.erase(std::remove_if(chain.begin(), chain.end(), [&](const Extension& e) { return e.sandbox == &sandbox; }),
-                chain.end());
+    chain.erase(
+        std::remove_if(chain.begin(), chain.end(), [&](const Extension& e) { return e.sandbox == &sandbox; }),
+        chain.end());
   }
 }
 

@@ -22,7 +22,8 @@ constexpr const char* kUsage = "usage: stillframe-sim [--mods DIR] mods list\n";
 
 void line(std::ostream& out, const std::string& package, const std::string& name, const std::string& status,
           const std::string& reason) {
-  engine::Dictionary row{{"package", fs::path(package).filename().string()}, {"name", name}, {"status", status}};
+  engine::Dictionary row{
+      {"package", fs::path(package).filename().string()}, {"name", name}, {"status", status}};
   if (!reason.empty()) row.set("reason", reason);
   out << engine::to_json_text(row) << "\n";
 }
@@ -50,13 +51,15 @@ int run_mods_command(const Args& args, std::ostream& out, std::ostream& err) {
   loader._load_disabled_mods();
   loader.find_and_start_mods();
 
-  for (const mods::ModRecordPtr& record : loader.active_mods) line(out, record->package, record->name(), "loaded", "");
+  for (const mods::ModRecordPtr& record : loader.active_mods)
+    line(out, record->package, record->name(), "loaded", "");
   for (const mods::ModRecordPtr& record : loader.all_mods) {
     if (std::find(loader.active_mods.begin(), loader.active_mods.end(), record) != loader.active_mods.end())
       continue;
     std::string reason = "not started";
     if (loader.disabled_mod_names.count(record->name())) reason = "disabled";
-    if (auto it = loader.mods_w_missing_depend.find(record->friendly_name()); it != loader.mods_w_missing_depend.end()) {
+    if (auto it = loader.mods_w_missing_depend.find(record->friendly_name());
+        it != loader.mods_w_missing_depend.end()) {
       reason = "Missing Dependency: [";
       for (std::size_t i = 0; i < it->second.size(); ++i) reason += (i ? ", " : "") + it->second[i];
       reason += "]";
@@ -68,8 +71,10 @@ int run_mods_command(const Args& args, std::ostream& out, std::ostream& err) {
   for (const auto& [name, present] : loader.mergedModsDetected) {
     if (present) line(out, loader.zips_by_name[name], name, "refused", "merged into the game");
   }
-  for (const mods::ModLoader::RefusedMod& mod : loader.refused_mods) line(out, mod.path, "", "refused", mod.reason);
-  for (const mods::RefusedPackage& package : loader.refused_packages) line(out, package.path, "", "refused", package.reason);
+  for (const mods::ModLoader::RefusedMod& mod : loader.refused_mods)
+    line(out, mod.path, "", "refused", mod.reason);
+  for (const mods::RefusedPackage& package : loader.refused_packages)
+    line(out, package.path, "", "refused", package.reason);
   return 0;
 }
 

@@ -50,7 +50,8 @@ TEST_F(LuaSandboxTest, NoWayOutOfTheSandbox) {
       {"require", "return require('os')", "attempt to call a nil value (global 'require')", true},
       {"dofile and loadfile", "return tostring(dofile) .. tostring(loadfile)", "nilnil", false},
       {"collectgarbage", "return collectgarbage", "nil", false},
-      {"string.dump", "return string.dump(function() end)", "attempt to call a nil value (field 'dump')", true},
+      {"string.dump", "return string.dump(function() end)", "attempt to call a nil value (field 'dump')",
+       true},
       {"dump through a string's methods", "return ('').dump", "nil", false},
       {"load of a binary chunk", "local f, err = load('\\27LuaT\\0\\25\\147') return err",
        "attempt to load a binary chunk", false},
@@ -59,25 +60,27 @@ TEST_F(LuaSandboxTest, NoWayOutOfTheSandbox) {
       {"load of text still works", "return load('return 6 * 7')()", "42", false},
       {"load sees only the sandbox", "return load('return io')()", "nil", false},
       {"the strings' metatable is locked", "return getmetatable('')", "false", false},
-      {"its __index is out of reach", "return getmetatable('').__index", "attempt to index a boolean value", true},
+      {"its __index is out of reach", "return getmetatable('').__index", "attempt to index a boolean value",
+       true},
       {"no metatable on a string", "setmetatable('', {})", "table expected, got string", true},
       {"Fixed's metatable is locked", "return getmetatable(Fixed(1))", "Fixed", false},
       {"no reseeding", "return math.randomseed", "nil", false},
       {"an endless loop", "while true do end", "instruction limit reached", true},
-      {"an endless loop that catches its stop",
-       "while true do pcall(function() while true do end end) end", "instruction limit reached", true},
+      {"an endless loop that catches its stop", "while true do pcall(function() while true do end end) end",
+       "instruction limit reached", true},
       {"xpcall cannot catch it either",
        "xpcall(function() while true do end end, function(e) return e end) return 'survived'",
        "instruction limit reached", true},
       {"a memory bomb", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1024) .. i end",
        "memory limit reached", true},
-      {"one huge string inside pcall", "return select(2, pcall(string.rep, 'x', 1 << 28))", "memory limit reached",
-       true},
+      {"one huge string inside pcall", "return select(2, pcall(string.rep, 'x', 1 << 28))",
+       "memory limit reached", true},
       {"a memory bomb inside pcall that keeps going",
        "local t = {} while true do pcall(function() t[#t + 1] = ('y'):rep(1 << 20) .. #t end) end",
        "memory limit reached", true},
       {"an error", "error('boom')", "boom", true},
-      {"an error object that is no text", "error(setmetatable({}, {__tostring = function() while true do end end}))",
+      {"an error object that is no text",
+       "error(setmetatable({}, {__tostring = function() while true do end end}))",
        "(error object is a table value)", true},
   };
   for (const Case& c : cases) {
@@ -159,13 +162,16 @@ TEST(LuaSandboxOrderTest, PairsAndNextGoInTheSameFixedOrderInEveryState) {
   EXPECT_NE(a->find("false=F,true=T|-7,1,2.5,3,,k1"), std::string::npos) << *a;
 
   // Removing the current key while going through is allowed, as with the stock pairs.
-  EXPECT_EQ(text_of(first.run(
-                "remove", "local n = 0 for k in pairs(t) do t[k] = nil n = n + 1 end return n .. ' ' .. tostring(next(t))")),
-            "47 nil");
+  EXPECT_EQ(
+      text_of(first.run(
+          "remove",
+          "local n = 0 for k in pairs(t) do t[k] = nil n = n + 1 end return n .. ' ' .. tostring(next(t))")),
+      "47 nil");
   const engine::Expected<std::string> keyed =
       first.run("tables", "local t = {[{}] = 1, [{}] = 2} for k in pairs(t) do end");
   ASSERT_FALSE(keyed);
-  EXPECT_NE(keyed.error().find("a table with table keys has no fixed order"), std::string::npos) << keyed.error();
+  EXPECT_NE(keyed.error().find("a table with table keys has no fixed order"), std::string::npos)
+      << keyed.error();
 }
 
 TEST(LuaSandboxRandomTest, MathRandomDrawsFromTheCallersSeededGenerator) {

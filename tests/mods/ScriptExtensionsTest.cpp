@@ -33,8 +33,7 @@ class ScriptExtensionsTest : public mods_test::TempDirTest {
   std::vector<std::string> printed() const {
     std::vector<std::string> lines;
     for (const engine::LogLine& line : log_.lines()) {
-      if (line.message.find(": hook ") != std::string::npos)
-        lines.push_back(line.message);
+      if (line.message.find(": hook ") != std::string::npos) lines.push_back(line.message);
     }
     return lines;
   }

@@ -43,8 +43,9 @@ class ModsCommandTest : public ::testing::Test {
   SimRun sim(const std::string& args) {
     const fs::path out = root_ / "out.txt";
     const fs::path err = root_ / "err.txt";
-    const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" + (root_ / "user").string() +
-                                "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
+                                (root_ / "user").string() + "' " + args + " >'" + out.string() + "' 2>'" +
+                                err.string() + "'";
     const int status = std::system(command.c_str());
     return {WEXITSTATUS(status), read(out), read(err)};
   }
@@ -54,17 +55,25 @@ class ModsCommandTest : public ::testing::Test {
     for (const auto& [name, data] : entries) ASSERT_EQ(writer.add_file(name, data), mods::ZipError::OK);
     ASSERT_EQ(writer.close(), mods::ZipError::OK);
   }
-  static std::string manifest(const std::string& name, int priority, const std::vector<std::string>& required) {
+  static std::string manifest(const std::string& name, int priority,
+                              const std::vector<std::string>& required) {
     engine::Array requires_list;
     for (const std::string& r : required) requires_list.push_back(r);
-    return engine::to_json_text(engine::Dictionary{
-        {"name", name}, {"friendly_name", "The " + name}, {"description", ""}, {"author", "tests"},
-        {"version", "1"}, {"link", ""}, {"id", 1}, {"overwrites", false}, {"requires", requires_list},
-        {"priority", priority}});
+    return engine::to_json_text(engine::Dictionary{{"name", name},
+                                                   {"friendly_name", "The " + name},
+                                                   {"description", ""},
+                                                   {"author", "tests"},
+                                                   {"version", "1"},
+                                                   {"link", ""},
+                                                   {"id", 1},
+                                                   {"overwrites", false},
+                                                   {"requires", requires_list},
+                                                   {"priority", priority}});
   }
   void mod(const std::string& name, int priority, const std::vector<std::string>& required,
            const std::string& script = "local name = ...") {
-    package(name + ".zip", {{name + "/ModMain.lua", script}, {name + "/_metadata", manifest(name, priority, required)}});
+    package(name + ".zip",
+            {{name + "/ModMain.lua", script}, {name + "/_metadata", manifest(name, priority, required)}});
   }
 
   fs::path root_;
@@ -88,17 +97,20 @@ TEST_F(ModsCommandTest, ListsTheModsInLoadOrderAndWhyTheOthersDidNotLoad) {
 
   const SimRun run = sim("--mods '" + (root_ / "mods").string() + "' mods list");
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "{\"package\":\"A.zip\",\"name\":\"A\",\"status\":\"loaded\"}\n"
-            "{\"package\":\"B.zip\",\"name\":\"B\",\"status\":\"loaded\"}\n"
-            "{\"package\":\"C.zip\",\"name\":\"C\",\"status\":\"refused\",\"reason\":\"instruction limit reached\"}\n"
-            "{\"package\":\"D.zip\",\"name\":\"D\",\"status\":\"refused\",\"reason\":\"disabled\"}\n"
-            "{\"package\":\"E.zip\",\"name\":\"E\",\"status\":\"refused\",\"reason\":\"Missing Dependency: [Z]\"}\n"
-            "{\"package\":\"F.zip\",\"name\":\"\",\"status\":\"refused\",\"reason\":\"Metadata error: Metadata is "
-            "missing fields\"}\n"
-            "{\"package\":\"G.zip\",\"name\":\"\",\"status\":\"refused\",\"reason\":\"No metadata in mod: G\"}\n"
-            "{\"package\":\"notes.txt\",\"name\":\"\",\"status\":\"refused\",\"reason\":\"not a zip archive (it does "
-            "not begin with a local file header)\"}\n");
+  EXPECT_EQ(
+      run.out,
+      "{\"package\":\"A.zip\",\"name\":\"A\",\"status\":\"loaded\"}\n"
+      "{\"package\":\"B.zip\",\"name\":\"B\",\"status\":\"loaded\"}\n"
+      "{\"package\":\"C.zip\",\"name\":\"C\",\"status\":\"refused\",\"reason\":\"instruction limit "
+      "reached\"}\n"
+      "{\"package\":\"D.zip\",\"name\":\"D\",\"status\":\"refused\",\"reason\":\"disabled\"}\n"
+      "{\"package\":\"E.zip\",\"name\":\"E\",\"status\":\"refused\",\"reason\":\"Missing Dependency: [Z]\"}\n"
+      "{\"package\":\"F.zip\",\"name\":\"\",\"status\":\"refused\",\"reason\":\"Metadata error: Metadata is "
+      "missing fields\"}\n"
+      "{\"package\":\"G.zip\",\"name\":\"\",\"status\":\"refused\",\"reason\":\"No metadata in mod: G\"}\n"
+      "{\"package\":\"notes.txt\",\"name\":\"\",\"status\":\"refused\",\"reason\":\"not a zip archive (it "
+      "does "
+      "not begin with a local file header)\"}\n");
 }
 
 TEST_F(ModsCommandTest, AMissingFolderOrAnotherSubcommandIsAUsageError) {

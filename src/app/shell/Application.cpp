@@ -23,8 +23,8 @@
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
-#include "app/shell/ModMainHooks.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/ModMainHooks.h"
 #include "app/shell/SceneView.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/Theme.h"
@@ -33,10 +33,10 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
-#include "engine/Files.h"
 #include "mods/LuaScriptHost.h"
 #include "mods/ModLoader.h"
 #include "mods/ModsFolder.h"
@@ -67,7 +67,7 @@ class BootReceiver : public mods::BootProgress {
  private:
   QPointer<Boot> boot_;
 };
-}
+}  // namespace
 
 Application::Application(QObject* parent) : QObject(parent) {
   QCoreApplication::setApplicationName("Stillframe");
@@ -200,7 +200,8 @@ void Application::start_mod_loader() {
   mod_extensions_ = std::make_unique<mods::ScriptExtensions>(
       mods::ScriptExtensions::AllowList{{ModMainHooks::CLASS_PATH, ModMainHooks::hook_names()}});
   mod_main_hooks_ = std::make_unique<ModMainHooks>(*mod_extensions_);
-  mod_scripts_ = std::make_unique<mods::LuaScriptHost>(*mod_random_, mods::LuaLimits{}, mod_extensions_.get());
+  mod_scripts_ =
+      std::make_unique<mods::LuaScriptHost>(*mod_random_, mods::LuaLimits{}, mod_extensions_.get());
   mods::ModLoaderConfig config;
   config.user_dir = engine::user_data_dir();
   config.mods_dir = mods::mods_folder();
@@ -211,7 +212,9 @@ void Application::start_mod_loader() {
   config.should_disable_mods_for_version_transition = [this, base] {
     return global_->should_disable_mods_for_version_transition(base);
   };
-  config.mark_mod_sensitive_version_opened = [this, base] { global_->mark_mod_sensitive_version_opened(base); };
+  config.mark_mod_sensitive_version_opened = [this, base] {
+    global_->mark_mod_sensitive_version_opened(base);
+  };
   mod_loader_ = std::make_unique<mods::ModLoader>(std::move(config));
   mod_loader_->launch();
   global_->mods_disabled_by_version_transition = mod_loader_->mods_disabled_by_version_transition;

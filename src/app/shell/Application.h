@@ -14,9 +14,9 @@ class QGraphicsProxyWidget;
 #include <QPointer>
 
 #include "app/shell/Boot.h"
+#include "app/shell/MainWindow.h"
 #include "engine/BetterRng.h"
 #include "mods/ModLoader.h"
-#include "app/shell/MainWindow.h"
 
 namespace engine {
 class ResourceTree;
