@@ -1,4 +1,5 @@
-// The game. Options: --user-dir DIR (the per-user data folder), --quit-after SECONDS (run that long,
+// The game. Options: --user-dir DIR (the per-user data folder), --mods DIR (the mods folder instead of
+// the one beside the executable), --quit-after SECONDS (run that long,
 // save what is due and exit 0; for smoke runs), and the developer switches --match MATCH.json (a
 // hot-seat local match) and --replay FILE (a replay played on screen); --feed https://... is the
 // announcements feed's address (unset: no feed is fetched); --store 127.0.0.1:P and --store-user NAME
@@ -23,6 +24,7 @@
 #include "app/shell/Global.h"
 #include "app/ui/menus/CommunityEvents.h"
 #include "engine/Files.h"
+#include "mods/ModsFolder.h"
 #include "store/StandInBackend.h"
 
 namespace {
@@ -32,10 +34,12 @@ constexpr int EXIT_USAGE = 2;
 void print_usage(std::FILE* out) {
   std::fprintf(
       out,
-      "usage: stillframe [--user-dir DIR] [--quit-after SECONDS] [--match MATCH.json | --replay FILE]\n"
+      "usage: stillframe [--user-dir DIR] [--mods DIR] [--quit-after SECONDS]\n"
+      "                  [--match MATCH.json | --replay FILE]\n"
       "                  [--relay ws://HOST:PORT] [--feed https://HOST[:PORT]/PATH]\n"
       "                  [--store 127.0.0.1:PORT [--store-user NAME]]\n"
       "  --user-dir DIR        keep the player data in DIR instead of the user's data folder\n"
+      "  --mods DIR            load mods from DIR instead of the mods folder beside the game\n"
       "  --quit-after SECONDS  quit after that many seconds, saving first\n"
       "  --match MATCH.json    open a hot-seat local match from match data\n"
       "  --replay FILE         play a replay file on screen\n"
@@ -86,6 +90,11 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg.rfind("--user-dir=", 0) == 0) continue;
+    if (arg == "--mods") {
+      ++i;  // its value is checked and applied below
+      continue;
+    }
+    if (arg.rfind("--mods=", 0) == 0) continue;
     if (arg == "--match" || arg == "--replay") {
       if (i + 1 >= argc) return usage_error(std::string(arg) + " needs a file");
       (arg == "--match" ? start_match.match_file : start_match.replay_file) = argv[++i];
@@ -135,6 +144,8 @@ int main(int argc, char** argv) {
     return usage_error("--match and --replay cannot be used together");
   if (store_user && !store_port) return usage_error("--store-user needs --store");
   if (const engine::Expected<void> applied = engine::apply_user_dir_option(argc, argv); !applied)
+    return usage_error(applied.error());
+  if (const engine::Expected<void> applied = mods::apply_mods_dir_option(argc, argv); !applied)
     return usage_error(applied.error());
 
   // Qt sees none of our options: a folder name must never be read as one of its own.

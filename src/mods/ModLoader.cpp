@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 
@@ -42,8 +42,10 @@ bool write_through_temp(const fs::path& path, const fs::path& temp, const std::s
   while (ok && done < content.size()) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
@@ -184,7 +186,8 @@ void ModLoader::_open_boot_log() {
   if (_boot_log_file) return;
   std::error_code ec;
   fs::create_directories((config_.user_dir / BOOT_LOG_FILE).parent_path(), ec);
-  auto file = std::make_unique<std::ofstream>(config_.user_dir / BOOT_LOG_FILE, std::ios::out | std::ios::trunc);
+  auto file =
+      std::make_unique<std::ofstream>(config_.user_dir / BOOT_LOG_FILE, std::ios::out | std::ios::trunc);
   // A log that cannot be opened is done without: the console and the screen still get every step.
   if (!*file) return;
   *file << "ModLoader boot log\n";
@@ -246,7 +249,8 @@ void ModLoader::launch() {
   }
 
   // Before the crash gate: a damaged file on such a launch raises only the version flag.
-  if (config_.should_disable_mods_for_version_transition && config_.should_disable_mods_for_version_transition()) {
+  if (config_.should_disable_mods_for_version_transition &&
+      config_.should_disable_mods_for_version_transition()) {
     mods_disabled_by_version_transition = true;
     if (config_.mark_mod_sensitive_version_opened) config_.mark_mod_sensitive_version_opened();
     data.set("modsEnabled", false);
@@ -292,7 +296,8 @@ void ModLoader::_clear_import_packs() {
   std::error_code ec;
   // Links are removed as links, never followed out of the user folder.
   std::vector<fs::path> packs;
-  for (fs::recursive_directory_iterator it(user / "mod_temp_packs", ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(user / "mod_temp_packs", ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::error_code kind_ec;
     if (!it->is_directory(kind_ec) && ends_with(it->path().filename().string(), IMPORT_PACK_ENDING))
       packs.push_back(it->path());
@@ -318,8 +323,10 @@ void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_fra
     _set_boot_status(status, percent);
     _finish_boot();
     _boot_progress = nullptr;
-    if (next_frame) next_frame(done);
-    else if (done) done();
+    if (next_frame)
+      next_frame(done);
+    else if (done)
+      done();
   };
   if (!_mods_allowed) {
     finish("mods not loaded: " + _mods_load_reason, 0);
@@ -336,8 +343,10 @@ void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_fra
     // The online layer's hash check and the mod fingerprint join here once the online layer has them.
     finish("mods loaded", 100);
   };
-  if (config_.overwrite_pass) config_.overwrite_pass(after_overwrites);
-  else after_overwrites();
+  if (config_.overwrite_pass)
+    config_.overwrite_pass(after_overwrites);
+  else
+    after_overwrites();
 }
 
 void ModLoader::request_abort() {
@@ -584,21 +593,25 @@ void ModLoader::check_mod_entry(Package& package, const std::string& script) {
   const std::string metadata_entry = folder + "/" + std::string(METADATA_ENTRY);
   if (std::find(package.entries.begin(), package.entries.end(), metadata_entry) == package.entries.end()) {
     print("No metadata in mod: " + folder);
+    refused_mods.push_back({package.path, folder, "No metadata in mod: " + folder});
     return;
   }
   engine::ResourceData bytes = package.mount->read(metadata_entry);
   if (!bytes) {
     print("Metadata error: " + bytes.error());
+    refused_mods.push_back({package.path, folder, "Metadata error: " + bytes.error()});
     return;
   }
   engine::Expected<engine::Dictionary> parsed = parse_manifest(*bytes);
   if (!parsed) {
     print("Metadata error: " + parsed.error());
+    refused_mods.push_back({package.path, folder, "Metadata error: " + parsed.error()});
     return;
   }
   engine::Dictionary manifest = *parsed;
   if (auto problem = _verifyMetadata(manifest)) {
     print("Metadata error: " + *problem);
+    refused_mods.push_back({package.path, folder, "Metadata error: " + *problem});
     return;
   }
   manifest.set("id", std::string(MANIFEST_ID));
@@ -617,6 +630,8 @@ void ModLoader::check_mod_entry(Package& package, const std::string& script) {
   if (identity.empty()) identity = name;
   if (seen_mod_dirs.count(identity)) {
     log("skipping duplicate mod package: " + file_name_of(package.path));
+    refused_mods.push_back(
+        {package.path, folder, "skipping duplicate mod package: " + file_name_of(package.path)});
     return;
   }
   seen_mod_dirs[identity] = true;

@@ -228,6 +228,14 @@ class ModLoader {
   bool hasMergedModInstalled = false;
   // Packages left out, with the reason (refused archives, packages without a mod).
   std::vector<RefusedPackage> refused_packages;
+  // Mod folders left out before they became records (no or a bad manifest, a taken identity), with
+  // the console's reason; `path` is the package's.
+  struct RefusedMod {
+    std::string path;
+    std::string mod_folder;
+    std::string reason;
+  };
+  std::vector<RefusedMod> refused_mods;
 
   // What this launch did, for the tests and the start-up figures.
   int archives_read = 0;

@@ -6,6 +6,7 @@
 #include "tools/FixedCommand.h"
 #include "tools/FramedataCommand.h"
 #include "tools/MatchScript.h"
+#include "tools/ModsCommand.h"
 #include "tools/PackCommand.h"
 #include "tools/PeerCommand.h"
 #include "tools/StoreCommand.h"
@@ -30,6 +31,8 @@ const std::array kCommands = {
             "pack export OUT.qvrpack CATEGORY FILE... | pack list FILE.qvrpack | pack import FILE.qvrpack   "
             "check, write and unpack pack files (into --user-dir)",
             run_pack_command},
+    Command{"mods", "mods list   the mods of --mods DIR in load order, loaded or refused with the reason",
+            run_mods_command},
     Command{"store", "store --port P   the stand-in store service on 127.0.0.1:P (0: a free port)",
             run_store_command},
 };

@@ -4,12 +4,17 @@
 #include <string>
 
 #include "engine/Files.h"
+#include "mods/ModsFolder.h"
 #include "tools/Commands.h"
 #include "tools/MatchScript.h"
 #include "tools/StoreCommand.h"
 
 int main(int argc, char** argv) {
   if (const engine::Expected<void> applied = engine::apply_user_dir_option(argc, argv); !applied) {
+    std::cerr << "stillframe-sim: " << applied.error() << "\n";
+    return 2;
+  }
+  if (const engine::Expected<void> applied = mods::apply_mods_dir_option(argc, argv); !applied) {
     std::cerr << "stillframe-sim: " << applied.error() << "\n";
     return 2;
   }
@@ -23,6 +28,11 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg.rfind("--user-dir=", 0) == 0) continue;
+    if (arg == "--mods") {
+      ++i;  // its value was applied above
+      continue;
+    }
+    if (arg.rfind("--mods=", 0) == 0) continue;
     if (arg == "--scenes") {
       if (i + 1 >= argc) {
         std::cerr << "stillframe-sim: --scenes needs a folder\n";

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -49,8 +50,7 @@ class ModLoaderBootTest : public mods_test::TempDirTest {
     mods_dir_ = root_ / "game" / "mods";
     fs::create_directories(user_);
     fs::create_directories(mods_dir_);
-    mods_test::write_zip(mods_dir_ / "a.zip",
-                         mods_test::mod_entries({{"A", mods_test::manifest("A")}}));
+    mods_test::write_zip(mods_dir_ / "a.zip", mods_test::mod_entries({{"A", mods_test::manifest("A")}}));
   }
 
   mods::ModLoaderConfig config() {
@@ -69,7 +69,8 @@ class ModLoaderBootTest : public mods_test::TempDirTest {
   // Runs `start` to its end; frames pass at once.
   void run_start(ModLoader& loader, mods::BootProgress* screen) {
     bool done = false;
-    loader.start(screen, [](ModLoader::Done next) { next(); }, [&] { done = true; });
+    loader.start(
+        screen, [](ModLoader::Done next) { next(); }, [&] { done = true; });
     ASSERT_TRUE(done);
   }
   std::vector<std::string> boot_log_lines() const {
@@ -107,7 +108,8 @@ TEST_F(ModLoaderBootTest, EachGateDecidesTheLaunchAndWhatTheGateFileHoldsAfterIt
        loading_file},
       {"other keys are carried", R"({"modsEnabled": true, "lastLaunchOk": true, "note": [1]})", false,
        "loading", false, false,
-       engine::Dictionary{{"modsEnabled", true}, {"lastLaunchOk", false}, {"note", engine::Array{Variant(1)}}}},
+       engine::Dictionary{
+           {"modsEnabled", true}, {"lastLaunchOk", false}, {"note", engine::Array{Variant(1)}}}},
       {"the player's switch", R"({"modsEnabled": false, "lastLaunchOk": true})", false,
        "mods disabled in options", false, false,
        engine::Dictionary{{"modsEnabled", false}, {"lastLaunchOk", true}}},
@@ -144,7 +146,8 @@ TEST_F(ModLoaderBootTest, EachGateDecidesTheLaunchAndWhatTheGateFileHoldsAfterIt
     EXPECT_EQ(loader.mods_disabled_by_crash, c.by_crash);
     EXPECT_EQ(versions_marked_, c.by_version ? 1 : 0);
     EXPECT_EQ(host_.started, loads ? std::vector<std::string>{"A"} : std::vector<std::string>{});
-    EXPECT_EQ(static_cast<bool>(tree_.read("res://A/_metadata")), loads) << "mounted only in a loading launch";
+    EXPECT_EQ(static_cast<bool>(tree_.read("res://A/_metadata")), loads)
+        << "mounted only in a loading launch";
     EXPECT_EQ(gate_content(), c.after);
     EXPECT_FALSE(fs::exists(user_ / "modded.json.tmp"));
   }
@@ -199,7 +202,16 @@ TEST_F(ModLoaderBootTest, TheGateFileIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(read(gate()), before);
   EXPECT_TRUE(log_.contains("ModLoader: failed to write " + gate().string()));
 
-  // A launch whose crash mark cannot be written still finds the old file whole next time.
+  // The crash gate's own write fails: the file that caused it is still there, whole, for the next launch.
+  write(gate(), R"({"modsEnabled": true, "lastLaunchOk": false})");
+  {
+    ModLoader loader(config());
+    loader.launch();
+    EXPECT_TRUE(loader.mods_disabled_by_crash);
+  }
+  EXPECT_EQ(read(gate()), R"({"modsEnabled": true, "lastLaunchOk": false})");
+
+  // Once the temporary file can be made again, the switch writes through it.
   fs::remove_all(user_ / "modded.json.tmp");
   write(gate(), R"({"modsEnabled": false, "lastLaunchOk": true})");
   ASSERT_TRUE(ModLoader::write_mods_switch(user_, true));
@@ -227,7 +239,8 @@ TEST_F(ModLoaderBootTest, TheBootLogHoldsTheTimedStepsOfALoadingLaunch) {
   };
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(loader.last_step_ms, 2750);
-  EXPECT_EQ(screen.reports, (std::vector<Report>{{"applying character overwrites", 88}, {"mods loaded", 100}}));
+  EXPECT_EQ(screen.reports,
+            (std::vector<Report>{{"applying character overwrites", 88}, {"mods loaded", 100}}));
   EXPECT_EQ(screen.log, (std::vector<std::string>{"applying character overwrites", "mods loaded"}));
   EXPECT_TRUE(log_.contains("ModLoader: loaded The A"));
   EXPECT_TRUE(log_.contains("ModLoader: ----------------mods------loaded--------------------"));
@@ -241,11 +254,17 @@ TEST_F(ModLoaderBootTest, StartReportsWhyModsDidNotLoadOrThatTheyWereSkipped) {
     std::vector<Report> reports;
   };
   const Case cases[] = {
-      {"mods off", R"({"modsEnabled": false, "lastLaunchOk": true})", false,
+      {"mods off",
+       R"({"modsEnabled": false, "lastLaunchOk": true})",
+       false,
        {{"mods not loaded: mods disabled in options", 0}}},
-      {"after a crash", R"({"modsEnabled": true, "lastLaunchOk": false})", false,
+      {"after a crash",
+       R"({"modsEnabled": true, "lastLaunchOk": false})",
+       false,
        {{"mods not loaded: previous launch did not finish", 0}}},
-      {"abort during the overwrite pass", R"({"modsEnabled": true, "lastLaunchOk": true})", true,
+      {"abort during the overwrite pass",
+       R"({"modsEnabled": true, "lastLaunchOk": true})",
+       true,
        {{"applying character overwrites", 88}, {"mod loading skipped - starting game", 100}}},
   };
   for (const Case& c : cases) {

@@ -26,6 +26,7 @@
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/ModMainHooks.h"
 #include "app/shell/SceneView.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/Theme.h"
@@ -34,11 +35,15 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
+#include "mods/LuaScriptHost.h"
+#include "mods/ModLoader.h"
+#include "mods/ModsFolder.h"
 #include "sim/replay/Version.h"
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
@@ -49,7 +54,25 @@ namespace app {
 
 namespace {
 constexpr const char* LOG = "Application";
-}
+
+// The mod loader's reports to the start-up screen, for as long as the screen is there.
+class BootReceiver : public mods::BootProgress {
+ public:
+  explicit BootReceiver(Boot& boot) : boot_(&boot) {}
+  void set_status(const std::string& text) override {
+    if (boot_) boot_->set_status(QString::fromStdString(text));
+  }
+  void set_progress(double percent) override {
+    if (boot_) boot_->set_progress(percent);
+  }
+  void add_log(const std::string& text) override {
+    if (boot_) boot_->add_log(QString::fromStdString(text));
+  }
+
+ private:
+  QPointer<Boot> boot_;
+};
+}  // namespace
 
 Application::Application(QObject* parent) : QObject(parent) {
   QCoreApplication::setApplicationName("Stillframe");
@@ -110,6 +133,7 @@ void Application::start() {
   steam_kestro_->start();
   steam_lobby_ = std::make_unique<store::SteamLobby>(*steam_, *steam_kestro_, lobby_hooks());
   steam_lobby_->start(lobby_args_);
+  start_mod_loader();
   hotkeys_ = std::make_unique<Hotkeys>(*global_);
   // The song is made off this thread: the first frame does not wait for it.
   audio_ = std::make_unique<AudioSettings>(*global_, AudioEngine::instance(), nullptr,
@@ -138,6 +162,17 @@ void Application::start() {
 
   auto* boot = new Boot(*global_);
   boot_ = boot;
+  boot->set_mod_loader({[this](Boot& screen, Boot::Done done) {
+                          mod_progress_ = std::make_unique<BootReceiver>(screen);
+                          QPointer<Boot> frames(&screen);
+                          mod_loader_->start(
+                              mod_progress_.get(),
+                              [frames](mods::ModLoader::Done next) {
+                                if (frames) frames->call_next_frame(std::move(next));
+                              },
+                              std::move(done));
+                        },
+                        [this] { return mod_loader_->last_step_ms; }});
   boot->use_characters_cache([this](const std::string& path) {
     engine::SceneResult loaded = scenes_->load(path);
     if (!loaded) engine::log_warning(LOG, "character scene " + path + " left out: " + loaded.error());
@@ -200,6 +235,30 @@ store::LobbyHooks Application::lobby_hooks() {
       engine::log_warning("SteamLobby", text);
   };
   return hooks;
+void Application::start_mod_loader() {
+  mod_random_ = std::make_unique<engine::BetterRng>(0);
+  mod_extensions_ = std::make_unique<mods::ScriptExtensions>(
+      mods::ScriptExtensions::AllowList{{ModMainHooks::CLASS_PATH, ModMainHooks::hook_names()}});
+  mod_main_hooks_ = std::make_unique<ModMainHooks>(*mod_extensions_);
+  mod_scripts_ =
+      std::make_unique<mods::LuaScriptHost>(*mod_random_, mods::LuaLimits{}, mod_extensions_.get());
+  mods::ModLoaderConfig config;
+  config.user_dir = engine::user_data_dir();
+  config.mods_dir = mods::mods_folder();
+  config.tree = resources_.get();
+  config.scripts = mod_scripts_.get();
+  config.clock_ms = &Boot::program_clock_ms;
+  const std::string base(sim::current_base_version(sim::VERSION));
+  config.should_disable_mods_for_version_transition = [this, base] {
+    return global_->should_disable_mods_for_version_transition(base);
+  };
+  config.mark_mod_sensitive_version_opened = [this, base] {
+    global_->mark_mod_sensitive_version_opened(base);
+  };
+  mod_loader_ = std::make_unique<mods::ModLoader>(std::move(config));
+  mod_loader_->launch();
+  global_->mods_disabled_by_version_transition = mod_loader_->mods_disabled_by_version_transition;
+  global_->mods_disabled_by_crash = mod_loader_->mods_disabled_by_crash;
 }
 
 void Application::shutdown() {
@@ -221,12 +280,16 @@ void Application::enter_main_scene() {
   connect(view_.get(), &SceneView::frame, main->menus(), &MenuLayer::process_frame);
   global_->reloading = false;
   steam_lobby_->_on_main_scene_started();
+  // The mods' hooks attach only while mods are active this launch.
+  if (mod_loader_) main->scene()->set_hooks(mod_main_hooks_.get(), mod_loader_->active);
   engine::log_info(LOG, "main scene ready");
   // The switches open their match once, on the first main scene.
   const StartMatch start = std::exchange(start_match_, {});
   if (!start.match_file.empty()) main->scene()->open_match_file(start.match_file);
   if (!start.replay_file.empty()) main->scene()->open_replay_file(start.replay_file);
   Q_EMIT main_scene_entered();
+  // The main scene got through its start-up: this launch did not crash on a mod.
+  if (mod_loader_) mod_loader_->mark_launch_clean();
 }
 
 }  // namespace app

@@ -16,12 +16,19 @@ class QGraphicsProxyWidget;
 
 #include "app/shell/Boot.h"
 #include "app/shell/MainWindow.h"
+#include "engine/BetterRng.h"
+#include "mods/ModLoader.h"
 
 namespace engine {
 class ResourceTree;
 class SceneLoader;
 }  // namespace engine
 
+namespace mods {
+class LuaScriptHost;
+class ModLoader;
+class ScriptExtensions;
+}  // namespace mods
 namespace store {
 class Steam;
 class SteamKestro;
@@ -35,6 +42,7 @@ class AudioSettings;
 class BorderManager;
 class Global;
 class Hotkeys;
+class MainHooks;
 class SceneView;
 class UIManager;
 
@@ -76,6 +84,7 @@ class Application : public QObject {
   store::Steam* steam() { return steam_.get(); }
   store::SteamKestro* steam_kestro() { return steam_kestro_.get(); }
   store::SteamLobby* steam_lobby() { return steam_lobby_.get(); }
+  mods::ModLoader* mod_loader() { return mod_loader_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +95,8 @@ class Application : public QObject {
 
  private:
   void enter_main_scene();
+  // The mod loader's construction: its gates and, when they pass, the mods started.
+  void start_mod_loader();
   void fit_border();
   store::LobbyHooks lobby_hooks();
 
@@ -110,6 +121,13 @@ class Application : public QObject {
   std::vector<std::string> lobby_args_;
   // The one lobby service of the run: it outlives every main scene.
   std::unique_ptr<store::SteamLobby> steam_lobby_;
+  // The mod loader runs before the first scene; its scripts' generator is seeded, fixed.
+  std::unique_ptr<engine::BetterRng> mod_random_;
+  std::unique_ptr<mods::ScriptExtensions> mod_extensions_;
+  std::unique_ptr<MainHooks> mod_main_hooks_;
+  std::unique_ptr<mods::LuaScriptHost> mod_scripts_;
+  std::unique_ptr<mods::ModLoader> mod_loader_;
+  std::unique_ptr<mods::BootProgress> mod_progress_;
 };
 
 }  // namespace app

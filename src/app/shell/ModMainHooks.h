@@ -1,0 +1,36 @@
+#pragma once
+// The main scene's hook surface for mods: each hook runs the mods' extensions of "MainScene" (the
+// class path they install under). Match data and action data do not cross into Lua; the hooks get the
+// plain values (the side, the action's name, the replay's file name).
+
+#include <set>
+#include <string>
+
+#include "app/shell/MainHooks.h"
+#include "mods/ScriptExtensions.h"
+
+namespace app {
+
+class ModMainHooks : public MainHooks {
+ public:
+  static constexpr const char* CLASS_PATH = "MainScene";
+  // The hooks the main scene calls, open to mods.
+  static std::set<std::string> hook_names();
+
+  explicit ModMainHooks(mods::ScriptExtensions& extensions) : extensions_(extensions) {}
+
+  void match_ready(const engine::Dictionary& data) override;
+  void game_setup(bool singleplayer, const engine::Dictionary& data) override;
+  void replay_saved(const std::string& filename) override;
+  void turn_ui_opened() override;
+  void action_clicked(std::int64_t player_id, const std::string& action, const engine::Variant& data,
+                      const engine::Variant& extra) override;
+
+ private:
+  // A failing hook is logged by the extensions; the scene goes on.
+  void run(const char* hook, const engine::Array& args) { (void)extensions_.call(CLASS_PATH, hook, args); }
+
+  mods::ScriptExtensions& extensions_;
+};
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#include "mods/LuaScriptHost.h"
+
+namespace mods {
+
+LuaScriptHost::~LuaScriptHost() {
+  if (!extensions_) return;
+  for (const auto& [path, sandbox] : sandboxes_) extensions_->remove(*sandbox);
+}
+
+engine::Expected<void> LuaScriptHost::load_entry(const ModRecord& record, const std::string& source) {
+  auto sandbox = std::make_unique<LuaSandbox>(record.name(), random_, limits_);
+  sandbox->extensions = extensions_;
+  engine::Expected<void> loaded = sandbox->load(record.script_path, source);
+  if (!loaded) return loaded;
+  sandboxes_[record.script_path] = std::move(sandbox);
+  return {};
+}
+
+engine::Expected<void> LuaScriptHost::start_entry(const ModRecord& record) {
+  LuaSandbox* box = sandbox(record.script_path);
+  if (!box) return engine::fail("the entry script was not loaded");
+  engine::Expected<void> ran = box->run_entry(record.name());
+  // A mod that failed is off for the run: its state goes, and with it whatever it set up.
+  if (!ran) {
+    if (extensions_) extensions_->remove(*box);
+    sandboxes_.erase(record.script_path);
+  }
+  return ran;
+}
+
+LuaSandbox* LuaScriptHost::sandbox(const std::string& script_path) {
+  auto it = sandboxes_.find(script_path);
+  return it == sandboxes_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace mods

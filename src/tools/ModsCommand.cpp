@@ -1,0 +1,81 @@
+#include "tools/ModsCommand.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+
+#include "engine/BetterRng.h"
+#include "engine/Files.h"
+#include "engine/Json.h"
+#include "engine/ResourceTree.h"
+#include "mods/LuaScriptHost.h"
+#include "mods/ModLoader.h"
+#include "mods/ModsFolder.h"
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage = "usage: stillframe-sim [--mods DIR] mods list\n";
+
+void line(std::ostream& out, const std::string& package, const std::string& name, const std::string& status,
+          const std::string& reason) {
+  engine::Dictionary row{
+      {"package", fs::path(package).filename().string()}, {"name", name}, {"status", status}};
+  if (!reason.empty()) row.set("reason", reason);
+  out << engine::to_json_text(row) << "\n";
+}
+
+}  // namespace
+
+// One JSON line per mod and per package left out: the started mods in load order, then the mods
+// that did not start, then the mod folders and packages refused before they became mods. The gates
+// are the game's business: the list loads whatever the folder holds, with the player's disabled list.
+int run_mods_command(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1 || args[0] != "list") {
+    err << kUsage;
+    return 2;
+  }
+  engine::ResourceTree tree;
+  engine::BetterRng random(0);
+  mods::LuaScriptHost scripts(random);
+  mods::ModLoaderConfig config;
+  config.user_dir = engine::user_data_dir();
+  config.mods_dir = mods::mods_folder();
+  config.tree = &tree;
+  config.scripts = &scripts;
+  mods::ModLoader loader(config);
+  loader._load_manifest_cache();
+  loader._load_disabled_mods();
+  loader.find_and_start_mods();
+
+  for (const mods::ModRecordPtr& record : loader.active_mods)
+    line(out, record->package, record->name(), "loaded", "");
+  for (const mods::ModRecordPtr& record : loader.all_mods) {
+    if (std::find(loader.active_mods.begin(), loader.active_mods.end(), record) != loader.active_mods.end())
+      continue;
+    std::string reason = "not started";
+    if (loader.disabled_mod_names.count(record->name())) reason = "disabled";
+    if (auto it = loader.mods_w_missing_depend.find(record->friendly_name());
+        it != loader.mods_w_missing_depend.end()) {
+      reason = "Missing Dependency: [";
+      for (std::size_t i = 0; i < it->second.size(); ++i) reason += (i ? ", " : "") + it->second[i];
+      reason += "]";
+    }
+    if (auto it = loader.mods_w_load_errors.find(record->name()); it != loader.mods_w_load_errors.end())
+      reason = it->second;
+    line(out, record->package, record->name(), "refused", reason);
+  }
+  for (const auto& [name, present] : loader.mergedModsDetected) {
+    if (present) line(out, loader.zips_by_name[name], name, "refused", "merged into the game");
+  }
+  for (const mods::ModLoader::RefusedMod& mod : loader.refused_mods)
+    line(out, mod.path, "", "refused", mod.reason);
+  for (const mods::RefusedPackage& package : loader.refused_packages)
+    line(out, package.path, "", "refused", package.reason);
+  return 0;
+}
+
+}  // namespace tools

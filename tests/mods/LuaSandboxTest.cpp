@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include "engine/BetterRng.h"
+#include "engine/Log.h"
+#include "engine/ResourceTree.h"
+#include "mods/LuaSandbox.h"
+#include "mods/LuaScriptHost.h"
+#include "mods/ModLoader.h"
+#include "mods/ModsTestSupport.h"
+
+namespace {
+
+using mods::LuaSandbox;
+namespace fs = std::filesystem;
+
+std::string text_of(const engine::Expected<std::string>& result) {
+  return result ? *result : "error: " + result.error();
+}
+
+// Small limits keep the stopped scripts quick.
+mods::LuaLimits test_limits() {
+  mods::LuaLimits limits;
+  limits.instructions_per_call = 2'000'000;
+  limits.memory_per_call = 8u << 20;
+  limits.memory_total = 16u << 20;
+  return limits;
+}
+
+class LuaSandboxTest : public ::testing::Test {
+ protected:
+  engine::BetterRng rng_{42};
+  LuaSandbox box_{"TestMod", rng_, test_limits()};
+  engine::LogCapture log_;
+};
+
+TEST_F(LuaSandboxTest, NoWayOutOfTheSandbox) {
+  struct Case {
+    const char* label;
+    const char* source;
+    // What the chunk gives, or, when `fails`, a part of its error.
+    const char* expected;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"io", "return io", "nil", false},
+      {"os", "return os", "nil", false},
+      {"package", "return package", "nil", false},
+      {"debug", "return debug", "nil", false},
+      {"coroutine", "return coroutine", "nil", false},
+      {"require", "return require('os')", "attempt to call a nil value (global 'require')", true},
+      {"dofile and loadfile", "return tostring(dofile) .. tostring(loadfile)", "nilnil", false},
+      {"collectgarbage", "return collectgarbage", "nil", false},
+      {"string.dump", "return string.dump(function() end)", "attempt to call a nil value (field 'dump')",
+       true},
+      {"dump through a string's methods", "return ('').dump", "nil", false},
+      {"load of a binary chunk", "local f, err = load('\\27LuaT\\0\\25\\147') return err",
+       "attempt to load a binary chunk", false},
+      {"load asking for binary mode", "local f, err = load('\\27Lua', 'x', 'b') return err",
+       "attempt to load a binary chunk", false},
+      {"load of text still works", "return load('return 6 * 7')()", "42", false},
+      {"load sees only the sandbox", "return load('return io')()", "nil", false},
+      {"the strings' metatable is locked", "return getmetatable('')", "false", false},
+      {"its __index is out of reach", "return getmetatable('').__index", "attempt to index a boolean value",
+       true},
+      {"no metatable on a string", "setmetatable('', {})", "table expected, got string", true},
+      {"Fixed's metatable is locked", "return getmetatable(Fixed(1))", "Fixed", false},
+      {"no reseeding", "return math.randomseed", "nil", false},
+      {"an endless loop", "while true do end", "instruction limit reached", true},
+      {"an endless loop that catches its stop", "while true do pcall(function() while true do end end) end",
+       "instruction limit reached", true},
+      {"xpcall cannot catch it either",
+       "xpcall(function() while true do end end, function(e) return e end) return 'survived'",
+       "instruction limit reached", true},
+      {"a memory bomb", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1024) .. i end",
+       "memory limit reached", true},
+      {"one huge string inside pcall", "return select(2, pcall(string.rep, 'x', 1 << 28))",
+       "memory limit reached", true},
+      {"a memory bomb inside pcall that keeps going",
+       "local t = {} while true do pcall(function() t[#t + 1] = ('y'):rep(1 << 20) .. #t end) end",
+       "memory limit reached", true},
+      {"an error", "error('boom')", "boom", true},
+      {"an error object that is no text",
+       "error(setmetatable({}, {__tostring = function() while true do end end}))",
+       "(error object is a table value)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    engine::Expected<std::string> result = box_.run("res://TestMod/ModMain.lua", c.source);
+    if (c.fails) {
+      ASSERT_FALSE(result) << *result;
+      EXPECT_NE(result.error().find(c.expected), std::string::npos) << result.error();
+    } else {
+      ASSERT_TRUE(result) << result.error();
+      EXPECT_NE(result->find(c.expected), std::string::npos) << *result;
+    }
+    // A stopped call leaves the state usable, with a fresh budget and cap.
+    EXPECT_EQ(text_of(box_.run("check", "local n = 0 for i = 1, 1000 do n = n + i end return n")), "500500");
+  }
+  EXPECT_LT(box_.memory_used(), 1u << 20) << "what the stopped calls left was collected";
+}
+
+TEST_F(LuaSandboxTest, AStateFilledToItsCapStillTakesTheHostsCalls) {
+  // Each call fills its share; what it keeps stays, until the state holds its whole cap.
+  const char* fill = "t = t or {} while true do t[#t + 1] = ('x'):rep(1000) .. #t end";
+  for (int i = 0; i < 3; ++i) {
+    const engine::Expected<std::string> filled = box_.run("fill", fill);
+    ASSERT_FALSE(filled);
+    EXPECT_EQ(filled.error(), "memory limit reached");
+  }
+  EXPECT_GT(box_.memory_used(), (16u << 20) - (64u << 10));
+  // The host's own pushes (a chunk, its arguments, a global's name) do not end the program.
+  ASSERT_TRUE(box_.load("res://TestMod/ModMain.lua", "local a = ... big = #a"));
+  const engine::Expected<void> ran = box_.run_loaded({std::string(4096, 'z')});
+  if (!ran) {
+    EXPECT_EQ(ran.error(), "memory limit reached");
+  }
+  EXPECT_FALSE(box_.global_fixed("no such global"));
+  ASSERT_TRUE(box_.run("free", "t = nil"));
+  EXPECT_EQ(text_of(box_.run("after", "return #('y'):rep(1 << 20)")), "1048576");
+}
+
+TEST_F(LuaSandboxTest, APrecompiledEntryScriptIsRefusedBeforeTheParser) {
+  const engine::Expected<void> loaded = box_.load("res://TestMod/ModMain.lua", std::string("\x1bLuaT\0", 6));
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "precompiled chunks are not loaded");
+  const engine::Expected<void> broken = box_.load("res://TestMod/ModMain.lua", "local = 1");
+  ASSERT_FALSE(broken);
+  EXPECT_NE(broken.error().find("res://TestMod/ModMain.lua:1:"), std::string::npos) << broken.error();
+}
+
+// Inserts the same keys in two different orders; both states must go through them alike.
+TEST(LuaSandboxOrderTest, PairsAndNextGoInTheSameFixedOrderInEveryState) {
+  const char* fill_forward = R"(
+    t = {}
+    for i = 1, 40 do t["k" .. i] = i end
+    t[3] = "c"; t[1] = "a"; t[2.5] = "h"; t[-7] = "m"; t[true] = "T"; t[false] = "F"; t[""] = "e"
+  )";
+  const char* fill_backward = R"(
+    t = {}
+    t[""] = "e"; t[false] = "F"; t[true] = "T"; t[-7] = "m"; t[2.5] = "h"; t[1] = "a"; t[3] = "c"
+    for i = 40, 1, -1 do t["k" .. i] = i end
+    t.k20 = nil; t.k20 = 20
+  )";
+  const char* walk = R"(
+    local out = {}
+    for k, v in pairs(t) do out[#out + 1] = tostring(k) .. "=" .. tostring(v) end
+    local viaNext, k = {}, next(t)
+    while k ~= nil do viaNext[#viaNext + 1] = tostring(k); k = next(t, k) end
+    return table.concat(out, ",") .. "|" .. table.concat(viaNext, ",")
+  )";
+  engine::BetterRng rng(1);
+  LuaSandbox first("A", rng), second("B", rng);
+  ASSERT_TRUE(first.run("fill", fill_forward));
+  ASSERT_TRUE(second.run("fill", fill_backward));
+  const engine::Expected<std::string> a = first.run("walk", walk), b = second.run("walk", walk);
+  ASSERT_TRUE(a) << a.error();
+  ASSERT_TRUE(b) << b.error();
+  EXPECT_EQ(*a, *b);
+  // Numbers ascending, then texts by bytes, then false and true.
+  EXPECT_EQ(a->substr(0, a->find(",k1=")), "-7=m,1=a,2.5=h,3=c,=e");
+  EXPECT_NE(a->find("k39=39,k4=4,k40=40,k5=5"), std::string::npos) << *a;
+  EXPECT_NE(a->find("false=F,true=T|-7,1,2.5,3,,k1"), std::string::npos) << *a;
+
+  // Removing the current key while going through is allowed, as with the stock pairs.
+  EXPECT_EQ(
+      text_of(first.run(
+          "remove",
+          "local n = 0 for k in pairs(t) do t[k] = nil n = n + 1 end return n .. ' ' .. tostring(next(t))")),
+      "47 nil");
+  const engine::Expected<std::string> keyed =
+      first.run("tables", "local t = {[{}] = 1, [{}] = 2} for k in pairs(t) do end");
+  ASSERT_FALSE(keyed);
+  EXPECT_NE(keyed.error().find("a table with table keys has no fixed order"), std::string::npos)
+      << keyed.error();
+}
+
+TEST(LuaSandboxRandomTest, MathRandomDrawsFromTheCallersSeededGenerator) {
+  const char* draws = R"(
+    local out = {}
+    for i = 1, 8 do out[#out + 1] = math.random(1, 100) end
+    out[#out + 1] = math.random(6)
+    return table.concat(out, " ")
+  )";
+  engine::BetterRng seeded_a(1234), seeded_b(1234), expected(1234);
+  LuaSandbox a("A", seeded_a), b("B", seeded_b);
+  const engine::Expected<std::string> from_a = a.run("draws", draws), from_b = b.run("draws", draws);
+  ASSERT_TRUE(from_a) << from_a.error();
+  EXPECT_EQ(*from_a, text_of(from_b));
+  std::string wanted;
+  for (int i = 0; i < 8; ++i) wanted += std::to_string(expected.randi_range(1, 100)) + " ";
+  wanted += std::to_string(expected.randi_range(1, 6));
+  EXPECT_EQ(*from_a, wanted);
+  EXPECT_EQ(seeded_a.state(), expected.state()) << "the draws advance the caller's generator";
+  EXPECT_FALSE(a.run("empty", "return math.random(0)"));
+}
+
+TEST(LuaSandboxFixedTest, NumbersForTheSimulationGoThroughFixed) {
+  struct Case {
+    const char* source;
+    const char* expected;  // the result, or a part of the error
+    bool fails;
+  };
+  const Case cases[] = {
+      {"return Fixed('1.5') * 2 + Fixed(1)", "4", false},
+      {"return Fixed(1) / 3", "0.333333333", false},
+      {"return Fixed(1) / 0", "0", false},
+      {"return -Fixed('2.25')", "-2.25", false},
+      {"return Fixed('0.1') + Fixed('0.2') == Fixed('0.3')", "true", false},
+      {"return Fixed(2) < Fixed('2.000000001')", "true", false},
+      {"return Fixed('2.5'):to_int() .. ' ' .. Fixed('-1'):raw()", "3 -1000000000", false},
+      {"return Fixed(0.5)", "a float cannot become a Fixed", true},
+      {"return Fixed(1) + 0.5", "a float cannot become a Fixed", true},
+      {"return Fixed('1e3')", "not a decimal number", true},
+      {"return Fixed({})", "Fixed expected, got table", true},
+  };
+  engine::BetterRng rng(1);
+  LuaSandbox box("A", rng);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    engine::Expected<std::string> result = box.run("fixed", c.source);
+    if (c.fails) {
+      ASSERT_FALSE(result) << *result;
+      EXPECT_NE(result.error().find(c.expected), std::string::npos) << result.error();
+    } else {
+      EXPECT_EQ(text_of(result), c.expected);
+    }
+  }
+  ASSERT_TRUE(box.run("set", "speed = Fixed('3.75') count = 4 ratio = 0.5"));
+  ASSERT_TRUE(box.global_fixed("speed"));
+  EXPECT_EQ(*box.global_fixed("speed"), sim::Fixed::from_text("3.75"));
+  ASSERT_TRUE(box.global_fixed("count"));
+  EXPECT_EQ(*box.global_fixed("count"), sim::Fixed::from_int(4));
+  EXPECT_FALSE(box.global_fixed("ratio")) << "a float never reaches simulated state";
+}
+
+// The entry scripts through the loader: a mod that errors, loops, allocates without bound or does not
+// compile is recorded with its message and left out; the others start.
+class LuaEntryScriptTest : public mods_test::TempDirTest {};
+
+TEST_F(LuaEntryScriptTest, AFailingEntryScriptIsRecordedAndTheOtherModsStart) {
+  const fs::path mods_dir = root_ / "mods";
+  struct Mod {
+    std::string name;
+    std::string script;
+    std::string error;  // a part of the recorded error; empty: starts
+  };
+  const std::vector<Mod> mods = {
+      {"Good", "local name = ... print('hello from ' .. name)", ""},
+      {"Errors", "error('the entry script gave up')", "the entry script gave up"},
+      {"Loops", "while true do end", "instruction limit reached"},
+      {"Hungry", "local s = 'x' while true do s = s .. s end", "memory limit reached"},
+      {"Broken", "function (", "res://Broken/ModMain.lua:1:"},
+      {"Escapes", "os.execute('true')", "attempt to index a nil value (global 'os')"},
+  };
+  for (const Mod& mod : mods) {
+    mods_test::write_zip(mods_dir / (mod.name + ".zip"),
+                         {{mod.name + "/ModMain.lua", mod.script},
+                          {mod.name + "/_metadata", engine::to_json_text(mods_test::manifest(mod.name))}});
+  }
+  engine::LogCapture log;
+  engine::BetterRng rng(7);
+  mods::LuaScriptHost host(rng, test_limits());
+  engine::ResourceTree tree;
+  mods::ModLoaderConfig config;
+  config.user_dir = root_ / "user";
+  config.mods_dir = mods_dir;
+  config.tree = &tree;
+  config.scripts = &host;
+  mods::ModLoader loader(config);
+  loader.find_and_start_mods();
+
+  ASSERT_EQ(loader.active_mods.size(), 1u);
+  EXPECT_EQ(loader.active_mods[0]->name(), "Good");
+  EXPECT_TRUE(log.contains("ModLoader: Good: hello from Good"));
+  for (const Mod& mod : mods) {
+    SCOPED_TRACE(mod.name);
+    if (mod.error.empty()) {
+      EXPECT_EQ(loader.mods_w_load_errors.count(mod.name), 0u);
+      continue;
+    }
+    ASSERT_EQ(loader.mods_w_load_errors.count(mod.name), 1u);
+    EXPECT_NE(loader.mods_w_load_errors.at(mod.name).find(mod.error), std::string::npos)
+        << loader.mods_w_load_errors.at(mod.name);
+    EXPECT_TRUE(log.contains("The " + mod.name)) << "the console names the mod";
+  }
+}
+
+}  // namespace
