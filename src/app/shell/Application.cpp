@@ -235,6 +235,8 @@ store::LobbyHooks Application::lobby_hooks() {
       engine::log_warning("SteamLobby", text);
   };
   return hooks;
+}
+
 void Application::start_mod_loader() {
   mod_random_ = std::make_unique<engine::BetterRng>(0);
   mod_extensions_ = std::make_unique<mods::ScriptExtensions>(
