@@ -5,6 +5,7 @@
 // reach the slots' sections; nothing of the aura editor overlaps or is cut off.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -12,8 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
+#include <QTabWidget>
 
 #include <filesystem>
 #include <string>
@@ -109,11 +112,20 @@ class AuraSlotsTest : public ScaledWindowFixture {
     ASSERT_NO_FATAL_FAILURE(reach(tabs));
     mouse_->click_at(tabs, QPointF(tabs->tabRect(slot).center()));
   }
-  // The wheel over a list moves its selection, one item a notch.
+  // A click gives a list focus (and opens it); Escape closes it again, the focus kept.
+  void focus_list(QComboBox* list) {
+    ASSERT_NO_FATAL_FAILURE(click(list));
+    ASSERT_TRUE(list->view()->isVisible()) << "the click opened no list";
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(list->view()->isVisible());
+    ASSERT_TRUE(list->hasFocus()) << list->objectName().toStdString();
+  }
+  // The wheel over a focused list moves its selection, one item a notch.
   void pick(const char* list_name, const QString& item) {
     auto* list = form()->findChild<QComboBox*>(list_name);
     ASSERT_NE(list, nullptr);
-    ASSERT_NO_FATAL_FAILURE(reach(list));
+    ASSERT_NO_FATAL_FAILURE(focus_list(list));
     const int target = list->findText(item);
     ASSERT_GE(target, 0);
     mouse_->move_to(list, QPointF(list->width() / 2.0, list->height() / 2.0));
@@ -130,6 +142,20 @@ class AuraSlotsTest : public ScaledWindowFixture {
     QSlider* handle = slider->handle();
     mouse_->click_at(handle, QPointF(handle->width() - 3, handle->height() / 2.0));
     return slider->get_data();
+  }
+  QScrollArea* scroll_of(QWidget* w) const {
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(p)) return scroll;
+    return nullptr;
+  }
+  // Stands a control half-way down the editor's view, so the wheel has room to scroll either way.
+  void centre(QWidget* w) {
+    QScrollArea* scroll = scroll_of(w);
+    ASSERT_NE(scroll, nullptr);
+    const int y = w->mapTo(scroll->widget(), QPoint(0, 0)).y();
+    scroll->verticalScrollBar()->setValue(y + w->height() / 2 - scroll->viewport()->height() / 2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
   }
   void open_screen() {
     click(main_->menus()->main_menu()->customize_button());
@@ -473,6 +499,95 @@ TEST_P(AuraSlotsTest, TheAuraControlsFitAndOverlapNothing) {
   const QRect panel(find("Panel")->mapTo(screen(), QPoint(0, 0)), find("Panel")->size());
   EXPECT_FALSE(stage.intersects(panel));
   EXPECT_TRUE(screen()->rect().contains(stage));
+}
+
+TEST_P(AuraSlotsTest, TheWheelOverAnUnfocusedControlScrollsTheEditorAndChangesNothing) {
+  open_screen();
+  click(slots()->show_aura());
+  auto* color_tabs = find<QTabWidget>("ColorTabs");
+  ASSERT_NE(color_tabs, nullptr);
+  QWidget* controls[] = {
+      form()->findChild<QComboBox*>("Shape"),
+      form()->findChild<QComboBox*>("FlipShape"),
+      form()->findChild<QComboBox*>("EmissionShape"),
+      form()->findChild<QComboBox*>("AttachLimb"),
+      form()->findChild<SettingsSlider*>("Particle Amount")->handle(),
+      form()->findChild<SettingsSlider*>("DirectionX")->handle(),
+      form()->findChild<SettingsSlider*>("Y Offset")->handle(),
+      slots()->slot_tabs(),
+  };
+  const engine::Dictionary settings = form()->get_settings();
+  const auto cache = slots()->aura_settings_cache;
+  const int slot = slots()->current_aura_slot;
+  const int color_tab = color_tabs->currentIndex();
+  for (QWidget* control : controls) {
+    ASSERT_NE(control, nullptr);
+    SCOPED_TRACE((control->parentWidget()->objectName() + "/" + control->objectName()).toStdString());
+    ASSERT_NO_FATAL_FAILURE(centre(control));
+    QScrollBar* bar = scroll_of(control)->verticalScrollBar();
+    EXPECT_FALSE(control->hasFocus());
+    // Down and back up (up first at the end): each notch scrolls the editor, the pointer on the control.
+    const bool at_end = bar->value() == bar->maximum();
+    QWidget* viewport = scroll_of(control)->viewport();
+    for (int notch : {at_end ? 1 : -1, at_end ? -1 : 1}) {
+      const QPointF middle(control->width() / 2.0, control->height() / 2.0);
+      // A control at the top of the editor is scrolled out of view by the first notch.
+      if (notch != (at_end ? 1 : -1) && !viewport->rect().contains(control->mapTo(viewport, middle).toPoint()))
+        break;
+      const int at = bar->value();
+      mouse_->move_to(control, middle);
+      mouse_->wheel(notch);
+      EXPECT_NE(bar->value(), at) << "the editor did not scroll";
+      EXPECT_EQ(notch < 0, bar->value() > at);
+    }
+    EXPECT_FALSE(control->hasFocus()) << "the wheel gave focus";
+  }
+  EXPECT_EQ(form()->get_settings(), settings);
+  EXPECT_EQ(slots()->aura_settings_cache, cache);
+  EXPECT_EQ(slots()->current_aura_slot, slot);
+  EXPECT_EQ(color_tabs->currentIndex(), color_tab);
+}
+
+TEST_P(AuraSlotsTest, TheWheelOverAFocusedControlChangesItsValueAndNotTheScroll) {
+  open_screen();
+  click(slots()->show_aura());
+  // A list focused by a click: one item a notch, reported as a choice.
+  auto* shape = form()->findChild<QComboBox*>("Shape");
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NO_FATAL_FAILURE(centre(shape));
+  ASSERT_NO_FATAL_FAILURE(focus_list(shape));
+  QScrollBar* bar = scroll_of(shape)->verticalScrollBar();
+  const int at = bar->value();
+  const int index = shape->currentIndex();
+  ASSERT_LT(index + 1, shape->count());
+  mouse_->move_to(shape, QPointF(shape->width() / 2.0, shape->height() / 2.0));
+  mouse_->wheel(-1);
+  EXPECT_EQ(shape->currentIndex(), index + 1);
+  EXPECT_EQ(bar->value(), at);
+  EXPECT_EQ(form()->get_settings().get("shape"), engine::Variant(shape->currentText().toStdString()));
+  EXPECT_EQ(slots()->aura_settings_cache[0]->get("shape"), engine::Variant(shape->currentText().toStdString()));
+
+  // A slider focused by a click on its track: the wheel moves it, and another control still scrolls.
+  auto* amount = form()->findChild<SettingsSlider*>("Particle Amount");
+  ASSERT_NO_FATAL_FAILURE(centre(amount->handle()));
+  QSlider* handle = amount->handle();
+  mouse_->click_at(handle, QPointF(3, handle->height() / 2.0));  // one page down, to have room above
+  ASSERT_TRUE(handle->hasFocus());
+  EXPECT_FALSE(shape->hasFocus());
+  const double value = amount->get_data();
+  const int held = bar->value();
+  mouse_->move_to(handle, QPointF(handle->width() / 2.0, handle->height() / 2.0));
+  mouse_->wheel(1);
+  EXPECT_GT(amount->get_data(), value);
+  EXPECT_EQ(bar->value(), held);
+  const engine::Variant stored = form()->get_settings().get("amount");
+  ASSERT_TRUE(stored.is_int() || stored.is_real());
+  EXPECT_DOUBLE_EQ(stored.is_int() ? static_cast<double>(stored.as_int()) : stored.as_real(), amount->get_data());
+  const engine::Dictionary settings = form()->get_settings();
+  mouse_->move_to(shape, QPointF(shape->width() / 2.0, shape->height() / 2.0));
+  mouse_->wheel(-1);
+  EXPECT_GT(bar->value(), held) << "the wheel over the unfocused list did not scroll";
+  EXPECT_EQ(form()->get_settings(), settings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AuraSlotsTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
