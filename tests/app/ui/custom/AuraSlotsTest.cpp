@@ -515,6 +515,7 @@ TEST_P(AuraSlotsTest, TheWheelOverAnUnfocusedControlScrollsTheEditorAndChangesNo
       form()->findChild<SettingsSlider*>("DirectionX")->handle(),
       form()->findChild<SettingsSlider*>("Y Offset")->handle(),
       slots()->slot_tabs(),
+      color_tabs->tabBar(),
   };
   const engine::Dictionary settings = form()->get_settings();
   const auto cache = slots()->aura_settings_cache;
