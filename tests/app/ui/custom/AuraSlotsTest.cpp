@@ -2,7 +2,9 @@
 // sizes, worked with a real pointer: an aura put on a limb with a trigger shows on both figures and
 // follows a slider; copy, paste and swap move slots; sync copies only what an edit touched; the slots
 // go into the style file as its check reads them and come back from it; expand, collapse and flat view
-// reach the slots' sections; nothing of the aura editor overlaps or is cut off.
+// reach the slots' sections; nothing of the aura editor overlaps or is cut off; the wheel over an
+// unfocused control scrolls the editor and changes nothing, over a focused one it changes the value;
+// a style saved with a triggered aura on a limb is worn in a match on the limb the preview showed.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -31,7 +33,9 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/widgets/CollapsibleSection.h"
 #include "app/ui/widgets/SettingsSlider.h"
+#include "app/view/MatchView.h"
 #include "app/view/Skeleton.h"
+#include "engine/Json.h"
 #include "sim/style/ParticleSettings.h"
 #include "sim/style/StyleFiles.h"
 
@@ -589,6 +593,54 @@ TEST_P(AuraSlotsTest, TheWheelOverAFocusedControlChangesItsValueAndNotTheScroll)
   mouse_->wheel(-1);
   EXPECT_GT(bar->value(), held) << "the wheel over the unfocused list did not scroll";
   EXPECT_EQ(form()->get_settings(), settings);
+}
+
+TEST_P(AuraSlotsTest, AStyleSavedWithAnAuraOnALimbWithATriggerIsWornInAMatchOnThatLimb) {
+  open_screen();
+  click(slots()->show_aura());
+  pick("AttachLimb", "RightHand");
+  click_toggle(form()->findChild<QCheckBox*>("DynamicTriggers"));
+  click_toggle(form()->findChild<QCheckBox*>("TriggerHighHealth"));
+  auto* name = find<QLineEdit>("StyleName");
+  ASSERT_NO_FATAL_FAILURE(reach(name));
+  mouse_->click_at(name, QPointF(name->width() / 2.0, name->height() / 2.0));
+  QTest::keyClicks(name, "handglow");
+  click(find("SaveButton"));
+  screen_frames(2);
+  // The preview: the figure facing right wears it on its right hand, the mirrored one on its left.
+  ASSERT_EQ(particles_of(0).size(), 1u);
+  ASSERT_EQ(particles_of(1).size(), 1u);
+  EXPECT_EQ(particles_of(1)[0]->limb, "RightHand");
+  EXPECT_EQ(particles_of(0)[0]->limb, "LeftHand");
+  const sim::StyleResult saved = sim::load_style_file(styles() / "handglow.style");
+  ASSERT_TRUE(saved) << saved.error();
+
+  // Both fighters wear it; at full health the high-health trigger holds from the first tick.
+  const std::string style = engine::to_json_text(sim::style_to_variant(*saved));
+  ASSERT_NO_FATAL_FAILURE(open_match(
+      "Ninja", "Ninja", R"(, "selected_styles": {"1": )" + style + R"(, "2": )" + style + "}"));
+  frames(3);
+  MatchView* view = scene()->view();
+  ASSERT_NE(view, nullptr);
+  for (const std::int64_t side : {1, 2}) {
+    SCOPED_TRACE(side);
+    ASSERT_NE(view->game(), nullptr);
+    const int facing = view->game()->get_player(side)->get_facing_int() < 0 ? -1 : 1;
+    ASSERT_EQ(facing, side == 1 ? 1 : -1);
+    ASSERT_EQ(view->auras(side).auras().size(), 1u);
+    const aura::AuraEmitter& worn = view->auras(side).auras()[0];
+    // Facing right the right hand, facing left (mirrored, as the preview's other figure) the left one.
+    EXPECT_EQ(worn.resolved_limb, facing > 0 ? "RightHand" : "LeftHand");
+    EXPECT_TRUE(worn.entry.settings->flag("trigger_high_health"));
+    EXPECT_TRUE(worn.emitter->particles().emitting);
+    EXPECT_GT(worn.emitter->live_particles(), 0);
+    const std::optional<engine::Vector2> hand = view->limb_position(side, worn.resolved_limb);
+    ASSERT_TRUE(hand.has_value());
+    const engine::Vector2 feet = view->fighter_draw_position(side);
+    const QPointF at = QTransform::fromTranslate(feet.x, feet.y).scale(facing, 1.0).map(worn.emitter->position);
+    EXPECT_NEAR(at.x(), hand->x, 0.01);
+    EXPECT_NEAR(at.y(), hand->y, 0.01);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AuraSlotsTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
