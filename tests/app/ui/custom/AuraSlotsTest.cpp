@@ -537,13 +537,15 @@ TEST_P(AuraSlotsTest, TheWheelOverAnUnfocusedControlScrollsTheEditorAndChangesNo
     for (int notch : {at_end ? 1 : -1, at_end ? -1 : 1}) {
       const QPointF middle(control->width() / 2.0, control->height() / 2.0);
       // A control at the top of the editor is scrolled out of view by the first notch.
-      if (notch != (at_end ? 1 : -1) && !viewport->rect().contains(control->mapTo(viewport, middle).toPoint()))
+      if (notch != (at_end ? 1 : -1) &&
+          !viewport->rect().contains(control->mapTo(viewport, middle).toPoint()))
         break;
       const int at = bar->value();
       mouse_->move_to(control, middle);
       mouse_->wheel(notch);
       EXPECT_NE(bar->value(), at) << "the editor did not scroll";
-      EXPECT_EQ(notch < 0, bar->value() > at);
+      const bool down = bar->value() > at;
+      EXPECT_EQ(down, notch < 0);
     }
     EXPECT_FALSE(control->hasFocus()) << "the wheel gave focus";
   }
@@ -570,7 +572,8 @@ TEST_P(AuraSlotsTest, TheWheelOverAFocusedControlChangesItsValueAndNotTheScroll)
   EXPECT_EQ(shape->currentIndex(), index + 1);
   EXPECT_EQ(bar->value(), at);
   EXPECT_EQ(form()->get_settings().get("shape"), engine::Variant(shape->currentText().toStdString()));
-  EXPECT_EQ(slots()->aura_settings_cache[0]->get("shape"), engine::Variant(shape->currentText().toStdString()));
+  EXPECT_EQ(slots()->aura_settings_cache[0]->get("shape"),
+            engine::Variant(shape->currentText().toStdString()));
 
   // A slider focused by a click on its track: the wheel moves it, and another control still scrolls.
   auto* amount = form()->findChild<SettingsSlider*>("Particle Amount");
@@ -587,7 +590,8 @@ TEST_P(AuraSlotsTest, TheWheelOverAFocusedControlChangesItsValueAndNotTheScroll)
   EXPECT_EQ(bar->value(), held);
   const engine::Variant stored = form()->get_settings().get("amount");
   ASSERT_TRUE(stored.is_int() || stored.is_real());
-  EXPECT_DOUBLE_EQ(stored.is_int() ? static_cast<double>(stored.as_int()) : stored.as_real(), amount->get_data());
+  EXPECT_DOUBLE_EQ(stored.is_int() ? static_cast<double>(stored.as_int()) : stored.as_real(),
+                   amount->get_data());
   const engine::Dictionary settings = form()->get_settings();
   mouse_->move_to(shape, QPointF(shape->width() / 2.0, shape->height() / 2.0));
   mouse_->wheel(-1);
@@ -617,8 +621,8 @@ TEST_P(AuraSlotsTest, AStyleSavedWithAnAuraOnALimbWithATriggerIsWornInAMatchOnTh
 
   // Both fighters wear it; at full health the high-health trigger holds from the first tick.
   const std::string style = engine::to_json_text(sim::style_to_variant(*saved));
-  ASSERT_NO_FATAL_FAILURE(open_match(
-      "Ninja", "Ninja", R"(, "selected_styles": {"1": )" + style + R"(, "2": )" + style + "}"));
+  ASSERT_NO_FATAL_FAILURE(
+      open_match("Ninja", "Ninja", R"(, "selected_styles": {"1": )" + style + R"(, "2": )" + style + "}"));
   frames(3);
   MatchView* view = scene()->view();
   ASSERT_NE(view, nullptr);
@@ -637,7 +641,8 @@ TEST_P(AuraSlotsTest, AStyleSavedWithAnAuraOnALimbWithATriggerIsWornInAMatchOnTh
     const std::optional<engine::Vector2> hand = view->limb_position(side, worn.resolved_limb);
     ASSERT_TRUE(hand.has_value());
     const engine::Vector2 feet = view->fighter_draw_position(side);
-    const QPointF at = QTransform::fromTranslate(feet.x, feet.y).scale(facing, 1.0).map(worn.emitter->position);
+    const QPointF at =
+        QTransform::fromTranslate(feet.x, feet.y).scale(facing, 1.0).map(worn.emitter->position);
     EXPECT_NEAR(at.x(), hand->x, 0.01);
     EXPECT_NEAR(at.y(), hand->y, 0.01);
   }
