@@ -35,6 +35,7 @@
 #include "app/ui/widgets/CollapsibleSection.h"
 #include "app/ui/widgets/SimpleColorButton.h"
 #include "app/ui/widgets/VarnColorPicker.h"
+#include "app/ui/widgets/WheelFocus.h"
 #include "app/view/QtColor.h"
 #include "files/FileManager.h"
 #include "sim/match/CharacterRegistry.h"
@@ -350,6 +351,8 @@ void CustomizationScreen::build_editor(QWidget* panel) {
   colors->set_start_expanded(true);
   color_tabs_ = new QTabWidget(colors);
   color_tabs_->setObjectName("ColorTabs");
+  // The wheel passing over the tabs scrolls the editor; it does not switch them.
+  take_wheel_only_with_focus(color_tabs_->tabBar());
 
   auto* simple = new QWidget();
   simple->setObjectName("SimpleColorButtonContainer");

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/widgets/CollapsibleSection.h"
+#include "app/ui/widgets/DropDown.h"
 #include "app/ui/widgets/SettingsSlider.h"
 #include "app/ui/widgets/VarnColorPicker.h"
 #include "app/view/QtColor.h"
@@ -398,7 +399,7 @@ QCheckBox* ParticleSettingsForm::make_toggle(const QString& name, const QString&
 }
 
 QComboBox* ParticleSettingsForm::make_list(const QString& name, const QStringList& items, QWidget* parent) {
-  auto* list = new QComboBox(parent);
+  auto* list = new DropDown(parent);
   list->setObjectName(name);
   list->addItems(items);
   if (!items.isEmpty()) list->setCurrentIndex(0);

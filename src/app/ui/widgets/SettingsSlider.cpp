@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 
+#include "app/ui/widgets/WheelFocus.h"
 #include "engine/Log.h"
 
 namespace app {
@@ -69,6 +70,7 @@ SettingsSlider::SettingsSlider(const QString& name, const Setup& setup, QWidget*
   connect(reset_button_, &QPushButton::clicked, this, [this] { _on_ResetButton_pressed(); });
   value_box_->installEventFilter(this);
   handle_->installEventFilter(this);
+  take_wheel_only_with_focus(handle_);
   set_value(setup_.default_value);
 }
 

@@ -11,7 +11,8 @@
 // Typed text is taken while the user types (clamped, the raw text left alone while the box has focus);
 // anything that is not a plain decimal number is ignored until the box loses focus and shows the value
 // again. Left and Right on the focused handle step by the step (0.01 on an exponential handle), ten
-// times that with Shift.
+// times that with Shift. The wheel moves the handle only while the handle has focus; otherwise it
+// scrolls the list the slider stands in.
 
 #include <QString>
 #include <QWidget>

@@ -34,7 +34,7 @@ QString list_label(const engine::Dictionary& list) {
 
 // ----- LoadStyleButton -----
 
-LoadStyleButton::LoadStyleButton(Global& global, QWidget* parent) : QComboBox(parent), global_(global) {
+LoadStyleButton::LoadStyleButton(Global& global, QWidget* parent) : DropDown(parent), global_(global) {
   setObjectName("LoadStyleButton");
   load_styles = [this] { return load_saved_styles(global_.data_dir()); };
   connect(this, qOverload<int>(&QComboBox::activated), this,
@@ -86,7 +86,7 @@ void LoadStyleButton::_on_LoadStyleButton_pressed() {
 
 void LoadStyleButton::showPopup() {
   _on_LoadStyleButton_pressed();
-  QComboBox::showPopup();
+  DropDown::showPopup();
 }
 
 void LoadStyleButton::load_last_style() {
@@ -103,7 +103,7 @@ void LoadStyleButton::load_last_style() {
 
 // ----- StyleListButton -----
 
-StyleListButton::StyleListButton(Global& global, QWidget* parent) : QComboBox(parent), global_(global) {
+StyleListButton::StyleListButton(Global& global, QWidget* parent) : DropDown(parent), global_(global) {
   setObjectName("StyleListButton");
   load_styles = [this] { return load_saved_styles(global_.data_dir()); };
   connect(this, qOverload<int>(&QComboBox::activated), this,
@@ -194,7 +194,7 @@ void StyleListButton::_on_StyleListButton_pressed() { update_lists(); }
 
 void StyleListButton::showPopup() {
   _on_StyleListButton_pressed();
-  QComboBox::showPopup();
+  DropDown::showPopup();
 }
 
 engine::Variant StyleListButton::get_random_style(std::int64_t seed_value) const {

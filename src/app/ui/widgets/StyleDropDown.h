@@ -3,6 +3,7 @@
 // keeps the choice as the player's "last_style"); StyleListButton offers the saved style lists for a
 // random style per match. Both rebuild their items from the folders each time they are pressed, so they
 // always show what is on disk. A style's name in a list is its file name without the ".style" ending.
+// Both are the editors' drop-downs: the wheel changes the choice only while they have focus.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <QComboBox>
-
+#include "app/ui/widgets/DropDown.h"
 #include "engine/Variant.h"
 
 namespace app {
@@ -30,7 +30,7 @@ struct SavedStyles {
 // has passed the style check.
 SavedStyles load_saved_styles(const std::filesystem::path& user_dir);
 
-class LoadStyleButton : public QComboBox {
+class LoadStyleButton : public DropDown {
   Q_OBJECT
 
  public:
@@ -65,7 +65,7 @@ class LoadStyleButton : public QComboBox {
   std::vector<std::string> loaded_style_paths_;
 };
 
-class StyleListButton : public QComboBox {
+class StyleListButton : public DropDown {
   Q_OBJECT
 
  public:

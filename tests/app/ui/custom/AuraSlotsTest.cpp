@@ -2,9 +2,12 @@
 // sizes, worked with a real pointer: an aura put on a limb with a trigger shows on both figures and
 // follows a slider; copy, paste and swap move slots; sync copies only what an edit touched; the slots
 // go into the style file as its check reads them and come back from it; expand, collapse and flat view
-// reach the slots' sections; nothing of the aura editor overlaps or is cut off.
+// reach the slots' sections; nothing of the aura editor overlaps or is cut off; the wheel over an
+// unfocused control scrolls the editor and changes nothing, over a focused one it changes the value;
+// a style saved with a triggered aura on a limb is worn in a match on the limb the preview showed.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -12,8 +15,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
+#include <QTabWidget>
 
 #include <filesystem>
 #include <string>
@@ -28,7 +33,9 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/widgets/CollapsibleSection.h"
 #include "app/ui/widgets/SettingsSlider.h"
+#include "app/view/MatchView.h"
 #include "app/view/Skeleton.h"
+#include "engine/Json.h"
 #include "sim/style/ParticleSettings.h"
 #include "sim/style/StyleFiles.h"
 
@@ -109,11 +116,20 @@ class AuraSlotsTest : public ScaledWindowFixture {
     ASSERT_NO_FATAL_FAILURE(reach(tabs));
     mouse_->click_at(tabs, QPointF(tabs->tabRect(slot).center()));
   }
-  // The wheel over a list moves its selection, one item a notch.
+  // A click gives a list focus (and opens it); Escape closes it again, the focus kept.
+  void focus_list(QComboBox* list) {
+    ASSERT_NO_FATAL_FAILURE(click(list));
+    ASSERT_TRUE(list->view()->isVisible()) << "the click opened no list";
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(list->view()->isVisible());
+    ASSERT_TRUE(list->hasFocus()) << list->objectName().toStdString();
+  }
+  // The wheel over a focused list moves its selection, one item a notch.
   void pick(const char* list_name, const QString& item) {
     auto* list = form()->findChild<QComboBox*>(list_name);
     ASSERT_NE(list, nullptr);
-    ASSERT_NO_FATAL_FAILURE(reach(list));
+    ASSERT_NO_FATAL_FAILURE(focus_list(list));
     const int target = list->findText(item);
     ASSERT_GE(target, 0);
     mouse_->move_to(list, QPointF(list->width() / 2.0, list->height() / 2.0));
@@ -130,6 +146,20 @@ class AuraSlotsTest : public ScaledWindowFixture {
     QSlider* handle = slider->handle();
     mouse_->click_at(handle, QPointF(handle->width() - 3, handle->height() / 2.0));
     return slider->get_data();
+  }
+  QScrollArea* scroll_of(QWidget* w) const {
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(p)) return scroll;
+    return nullptr;
+  }
+  // Stands a control half-way down the editor's view, so the wheel has room to scroll either way.
+  void centre(QWidget* w) {
+    QScrollArea* scroll = scroll_of(w);
+    ASSERT_NE(scroll, nullptr);
+    const int y = w->mapTo(scroll->widget(), QPoint(0, 0)).y();
+    scroll->verticalScrollBar()->setValue(y + w->height() / 2 - scroll->viewport()->height() / 2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
   }
   void open_screen() {
     click(main_->menus()->main_menu()->customize_button());
@@ -473,6 +503,149 @@ TEST_P(AuraSlotsTest, TheAuraControlsFitAndOverlapNothing) {
   const QRect panel(find("Panel")->mapTo(screen(), QPoint(0, 0)), find("Panel")->size());
   EXPECT_FALSE(stage.intersects(panel));
   EXPECT_TRUE(screen()->rect().contains(stage));
+}
+
+TEST_P(AuraSlotsTest, TheWheelOverAnUnfocusedControlScrollsTheEditorAndChangesNothing) {
+  open_screen();
+  click(slots()->show_aura());
+  auto* color_tabs = find<QTabWidget>("ColorTabs");
+  ASSERT_NE(color_tabs, nullptr);
+  QWidget* controls[] = {
+      form()->findChild<QComboBox*>("Shape"),
+      form()->findChild<QComboBox*>("FlipShape"),
+      form()->findChild<QComboBox*>("EmissionShape"),
+      form()->findChild<QComboBox*>("AttachLimb"),
+      form()->findChild<SettingsSlider*>("Particle Amount")->handle(),
+      form()->findChild<SettingsSlider*>("DirectionX")->handle(),
+      form()->findChild<SettingsSlider*>("Y Offset")->handle(),
+      slots()->slot_tabs(),
+      color_tabs->tabBar(),
+  };
+  const engine::Dictionary settings = form()->get_settings();
+  const auto cache = slots()->aura_settings_cache;
+  const int slot = slots()->current_aura_slot;
+  const int color_tab = color_tabs->currentIndex();
+  for (QWidget* control : controls) {
+    ASSERT_NE(control, nullptr);
+    SCOPED_TRACE((control->parentWidget()->objectName() + "/" + control->objectName()).toStdString());
+    ASSERT_NO_FATAL_FAILURE(centre(control));
+    QScrollBar* bar = scroll_of(control)->verticalScrollBar();
+    EXPECT_FALSE(control->hasFocus());
+    // Down and back up (up first at the end): each notch scrolls the editor, the pointer on the control.
+    const bool at_end = bar->value() == bar->maximum();
+    QWidget* viewport = scroll_of(control)->viewport();
+    for (int notch : {at_end ? 1 : -1, at_end ? -1 : 1}) {
+      const QPointF middle(control->width() / 2.0, control->height() / 2.0);
+      // A control at the top of the editor is scrolled out of view by the first notch.
+      if (notch != (at_end ? 1 : -1) &&
+          !viewport->rect().contains(control->mapTo(viewport, middle).toPoint()))
+        break;
+      const int at = bar->value();
+      mouse_->move_to(control, middle);
+      mouse_->wheel(notch);
+      EXPECT_NE(bar->value(), at) << "the editor did not scroll";
+      const bool down = bar->value() > at;
+      EXPECT_EQ(down, notch < 0);
+    }
+    EXPECT_FALSE(control->hasFocus()) << "the wheel gave focus";
+  }
+  EXPECT_EQ(form()->get_settings(), settings);
+  EXPECT_EQ(slots()->aura_settings_cache, cache);
+  EXPECT_EQ(slots()->current_aura_slot, slot);
+  EXPECT_EQ(color_tabs->currentIndex(), color_tab);
+}
+
+TEST_P(AuraSlotsTest, TheWheelOverAFocusedControlChangesItsValueAndNotTheScroll) {
+  open_screen();
+  click(slots()->show_aura());
+  // A list focused by a click: one item a notch, reported as a choice.
+  auto* shape = form()->findChild<QComboBox*>("Shape");
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NO_FATAL_FAILURE(centre(shape));
+  ASSERT_NO_FATAL_FAILURE(focus_list(shape));
+  QScrollBar* bar = scroll_of(shape)->verticalScrollBar();
+  const int at = bar->value();
+  const int index = shape->currentIndex();
+  ASSERT_LT(index + 1, shape->count());
+  mouse_->move_to(shape, QPointF(shape->width() / 2.0, shape->height() / 2.0));
+  mouse_->wheel(-1);
+  EXPECT_EQ(shape->currentIndex(), index + 1);
+  EXPECT_EQ(bar->value(), at);
+  EXPECT_EQ(form()->get_settings().get("shape"), engine::Variant(shape->currentText().toStdString()));
+  EXPECT_EQ(slots()->aura_settings_cache[0]->get("shape"),
+            engine::Variant(shape->currentText().toStdString()));
+
+  // A slider focused by a click on its track: the wheel moves it, and another control still scrolls.
+  auto* amount = form()->findChild<SettingsSlider*>("Particle Amount");
+  ASSERT_NO_FATAL_FAILURE(centre(amount->handle()));
+  QSlider* handle = amount->handle();
+  mouse_->click_at(handle, QPointF(3, handle->height() / 2.0));  // one page down, to have room above
+  ASSERT_TRUE(handle->hasFocus());
+  EXPECT_FALSE(shape->hasFocus());
+  const double value = amount->get_data();
+  const int held = bar->value();
+  mouse_->move_to(handle, QPointF(handle->width() / 2.0, handle->height() / 2.0));
+  mouse_->wheel(1);
+  EXPECT_GT(amount->get_data(), value);
+  EXPECT_EQ(bar->value(), held);
+  const engine::Variant stored = form()->get_settings().get("amount");
+  ASSERT_TRUE(stored.is_int() || stored.is_real());
+  EXPECT_DOUBLE_EQ(stored.is_int() ? static_cast<double>(stored.as_int()) : stored.as_real(),
+                   amount->get_data());
+  const engine::Dictionary settings = form()->get_settings();
+  mouse_->move_to(shape, QPointF(shape->width() / 2.0, shape->height() / 2.0));
+  mouse_->wheel(-1);
+  EXPECT_GT(bar->value(), held) << "the wheel over the unfocused list did not scroll";
+  EXPECT_EQ(form()->get_settings(), settings);
+}
+
+TEST_P(AuraSlotsTest, AStyleSavedWithAnAuraOnALimbWithATriggerIsWornInAMatchOnThatLimb) {
+  open_screen();
+  click(slots()->show_aura());
+  pick("AttachLimb", "RightHand");
+  click_toggle(form()->findChild<QCheckBox*>("DynamicTriggers"));
+  click_toggle(form()->findChild<QCheckBox*>("TriggerHighHealth"));
+  auto* name = find<QLineEdit>("StyleName");
+  ASSERT_NO_FATAL_FAILURE(reach(name));
+  mouse_->click_at(name, QPointF(name->width() / 2.0, name->height() / 2.0));
+  QTest::keyClicks(name, "handglow");
+  click(find("SaveButton"));
+  screen_frames(2);
+  // The preview: the figure facing right wears it on its right hand, the mirrored one on its left.
+  ASSERT_EQ(particles_of(0).size(), 1u);
+  ASSERT_EQ(particles_of(1).size(), 1u);
+  EXPECT_EQ(particles_of(1)[0]->limb, "RightHand");
+  EXPECT_EQ(particles_of(0)[0]->limb, "LeftHand");
+  const sim::StyleResult saved = sim::load_style_file(styles() / "handglow.style");
+  ASSERT_TRUE(saved) << saved.error();
+
+  // Both fighters wear it; at full health the high-health trigger holds from the first tick.
+  const std::string style = engine::to_json_text(sim::style_to_variant(*saved));
+  ASSERT_NO_FATAL_FAILURE(
+      open_match("Ninja", "Ninja", R"(, "selected_styles": {"1": )" + style + R"(, "2": )" + style + "}"));
+  frames(3);
+  MatchView* view = scene()->view();
+  ASSERT_NE(view, nullptr);
+  for (const std::int64_t side : {1, 2}) {
+    SCOPED_TRACE(side);
+    ASSERT_NE(view->game(), nullptr);
+    const int facing = view->game()->get_player(side)->get_facing_int() < 0 ? -1 : 1;
+    ASSERT_EQ(facing, side == 1 ? 1 : -1);
+    ASSERT_EQ(view->auras(side).auras().size(), 1u);
+    const aura::AuraEmitter& worn = view->auras(side).auras()[0];
+    // Facing right the right hand, facing left (mirrored, as the preview's other figure) the left one.
+    EXPECT_EQ(worn.resolved_limb, facing > 0 ? "RightHand" : "LeftHand");
+    EXPECT_TRUE(worn.entry.settings->flag("trigger_high_health"));
+    EXPECT_TRUE(worn.emitter->particles().emitting);
+    EXPECT_GT(worn.emitter->live_particles(), 0);
+    const std::optional<engine::Vector2> hand = view->limb_position(side, worn.resolved_limb);
+    ASSERT_TRUE(hand.has_value());
+    const engine::Vector2 feet = view->fighter_draw_position(side);
+    const QPointF at =
+        QTransform::fromTranslate(feet.x, feet.y).scale(facing, 1.0).map(worn.emitter->position);
+    EXPECT_NEAR(at.x(), hand->x, 0.01);
+    EXPECT_NEAR(at.y(), hand->y, 0.01);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AuraSlotsTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);

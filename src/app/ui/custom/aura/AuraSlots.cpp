@@ -9,6 +9,7 @@
 
 #include "app/ui/custom/ParticleSettingsForm.h"
 #include "app/ui/widgets/SettingsSlider.h"
+#include "app/ui/widgets/WheelFocus.h"
 #include "sim/style/ParticleSettings.h"
 
 namespace app {
@@ -52,6 +53,8 @@ AuraSlots::AuraSlots(QWidget* parent) : QWidget(parent) {
   tabs_->setObjectName("AuraSlotTabs");
   tabs_->setExpanding(true);
   tabs_->setDrawBase(false);
+  // The wheel passing over the tabs scrolls the editor; it does not change the slot.
+  take_wheel_only_with_focus(tabs_);
   for (int i = 0; i < AURA_SLOT_COUNT; ++i) tabs_->addTab(QString("Aura %1").arg(i + 1));
   tabs_->setCurrentIndex(0);
   tabs_row->addWidget(tabs_, 1);
