@@ -3,6 +3,8 @@
 // hot-seat local match) and --replay FILE (a replay played on screen); --feed https://... is the
 // announcements feed's address (unset: no feed is fetched); --store 127.0.0.1:P and --store-user NAME
 // name the stand-in store service and this game's identity there (unset: the store is offline).
+// The store's lobby join request "+connect_lobby ID" is taken when it comes first; a bad ID joins
+// nothing.
 // Anything else is refused with exit code 2 before any window opens. A match or replay that its checks refuse shows why in the
 // window and on stderr; the game keeps running.
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QTimer>
@@ -66,8 +69,14 @@ int main(int argc, char** argv) {
   std::string feed_url;
   std::optional<int> store_port;
   std::optional<std::string> store_user;
+  std::vector<std::string> lobby_args;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (i == 1 && arg == "+connect_lobby") {
+      lobby_args.emplace_back(arg);
+      if (i + 1 < argc) lobby_args.emplace_back(argv[++i]);
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       print_usage(stdout);
       return 0;
@@ -134,6 +143,7 @@ int main(int argc, char** argv) {
   app::Application game;
   game.set_start_match(start_match);
   game.set_store(store_port, store_user.value_or("Player"));
+  game.set_lobby_arguments(lobby_args);
   if (!relay_url.empty()) game.global().relay_url = relay_url;
   if (!feed_url.empty()) app::CommunityEvents::set_feed_url(QUrl(QString::fromStdString(feed_url), QUrl::StrictMode));
   QObject::connect(&qt, &QCoreApplication::aboutToQuit, &game, &app::Application::shutdown);

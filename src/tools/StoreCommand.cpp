@@ -3,6 +3,8 @@
 #include <charconv>
 #include <csignal>
 
+#include "net/ProfanityFilter.h"
+#include "sim/replay/Version.h"
 #include "store/StandInBackend.h"
 #include "store/StoreService.h"
 
@@ -35,6 +37,30 @@ engine::Expected<void> set_store_options(const std::optional<std::string>& addre
 }
 
 const StoreOptions& store_options() { return g_options; }
+
+void StoreStack::process_frame(std::int64_t elapsed_ms) {
+  kestro->process_frame();
+  lobby->process_frame(elapsed_ms);
+}
+
+engine::Expected<std::unique_ptr<StoreStack>> open_store_stack(store::LobbyHooks hooks,
+                                                               const std::vector<std::string>& args) {
+  std::unique_ptr<store::StoreBackend> backend;
+  if (g_options.port) {
+    auto connected = store::StandInBackend::connect(*g_options.port, g_options.user);
+    if (!connected) return engine::fail(connected.error());
+    backend = std::move(connected).value();
+  }
+  auto stack = std::make_unique<StoreStack>();
+  stack->steam = std::make_unique<store::Steam>(std::move(backend));
+  stack->kestro = std::make_unique<store::SteamKestro>(*stack->steam);
+  stack->kestro->start();
+  hooks.filter = [](std::string_view text) { return net::ProfanityFilter::filter(text); };
+  hooks.version = [] { return std::string(sim::VERSION); };
+  stack->lobby = std::make_unique<store::SteamLobby>(*stack->steam, *stack->kestro, std::move(hooks));
+  stack->lobby->start(args);
+  return stack;
+}
 
 int run_store_command(const Args& args, std::ostream& out, std::ostream& err) {
   int port = -1;

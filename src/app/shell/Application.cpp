@@ -1,5 +1,7 @@
 #include "app/shell/Application.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <QApplication>
@@ -35,10 +37,13 @@
 #include "engine/Log.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
+#include "net/Network.h"
+#include "net/ProfanityFilter.h"
 #include "sim/replay/Version.h"
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
+#include "store/lobby/SteamLobby.h"
 
 namespace app {
 
@@ -76,6 +81,7 @@ Application::~Application() {
   audio_.reset();
   AudioEngine::shutdown_instance();
   hotkeys_.reset();
+  steam_lobby_.reset();
   steam_kestro_.reset();
   steam_.reset();
   global_.reset();
@@ -102,6 +108,8 @@ void Application::start() {
   store_context.winws_detected = [this] { return global_->winws_detected; };
   steam_kestro_ = std::make_unique<store::SteamKestro>(*steam_, std::move(store_context));
   steam_kestro_->start();
+  steam_lobby_ = std::make_unique<store::SteamLobby>(*steam_, *steam_kestro_, lobby_hooks());
+  steam_lobby_->start(lobby_args_);
   hotkeys_ = std::make_unique<Hotkeys>(*global_);
   // The song is made off this thread: the first frame does not wait for it.
   audio_ = std::make_unique<AudioSettings>(*global_, AudioEngine::instance(), nullptr,
@@ -137,7 +145,10 @@ void Application::start() {
   });
   view_->change_scene(boot);
   connect(view_.get(), &SceneView::frame, boot, &Boot::process_frame);
-  connect(view_.get(), &SceneView::frame, this, [this] { steam_kestro_->process_frame(); });
+  connect(view_.get(), &SceneView::frame, this, [this](double delta_seconds) {
+    steam_kestro_->process_frame();
+    steam_lobby_->process_frame(std::llround(delta_seconds * 1000.0));
+  });
   connect(boot, &Boot::finished, this, &Application::enter_main_scene);
   view_->show();
   boot->ready();
@@ -160,6 +171,37 @@ void Application::fit_border() {
                                     size));
 }
 
+store::LobbyHooks Application::lobby_hooks() {
+  store::LobbyHooks hooks;
+  Global* global = global_.get();
+  hooks.winws_check = [global] { return global->winws_check(); };
+  hooks.reload = [global] { global->reload(); };
+  hooks.lobby_busy_mode = [global] { return global->lobby_busy_mode; };
+  hooks.set_lobby_busy_mode = [global](bool on) { global->lobby_busy_mode = on; };
+  hooks.version = [] { return std::string(sim::VERSION); };
+  hooks.name_color = [global] { return global->has_name_color() ? global->name_color_hex() : std::string(); };
+  hooks.is_blocked = [global](std::int64_t id) {
+    const std::string text = std::to_string(id);
+    return std::find(global->blocked_users.begin(), global->blocked_users.end(), text) !=
+           global->blocked_users.end();
+  };
+  hooks.filter = [](std::string_view text) { return net::ProfanityFilter::filter(text); };
+  // The online session is made per match screen; the lobby reaches whichever one is current.
+  hooks.player_disconnected = [global](std::int64_t id) {
+    if (global->online_session) global->online_session->player_disconnected(id);
+  };
+  hooks.network_player_id = [global] {
+    return global->online_session ? global->online_session->player_id : std::int64_t{1};
+  };
+  hooks.game_error = [global](const std::string& text) {
+    if (global->online_session)
+      global->online_session->game_error.emit(text);
+    else
+      engine::log_warning("SteamLobby", text);
+  };
+  return hooks;
+}
+
 void Application::shutdown() {
   if (global_) global_->flush_pending_save();
 }
@@ -178,6 +220,7 @@ void Application::enter_main_scene() {
   connect(view_.get(), &SceneView::frame, main->scene(), &MainScene::process_frame);
   connect(view_.get(), &SceneView::frame, main->menus(), &MenuLayer::process_frame);
   global_->reloading = false;
+  steam_lobby_->_on_main_scene_started();
   engine::log_info(LOG, "main scene ready");
   // The switches open their match once, on the first main scene.
   const StartMatch start = std::exchange(start_match_, {});

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QObject>
 
@@ -24,6 +25,8 @@ class SceneLoader;
 namespace store {
 class Steam;
 class SteamKestro;
+class SteamLobby;
+struct LobbyHooks;
 }  // namespace store
 
 namespace app {
@@ -55,6 +58,8 @@ class Application : public QObject {
     store_port_ = port;
     store_user_ = std::move(user);
   }
+  // The store's lobby join request from the command line ("+connect_lobby ID"), read once at start.
+  void set_lobby_arguments(std::vector<std::string> args) { lobby_args_ = std::move(args); }
 
   // Brings the services up and shows the window with the start-up screen. Call once.
   void start();
@@ -70,6 +75,7 @@ class Application : public QObject {
   MainWindow* main_window() const { return main_; }
   store::Steam* steam() { return steam_.get(); }
   store::SteamKestro* steam_kestro() { return steam_kestro_.get(); }
+  store::SteamLobby* steam_lobby() { return steam_lobby_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,6 +87,7 @@ class Application : public QObject {
  private:
   void enter_main_scene();
   void fit_border();
+  store::LobbyHooks lobby_hooks();
 
   std::unique_ptr<engine::ResourceTree> resources_;
   std::unique_ptr<engine::SceneLoader> scenes_;
@@ -100,6 +107,9 @@ class Application : public QObject {
   std::string store_user_ = "Player";
   std::unique_ptr<store::Steam> steam_;
   std::unique_ptr<store::SteamKestro> steam_kestro_;
+  std::vector<std::string> lobby_args_;
+  // The one lobby service of the run: it outlives every main scene.
+  std::unique_ptr<store::SteamLobby> steam_lobby_;
 };
 
 }  // namespace app

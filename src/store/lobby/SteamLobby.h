@@ -1,0 +1,273 @@
+#pragma once
+// The player's place in a store lobby: the one lobby service of the run, created at start-up and kept
+// across every reload of the main scene, so membership, match settings and chat outlive a match.
+//
+// Store answers arrive as Steam's signals inside its per-frame pump; process_frame, called once a frame
+// after that pump, reads the lobby's packets (through the packet layer), applies parked match settings,
+// runs the lobby's timeouts and then what was deferred to the end of the frame (the member list
+// announcement, the match settings read from lobby data).
+//
+// Answers are matched against what was asked: a creation or join answer for a lobby that was not
+// requested (or no longer is, because a later request replaced it) is left again at once, so the player
+// is never in two lobbies; a join or creation that is refused or never answered is reported with
+// join_lobby_failed and a message. Everything read from member data and lobby data is checked where it
+// is read (LobbyMember.h, LobbyMatchSettings.h); match settings are taken only from the lobby's owner.
+//
+// The peer-to-peer packets are the packet layer's (LobbyPacketLayer): it reads them each frame, drops
+// what does not come from a member (is_lobby_member) or from the member a key is heard from
+// (OPPONENT_ID, LOBBY_OWNER, ...), and hands the session's own keys to the _on_... handlers below. With
+// no packet layer attached nothing is sent or read.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Signal.h"
+#include "engine/Variant.h"
+#include "store/lobby/LobbyMember.h"
+
+namespace store {
+
+class Steam;
+class SteamKestro;
+
+// The store's lobby types.
+enum class LOBBY_AVAILABILITY : std::int64_t { PRIVATE = 0, FRIENDS = 1, PUBLIC = 2, INVISIBLE = 3 };
+
+// Join answers the store gives, with the text shown for each (any other refusal shows
+// JOIN_FAILED_TEXT with its code).
+inline constexpr std::int64_t LOBBY_JOIN_SUCCESS = 1;
+inline constexpr std::string_view JOIN_FAILED_TEXT = "Could not join the lobby (error %s).";
+inline constexpr std::string_view JOIN_TIMED_OUT_TEXT = "The store did not answer. Please try again.";
+inline constexpr std::string_view CREATE_FAILED_TEXT = "Could not create the lobby.";
+inline constexpr std::string_view SETTINGS_TIMED_OUT_TEXT =
+    "The lobby owner did not send the match settings.";
+// How long a creation or join waits for its answer, and a joiner for the owner's settings.
+inline constexpr std::int64_t LOBBY_ANSWER_TIMEOUT_MS = 15000;
+inline constexpr std::int64_t SETTINGS_ANSWER_TIMEOUT_MS = 10000;
+inline constexpr std::int64_t LOBBY_SEARCH_DISTANCE = 3;
+inline constexpr std::int64_t LOBBY_SEARCH_RESULTS = 5000;
+inline constexpr std::int64_t LOBBY_CODE_SIZE = 6;
+inline constexpr std::string_view LOBBY_CODE_ALPHABET = "ABCDEF01234567890";
+inline constexpr std::string_view CONNECT_LOBBY_ARGUMENT = "+connect_lobby";
+
+// Member data keys whose change makes the member list worth announcing again ("hp_pct" is not one).
+inline constexpr std::string_view MEMBER_SIGNATURE_KEYS[] = {
+    "status", "character", "opponent_id", "player_id", "spectating_id", "game_started", "name_color"};
+
+// What the lobby needs of the rest of the program. Each default is what an offline, unmodded run with
+// no online session would answer.
+struct LobbyHooks {
+  // Global: the interfering-tool check (it shows its own alert), the reload of the main scene, the
+  // do-not-disturb switch, the version text, the name colour (RRGGBB, or empty when none was chosen)
+  // and its publisher, the block list, the word filter for published texts.
+  std::function<bool()> winws_check = [] { return false; };
+  std::function<void()> reload = [] {};
+  std::function<bool()> lobby_busy_mode = [] { return false; };
+  std::function<void(bool)> set_lobby_busy_mode = [](bool) {};
+  std::function<std::string()> version = [] { return std::string(); };
+  std::function<std::string()> name_color = [] { return std::string(); };
+  std::function<void()> publish_name_color = [] {};
+  std::function<bool(std::int64_t)> is_blocked = [](std::int64_t) { return false; };
+  std::function<std::string(std::string_view)> filter = [](std::string_view text) {
+    return std::string(text);
+  };
+  // Network: the session over the store, a member gone, game-changing mods, the own side, and the
+  // errors the player must see (game_error).
+  std::function<void()> start_steam_mp = [] {};
+  std::function<void(std::int64_t)> player_disconnected = [](std::int64_t) {};
+  std::function<bool()> is_modded = [] { return false; };
+  std::function<std::int64_t()> network_player_id = [] { return std::int64_t{1}; };
+  std::function<void(const std::string&)> game_error = [](const std::string&) {};
+};
+
+// The peer-to-peer side of the lobby. The packet layer implements it; the lobby calls it.
+class LobbyPacketLayer {
+ public:
+  virtual ~LobbyPacketLayer() = default;
+  // Reads and dispatches this frame's waiting packets; called once a frame while in a lobby.
+  virtual void _read_All_P2P_Packets() = 0;
+  // Sends one packet to `target`, or to every other member of the last member list when 0.
+  virtual void _send_P2P_Packet(std::int64_t target, const engine::Dictionary& packet_data) = 0;
+  // Greets every other member (after each successful join).
+  virtual void _make_P2P_Handshake() = 0;
+};
+
+class SteamLobby {
+ public:
+  SteamLobby(Steam& steam, SteamKestro& kestro, LobbyHooks hooks = {});
+  ~SteamLobby();
+  SteamLobby(const SteamLobby&) = delete;
+  SteamLobby& operator=(const SteamLobby&) = delete;
+
+  // Connects the store's notifications and checks the command line (the arguments after the program's
+  // name). Once, at start-up.
+  void start(const std::vector<std::string>& args = {});
+  // Once a frame, after the store's pump.
+  void process_frame(std::int64_t elapsed_ms);
+  void set_packet_layer(LobbyPacketLayer* packets) { packets_ = packets; }
+  LobbyPacketLayer* packet_layer() const { return packets_; }
+  // Each start of the main scene: the settings thaw, busy mode is applied again and spectating ends.
+  void _on_main_scene_started();
+
+  // ---- Membership ----
+  void create_lobby(LOBBY_AVAILABILITY availability, std::int64_t size);
+  void join_lobby(std::int64_t lobby_id);
+  void leave_Lobby();
+  bool connected() const { return LOBBY_ID != 0; }
+  void request_lobby_list(const std::string& code = "", const std::string& version = "",
+                          bool allow_modded = true, bool allow_vanilla = true);
+  std::string get_lobby_code();
+  static std::string generate_lobby_code(std::int64_t size = LOBBY_CODE_SIZE);
+  // The lobby named by "+connect_lobby ID", or 0.
+  static std::int64_t lobby_from_command_line(const std::vector<std::string>& args);
+
+  // ---- Members ----
+  const LobbyMember* get_lobby_member(std::int64_t steam_id) const;
+  std::string get_player_id(std::int64_t steam_id);
+  std::string get_opponent(std::int64_t steam_id);
+  std::int64_t steam_id_for_match_side(std::int64_t player_id);
+  bool is_lobby_member(std::int64_t steam_id) const;
+  bool am_i_lobby_owner() const;
+  std::int64_t own_id() const;
+  // A member's "hp_pct", checked: nothing unless a whole percentage 0 to 100.
+  std::optional<std::int64_t> get_member_hp_pct(std::int64_t steam_id);
+  void _get_Lobby_Members();
+  std::vector<std::pair<std::string, std::string>> _get_default_lobby_member_data() const;
+
+  // ---- Status ----
+  std::string get_status();
+  void set_status(const std::string& status);
+  std::string _idle_status() const;
+  void apply_busy_mode();
+
+  // ---- Match settings ----
+  void request_match_settings();
+  void update_match_settings(const engine::Dictionary& match_settings, std::int64_t id = 0);
+  bool is_lobby_settings_locked();
+  void lock_lobby_settings();
+
+  // ---- Spectating boundary (the rest of spectating is built on these fields) ----
+  void leave_spectate();
+
+  // ---- Chat boundary ----
+  bool can_get_messages_from_user(std::int64_t steam_id) const;
+
+  // ---- Packet handlers: the packet layer calls these with the packet's real sender ----
+  // "request_match_settings": the value must name the sender; answered to the sender.
+  void _on_request_match_settings(std::int64_t sender, const engine::Variant& value);
+  // "match_settings_updated": taken only from LOBBY_OWNER.
+  void _on_match_settings_updated(std::int64_t sender, const engine::Variant& value);
+
+  // ---- Store notifications ----
+  void _on_Lobby_Created(std::int64_t connect, std::int64_t lobby_id);
+  void _on_Lobby_Match_List(const engine::Array& lobbies);
+  void _on_Lobby_Joined(std::int64_t lobby_id, std::int64_t permissions, bool locked, std::int64_t response);
+  void _on_Lobby_Chat_Update(std::int64_t lobby_id, std::int64_t change_id, std::int64_t making_change_id,
+                             std::int64_t chat_state);
+  void _on_Lobby_Data_Update(std::int64_t success, std::int64_t lobby_id, std::int64_t member_id);
+  void _on_Lobby_Join_Requested(std::int64_t lobby_id, std::int64_t friend_id);
+  void _on_Persona_Change(std::int64_t steam_id, std::int64_t flag);
+
+  static std::string join_failure_text(std::int64_t response);
+  static std::string match_key_for(std::int64_t a, std::int64_t b);
+  std::string current_match_key() const { return LOBBY_ID == 0 ? std::string() : ACTIVE_MATCH_KEY; }
+  // Every challenge, replay and spectate field back to its default (leaving a lobby).
+  void _clear_match_session();
+  void _clear_lobby_match_state();
+
+  // ---- Lobby state ----
+  std::int64_t LOBBY_ID = 0;
+  std::vector<LobbyMember> LOBBY_MEMBERS;
+  std::int64_t LOBBY_OWNER = 0;
+  std::string LOBBY_NAME;
+  bool LOBBY_CHARLOADER_ENABLED = true;
+  bool LOBBY_REPLAY_CHALLENGE_ENABLED = true;
+  std::string _last_member_signature;
+  bool _member_refresh_emit_queued = false;
+
+  // ---- Match settings ----
+  engine::Dictionary MATCH_SETTINGS;
+  std::optional<engine::Dictionary> NEW_MATCH_SETTINGS;
+  bool SETTINGS_LOCKED = false;
+  bool lobby_data_synced = false;
+  bool _cached_lock_state = false;
+  std::string _last_published_match_settings_json;
+
+  // ---- Challenges and the match (cleared on leaving) ----
+  std::int64_t CHALLENGING_STEAM_ID = 0;
+  std::int64_t CHALLENGER_STEAM_ID = 0;
+  engine::Dictionary CHALLENGER_MATCH_SETTINGS;
+  engine::Array pending_challenges;
+  bool choosing_replay_challenge = false;
+  engine::Variant REPLAY_FULL_DATA;
+  std::int64_t REPLAY_CHALLENGER_SIDE = 0;
+  bool remote_replay_mods_loaded = false;
+  std::int64_t OPPONENT_ID = 0;
+  std::int64_t PLAYER_SIDE = 1;
+  std::int64_t REMATCHING_ID = 0;
+  std::string ACTIVE_MATCH_KEY;
+
+  // ---- Spectating (cleared on leaving) ----
+  std::int64_t REQUESTING_TO_SPECTATE = 0;
+  bool SPECTATING = false;
+  std::int64_t SPECTATING_ID = 0;
+  std::vector<std::int64_t> SPECTATORS;
+
+  // ---- Chat records (cleared on leaving) ----
+  engine::Array lobby_chat_history;
+  engine::Dictionary match_chat_history;
+  std::set<std::int64_t> muted_users;
+  std::string chat_session_token;
+  std::int64_t chat_session_counter = 0;
+
+  // The sender of the packet being dispatched (the packet layer sets it).
+  std::int64_t p2p_packet_sender = 0;
+
+  // ---- Signals ----
+  engine::Signal<engine::Array> lobby_match_list_received;
+  engine::Signal<> join_lobby_success;
+  engine::Signal<std::string> join_lobby_failed;
+  engine::Signal<const std::vector<LobbyMember>&> retrieved_lobby_members;
+  engine::Signal<std::int64_t, std::int64_t, std::int64_t> lobby_data_update;
+  engine::Signal<std::string> user_joined;
+  engine::Signal<std::string> user_left;
+  engine::Signal<engine::Dictionary> received_match_settings;
+
+  Steam& steam() { return steam_; }
+  LobbyHooks& hooks() { return hooks_; }
+
+ private:
+  enum class Asked { Nothing, Create, Join };
+
+  void write_member_data(const std::string& key, const std::string& value);
+  void defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
+  void _user_left_lobby(std::int64_t steam_id);
+  void fail_request(const std::string& reason);
+  void leave_stray_lobby(std::int64_t lobby_id);
+  void send_packet(std::int64_t target, const engine::Dictionary& packet);
+  void take_settings(const engine::Dictionary& settings);
+  std::optional<engine::Dictionary> read_lobby_settings();
+
+  Steam& steam_;
+  SteamKestro& kestro_;
+  LobbyHooks hooks_;
+  LobbyPacketLayer* packets_ = nullptr;
+  std::vector<std::pair<std::string, engine::ConnectionId>> connections_;
+  std::vector<std::function<void()>> deferred_;
+  // The request in flight: what was asked, for which lobby (a join), and how long it has waited.
+  Asked asked_ = Asked::Nothing;
+  std::int64_t asked_lobby_ = 0;
+  std::int64_t asked_wait_ms_ = 0;
+  // The lobby this process created, until its own entry arrives.
+  std::int64_t created_lobby_ = 0;
+  // A joiner's wait for the owner's settings by packet; negative when none.
+  std::int64_t settings_wait_ms_ = -1;
+  bool started_ = false;
+};
+
+}  // namespace store
