@@ -269,6 +269,10 @@ void LobbyPackets::_on_P2P_Session_Connect_Fail(std::int64_t steam_id, std::int6
 // ---- Receiving ----
 
 void LobbyPackets::_read_All_P2P_Packets(std::int64_t read_count) {
+  if (session_.lobby_id() != queued_lobby_) {
+    clear();
+    queued_lobby_ = session_.lobby_id();
+  }
   if (session_.lobby_id() <= 0) return;
   take_in();
   std::int64_t handled = std::max<std::int64_t>(read_count, 0);
@@ -439,5 +443,42 @@ void LobbyPackets::receive_call(std::int64_t sender, const Variant& value, bool 
   }
   if (rpc_received) rpc_received(sender, function_name, args);
 }
+
+// ---- The lobby's packet layer ----
+
+SteamLobbyPackets::SteamLobbyPackets(Steam& steam, SteamLobby& lobby)
+    : lobby_(lobby), packets_(steam, *this) {
+  packets_.connect_store_signals();
+  packets_.on_key("request_match_settings",
+                  [this](std::int64_t sender, const Variant& value, const Dictionary&) {
+                    lobby_._on_request_match_settings(sender, value);
+                  });
+  packets_.on_key("match_settings_updated",
+                  [this](std::int64_t sender, const Variant& value, const Dictionary&) {
+                    lobby_._on_match_settings_updated(sender, value);
+                  });
+  packets_.player_disconnected = [this](std::int64_t steam_id) {
+    lobby_.hooks().player_disconnected(steam_id);
+  };
+}
+
+std::int64_t SteamLobbyPackets::own_id() const { return lobby_.own_id(); }
+std::int64_t SteamLobbyPackets::lobby_id() const { return lobby_.LOBBY_ID; }
+std::vector<std::int64_t> SteamLobbyPackets::member_ids() const {
+  std::vector<std::int64_t> ids;
+  for (const LobbyMember& m : lobby_.LOBBY_MEMBERS) ids.push_back(m.steam_id);
+  return ids;
+}
+bool SteamLobbyPackets::is_lobby_member(std::int64_t steam_id) const {
+  return lobby_.is_lobby_member(steam_id);
+}
+std::int64_t SteamLobbyPackets::opponent_id() const { return lobby_.OPPONENT_ID; }
+std::int64_t SteamLobbyPackets::lobby_owner() const { return lobby_.LOBBY_OWNER; }
+std::int64_t SteamLobbyPackets::challenging_id() const { return lobby_.CHALLENGING_STEAM_ID; }
+std::int64_t SteamLobbyPackets::spectating_id() const { return lobby_.SPECTATING_ID; }
+std::int64_t SteamLobbyPackets::requesting_to_spectate() const { return lobby_.REQUESTING_TO_SPECTATE; }
+void SteamLobbyPackets::clear_requesting_to_spectate() { lobby_.REQUESTING_TO_SPECTATE = 0; }
+bool SteamLobbyPackets::is_fighting() const { return lobby_.get_status() == STATUS_FIGHTING; }
+void SteamLobbyPackets::set_packet_sender(std::int64_t steam_id) { lobby_.p2p_packet_sender = steam_id; }
 
 }  // namespace store

@@ -30,6 +30,7 @@
 #include "engine/MsgPack.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
+#include "store/lobby/SteamLobby.h"
 
 namespace store {
 
@@ -151,8 +152,40 @@ class LobbyPackets {
   LobbyPacketSession& session_;
   std::map<std::string, KeyHandler, std::less<>> handlers_;
   std::map<std::int64_t, std::deque<engine::Bytes>> queues_;
+  // The lobby the waiting packets came in for: another one drops them.
+  std::int64_t queued_lobby_ = 0;
   std::set<std::int64_t> flooding_;  // senders whose excess is being dropped
   std::vector<engine::ConnectionId> connections_;
+};
+
+// The packet layer of a SteamLobby: the session is the lobby's own fields, the lobby's keys go to its
+// handlers, and a session that fails during a match reaches the lobby's player_disconnected hook.
+class SteamLobbyPackets : public LobbyPacketLayer, private LobbyPacketSession {
+ public:
+  SteamLobbyPackets(Steam& steam, SteamLobby& lobby);
+  void _read_All_P2P_Packets() override { packets_._read_All_P2P_Packets(0); }
+  void _send_P2P_Packet(std::int64_t target, const engine::Dictionary& packet_data) override {
+    packets_._send_P2P_Packet(target, packet_data);
+  }
+  void _make_P2P_Handshake() override { packets_._make_P2P_Handshake(); }
+  LobbyPackets& packets() { return packets_; }
+
+ private:
+  std::int64_t own_id() const override;
+  std::int64_t lobby_id() const override;
+  std::vector<std::int64_t> member_ids() const override;
+  bool is_lobby_member(std::int64_t steam_id) const override;
+  std::int64_t opponent_id() const override;
+  std::int64_t lobby_owner() const override;
+  std::int64_t challenging_id() const override;
+  std::int64_t spectating_id() const override;
+  std::int64_t requesting_to_spectate() const override;
+  void clear_requesting_to_spectate() override;
+  bool is_fighting() const override;
+  void set_packet_sender(std::int64_t steam_id) override;
+
+  SteamLobby& lobby_;
+  LobbyPackets packets_;
 };
 
 }  // namespace store
