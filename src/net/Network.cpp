@@ -565,7 +565,8 @@ void Network::player_disconnected(std::int64_t id) {
     game_error.emit("Player " + name + " disconnected");
   else
     unregister_player(id);
-  end_game();
+  // The store session lasts as long as the lobby; the next match opens a new link.
+  if (!store_link()) end_game();
 }
 
 // ---- Turns ----

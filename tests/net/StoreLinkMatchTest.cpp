@@ -274,15 +274,22 @@ TEST_F(StoreLinkMatch, CallsTheSessionRefusesOverTheStoreLinkChangeNothing) {
   EXPECT_EQ(host_->errors, std::vector<std::string>{});
 }
 
-TEST_F(StoreLinkMatch, TheOpponentGoneDuringAMatchIsAPlayerDisconnect) {
+TEST_F(StoreLinkMatch, TheOpponentGoneDuringAMatchIsAPlayerDisconnectOnEitherSide) {
   connect(match_record(4), 4);
   ASSERT_FALSE(HasFatalFailure());
-  bool host_saw = false;
-  host_->network.player_disconnected_signal.connect([&] { host_saw = true; });
-  host_->network.store_link()->opponent_gone();
-  host_->pump();
-  EXPECT_TRUE(host_saw);
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    bool saw = false;
+    m->network.player_disconnected_signal.connect([&] { saw = true; });
+    m->network.store_link()->opponent_gone();
+    m->pump();
+    EXPECT_TRUE(saw);
+    // The session outlives the match while the lobby lasts.
+    EXPECT_TRUE(m->network.multiplayer_active);
+    EXPECT_TRUE(m->network.steam);
+  }
   EXPECT_EQ(host_->errors, std::vector<std::string>{"Player Gil disconnected"});
+  EXPECT_EQ(guest_->errors, std::vector<std::string>{});
+  EXPECT_EQ(guest_->network.players.size(), 1u);
 }
 
 }  // namespace

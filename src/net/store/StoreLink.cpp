@@ -103,12 +103,9 @@ void StoreLink::poll() {
         if (handlers.peer_connected) handlers.peer_connected(opponent_);
         break;
       case Event::Kind::Gone:
+        // Either side may be the one left: both hear it as the opponent's departure.
         peer_seen_ = false;
-        if (host_) {
-          if (handlers.peer_disconnected) handlers.peer_disconnected(opponent_);
-        } else if (handlers.server_disconnected) {
-          handlers.server_disconnected();
-        }
+        if (handlers.peer_disconnected) handlers.peer_disconnected(opponent_);
         break;
       case Event::Kind::Packet:
         if (handlers.packet) handlers.packet(event.sender, event.packet);
