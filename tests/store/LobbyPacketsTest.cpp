@@ -184,6 +184,14 @@ TEST_F(LobbyPacketsTest, APacketForEveryoneGoesOnceToEachOtherMemberAndToNobodyW
   eve().frame();
   EXPECT_EQ(alice().handled, std::vector<std::string>{});
   EXPECT_EQ(eve().handled, std::vector<std::string>{});
+  // A frame larger than the store's packet is not sent at all.
+  alice().packets->_send_P2P_Packet(bob().id, Dictionary{{"request_chat_history", alice().id},
+                                                         {"pad", std::string(MAX_LOBBY_PACKET_BYTES, 'x')}});
+  bob().handled.clear();
+  bob().frame();
+  EXPECT_EQ(bob().handled, std::vector<std::string>{});
+  ASSERT_EQ(alice().console.size(), 1u);
+  EXPECT_NE(alice().console[0].find("too large"), std::string::npos);
 }
 
 TEST_F(LobbyPacketsTest, RemoteCallsReachTheOpponentWithTheirArgumentsSpread) {
@@ -228,6 +236,13 @@ TEST_F(LobbyPacketsTest, FortyWaitingPacketsAreHandledThirtyTwoThenEightAndNoneO
   alice().handled.clear();
   alice().frame();
   EXPECT_EQ(std::count(alice().handled.begin(), alice().handled.end(), "custom"), 8);
+  // What waits here for one lobby is not handled in the next.
+  for (int i = 0; i < 40; ++i) bob().packets->rpc_("f", Variant(i));
+  alice().frame();
+  alice().handled.clear();
+  alice().session.lobby = FIRST_LOBBY_ID + 1;
+  alice().frame();
+  EXPECT_EQ(alice().handled.size(), 0u);
 }
 
 TEST_F(LobbyPacketsTest, AFlooderGetsItsQuotaAndLosesItsExcessWhileTheOpponentIsServedFirst) {
