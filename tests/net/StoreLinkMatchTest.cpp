@@ -290,6 +290,11 @@ TEST_F(StoreLinkMatch, TheOpponentGoneDuringAMatchIsAPlayerDisconnectOnEitherSid
   EXPECT_EQ(host_->errors, std::vector<std::string>{"Player Gil disconnected"});
   EXPECT_EQ(guest_->errors, std::vector<std::string>{});
   EXPECT_EQ(guest_->network.players.size(), 1u);
+  // The lobby's packet layer may end before the session: the link lets go of it.
+  host_->packets.reset();
+  host_->network.rpc_("send_chat_message", {1, "still there?"});
+  host_->network.stop_multiplayer();
+  EXPECT_FALSE(host_->network.multiplayer_active);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ void StoreLink::attach() {
     inbox_.push_back({Event::Kind::Packet, sender, encode_call(name, args)});
   };
   packets_->rpc_sink = this;
+  packets_->rpc_sink_gone = [this] { packets_ = nullptr; };
 }
 
 void StoreLink::detach() {
@@ -44,6 +45,7 @@ void StoreLink::detach() {
     packets_->rpc_received = nullptr;
     packets_->broadcast_received = nullptr;
     packets_->rpc_sink = nullptr;
+    packets_->rpc_sink_gone = nullptr;
   }
   packets_ = nullptr;
 }

@@ -152,6 +152,7 @@ const std::vector<LobbyPackets::KeyRule>& LobbyPackets::catalogue() {
 LobbyPackets::LobbyPackets(Steam& steam, LobbyPacketSession& session) : steam_(steam), session_(session) {}
 
 LobbyPackets::~LobbyPackets() {
+  if (rpc_sink_gone) rpc_sink_gone();
   if (connections_.size() == 2) {
     steam_.signal("p2p_session_request")->disconnect(connections_[0]);
     steam_.signal("p2p_session_connect_fail")->disconnect(connections_[1]);

@@ -124,8 +124,10 @@ class LobbyPackets {
       rpc_received;
   std::function<void(std::int64_t sender, const std::string& function_name, const engine::Array& args)>
       broadcast_received;
-  // Whoever set the two above (the store link of the current match).
+  // Whoever set the two above (the store link of the current match), and what tells it that this
+  // layer is gone (the lobby may end before the session does).
   const void* rpc_sink = nullptr;
+  std::function<void()> rpc_sink_gone;
   // The session with the opponent failed during a match.
   std::function<void(std::int64_t steam_id)> player_disconnected;
   // Console lines (the engine log by default); tests listen here.
