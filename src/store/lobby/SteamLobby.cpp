@@ -10,6 +10,7 @@
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
 #include "store/lobby/LobbyMatchSettings.h"
+#include "store/lobby/LobbyPackets.h"
 
 namespace store {
 
@@ -54,6 +55,10 @@ SteamLobby::~SteamLobby() {
 void SteamLobby::start(const std::vector<std::string>& args) {
   if (started_) return;
   started_ = true;
+  if (!packets_) {
+    own_packets_ = std::make_unique<SteamLobbyPackets>(steam_, *this);
+    packets_ = own_packets_.get();
+  }
   const auto on = [this](const char* name, std::function<void(const Array&)> fn) {
     if (StoreSignal* s = steam_.signal(name)) connections_.emplace_back(name, s->connect(std::move(fn)));
   };

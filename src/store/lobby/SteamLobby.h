@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,6 +35,7 @@ namespace store {
 
 class Steam;
 class SteamKestro;
+class SteamLobbyPackets;
 
 // The store's lobby types.
 enum class LOBBY_AVAILABILITY : std::int64_t { PRIVATE = 0, FRIENDS = 1, PUBLIC = 2, INVISIBLE = 3 };
@@ -257,6 +259,8 @@ class SteamLobby {
   SteamKestro& kestro_;
   LobbyHooks hooks_;
   LobbyPacketLayer* packets_ = nullptr;
+  // The store's packet layer, made at start unless one was set before.
+  std::unique_ptr<SteamLobbyPackets> own_packets_;
   std::vector<std::pair<std::string, engine::ConnectionId>> connections_;
   std::vector<std::function<void()>> deferred_;
   // The request in flight: what was asked, for which lobby (a join), and how long it has waited.
