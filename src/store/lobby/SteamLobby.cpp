@@ -312,6 +312,9 @@ void SteamLobby::leave_Lobby() {
     log("left lobby " + std::to_string(left));
   }
   _clear_match_session();
+  // No rematch reaches into another lobby.
+  last_opponent_ = 0;
+  last_side_ = 0;
 }
 
 void SteamLobby::_clear_lobby_match_state() {
@@ -334,6 +337,11 @@ void SteamLobby::_clear_lobby_match_state() {
 }
 
 void SteamLobby::_clear_match_session() {
+  // The sides of a match that was set up are remembered for a rematch with the same opponent.
+  if (OPPONENT_ID != 0 && !ACTIVE_MATCH_KEY.empty()) {
+    last_opponent_ = OPPONENT_ID;
+    last_side_ = PLAYER_SIDE;
+  }
   ACTIVE_MATCH_KEY.clear();
   OPPONENT_ID = 0;
   PLAYER_SIDE = 1;

@@ -365,6 +365,9 @@ class SteamLobby {
   // The challenger whose challenge this side accepted, until its match starts: a cancel from it that
   // crossed the accept ends the match set up for it.
   std::int64_t accepted_from_ = 0;
+  // The opponent and own side of the last match set up in this lobby, for a rematch.
+  std::int64_t last_opponent_ = 0;
+  std::int64_t last_side_ = 0;
   // Waits, negative when none: the opponent's replay characters, the spectate request's answer (with
   // the time to its next resend), and the spectators' update period (always running).
   std::int64_t replay_mods_wait_ms_ = -1;

@@ -335,7 +335,6 @@ void SteamLobby::on_opponent_quit() {
   write_member_data("player_id", "");
   accepted_from_ = 0;
   replay_mods_wait_ms_ = -1;
-  REMATCHING_ID = 0;
   _clear_match_session();
 }
 
@@ -344,15 +343,13 @@ void SteamLobby::on_opponent_quit() {
 void SteamLobby::_setup_game_vs(std::int64_t opponent) {
   if (LOBBY_ID == 0 || opponent == 0 || opponent == own_id()) return;
   if (REMATCHING_ID != 0 && opponent == REMATCHING_ID) {
-    // The reload before a rematch put both machines on side 1. Each keeps the side its "player_id"
-    // still shows when the two read as opposite sides; otherwise both take the same rule, the lower
-    // account on side 1, so exactly one of them hosts.
-    const std::int64_t own = checked_member_side(get_player_id(own_id()));
-    const std::int64_t theirs = checked_member_side(get_player_id(opponent));
-    if (is_side(own) && is_side(theirs) && own != theirs)
-      PLAYER_SIDE = own;
-    else
-      PLAYER_SIDE = own_id() < opponent ? 1 : 2;
+    // The reload before a rematch put both machines on side 1, and the member data of either may be
+    // emptied by the other's quit at any moment. Each keeps the side it recorded for the last match
+    // against this opponent (the two were opposite); without one both take the same rule, the lower
+    // account on side 1. Exactly one of them hosts either way.
+    PLAYER_SIDE = last_opponent_ == opponent && is_side(last_side_) ? last_side_
+                  : own_id() < opponent                            ? 1
+                                                                   : 2;
     write_member_data("player_id", std::to_string(PLAYER_SIDE));
   }
   REMATCHING_ID = 0;
