@@ -20,7 +20,7 @@ class ChallengeSessionTest : public SessionTest {
   Game& player(const std::string& name) { return game(name, {}, true, true); }
   // alice owns a lobby with RULES published; the others have joined and hold them.
   std::int64_t lobby_of(Game& alice, std::initializer_list<Game*> others) {
-    const std::int64_t lobby = open_lobby(alice);
+    const std::int64_t lobby = open_lobby(alice, 8);
     alice.lobby->update_match_settings(RULES);
     for (Game* g : others) enter(*g, lobby);
     settle(6);
@@ -314,6 +314,43 @@ TEST_F(ChallengeSessionTest, OnlyTheOpponentsQuitEndsTheMatch) {
   EXPECT_EQ(alice.lobby->OPPONENT_ID, 0);
   EXPECT_EQ(alice.reloads, 1);
   EXPECT_EQ(alice.lobby->get_opponent(alice.id), "");
+}
+
+TEST_F(ChallengeSessionTest, AChallengerThatLeavesTheLobbyLeavesNothingBehind) {
+  Game& alice = player("alice");
+  Game& bob = player("bob");
+  Game& carol = player("carol");
+  Game& dave = player("dave");
+  Game& erin = player("erin");
+  lobby_of(alice, {&bob, &carol, &dave, &erin});
+  std::vector<std::int64_t> shown;
+  int withdrawn = 0, dave_declined = 0;
+  alice.lobby->received_challenge.connect([&](std::int64_t id) { shown.push_back(id); });
+  alice.lobby->challenger_cancelled.connect([&] { ++withdrawn; });
+  dave.lobby->challenge_declined.connect([&] { ++dave_declined; });
+  bob.lobby->challenge_user(member(alice));
+  exchange();
+  carol.lobby->challenge_user(member(alice));
+  exchange();
+  ASSERT_EQ(alice.lobby->pending_challenges.size(), 1u);
+  // Dave's own challenge is on erin's screen when she leaves too.
+  dave.lobby->challenge_user(member(erin));
+  exchange();
+  ASSERT_EQ(erin.lobby->CHALLENGER_STEAM_ID, dave.id);
+  ASSERT_EQ(dave_declined, 0);
+
+  carol.lobby->leave_Lobby();
+  bob.lobby->leave_Lobby();
+  erin.lobby->leave_Lobby();
+  exchange();
+  EXPECT_EQ(shown, std::vector<std::int64_t>{bob.id});
+  EXPECT_EQ(withdrawn, 1);
+  EXPECT_TRUE(alice.lobby->pending_challenges.empty());
+  EXPECT_EQ(alice.lobby->CHALLENGER_STEAM_ID, 0);
+  EXPECT_EQ(alice.lobby->get_status(), "idle");
+  EXPECT_EQ(dave_declined, 1);
+  EXPECT_EQ(dave.lobby->OPPONENT_ID, 0);
+  EXPECT_EQ(dave.lobby->get_status(), "idle");
 }
 
 }  // namespace

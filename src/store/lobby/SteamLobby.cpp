@@ -559,7 +559,10 @@ void SteamLobby::_on_Lobby_Chat_Update(std::int64_t lobby_id, std::int64_t chang
   _get_Lobby_Members();
 }
 
-void SteamLobby::_user_left_lobby(std::int64_t steam_id) { hooks_.player_disconnected(steam_id); }
+void SteamLobby::_user_left_lobby(std::int64_t steam_id) {
+  hooks_.player_disconnected(steam_id);
+  _challenges_of_member_gone(steam_id);
+}
 
 void SteamLobby::_on_Lobby_Join_Requested(std::int64_t lobby_id, std::int64_t) {
   if (lobby_id > 0) join_lobby(lobby_id);

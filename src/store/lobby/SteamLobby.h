@@ -204,6 +204,8 @@ class SteamLobby {
   bool _can_accept_challenge();
   void _promote_pending_challenge();
   void _set_active_match(std::int64_t opponent, std::int64_t side);
+  // A member left: its challenges end as if withdrawn (or, for the own one to it, declined).
+  void _challenges_of_member_gone(std::int64_t steam_id);
 
   // ---- Spectating (SteamLobbySpectating.cpp) ----
   void request_spectate(std::int64_t steam_id);

@@ -257,6 +257,26 @@ void SteamLobby::end_outgoing_unaccepted() {
   _promote_pending_challenge();
 }
 
+void SteamLobby::_challenges_of_member_gone(std::int64_t steam_id) {
+  if (steam_id == 0) return;
+  Array kept;
+  for (const Variant& record : pending_challenges)
+    if (record.as_dictionary().get("sender").as_int() != steam_id) kept.push_back(record);
+  pending_challenges = std::move(kept);
+  if (CHALLENGER_STEAM_ID == steam_id) {
+    CHALLENGER_STEAM_ID = 0;
+    CHALLENGER_MATCH_SETTINGS = Dictionary();
+    REPLAY_FULL_DATA = Variant();
+    REPLAY_CHALLENGER_SIDE = 0;
+    challenger_cancelled.emit();
+    if (!is_fighting()) set_status(_idle_status());
+    _promote_pending_challenge();
+  } else if (CHALLENGING_STEAM_ID == steam_id && !is_fighting()) {
+    // Nobody is left to answer the own challenge.
+    end_outgoing_unaccepted();
+  }
+}
+
 // ---- Received ----
 
 void SteamLobby::_on_challenge_packet(std::string_view key, std::int64_t sender, const Variant&,
