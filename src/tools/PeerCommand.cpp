@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,7 @@ constexpr const char* USAGE =
     "       stillframe-sim peer --relay URL --spectate CODE\n"
     "       stillframe-sim --store 127.0.0.1:P --store-user NAME peer --create-lobby MATCH.json [...]\n"
     "       stillframe-sim --store 127.0.0.1:P --store-user NAME peer --join-lobby CODE [...]\n"
+    "       stillframe-sim --store 127.0.0.1:P --store-user NAME peer --spectate-lobby CODE\n"
     "  --resync-at TICK  at its first turn from TICK on, this peer asks for a resync (the other peer\n"
     "                agrees) before it plays the turn; both rebuild the match and play on\n"
     "  PORT          the direct link's port (0: any free one, printed on stderr)\n"
@@ -40,7 +42,9 @@ constexpr const char* USAGE =
     "                prints the same lines once it has ended\n"
     "  ACTIONS.json  as for run, naming both sides; this peer plays the side the session gives it\n"
     "  --create-lobby opens a store lobby, prints {\"lobby\": CODE} first and challenges the first member\n"
-    "                to come; --join-lobby joins the lobby with that code and takes the first challenge\n"
+    "                to come; --join-lobby joins the lobby with that code and takes the first challenge;\n"
+    "                --spectate-lobby asks a fighter there to watch its match and prints the same lines\n"
+    "                once it has ended\n"
     "  --random SEED this peer's side picks at random once its list has run out\n"
     "  --style FILE  this peer's side wears the style of a style file (the guest sends it with its\n"
     "                pick, the host puts both sides' styles into the match it sends)\n";
@@ -102,7 +106,7 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     const bool valued = arg == "--host" || arg == "--join" || arg == "--actions" || arg == "--random" ||
                         arg == "--save-replay" || arg == "--relay" || arg == "--create" || arg == "--room" ||
                         arg == "--spectate" || arg == "--resync-at" || arg == "--style" ||
-                        arg == "--create-lobby" || arg == "--join-lobby";
+                        arg == "--create-lobby" || arg == "--join-lobby" || arg == "--spectate-lobby";
     if (valued && i + 1 == args.size()) return usage_error(err, "peer", arg + " needs a value", USAGE);
     if (arg == "--host" || arg == "--join") {
       if (side_given) return usage_error(err, "peer", "give one of --host and --join", USAGE);
@@ -129,10 +133,12 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
       options.spectate = arg == "--spectate";
       relay_form = true;
       (options.host ? options.match_path : options.room_code) = args[++i];
-    } else if (arg == "--create-lobby" || arg == "--join-lobby") {
-      if (side_given) return usage_error(err, "peer", "give one of --create-lobby and --join-lobby", USAGE);
+    } else if (arg == "--create-lobby" || arg == "--join-lobby" || arg == "--spectate-lobby") {
+      if (side_given)
+        return usage_error(err, "peer", "give one of --create-lobby, --join-lobby and --spectate-lobby", USAGE);
       side_given = true;
       options.host = arg == "--create-lobby";
+      options.spectate = arg == "--spectate-lobby";
       options.store = true;
       (options.host ? options.match_path : options.room_code) = args[++i];
     } else if (arg == "--actions") {
@@ -246,12 +252,119 @@ int spectate(const PeerOptions& options, std::ostream& out, std::ostream& err) {
   return play_match(match, loop, PlayOptions{}, out, err);
 }
 
+
+// Pumps the store until done() holds; the reason when the wait runs out or `failure` is set.
+template <typename Done>
+std::optional<std::string> wait_store(StoreStack& stack, const std::string& what, const std::string& failure,
+                                      Done done) {
+  const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+  auto last = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (!failure.empty()) return failure;
+    const auto now = std::chrono::steady_clock::now();
+    if (now > limit) return "no answer while waiting for " + what;
+    stack.process_frame(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
+
+// Finds the lobby with that code and joins it.
+std::optional<std::string> join_store_lobby(StoreStack& stack, const std::string& code, const std::string& failure) {
+  store::SteamLobby& lobby = *stack.lobby;
+  engine::Array found;
+  bool listed = false;
+  const auto listening = lobby.lobby_match_list_received.connect([&](const engine::Array& ids) {
+    found = ids;
+    listed = true;
+  });
+  lobby.request_lobby_list(code);
+  std::optional<std::string> why = wait_store(stack, "the lobby search", failure, [&] { return listed; });
+  lobby.lobby_match_list_received.disconnect(listening);
+  if (why) return why;
+  if (found.empty()) return "no store lobby has the code " + code;
+  lobby.join_lobby(found[0].as_int());
+  return wait_store(stack, "the lobby", failure, [&] { return lobby.connected(); });
+}
+
+// Joins the store lobby with that code, asks a fighter there to watch its match until the match has
+// ended, then plays the frames back. A fighter still in its character select is asked again.
+int spectate_store(const PeerOptions& options, std::ostream& out, std::ostream& err) {
+  store::LobbyHooks hooks;
+  engine::Dictionary frames;
+  std::string failure;
+  hooks.set_replay_frames = [&](const engine::Dictionary& f) { frames = f.duplicate(true); };
+  hooks.reset_replay_frames = [&] { frames = engine::Dictionary(); };
+  hooks.game_error = [&](const std::string& text) { failure = text; };
+  // A spectator takes no challenge: it answers busy.
+  hooks.lobby_busy_mode = [] { return true; };
+  engine::Expected<std::unique_ptr<StoreStack>> opened = open_store_stack(std::move(hooks));
+  if (!opened) {
+    err << "peer: the store is not reachable: " << opened.error() << "\n";
+    return EXIT_RUN_FAILED;
+  }
+  StoreStack& stack = **opened;
+  store::SteamLobby& lobby = *stack.lobby;
+  lobby.lobby_data_update.connect(
+      [&lobby](std::int64_t, std::int64_t, std::int64_t) { lobby._get_Lobby_Members(); });
+  const auto fail = [&](const std::string& why) {
+    err << "peer: " << why << "\n";
+    lobby.leave_spectate();
+    lobby.leave_Lobby();
+    return EXIT_RUN_FAILED;
+  };
+  lobby.join_lobby_failed.connect([&](const std::string& why) { failure = why; });
+  if (auto why = join_store_lobby(stack, options.room_code, failure)) return fail(*why);
+  std::optional<engine::Dictionary> watched;
+  bool declined = false;
+  lobby.received_spectator_match_data.connect([&](const engine::Dictionary& data) { watched = data; });
+  lobby.spectate_declined.connect([&] { declined = true; });
+  const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+  while (!watched) {
+    if (std::chrono::steady_clock::now() > limit) return fail("no match to watch in lobby " + options.room_code);
+    std::int64_t fighter = 0;
+    for (const store::LobbyMember& m : lobby.LOBBY_MEMBERS)
+      if (m.status == store::STATUS_FIGHTING && fighter == 0) fighter = m.steam_id;
+    if (fighter == 0) {
+      // Nobody fights yet.
+      stack.process_frame(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    if (lobby.REQUESTING_TO_SPECTATE == 0) {
+      declined = false;
+      failure.clear();
+      lobby.request_spectate(fighter);
+    }
+    (void)wait_store(stack, "the fighter", "", [&] { return watched || declined; });
+    if (!watched) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The watch lasts as long as the match; it ends with the last frames or with the fighter's match.
+  const auto finished = [&] { return frames.get("finished", false).to_bool(false); };
+  while (!finished() && lobby.SPECTATING) stack.process_frame(1), std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!finished()) return fail("the match did not end while watched");
+  lobby.end_spectate();
+  stack.process_frame(0);
+
+  HeadlessMatch match;
+  if (engine::Expected<void> kept = match.replays().replace_frames(frames); !kept)
+    return fail("the watched frames were refused: " + kept.error());
+  engine::Dictionary record = watched->duplicate(true);
+  record.erase("replay");
+  record.set("replay", true);
+  if (const sim::GameStartResult started = match.start(record); !started)
+    return fail("the watched match could not start: " + started.error());
+  sim::GameTurnLoop loop;
+  return play_match(match, loop, PlayOptions{}, out, err);
+}
+
 }  // namespace
 
 int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   PeerOptions options;
   if (const int code = parse(args, options, err); code != 0) return code;
-  if (options.spectate) return spectate(options, out, err);
+  if (options.spectate) return options.store ? spectate_store(options, out, err) : spectate(options, out, err);
 
   engine::Dictionary record;
   ActionScript script;
@@ -307,6 +420,8 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     err << "peer: the relay URL \"" << options.relay_url << "\" is not ws://HOST:PORT\n";
     return EXIT_BAD_INPUT;
   }
+  sim::Game* live_game = nullptr;
+  engine::Dictionary live_record;
   // A store lobby: the accepted challenge gives the sides, and the session's link opens on the lobby's
   // packets against the member it names.
   std::unique_ptr<StoreStack> stack;
@@ -323,6 +438,14 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
                              options.host ? "Host" : "Guest");
     };
     hooks.game_error = [&](const std::string& text) { last_error = text; };
+    // A spectator is let in once the match plays, and is sent the whole frames.
+    hooks.live_match_data = [&]() -> std::optional<engine::Dictionary> {
+      if (!live_game) return std::nullopt;
+      return live_record;
+    };
+    hooks.replay_frames = [&] {
+      return live_game ? engine::Dictionary(live_game->replay_frames).duplicate(true) : engine::Dictionary();
+    };
     engine::Expected<std::unique_ptr<StoreStack>> opened = open_store_stack(std::move(hooks));
     if (!opened) return fail("the store is not reachable: " + opened.error());
     stack = std::move(opened).value();
@@ -354,17 +477,22 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
         return fail(*why);
       out << "{\"lobby\":" << engine::to_json_text(engine::Variant(lobby.get_lobby_code())) << "}\n";
       out.flush();
-      std::int64_t rival = 0;
-      if (auto why = wait_store("a member to come", [&] {
-            for (const store::LobbyMember& m : lobby.LOBBY_MEMBERS)
-              if (m.steam_id != lobby.own_id()) rival = m.steam_id;
-            return rival != 0;
-          }))
-        return fail(*why);
-      lobby.challenge_user(*lobby.get_lobby_member(rival));
-      if (auto why = wait_store("the challenge's answer", [&] { return network.multiplayer_active || declined; }))
-        return fail(*why);
-      if (declined) return fail("the member declined the challenge");
+      // Members come in any order, and one that answers busy (a spectator) is passed over.
+      std::set<std::int64_t> asked;
+      while (!network.multiplayer_active) {
+        std::int64_t rival = 0;
+        if (auto why = wait_store("a member to play", [&] {
+              for (const store::LobbyMember& m : lobby.LOBBY_MEMBERS)
+                if (m.steam_id != lobby.own_id() && !asked.contains(m.steam_id) && rival == 0) rival = m.steam_id;
+              return rival != 0;
+            }))
+          return fail(*why);
+        asked.insert(rival);
+        declined = false;
+        lobby.challenge_user(*lobby.get_lobby_member(rival));
+        if (auto why = wait_store("the challenge's answer", [&] { return network.multiplayer_active || declined; }))
+          return fail(*why);
+      }
     } else {
       engine::Array found;
       bool listed = false;
@@ -446,6 +574,8 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   bool resync_asked = false;
   network.game = game;
   network.notify_match_live();
+  live_record = record.duplicate(true);
+  live_game = game;
   const std::int64_t own = network.player_id;
   const std::int64_t opponent = net::Network::opponent_player_id(own);
   std::optional<RandomPlay> random;
@@ -464,6 +594,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       game = &match.game();
       watch_playback();
       network.game = game;
+      live_game = game;
       network.undo_finished();
       network.auto_ = false;
       // The turn the resync took back opens again and is reported again, as after an undo.
@@ -475,6 +606,13 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (game->game_finished) {
       out << end_line(*game) << "\n";
       game->simulate_one_tick();
+      if (stack && !stack->lobby->SPECTATORS.empty()) {
+        // The last frames go to the store spectators, who leave once they have them.
+        engine::Dictionary frames = engine::Dictionary(game->replay_frames).duplicate(true);
+        frames.set("finished", true);
+        stack->lobby->update_spectators(frames);
+        (void)wait_store(*stack, "the spectators", "", [&] { return stack->lobby->SPECTATORS.empty(); });
+      }
       if (!network.relay_spectators.empty()) {
         // The end goes to the spectators before the room closes: the count's answer comes after it.
         network.push_spectator_updates();
@@ -501,6 +639,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       last_line_tick = game->current_tick;
       out << turn_line(*game) << "\n";
       network.push_spectator_updates();
+      if (stack) stack->lobby->update_spectators(engine::Dictionary(game->replay_frames).duplicate(true));
       submitted = false;
     }
     if (submitted || !match.both_turns_open()) continue;
