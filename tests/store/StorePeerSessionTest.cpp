@@ -41,7 +41,8 @@ class StorePeerSession : public ::testing::Test {
   };
   // The creator runs in the background; the joiner starts once the code is out.
   Played play(const ScratchFolder& a, const ScratchFolder& b, const std::string& creator_args,
-              const std::string& joiner_user, const std::string& joiner_args) {
+              const std::string& joiner_user, const std::string& joiner_args,
+              const ScratchFolder* watcher = nullptr, SimRun* watched = nullptr) {
     Played played;
     const std::string err_file = (a.path() / "stderr.txt").string();
     const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
@@ -56,7 +57,11 @@ class StorePeerSession : public ::testing::Test {
       if (first && first->is_dictionary() && first->as_dictionary().get("lobby").is_string())
         played.code = first->as_dictionary().get("lobby").as_string();
     }
-    std::thread joiner;
+    std::thread joiner, spectator;
+    if (!played.code.empty() && watcher)
+      spectator = std::thread([&] {
+        *watched = watcher->run(store_args(joiner_user + "w") + "peer --spectate-lobby " + played.code);
+      });
     if (!played.code.empty())
       joiner = std::thread([&] {
         played.joiner = b.run(store_args(joiner_user) + "peer --join-lobby " + played.code + " " + joiner_args);
@@ -65,6 +70,7 @@ class StorePeerSession : public ::testing::Test {
     while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) played.creator.out.append(buf, n);
     const int status = ::pclose(pipe);
     if (joiner.joinable()) joiner.join();
+    if (spectator.joinable()) spectator.join();
     played.creator.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     played.creator.err = engine::read_file(err_file).value_or("");
     return played;
@@ -94,6 +100,25 @@ TEST_F(StorePeerSession, TwoPeersMeetByCodeAndPlayRandomMatchesWithTheSameLines)
   }
 }
 
+TEST_F(StorePeerSession, AThirdMemberSpectatesAMatchToTheSameEnd) {
+  const ScratchFolder a("store-peer-a"), b("store-peer-b"), c("store-peer-c");
+  for (int seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // Long enough for the spectator to come in while the match plays.
+    const std::string match = a.write("match.json", tools::test::base_match_json(600, 140, seed));
+    const std::string random = " --random " + std::to_string(seed);
+    SimRun watched;
+    const Played played = play(a, b, store_args("ann" + std::to_string(seed)) + "peer --create-lobby " + match + random,
+                               "ben" + std::to_string(seed), random, &c, &watched);
+    ASSERT_EQ(played.creator.code, 0) << played.creator.err;
+    ASSERT_EQ(played.joiner.code, 0) << played.joiner.err;
+    ASSERT_EQ(watched.code, 0) << watched.err;
+    ASSERT_FALSE(watched.lines().empty());
+    EXPECT_EQ(watched.out, played.joiner.out);
+    EXPECT_EQ(watched.lines().back().get("end"), engine::Variant(true));
+  }
+}
+
 TEST_F(StorePeerSession, BadUsageAndAnUnknownCode) {
   const ScratchFolder a("store-peer-bad");
   const std::string match = a.write("match.json", tools::test::base_match_json(60, 140));
@@ -101,6 +126,7 @@ TEST_F(StorePeerSession, BadUsageAndAnUnknownCode) {
   EXPECT_EQ(a.run("peer --create-lobby " + match).code, 2);
   EXPECT_EQ(a.run("peer --join-lobby ABC123").code, 2);
   EXPECT_EQ(a.run(store_args("cat") + "peer --join-lobby").code, 2);
+  EXPECT_EQ(a.run(store_args("cat") + "peer --spectate-lobby ABC123 --random 3").code, 2);
   // No lobby has the code: a clear failure, not a wait without end.
   const SimRun missing = a.run(store_args("cat") + "peer --join-lobby 000000");
   EXPECT_EQ(missing.code, 1);
