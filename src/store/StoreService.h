@@ -116,7 +116,7 @@ class StoreService {
     std::int64_t from = 0;
     std::int64_t channel = 0;
     engine::Bytes data;
-    bool held = false;  // delayed: readable after the receiver's next pump
+    int held = 0;  // delayed: the receiver's pumps until it is readable
   };
   // An account's side of its peer-to-peer sessions.
   struct P2PState {
@@ -153,7 +153,7 @@ class StoreService {
   Account& account_named(const std::string& name);
   // Peer-to-peer ops (StoreServiceP2P.cpp): nothing for other ops.
   std::optional<engine::Variant> p2p_call(Client& client, const std::string& op, const engine::Array& args);
-  // The receiver pumped: what was delayed for it becomes readable.
+  // The receiver pumped: what was delayed for it comes a pump closer.
   void p2p_pumped(std::int64_t account);
   // The account's last process went away: its sessions fail on the other side.
   void p2p_gone(std::int64_t account);

@@ -223,6 +223,11 @@ TEST_F(StoreLinkMatch, TwoSessionsPlayTheSameRandomMatchesThroughTheStandInStore
     EXPECT_EQ(guest_->network.network_ids.size(), 2u);
     for (const auto& [side, id] : guest_->network.network_ids)
       EXPECT_TRUE(id == host_->lobby.own || id == guest_->lobby.own) << id;
+    // Every other match the store holds each of the host's packets back for a frame of the guest:
+    // late calls, in order, must play the same match.
+    if (seed % 2 == 0) {
+      ASSERT_TRUE(host_->steam->_forward("_test_p2p_fault", {"delay", 1000000}).as_bool());
+    }
     play();
     ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
     EXPECT_EQ(host_->errors, std::vector<std::string>{}) << "seed " << seed;
