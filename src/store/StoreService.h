@@ -56,8 +56,8 @@ inline constexpr std::int64_t LOBBY_COMPARISON_EQUAL = 0;
 inline constexpr std::int64_t LOBBY_COMPARISON_NOT_EQUAL = 3;
 inline constexpr std::int64_t LOBBY_DISTANCE_WORLDWIDE = 3;
 inline constexpr std::int64_t DEFAULT_LOBBY_LIST_RESULTS = 50;
-// Peer-to-peer packets: the largest reliable packet, what one sender may have waiting for one account, and the
-// session errors the store reports.
+// Peer-to-peer packets: the largest reliable packet, what one sender may have waiting for one account, and
+// the session errors the store reports.
 inline constexpr std::size_t P2P_MAX_RELIABLE_BYTES = MAX_FRAME_BYTES - 1024;
 inline constexpr std::size_t P2P_MAX_WAITING_PACKETS = 4096;
 inline constexpr std::size_t P2P_MAX_WAITING_BYTES = 64u << 20;
@@ -120,7 +120,7 @@ class StoreService {
   };
   // An account's side of its peer-to-peer sessions.
   struct P2PState {
-    std::vector<P2PPacket> inbox;  // arrival order
+    std::vector<P2PPacket> inbox;      // arrival order
     std::set<std::int64_t> accepted;   // senders whose packets may be read
     std::set<std::int64_t> requested;  // a session request was raised and not answered
     // Waiting packets and bytes by sender: each sender has its own share of the store's buffer.
