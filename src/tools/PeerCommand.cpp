@@ -1,6 +1,7 @@
 #include "tools/PeerCommand.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -8,11 +9,14 @@
 #include "engine/Json.h"
 #include "net/Network.h"
 #include "net/direct/DirectLink.h"
+#include "net/store/StoreLink.h"
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
 #include "sim/fighter/FighterActionCheck.h"
 #include "sim/style/StyleFiles.h"
+#include "store/lobby/LobbyPackets.h"
 #include "tools/MatchScript.h"
+#include "tools/StoreCommand.h"
 
 namespace tools {
 
@@ -26,6 +30,8 @@ constexpr const char* USAGE =
     "       stillframe-sim peer --relay URL --create MATCH.json [--actions ACTIONS.json | --random SEED]\n"
     "       stillframe-sim peer --relay URL --room CODE [--actions ACTIONS.json | --random SEED]\n"
     "       stillframe-sim peer --relay URL --spectate CODE\n"
+    "       stillframe-sim --store 127.0.0.1:P --store-user NAME peer --create-lobby MATCH.json [...]\n"
+    "       stillframe-sim --store 127.0.0.1:P --store-user NAME peer --join-lobby CODE [...]\n"
     "  --resync-at TICK  at its first turn from TICK on, this peer asks for a resync (the other peer\n"
     "                agrees) before it plays the turn; both rebuild the match and play on\n"
     "  PORT          the direct link's port (0: any free one, printed on stderr)\n"
@@ -33,12 +39,17 @@ constexpr const char* USAGE =
     "                first, --room joins the room with that code, --spectate watches its match and\n"
     "                prints the same lines once it has ended\n"
     "  ACTIONS.json  as for run, naming both sides; this peer plays the side the session gives it\n"
+    "  --create-lobby opens a store lobby, prints {\"lobby\": CODE} first and challenges the first member\n"
+    "                to come; --join-lobby joins the lobby with that code and takes the first challenge\n"
     "  --random SEED this peer's side picks at random once its list has run out\n"
     "  --style FILE  this peer's side wears the style of a style file (the guest sends it with its\n"
     "                pick, the host puts both sides' styles into the match it sends)\n";
 
 // How long a peer is waited for: to join, to send the match, to answer in a turn.
 constexpr auto PEER_WAIT = std::chrono::seconds(30);
+
+// The store's pump while a peer plays over a store lobby: the lobby's packets carry the session.
+std::function<void(std::int64_t)> g_store_pump;
 
 // Polls the session until done() holds, the session ends or the wait runs out; the reason on failure.
 template <typename Done>
@@ -47,7 +58,9 @@ std::optional<std::string> wait_for(net::Network& network, const std::string& wh
   auto last = std::chrono::steady_clock::now();
   for (int idle = 0;; ++idle) {
     const auto now = std::chrono::steady_clock::now();
-    network.update(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+    const std::int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+    if (g_store_pump) g_store_pump(elapsed);
+    network.update(elapsed);
     last = now;
     if (done()) return std::nullopt;
     if (!network.multiplayer_active) return "the session ended while waiting for " + what;
@@ -72,6 +85,7 @@ void end_session(net::Network& network) {
 struct PeerOptions {
   bool host = false;
   bool spectate = false;
+  bool store = false;
   std::string relay_url, room_code;
   std::string address;
   std::int64_t port = 0;
@@ -87,7 +101,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     const std::string& arg = args[i];
     const bool valued = arg == "--host" || arg == "--join" || arg == "--actions" || arg == "--random" ||
                         arg == "--save-replay" || arg == "--relay" || arg == "--create" || arg == "--room" ||
-                        arg == "--spectate" || arg == "--resync-at" || arg == "--style";
+                        arg == "--spectate" || arg == "--resync-at" || arg == "--style" ||
+                        arg == "--create-lobby" || arg == "--join-lobby";
     if (valued && i + 1 == args.size()) return usage_error(err, "peer", arg + " needs a value", USAGE);
     if (arg == "--host" || arg == "--join") {
       if (side_given) return usage_error(err, "peer", "give one of --host and --join", USAGE);
@@ -114,6 +129,12 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
       options.spectate = arg == "--spectate";
       relay_form = true;
       (options.host ? options.match_path : options.room_code) = args[++i];
+    } else if (arg == "--create-lobby" || arg == "--join-lobby") {
+      if (side_given) return usage_error(err, "peer", "give one of --create-lobby and --join-lobby", USAGE);
+      side_given = true;
+      options.host = arg == "--create-lobby";
+      options.store = true;
+      (options.host ? options.match_path : options.room_code) = args[++i];
     } else if (arg == "--actions") {
       options.actions_path = args[++i];
     } else if (arg == "--save-replay") {
@@ -137,6 +158,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     }
   }
   if (!side_given) return usage_error(err, "peer", "give --host PORT or --join HOST:PORT", USAGE);
+  if (options.store && !store_options().port)
+    return usage_error(err, "peer", "a store lobby needs --store 127.0.0.1:P before peer", USAGE);
   if (!options.relay_url.empty() != relay_form)
     return usage_error(err, "peer", "--relay URL goes with --create MATCH.json or --room CODE", USAGE);
   if (options.host && options.match_path.empty())
@@ -284,6 +307,81 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     err << "peer: the relay URL \"" << options.relay_url << "\" is not ws://HOST:PORT\n";
     return EXIT_BAD_INPUT;
   }
+  // A store lobby: the accepted challenge gives the sides, and the session's link opens on the lobby's
+  // packets against the member it names.
+  std::unique_ptr<StoreStack> stack;
+  struct PumpReset {
+    ~PumpReset() { g_store_pump = nullptr; }
+  } pump_reset;
+  if (options.store) {
+    store::LobbyHooks hooks;
+    hooks.assign_players = [&](std::int64_t own_side, std::int64_t side1, std::int64_t side2) {
+      auto* layer = dynamic_cast<store::SteamLobbyPackets*>(stack->lobby->packet_layer());
+      if (!layer) return;
+      network.start_steam_mp(std::make_unique<net::StoreLink>(layer->packets(), stack->lobby->own_id(),
+                                                              own_side == 1 ? side2 : side1, own_side == 1),
+                             options.host ? "Host" : "Guest");
+    };
+    hooks.game_error = [&](const std::string& text) { last_error = text; };
+    engine::Expected<std::unique_ptr<StoreStack>> opened = open_store_stack(std::move(hooks));
+    if (!opened) return fail("the store is not reachable: " + opened.error());
+    stack = std::move(opened).value();
+    store::SteamLobby& lobby = *stack->lobby;
+    // What the room screen does on every data update.
+    lobby.lobby_data_update.connect(
+        [&lobby](std::int64_t, std::int64_t, std::int64_t) { lobby._get_Lobby_Members(); });
+    g_store_pump = [&](std::int64_t ms) { stack->process_frame(ms); };
+    std::string failure;
+    lobby.join_lobby_failed.connect([&](const std::string& why) { failure = why; });
+    const auto wait_store = [&](const std::string& what, auto done) -> std::optional<std::string> {
+      const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+      auto last = std::chrono::steady_clock::now();
+      while (!done()) {
+        if (!failure.empty()) return failure;
+        const auto now = std::chrono::steady_clock::now();
+        if (now > limit) return "no answer while waiting for " + what;
+        g_store_pump(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return std::nullopt;
+    };
+    bool declined = false;
+    lobby.challenge_declined.connect([&] { declined = true; });
+    if (options.host) {
+      lobby.create_lobby(store::LOBBY_AVAILABILITY::PUBLIC, 4);
+      if (auto why = wait_store("the lobby", [&] { return lobby.connected() && !lobby.get_lobby_code().empty(); }))
+        return fail(*why);
+      out << "{\"lobby\":" << engine::to_json_text(engine::Variant(lobby.get_lobby_code())) << "}\n";
+      out.flush();
+      std::int64_t rival = 0;
+      if (auto why = wait_store("a member to come", [&] {
+            for (const store::LobbyMember& m : lobby.LOBBY_MEMBERS)
+              if (m.steam_id != lobby.own_id()) rival = m.steam_id;
+            return rival != 0;
+          }))
+        return fail(*why);
+      lobby.challenge_user(*lobby.get_lobby_member(rival));
+      if (auto why = wait_store("the challenge's answer", [&] { return network.multiplayer_active || declined; }))
+        return fail(*why);
+      if (declined) return fail("the member declined the challenge");
+    } else {
+      engine::Array found;
+      bool listed = false;
+      lobby.lobby_match_list_received.connect([&](const engine::Array& ids) {
+        found = ids;
+        listed = true;
+      });
+      lobby.request_lobby_list(options.room_code);
+      if (auto why = wait_store("the lobby search", [&] { return listed; })) return fail(*why);
+      if (found.empty()) return fail("no store lobby has the code " + options.room_code);
+      lobby.join_lobby(found[0].as_int());
+      if (auto why = wait_store("the lobby", [&] { return lobby.connected(); })) return fail(*why);
+      if (auto why = wait_store("a challenge", [&] { return lobby.CHALLENGER_STEAM_ID != 0; })) return fail(*why);
+      lobby.accept_challenge();
+      if (!network.multiplayer_active) return fail("the challenge could not be taken");
+    }
+  }
   if (options.host && relay) {
     std::string code;
     network.match_code_received.connect([&](const std::string& c) { code = c; });
@@ -291,7 +389,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (auto why = wait_for(network, "the relay's room", [&] { return !code.empty(); })) return fail(*why);
     out << "{\"room\":" << engine::to_json_text(engine::Variant(code)) << "}\n";
     out.flush();
-  } else if (options.host) {
+  } else if (options.host && !options.store) {
     if (network.host_game_direct("Host", options.port) != 0) return fail("");
     err << "peer: hosting on port " << static_cast<net::DirectLink*>(network.link())->port() << "\n";
     err.flush();
@@ -314,7 +412,9 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   } else {
     bool failed = false;
     network.connection_failed.connect([&] { failed = true; });
-    if (relay) {
+    if (options.store) {
+      // The link opened with the accept.
+    } else if (relay) {
       network.join_game_relay(std::move(socket), "Guest", options.room_code);
     } else if (network.join_game_direct(options.address, options.port, "Guest") != 0) {
       return fail("");
