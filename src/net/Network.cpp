@@ -506,7 +506,8 @@ void Network::send_match_data(const engine::Array& args) {
 // ---- Transport events ----
 
 void Network::player_connected(std::int64_t /*id*/) {
-  if (direct_connect || relay_link() || store_link()) rpc_("register_player", {player_name, get_local_id(), version});
+  if (direct_connect || relay_link() || store_link())
+    rpc_("register_player", {player_name, get_local_id(), version});
 }
 
 void Network::_connected_ok() { connection_succeeded.emit(); }

@@ -56,8 +56,8 @@ inline constexpr std::int64_t LOBBY_COMPARISON_EQUAL = 0;
 inline constexpr std::int64_t LOBBY_COMPARISON_NOT_EQUAL = 3;
 inline constexpr std::int64_t LOBBY_DISTANCE_WORLDWIDE = 3;
 inline constexpr std::int64_t DEFAULT_LOBBY_LIST_RESULTS = 50;
-// Peer-to-peer packets: the largest reliable packet, what one sender may have waiting for one account, and the
-// session errors the store reports.
+// Peer-to-peer packets: the largest reliable packet, what one sender may have waiting for one account, and
+// the session errors the store reports.
 inline constexpr std::size_t P2P_MAX_RELIABLE_BYTES = MAX_FRAME_BYTES - 1024;
 inline constexpr std::size_t P2P_MAX_WAITING_PACKETS = 4096;
 inline constexpr std::size_t P2P_MAX_WAITING_BYTES = 64u << 20;
@@ -116,11 +116,11 @@ class StoreService {
     std::int64_t from = 0;
     std::int64_t channel = 0;
     engine::Bytes data;
-    bool held = false;  // delayed: readable after the receiver's next pump
+    int held = 0;  // delayed: the receiver's pumps until it is readable
   };
   // An account's side of its peer-to-peer sessions.
   struct P2PState {
-    std::vector<P2PPacket> inbox;  // arrival order
+    std::vector<P2PPacket> inbox;      // arrival order
     std::set<std::int64_t> accepted;   // senders whose packets may be read
     std::set<std::int64_t> requested;  // a session request was raised and not answered
     // Waiting packets and bytes by sender: each sender has its own share of the store's buffer.
@@ -153,7 +153,7 @@ class StoreService {
   Account& account_named(const std::string& name);
   // Peer-to-peer ops (StoreServiceP2P.cpp): nothing for other ops.
   std::optional<engine::Variant> p2p_call(Client& client, const std::string& op, const engine::Array& args);
-  // The receiver pumped: what was delayed for it becomes readable.
+  // The receiver pumped: what was delayed for it comes a pump closer.
   void p2p_pumped(std::int64_t account);
   // The account's last process went away: its sessions fail on the other side.
   void p2p_gone(std::int64_t account);

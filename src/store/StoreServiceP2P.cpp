@@ -30,14 +30,15 @@ const StoreService::P2PPacket* StoreService::next_readable(std::int64_t account,
   auto it = p2p_.find(account);
   if (it == p2p_.end()) return nullptr;
   for (const P2PPacket& p : it->second.inbox)
-    if (p.channel == channel && !p.held && it->second.accepted.contains(p.from)) return &p;
+    if (p.channel == channel && p.held == 0 && it->second.accepted.contains(p.from)) return &p;
   return nullptr;
 }
 
 void StoreService::p2p_pumped(std::int64_t account) {
   auto it = p2p_.find(account);
   if (it == p2p_.end()) return;
-  for (P2PPacket& p : it->second.inbox) p.held = false;
+  for (P2PPacket& p : it->second.inbox)
+    if (p.held > 0) --p.held;
 }
 
 void StoreService::p2p_gone(std::int64_t account) {
@@ -72,12 +73,13 @@ std::optional<Variant> StoreService::p2p_call(Client& client, const std::string&
       return Variant(true);
     }
     int copies = 1;
-    bool held = false;
+    int held = 0;
     if (client.p2p_fault_count > 0) {
       --client.p2p_fault_count;
       if (client.p2p_fault == "drop") copies = 0;
       if (client.p2p_fault == "duplicate") copies = 2;
-      if (client.p2p_fault == "delay") held = true;
+      // Not readable in the receiver's next frame, but in the one after.
+      if (client.p2p_fault == "delay") held = 2;
     }
     P2PState& them = p2p_[to];
     const std::size_t size = a[1].as_bytes().size();
@@ -87,7 +89,7 @@ std::optional<Variant> StoreService::p2p_call(Client& client, const std::string&
       return Variant(false);
     // A packet after a delayed one of the same sender waits with it, so the order holds.
     for (const P2PPacket& p : them.inbox)
-      if (p.from == me && p.held) held = true;
+      if (p.from == me) held = std::max(held, p.held);
     for (int i = 0; i < copies; ++i) {
       them.inbox.push_back(P2PPacket{me, a[3].as_int(), a[1].as_bytes(), held});
       ++waiting_packets;

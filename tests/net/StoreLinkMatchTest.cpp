@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -223,6 +224,11 @@ TEST_F(StoreLinkMatch, TwoSessionsPlayTheSameRandomMatchesThroughTheStandInStore
     EXPECT_EQ(guest_->network.network_ids.size(), 2u);
     for (const auto& [side, id] : guest_->network.network_ids)
       EXPECT_TRUE(id == host_->lobby.own || id == guest_->lobby.own) << id;
+    // Every other match the store holds each of the host's packets back for a frame of the guest:
+    // late calls, in order, must play the same match.
+    if (seed % 2 == 0) {
+      ASSERT_TRUE(host_->steam->_forward("_test_p2p_fault", {"delay", 1000000}).as_bool());
+    }
     play();
     ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
     EXPECT_EQ(host_->errors, std::vector<std::string>{}) << "seed " << seed;
@@ -295,6 +301,26 @@ TEST_F(StoreLinkMatch, TheOpponentGoneDuringAMatchIsAPlayerDisconnectOnEitherSid
   host_->network.rpc_("send_chat_message", {1, "still there?"});
   host_->network.stop_multiplayer();
   EXPECT_FALSE(host_->network.multiplayer_active);
+}
+
+}  // namespace
+}  // namespace net
+
+namespace net {
+namespace {
+
+// The guest's process dies during the match: the store fails the host's session with it, and the
+// lobby's packet layer hands that to the session as the opponent's departure, by account id.
+TEST_F(StoreLinkMatch, AGuestWhoseProcessDiesDuringTheMatchIsAPlayerDisconnect) {
+  connect(match_record(5), 5);
+  ASSERT_FALSE(HasFatalFailure());
+  host_->packets->player_disconnected = [this](std::int64_t id) { host_->network.player_disconnected(id); };
+  ASSERT_TRUE(host_->steam->_forward("_test_kill_client", {guest_->lobby.own}).as_bool());
+  for (int i = 0; i < 400 && host_->errors.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    host_->pump();
+  }
+  EXPECT_EQ(host_->errors, std::vector<std::string>{"Player Gil disconnected"});
 }
 
 }  // namespace

@@ -259,6 +259,9 @@ TEST_F(LobbyPacketsTest, AFlooderGetsItsQuotaAndLosesItsExcessWhileTheOpponentIs
   EXPECT_EQ(count("request_spectate:" + std::to_string(mallory().id)), static_cast<long>(SENDER_QUOTA));
   EXPECT_EQ(count("request_chat_history:" + std::to_string(carol().id)), 1);
   EXPECT_LE(alice().packets->waiting(mallory().id), MEMBER_QUEUE_LIMIT);
+  // One line for the flood, not one for each packet of it.
+  EXPECT_EQ(alice().console, std::vector<std::string>{"WARNING: dropping packets of " +
+                                                      std::to_string(mallory().id) + ": too many waiting"});
   // What was kept of the flood drains at the quota, frame by frame.
   for (int frame = 0; frame < 20; ++frame) {
     alice().handled.clear();
@@ -266,6 +269,23 @@ TEST_F(LobbyPacketsTest, AFlooderGetsItsQuotaAndLosesItsExcessWhileTheOpponentIs
     EXPECT_LE(count("request_spectate:" + std::to_string(mallory().id)), static_cast<long>(SENDER_QUOTA));
   }
   EXPECT_EQ(alice().packets->waiting(mallory().id), 0u);
+}
+
+TEST_F(LobbyPacketsTest, AMemberMayKeepOnlyItsShareOfBytesWaiting) {
+  const Bytes big = engine::encode_msgpack(
+      Variant(Dictionary{{"request_spectate", mallory().id}, {"pad", std::string(900u << 10, 'x')}}));
+  for (int i = 0; i < 10; ++i) mallory().send_raw(alice().id, big);
+  alice().frame();
+  const long kept = static_cast<long>(MEMBER_QUEUE_BYTES / big.size());
+  // Over its key's cap, each one kept reaches only the extension hook.
+  EXPECT_EQ(std::count(alice().handled.begin(), alice().handled.end(), "custom"), kept);
+  EXPECT_EQ(std::count_if(
+                alice().console.begin(), alice().console.end(),
+                [](const std::string& line) { return line.find("dropping packets") != std::string::npos; }),
+            1);
+  alice().handled.clear();
+  alice().frame();
+  EXPECT_EQ(alice().handled, std::vector<std::string>{});
 }
 
 Variant nested(int depth) {

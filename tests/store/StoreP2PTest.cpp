@@ -161,26 +161,26 @@ TEST_F(StandInP2P, SendsAreCappedAndCheckedAndAShortReadKeepsThePacket) {
 }
 
 TEST_F(StandInP2P, TestFaultsDropDuplicateOrDelayTheNextPacketsAndKeepTheOrder) {
+  using Packets = std::vector<std::pair<std::int64_t, Bytes>>;
   struct Case {
     const char* mode;
-    std::vector<std::pair<std::int64_t, Bytes>> (*before_pump)(std::int64_t alice);
-    std::vector<std::pair<std::int64_t, Bytes>> (*after_pump)(std::int64_t alice);
+    // What Bob reads before his next pump, after it, and after the one after.
+    Packets (*reads)(std::int64_t alice, int pumps);
   };
   const Case cases[] = {
       {"drop",
-       [](std::int64_t a) {
-         return from(a, {3, 4});
-       },
-       [](std::int64_t) { return from(0, {}); }},
+       [](std::int64_t a, int pumps) {
+         return pumps == 0 ? from(a, {3, 4}) : from(0, {});
+       }},
       {"duplicate",
-       [](std::int64_t a) {
-         return from(a, {1, 1, 2, 2, 3, 4});
-       },
-       [](std::int64_t) { return from(0, {}); }},
-      // The delayed packets, and the one sent after them, wait for Bob's next pump.
-      {"delay", [](std::int64_t) { return from(0, {}); },
-       [](std::int64_t a) {
-         return from(a, {1, 2, 3, 4});
+       [](std::int64_t a, int pumps) {
+         return pumps == 0 ? from(a, {1, 1, 2, 2, 3, 4}) : from(0, {});
+       }},
+      // The delayed packets, and those sent after them, come a frame late: not after the next pump but
+      // after the one after it.
+      {"delay",
+       [](std::int64_t a, int pumps) {
+         return pumps == 2 ? from(a, {1, 2, 3, 4}) : from(0, {});
        }},
   };
   for (const Case& c : cases) {
@@ -190,9 +190,10 @@ TEST_F(StandInP2P, TestFaultsDropDuplicateOrDelayTheNextPacketsAndKeepTheOrder) 
     for (std::uint8_t i = 1; i <= 3; ++i) ASSERT_TRUE(alice->send(bob->id, bytes(i)));
     ASSERT_TRUE(alice->steam->_forward("_test_p2p_fault", Array{c.mode, 0}).as_bool());
     ASSERT_TRUE(alice->send(bob->id, bytes(4)));
-    EXPECT_EQ(bob->read_all(), c.before_pump(alice->id)) << c.mode;
-    bob->pump("");
-    EXPECT_EQ(bob->read_all(), c.after_pump(alice->id)) << c.mode;
+    for (int pumps = 0; pumps <= 2; ++pumps) {
+      if (pumps > 0) bob->pump("");
+      EXPECT_EQ(bob->read_all(), c.reads(alice->id, pumps)) << c.mode << " after " << pumps << " pump(s)";
+    }
   }
 }
 

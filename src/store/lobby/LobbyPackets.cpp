@@ -188,6 +188,8 @@ std::size_t LobbyPackets::waiting(std::int64_t sender) const {
 
 void LobbyPackets::clear() {
   queues_.clear();
+  queued_bytes_.clear();
+  waiting_bytes_ = 0;
   flooding_.clear();
 }
 
@@ -282,7 +284,12 @@ void LobbyPackets::_read_All_P2P_Packets(std::int64_t read_count) {
     if (it == queues_.end() || it->second.empty()) return false;
     const engine::Bytes data = std::move(it->second.front());
     it->second.pop_front();
-    if (it->second.empty()) queues_.erase(it);
+    queued_bytes_[sender] -= data.size();
+    waiting_bytes_ -= data.size();
+    if (it->second.empty()) {
+      queues_.erase(it);
+      queued_bytes_.erase(sender);
+    }
     ++handled;
     _read_P2P_Packet(sender, data);
     return true;
@@ -333,15 +340,25 @@ void LobbyPackets::take_in() {
       say("ERROR: no packet data!");
       continue;
     }
+    const bool opponent = from == session_.opponent_id();
     std::deque<engine::Bytes>& queue = queues_[from];
-    const std::size_t limit = from == session_.opponent_id() ? OPPONENT_QUEUE_LIMIT : MEMBER_QUEUE_LIMIT;
-    if (queue.size() >= limit) {
-      // Logged once as the queue fills, not for every packet of a flood.
-      if (queue.size() == limit)
+    std::size_t& bytes = queued_bytes_[from];
+    const std::size_t length = data.as_bytes().size();
+    const auto opponents = queued_bytes_.find(session_.opponent_id());
+    const std::size_t others = waiting_bytes_ - (opponents == queued_bytes_.end() ? 0 : opponents->second);
+    const bool full = opponent ? queue.size() >= OPPONENT_QUEUE_LIMIT || bytes + length > OPPONENT_QUEUE_BYTES
+                               : queue.size() >= MEMBER_QUEUE_LIMIT || bytes + length > MEMBER_QUEUE_BYTES ||
+                                     others + length > MEMBERS_WAITING_BYTES;
+    if (full) {
+      // Logged once a flood, not for every packet of it.
+      if (flooding_.insert(from).second)
         say("WARNING: dropping packets of " + std::to_string(from) + ": too many waiting");
       continue;
     }
+    if (queue.size() < MEMBER_QUEUE_LIMIT / 2) flooding_.erase(from);
     queue.push_back(data.as_bytes());
+    bytes += length;
+    waiting_bytes_ += length;
   }
 }
 

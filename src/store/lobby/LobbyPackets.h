@@ -11,7 +11,8 @@
 // - decoding is bounded in size, depth and elements, and each key has its own packet size cap;
 // - each frame the opponent's packets are served first, then the other members' in turn, each at most
 //   SENDER_QUOTA, PACKET_READ_LIMIT in all; a member whose waiting packets pass MEMBER_QUEUE_LIMIT
-//   loses the rest, so a flooder cannot push the opponent's packets out;
+//   (or MEMBER_QUEUE_BYTES) loses the rest, so a flooder can neither push the opponent's packets out nor
+//   fill the memory;
 // - "rpc_data" is heard from the opponent only; "rpc_broadcast" from members, and only for the calls
 //   that are broadcast (BROADCAST_CALLS), on both the sending and the receiving side.
 // The keys are tested in their catalogue order; each key is skipped on its own (sender not heard,
@@ -44,6 +45,10 @@ inline constexpr std::size_t SENDER_QUOTA = 8;
 // Waiting packets of one sender past which its further packets are dropped.
 inline constexpr std::size_t MEMBER_QUEUE_LIMIT = 64;
 inline constexpr std::size_t OPPONENT_QUEUE_LIMIT = 4096;
+// And the bytes that may wait: for one member, for all members but the opponent, for the opponent.
+inline constexpr std::size_t MEMBER_QUEUE_BYTES = 4u << 20;
+inline constexpr std::size_t MEMBERS_WAITING_BYTES = 32u << 20;
+inline constexpr std::size_t OPPONENT_QUEUE_BYTES = 64u << 20;
 // The largest frame (the store's reliable packet), and the caps of the keys' packets.
 inline constexpr std::size_t MAX_LOBBY_PACKET_BYTES = 1000u << 10;
 inline constexpr std::size_t SMALL_PACKET_BYTES = 1u << 10;
@@ -156,6 +161,8 @@ class LobbyPackets {
   std::map<std::int64_t, std::deque<engine::Bytes>> queues_;
   // The lobby the waiting packets came in for: another one drops them.
   std::int64_t queued_lobby_ = 0;
+  std::map<std::int64_t, std::size_t> queued_bytes_;
+  std::size_t waiting_bytes_ = 0;
   std::set<std::int64_t> flooding_;  // senders whose excess is being dropped
   std::vector<engine::ConnectionId> connections_;
 };
