@@ -10,9 +10,9 @@
 #include "engine/Json.h"
 #include "net/Network.h"
 #include "net/direct/DirectLink.h"
-#include "net/store/StoreLink.h"
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
+#include "net/store/StoreLink.h"
 #include "sim/fighter/FighterActionCheck.h"
 #include "sim/style/StyleFiles.h"
 #include "store/lobby/LobbyPackets.h"
@@ -135,7 +135,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
       (options.host ? options.match_path : options.room_code) = args[++i];
     } else if (arg == "--create-lobby" || arg == "--join-lobby" || arg == "--spectate-lobby") {
       if (side_given)
-        return usage_error(err, "peer", "give one of --create-lobby, --join-lobby and --spectate-lobby", USAGE);
+        return usage_error(err, "peer", "give one of --create-lobby, --join-lobby and --spectate-lobby",
+                           USAGE);
       side_given = true;
       options.host = arg == "--create-lobby";
       options.spectate = arg == "--spectate-lobby";
@@ -252,7 +253,6 @@ int spectate(const PeerOptions& options, std::ostream& out, std::ostream& err) {
   return play_match(match, loop, PlayOptions{}, out, err);
 }
 
-
 // Pumps the store until done() holds; the reason when the wait runs out or `failure` is set.
 template <typename Done>
 std::optional<std::string> wait_store(StoreStack& stack, const std::string& what, const std::string& failure,
@@ -271,7 +271,8 @@ std::optional<std::string> wait_store(StoreStack& stack, const std::string& what
 }
 
 // Finds the lobby with that code and joins it.
-std::optional<std::string> join_store_lobby(StoreStack& stack, const std::string& code, const std::string& failure) {
+std::optional<std::string> join_store_lobby(StoreStack& stack, const std::string& code,
+                                            const std::string& failure) {
   store::SteamLobby& lobby = *stack.lobby;
   engine::Array found;
   bool listed = false;
@@ -322,7 +323,8 @@ int spectate_store(const PeerOptions& options, std::ostream& out, std::ostream& 
   lobby.spectate_declined.connect([&] { declined = true; });
   const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
   while (!watched) {
-    if (std::chrono::steady_clock::now() > limit) return fail("no match to watch in lobby " + options.room_code);
+    if (std::chrono::steady_clock::now() > limit)
+      return fail("no match to watch in lobby " + options.room_code);
     std::int64_t fighter = 0;
     for (const store::LobbyMember& m : lobby.LOBBY_MEMBERS)
       if (m.status == store::STATUS_FIGHTING && fighter == 0) fighter = m.steam_id;
@@ -342,7 +344,8 @@ int spectate_store(const PeerOptions& options, std::ostream& out, std::ostream& 
   }
   // The watch lasts as long as the match; it ends with the last frames or with the fighter's match.
   const auto finished = [&] { return frames.get("finished", false).to_bool(false); };
-  while (!finished() && lobby.SPECTATING) stack.process_frame(1), std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!finished() && lobby.SPECTATING)
+    stack.process_frame(1), std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (!finished()) return fail("the match did not end while watched");
   lobby.end_spectate();
   stack.process_frame(0);
@@ -364,7 +367,8 @@ int spectate_store(const PeerOptions& options, std::ostream& out, std::ostream& 
 int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   PeerOptions options;
   if (const int code = parse(args, options, err); code != 0) return code;
-  if (options.spectate) return options.store ? spectate_store(options, out, err) : spectate(options, out, err);
+  if (options.spectate)
+    return options.store ? spectate_store(options, out, err) : spectate(options, out, err);
 
   engine::Dictionary record;
   ActionScript script;
@@ -473,7 +477,8 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     lobby.challenge_declined.connect([&] { declined = true; });
     if (options.host) {
       lobby.create_lobby(store::LOBBY_AVAILABILITY::PUBLIC, 4);
-      if (auto why = wait_store("the lobby", [&] { return lobby.connected() && !lobby.get_lobby_code().empty(); }))
+      if (auto why =
+              wait_store("the lobby", [&] { return lobby.connected() && !lobby.get_lobby_code().empty(); }))
         return fail(*why);
       out << "{\"lobby\":" << engine::to_json_text(engine::Variant(lobby.get_lobby_code())) << "}\n";
       out.flush();
@@ -483,14 +488,16 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
         std::int64_t rival = 0;
         if (auto why = wait_store("a member to play", [&] {
               for (const store::LobbyMember& m : lobby.LOBBY_MEMBERS)
-                if (m.steam_id != lobby.own_id() && !asked.contains(m.steam_id) && rival == 0) rival = m.steam_id;
+                if (m.steam_id != lobby.own_id() && !asked.contains(m.steam_id) && rival == 0)
+                  rival = m.steam_id;
               return rival != 0;
             }))
           return fail(*why);
         asked.insert(rival);
         declined = false;
         lobby.challenge_user(*lobby.get_lobby_member(rival));
-        if (auto why = wait_store("the challenge's answer", [&] { return network.multiplayer_active || declined; }))
+        if (auto why =
+                wait_store("the challenge's answer", [&] { return network.multiplayer_active || declined; }))
           return fail(*why);
       }
     } else {
@@ -505,7 +512,8 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       if (found.empty()) return fail("no store lobby has the code " + options.room_code);
       lobby.join_lobby(found[0].as_int());
       if (auto why = wait_store("the lobby", [&] { return lobby.connected(); })) return fail(*why);
-      if (auto why = wait_store("a challenge", [&] { return lobby.CHALLENGER_STEAM_ID != 0; })) return fail(*why);
+      if (auto why = wait_store("a challenge", [&] { return lobby.CHALLENGER_STEAM_ID != 0; }))
+        return fail(*why);
       lobby.accept_challenge();
       if (!network.multiplayer_active) return fail("the challenge could not be taken");
     }

@@ -68,7 +68,8 @@ TEST_F(ChallengeSessionTest, AnAcceptSetsUpOneMatchWithOppositeSidesAndTheLobbys
   EXPECT_EQ(alice.lobby->get_opponent(alice.id), std::to_string(bob.id));
 
   // A repeated accept sets nothing up twice.
-  alice.steam->sendP2PPacket(bob.id, engine::encode_msgpack(Variant(Dictionary{{"challenge_accepted", alice.id}})),
+  alice.steam->sendP2PPacket(bob.id,
+                             engine::encode_msgpack(Variant(Dictionary{{"challenge_accepted", alice.id}})),
                              P2P_SEND_RELIABLE, 0);
   exchange();
   EXPECT_EQ(bob.assigned.size(), 1u);

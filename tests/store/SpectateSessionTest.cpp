@@ -13,7 +13,8 @@
 namespace store::testing {
 namespace {
 
-const Dictionary MATCH{{"stage_width", 1500}, {"selected_characters", Dictionary{{"1", "Ronin"}, {"2", "Wisp"}}}};
+const Dictionary MATCH{{"stage_width", 1500},
+                       {"selected_characters", Dictionary{{"1", "Ronin"}, {"2", "Wisp"}}}};
 
 Dictionary frames_to(std::int64_t tick) {
   return Dictionary{{"1", Array{Variant(Dictionary{{"tick", tick}})}}, {"2", Array{}}};
@@ -39,7 +40,8 @@ class SpectateSessionTest : public SessionTest {
     ASSERT_TRUE(alice_->lobby->is_fighting());
     alice_->live_match = MATCH;
     alice_->frames = frames_to(10);
-    carol_->lobby->received_spectator_match_data.connect([this](const Dictionary& d) { watched_.push_back(d); });
+    carol_->lobby->received_spectator_match_data.connect(
+        [this](const Dictionary& d) { watched_.push_back(d); });
     carol_->lobby->spectate_declined.connect([this] { ++declined_; });
   }
   void exchange() { settle(8); }
@@ -147,8 +149,10 @@ TEST_F(SpectateSessionTest, MemberDataAloneMakesNoSpectator) {
   EXPECT_TRUE(alice.lobby->SPECTATORS.empty());
   EXPECT_TRUE(carol.frames.empty());
   // Nor does an accept nobody asked for.
-  send(alice, carol.id,
-       Dictionary{{"spectate_accept", alice.id}, {"match_data", MATCH}, {"replay", frames_to(5)}, {"match_key", ""}});
+  send(
+      alice, carol.id,
+      Dictionary{
+          {"spectate_accept", alice.id}, {"match_data", MATCH}, {"replay", frames_to(5)}, {"match_key", ""}});
   exchange();
   EXPECT_FALSE(carol.lobby->SPECTATING);
   EXPECT_TRUE(watched_.empty());

@@ -64,7 +64,8 @@ class StorePeerSession : public ::testing::Test {
       });
     if (!played.code.empty())
       joiner = std::thread([&] {
-        played.joiner = b.run(store_args(joiner_user) + "peer --join-lobby " + played.code + " " + joiner_args);
+        played.joiner =
+            b.run(store_args(joiner_user) + "peer --join-lobby " + played.code + " " + joiner_args);
       });
     char buf[4096];
     while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) played.creator.out.append(buf, n);
@@ -85,10 +86,12 @@ TEST_F(StorePeerSession, TwoPeersMeetByCodeAndPlayRandomMatchesWithTheSameLines)
   const ScratchFolder a("store-peer-a"), b("store-peer-b");
   for (int seed = 1; seed <= 50; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::string match = a.write("match.json", tools::test::base_match_json(120, 100 + seed % 5 * 40, seed));
+    const std::string match =
+        a.write("match.json", tools::test::base_match_json(120, 100 + seed % 5 * 40, seed));
     const std::string random = " --random " + std::to_string(seed);
-    const Played played = play(a, b, store_args("ann" + std::to_string(seed)) + "peer --create-lobby " + match + random,
-                               "ben" + std::to_string(seed), random);
+    const Played played =
+        play(a, b, store_args("ann" + std::to_string(seed)) + "peer --create-lobby " + match + random,
+             "ben" + std::to_string(seed), random);
     ASSERT_EQ(played.code.size(), 6u) << played.creator.out << played.creator.err;
     ASSERT_EQ(played.creator.code, 0) << played.creator.err;
     ASSERT_EQ(played.joiner.code, 0) << played.joiner.err;
@@ -108,8 +111,9 @@ TEST_F(StorePeerSession, AThirdMemberSpectatesAMatchToTheSameEnd) {
     const std::string match = a.write("match.json", tools::test::base_match_json(600, 140, seed));
     const std::string random = " --random " + std::to_string(seed);
     SimRun watched;
-    const Played played = play(a, b, store_args("ann" + std::to_string(seed)) + "peer --create-lobby " + match + random,
-                               "ben" + std::to_string(seed), random, &c, &watched);
+    const Played played =
+        play(a, b, store_args("ann" + std::to_string(seed)) + "peer --create-lobby " + match + random,
+             "ben" + std::to_string(seed), random, &c, &watched);
     ASSERT_EQ(played.creator.code, 0) << played.creator.err;
     ASSERT_EQ(played.joiner.code, 0) << played.joiner.err;
     ASSERT_EQ(watched.code, 0) << watched.err;

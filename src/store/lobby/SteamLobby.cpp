@@ -460,7 +460,8 @@ void SteamLobby::_get_Lobby_Members() {
   }
   // Spectators are made only by an accepted request, never by what a member writes about itself; the
   // refresh only drops those that left the lobby or were blocked since.
-  std::erase_if(SPECTATORS, [this](std::int64_t id) { return !get_lobby_member(id) || hooks_.is_blocked(id); });
+  std::erase_if(SPECTATORS,
+                [this](std::int64_t id) { return !get_lobby_member(id) || hooks_.is_blocked(id); });
   std::string joined;
   for (std::size_t i = 0; i < signature.size(); ++i) {
     if (i) joined += '|';

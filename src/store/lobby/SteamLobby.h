@@ -99,12 +99,11 @@ struct LobbyHooks {
   // and 2; side 1 hosts) and the game begun; the same for a replay challenge, with the replay whose
   // frames the match resumes; online play stopped; the post-match rematch menu shown.
   std::function<void(std::int64_t)> register_player_steam = [](std::int64_t) {};
-  std::function<void(std::int64_t, std::int64_t, std::int64_t)> assign_players = [](std::int64_t,
-                                                                                    std::int64_t,
-                                                                                    std::int64_t) {};
+  std::function<void(std::int64_t, std::int64_t, std::int64_t)> assign_players =
+      [](std::int64_t, std::int64_t, std::int64_t) {};
   std::function<void(const engine::Dictionary&, std::int64_t, std::int64_t, std::int64_t)>
-      assign_players_for_replay_challenge = [](const engine::Dictionary&, std::int64_t, std::int64_t,
-                                               std::int64_t) {};
+      assign_players_for_replay_challenge =
+          [](const engine::Dictionary&, std::int64_t, std::int64_t, std::int64_t) {};
   std::function<void()> stop_multiplayer = [] {};
   std::function<bool()> rematch_menu = [] { return false; };
   // The live match: its match data when one runs (nothing during the character select or without a
@@ -185,7 +184,8 @@ class SteamLobby {
 
   // ---- Challenges (SteamLobbyChallenges.cpp) ----
   void challenge_user(const LobbyMember& user);
-  void replay_challenge_user(const LobbyMember& user, const engine::Dictionary& match_data, std::int64_t side);
+  void replay_challenge_user(const LobbyMember& user, const engine::Dictionary& match_data,
+                             std::int64_t side);
   void begin_replay_challenge_pick();
   void cancel_replay_challenge_pick();
   void accept_challenge();

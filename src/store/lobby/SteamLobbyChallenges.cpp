@@ -33,10 +33,16 @@ bool is_side(std::int64_t side) { return side == 1 || side == 2; }
 }  // namespace
 
 const std::vector<std::string_view>& SteamLobby::challenge_keys() {
-  static const std::vector<std::string_view> keys = {
-      "challenge_from",     "challenge_accepted", "replay_challenge_from", "replay_challenge_accepted",
-      "replay_challenge_declined", "replay_mods_loaded", "match_quit", "player_busy",
-      "challenge_cancelled", "challenge_declined"};
+  static const std::vector<std::string_view> keys = {"challenge_from",
+                                                     "challenge_accepted",
+                                                     "replay_challenge_from",
+                                                     "replay_challenge_accepted",
+                                                     "replay_challenge_declined",
+                                                     "replay_mods_loaded",
+                                                     "match_quit",
+                                                     "player_busy",
+                                                     "challenge_cancelled",
+                                                     "challenge_declined"};
   return keys;
 }
 
@@ -84,9 +90,9 @@ void SteamLobby::replay_challenge_user(const LobbyMember& user, const Dictionary
   Dictionary full = match_data.duplicate(true);
   full.set("frames", hooks_.replay_frames().duplicate(true));
   set_status(std::string(STATUS_BUSY));
-  send_packet(id, Dictionary{{"replay_challenge_from", own_id()},
-                             {"replay_data", full},
-                             {"replay_challenger_side", side}});
+  send_packet(
+      id, Dictionary{
+              {"replay_challenge_from", own_id()}, {"replay_data", full}, {"replay_challenger_side", side}});
   SETTINGS_LOCKED = true;
   CHALLENGING_STEAM_ID = id;
   OPPONENT_ID = id;
@@ -284,8 +290,9 @@ void SteamLobby::_on_challenge_packet(std::string_view key, std::int64_t sender,
   if (LOBBY_ID == 0 || sender == 0 || sender == own_id() || !is_lobby_member(sender)) return;
   if (key == "challenge_from") {
     const Variant settings = packet.get("match_settings");
-    const Dictionary checked =
-        settings.is_dictionary() ? check_lobby_match_settings(settings.as_dictionary()).settings : Dictionary();
+    const Dictionary checked = settings.is_dictionary()
+                                   ? check_lobby_match_settings(settings.as_dictionary()).settings
+                                   : Dictionary();
     take_incoming(sender, CHALLENGE, Dictionary{{"match_settings", checked}});
   } else if (key == "replay_challenge_from") {
     const Variant data = packet.get("replay_data");
@@ -368,8 +375,8 @@ void SteamLobby::_setup_game_vs(std::int64_t opponent) {
     // against this opponent (the two were opposite); without one both take the same rule, the lower
     // account on side 1. Exactly one of them hosts either way.
     PLAYER_SIDE = last_opponent_ == opponent && is_side(last_side_) ? last_side_
-                  : own_id() < opponent                            ? 1
-                                                                   : 2;
+                  : own_id() < opponent                             ? 1
+                                                                    : 2;
     write_member_data("player_id", std::to_string(PLAYER_SIDE));
   }
   REMATCHING_ID = 0;

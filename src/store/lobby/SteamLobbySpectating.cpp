@@ -27,9 +27,9 @@ void log(const std::string& message) { engine::log_info(LOG, message); }
 
 const std::vector<std::string_view>& SteamLobby::spectate_keys() {
   static const std::vector<std::string_view> keys = {
-      "spectate_accept",       "spectator_replay_update", "request_spectate",     "spectate_ended",
-      "spectate_declined",     "spectator_sync_timers",   "spectator_turn_ready", "spectator_tick_update",
-      "spectator_player_forfeit"};
+      "spectate_accept",      "spectator_replay_update", "request_spectate",
+      "spectate_ended",       "spectate_declined",       "spectator_sync_timers",
+      "spectator_turn_ready", "spectator_tick_update",   "spectator_player_forfeit"};
   return keys;
 }
 
@@ -142,7 +142,8 @@ void SteamLobby::_on_spectate_packet(std::string_view key, std::int64_t sender, 
   if (LOBBY_ID == 0 || sender == 0 || sender == own_id() || !is_lobby_member(sender)) return;
   if (key == "request_spectate") {
     std::optional<Dictionary> match;
-    if (!hooks_.is_blocked(sender) && sender != OPPONENT_ID && is_fighting()) match = hooks_.live_match_data();
+    if (!hooks_.is_blocked(sender) && sender != OPPONENT_ID && is_fighting())
+      match = hooks_.live_match_data();
     if (!match) {
       send_packet(sender, Dictionary{{"spectate_declined", Variant()}});
       return;
