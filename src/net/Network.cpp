@@ -447,7 +447,7 @@ void Network::finish_assign(std::int64_t /*checks_done*/) {
 
 void Network::sync_ids(const engine::Array& args) {
   // Only the host chooses the sides.
-  if (from_wire() && (is_host() || sender_id_ != HOST_ID)) {
+  if (from_wire() && (is_host() || sender_id_ != server_network_id())) {
     refuse("sync_ids from " + std::to_string(sender_id_));
     return;
   }
@@ -479,7 +479,7 @@ void Network::test_relay(const engine::Array&) { console("relay test"); }
 
 void Network::send_match_data(const engine::Array& args) {
   // The match is the host's to choose, and only while the character select waits for it.
-  if (from_wire() && (is_host() || sender_id_ != HOST_ID || !character_select_open)) {
+  if (from_wire() && (is_host() || sender_id_ != server_network_id() || !character_select_open)) {
     refuse("send_match_data from " + std::to_string(sender_id_));
     return;
   }
@@ -506,7 +506,8 @@ void Network::send_match_data(const engine::Array& args) {
 // ---- Transport events ----
 
 void Network::player_connected(std::int64_t /*id*/) {
-  if (direct_connect || relay_link()) rpc_("register_player", {player_name, get_local_id(), version});
+  if (direct_connect || relay_link() || store_link())
+    rpc_("register_player", {player_name, get_local_id(), version});
 }
 
 void Network::_connected_ok() { connection_succeeded.emit(); }
@@ -550,7 +551,7 @@ void Network::player_disconnected(std::int64_t id) {
   const std::string name = *found;
   // The guest's last word may be a release that came with its goodbye: it still holds.
   take_pending_release();
-  if ((direct_connect || relay_link()) && is_host() && (!game || game->game_finished) &&
+  if ((direct_connect || relay_link() || store_link()) && is_host() && (!game || game->game_finished) &&
       !character_select_open) {
     unregister_player(id);
     if (relay_link()) {
@@ -565,7 +566,8 @@ void Network::player_disconnected(std::int64_t id) {
     game_error.emit("Player " + name + " disconnected");
   else
     unregister_player(id);
-  end_game();
+  // The store session lasts as long as the lobby; the next match opens a new link.
+  if (!store_link()) end_game();
 }
 
 // ---- Turns ----

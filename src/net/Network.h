@@ -33,6 +33,7 @@ class ReplayManager;
 namespace net {
 
 class RelayLink;
+class StoreLink;
 class SpectatorFeed;
 
 inline constexpr std::int64_t DEFAULT_PORT = 52450;
@@ -107,6 +108,8 @@ class Network {
 
   bool multiplayer_active = false;
   bool direct_connect = false;
+  // The store link carries the session (set by start_steam_mp, kept by the resets).
+  bool steam = false;
   std::int64_t player_id = 2;
   std::string player_name = "Me";
   // Side (1, 2) -> network id.
@@ -272,6 +275,13 @@ class Network {
                       const std::string& room_code);
   // The session's relay link, or null when the session is not on the relay.
   RelayLink* relay_link() const;
+
+  // ---- The store link ----
+  // Opens the session on a store lobby's link to the store opponent; the host registers itself at
+  // once, the other side once the opponent's link answers.
+  void start_steam_mp(std::unique_ptr<StoreLink> link, const std::string& new_player_name);
+  // The session's store link, or null when the session is not on the store.
+  StoreLink* store_link() const;
   // The relay's socket is open (operations that need the server do nothing otherwise).
   bool relay_connected() const;
   void request_match_list();
@@ -450,6 +460,8 @@ class Network {
   bool in_reassembled_ = false;
   bool from_wire() const;
   bool sender_is_opponent() const;
+  // The network id of the session's server: HOST_ID, except on the store link (an account id).
+  std::int64_t server_network_id() const;
   static std::int64_t wire_player_id(const engine::Variant& v) { return v.is_int() ? v.as_int() : 0; }
 
   void register_player(const engine::Array& args);

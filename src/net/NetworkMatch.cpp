@@ -127,7 +127,7 @@ std::string Network::player_name_color(std::int64_t pid) const {
 
 void Network::open_chara_select(const engine::Array&) {
   // Only the host starts the character select.
-  if (from_wire() && (is_host() || sender_id_ != HOST_ID)) {
+  if (from_wire() && (is_host() || sender_id_ != server_network_id())) {
     refuse("open_chara_select from " + std::to_string(sender_id_));
     return;
   }
@@ -226,7 +226,7 @@ void Network::go_button_activate(const engine::Array&) {
 }
 
 void Network::go_button_pressed(const engine::Array&) {
-  if (is_host() || sender_id_ != HOST_ID || !locked_in_ || lacks_characters_) {
+  if (is_host() || sender_id_ != server_network_id() || !locked_in_ || lacks_characters_) {
     refuse("go_button_pressed from " + std::to_string(sender_id_));
     return;
   }

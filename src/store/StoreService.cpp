@@ -93,6 +93,14 @@ const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods() {
       {"_test_fail_next", {{P::Text}, 0, P::Bool}},
       {"_test_overlay_calls", {{}, 0, P::Array}},
       {"_test_set_persona", {{P::Text}, 0, P::Bool}},
+      {"sendP2PPacket", {{P::Int, P::Bytes, P::Int, P::Int}, 2, P::Bool}},
+      {"getAvailableP2PPacketSize", {{P::Int}, 1, P::Int}},
+      {"readP2PPacket", {{P::Int, P::Int}, 1, P::Dictionary}},
+      {"acceptP2PSessionWithUser", {{P::Int}, 0, P::Bool}},
+      {"closeP2PSessionWithUser", {{P::Int}, 0, P::Bool}},
+      {"allowP2PPacketRelay", {{P::Bool}, 0, P::Bool}},
+      {"_test_p2p_fault", {{P::Text, P::Int}, 0, P::Bool}},
+      {"_test_kill_client", {{P::Int}, 0, P::Bool}},
   };
   return table;
 }
@@ -150,6 +158,7 @@ void StoreService::poll_once(int timeout_ms) {
   // An account whose last process went away is disconnected from its lobbies.
   for (const auto& c : clients_) gone.erase(c->account);
   for (std::int64_t acc : gone) {
+    p2p_gone(acc);
     std::vector<std::int64_t> in;
     for (const auto& [id, l] : lobbies_)
       if (l.has(acc)) in.push_back(id);
@@ -218,6 +227,7 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
   }
   if (client.account == 0) return Dictionary{{"ok", false}, {"error", "say hello first"}};
   if (name == "run_callbacks") {
+    p2p_pumped(client.account);
     Array events = std::move(client.events);
     client.events = Array();
     for (const Variant& e : events) {
@@ -321,6 +331,7 @@ Variant StoreService::call(Client& client, const std::string& op, const Array& a
     return true;
   }
   if (std::optional<Variant> r = lobby_call(client, op, a)) return std::move(*r);
+  if (std::optional<Variant> r = p2p_call(client, op, a)) return std::move(*r);
   if (op == "_test_fail_next") {
     if (!is_text(a[0], MAX_KEY_BYTES)) return false;
     client.fail_next = a[0].as_string();

@@ -7,11 +7,15 @@
 // and the answer was pumped), overlay calls (recorded only), and lobbies: members in join order, the
 // owner's lobby data, each member's own member data, search with one-shot filters, and lobby chat with
 // the sender stamped here. Any client may call any op; membership and ownership are checked per op.
-// Peer-to-peer packets slot in as more ops on the same table.
+// Peer-to-peer packets (StoreServiceP2P.cpp) go from account to account, members or not, reliable and
+// in order per sender, stamped here with the sending account; a receiver reads them once it has
+// accepted the sender's session.
 //
 // For tests a client can ask the service to fail its own next call ("_test_fail_next", with an op name or
 // "" for any), read what its
-// overlay calls were ("_test_overlay_calls") and change its persona ("_test_set_persona").
+// overlay calls were ("_test_overlay_calls") and change its persona ("_test_set_persona"); drop,
+// duplicate or delay its next packets ("_test_p2p_fault") and cut every connection of an account
+// ("_test_kill_client").
 
 #include <atomic>
 #include <cstdint>
@@ -52,6 +56,17 @@ inline constexpr std::int64_t LOBBY_COMPARISON_EQUAL = 0;
 inline constexpr std::int64_t LOBBY_COMPARISON_NOT_EQUAL = 3;
 inline constexpr std::int64_t LOBBY_DISTANCE_WORLDWIDE = 3;
 inline constexpr std::int64_t DEFAULT_LOBBY_LIST_RESULTS = 50;
+// Peer-to-peer packets: the largest reliable packet, what one sender may have waiting for one account, and
+// the session errors the store reports.
+inline constexpr std::size_t P2P_MAX_RELIABLE_BYTES = MAX_FRAME_BYTES - 1024;
+inline constexpr std::size_t P2P_MAX_WAITING_PACKETS = 4096;
+inline constexpr std::size_t P2P_MAX_WAITING_BYTES = 64u << 20;
+inline constexpr std::int64_t P2P_SEND_UNRELIABLE_NO_DELAY = 1;
+inline constexpr std::int64_t P2P_SEND_RELIABLE_WITH_BUFFERING = 3;
+inline constexpr std::int64_t P2P_MAX_CHANNEL = 255;
+inline constexpr std::int64_t P2P_SESSION_ERROR_NOT_RUNNING_APP = 1;
+inline constexpr std::int64_t P2P_SESSION_ERROR_DESTINATION_NOT_LOGGED_IN = 3;
+inline constexpr std::int64_t P2P_SESSION_ERROR_TIMEOUT = 4;
 
 // The methods the service answers, with their parameters; clients fit their arguments to it.
 const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods();
@@ -93,6 +108,23 @@ class StoreService {
     std::int64_t max_results = DEFAULT_LOBBY_LIST_RESULTS;
     std::vector<std::tuple<std::string, std::string, std::int64_t>> string_filters;
     std::set<std::int64_t> listed_lobbies;  // seen in a list answer: their data may be read
+    // Test faults on this client's next packets: "drop", "duplicate" or "delay", and how many.
+    std::string p2p_fault;
+    std::int64_t p2p_fault_count = 0;
+  };
+  struct P2PPacket {
+    std::int64_t from = 0;
+    std::int64_t channel = 0;
+    engine::Bytes data;
+    int held = 0;  // delayed: the receiver's pumps until it is readable
+  };
+  // An account's side of its peer-to-peer sessions.
+  struct P2PState {
+    std::vector<P2PPacket> inbox;      // arrival order
+    std::set<std::int64_t> accepted;   // senders whose packets may be read
+    std::set<std::int64_t> requested;  // a session request was raised and not answered
+    // Waiting packets and bytes by sender: each sender has its own share of the store's buffer.
+    std::map<std::int64_t, std::pair<std::size_t, std::size_t>> waiting;
   };
   struct Lobby {
     std::int64_t id = 0;
@@ -119,6 +151,15 @@ class StoreService {
   Lobby* lobby(const engine::Variant& id);
   Account* account(std::int64_t id);
   Account& account_named(const std::string& name);
+  // Peer-to-peer ops (StoreServiceP2P.cpp): nothing for other ops.
+  std::optional<engine::Variant> p2p_call(Client& client, const std::string& op, const engine::Array& args);
+  // The receiver pumped: what was delayed for it comes a pump closer.
+  void p2p_pumped(std::int64_t account);
+  // The account's last process went away: its sessions fail on the other side.
+  void p2p_gone(std::int64_t account);
+  void push_to_account(std::int64_t account, const std::string& signal, const engine::Array& args);
+  bool connected(std::int64_t account) const;
+  const P2PPacket* next_readable(std::int64_t account, std::int64_t channel);
 
   int listen_fd_ = -1;
   std::atomic<bool> stop_{false};
@@ -127,6 +168,7 @@ class StoreService {
   std::int64_t next_account_ = FIRST_ACCOUNT_ID;
   std::map<std::int64_t, Lobby> lobbies_;
   std::int64_t next_lobby_ = FIRST_LOBBY_ID;
+  std::map<std::int64_t, P2PState> p2p_;
 };
 
 }  // namespace store

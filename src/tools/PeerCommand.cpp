@@ -1,7 +1,9 @@
 #include "tools/PeerCommand.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -10,9 +12,12 @@
 #include "net/direct/DirectLink.h"
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
+#include "net/store/StoreLink.h"
 #include "sim/fighter/FighterActionCheck.h"
 #include "sim/style/StyleFiles.h"
+#include "store/lobby/LobbyPackets.h"
 #include "tools/MatchScript.h"
+#include "tools/StoreCommand.h"
 
 namespace tools {
 
@@ -26,6 +31,9 @@ constexpr const char* USAGE =
     "       stillframe-sim peer --relay URL --create MATCH.json [--actions ACTIONS.json | --random SEED]\n"
     "       stillframe-sim peer --relay URL --room CODE [--actions ACTIONS.json | --random SEED]\n"
     "       stillframe-sim peer --relay URL --spectate CODE\n"
+    "       stillframe-sim --store 127.0.0.1:P --store-user NAME peer --create-lobby MATCH.json [...]\n"
+    "       stillframe-sim --store 127.0.0.1:P --store-user NAME peer --join-lobby CODE [...]\n"
+    "       stillframe-sim --store 127.0.0.1:P --store-user NAME peer --spectate-lobby CODE\n"
     "  --resync-at TICK  at its first turn from TICK on, this peer asks for a resync (the other peer\n"
     "                agrees) before it plays the turn; both rebuild the match and play on\n"
     "  PORT          the direct link's port (0: any free one, printed on stderr)\n"
@@ -33,12 +41,19 @@ constexpr const char* USAGE =
     "                first, --room joins the room with that code, --spectate watches its match and\n"
     "                prints the same lines once it has ended\n"
     "  ACTIONS.json  as for run, naming both sides; this peer plays the side the session gives it\n"
+    "  --create-lobby opens a store lobby, prints {\"lobby\": CODE} first and challenges the first member\n"
+    "                to come; --join-lobby joins the lobby with that code and takes the first challenge;\n"
+    "                --spectate-lobby asks a fighter there to watch its match and prints the same lines\n"
+    "                once it has ended\n"
     "  --random SEED this peer's side picks at random once its list has run out\n"
     "  --style FILE  this peer's side wears the style of a style file (the guest sends it with its\n"
     "                pick, the host puts both sides' styles into the match it sends)\n";
 
 // How long a peer is waited for: to join, to send the match, to answer in a turn.
 constexpr auto PEER_WAIT = std::chrono::seconds(30);
+
+// The store's pump while a peer plays over a store lobby: the lobby's packets carry the session.
+std::function<void(std::int64_t)> g_store_pump;
 
 // Polls the session until done() holds, the session ends or the wait runs out; the reason on failure.
 template <typename Done>
@@ -47,7 +62,9 @@ std::optional<std::string> wait_for(net::Network& network, const std::string& wh
   auto last = std::chrono::steady_clock::now();
   for (int idle = 0;; ++idle) {
     const auto now = std::chrono::steady_clock::now();
-    network.update(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+    const std::int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+    if (g_store_pump) g_store_pump(elapsed);
+    network.update(elapsed);
     last = now;
     if (done()) return std::nullopt;
     if (!network.multiplayer_active) return "the session ended while waiting for " + what;
@@ -72,6 +89,7 @@ void end_session(net::Network& network) {
 struct PeerOptions {
   bool host = false;
   bool spectate = false;
+  bool store = false;
   std::string relay_url, room_code;
   std::string address;
   std::int64_t port = 0;
@@ -87,7 +105,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     const std::string& arg = args[i];
     const bool valued = arg == "--host" || arg == "--join" || arg == "--actions" || arg == "--random" ||
                         arg == "--save-replay" || arg == "--relay" || arg == "--create" || arg == "--room" ||
-                        arg == "--spectate" || arg == "--resync-at" || arg == "--style";
+                        arg == "--spectate" || arg == "--resync-at" || arg == "--style" ||
+                        arg == "--create-lobby" || arg == "--join-lobby" || arg == "--spectate-lobby";
     if (valued && i + 1 == args.size()) return usage_error(err, "peer", arg + " needs a value", USAGE);
     if (arg == "--host" || arg == "--join") {
       if (side_given) return usage_error(err, "peer", "give one of --host and --join", USAGE);
@@ -114,6 +133,15 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
       options.spectate = arg == "--spectate";
       relay_form = true;
       (options.host ? options.match_path : options.room_code) = args[++i];
+    } else if (arg == "--create-lobby" || arg == "--join-lobby" || arg == "--spectate-lobby") {
+      if (side_given)
+        return usage_error(err, "peer", "give one of --create-lobby, --join-lobby and --spectate-lobby",
+                           USAGE);
+      side_given = true;
+      options.host = arg == "--create-lobby";
+      options.spectate = arg == "--spectate-lobby";
+      options.store = true;
+      (options.host ? options.match_path : options.room_code) = args[++i];
     } else if (arg == "--actions") {
       options.actions_path = args[++i];
     } else if (arg == "--save-replay") {
@@ -137,6 +165,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     }
   }
   if (!side_given) return usage_error(err, "peer", "give --host PORT or --join HOST:PORT", USAGE);
+  if (options.store && !store_options().port)
+    return usage_error(err, "peer", "a store lobby needs --store 127.0.0.1:P before peer", USAGE);
   if (!options.relay_url.empty() != relay_form)
     return usage_error(err, "peer", "--relay URL goes with --create MATCH.json or --room CODE", USAGE);
   if (options.host && options.match_path.empty())
@@ -223,12 +253,122 @@ int spectate(const PeerOptions& options, std::ostream& out, std::ostream& err) {
   return play_match(match, loop, PlayOptions{}, out, err);
 }
 
+// Pumps the store until done() holds; the reason when the wait runs out or `failure` is set.
+template <typename Done>
+std::optional<std::string> wait_store(StoreStack& stack, const std::string& what, const std::string& failure,
+                                      Done done) {
+  const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+  auto last = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (!failure.empty()) return failure;
+    const auto now = std::chrono::steady_clock::now();
+    if (now > limit) return "no answer while waiting for " + what;
+    stack.process_frame(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
+
+// Finds the lobby with that code and joins it.
+std::optional<std::string> join_store_lobby(StoreStack& stack, const std::string& code,
+                                            const std::string& failure) {
+  store::SteamLobby& lobby = *stack.lobby;
+  engine::Array found;
+  bool listed = false;
+  const auto listening = lobby.lobby_match_list_received.connect([&](const engine::Array& ids) {
+    found = ids;
+    listed = true;
+  });
+  lobby.request_lobby_list(code);
+  std::optional<std::string> why = wait_store(stack, "the lobby search", failure, [&] { return listed; });
+  lobby.lobby_match_list_received.disconnect(listening);
+  if (why) return why;
+  if (found.empty()) return "no store lobby has the code " + code;
+  lobby.join_lobby(found[0].as_int());
+  return wait_store(stack, "the lobby", failure, [&] { return lobby.connected(); });
+}
+
+// Joins the store lobby with that code, asks a fighter there to watch its match until the match has
+// ended, then plays the frames back. A fighter still in its character select is asked again.
+int spectate_store(const PeerOptions& options, std::ostream& out, std::ostream& err) {
+  store::LobbyHooks hooks;
+  engine::Dictionary frames;
+  std::string failure;
+  hooks.set_replay_frames = [&](const engine::Dictionary& f) { frames = f.duplicate(true); };
+  hooks.reset_replay_frames = [&] { frames = engine::Dictionary(); };
+  hooks.game_error = [&](const std::string& text) { failure = text; };
+  // A spectator takes no challenge: it answers busy.
+  hooks.lobby_busy_mode = [] { return true; };
+  engine::Expected<std::unique_ptr<StoreStack>> opened = open_store_stack(std::move(hooks));
+  if (!opened) {
+    err << "peer: the store is not reachable: " << opened.error() << "\n";
+    return EXIT_RUN_FAILED;
+  }
+  StoreStack& stack = **opened;
+  store::SteamLobby& lobby = *stack.lobby;
+  lobby.lobby_data_update.connect(
+      [&lobby](std::int64_t, std::int64_t, std::int64_t) { lobby._get_Lobby_Members(); });
+  const auto fail = [&](const std::string& why) {
+    err << "peer: " << why << "\n";
+    lobby.leave_spectate();
+    lobby.leave_Lobby();
+    return EXIT_RUN_FAILED;
+  };
+  lobby.join_lobby_failed.connect([&](const std::string& why) { failure = why; });
+  if (auto why = join_store_lobby(stack, options.room_code, failure)) return fail(*why);
+  std::optional<engine::Dictionary> watched;
+  bool declined = false;
+  lobby.received_spectator_match_data.connect([&](const engine::Dictionary& data) { watched = data; });
+  lobby.spectate_declined.connect([&] { declined = true; });
+  const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+  while (!watched) {
+    if (std::chrono::steady_clock::now() > limit)
+      return fail("no match to watch in lobby " + options.room_code);
+    std::int64_t fighter = 0;
+    for (const store::LobbyMember& m : lobby.LOBBY_MEMBERS)
+      if (m.status == store::STATUS_FIGHTING && fighter == 0) fighter = m.steam_id;
+    if (fighter == 0) {
+      // Nobody fights yet.
+      stack.process_frame(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    if (lobby.REQUESTING_TO_SPECTATE == 0) {
+      declined = false;
+      failure.clear();
+      lobby.request_spectate(fighter);
+    }
+    (void)wait_store(stack, "the fighter", "", [&] { return watched || declined; });
+    if (!watched) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The watch lasts as long as the match; it ends with the last frames or with the fighter's match.
+  const auto finished = [&] { return frames.get("finished", false).to_bool(false); };
+  while (!finished() && lobby.SPECTATING)
+    stack.process_frame(1), std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!finished()) return fail("the match did not end while watched");
+  lobby.end_spectate();
+  stack.process_frame(0);
+
+  HeadlessMatch match;
+  if (engine::Expected<void> kept = match.replays().replace_frames(frames); !kept)
+    return fail("the watched frames were refused: " + kept.error());
+  engine::Dictionary record = watched->duplicate(true);
+  record.erase("replay");
+  record.set("replay", true);
+  if (const sim::GameStartResult started = match.start(record); !started)
+    return fail("the watched match could not start: " + started.error());
+  sim::GameTurnLoop loop;
+  return play_match(match, loop, PlayOptions{}, out, err);
+}
+
 }  // namespace
 
 int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   PeerOptions options;
   if (const int code = parse(args, options, err); code != 0) return code;
-  if (options.spectate) return spectate(options, out, err);
+  if (options.spectate)
+    return options.store ? spectate_store(options, out, err) : spectate(options, out, err);
 
   engine::Dictionary record;
   ActionScript script;
@@ -284,6 +424,100 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     err << "peer: the relay URL \"" << options.relay_url << "\" is not ws://HOST:PORT\n";
     return EXIT_BAD_INPUT;
   }
+  sim::Game* live_game = nullptr;
+  engine::Dictionary live_record;
+  // A store lobby: the accepted challenge gives the sides, and the session's link opens on the lobby's
+  // packets against the member it names.
+  std::unique_ptr<StoreStack> stack;
+  struct PumpReset {
+    ~PumpReset() { g_store_pump = nullptr; }
+  } pump_reset;
+  if (options.store) {
+    store::LobbyHooks hooks;
+    hooks.assign_players = [&](std::int64_t own_side, std::int64_t side1, std::int64_t side2) {
+      auto* layer = dynamic_cast<store::SteamLobbyPackets*>(stack->lobby->packet_layer());
+      if (!layer) return;
+      network.start_steam_mp(std::make_unique<net::StoreLink>(layer->packets(), stack->lobby->own_id(),
+                                                              own_side == 1 ? side2 : side1, own_side == 1),
+                             options.host ? "Host" : "Guest");
+    };
+    hooks.game_error = [&](const std::string& text) { last_error = text; };
+    // A spectator is let in once the match plays, and is sent the whole frames.
+    hooks.live_match_data = [&]() -> std::optional<engine::Dictionary> {
+      if (!live_game) return std::nullopt;
+      return live_record;
+    };
+    hooks.replay_frames = [&] {
+      return live_game ? engine::Dictionary(live_game->replay_frames).duplicate(true) : engine::Dictionary();
+    };
+    engine::Expected<std::unique_ptr<StoreStack>> opened = open_store_stack(std::move(hooks));
+    if (!opened) return fail("the store is not reachable: " + opened.error());
+    stack = std::move(opened).value();
+    store::SteamLobby& lobby = *stack->lobby;
+    // What the room screen does on every data update.
+    lobby.lobby_data_update.connect(
+        [&lobby](std::int64_t, std::int64_t, std::int64_t) { lobby._get_Lobby_Members(); });
+    g_store_pump = [&](std::int64_t ms) { stack->process_frame(ms); };
+    std::string failure;
+    lobby.join_lobby_failed.connect([&](const std::string& why) { failure = why; });
+    const auto wait_store = [&](const std::string& what, auto done) -> std::optional<std::string> {
+      const auto limit = std::chrono::steady_clock::now() + PEER_WAIT;
+      auto last = std::chrono::steady_clock::now();
+      while (!done()) {
+        if (!failure.empty()) return failure;
+        const auto now = std::chrono::steady_clock::now();
+        if (now > limit) return "no answer while waiting for " + what;
+        g_store_pump(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return std::nullopt;
+    };
+    bool declined = false;
+    lobby.challenge_declined.connect([&] { declined = true; });
+    if (options.host) {
+      lobby.create_lobby(store::LOBBY_AVAILABILITY::PUBLIC, 4);
+      if (auto why =
+              wait_store("the lobby", [&] { return lobby.connected() && !lobby.get_lobby_code().empty(); }))
+        return fail(*why);
+      out << "{\"lobby\":" << engine::to_json_text(engine::Variant(lobby.get_lobby_code())) << "}\n";
+      out.flush();
+      // Members come in any order, and one that answers busy (a spectator) is passed over.
+      std::set<std::int64_t> asked;
+      while (!network.multiplayer_active) {
+        std::int64_t rival = 0;
+        if (auto why = wait_store("a member to play", [&] {
+              for (const store::LobbyMember& m : lobby.LOBBY_MEMBERS)
+                if (m.steam_id != lobby.own_id() && !asked.contains(m.steam_id) && rival == 0)
+                  rival = m.steam_id;
+              return rival != 0;
+            }))
+          return fail(*why);
+        asked.insert(rival);
+        declined = false;
+        lobby.challenge_user(*lobby.get_lobby_member(rival));
+        if (auto why =
+                wait_store("the challenge's answer", [&] { return network.multiplayer_active || declined; }))
+          return fail(*why);
+      }
+    } else {
+      engine::Array found;
+      bool listed = false;
+      lobby.lobby_match_list_received.connect([&](const engine::Array& ids) {
+        found = ids;
+        listed = true;
+      });
+      lobby.request_lobby_list(options.room_code);
+      if (auto why = wait_store("the lobby search", [&] { return listed; })) return fail(*why);
+      if (found.empty()) return fail("no store lobby has the code " + options.room_code);
+      lobby.join_lobby(found[0].as_int());
+      if (auto why = wait_store("the lobby", [&] { return lobby.connected(); })) return fail(*why);
+      if (auto why = wait_store("a challenge", [&] { return lobby.CHALLENGER_STEAM_ID != 0; }))
+        return fail(*why);
+      lobby.accept_challenge();
+      if (!network.multiplayer_active) return fail("the challenge could not be taken");
+    }
+  }
   if (options.host && relay) {
     std::string code;
     network.match_code_received.connect([&](const std::string& c) { code = c; });
@@ -291,7 +525,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (auto why = wait_for(network, "the relay's room", [&] { return !code.empty(); })) return fail(*why);
     out << "{\"room\":" << engine::to_json_text(engine::Variant(code)) << "}\n";
     out.flush();
-  } else if (options.host) {
+  } else if (options.host && !options.store) {
     if (network.host_game_direct("Host", options.port) != 0) return fail("");
     err << "peer: hosting on port " << static_cast<net::DirectLink*>(network.link())->port() << "\n";
     err.flush();
@@ -314,7 +548,9 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   } else {
     bool failed = false;
     network.connection_failed.connect([&] { failed = true; });
-    if (relay) {
+    if (options.store) {
+      // The link opened with the accept.
+    } else if (relay) {
       network.join_game_relay(std::move(socket), "Guest", options.room_code);
     } else if (network.join_game_direct(options.address, options.port, "Guest") != 0) {
       return fail("");
@@ -346,6 +582,8 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   bool resync_asked = false;
   network.game = game;
   network.notify_match_live();
+  live_record = record.duplicate(true);
+  live_game = game;
   const std::int64_t own = network.player_id;
   const std::int64_t opponent = net::Network::opponent_player_id(own);
   std::optional<RandomPlay> random;
@@ -364,6 +602,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       game = &match.game();
       watch_playback();
       network.game = game;
+      live_game = game;
       network.undo_finished();
       network.auto_ = false;
       // The turn the resync took back opens again and is reported again, as after an undo.
@@ -375,6 +614,13 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (game->game_finished) {
       out << end_line(*game) << "\n";
       game->simulate_one_tick();
+      if (stack && !stack->lobby->SPECTATORS.empty()) {
+        // The last frames go to the store spectators, who leave once they have them.
+        engine::Dictionary frames = engine::Dictionary(game->replay_frames).duplicate(true);
+        frames.set("finished", true);
+        stack->lobby->update_spectators(frames);
+        (void)wait_store(*stack, "the spectators", "", [&] { return stack->lobby->SPECTATORS.empty(); });
+      }
       if (!network.relay_spectators.empty()) {
         // The end goes to the spectators before the room closes: the count's answer comes after it.
         network.push_spectator_updates();
@@ -401,6 +647,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       last_line_tick = game->current_tick;
       out << turn_line(*game) << "\n";
       network.push_spectator_updates();
+      if (stack) stack->lobby->update_spectators(engine::Dictionary(game->replay_frames).duplicate(true));
       submitted = false;
     }
     if (submitted || !match.both_turns_open()) continue;

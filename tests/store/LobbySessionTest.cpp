@@ -196,13 +196,13 @@ TEST_F(SessionTest, MemberDataIsCheckedWhereItIsRead) {
     EXPECT_EQ(m->spectating_id, c.spectating_id) << c.key << "=" << c.written;
     EXPECT_EQ(alice.lobby->get_member_hp_pct(bob.id), c.hp) << c.key << "=" << c.written;
   }
-  // A member that says it watches alice counts as her spectator only while its status says so.
+  // A member that only says it watches alice is no spectator of hers: that takes an accepted request.
   ASSERT_TRUE(bob.steam->setLobbyMemberData(lobby, "spectating_id", std::to_string(alice.id)));
   alice.lobby->_get_Lobby_Members();
   EXPECT_TRUE(alice.lobby->SPECTATORS.empty());
   ASSERT_TRUE(bob.steam->setLobbyMemberData(lobby, "status", "spectating"));
   alice.lobby->_get_Lobby_Members();
-  EXPECT_EQ(alice.lobby->SPECTATORS, std::vector<std::int64_t>{bob.id});
+  EXPECT_TRUE(alice.lobby->SPECTATORS.empty());
 }
 
 TEST_F(SessionTest, AJoinOrCreateAnswerThatWasNotAskedForIsLeft) {
@@ -501,16 +501,23 @@ TEST_F(SessionTest, ANewMainSceneThawsSettingsAndEndsOnlyAWatch) {
   enter(bob, lobby);
   enter(carol, lobby);
 
-  // A fighter's status and match survive the reload.
+  // A fighter's status and match survive the spectate reset, so the match's own quit on the new scene
+  // still tells the opponent.
   bob.lobby->OPPONENT_ID = alice.id;
   bob.lobby->SETTINGS_LOCKED = true;
   bob.lobby->set_status("fighting");
   mesh_.sent.clear();
-  bob.lobby->_on_main_scene_started();
-  EXPECT_FALSE(bob.lobby->SETTINGS_LOCKED);
+  bob.lobby->leave_spectate();
   EXPECT_EQ(bob.lobby->get_status(), "fighting");
   EXPECT_EQ(bob.lobby->OPPONENT_ID, alice.id);
   EXPECT_TRUE(mesh_.sent.empty());
+  bob.lobby->_on_main_scene_started();
+  EXPECT_FALSE(bob.lobby->SETTINGS_LOCKED);
+  const auto quit = mesh_.sent_with("match_quit", bob.id);
+  ASSERT_EQ(quit.size(), 1u);
+  EXPECT_EQ(quit[0].to, alice.id);
+  EXPECT_EQ(bob.lobby->get_status(), "idle");
+  EXPECT_EQ(bob.lobby->OPPONENT_ID, 0);
 
   // A watcher stops watching and tells the fighter.
   carol.lobby->SPECTATING = true;

@@ -10,6 +10,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -109,6 +111,17 @@ struct Game {
   std::vector<Dictionary> settings_received;
   std::vector<Array> lists;
   std::vector<std::string> users_joined, users_left;
+  // What the session was told (with the lobby's own packet layer, see `game`).
+  struct Assigned {
+    std::int64_t own_side = 0, side1 = 0, side2 = 0;
+    Dictionary replay;  // a replay challenge's replay, empty for an ordinary match
+    bool operator==(const Assigned&) const = default;
+  };
+  std::vector<Assigned> assigned;
+  int reloads = 0;
+  std::set<std::int64_t> blocked;
+  std::optional<Dictionary> live_match;
+  Dictionary frames;
 };
 
 class SessionTest : public ::testing::Test {
@@ -125,8 +138,10 @@ class SessionTest : public ::testing::Test {
     if (thread_.joinable()) thread_.join();
   }
 
-  // A game on the stand-in (or offline with online = false).
-  Game& game(const std::string& user, const std::vector<std::string>& args = {}, bool online = true) {
+  // A game on the stand-in (or offline with online = false). With store_packets the lobby uses its own
+  // packet layer over the stand-in's peer-to-peer packets instead of the mesh.
+  Game& game(const std::string& user, const std::vector<std::string>& args = {}, bool online = true,
+             bool store_packets = false) {
     auto g = std::make_unique<Game>();
     std::unique_ptr<StoreBackend> backend;
     if (online) {
@@ -150,11 +165,26 @@ class SessionTest : public ::testing::Test {
     };
     hooks.player_disconnected = [raw](std::int64_t id) { raw->disconnected.push_back(id); };
     hooks.game_error = [raw](const std::string& text) { raw->errors.push_back(text); };
+    hooks.reload = [raw] { ++raw->reloads; };
+    hooks.is_blocked = [raw](std::int64_t id) { return raw->blocked.contains(id); };
+    hooks.assign_players = [raw](std::int64_t own, std::int64_t s1, std::int64_t s2) {
+      raw->assigned.push_back({own, s1, s2, {}});
+    };
+    hooks.assign_players_for_replay_challenge = [raw](const Dictionary& replay, std::int64_t own,
+                                                      std::int64_t s1, std::int64_t s2) {
+      raw->assigned.push_back({own, s1, s2, replay.duplicate(true)});
+    };
+    hooks.live_match_data = [raw] { return raw->live_match; };
+    hooks.replay_frames = [raw] { return raw->frames.duplicate(true); };
+    hooks.set_replay_frames = [raw](const Dictionary& f) { raw->frames = f.duplicate(true); };
+    hooks.reset_replay_frames = [raw] { raw->frames = Dictionary(); };
     g->lobby = std::make_unique<SteamLobby>(*g->steam, *g->kestro, std::move(hooks));
-    g->packets = std::make_unique<MeshPackets>(mesh_, *g->lobby);
-    g->lobby->set_packet_layer(g->packets.get());
     g->id = g->kestro->STEAM_ID;
-    if (g->id != 0) mesh_.by_id[g->id] = g->packets.get();
+    if (!store_packets) {
+      g->packets = std::make_unique<MeshPackets>(mesh_, *g->lobby);
+      g->lobby->set_packet_layer(g->packets.get());
+      if (g->id != 0) mesh_.by_id[g->id] = g->packets.get();
+    }
     SteamLobby& l = *g->lobby;
     l.join_lobby_success.connect([raw] { ++raw->joined; });
     l.join_lobby_failed.connect([raw](const std::string& why) { raw->failures.push_back(why); });

@@ -10,6 +10,7 @@
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
 #include "store/lobby/LobbyMatchSettings.h"
+#include "store/lobby/LobbyPackets.h"
 
 namespace store {
 
@@ -54,6 +55,19 @@ SteamLobby::~SteamLobby() {
 void SteamLobby::start(const std::vector<std::string>& args) {
   if (started_) return;
   started_ = true;
+  if (!packets_) {
+    own_packets_ = std::make_unique<SteamLobbyPackets>(steam_, *this);
+    packets_ = own_packets_.get();
+    LobbyPackets& layer = own_packets_->packets();
+    for (std::string_view key : challenge_keys())
+      layer.on_key(key, [this, key](std::int64_t sender, const Variant& value, const Dictionary& packet) {
+        _on_challenge_packet(key, sender, value, packet);
+      });
+    for (std::string_view key : spectate_keys())
+      layer.on_key(key, [this, key](std::int64_t sender, const Variant& value, const Dictionary& packet) {
+        _on_spectate_packet(key, sender, value, packet);
+      });
+  }
   const auto on = [this](const char* name, std::function<void(const Array&)> fn) {
     if (StoreSignal* s = steam_.signal(name)) connections_.emplace_back(name, s->connect(std::move(fn)));
   };
@@ -104,6 +118,8 @@ void SteamLobby::process_frame(std::int64_t elapsed_ms) {
         hooks_.game_error(std::string(SETTINGS_TIMED_OUT_TEXT));
       }
     }
+    run_challenge_timers(elapsed_ms);
+    run_spectate_timers(elapsed_ms);
   }
   std::vector<std::function<void()>> due = std::move(deferred_);
   deferred_.clear();
@@ -113,7 +129,10 @@ void SteamLobby::process_frame(std::int64_t elapsed_ms) {
 void SteamLobby::_on_main_scene_started() {
   SETTINGS_LOCKED = false;
   apply_busy_mode();
-  if (SPECTATING || REQUESTING_TO_SPECTATE != 0) leave_spectate();
+  // Leaving spectating touches nothing unless one watched or asked, so the match's own quit below still
+  // finds the fighter's status and opponent and tells the opponent.
+  leave_spectate();
+  quit_match();
 }
 
 // ---- Membership ----
@@ -293,6 +312,9 @@ void SteamLobby::leave_Lobby() {
     log("left lobby " + std::to_string(left));
   }
   _clear_match_session();
+  // No rematch reaches into another lobby.
+  last_opponent_ = 0;
+  last_side_ = 0;
 }
 
 void SteamLobby::_clear_lobby_match_state() {
@@ -308,9 +330,18 @@ void SteamLobby::_clear_lobby_match_state() {
   SPECTATING = false;
   SPECTATING_ID = 0;
   SPECTATORS.clear();
+  accepted_from_ = 0;
+  replay_mods_wait_ms_ = -1;
+  spectate_wait_ms_ = -1;
+  spectate_resend_ms_ = 0;
 }
 
 void SteamLobby::_clear_match_session() {
+  // The sides of a match that was set up are remembered for a rematch with the same opponent.
+  if (OPPONENT_ID != 0 && !ACTIVE_MATCH_KEY.empty()) {
+    last_opponent_ = OPPONENT_ID;
+    last_side_ = PLAYER_SIDE;
+  }
   ACTIVE_MATCH_KEY.clear();
   OPPONENT_ID = 0;
   PLAYER_SIDE = 1;
@@ -399,7 +430,6 @@ std::int64_t SteamLobby::steam_id_for_match_side(std::int64_t player_id) {
 void SteamLobby::_get_Lobby_Members() {
   if (LOBBY_ID == 0) return;
   LOBBY_MEMBERS.clear();
-  SPECTATORS.clear();
   std::vector<std::string> signature;
   const std::int64_t count = steam_.getNumLobbyMembers(LOBBY_ID);
   for (std::int64_t i = 0; i < count; ++i) {
@@ -417,9 +447,6 @@ void SteamLobby::_get_Lobby_Members() {
     m.game_started = read("game_started") == "true";
     std::string color = read("name_color");
     if (!is_hex_color(color)) color.clear();
-    if (m.status == STATUS_SPECTATING && m.spectating_id == own_id() && own_id() != 0 &&
-        std::find(SPECTATORS.begin(), SPECTATORS.end(), id) == SPECTATORS.end())
-      SPECTATORS.push_back(id);
     signature.push_back(std::to_string(id));
     signature.push_back(m.steam_name);
     signature.push_back(m.status);
@@ -431,6 +458,10 @@ void SteamLobby::_get_Lobby_Members() {
     signature.push_back(color);
     LOBBY_MEMBERS.push_back(std::move(m));
   }
+  // Spectators are made only by an accepted request, never by what a member writes about itself; the
+  // refresh only drops those that left the lobby or were blocked since.
+  std::erase_if(SPECTATORS,
+                [this](std::int64_t id) { return !get_lobby_member(id) || hooks_.is_blocked(id); });
   std::string joined;
   for (std::size_t i = 0; i < signature.size(); ++i) {
     if (i) joined += '|';
@@ -529,7 +560,10 @@ void SteamLobby::_on_Lobby_Chat_Update(std::int64_t lobby_id, std::int64_t chang
   _get_Lobby_Members();
 }
 
-void SteamLobby::_user_left_lobby(std::int64_t steam_id) { hooks_.player_disconnected(steam_id); }
+void SteamLobby::_user_left_lobby(std::int64_t steam_id) {
+  hooks_.player_disconnected(steam_id);
+  _challenges_of_member_gone(steam_id);
+}
 
 void SteamLobby::_on_Lobby_Join_Requested(std::int64_t lobby_id, std::int64_t) {
   if (lobby_id > 0) join_lobby(lobby_id);
@@ -546,22 +580,6 @@ bool SteamLobby::can_get_messages_from_user(std::int64_t steam_id) const {
 std::string SteamLobby::match_key_for(std::int64_t a, std::int64_t b) {
   if (a == 0 || b == 0) return std::string();
   return std::to_string(std::min(a, b)) + "_" + std::to_string(std::max(a, b));
-}
-
-// ---- Spectating boundary ----
-
-void SteamLobby::leave_spectate() {
-  const std::int64_t watched = SPECTATING_ID != 0 ? SPECTATING_ID : REQUESTING_TO_SPECTATE;
-  const bool was_spectating = SPECTATING;
-  if (watched != 0) send_packet(watched, Dictionary{{"spectate_ended", own_id()}});
-  REQUESTING_TO_SPECTATE = 0;
-  SPECTATING = false;
-  SPECTATING_ID = 0;
-  _clear_match_session();
-  if (was_spectating) {
-    write_member_data("spectating_id", "");
-    write_member_data("status", _idle_status());
-  }
 }
 
 // ---- Match settings ----

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,6 +35,7 @@ namespace store {
 
 class Steam;
 class SteamKestro;
+class SteamLobbyPackets;
 
 // The store's lobby types.
 enum class LOBBY_AVAILABILITY : std::int64_t { PRIVATE = 0, FRIENDS = 1, PUBLIC = 2, INVISIBLE = 3 };
@@ -49,6 +51,16 @@ inline constexpr std::string_view SETTINGS_TIMED_OUT_TEXT =
 // How long a creation or join waits for its answer, and a joiner for the owner's settings.
 inline constexpr std::int64_t LOBBY_ANSWER_TIMEOUT_MS = 15000;
 inline constexpr std::int64_t SETTINGS_ANSWER_TIMEOUT_MS = 10000;
+// A spectate request is sent again at this interval until answered, and given up after the time-out.
+inline constexpr std::int64_t SPECTATE_RESEND_MS = 2000;
+inline constexpr std::int64_t SPECTATE_REQUEST_TIMEOUT_MS = 12000;
+inline constexpr std::string_view SPECTATE_TIMED_OUT_TEXT = "The player did not answer the spectate request.";
+// The spectators' update period.
+inline constexpr std::int64_t SPECTATOR_UPDATE_MS = 3000;
+// How long a replay challenge waits for the opponent to load the replay's characters.
+inline constexpr std::int64_t REPLAY_MODS_TIMEOUT_MS = 60000;
+inline constexpr std::string_view REPLAY_MODS_TIMED_OUT_TEXT =
+    "The opponent did not finish loading the replay's characters.";
 inline constexpr std::int64_t LOBBY_SEARCH_DISTANCE = 3;
 inline constexpr std::int64_t LOBBY_SEARCH_RESULTS = 5000;
 inline constexpr std::int64_t LOBBY_CODE_SIZE = 6;
@@ -83,6 +95,25 @@ struct LobbyHooks {
   std::function<bool()> is_modded = [] { return false; };
   std::function<std::int64_t()> network_player_id = [] { return std::int64_t{1}; };
   std::function<void(const std::string&)> game_error = [](const std::string&) {};
+  // Network: a store player registered, the sides given (the own side, then the accounts of sides 1
+  // and 2; side 1 hosts) and the game begun; the same for a replay challenge, with the replay whose
+  // frames the match resumes; online play stopped; the post-match rematch menu shown.
+  std::function<void(std::int64_t)> register_player_steam = [](std::int64_t) {};
+  std::function<void(std::int64_t, std::int64_t, std::int64_t)> assign_players =
+      [](std::int64_t, std::int64_t, std::int64_t) {};
+  std::function<void(const engine::Dictionary&, std::int64_t, std::int64_t, std::int64_t)>
+      assign_players_for_replay_challenge =
+          [](const engine::Dictionary&, std::int64_t, std::int64_t, std::int64_t) {};
+  std::function<void()> stop_multiplayer = [] {};
+  std::function<bool()> rematch_menu = [] { return false; };
+  // The live match: its match data when one runs (nothing during the character select or without a
+  // match), and the replay frames (ReplayManager) read, replaced and reset.
+  std::function<std::optional<engine::Dictionary>()> live_match_data = [] {
+    return std::optional<engine::Dictionary>();
+  };
+  std::function<engine::Dictionary()> replay_frames = [] { return engine::Dictionary(); };
+  std::function<void(const engine::Dictionary&)> set_replay_frames = [](const engine::Dictionary&) {};
+  std::function<void()> reset_replay_frames = [] {};
 };
 
 // The peer-to-peer side of the lobby. The packet layer implements it; the lobby calls it.
@@ -151,8 +182,42 @@ class SteamLobby {
   bool is_lobby_settings_locked();
   void lock_lobby_settings();
 
-  // ---- Spectating boundary (the rest of spectating is built on these fields) ----
+  // ---- Challenges (SteamLobbyChallenges.cpp) ----
+  void challenge_user(const LobbyMember& user);
+  void replay_challenge_user(const LobbyMember& user, const engine::Dictionary& match_data,
+                             std::int64_t side);
+  void begin_replay_challenge_pick();
+  void cancel_replay_challenge_pick();
+  void accept_challenge();
+  void decline_challenge();
+  void accept_replay_challenge();
+  void decline_replay_challenge();
+  void decline_replay_challenge_with_reason(const std::string& reason, const engine::Variant& detail = {});
+  void cancel_challenge();
+  void signal_replay_mods_loaded();
+  void on_match_started();
+  bool is_fighting();
+  void quit_match();
+  void exit_match_from_button();
+  void _setup_game_vs(std::int64_t opponent);
+  void _setup_replay_game_vs(std::int64_t opponent);
+  bool _can_accept_challenge();
+  void _promote_pending_challenge();
+  void _set_active_match(std::int64_t opponent, std::int64_t side);
+  // A member left: its challenges end as if withdrawn (or, for the own one to it, declined).
+  void _challenges_of_member_gone(std::int64_t steam_id);
+
+  // ---- Spectating (SteamLobbySpectating.cpp) ----
+  void request_spectate(std::int64_t steam_id);
+  void cancel_spectate_request();
+  void end_spectate();
   void leave_spectate();
+  void update_spectators(const engine::Dictionary& replay);
+  void spectator_sync_timers(std::int64_t id, double time);
+  void spectator_turn_ready(std::int64_t id);
+  void spectate_forfeit(std::int64_t player_id);
+  void _stop_spectating();
+  void _on_spectator_timer();
 
   // ---- Chat boundary ----
   bool can_get_messages_from_user(std::int64_t steam_id) const;
@@ -162,6 +227,15 @@ class SteamLobby {
   void _on_request_match_settings(std::int64_t sender, const engine::Variant& value);
   // "match_settings_updated": taken only from LOBBY_OWNER.
   void _on_match_settings_updated(std::int64_t sender, const engine::Variant& value);
+  // The challenge and spectating keys; `packet` holds the companions. The layer has checked the sender
+  // each key is heard from and the value's form; these check again what they rely on.
+  void _on_challenge_packet(std::string_view key, std::int64_t sender, const engine::Variant& value,
+                            const engine::Dictionary& packet);
+  void _on_spectate_packet(std::string_view key, std::int64_t sender, const engine::Variant& value,
+                           const engine::Dictionary& packet);
+  // The keys each of the two above handles.
+  static const std::vector<std::string_view>& challenge_keys();
+  static const std::vector<std::string_view>& spectate_keys();
 
   // ---- Store notifications ----
   void _on_Lobby_Created(std::int64_t connect, std::int64_t lobby_id);
@@ -237,6 +311,21 @@ class SteamLobby {
   engine::Signal<std::string> user_joined;
   engine::Signal<std::string> user_left;
   engine::Signal<engine::Dictionary> received_match_settings;
+  engine::Signal<std::int64_t> received_challenge;
+  engine::Signal<std::int64_t, engine::Dictionary, std::int64_t> received_replay_challenge;
+  engine::Signal<> challenge_declined;
+  engine::Signal<engine::Variant, engine::Variant> replay_challenge_declined;
+  engine::Signal<> challenger_cancelled;
+  engine::Signal<> replay_mods_loaded_received;
+  engine::Signal<> quit_on_rematch;
+  engine::Signal<engine::Dictionary> received_spectator_match_data;
+  engine::Signal<> spectate_declined;
+  // What the watched fighter sends, for the spectator's session: a side's clock, a side's lock-in, a
+  // forfeit, the watched match's tick.
+  engine::Signal<std::int64_t, double> sync_timer_request;
+  engine::Signal<std::int64_t> player_turn_ready;
+  engine::Signal<std::int64_t> player_forfeit;
+  engine::Signal<std::int64_t> spectate_tick;
 
   Steam& steam() { return steam_; }
   LobbyHooks& hooks() { return hooks_; }
@@ -252,11 +341,19 @@ class SteamLobby {
   void send_packet(std::int64_t target, const engine::Dictionary& packet);
   void take_settings(const engine::Dictionary& settings);
   std::optional<engine::Dictionary> read_lobby_settings();
+  void take_incoming(std::int64_t sender, const std::string& type, const engine::Dictionary& data);
+  void queue_challenge(std::int64_t sender, const std::string& type, const engine::Dictionary& data);
+  void end_outgoing_unaccepted();
+  void on_opponent_quit();
+  void run_challenge_timers(std::int64_t elapsed_ms);
+  void run_spectate_timers(std::int64_t elapsed_ms);
 
   Steam& steam_;
   SteamKestro& kestro_;
   LobbyHooks hooks_;
   LobbyPacketLayer* packets_ = nullptr;
+  // The store's packet layer, made at start unless one was set before.
+  std::unique_ptr<SteamLobbyPackets> own_packets_;
   std::vector<std::pair<std::string, engine::ConnectionId>> connections_;
   std::vector<std::function<void()>> deferred_;
   // The request in flight: what was asked, for which lobby (a join), and how long it has waited.
@@ -267,6 +364,18 @@ class SteamLobby {
   std::int64_t created_lobby_ = 0;
   // A joiner's wait for the owner's settings by packet; negative when none.
   std::int64_t settings_wait_ms_ = -1;
+  // The challenger whose challenge this side accepted, until its match starts: a cancel from it that
+  // crossed the accept ends the match set up for it.
+  std::int64_t accepted_from_ = 0;
+  // The opponent and own side of the last match set up in this lobby, for a rematch.
+  std::int64_t last_opponent_ = 0;
+  std::int64_t last_side_ = 0;
+  // Waits, negative when none: the opponent's replay characters, the spectate request's answer (with
+  // the time to its next resend), and the spectators' update period (always running).
+  std::int64_t replay_mods_wait_ms_ = -1;
+  std::int64_t spectate_wait_ms_ = -1;
+  std::int64_t spectate_resend_ms_ = 0;
+  std::int64_t spectator_timer_ms_ = 0;
   bool started_ = false;
 };
 

@@ -1,0 +1,141 @@
+// Two headless peers meet in a stand-in store lobby by its code and play over the store's packets:
+// the creator prints the code first, then both print the same lines.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "store/StoreService.h"
+#include "tools/MatchCommandTestSupport.h"
+
+namespace store {
+namespace {
+
+using tools::test::ScratchFolder;
+using tools::test::SimRun;
+
+class StorePeerSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Expected<int> bound = service_.listen(0);
+    ASSERT_TRUE(bound) << bound.error();
+    port_ = bound.value();
+    thread_ = std::thread([this] { service_.run(); });
+  }
+  void TearDown() override {
+    service_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string store_args(const std::string& user) const {
+    return "--store 127.0.0.1:" + std::to_string(port_) + " --store-user " + user + " ";
+  }
+
+  struct Played {
+    SimRun creator, joiner;
+    std::string code;
+  };
+  // The creator runs in the background; the joiner starts once the code is out.
+  Played play(const ScratchFolder& a, const ScratchFolder& b, const std::string& creator_args,
+              const std::string& joiner_user, const std::string& joiner_args,
+              const ScratchFolder* watcher = nullptr, SimRun* watched = nullptr) {
+    Played played;
+    const std::string err_file = (a.path() / "stderr.txt").string();
+    const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
+                                (a.path() / "user").string() + "' " + creator_args + " 2>'" + err_file + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return played;
+    // The first line is the lobby's code; the rest comes while the joiner plays.
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, pipe)) {
+      played.creator.out = line;
+      const engine::JsonResult first = engine::parse_json(std::string(line));
+      if (first && first->is_dictionary() && first->as_dictionary().get("lobby").is_string())
+        played.code = first->as_dictionary().get("lobby").as_string();
+    }
+    std::thread joiner, spectator;
+    if (!played.code.empty() && watcher)
+      spectator = std::thread([&] {
+        *watched = watcher->run(store_args(joiner_user + "w") + "peer --spectate-lobby " + played.code);
+      });
+    if (!played.code.empty())
+      joiner = std::thread([&] {
+        played.joiner =
+            b.run(store_args(joiner_user) + "peer --join-lobby " + played.code + " " + joiner_args);
+      });
+    char buf[4096];
+    while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) played.creator.out.append(buf, n);
+    const int status = ::pclose(pipe);
+    if (joiner.joinable()) joiner.join();
+    if (spectator.joinable()) spectator.join();
+    played.creator.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    played.creator.err = engine::read_file(err_file).value_or("");
+    return played;
+  }
+
+  StoreService service_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(StorePeerSession, TwoPeersMeetByCodeAndPlayRandomMatchesWithTheSameLines) {
+  const ScratchFolder a("store-peer-a"), b("store-peer-b");
+  for (int seed = 1; seed <= 50; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string match =
+        a.write("match.json", tools::test::base_match_json(120, 100 + seed % 5 * 40, seed));
+    const std::string random = " --random " + std::to_string(seed);
+    const Played played =
+        play(a, b, store_args("ann" + std::to_string(seed)) + "peer --create-lobby " + match + random,
+             "ben" + std::to_string(seed), random);
+    ASSERT_EQ(played.code.size(), 6u) << played.creator.out << played.creator.err;
+    ASSERT_EQ(played.creator.code, 0) << played.creator.err;
+    ASSERT_EQ(played.joiner.code, 0) << played.joiner.err;
+    // The creator's lines after its code are the joiner's lines.
+    const std::string lines = played.creator.out.substr(played.creator.out.find('\n') + 1);
+    EXPECT_EQ(lines, played.joiner.out);
+    ASSERT_FALSE(played.joiner.lines().empty());
+    EXPECT_EQ(played.joiner.lines().back().get("end"), engine::Variant(true));
+  }
+}
+
+TEST_F(StorePeerSession, AThirdMemberSpectatesAMatchToTheSameEnd) {
+  const ScratchFolder a("store-peer-a"), b("store-peer-b"), c("store-peer-c");
+  for (int seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // Long enough for the spectator to come in while the match plays.
+    const std::string match = a.write("match.json", tools::test::base_match_json(600, 140, seed));
+    const std::string random = " --random " + std::to_string(seed);
+    SimRun watched;
+    const Played played =
+        play(a, b, store_args("ann" + std::to_string(seed)) + "peer --create-lobby " + match + random,
+             "ben" + std::to_string(seed), random, &c, &watched);
+    ASSERT_EQ(played.creator.code, 0) << played.creator.err;
+    ASSERT_EQ(played.joiner.code, 0) << played.joiner.err;
+    ASSERT_EQ(watched.code, 0) << watched.err;
+    ASSERT_FALSE(watched.lines().empty());
+    EXPECT_EQ(watched.out, played.joiner.out);
+    EXPECT_EQ(watched.lines().back().get("end"), engine::Variant(true));
+  }
+}
+
+TEST_F(StorePeerSession, BadUsageAndAnUnknownCode) {
+  const ScratchFolder a("store-peer-bad");
+  const std::string match = a.write("match.json", tools::test::base_match_json(60, 140));
+  // A store lobby without the store is a usage error.
+  EXPECT_EQ(a.run("peer --create-lobby " + match).code, 2);
+  EXPECT_EQ(a.run("peer --join-lobby ABC123").code, 2);
+  EXPECT_EQ(a.run(store_args("cat") + "peer --join-lobby").code, 2);
+  EXPECT_EQ(a.run(store_args("cat") + "peer --spectate-lobby ABC123 --random 3").code, 2);
+  // No lobby has the code: a clear failure, not a wait without end.
+  const SimRun missing = a.run(store_args("cat") + "peer --join-lobby 000000");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("no store lobby has the code 000000"), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace store
