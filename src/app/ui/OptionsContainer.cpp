@@ -225,6 +225,13 @@ void OptionsContainer::build() {
   auto* mods = new QCheckBox("mods on from the next start", content_);
   mods->setObjectName("ModToggle");
   column->addWidget(mods);
+  // Why mods are off this run, or that the switch could not be saved; the menu layer fills it.
+  auto* mods_status = new QLabel(content_);
+  mods_status->setObjectName("ModToggleStatus");
+  mods_status->setTextFormat(Qt::PlainText);
+  mods_status->setWordWrap(true);
+  mods_status->hide();
+  column->addWidget(mods_status);
 
   // Gameplay.
   add_section(column, 1, SECTIONS[1].header, SECTIONS[1].title);

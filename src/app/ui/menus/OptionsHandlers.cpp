@@ -13,6 +13,7 @@
 #include "app/ui/OptionsContainer.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "engine/Log.h"
+#include "mods/ModLoader.h"
 
 namespace app {
 
@@ -126,6 +127,51 @@ OptionsHandlers::OptionsHandlers(Global& global, OptionsContainer& options, QObj
   bind_setter("CapFramerateButton", global_.cap_framerate, &Global::set_cap_framerate);
   bind_setter("VsyncButton", global_.vsync, &Global::set_vsync);
   bind_setter("PlaybackControls", global_.show_playback_controls, &Global::set_playback_controls);
+  bind_mod_toggle();
+}
+
+bool OptionsHandlers::mods_switch_in_file() const {
+  const std::optional<engine::Dictionary> read =
+      mods::ModLoader::_parse_json_dict(global_.data_dir() / mods::GATE_FILE);
+  if (!read) return false;
+  const engine::Variant enabled = read->get("modsEnabled");
+  return enabled.is_bool() && enabled.as_bool();
+}
+
+void OptionsHandlers::bind_mod_toggle() {
+  auto* toggle = control<QAbstractButton>("ModToggle");
+  if (!toggle) return;
+  toggle->setCheckable(true);
+  {
+    const QSignalBlocker quiet(toggle);
+    toggle->setChecked(mods_switch_in_file());
+  }
+  connect(toggle, &QAbstractButton::toggled, this, &OptionsHandlers::_on_mod_toggle_toggled);
+  auto* status = control<QLabel>("ModToggleStatus");
+  if (!status) return;
+  // The loader's own reasons, so the player reads here what the start-up screen said.
+  std::string_view reason;
+  if (global_.mods_disabled_by_crash)
+    reason = mods::REASON_CRASH;
+  else if (global_.mods_disabled_by_version_transition)
+    reason = mods::REASON_VERSION;
+  if (!reason.empty())
+    status->setText(QStringLiteral("mods not loaded: ") +
+                    QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
+  status->setVisible(!status->text().isEmpty());
+}
+
+void OptionsHandlers::_on_mod_toggle_toggled(bool on) {
+  if (mods::ModLoader::write_mods_switch(global_.data_dir(), on)) return;
+  engine::log_warning(LOG, "the mods switch could not be saved");
+  if (auto* toggle = control<QAbstractButton>("ModToggle")) {
+    const QSignalBlocker quiet(toggle);
+    toggle->setChecked(mods_switch_in_file());
+  }
+  if (auto* status = control<QLabel>("ModToggleStatus")) {
+    status->setText(QStringLiteral("could not save the mods switch: it is unchanged"));
+    status->show();
+  }
 }
 
 void OptionsHandlers::bind_toggle(const char* name, const char* option) {

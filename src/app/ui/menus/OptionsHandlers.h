@@ -45,6 +45,9 @@ class OptionsHandlers : public QObject {
   void _on_name_color_publish_due();
   void _on_name_color_reset_pressed();
   void _refresh_name_color_preview();
+  // The mods switch: saves `modsEnabled` in the gate file for the next start. A write that fails
+  // puts the switch back to what the file holds and says so under it.
+  void _on_mod_toggle_toggled(bool on);
 
   // Writes the name colour where other players read it (a lobby); outside one there is none.
   std::function<void()> publish_name_color;
@@ -61,6 +64,10 @@ class OptionsHandlers : public QObject {
   T* control(const char* name) const;
   void bind_toggle(const char* name, const char* option);
   void bind_setter(const char* name, bool value, void (Global::*setter)(bool));
+  void bind_mod_toggle();
+  // `modsEnabled` as the gate file holds it; a missing or unreadable file counts as off, as the
+  // loader reads it.
+  bool mods_switch_in_file() const;
 
   Global& global_;
   OptionsContainer& options_;
