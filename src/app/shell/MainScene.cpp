@@ -535,10 +535,9 @@ void MainScene::render_frame(double delta_seconds) {
                                       camera.zoom};
   if (framing != view_framing_) {
     view_framing_ = framing;
-    view_diff_.reset();
-    view_->update();
+    view_->update_all();
   } else {
-    view_diff_.update(*view_, [this](QPainter& p) { view_->render(p, view_->width()); });
+    view_->update_changes();
   }
   // The lines change every frame while they draw; once more after, to clear them.
   if (speed_lines_->draws() || speed_lines_->lines_drawn() > 0) speed_lines_->update();

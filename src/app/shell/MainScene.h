@@ -258,7 +258,6 @@ class MainScene : public QObject {
   QString toast_baseline_;
   HudLayer* hud_ = nullptr;
   // The view and HUD are fed every frame but repaint only where their picture changed.
-  PaintDiff view_diff_;
   PaintDiff hud_diff_;
   // The view's camera (position, shake offset, zoom) at the last repaint.
   std::array<double, 5> view_framing_{};
