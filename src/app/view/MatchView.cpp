@@ -786,16 +786,20 @@ void MatchView::paintEvent(QPaintEvent* event) {
   still_new_ = QRegion();
   top_new_ = QRegion();
   painted_from_still_ = from_still;
+  const bool opaque = background.alpha() == 255;
   if (!from_still) {
     // Off the GUI thread its many large fills are not split across the pool for each one.
-    paint_in_pool(painter, region, [this](QPainter& p) { render(p, width()); });
+    paint_in_pool(painter, region, [this](QPainter& p) { render(p, width()); }, opaque);
     return;
   }
   const QTransform device = painter.deviceTransform();
-  paint_in_pool(painter, region, [this, &region, &device](QPainter& p) {
-    paint_from_still_layer(p, region, device);
-    render_top(p, width());
-  });
+  paint_in_pool(
+      painter, region,
+      [this, &region, &device](QPainter& p) {
+        paint_from_still_layer(p, region, device);
+        render_top(p, width());
+      },
+      opaque);
 }
 
 void MatchView::paint_from_still_layer(QPainter& p, const QRegion& region, const QTransform& device) {
