@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QFont>
@@ -23,6 +24,8 @@ class Scene : public QWidget {
   double pen_width = 2.0;
   QString caption = "Ready";
   QPointF blob{150.0, 80.0};
+  // The caption's own font (none: the painter's).
+  std::optional<QFont> caption_font;
 
   void paint(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
@@ -37,6 +40,7 @@ class Scene : public QWidget {
     p.fillPath(path, QColor(0, 200, 80));
     p.restore();
     p.setPen(Qt::green);
+    if (caption_font) p.setFont(*caption_font);
     p.drawText(QRect(100, 10, 90, 20), Qt::AlignCenter, caption);
   }
 
@@ -85,10 +89,16 @@ TEST(PaintDiffTest, RepaintingTheChangedAreaGivesThePictureOfAFullRepaint) {
       {"pen width only", [](Scene& s) { s.pen_width = 5.0; }},
       {"caption", [](Scene& s) { s.caption = "Ready in 10f"; }},
       {"path under a transform", [](Scene& s) { s.blob = {40.0, 100.0}; }},
+      // The same caption in a font that differs in one property.
+      {"caption bold", [](Scene& s) { s.caption_font->setBold(true); }},
+      {"caption italic", [](Scene& s) { s.caption_font->setItalic(true); }},
+      {"caption larger", [](Scene& s) { s.caption_font->setPixelSize(15); }},
+      {"caption spaced", [](Scene& s) { s.caption_font->setLetterSpacing(QFont::AbsoluteSpacing, 2.0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene;
+    scene.caption_font = scene.font();
     PaintDiff diff;
     diff.record(scene);
     const QImage before = full_render(scene);
