@@ -182,6 +182,10 @@ class MainScene : public QObject {
   // A turn opened for the players.
   void turn_opened();
 
+ protected:
+  // Skips the HUD's paint where its last record drew nothing.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void show_error(const std::string& message);
   void show_live_notice();

@@ -394,6 +394,11 @@ QRegion PaintDiff::record(const QWidget& widget, const std::function<void(QPaint
   return changed;
 }
 
+bool PaintDiff::drew_in(const QRegion& region) const {
+  if (!valid_) return true;
+  return std::any_of(last_.begin(), last_.end(), [&region](const Command& c) { return region.intersects(c.area); });
+}
+
 QRegion PaintDiff::record(QWidget& widget) {
   return record(widget, [&widget](QPainter& painter) {
     // The widget's own paint, redirected here: its paint code stays the one source of its picture.

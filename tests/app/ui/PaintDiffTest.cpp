@@ -26,10 +26,12 @@ class Scene : public QWidget {
   QPointF blob{150.0, 80.0};
   // The caption's own font (none: the painter's).
   std::optional<QFont> caption_font;
+  // Without it the scene draws its shapes alone, as a layer over others does.
+  bool backdrop = true;
 
   void paint(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(20, 20, 30));
+    if (backdrop) p.fillRect(rect(), QColor(20, 20, 30));
     p.setPen(QPen(Qt::white, pen_width));
     p.setBrush(color);
     p.drawRect(QRectF(square, QSizeF(16.0, 16.0)));
@@ -139,6 +141,44 @@ TEST(PaintDiffTest, ItsOwnPaintCalledDirectlyMarksWhatTheWidgetsRenderWould) {
     EXPECT_EQ(changed, rendered.record(scene));
     EXPECT_EQ(patched(before, scene, changed), full_render(scene));
   }
+}
+
+// A layer's paint of a region its last record drew nothing in leaves the pixels as they were; a region
+// that meets a shape, its pen or its antialiased edge, or the caption, is one it drew in.
+TEST(PaintDiffTest, WhereTheLastRecordDrewNothingAPaintLeavesThePixels) {
+  const struct {
+    const char* name;
+    QRect region;
+    bool drawn;
+  } cases[] = {
+      {"an empty corner", QRect(0, 100, 40, 20), false},
+      {"between the shapes", QRect(60, 50, 40, 20), false},
+      {"the square", QRect(25, 25, 4, 4), true},
+      {"the outer half of the square's pen", QRect(36, 20, 1, 16), true},
+      {"the caption", QRect(130, 15, 10, 10), true},
+      {"the blob", QRect(148, 80, 4, 4), true},
+  };
+  Scene scene;
+  scene.backdrop = false;
+  PaintDiff diff;
+  EXPECT_TRUE(diff.drew_in(QRegion(0, 100, 40, 20))) << "no record yet";
+  diff.record(scene);
+  QImage backdrop(scene.size(), QImage::Format_ARGB32_Premultiplied);
+  backdrop.fill(QColor(90, 60, 30));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(diff.drew_in(QRegion(c.region)), c.drawn);
+    QImage image = backdrop;
+    {
+      QPainter p(&image);
+      p.setClipRect(c.region);
+      scene.paint(p);
+    }
+    if (!c.drawn) EXPECT_EQ(image, backdrop);
+    else EXPECT_NE(image, backdrop);
+  }
+  diff.reset();
+  EXPECT_TRUE(diff.drew_in(QRegion(0, 100, 40, 20))) << "a reset forgets the record";
 }
 
 TEST(PaintDiffTest, AResizedWidgetRepaintsWhole) {
