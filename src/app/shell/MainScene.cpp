@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,6 +107,7 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   hud_layer_->setAttribute(Qt::WA_TransparentForMouseEvents);
   hud_ = new HudLayer(global_, hud_layer_);
   hud_->setGeometry(full);
+  hud_->installEventFilter(this);
   error_label_ = new QLabel(hud_layer_);
   error_label_->setObjectName("MatchError");
   error_label_->setWordWrap(true);
@@ -415,6 +417,7 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   game_ui_->raise();
   ui_layer_->raise();
   hud_->init(game);
+  hud_diff_.reset();
   replay_controls_->show();
   ui_layer_->init(game);
   global_.set_screen_to_world([this](engine::Vector2 p) { return view_->screen_to_world(p); });
@@ -535,14 +538,24 @@ void MainScene::render_frame(double delta_seconds) {
                                       camera.zoom};
   if (framing != view_framing_) {
     view_framing_ = framing;
-    view_diff_.reset();
-    view_->update();
+    view_->update_all();
   } else {
-    view_diff_.update(*view_, [this](QPainter& p) { view_->render(p, view_->width()); });
+    view_->update_changes();
   }
   // The lines change every frame while they draw; once more after, to clear them.
   if (speed_lines_->draws() || speed_lines_->lines_drawn() > 0) speed_lines_->update();
   hud_diff_.update(*hud_, [this](QPainter& p) { hud_->paint(p); });
+}
+
+bool MainScene::eventFilter(QObject* watched, QEvent* event) {
+  // The HUD spans the canvas, so it is repainted wherever the view under it is (about the moving
+  // ghost, each frame of an open turn), and lays out all its texts for each paint. Where its last
+  // record drew nothing the paint would leave the pixels as they are. Its picture changes only in the
+  // frames, each of which records it before the window paints.
+  if (watched == hud_ && event->type() == QEvent::Paint &&
+      !hud_diff_.drew_in(static_cast<QPaintEvent*>(event)->region()))
+    return true;
+  return QObject::eventFilter(watched, event);
 }
 
 void MainScene::update_fighters_presentation(double delta_seconds) {

@@ -182,6 +182,10 @@ class MainScene : public QObject {
   // A turn opened for the players.
   void turn_opened();
 
+ protected:
+  // Skips the HUD's paint where its last record drew nothing.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void show_error(const std::string& message);
   void show_live_notice();
@@ -258,7 +262,6 @@ class MainScene : public QObject {
   QString toast_baseline_;
   HudLayer* hud_ = nullptr;
   // The view and HUD are fed every frame but repaint only where their picture changed.
-  PaintDiff view_diff_;
   PaintDiff hud_diff_;
   // The view's camera (position, shake offset, zoom) at the last repaint.
   std::array<double, 5> view_framing_{};

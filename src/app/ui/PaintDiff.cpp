@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <QBrush>
 #include <QFont>
@@ -74,6 +76,30 @@ void put_path(QByteArray& out, const QPainterPath& path) {
   }
 }
 
+// A font's key as bytes. Making one writes out every property of the font, and a record asks for
+// it at each change of font and each text: the last few fonts keep theirs (records run on the GUI
+// thread only).
+const QByteArray& font_key(const QFont& font) {
+  struct Entry {
+    QFont font;
+    QByteArray key;
+  };
+  static std::vector<Entry> known;
+  static std::size_t next = 0;
+  constexpr std::size_t KEPT = 8;
+  for (const Entry& e : known)
+    if (e.font == font) return e.key;
+  Entry entry{font, font.key().toUtf8()};
+  if (known.size() < KEPT) {
+    known.push_back(std::move(entry));
+    return known.back().key;
+  }
+  known[next] = std::move(entry);
+  const QByteArray& key = known[next].key;
+  next = (next + 1) % KEPT;
+  return key;
+}
+
 // Draws nothing: keeps each command's bytes and device area.
 class RecordingEngine : public QPaintEngine {
  public:
@@ -119,7 +145,7 @@ class RecordingEngine : public QPaintEngine {
       put_brush(brush_bytes_, state.brush());
       put(brush_bytes_, state.brushOrigin());
     }
-    if (dirty & DirtyFont) font_bytes_ = state.font().key().toUtf8();
+    if (dirty & DirtyFont) font_bytes_ = font_key(state.font());
     if (dirty & DirtyTransform) {
       transform_ = state.transform();
       transform_bytes_.clear();
@@ -255,7 +281,7 @@ class RecordingEngine : public QPaintEngine {
     QByteArray b;
     put(b, p);
     b.append(item.text().toUtf8());
-    b.append(item.font().key().toUtf8());
+    b.append(font_key(item.font()));
     put(b, static_cast<int>(item.renderFlags()));
     const double ascent = item.ascent(), descent = item.descent();
     // Glyphs can overhang their advance a little; the margin takes a font height.
@@ -366,6 +392,11 @@ QRegion PaintDiff::record(const QWidget& widget, const std::function<void(QPaint
   last_size_ = widget.size();
   valid_ = true;
   return changed;
+}
+
+bool PaintDiff::drew_in(const QRegion& region) const {
+  if (!valid_) return true;
+  return std::any_of(last_.begin(), last_.end(), [&region](const Command& c) { return region.intersects(c.area); });
 }
 
 QRegion PaintDiff::record(QWidget& widget) {

@@ -37,6 +37,9 @@ class PaintDiff {
   bool update(QWidget& widget, const std::function<void(QPainter&)>& draw);
   // Forgets the previous record (the next one repaints everything).
   void reset() { valid_ = false; }
+  // Whether the last record drew anything in region, margins included (true without a record): a
+  // paint of a region it did not draw in leaves the pixels as they are.
+  bool drew_in(const QRegion& region) const;
 
   struct Command {
     QByteArray bytes;

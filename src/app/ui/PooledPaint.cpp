@@ -24,11 +24,16 @@ void paint_here(QPainter& painter, const QRegion& region, const std::function<vo
 
 }  // namespace
 
-void paint_in_pool(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw) {
+void paint_in_pool(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw,
+                   bool opaque) {
   const QTransform device = painter.deviceTransform();
   bool invertible = false;
   const QTransform back = device.inverted(&invertible);
-  const QRect area = device.mapRect(QRectF(region.boundingRect())).toAlignedRect();
+  const QRectF exact = device.mapRect(QRectF(region.boundingRect()));
+  const QRect area = exact.toAlignedRect();
+  // Every pixel of the image lies in the region and is covered whole: nothing of before shows.
+  const bool covered =
+      opaque && region.rectCount() == 1 && device.type() <= QTransform::TxScale && QRectF(area) == exact;
   if (area.isEmpty()) return;
   if (!invertible) {
     paint_here(painter, region, draw);
@@ -50,7 +55,7 @@ void paint_in_pool(QPainter& painter, const QRegion& region, const std::function
   const double opacity = painter.opacity();
   QSemaphore done;
   const bool started = QThreadPool::globalInstance()->tryStart([&] {
-    image.fill(Qt::transparent);
+    if (!covered) image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHints(hints);
     p.setFont(font);

@@ -17,6 +17,10 @@ namespace app {
 // the painter's coordinates) on a pool thread and composes the result onto painter. When no pool
 // thread is free, or the transform cannot be undone, draw runs on painter directly. From the GUI
 // thread only: one image is shared by all paints.
-void paint_in_pool(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw);
+// opaque: draw covers every pixel of its widget's area with an opaque colour first (the match view's
+// background). The image is then not cleared for a region of one rectangle on whole device pixels:
+// the clearing is a pass over every pixel of a whole view repainted each frame.
+void paint_in_pool(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw,
+                   bool opaque = false);
 
 }  // namespace app

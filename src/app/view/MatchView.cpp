@@ -642,7 +642,7 @@ void MatchView::move_pointer(engine::Vector2 screen, engine::Vector2 motion) {
     camera_.position.x -= motion.x * camera_.zoom;
     camera_.position.y -= motion.y * camera_.zoom;
     snapping_camera = false;
-    update();
+    update_all();
   }
   if (mouse_world_changed) mouse_world_changed(screen_to_world(screen));
 }
@@ -777,37 +777,157 @@ QImage MatchView::capture_ghost() const {
 
 void MatchView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  // Off the GUI thread its many large fills are not split across the pool for each one.
-  paint_in_pool(painter, event->region(), [this](QPainter& p) { render(p, width()); });
+  const QRegion region = event->region();
+  // The kept layer pays when the top moved where the still layer did not; a paint no record asked
+  // for (something over the view repainted) draws directly, as does one whose background shows
+  // through (the kept layer is put down over what is under the view).
+  const bool from_still = recorded_since_paint_ && background.alpha() == 255 && !(top_new_ - still_new_).isEmpty();
+  recorded_since_paint_ = false;
+  still_new_ = QRegion();
+  top_new_ = QRegion();
+  painted_from_still_ = from_still;
+  const bool opaque = background.alpha() == 255;
+  if (!from_still) {
+    // Off the GUI thread its many large fills are not split across the pool for each one.
+    paint_in_pool(painter, region, [this](QPainter& p) { render(p, width()); }, opaque);
+    return;
+  }
+  const QTransform device = painter.deviceTransform();
+  paint_in_pool(
+      painter, region,
+      [this, &region, &device](QPainter& p) {
+        paint_from_still_layer(p, region, device);
+        render_top(p, width());
+      },
+      opaque);
+}
+
+void MatchView::paint_from_still_layer(QPainter& p, const QRegion& region, const QTransform& device) {
+  bool invertible = false;
+  const QTransform back = device.inverted(&invertible);
+  const QRect area = device.mapRect(QRectF(rect())).toAlignedRect();
+  // A device moved by whole pixels (a paint of part of the window may start its device at that part)
+  // still meets the kept pixels; any other change draws the layer again.
+  const double shift_x = device.dx() - still_device_.dx();
+  const double shift_y = device.dy() - still_device_.dy();
+  const bool same_grid = device.m11() == still_device_.m11() && device.m12() == still_device_.m12() &&
+                         device.m21() == still_device_.m21() && device.m22() == still_device_.m22() &&
+                         device.type() <= QTransform::TxScale && std::nearbyint(shift_x) == shift_x &&
+                         std::nearbyint(shift_y) == shift_y &&
+                         area == still_area_.translated(static_cast<int>(shift_x), static_cast<int>(shift_y));
+  if (!still_valid_ || !same_grid) {
+    if (still_layer_.size() != area.size()) still_layer_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    still_stale_ = rect();
+    ++still_builds_;
+  }
+  still_device_ = device;
+  still_area_ = area;
+  if (!invertible || area.isEmpty()) {
+    render_still(p, width());
+    return;
+  }
+  if (!still_stale_.isEmpty()) {
+    // Drawn as a direct paint draws it, on a painter in the same state, moved by whole pixels.
+    QPainter layer(&still_layer_);
+    layer.setRenderHints(p.renderHints());
+    layer.setFont(p.font());
+    layer.setPen(p.pen());
+    layer.setBrush(p.brush());
+    layer.setBackground(p.background());
+    layer.setOpacity(p.opacity());
+    layer.setTransform(device * QTransform::fromTranslate(-area.x(), -area.y()));
+    layer.setClipRegion(still_stale_);
+    layer.save();
+    layer.resetTransform();
+    layer.setCompositionMode(QPainter::CompositionMode_Source);
+    layer.fillRect(still_layer_.rect(), Qt::transparent);
+    layer.restore();
+    render_still(layer, width());
+    layer.end();
+    still_stale_ = QRegion();
+    still_valid_ = true;
+  }
+  // Undo the device transform so the layer lands pixel for pixel; the painter's clip keeps it to region.
+  const QRect source = device.mapRect(QRectF(region.boundingRect())).toAlignedRect().translated(-area.topLeft()) &
+                       still_layer_.rect();
+  p.save();
+  p.setOpacity(1.0);
+  p.setWorldTransform(QTransform::fromTranslate(area.x(), area.y()) * back, true);
+  p.drawImage(source.topLeft(), still_layer_, source);
+  p.restore();
+}
+
+QRegion MatchView::update_changes() {
+  const QRegion still = still_diff_.record_own(*this, [this](QPainter& p) { render_still(p, width()); });
+  const QRegion top = top_diff_.record_own(*this, [this](QPainter& p) { render_top(p, width()); });
+  still_new_ += still;
+  top_new_ += top;
+  still_stale_ += still;
+  recorded_since_paint_ = true;
+  const QRegion changed = still + top;
+  if (!changed.isEmpty()) update(changed);
+  return changed;
+}
+
+void MatchView::update_all() {
+  still_diff_.reset();
+  top_diff_.reset();
+  still_valid_ = false;
+  recorded_since_paint_ = false;
+  update();
 }
 
 void MatchView::render(QPainter& p, double target_width) const {
+  render_still(p, target_width);
+  render_top(p, target_width);
+}
+
+void MatchView::to_world(QPainter& p) const {
+  const engine::Vector2 o = view_origin();
+  p.translate(VIEW_WIDTH * 0.5, VIEW_HEIGHT * 0.5);
+  p.scale(1.0 / camera_.zoom, 1.0 / camera_.zoom);
+  p.translate(-o.x, -o.y);
+}
+
+void MatchView::render_still(QPainter& p, double target_width) const {
   const double scale = target_width / VIEW_WIDTH;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(scale, scale);
   p.fillRect(QRectF(0, 0, VIEW_WIDTH, VIEW_HEIGHT), background);
   if (game_) {
-    // Still images of the ghost stay over the spot of the stage where they were taken.
-    p.save();
-    const engine::Vector2 o = view_origin();
-    p.translate(VIEW_WIDTH * 0.5, VIEW_HEIGHT * 0.5);
-    p.scale(1.0 / camera_.zoom, 1.0 / camera_.zoom);
-    p.translate(-o.x, -o.y);
+    to_world(p);
     draw_world(p);
-    p.restore();
-    if (afterimages_visible) {
-      for (const AfterImage& a : afterimages) {
-        if (a.image.isNull()) continue;
-        const double dx = (a.start_position.x - camera_snap_position.x + camera_.offset.x) / camera_.zoom;
-        const double dy = (a.start_position.y - camera_snap_position.y + camera_.offset.y) / camera_.zoom;
-        p.setOpacity(0.45);
-        p.drawImage(QPointF(dx, dy), a.image);
-        p.setOpacity(1.0);
-      }
-    }
-    draw_marks(p, scale);
   }
+  p.restore();
+}
+
+void MatchView::render_top(QPainter& p, double target_width) const {
+  if (!game_) return;
+  const double scale = target_width / VIEW_WIDTH;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(scale, scale);
+  if (ghost_) {
+    p.save();
+    to_world(p);
+    p.setOpacity(GHOST_OPACITY);
+    draw_art_behind(p, *ghost_);
+    draw_fighters(p, *ghost_, true);
+    p.restore();
+  }
+  // Still images of the ghost stay over the spot of the stage where they were taken.
+  if (afterimages_visible) {
+    for (const AfterImage& a : afterimages) {
+      if (a.image.isNull()) continue;
+      const double dx = (a.start_position.x - camera_snap_position.x + camera_.offset.x) / camera_.zoom;
+      const double dy = (a.start_position.y - camera_snap_position.y + camera_.offset.y) / camera_.zoom;
+      p.setOpacity(0.45);
+      p.drawImage(QPointF(dx, dy), a.image);
+      p.setOpacity(1.0);
+    }
+  }
+  draw_marks(p, scale);
   p.restore();
 }
 
@@ -827,12 +947,6 @@ void MatchView::draw_world(QPainter& p) const {
   draw_fighters(p, *game_, false);
   effects_.draw(p);
   for (std::size_t s = 0; s < sparks_.size(); ++s) sparks_[s]->draw(p, &area_left_[spark_sides_[s]]);
-  if (ghost_) {
-    p.setOpacity(GHOST_OPACITY);
-    draw_art_behind(p, *ghost_);
-    draw_fighters(p, *ghost_, true);
-    p.setOpacity(1.0);
-  }
 }
 
 void MatchView::draw_art_behind(QPainter& p, const sim::Game& game) const {

@@ -23,8 +23,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QTransform>
 #include <QWidget>
 
+#include "app/ui/PaintDiff.h"
 #include "app/view/EffectLayer.h"
 #include "app/view/FighterPainter.h"
 #include "app/view/GoodCamera.h"
@@ -234,8 +238,27 @@ class MatchView : public QWidget {
   void clear_afterimages();
 
   // ---- Drawing ----
-  // The whole view onto a painter whose device is target_width wide (the picture scales to it).
+  // The whole view onto a painter whose device is target_width wide (the picture scales to it): the
+  // still layer, then the top layer over it.
   void render(QPainter& painter, double target_width) const;
+  // Everything under the ghost: the background, the stage, the live match and its effects.
+  void render_still(QPainter& painter, double target_width) const;
+  // The ghost, its still images and the marks.
+  void render_top(QPainter& painter, double target_width) const;
+
+  // ---- Change check ----
+  // While a turn is open the ghost moves over a match that holds still. The view keeps the still
+  // layer as the device's pixels and, while the ghost moves beyond what changed under it, repaints
+  // the ghost over that picture instead of drawing the live fighters again.
+  // Records both layers, keeps what changed in the still one for the kept picture, and asks for a
+  // repaint of what changed since the last record, which it returns (empty: nothing did).
+  QRegion update_changes();
+  // Forgets the records and the kept picture and repaints all of the view (the camera moved).
+  void update_all();
+  // Whether the last paint put the kept still layer under the top one.
+  bool painted_from_still_layer() const { return painted_from_still_; }
+  // How often the kept layer was drawn whole (a new device, or the camera moved).
+  int still_layer_builds() const { return still_builds_; }
   std::function<void(QPainter&)> custom_draw_func;
   QColor background = QColor(24, 26, 36);
 
@@ -271,6 +294,11 @@ class MatchView : public QWidget {
   // Dust under a fighter that has just pushed off (dashes, jumps, rolls): the view's own flourish.
   void kick_up_dust(const sim::Fighter& fighter, FighterVisual& visual);
   void draw_world(QPainter& p) const;
+  // The world's transform for the camera, on a painter at the logical screen's scale.
+  void to_world(QPainter& p) const;
+  // Brings the kept still layer up to date (all of it when it no longer fits the device) and puts
+  // it under region on p, whose state is that of a direct paint's.
+  void paint_from_still_layer(QPainter& p, const QRegion& region, const QTransform& device);
   void draw_stage_lines(QPainter& p) const;
   void draw_fighters(QPainter& p, const sim::Game& game, bool ghost) const;
   // One match tick of the auras: built or removed as the fighters' styles and options say, then ticked.
@@ -315,6 +343,22 @@ class MatchView : public QWidget {
   static constexpr std::size_t OBJECT_CAPACITY = 256;
   std::vector<const sim::BaseObj*> objects_;
   std::vector<const sim::BaseObj*> ghost_objects_;
+  // The change check's records, what changed since the last paint in each layer, and the areas of
+  // the kept still layer left to redraw.
+  PaintDiff still_diff_;
+  PaintDiff top_diff_;
+  QRegion still_new_;
+  QRegion top_new_;
+  QRegion still_stale_;
+  bool recorded_since_paint_ = false;
+  // The still layer in device pixels: the device transform it was drawn at and the device area it
+  // covers.
+  QImage still_layer_;
+  QTransform still_device_;
+  QRect still_area_;
+  bool still_valid_ = false;
+  bool painted_from_still_ = false;
+  int still_builds_ = 0;
 };
 
 }  // namespace app

@@ -91,6 +91,11 @@ void SpeedLines::draw(QPainter& p) {
 }
 
 void SpeedLines::paintEvent(QPaintEvent* event) {
+  // Repainted whenever the view under it is: with nothing to draw, a trip to the pool for nothing.
+  if (!draws()) {
+    lines_drawn_ = 0;
+    return;
+  }
   QPainter painter(this);
   // Each long line is a large fill, which on the GUI thread the raster engine splits across the pool
   // and waits for: a hundred waits a frame.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QFont>
@@ -23,10 +24,14 @@ class Scene : public QWidget {
   double pen_width = 2.0;
   QString caption = "Ready";
   QPointF blob{150.0, 80.0};
+  // The caption's own font (none: the painter's).
+  std::optional<QFont> caption_font;
+  // Without it the scene draws its shapes alone, as a layer over others does.
+  bool backdrop = true;
 
   void paint(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(20, 20, 30));
+    if (backdrop) p.fillRect(rect(), QColor(20, 20, 30));
     p.setPen(QPen(Qt::white, pen_width));
     p.setBrush(color);
     p.drawRect(QRectF(square, QSizeF(16.0, 16.0)));
@@ -37,6 +42,7 @@ class Scene : public QWidget {
     p.fillPath(path, QColor(0, 200, 80));
     p.restore();
     p.setPen(Qt::green);
+    if (caption_font) p.setFont(*caption_font);
     p.drawText(QRect(100, 10, 90, 20), Qt::AlignCenter, caption);
   }
 
@@ -85,10 +91,16 @@ TEST(PaintDiffTest, RepaintingTheChangedAreaGivesThePictureOfAFullRepaint) {
       {"pen width only", [](Scene& s) { s.pen_width = 5.0; }},
       {"caption", [](Scene& s) { s.caption = "Ready in 10f"; }},
       {"path under a transform", [](Scene& s) { s.blob = {40.0, 100.0}; }},
+      // The same caption in a font that differs in one property.
+      {"caption bold", [](Scene& s) { s.caption_font->setBold(true); }},
+      {"caption italic", [](Scene& s) { s.caption_font->setItalic(true); }},
+      {"caption larger", [](Scene& s) { s.caption_font->setPixelSize(15); }},
+      {"caption spaced", [](Scene& s) { s.caption_font->setLetterSpacing(QFont::AbsoluteSpacing, 2.0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene;
+    scene.caption_font = scene.font();
     PaintDiff diff;
     diff.record(scene);
     const QImage before = full_render(scene);
@@ -129,6 +141,44 @@ TEST(PaintDiffTest, ItsOwnPaintCalledDirectlyMarksWhatTheWidgetsRenderWould) {
     EXPECT_EQ(changed, rendered.record(scene));
     EXPECT_EQ(patched(before, scene, changed), full_render(scene));
   }
+}
+
+// A layer's paint of a region its last record drew nothing in leaves the pixels as they were; a region
+// that meets a shape, its pen or its antialiased edge, or the caption, is one it drew in.
+TEST(PaintDiffTest, WhereTheLastRecordDrewNothingAPaintLeavesThePixels) {
+  const struct {
+    const char* name;
+    QRect region;
+    bool drawn;
+  } cases[] = {
+      {"an empty corner", QRect(0, 100, 40, 20), false},
+      {"between the shapes", QRect(60, 50, 40, 20), false},
+      {"the square", QRect(25, 25, 4, 4), true},
+      {"the outer half of the square's pen", QRect(36, 20, 1, 16), true},
+      {"the caption", QRect(130, 15, 10, 10), true},
+      {"the blob", QRect(148, 80, 4, 4), true},
+  };
+  Scene scene;
+  scene.backdrop = false;
+  PaintDiff diff;
+  EXPECT_TRUE(diff.drew_in(QRegion(0, 100, 40, 20))) << "no record yet";
+  diff.record(scene);
+  QImage backdrop(scene.size(), QImage::Format_ARGB32_Premultiplied);
+  backdrop.fill(QColor(90, 60, 30));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(diff.drew_in(QRegion(c.region)), c.drawn);
+    QImage image = backdrop;
+    {
+      QPainter p(&image);
+      p.setClipRect(c.region);
+      scene.paint(p);
+    }
+    if (!c.drawn) EXPECT_EQ(image, backdrop);
+    else EXPECT_NE(image, backdrop);
+  }
+  diff.reset();
+  EXPECT_TRUE(diff.drew_in(QRegion(0, 100, 40, 20))) << "a reset forgets the record";
 }
 
 TEST(PaintDiffTest, AResizedWidgetRepaintsWhole) {

@@ -118,6 +118,46 @@ TEST(PooledPaint, MatchesPaintingDirectlyFromAPoolThread) {
   }
 }
 
+// A draw that covers its area with an opaque colour first leaves the kept image of a whole canvas
+// uncleared; a region of two areas still clears it, so nothing of the last paint lands between them.
+TEST(PooledPaint, AnOpaqueDrawOverTheKeptImageShowsNothingOfTheLastPaint) {
+  const auto opaque_scene = [](QPainter& p) {
+    p.fillRect(QRectF(0, 0, 640, 360), QColor(24, 26, 36));
+    scene(p);
+  };
+  const QTransform doubled = QTransform::fromScale(2.0, 2.0);
+  const struct {
+    const char* name;
+    QRegion region;
+  } cases[] = {{"the whole canvas", QRegion(0, 0, 640, 360)},
+               {"two areas", QRegion(0, 0, 300, 360) + QRegion(340, 0, 300, 360)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A different, partly transparent picture of the whole canvas first: the image is kept after it.
+    QImage before = backdrop();
+    {
+      QPainter p(&before);
+      p.setTransform(doubled);
+      paint_in_pool(p, QRegion(0, 0, 640, 360),
+                    [](QPainter& q) { q.fillRect(QRectF(0, 0, 640, 360), QColor(255, 0, 0, 120)); });
+    }
+    QImage pooled = backdrop();
+    {
+      QPainter p(&pooled);
+      p.setTransform(doubled);
+      paint_in_pool(p, c.region, opaque_scene, true);
+    }
+    QImage direct = backdrop();
+    {
+      QPainter p(&direct);
+      p.setTransform(doubled);
+      p.setClipRegion(c.region);
+      opaque_scene(p);
+    }
+    EXPECT_EQ(pooled, direct);
+  }
+}
+
 TEST(PooledPaint, PaintsInPlaceWhenNoPoolThreadIsFree) {
   QThreadPool& pool = *QThreadPool::globalInstance();
   const int threads = pool.maxThreadCount();

@@ -106,5 +106,27 @@ TEST(SpeedLinesTest, FadeIsZeroOnAFighterAndFullAtOneRadius) {
   EXPECT_DOUBLE_EQ(SpeedLines::ease(0.25, -2.0), 0.125);
 }
 
+// The widget's paint once the lines have stopped draws nothing and counts no lines: the scene repaints
+// the lines while any were drawn, so a stale count would repaint them every frame for ever.
+TEST(SpeedLinesTest, APaintAfterTheLinesStopCountsNone) {
+  SpeedLines lines;
+  lines.resize(640, 360);
+  lines.on = true;
+  lines.set_direction({1.0, 0.0});
+  feed(lines, 16.0, 3);
+  lines.set_player_anchors({-2000.0, -2000.0}, {-2000.0, -2000.0});
+  QImage black(640, 360, QImage::Format_ARGB32_Premultiplied);
+  black.fill(Qt::black);
+  QImage image = black;
+  lines.render(&image);
+  ASSERT_GT(lines.lines_drawn(), 0);
+  EXPECT_NE(image, black) << "the lines showed";
+  lines.on = false;
+  QImage after = black;
+  lines.render(&after);
+  EXPECT_EQ(lines.lines_drawn(), 0);
+  EXPECT_EQ(after, black);
+}
+
 }  // namespace
 }  // namespace app
