@@ -301,6 +301,7 @@ void RelayHub::player_join_game(Client& client, const engine::Array& args) {
   client.room = room->code;
   client.role = Role::Guest;
   engine::log_info(LOG, "client " + std::to_string(client.id) + " joined room " + room->code);
+  if (joined_) joined_(client.id, room->host);
   call(client.id, "your_relay_id", {client.id});
   call(client.id, "room_join_confirm");
   call(client.id, "receive_room_chat_history", {engine::Variant(chat_history(*room))});
@@ -473,6 +474,7 @@ void RelayHub::request_spectate(Client& client, const engine::Array& args) {
   client.color = valid_color(args.size() > 2 ? args[2] : engine::Variant());
   client.room = room->code;
   client.role = Role::Spectator;
+  if (joined_) joined_(client.id, room->host);
   call(client.id, "receive_room_chat_history", {engine::Variant(chat_history(*room))});
   call(room->host, "spectate_request", {client.id});
   call(room->guest, "spectate_request", {client.id});

@@ -37,8 +37,12 @@ engine::Bytes encode_call(std::string_view method, const engine::Array& args);
 class RelayHub {
  public:
   using Send = std::function<void(std::int64_t id, engine::Bytes frame)>;
+  // A client became a guest or a spectator of the room that `host` opened; called during the
+  // joining client's own call.
+  using Joined = std::function<void(std::int64_t member, std::int64_t host)>;
 
   RelayHub(RelayConfig config, Send send);
+  void on_joined(Joined joined) { joined_ = std::move(joined); }
 
   // A new client; its id is never 0 or 1 and never given twice.
   std::int64_t connect();
@@ -115,6 +119,7 @@ class RelayHub {
 
   RelayConfig config_;
   Send send_;
+  Joined joined_;
   std::int64_t next_id_ = 2;
   std::map<std::int64_t, Client> clients_;
   std::map<std::string, Room, std::less<>> rooms_;
