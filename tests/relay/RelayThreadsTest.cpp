@@ -142,7 +142,8 @@ TEST_F(RelayThreadsTest, AGuestMovingToItsRoomsThreadKeepsTheCallsOnTheirWay) {
 
   auto host_side = [](TestClient* host) {
     host->expect("player_connected_relay");
-    for (int i = 0; i < CALLS; ++i) host->call("relay", {"opponent_tick", engine::Array{engine::Variant(-i)}});
+    for (int i = 0; i < CALLS; ++i)
+      host->call("relay", {"opponent_tick", engine::Array{engine::Variant(-i)}});
     for (int i = 0; i < CALLS; ++i) {
       const Call call = host->expect("opponent_tick");
       ASSERT_EQ(call.args, (engine::Array{i})) << "host " << host->id;
