@@ -216,10 +216,7 @@ void RelayHub::error(const Client& client, const std::string& message) {
   call(client.id, "server_error", {message});
 }
 
-RelayHub::Room* RelayHub::room_of(const Client& client) {
-  auto it = rooms_.find(client.room);
-  return it == rooms_.end() ? nullptr : &it->second;
-}
+RelayHub::Room* RelayHub::room_of(const Client& client) { return client.room; }
 
 RelayHub::Room* RelayHub::find_room(const engine::Variant& code) {
   if (!code.is_string() || code.as_string().empty() || code.as_string().size() > MAX_CODE_LENGTH)
@@ -273,7 +270,7 @@ void RelayHub::create_match(Client& client, const engine::Array& args) {
   client.name = name;
   client.name_key = name_key(name);
   client.color = valid_color(args.size() > 3 ? args[3] : engine::Variant());
-  client.room = code;
+  client.room = &room;
   client.role = Role::Host;
   engine::log_info(LOG, "client " + std::to_string(client.id) + " opened room " + code);
   call(client.id, "your_relay_id", {client.id});
@@ -298,7 +295,7 @@ void RelayHub::player_join_game(Client& client, const engine::Array& args) {
   client.name = name;
   client.name_key = name_key(name);
   client.color = valid_color(args.size() > 2 ? args[2] : engine::Variant());
-  client.room = room->code;
+  client.room = room;
   client.role = Role::Guest;
   engine::log_info(LOG, "client " + std::to_string(client.id) + " joined room " + room->code);
   if (joined_) joined_(client.id, room->host);
@@ -364,7 +361,7 @@ void RelayHub::leave_match(Client& client, const engine::Array&) { leave(client,
 void RelayHub::leave(Client& client, const std::string& reason) {
   Room* room = room_of(client);
   const Role role = client.role;
-  client.room.clear();
+  client.room = nullptr;
   client.role = Role::None;
   if (!room) return;
   switch (role) {
@@ -391,14 +388,14 @@ void RelayHub::close_room(Room& room, const std::string& closer, const std::stri
   const std::string code = room.code;
   if (room.guest != 0) {
     Client& guest = clients_.at(room.guest);
-    guest.room.clear();
+    guest.room = nullptr;
     guest.role = Role::None;
     call(guest.id, "receive_opponent_left", {closer, reason});
     call(guest.id, "spectate_ended", {0, reason, closer});
   }
   for (std::int64_t id : room.spectators) {
     Client& spectator = clients_.at(id);
-    spectator.room.clear();
+    spectator.room = nullptr;
     spectator.role = Role::None;
     call(id, "spectate_ended", {0, reason, closer});
   }
@@ -472,7 +469,7 @@ void RelayHub::request_spectate(Client& client, const engine::Array& args) {
   client.name = name;
   client.name_key = name_key(name);
   client.color = valid_color(args.size() > 2 ? args[2] : engine::Variant());
-  client.room = room->code;
+  client.room = room;
   client.role = Role::Spectator;
   if (joined_) joined_(client.id, room->host);
   call(client.id, "receive_room_chat_history", {engine::Variant(chat_history(*room))});

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Variant.h"
@@ -61,12 +62,13 @@ class RelayHub {
 
  private:
   enum class Role { None, Host, Guest, Spectator };
+  struct Room;
   struct Client {
     std::int64_t id = 0;
     std::string name;
     std::string name_key;  // what makes two names one (TextRules)
     std::string color;
-    std::string room;  // code, empty when in no room
+    Room* room = nullptr;  // none when in no room
     Role role = Role::None;
   };
   struct ChatEntry {
@@ -121,7 +123,9 @@ class RelayHub {
   Send send_;
   Joined joined_;
   std::int64_t next_id_ = 2;
-  std::map<std::int64_t, Client> clients_;
+  // Looked up for every call; a room's entry stays where it is until the room closes (its members
+  // point at it).
+  std::unordered_map<std::int64_t, Client> clients_;
   std::map<std::string, Room, std::less<>> rooms_;
   std::mt19937_64 rng_;
 };

@@ -208,6 +208,10 @@ TEST(SendBudgetTest, DropsTheClientsWithTheMostQueuedFirstUntilTheNewBytesFit) {
        100,
        {{1, 10, {}}, {2, 150, {2}}},
        10},
+      {"a client whose queue ran empty is never named",
+       100,
+       {{1, 50, {}}, {1, -50, {}}, {3, 40, {}}, {3, -40, {}}, {2, 120, {2}}, {2, 90, {}}},
+       90},
   };
   for (const BudgetCase& c : cases) {
     SCOPED_TRACE(c.what);
