@@ -131,7 +131,7 @@ void RelayHub::disconnect(std::int64_t id) {
   clients_.erase(it);
 }
 
-bool RelayHub::relay_as_sent(Client& client, std::span<const std::uint8_t> frame) {
+RelayHub::AsSent RelayHub::as_sent(std::span<const std::uint8_t> frame) const {
   // [ "relay" or "relay_to_spectators", [ method (a short text), value ] ]
   static constexpr std::uint8_t RELAY[] = {0x92, 0xa5, 'r', 'e', 'l', 'a', 'y', 0x92};
   static constexpr std::uint8_t TO_SPECTATORS[] = {0x92, 0xb3, 'r', 'e', 'l', 'a', 'y', '_', 't', 'o', '_', 's',
@@ -139,25 +139,24 @@ bool RelayHub::relay_as_sent(Client& client, std::span<const std::uint8_t> frame
   auto starts = [&](std::span<const std::uint8_t> prefix) {
     return frame.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), frame.begin());
   };
+  AsSent result;
   const bool to_spectators = starts(TO_SPECTATORS);
-  if (!to_spectators && !starts(RELAY)) return false;
-  if (client.role != Role::Host && client.role != Role::Guest) return false;
-  Room* room = room_of(client);
-  if (!room) return false;
+  if (!to_spectators && !starts(RELAY)) return result;
   std::span<const std::uint8_t> rest = frame.subspan(to_spectators ? sizeof TO_SPECTATORS : sizeof RELAY);
-  if (rest.empty() || rest[0] < 0xa0 || rest[0] > 0xbf) return false;
+  if (rest.empty() || rest[0] < 0xa0 || rest[0] > 0xbf) return result;
   const std::size_t method_size = 1 + (rest[0] & 0x1fu);
-  if (rest.size() <= method_size) return false;
+  if (rest.size() <= method_size) return result;
   const std::string_view method(reinterpret_cast<const char*>(rest.data()) + 1, method_size - 1);
   const auto& allowed = to_spectators ? spectator_relayable_names() : relayable_names();
-  if (!allowed.contains(method)) return false;
+  if (!allowed.contains(method)) return result;
   const std::span<const std::uint8_t> value = rest.subspan(method_size);
   ScanLimits limits;
   limits.max_string_bytes = config_.max_message_bytes;
-  if (!is_canonical_value(value, limits, 2, 4)) return false;
+  if (!is_canonical_value(value, limits, 2, 4)) return result;
 
   // The call the receivers get: [method, the value spread as the arguments].
-  engine::Bytes out;
+  engine::Bytes& out = result.out;
+  result.to_spectators = to_spectators;
   out.reserve(2 + method_size + value.size());
   out.push_back(0x92);
   out.insert(out.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(method_size));
@@ -169,22 +168,35 @@ bool RelayHub::relay_as_sent(Client& client, std::span<const std::uint8_t> frame
     if (!is_array) out.push_back(0x91);
     out.insert(out.end(), value.begin(), value.end());
   }
-  if (to_spectators) {
-    for (std::int64_t id : room->spectators) send_(id, out);
+  return result;
+}
+
+bool RelayHub::relay_as_sent(Client& client, AsSent& as_sent) {
+  if (as_sent.out.empty()) return false;
+  if (client.role != Role::Host && client.role != Role::Guest) return false;
+  Room* room = room_of(client);
+  if (!room) return false;
+  if (as_sent.to_spectators) {
+    for (std::int64_t id : room->spectators) send_(id, as_sent.out);
   } else {
     const std::int64_t other = client.role == Role::Host ? room->guest : room->host;
-    if (other != 0) send_(other, std::move(out));
+    if (other != 0) send_(other, std::move(as_sent.out));
   }
   return true;
 }
 
 void RelayHub::receive(std::int64_t id, std::span<const std::uint8_t> frame) {
+  AsSent made = as_sent(frame);
+  receive(id, frame, made);
+}
+
+void RelayHub::receive(std::int64_t id, std::span<const std::uint8_t> frame, AsSent& made) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
   Client& client = it->second;
   // Most calls are a player's relayed turn: passed on as sent, without decoding, when sent as the
   // codec writes it (which then is exactly what decoding and encoding it again would give).
-  if (relay_as_sent(client, frame)) return;
+  if (relay_as_sent(client, made)) return;
   engine::DecodeLimits limits;
   limits.max_bytes = config_.max_message_bytes;
   limits.max_depth = 32;

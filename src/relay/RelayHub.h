@@ -47,8 +47,19 @@ class RelayHub {
 
   // A new client; its id is never 0 or 1 and never given twice.
   std::int64_t connect();
+  // A player's relayed call written as the codec writes it, as its receivers get it: what can be
+  // told of a frame without the rooms, so that the server works it out before it takes the hub's
+  // lock. Empty `out` when the frame must go the general way.
+  struct AsSent {
+    bool to_spectators = false;
+    engine::Bytes out;
+  };
+  AsSent as_sent(std::span<const std::uint8_t> frame) const;
+
   // One binary frame from a client. Bad frames are answered with server_error and change nothing.
   void receive(std::int64_t id, std::span<const std::uint8_t> frame);
+  // The same, with what as_sent() made of the frame (taken from it).
+  void receive(std::int64_t id, std::span<const std::uint8_t> frame, AsSent& as_sent);
   // The client is gone (closed, dropped or timed out): it leaves its room as if it had left.
   void disconnect(std::int64_t id);
 
@@ -104,7 +115,7 @@ class RelayHub {
   void end_spectate(Client& client, const engine::Array& args);
 
   // A relayed call passed on as its bytes; false (nothing done) when it must go the general way.
-  bool relay_as_sent(Client& client, std::span<const std::uint8_t> frame);
+  bool relay_as_sent(Client& client, AsSent& as_sent);
   void call(std::int64_t id, std::string_view method, const engine::Array& args = {});
   void error(const Client& client, const std::string& message);
   Room* room_of(const Client& client);

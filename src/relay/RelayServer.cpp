@@ -1,6 +1,7 @@
 #include "relay/RelayServer.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <sched.h>
@@ -55,6 +56,28 @@ bool offers_subprotocol(std::string_view list) {
   return false;
 }
 
+// A lock held for a moment (a hub call, a count) that several threads take for every call: one
+// that finds it taken spins a little before it sleeps, instead of sleeping and being woken (a
+// system call on each side) almost every time.
+class BriefMutex {
+ public:
+  BriefMutex() {
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&mutex_, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+  }
+  ~BriefMutex() { pthread_mutex_destroy(&mutex_); }
+  BriefMutex(const BriefMutex&) = delete;
+  BriefMutex& operator=(const BriefMutex&) = delete;
+  void lock() { pthread_mutex_lock(&mutex_); }
+  void unlock() { pthread_mutex_unlock(&mutex_); }
+
+ private:
+  pthread_mutex_t mutex_;
+};
+
 // One thread for each core the process may run on (taskset and cgroups counted), when not set.
 std::size_t resolve_threads(std::size_t asked) {
   if (asked > 0) return asked;
@@ -102,13 +125,13 @@ struct RelayServer::Impl {
   RelayConfig config;
   std::size_t threads = resolve_threads(config.threads);
   std::size_t connection_cap = 0;  // below the descriptor limit; set by listen()
-  std::mutex budget_mutex;
+  BriefMutex budget_mutex;
   SendBudget budget{config.max_queued_bytes};
   // Declared before the io_context: handlers that the context destroys still hold connections, whose
   // destructors take themselves out of this table.
   std::mutex all_mutex;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> all;
-  std::mutex hub_mutex;
+  BriefMutex hub_mutex;
   std::unordered_map<std::int64_t, std::weak_ptr<Connection>> open;  // the hub's lock
   // A context a thread, each run by that thread alone. Destroyed last first: every connection's
   // WebSocket keeps a timer of the first, where it was accepted.
@@ -460,9 +483,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
       server_.with_hub([&] { server_.send(id_, encode_call("server_error", {"Bad message."})); });
     } else {
       const auto data = buffer_.cdata();
+      const std::span<const std::uint8_t> frame(static_cast<const std::uint8_t*>(data.data()), data.size());
+      // The frame's own work (a relayed call's scan and copy) before the lock, which then is held
+      // only for the rooms.
+      RelayHub::AsSent as_sent = server_.hub.as_sent(frame);
       std::size_t room_home = NO_CONTEXT;
       server_.with_hub([&] {
-        server_.hub.receive(id_, {static_cast<const std::uint8_t*>(data.data()), data.size()});
+        server_.hub.receive(id_, frame, as_sent);
         room_home = std::exchange(server_.move_to, NO_CONTEXT);
       });
       // Joined a room served by another thread: the rest of this client's calls are made there.
