@@ -155,6 +155,13 @@ TEST(RelayDescriptorsTest, TheConnectionCapStaysBelowTheDescriptorLimitAndFreedS
 #define STILLFRAME_ASAN 1
 #endif
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define STILLFRAME_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define STILLFRAME_TSAN 1
+#endif
+#endif
 
 TEST(RelayDescriptorsTest, AnAcceptThatFailsForWantOfDescriptorsIsLoggedAndTriedAgain) {
 #ifdef STILLFRAME_ASAN
@@ -266,6 +273,9 @@ TEST_F(RelayBudgetTest, TheSlowestReaderIsDroppedWhenTheServersBudgetIsSpentAndT
 TEST(RelayMemoryTest, MemoryGoesBackAfterAWaveOfSlowReadersLeaves) {
 #ifdef STILLFRAME_ASAN
   GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+#ifdef STILLFRAME_TSAN
+  GTEST_SKIP() << "the thread sanitizer's allocator keeps freed memory for its own";
 #endif
   ChildRelay relay;
   asio::io_context ioc;
