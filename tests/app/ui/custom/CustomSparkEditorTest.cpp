@@ -111,9 +111,7 @@ class CustomSparkEditorTest : public ScaledWindowFixture {
     click(bar, QRectF(bar->tabRect(tab)).center());
     ASSERT_EQ(bar->currentIndex(), tab);
   }
-  void open_custom_tab() {
-    ASSERT_NO_FATAL_FAILURE(click_tab(editor()->tabs()->tabBar(), HitsparkEditor::CUSTOM_TAB));
-  }
+  void open_custom_tab() { ASSERT_NO_FATAL_FAILURE(click_tab(editor()->tabs(), HitsparkEditor::CUSTOM_TAB)); }
   void pick_sprite(const QString& label) {
     QComboBox* box = editor()->sprite_option();
     scroll_to(box);
@@ -142,9 +140,12 @@ class CustomSparkEditorTest : public ScaledWindowFixture {
   // The editor's own controls outside the settings form: whole texts, no overlaps, inside the panel.
   void expect_readable_editor() {
     settle();
-    std::vector<QWidget*> controls = {editor()->sprite_option(), editor()->flip_when_facing_left(),
-                                      editor()->show_particles(), editor()->slot_tabs(),
-                                      editor()->copy_hitspark_button, editor()->paste_hitspark_button,
+    std::vector<QWidget*> controls = {editor()->sprite_option(),
+                                      editor()->flip_when_facing_left(),
+                                      editor()->show_particles(),
+                                      editor()->slot_tabs(),
+                                      editor()->copy_hitspark_button,
+                                      editor()->paste_hitspark_button,
                                       editor()->copy_hitspark_particles_button,
                                       editor()->paste_hitspark_particles_button,
                                       editor()->swap_hitspark_particles_button,
@@ -167,8 +168,8 @@ class CustomSparkEditorTest : public ScaledWindowFixture {
       EXPECT_LE(r.right(), panel->width()) << "past the panel: " << w->objectName().toStdString();
       EXPECT_GE(r.left(), 0) << w->objectName().toStdString();
       for (const auto& [other, o] : placed)
-        EXPECT_FALSE(r.intersects(o)) << w->objectName().toStdString() << " overlaps "
-                                      << other->objectName().toStdString();
+        EXPECT_FALSE(r.intersects(o))
+            << w->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
       placed.emplace_back(w, r);
     }
     if (auto* bar = editor()->slot_tabs()) {
@@ -310,9 +311,9 @@ TEST_P(CustomSparkEditorTest, CopyPasteAndSwapOfSlotsAndOfTheWholeSpark) {
   ASSERT_NO_FATAL_FAILURE(click_toggle(e->flip_when_facing_left()));
   ASSERT_NO_FATAL_FAILURE(scroll_to(e->swap_hitspark_particles_button));
   click(e->swap_hitspark_particles_button);
-  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs()->tabBar(), HitsparkEditor::PRESET_TAB));
+  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs(), HitsparkEditor::PRESET_TAB));
   EXPECT_FALSE(e->get_custom_hitspark_config() == copied);
-  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs()->tabBar(), HitsparkEditor::CUSTOM_TAB));
+  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs(), HitsparkEditor::CUSTOM_TAB));
   ASSERT_NO_FATAL_FAILURE(scroll_to(e->paste_hitspark_button));
   click(e->paste_hitspark_button);
   EXPECT_TRUE(e->get_custom_hitspark_config() == copied);
@@ -341,8 +342,8 @@ TEST_P(CustomSparkEditorTest, LoadsOfUnusualRecordsShowWhatTheCheckKeeps) {
   const Case cases[] = {
       {"no second slot",
        Dictionary{{"hitspark", "custom"},
-                  {"custom_hitspark", Dictionary{{"sprite", "bash2"}, {"show_particles", true},
-                                                 {"particles", in_front_only}}}},
+                  {"custom_hitspark",
+                   Dictionary{{"sprite", "bash2"}, {"show_particles", true}, {"particles", in_front_only}}}},
        HitsparkEditor::CUSTOM_TAB, "custom", "bash2", 3.0, true},
       {"a sprite outside the sets",
        Dictionary{{"hitspark", "custom"}, {"custom_hitspark", Dictionary{{"sprite", "coins"}}}},
@@ -351,15 +352,16 @@ TEST_P(CustomSparkEditorTest, LoadsOfUnusualRecordsShowWhatTheCheckKeeps) {
        Dictionary{{"hitspark", " fire "},
                   {"custom_hitspark", Dictionary{{"particles", 5}, {"show_particles", true}}}},
        HitsparkEditor::PRESET_TAB, "bash", "(none)", -1.0, true},
-      {"a preset", Dictionary{{"hitspark", "petals"}}, HitsparkEditor::PRESET_TAB, "petals", "(none)", -1.0, false},
+      {"a preset", Dictionary{{"hitspark", "petals"}}, HitsparkEditor::PRESET_TAB, "petals", "(none)", -1.0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A slot of another style held keys this one lacks; they must not show through.
-    ASSERT_TRUE(screen()->load_style_variant(Variant(Dictionary{
-        {"hitspark", "custom"},
-        {"custom_hitspark", Dictionary{{"particles", Dictionary{{"amount", 20}, {"spread", 10.0}}},
-                                       {"particles_2", Dictionary{{"amount", 30}}}}}})));
+    ASSERT_TRUE(screen()->load_style_variant(Variant(
+        Dictionary{{"hitspark", "custom"},
+                   {"custom_hitspark", Dictionary{{"particles", Dictionary{{"amount", 20}, {"spread", 10.0}}},
+                                                  {"particles_2", Dictionary{{"amount", 30}}}}}})));
     ASSERT_TRUE(screen()->load_style_variant(Variant(c.style)));
     EXPECT_FALSE(screen()->style_modified_since_load);
     EXPECT_EQ(e->tabs()->currentIndex(), c.tab);
@@ -393,7 +395,7 @@ TEST_P(CustomSparkEditorTest, LoadsOfUnusualRecordsShowWhatTheCheckKeeps) {
 
   // Back to the presets after custom work: the record names "bash" and keeps the custom design.
   ASSERT_NO_FATAL_FAILURE(pick_sprite("hearts"));
-  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs()->tabBar(), HitsparkEditor::PRESET_TAB));
+  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs(), HitsparkEditor::PRESET_TAB));
   const sim::StyleRecord out = screen()->get_style_data();
   EXPECT_EQ(out.hitspark, "bash");
   ASSERT_TRUE(out.custom_hitspark.has_value());
