@@ -192,6 +192,22 @@ TEST_P(AuraSlotsTest, AnAuraOnALimbWithATriggerShowsOnBothFiguresAndFollowsASlid
   EXPECT_DOUBLE_EQ(particles_of(1)[0]->emitter->start_scale, after);
   EXPECT_DOUBLE_EQ(particles_of(0)[0]->emitter->start_scale, after);
 
+  // A drag's many reports rebuild once, at the end of the frame, not inside the form's handler.
+  const AuraPreview::Particle* shown = particles_of(1)[0];
+  auto* amount = form()->findChild<SettingsSlider*>("Particle Amount");
+  amount->set_value(3);
+  amount->set_value(4);
+  EXPECT_TRUE(preview()->rebuild_queued());
+  EXPECT_EQ(particles_of(1)[0], shown);
+  screen_frames(2);
+  EXPECT_FALSE(preview()->rebuild_queued());
+  EXPECT_DOUBLE_EQ(particles_of(1)[0]->emitter->total_amount, 4.0);
+
+  // Another character wears the same aura at once, on its own hand.
+  click(screen()->character_button(2));
+  ASSERT_EQ(particles_of(1).size(), 1u);
+  EXPECT_EQ(particles_of(1)[0]->limb, "RightHand");
+
   // Hiding the slot takes the aura off both figures.
   click(slots()->show_aura());
   screen_frames(2);
@@ -429,6 +445,29 @@ TEST_P(AuraSlotsTest, TheAuraControlsFitAndOverlapNothing) {
   expect_readable({slots()->show_aura(), slots()->sync(), slots()->copy_button(), slots()->paste_button(),
                    slots()->swap_menu()->button()},
                   screen());
+  // The whole form fits the editor's column: no row runs off to the side, no caption word is cut, and
+  // every toggle shows its whole text.
+  auto* scroll = qobject_cast<QScrollArea*>(find("EditorContent")->parentWidget()->parentWidget());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_LE(find("EditorContent")->width(), scroll->viewport()->width());
+  int sliders = 0;
+  for (SettingsSlider* slider : form()->findChildren<SettingsSlider*>()) {
+    if (!slider->isVisible()) continue;
+    ++sliders;
+    QLabel* label = slider->label();
+    for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts))
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->contentsRect().width())
+          << "cut off: " << label->text().toStdString();
+    EXPECT_LE(slider->reset_button()->mapTo(scroll->viewport(), QPoint(slider->reset_button()->width(), 0)).x(),
+              scroll->viewport()->width())
+        << slider->objectName().toStdString();
+  }
+  EXPECT_GT(sliders, 40);
+  for (QCheckBox* box : form()->findChildren<QCheckBox*>()) {
+    if (!box->isVisible()) continue;
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()) + 16, box->width())
+        << "cut off: " << box->text().toStdString();
+  }
   // The preview stays inside its column, clear of the editor.
   const QRect stage(find("PreviewStage")->mapTo(screen(), QPoint(0, 0)), find("PreviewStage")->size());
   const QRect panel(find("Panel")->mapTo(screen(), QPoint(0, 0)), find("Panel")->size());
