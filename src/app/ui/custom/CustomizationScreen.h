@@ -151,7 +151,7 @@ class CustomizationScreen : public QWidget {
   bool style_manager_open = false;
   int cur_style_sort = 1;  // files::SortMode::DATE
   bool cur_style_inverted = false;
-  // What the hit spark editor will own, kept from the last load (the auras are the aura slots').
+  // The last loaded record: the keys no editor owns are saved back from it.
   sim::StyleRecord loaded_extras;
   std::filesystem::path style_folder;
 
