@@ -61,10 +61,11 @@ class StylePreviewSprite : public QWidget {
   Portrait portrait;
   PortraitMaterial material;
   bool mirrored = false;
-  // Where the figure is fitted (the raised arm reaches above its height: room above it).
+  // Where the figure is fitted (the raised arm reaches above its height: room above it; the feet's
+  // rounded ends reach below the ground line: room below).
   QRectF figure_rect() const {
     const QRectF r(rect());
-    return r.adjusted(0, r.height() * 0.28, 0, 0);
+    return r.adjusted(0, r.height() * 0.28, 0, -r.height() * 0.06);
   }
 
  protected:
