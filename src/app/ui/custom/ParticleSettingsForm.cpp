@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/ui/custom/FittedList.h"
 #include "app/ui/widgets/CollapsibleSection.h"
 #include "app/ui/widgets/SettingsSlider.h"
 #include "app/ui/widgets/VarnColorPicker.h"
@@ -398,7 +399,7 @@ QCheckBox* ParticleSettingsForm::make_toggle(const QString& name, const QString&
 }
 
 QComboBox* ParticleSettingsForm::make_list(const QString& name, const QStringList& items, QWidget* parent) {
-  auto* list = new QComboBox(parent);
+  auto* list = new FittedList(parent);
   list->setObjectName(name);
   list->addItems(items);
   if (!items.isEmpty()) list->setCurrentIndex(0);

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsProxyWidget>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,6 +408,43 @@ TEST_P(CustomSparkEditorTest, LoadsOfUnusualRecordsShowWhatTheCheckKeeps) {
   physics_steps(2);
   ASSERT_NE(e->display()->spark(), nullptr);
   EXPECT_EQ(e->display()->spark()->sprite(), "elec");
+}
+
+// Each of the editor's lists, wherever the wheel leaves it in the editor, opens its items inside the window, and its last item takes the pointer's click. The window is drawn scaled, so
+// the screen a list would otherwise keep to is larger than the window: lists ran off its bottom edge.
+TEST_P(CustomSparkEditorTest, EveryListOpensInsideTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(open_screen());
+  ASSERT_NO_FATAL_FAILURE(open_custom_tab());
+  HitsparkEditor* e = editor();
+  const QRectF window = main_->window()->graphicsProxyWidget()->sceneBoundingRect();
+  std::vector<QComboBox*> lists{e->sprite_option()};
+  for (const char* name : {"Shape", "FlipShape"}) {
+    auto* list = e->form()->findChild<QComboBox*>(name);
+    ASSERT_NE(list, nullptr) << name;
+    lists.push_back(list);
+  }
+  for (QComboBox* list : lists) {
+    const std::string name = list->objectName().toStdString();
+    ASSERT_NO_FATAL_FAILURE(scroll_to(list)) << name;
+    click(list);
+    settle();
+    QAbstractItemView* items = list->view();
+    ASSERT_TRUE(items->isVisible()) << name;
+    const QGraphicsProxyWidget* popup = items->window()->graphicsProxyWidget();
+    ASSERT_NE(popup, nullptr) << name;
+    const QRectF shown = popup->sceneBoundingRect();
+    EXPECT_TRUE(window.contains(shown)) << name << " opens at " << shown.top() << ".." << shown.bottom()
+                                        << " in a window of height " << window.height();
+    const int last = list->count() - 1;
+    items->scrollTo(items->model()->index(last, 0));  // the wheel over the items, for long lists
+    settle();
+    const QRect item = items->visualRect(items->model()->index(last, 0));
+    ASSERT_TRUE(items->viewport()->rect().contains(item.center())) << name;
+    click(items->viewport(), QRectF(item).center());
+    settle();
+    EXPECT_FALSE(items->isVisible()) << name;
+    EXPECT_EQ(list->currentIndex(), last) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CustomSparkEditorTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/shell/UIManager.h"
+#include "app/ui/custom/FittedList.h"
 #include "app/ui/custom/ParticleSettingsForm.h"
 #include "app/ui/custom/spark/HitsparkDisplay.h"
 #include "app/view/particles/HitSparks.h"
@@ -132,7 +133,7 @@ void HitsparkEditor::build_custom(QWidget* page) {
   QWidget* sprite_row = make_row("HitsparkSpriteRow", page);
   auto* sprite_label = new QLabel("sprite: ", sprite_row);
   sprite_label->setObjectName("HitsparkSpriteLabel");
-  sprite_option_ = new QComboBox(sprite_row);
+  sprite_option_ = new FittedList(sprite_row);
   sprite_option_->setObjectName("HitsparkSpriteOption");
   for (std::string_view sprite : sim::HITSPARK_SPRITE_NAMES)
     sprite_option_->addItem(QString::fromStdString(sim::hitspark_sprite_label(sprite)));
