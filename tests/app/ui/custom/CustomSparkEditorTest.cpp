@@ -410,8 +410,35 @@ TEST_P(CustomSparkEditorTest, LoadsOfUnusualRecordsShowWhatTheCheckKeeps) {
   EXPECT_EQ(e->display()->spark()->sprite(), "elec");
 }
 
-// Each of the editor's lists, wherever the wheel leaves it in the editor, opens its items inside the window, and its last item takes the pointer's click. The window is drawn scaled, so
-// the screen a list would otherwise keep to is larger than the window: lists ran off its bottom edge.
+// The chosen preset is the one button shown pressed: after a click, a second click on it, the custom
+// page, the presets page again and a load.
+TEST_P(CustomSparkEditorTest, TheChosenPresetStandsPressed) {
+  ASSERT_NO_FATAL_FAILURE(open_screen());
+  HitsparkEditor* e = editor();
+  const auto expect_pressed = [&](const std::string& chosen, const char* step) {
+    for (QPushButton* b : e->findChildren<QPushButton*>("HitsparkPresetButton"))
+      EXPECT_EQ(b->isChecked(), b->text().toStdString() == chosen) << step << ": " << b->text().toStdString();
+  };
+  expect_pressed("bash", "fresh");
+  ASSERT_NO_FATAL_FAILURE(scroll_to(e->preset_button("fire")));
+  click(e->preset_button("fire"));
+  expect_pressed("fire", "clicked");
+  click(e->preset_button("fire"));
+  expect_pressed("fire", "clicked again");
+  EXPECT_EQ(e->selected_hitspark, "fire");
+  ASSERT_NO_FATAL_FAILURE(open_custom_tab());
+  expect_pressed("", "custom page");
+  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs(), HitsparkEditor::PRESET_TAB));
+  expect_pressed("bash", "presets page");
+  sim::StyleRecord record;
+  record.hitspark = "coins";
+  screen()->load_style(record);
+  expect_pressed("coins", "loaded");
+}
+
+// Each of the editor's lists, wherever the wheel leaves it in the editor, opens its items inside the window,
+// and its last item takes the pointer's click. The window is drawn scaled, so the screen a list would
+// otherwise keep to is larger than the window: lists ran off its bottom edge.
 TEST_P(CustomSparkEditorTest, EveryListOpensInsideTheWindow) {
   ASSERT_NO_FATAL_FAILURE(open_screen());
   ASSERT_NO_FATAL_FAILURE(open_custom_tab());

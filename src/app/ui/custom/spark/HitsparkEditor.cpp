@@ -64,7 +64,7 @@ bool flag_of(const engine::Dictionary& d, const char* key) {
   return v && v->is_bool() && v->as_bool();
 }
 
-void set_checked_silently(QCheckBox* box, bool on) {
+void set_checked_silently(QAbstractButton* box, bool on) {
   const QSignalBlocker block(box);
   box->setChecked(on);
 }
@@ -92,6 +92,7 @@ HitsparkEditor::HitsparkEditor(UIManager* ui, QWidget* display_parent, QWidget* 
   build_custom(pages_[CUSTOM_TAB]);
   for (QWidget* page : pages_) settings_layout()->addWidget(page);
   fit_tabs();
+  show_chosen_preset();
   connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
     fit_tabs();
     _on_hitspark_tab_changed(tab);
@@ -115,6 +116,7 @@ void HitsparkEditor::build_presets(QWidget* page) {
     auto* b = make_button("HitsparkPresetButton", QString::fromStdString(name), QString(), preset_container_);
     b->setMinimumSize(50, 20);
     b->setProperty("hitspark", QString::fromStdString(name));
+    b->setCheckable(true);
     grid->addWidget(b, index / PRESET_COLUMNS, index % PRESET_COLUMNS);
     preset_buttons_.push_back(b);
     entries.push_back(b);
@@ -493,7 +495,14 @@ void HitsparkEditor::load_style(const sim::StyleRecord& record) {
 
 // ---- The preview ----
 
+void HitsparkEditor::show_chosen_preset() {
+  // A click on the chosen one toggled it off again; on the custom page none is pressed.
+  for (QPushButton* b : preset_buttons_)
+    set_checked_silently(b, b->property("hitspark").toString().toStdString() == selected_hitspark);
+}
+
 void HitsparkEditor::spawn_hitspark() {
+  show_chosen_preset();
   display_->clear();
   auto spark = std::make_unique<particles::HitSparkEffect>();
   const std::uint32_t seed = 0x2f6b1c35u + ++spawn_serial_ * 0x9e3779b9u;

@@ -114,6 +114,8 @@ class HitsparkEditor : public CollapsibleSection {
   void style_modified();
 
  private:
+  // The chosen preset's button is the one shown pressed.
+  void show_chosen_preset();
   void build_presets(QWidget* page);
   void build_custom(QWidget* page);
   void mark_modified();
