@@ -89,7 +89,8 @@ double click_to_frame(QPushButton* button) {
   QElapsedTimer clock;
   clock.start();
   button->click();
-  while (counter.paints == 0 && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  while (counter.paints == 0 && clock.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1.0e9;
   viewport->removeEventFilter(&counter);
   return seconds;

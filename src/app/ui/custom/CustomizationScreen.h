@@ -61,10 +61,11 @@ class StylePreviewSprite : public QWidget {
   Portrait portrait;
   PortraitMaterial material;
   bool mirrored = false;
-  // Where the figure is fitted (the raised arm reaches above its height: room above it).
+  // Where the figure is fitted (the raised arm reaches above its height: room above it; the feet's
+  // rounded ends reach below the ground line: room below).
   QRectF figure_rect() const {
     const QRectF r(rect());
-    return r.adjusted(0, r.height() * 0.28, 0, 0);
+    return r.adjusted(0, r.height() * 0.28, 0, -r.height() * 0.06);
   }
 
  protected:
@@ -151,7 +152,7 @@ class CustomizationScreen : public QWidget {
   bool style_manager_open = false;
   int cur_style_sort = 1;  // files::SortMode::DATE
   bool cur_style_inverted = false;
-  // What the hit spark editor will own, kept from the last load (the auras are the aura slots').
+  // The last loaded record: the keys no editor owns are saved back from it.
   sim::StyleRecord loaded_extras;
   std::filesystem::path style_folder;
 

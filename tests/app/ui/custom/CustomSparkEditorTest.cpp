@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsProxyWidget>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,9 +112,7 @@ class CustomSparkEditorTest : public ScaledWindowFixture {
     click(bar, QRectF(bar->tabRect(tab)).center());
     ASSERT_EQ(bar->currentIndex(), tab);
   }
-  void open_custom_tab() {
-    ASSERT_NO_FATAL_FAILURE(click_tab(editor()->tabs()->tabBar(), HitsparkEditor::CUSTOM_TAB));
-  }
+  void open_custom_tab() { ASSERT_NO_FATAL_FAILURE(click_tab(editor()->tabs(), HitsparkEditor::CUSTOM_TAB)); }
   void pick_sprite(const QString& label) {
     QComboBox* box = editor()->sprite_option();
     scroll_to(box);
@@ -142,9 +141,12 @@ class CustomSparkEditorTest : public ScaledWindowFixture {
   // The editor's own controls outside the settings form: whole texts, no overlaps, inside the panel.
   void expect_readable_editor() {
     settle();
-    std::vector<QWidget*> controls = {editor()->sprite_option(), editor()->flip_when_facing_left(),
-                                      editor()->show_particles(), editor()->slot_tabs(),
-                                      editor()->copy_hitspark_button, editor()->paste_hitspark_button,
+    std::vector<QWidget*> controls = {editor()->sprite_option(),
+                                      editor()->flip_when_facing_left(),
+                                      editor()->show_particles(),
+                                      editor()->slot_tabs(),
+                                      editor()->copy_hitspark_button,
+                                      editor()->paste_hitspark_button,
                                       editor()->copy_hitspark_particles_button,
                                       editor()->paste_hitspark_particles_button,
                                       editor()->swap_hitspark_particles_button,
@@ -167,8 +169,8 @@ class CustomSparkEditorTest : public ScaledWindowFixture {
       EXPECT_LE(r.right(), panel->width()) << "past the panel: " << w->objectName().toStdString();
       EXPECT_GE(r.left(), 0) << w->objectName().toStdString();
       for (const auto& [other, o] : placed)
-        EXPECT_FALSE(r.intersects(o)) << w->objectName().toStdString() << " overlaps "
-                                      << other->objectName().toStdString();
+        EXPECT_FALSE(r.intersects(o))
+            << w->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
       placed.emplace_back(w, r);
     }
     if (auto* bar = editor()->slot_tabs()) {
@@ -310,9 +312,9 @@ TEST_P(CustomSparkEditorTest, CopyPasteAndSwapOfSlotsAndOfTheWholeSpark) {
   ASSERT_NO_FATAL_FAILURE(click_toggle(e->flip_when_facing_left()));
   ASSERT_NO_FATAL_FAILURE(scroll_to(e->swap_hitspark_particles_button));
   click(e->swap_hitspark_particles_button);
-  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs()->tabBar(), HitsparkEditor::PRESET_TAB));
+  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs(), HitsparkEditor::PRESET_TAB));
   EXPECT_FALSE(e->get_custom_hitspark_config() == copied);
-  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs()->tabBar(), HitsparkEditor::CUSTOM_TAB));
+  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs(), HitsparkEditor::CUSTOM_TAB));
   ASSERT_NO_FATAL_FAILURE(scroll_to(e->paste_hitspark_button));
   click(e->paste_hitspark_button);
   EXPECT_TRUE(e->get_custom_hitspark_config() == copied);
@@ -341,8 +343,8 @@ TEST_P(CustomSparkEditorTest, LoadsOfUnusualRecordsShowWhatTheCheckKeeps) {
   const Case cases[] = {
       {"no second slot",
        Dictionary{{"hitspark", "custom"},
-                  {"custom_hitspark", Dictionary{{"sprite", "bash2"}, {"show_particles", true},
-                                                 {"particles", in_front_only}}}},
+                  {"custom_hitspark",
+                   Dictionary{{"sprite", "bash2"}, {"show_particles", true}, {"particles", in_front_only}}}},
        HitsparkEditor::CUSTOM_TAB, "custom", "bash2", 3.0, true},
       {"a sprite outside the sets",
        Dictionary{{"hitspark", "custom"}, {"custom_hitspark", Dictionary{{"sprite", "coins"}}}},
@@ -351,15 +353,16 @@ TEST_P(CustomSparkEditorTest, LoadsOfUnusualRecordsShowWhatTheCheckKeeps) {
        Dictionary{{"hitspark", " fire "},
                   {"custom_hitspark", Dictionary{{"particles", 5}, {"show_particles", true}}}},
        HitsparkEditor::PRESET_TAB, "bash", "(none)", -1.0, true},
-      {"a preset", Dictionary{{"hitspark", "petals"}}, HitsparkEditor::PRESET_TAB, "petals", "(none)", -1.0, false},
+      {"a preset", Dictionary{{"hitspark", "petals"}}, HitsparkEditor::PRESET_TAB, "petals", "(none)", -1.0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A slot of another style held keys this one lacks; they must not show through.
-    ASSERT_TRUE(screen()->load_style_variant(Variant(Dictionary{
-        {"hitspark", "custom"},
-        {"custom_hitspark", Dictionary{{"particles", Dictionary{{"amount", 20}, {"spread", 10.0}}},
-                                       {"particles_2", Dictionary{{"amount", 30}}}}}})));
+    ASSERT_TRUE(screen()->load_style_variant(Variant(
+        Dictionary{{"hitspark", "custom"},
+                   {"custom_hitspark", Dictionary{{"particles", Dictionary{{"amount", 20}, {"spread", 10.0}}},
+                                                  {"particles_2", Dictionary{{"amount", 30}}}}}})));
     ASSERT_TRUE(screen()->load_style_variant(Variant(c.style)));
     EXPECT_FALSE(screen()->style_modified_since_load);
     EXPECT_EQ(e->tabs()->currentIndex(), c.tab);
@@ -393,7 +396,7 @@ TEST_P(CustomSparkEditorTest, LoadsOfUnusualRecordsShowWhatTheCheckKeeps) {
 
   // Back to the presets after custom work: the record names "bash" and keeps the custom design.
   ASSERT_NO_FATAL_FAILURE(pick_sprite("hearts"));
-  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs()->tabBar(), HitsparkEditor::PRESET_TAB));
+  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs(), HitsparkEditor::PRESET_TAB));
   const sim::StyleRecord out = screen()->get_style_data();
   EXPECT_EQ(out.hitspark, "bash");
   ASSERT_TRUE(out.custom_hitspark.has_value());
@@ -405,6 +408,70 @@ TEST_P(CustomSparkEditorTest, LoadsOfUnusualRecordsShowWhatTheCheckKeeps) {
   physics_steps(2);
   ASSERT_NE(e->display()->spark(), nullptr);
   EXPECT_EQ(e->display()->spark()->sprite(), "elec");
+}
+
+// The chosen preset is the one button shown pressed: after a click, a second click on it, the custom
+// page, the presets page again and a load.
+TEST_P(CustomSparkEditorTest, TheChosenPresetStandsPressed) {
+  ASSERT_NO_FATAL_FAILURE(open_screen());
+  HitsparkEditor* e = editor();
+  const auto expect_pressed = [&](const std::string& chosen, const char* step) {
+    for (QPushButton* b : e->findChildren<QPushButton*>("HitsparkPresetButton"))
+      EXPECT_EQ(b->isChecked(), b->text().toStdString() == chosen) << step << ": " << b->text().toStdString();
+  };
+  expect_pressed("bash", "fresh");
+  ASSERT_NO_FATAL_FAILURE(scroll_to(e->preset_button("fire")));
+  click(e->preset_button("fire"));
+  expect_pressed("fire", "clicked");
+  click(e->preset_button("fire"));
+  expect_pressed("fire", "clicked again");
+  EXPECT_EQ(e->selected_hitspark, "fire");
+  ASSERT_NO_FATAL_FAILURE(open_custom_tab());
+  expect_pressed("", "custom page");
+  ASSERT_NO_FATAL_FAILURE(click_tab(e->tabs(), HitsparkEditor::PRESET_TAB));
+  expect_pressed("bash", "presets page");
+  sim::StyleRecord record;
+  record.hitspark = "coins";
+  screen()->load_style(record);
+  expect_pressed("coins", "loaded");
+}
+
+// Each of the editor's lists, wherever the wheel leaves it in the editor, opens its items inside the window,
+// and its last item takes the pointer's click. The window is drawn scaled, so the screen a list would
+// otherwise keep to is larger than the window: lists ran off its bottom edge.
+TEST_P(CustomSparkEditorTest, EveryListOpensInsideTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(open_screen());
+  ASSERT_NO_FATAL_FAILURE(open_custom_tab());
+  HitsparkEditor* e = editor();
+  const QRectF window = main_->window()->graphicsProxyWidget()->sceneBoundingRect();
+  std::vector<QComboBox*> lists{e->sprite_option()};
+  for (const char* name : {"Shape", "FlipShape"}) {
+    auto* list = e->form()->findChild<QComboBox*>(name);
+    ASSERT_NE(list, nullptr) << name;
+    lists.push_back(list);
+  }
+  for (QComboBox* list : lists) {
+    const std::string name = list->objectName().toStdString();
+    ASSERT_NO_FATAL_FAILURE(scroll_to(list)) << name;
+    click(list);
+    settle();
+    QAbstractItemView* items = list->view();
+    ASSERT_TRUE(items->isVisible()) << name;
+    const QGraphicsProxyWidget* popup = items->window()->graphicsProxyWidget();
+    ASSERT_NE(popup, nullptr) << name;
+    const QRectF shown = popup->sceneBoundingRect();
+    EXPECT_TRUE(window.contains(shown)) << name << " opens at " << shown.top() << ".." << shown.bottom()
+                                        << " in a window of height " << window.height();
+    const int last = list->count() - 1;
+    items->scrollTo(items->model()->index(last, 0));  // the wheel over the items, for long lists
+    settle();
+    const QRect item = items->visualRect(items->model()->index(last, 0));
+    ASSERT_TRUE(items->viewport()->rect().contains(item.center())) << name;
+    click(items->viewport(), QRectF(item).center());
+    settle();
+    EXPECT_FALSE(items->isVisible()) << name;
+    EXPECT_EQ(list->currentIndex(), last) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CustomSparkEditorTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);

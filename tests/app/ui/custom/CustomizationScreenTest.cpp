@@ -292,6 +292,34 @@ TEST_P(CustomizationScreenTest, ResetExpandCollapseFlatViewAndBack) {
   EXPECT_EQ(reload.count(), 1);
 }
 
+// Painted pixels on a preview figure's edge rows or columns are a figure cut off by its own widget
+// (the feet's rounded ends once were, on every character).
+TEST_P(CustomizationScreenTest, EveryCharacterStandsWholeInBothPreviewFigures) {
+  open_screen();
+  CustomizationScreen* s = screen();
+  for (int c = 0; c < s->character_count(); ++c) {
+    click(s->character_button(c));
+    for (const char* name : {"StaticSprite", "MovingSprite"}) {
+      auto* sprite = find<StylePreviewSprite>(name);
+      ASSERT_NE(sprite, nullptr);
+      QImage image(sprite->size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      sprite->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+      const auto painted = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 0; };
+      int inside = 0, on_edge = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          if (!painted(x, y)) continue;
+          const bool edge = x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1;
+          (edge ? on_edge : inside) += 1;
+        }
+      const std::string where = std::string(name) + " of character " + std::to_string(c);
+      EXPECT_GT(inside, 100) << where;
+      EXPECT_EQ(on_edge, 0) << where;
+    }
+  }
+}
+
 TEST_P(CustomizationScreenTest, ADamagedStyleFileLoadsNothingAndSaysWhy) {
   fs::create_directories(styles());
   std::ofstream(styles() / "bad.style", std::ios::binary) << "not a style at all";

@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/shell/UIManager.h"
+#include "app/ui/widgets/DropDown.h"
 #include "app/ui/custom/ParticleSettingsForm.h"
 #include "app/ui/custom/spark/HitsparkDisplay.h"
 #include "app/view/particles/HitSparks.h"
@@ -56,7 +56,7 @@ std::string sprite_or_none(const engine::Variant& sprite) {
   if (!sprite.is_string()) return {};
   const auto& names = sim::HITSPARK_SPRITE_NAMES;
   return std::find(names.begin(), names.end(), sprite.as_string()) != names.end() ? sprite.as_string()
-                                                                                   : std::string();
+                                                                                  : std::string();
 }
 
 bool flag_of(const engine::Dictionary& d, const char* key) {
@@ -64,7 +64,7 @@ bool flag_of(const engine::Dictionary& d, const char* key) {
   return v && v->is_bool() && v->as_bool();
 }
 
-void set_checked_silently(QCheckBox* box, bool on) {
+void set_checked_silently(QAbstractButton* box, bool on) {
   const QSignalBlocker block(box);
   box->setChecked(on);
 }
@@ -76,19 +76,24 @@ HitsparkEditor::HitsparkEditor(UIManager* ui, QWidget* display_parent, QWidget* 
   set_section_title("hit spark");
   display_ = new HitsparkDisplay(display_parent);
 
-  tabs_ = new QTabWidget(this);
+  // A tab bar over the two pages rather than a tab widget: a widget is as tall as its tallest page, and
+  // the custom page's open sections would stretch the short presets page.
+  tabs_ = new QTabBar(this);
   tabs_->setObjectName("HitsparkTabs");
-  auto* presets = new QWidget();
-  presets->setObjectName("HitsparkPresets");
-  build_presets(presets);
-  tabs_->addTab(presets, "presets");
-  auto* custom = new QWidget();
-  custom->setObjectName("HitsparkCustom");
-  build_custom(custom);
-  tabs_->addTab(custom, "custom");
+  tabs_->addTab("presets");
+  tabs_->addTab("custom");
+  tabs_->setCurrentIndex(PRESET_TAB);
   settings_layout()->addWidget(tabs_);
+  pages_[PRESET_TAB] = new QWidget(this);
+  pages_[PRESET_TAB]->setObjectName("HitsparkPresets");
+  build_presets(pages_[PRESET_TAB]);
+  pages_[CUSTOM_TAB] = new QWidget(this);
+  pages_[CUSTOM_TAB]->setObjectName("HitsparkCustom");
+  build_custom(pages_[CUSTOM_TAB]);
+  for (QWidget* page : pages_) settings_layout()->addWidget(page);
   fit_tabs();
-  connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+  show_chosen_preset();
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
     fit_tabs();
     _on_hitspark_tab_changed(tab);
   });
@@ -111,6 +116,7 @@ void HitsparkEditor::build_presets(QWidget* page) {
     auto* b = make_button("HitsparkPresetButton", QString::fromStdString(name), QString(), preset_container_);
     b->setMinimumSize(50, 20);
     b->setProperty("hitspark", QString::fromStdString(name));
+    b->setCheckable(true);
     grid->addWidget(b, index / PRESET_COLUMNS, index % PRESET_COLUMNS);
     preset_buttons_.push_back(b);
     entries.push_back(b);
@@ -129,7 +135,7 @@ void HitsparkEditor::build_custom(QWidget* page) {
   QWidget* sprite_row = make_row("HitsparkSpriteRow", page);
   auto* sprite_label = new QLabel("sprite: ", sprite_row);
   sprite_label->setObjectName("HitsparkSpriteLabel");
-  sprite_option_ = new QComboBox(sprite_row);
+  sprite_option_ = new DropDown(sprite_row);
   sprite_option_->setObjectName("HitsparkSpriteOption");
   for (std::string_view sprite : sim::HITSPARK_SPRITE_NAMES)
     sprite_option_->addItem(QString::fromStdString(sim::hitspark_sprite_label(sprite)));
@@ -143,7 +149,8 @@ void HitsparkEditor::build_custom(QWidget* page) {
   column->addWidget(flip_when_facing_left_);
 
   QWidget* config_row = make_row("HitsparkConfigCopyPasteRow", page);
-  copy_hitspark_button = make_button("CopyHitsparkButton", "copy hitspark", "Copy the whole hitspark config.", config_row);
+  copy_hitspark_button =
+      make_button("CopyHitsparkButton", "copy hitspark", "Copy the whole hitspark config.", config_row);
   paste_hitspark_button =
       make_button("PasteHitsparkButton", "paste hitspark", "Paste the saved hitspark config.", config_row);
   hitspark_clipboard.add_paste_button(paste_hitspark_button);
@@ -167,15 +174,15 @@ void HitsparkEditor::build_custom(QWidget* page) {
   column->addWidget(show_particles_);
 
   QWidget* slot_row = make_row("HitsparkCopyPasteRow", page);
-  copy_hitspark_particles_button =
-      make_button("CopyHitsparkParticlesButton", "copy part.", "Copy this slot's particle settings.", slot_row);
+  copy_hitspark_particles_button = make_button("CopyHitsparkParticlesButton", "copy part.",
+                                               "Copy this slot's particle settings.", slot_row);
   paste_hitspark_particles_button =
       make_button("PasteHitsparkParticlesButton", "paste part.", "Paste particles into this slot.", slot_row);
   hitspark_particles_clipboard.add_paste_button(paste_hitspark_particles_button);
-  swap_hitspark_particles_button =
-      make_button("SwapHitsparkParticlesButton", "swap part.", "Swap the two hitspark particle slots.", slot_row);
-  for (QPushButton* b : {copy_hitspark_particles_button, paste_hitspark_particles_button,
-                         swap_hitspark_particles_button})
+  swap_hitspark_particles_button = make_button("SwapHitsparkParticlesButton", "swap part.",
+                                               "Swap the two hitspark particle slots.", slot_row);
+  for (QPushButton* b :
+       {copy_hitspark_particles_button, paste_hitspark_particles_button, swap_hitspark_particles_button})
     slot_row->layout()->addWidget(b);
   column->addWidget(slot_row);
 
@@ -192,7 +199,8 @@ void HitsparkEditor::build_custom(QWidget* page) {
   connect(flip_when_facing_left_, &QCheckBox::toggled, this,
           &HitsparkEditor::_on_hitspark_flip_when_facing_left_toggled);
   connect(show_particles_, &QCheckBox::toggled, this, &HitsparkEditor::_on_show_hitspark_particles_toggled);
-  connect(form_, &ParticleSettingsForm::settings_changed, this, &HitsparkEditor::_on_hitspark_particles_changed);
+  connect(form_, &ParticleSettingsForm::settings_changed, this,
+          &HitsparkEditor::_on_hitspark_particles_changed);
   connect(hitspark_particle_slot_tabs_, &QTabBar::currentChanged, this,
           &HitsparkEditor::_on_hitspark_particle_slot_tab_changed);
   connect(copy_hitspark_particles_button, &QPushButton::clicked, this,
@@ -205,21 +213,17 @@ void HitsparkEditor::build_custom(QWidget* page) {
   connect(paste_hitspark_button, &QPushButton::clicked, this, &HitsparkEditor::_on_paste_hitspark_pressed);
 
   if (ui_) {
-    ui_->register_menu(page, {sprite_option_, flip_when_facing_left_, copy_hitspark_button, paste_hitspark_button,
-                              hitspark_particle_slot_tabs_, show_particles_, copy_hitspark_particles_button,
-                              paste_hitspark_particles_button, swap_hitspark_particles_button});
+    ui_->register_menu(page,
+                       {sprite_option_, flip_when_facing_left_, copy_hitspark_button, paste_hitspark_button,
+                        hitspark_particle_slot_tabs_, show_particles_, copy_hitspark_particles_button,
+                        paste_hitspark_particles_button, swap_hitspark_particles_button});
   }
 }
 
-// The tab widget is as tall as the page shown: the long custom page does not stretch the presets.
+// Only the page of the tab shown takes room.
 void HitsparkEditor::fit_tabs() {
-  for (int i = 0; i < tabs_->count(); ++i) {
-    QWidget* page = tabs_->widget(i);
-    const QSizePolicy::Policy policy = i == tabs_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-    page->setSizePolicy(policy, policy);
-    page->updateGeometry();
-  }
-  tabs_->updateGeometry();
+  for (int i = 0; i < static_cast<int>(pages_.size()); ++i)
+    pages_[static_cast<std::size_t>(i)]->setVisible(i == tabs_->currentIndex());
 }
 
 engine::Dictionary HitsparkEditor::_default_hitspark_particles() {
@@ -299,7 +303,8 @@ void HitsparkEditor::_on_hitspark_flip_when_facing_left_toggled(bool on) {
 
 void HitsparkEditor::load_form(int slot) {
   engine::Dictionary shown = pristine_.duplicate(true);
-  const std::optional<engine::Dictionary>& settings = custom_hitspark_particles[static_cast<std::size_t>(slot)];
+  const std::optional<engine::Dictionary>& settings =
+      custom_hitspark_particles[static_cast<std::size_t>(slot)];
   for (const auto& [key, value] : settings ? *settings : _default_hitspark_particles()) shown.set(key, value);
   loading_hitspark_particles = true;
   form_->load_settings(shown);
@@ -383,7 +388,8 @@ engine::Dictionary HitsparkEditor::get_custom_hitspark_config() const {
 }
 
 sim::CustomHitspark HitsparkEditor::custom_hitspark() const {
-  std::array<std::optional<engine::Dictionary>, HITSPARK_PARTICLE_SLOT_COUNT> slots = custom_hitspark_particles;
+  std::array<std::optional<engine::Dictionary>, HITSPARK_PARTICLE_SLOT_COUNT> slots =
+      custom_hitspark_particles;
   std::array<bool, HITSPARK_PARTICLE_SLOT_COUNT> shown = custom_hitspark_show_particles;
   // As saving the current slot first would leave it.
   if (!loading_hitspark_particle_slot && form_) {
@@ -391,7 +397,8 @@ sim::CustomHitspark HitsparkEditor::custom_hitspark() const {
     slots[slot] = checked(form_->get_settings());
     shown[slot] = show_particles_->isChecked();
   }
-  const auto settings = [](const std::optional<engine::Dictionary>& slot) -> std::optional<sim::ParticleSettings> {
+  const auto settings =
+      [](const std::optional<engine::Dictionary>& slot) -> std::optional<sim::ParticleSettings> {
     if (!slot) return std::nullopt;
     return sim::ParticleSettings{slot->duplicate(true)};
   };
@@ -405,9 +412,7 @@ sim::CustomHitspark HitsparkEditor::custom_hitspark() const {
   return out;
 }
 
-void HitsparkEditor::_on_copy_hitspark_pressed() {
-  hitspark_clipboard.copy(get_custom_hitspark_config());
-}
+void HitsparkEditor::_on_copy_hitspark_pressed() { hitspark_clipboard.copy(get_custom_hitspark_config()); }
 
 void HitsparkEditor::show_sprite(const std::string& sprite) {
   const auto& names = sim::HITSPARK_SPRITE_NAMES;
@@ -490,7 +495,14 @@ void HitsparkEditor::load_style(const sim::StyleRecord& record) {
 
 // ---- The preview ----
 
+void HitsparkEditor::show_chosen_preset() {
+  // A click on the chosen one toggled it off again; on the custom page none is pressed.
+  for (QPushButton* b : preset_buttons_)
+    set_checked_silently(b, b->property("hitspark").toString().toStdString() == selected_hitspark);
+}
+
 void HitsparkEditor::spawn_hitspark() {
+  show_chosen_preset();
   display_->clear();
   auto spark = std::make_unique<particles::HitSparkEffect>();
   const std::uint32_t seed = 0x2f6b1c35u + ++spawn_serial_ * 0x9e3779b9u;

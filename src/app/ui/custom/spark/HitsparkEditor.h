@@ -26,7 +26,6 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QTabBar;
-class QTabWidget;
 class QWidget;
 
 namespace app {
@@ -98,7 +97,7 @@ class HitsparkEditor : public CollapsibleSection {
 
   // ---- Controls ----
   QPushButton* preset_button(const std::string& name) const;
-  QTabWidget* tabs() const { return tabs_; }
+  QTabBar* tabs() const { return tabs_; }
   QTabBar* slot_tabs() const { return hitspark_particle_slot_tabs_; }
   QComboBox* sprite_option() const { return sprite_option_; }
   ParticleSettingsForm* form() const { return form_; }
@@ -115,6 +114,8 @@ class HitsparkEditor : public CollapsibleSection {
   void style_modified();
 
  private:
+  // The chosen preset's button is the one shown pressed.
+  void show_chosen_preset();
   void build_presets(QWidget* page);
   void build_custom(QWidget* page);
   void mark_modified();
@@ -128,7 +129,8 @@ class HitsparkEditor : public CollapsibleSection {
   bool loading_style_ = false;
   std::uint32_t spawn_serial_ = 0;
   HitsparkDisplay* display_ = nullptr;
-  QTabWidget* tabs_ = nullptr;
+  QTabBar* tabs_ = nullptr;
+  std::array<QWidget*, 2> pages_{};
   QWidget* preset_container_ = nullptr;
   std::vector<QPushButton*> preset_buttons_;
   QComboBox* sprite_option_ = nullptr;
