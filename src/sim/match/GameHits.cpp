@@ -3,6 +3,7 @@
 // clashes and throws, and keeps a fixed order (fighters in stepping order, objects in spawn order).
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -108,10 +109,25 @@ void connect_throw(ThrowBox& grab, Fighter& thrower, Fighter& target) {
 }  // namespace
 
 ObjectHitbox* Game::get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitboxes, CollisionBox& target) {
-  BaseObj* owner = owner_of(target);
-  if (!is_live(owner)) return nullptr;
-  auto* target_hitbox = node_cast<Hitbox>(&target);
-  auto* fighter_owner = node_cast<Fighter>(owner);
+  // Most objects have no box active against most targets: nothing to find, and nothing below changes
+  // any state before the first box is looked at.
+  if (hitboxes.empty()) return nullptr;
+  return colliding_hitbox(hitboxes, HitTarget(target));
+}
+
+Game::HitTarget::HitTarget(CollisionBox& target_box)
+    : box(&target_box),
+      owner(owner_of(target_box)),
+      live(is_live(owner)),
+      as_hitbox(node_cast<Hitbox>(&target_box)),
+      fighter_owner(node_cast<Fighter>(owner)) {}
+
+ObjectHitbox* Game::colliding_hitbox(const std::vector<ObjectHitbox*>& hitboxes, const HitTarget& facts) {
+  if (hitboxes.empty() || !facts.live) return nullptr;
+  CollisionBox& target = *facts.box;
+  BaseObj* owner = facts.owner;
+  Hitbox* target_hitbox = facts.as_hitbox;
+  Fighter* fighter_owner = facts.fighter_owner;
 
   // Limbs are fetched once, and only when a box misses the main hurtbox.
   bool limbs_fetched = false;
@@ -197,6 +213,9 @@ struct Game::HitRound {
   std::vector<std::vector<ObjectHitbox*>>& object_boxes;
   std::vector<std::pair<Hitbox*, BaseObj*>>& object_hits;
   std::vector<std::pair<Hitbox*, BaseObj*>>& fighter_hits;
+  // The fighters' bodies as targets of the objects' boxes, taken when first needed.
+  std::optional<HitTarget> first_body;
+  std::optional<HitTarget> second_body;
 };
 
 void Game::apply_hitboxes(Fighter& first, Fighter& second) {
@@ -363,13 +382,14 @@ void Game::collect_object_contacts(HitRound& round) {
 void Game::collect_fighter_object_contacts(HitRound& round, BaseObj& object,
                                            const std::vector<ObjectHitbox*>& own_boxes) {
   const ProjectileFields& rules = projectile_fields(object);
+  std::optional<HitTarget> target;
   for (Fighter* fighter : {&round.first, &round.second}) {
     const bool own = object.id == fighter->id && !object.damages_own_team;
     if (own && !rules.hit_by_own_melee) continue;
-    if (object.hurtbox) {
-      const std::vector<ObjectHitbox*>& melee =
-          fighter == &round.first ? round.first_boxes : round.second_boxes;
-      if (Hitbox* box = as_hitbox(get_colliding_hitbox(melee, *object.hurtbox))) {
+    const std::vector<ObjectHitbox*>& melee = fighter == &round.first ? round.first_boxes : round.second_boxes;
+    if (object.hurtbox && !melee.empty()) {
+      if (!target) target.emplace(*object.hurtbox);
+      if (Hitbox* box = as_hitbox(colliding_hitbox(melee, *target))) {
         if (rules.can_be_hit_by_melee || box->hitbox_type == HitboxType::Detect) {
           round.object_hits.emplace_back(box, &object);
         }
@@ -380,8 +400,10 @@ void Game::collect_fighter_object_contacts(HitRound& round, BaseObj& object,
       if (rules.immunity_susceptible) continue;
       if (fighter->roll_projectile_invulnerable && rules.roll_immunity_susceptible) continue;
     }
-    if (!fighter->hurtbox) continue;
-    if (Hitbox* box = as_hitbox(get_colliding_hitbox(own_boxes, *fighter->hurtbox))) {
+    if (!fighter->hurtbox || own_boxes.empty()) continue;
+    std::optional<HitTarget>& body = fighter == &round.first ? round.first_body : round.second_body;
+    if (!body) body.emplace(*fighter->hurtbox);
+    if (Hitbox* box = as_hitbox(colliding_hitbox(own_boxes, *body))) {
       round.fighter_hits.emplace_back(box, fighter);
     }
   }
@@ -392,11 +414,15 @@ void Game::collect_object_object_contacts(HitRound& round, BaseObj& object) {
   const ProjectileFields& rules = projectile_fields(object);
   if (rules.projectile_immune || !object.hurtbox) return;
   const std::int64_t opposing = other_side(object.id);
+  // The same target for every other object: its owner and kind are found once.
+  std::optional<HitTarget> target;
   for (std::size_t j = 0; j < round.objects.size(); ++j) {
     BaseObj* other = round.objects[j];
     if (other->disabled || other == &object) continue;
     if (other->id != opposing && !rules.hit_by_self_projectiles) continue;
-    if (Hitbox* box = as_hitbox(get_colliding_hitbox(round.object_boxes[j], *object.hurtbox))) {
+    if (round.object_boxes[j].empty()) continue;
+    if (!target) target.emplace(*object.hurtbox);
+    if (Hitbox* box = as_hitbox(colliding_hitbox(round.object_boxes[j], *target))) {
       round.object_hits.emplace_back(box, &object);
     }
   }
