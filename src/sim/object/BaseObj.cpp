@@ -506,13 +506,12 @@ void BaseObj::tick() {
     --hitlag_ticks;
   } else {
     state_tick();
-    update_data();
     ++current_tick;
     ++game_tick;
     chara.update_grounded();
   }
   can_update_sprite = true;
-  update_collision_boxes();
+  // One refresh after the state's tick: it places the boxes too, and nothing between reads the snapshot.
   update_data();
   if (hooks) hooks->post_tick();
 }
