@@ -253,6 +253,9 @@ class Game : public MatchContext, public FighterServices, public GameFields {
     std::vector<ObjectHitbox*> second_boxes;
     std::vector<BaseObj*> objects;
     std::vector<std::vector<ObjectHitbox*>> object_boxes;
+    // Places in objects of those with a box out: all of them, and those of side 1 and of side 2.
+    std::vector<std::size_t> armed;
+    std::array<std::vector<std::size_t>, 2> armed_by_side;
     std::vector<std::pair<Hitbox*, BaseObj*>> object_hits;
     std::vector<std::pair<Hitbox*, BaseObj*>> fighter_hits;
   };

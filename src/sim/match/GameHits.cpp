@@ -2,6 +2,7 @@
 // does is the hitbox's and the victim's business; the match only picks boxes and victims, settles
 // clashes and throws, and keeps a fixed order (fighters in stepping order, objects in spawn order).
 
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -186,6 +187,8 @@ struct Game::HitRound {
         second_boxes(scratch.second_boxes),
         objects(scratch.objects),
         object_boxes(scratch.object_boxes),
+        armed(scratch.armed),
+        armed_by_side(scratch.armed_by_side),
         object_hits(scratch.object_hits),
         fighter_hits(scratch.fighter_hits) {
     first.collect_active_hitboxes(first_boxes);
@@ -211,6 +214,9 @@ struct Game::HitRound {
   // The enabled objects, and each one's active boxes at the same index.
   std::vector<BaseObj*>& objects;
   std::vector<std::vector<ObjectHitbox*>>& object_boxes;
+  // The objects with boxes out, by their place in objects (ascending): all, and by side.
+  std::vector<std::size_t>& armed;
+  std::array<std::vector<std::size_t>, 2>& armed_by_side;
   std::vector<std::pair<Hitbox*, BaseObj*>>& object_hits;
   std::vector<std::pair<Hitbox*, BaseObj*>>& fighter_hits;
   // The fighters' bodies as targets of the objects' boxes, taken when first needed.
@@ -363,9 +369,15 @@ void Game::place_object_boxes(HitRound& round) const {
   collect_active_objects(round.objects);
   std::erase_if(round.objects, [](const BaseObj* object) { return object->disabled; });
   if (round.object_boxes.size() < round.objects.size()) round.object_boxes.resize(round.objects.size());
+  round.armed.clear();
+  for (std::vector<std::size_t>& side : round.armed_by_side) side.clear();
   for (std::size_t i = 0; i < round.objects.size(); ++i) {
     round.objects[i]->collect_active_hitboxes(round.object_boxes[i]);
     place_boxes(round.object_boxes[i], *round.objects[i]);
+    if (round.object_boxes[i].empty()) continue;
+    round.armed.push_back(i);
+    const std::int64_t side = round.objects[i]->id;
+    if (side == 1 || side == 2) round.armed_by_side[static_cast<std::size_t>(side - 1)].push_back(i);
   }
 }
 
@@ -414,13 +426,19 @@ void Game::collect_object_object_contacts(HitRound& round, BaseObj& object) {
   const ProjectileFields& rules = projectile_fields(object);
   if (rules.projectile_immune || !object.hurtbox) return;
   const std::int64_t opposing = other_side(object.id);
+  // Only objects with a box out can hit it, and unless it is hit by its own side's, only the other
+  // side's: with many objects out, testing every pair was the bulk of the hit checks. The lists keep
+  // the objects' order, so the hits are found in the same order.
+  const std::vector<std::size_t>& candidates =
+      (rules.hit_by_self_projectiles || opposing == 0)
+          ? round.armed
+          : round.armed_by_side[static_cast<std::size_t>(opposing - 1)];
   // The same target for every other object: its owner and kind are found once.
   std::optional<HitTarget> target;
-  for (std::size_t j = 0; j < round.objects.size(); ++j) {
+  for (const std::size_t j : candidates) {
     BaseObj* other = round.objects[j];
     if (other->disabled || other == &object) continue;
     if (other->id != opposing && !rules.hit_by_self_projectiles) continue;
-    if (round.object_boxes[j].empty()) continue;
     if (!target) target.emplace(*object.hurtbox);
     if (Hitbox* box = as_hitbox(colliding_hitbox(round.object_boxes[j], *target))) {
       round.object_hits.emplace_back(box, &object);
