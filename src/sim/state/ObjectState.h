@@ -125,8 +125,10 @@ class ObjectState : public StateInterface, public TimedState, public ObjectState
   virtual void setup_hitboxes();
   // Frame step: activates the hitboxes starting next tick, then moves and ticks the active ones.
   virtual void process_hitboxes();
-  // Active hitboxes: the scheduled ones in schedule order, then the others in child order.
-  virtual std::vector<Hitbox*> get_active_hitboxes() const;
+  // Active hitboxes: the scheduled ones in schedule order, then the others in child order. Not
+  // virtual: process_hitboxes and the hit checks collect the list directly, so an override would be
+  // skipped.
+  std::vector<Hitbox*> get_active_hitboxes() const;
   // The same list into out (cleared first).
   void collect_active_hitboxes(std::vector<Hitbox*>& out) const;
   // The place of one of our hitboxes in that order (active or not); -1 for a node that is none of
