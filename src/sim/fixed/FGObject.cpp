@@ -165,11 +165,17 @@ engine::Dictionary FGObject::get_data() const {
 }
 
 void FGObject::displace(Fixed dx, Fixed dy) {
+  // A remainder is always within (-1, 1), so an axis that does not move keeps its place and remainder:
+  // objects at rest on an axis (a caltrop on the ground, anything grounded) skip its arithmetic.
   std::int64_t whole = 0;
-  split(sub_x_ + dx, whole, sub_x_);
-  x_ = saturating_add(x_, whole);
-  split(sub_y_ + dy, whole, sub_y_);
-  y_ = saturating_add(y_, whole);
+  if (!dx.is_zero()) {
+    split(sub_x_ + dx, whole, sub_x_);
+    x_ = saturating_add(x_, whole);
+  }
+  if (!dy.is_zero()) {
+    split(sub_y_ + dy, whole, sub_y_);
+    y_ = saturating_add(y_, whole);
+  }
   stay_above_floor();
 }
 

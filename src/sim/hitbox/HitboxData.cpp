@@ -1,5 +1,6 @@
 #include "sim/object/HitboxData.h"
 
+#include <cstddef>
 #include <variant>
 #include <vector>
 
@@ -94,6 +95,17 @@ const std::vector<Field>& fields() {
       {"misc_data", &HitboxData::misc_data},
   };
   return table;
+}
+
+// The names as dictionary keys, in the same order, made once.
+const std::vector<engine::Variant>& field_keys() {
+  static const std::vector<engine::Variant> keys = [] {
+    std::vector<engine::Variant> made;
+    made.reserve(fields().size());
+    for (const Field& field : fields()) made.emplace_back(field.name);
+    return made;
+  }();
+  return keys;
 }
 
 template <typename... Ts>
@@ -208,26 +220,37 @@ void HitboxData::resolve_damage_in_combo() {
 }
 
 engine::Dictionary HitboxData::to_dictionary() const {
-  engine::Dictionary dict;
-  for (const Field& field : fields()) {
+  // Every launch writes one: the keys are made once, and a copy of the empty form has its room and
+  // index ready, so each value is one look-up instead of an insertion.
+  static const engine::Dictionary form = [] {
+    engine::Dictionary empty;
+    for (const engine::Variant& key : field_keys()) empty.set(key, engine::Variant());
+    return empty;
+  }();
+  engine::Dictionary dict = form.duplicate(false);
+  const std::vector<engine::Variant>& keys = field_keys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const engine::Variant& key = keys[i];
     std::visit(
         Overloaded{
-            [&](std::int64_t HitboxData::*m) { dict.set(field.name, this->*m); },
-            [&](bool HitboxData::*m) { dict.set(field.name, this->*m); },
-            [&](std::string HitboxData::*m) { dict.set(field.name, this->*m); },
-            [&](Fixed HitboxData::*m) { dict.set(field.name, (this->*m).to_string()); },
-            [&](HitboxType HitboxData::*m) { dict.set(field.name, static_cast<std::int64_t>(this->*m)); },
-            [&](HitHeight HitboxData::*m) { dict.set(field.name, static_cast<std::int64_t>(this->*m)); },
+            [&](std::int64_t HitboxData::*m) { dict.set(key, this->*m); },
+            [&](bool HitboxData::*m) { dict.set(key, this->*m); },
+            [&](std::string HitboxData::*m) { dict.set(key, this->*m); },
+            [&](Fixed HitboxData::*m) { dict.set(key, (this->*m).to_string()); },
+            [&](HitboxType HitboxData::*m) { dict.set(key, static_cast<std::int64_t>(this->*m)); },
+            [&](HitHeight HitboxData::*m) { dict.set(key, static_cast<std::int64_t>(this->*m)); },
         },
-        field.member);
+        fields()[i].member);
   }
   return dict;
 }
 
 engine::Expected<HitboxData> HitboxData::from_dictionary(const engine::Dictionary& dict) {
   HitboxData record;
-  for (const Field& field : fields()) {
-    const engine::Variant* value = dict.find(field.name);
+  const std::vector<engine::Variant>& keys = field_keys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Field& field = fields()[i];
+    const engine::Variant* value = dict.find(keys[i]);
     if (!value) continue;
     const engine::Variant& v = *value;
     const char* expected = nullptr;

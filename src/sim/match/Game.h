@@ -201,6 +201,8 @@ class Game : public MatchContext, public FighterServices, public GameFields {
   void connect_spawned(BaseObj& object);
   void attach_hooks(std::unique_ptr<GameHooks> hooks);
   void step_objects();
+  // reclaim_disabled_husks over objects already collected (clean_objects leaves them in tick_scratch_).
+  void reclaim_husks_among(const std::vector<BaseObj*>& objects);
   void end_combos();
 
   // The match start's steps, in order (GameStart.cpp). make_fighters gives the reason it failed.
@@ -216,6 +218,17 @@ class Game : public MatchContext, public FighterServices, public GameFields {
 
   // Hit resolution's steps, in order (GameHits.cpp); HitRound carries what they found.
   struct HitRound;
+  // What get_colliding_hitbox asks of its target before any box: taken once for a target that many
+  // lists are tested against.
+  struct HitTarget {
+    explicit HitTarget(CollisionBox& target_box);
+    CollisionBox* box;
+    BaseObj* owner;
+    bool live;
+    Hitbox* as_hitbox;
+    Fighter* fighter_owner;
+  };
+  static ObjectHitbox* colliding_hitbox(const std::vector<ObjectHitbox*>& hitboxes, const HitTarget& target);
   static void find_body_contacts(HitRound& round);
   void find_clash(HitRound& round);
   // True when the pair clashes; else the weaker box's side may lose its hit.
@@ -240,6 +253,9 @@ class Game : public MatchContext, public FighterServices, public GameFields {
     std::vector<ObjectHitbox*> second_boxes;
     std::vector<BaseObj*> objects;
     std::vector<std::vector<ObjectHitbox*>> object_boxes;
+    // Places in objects of those with a box out: all of them, and those of side 1 and of side 2.
+    std::vector<std::size_t> armed;
+    std::array<std::vector<std::size_t>, 2> armed_by_side;
     std::vector<std::pair<Hitbox*, BaseObj*>> object_hits;
     std::vector<std::pair<Hitbox*, BaseObj*>> fighter_hits;
   };

@@ -2,7 +2,9 @@
 // does is the hitbox's and the victim's business; the match only picks boxes and victims, settles
 // clashes and throws, and keeps a fixed order (fighters in stepping order, objects in spawn order).
 
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -108,10 +110,25 @@ void connect_throw(ThrowBox& grab, Fighter& thrower, Fighter& target) {
 }  // namespace
 
 ObjectHitbox* Game::get_colliding_hitbox(const std::vector<ObjectHitbox*>& hitboxes, CollisionBox& target) {
-  BaseObj* owner = owner_of(target);
-  if (!is_live(owner)) return nullptr;
-  auto* target_hitbox = node_cast<Hitbox>(&target);
-  auto* fighter_owner = node_cast<Fighter>(owner);
+  // Most objects have no box active against most targets: nothing to find, and nothing below changes
+  // any state before the first box is looked at.
+  if (hitboxes.empty()) return nullptr;
+  return colliding_hitbox(hitboxes, HitTarget(target));
+}
+
+Game::HitTarget::HitTarget(CollisionBox& target_box)
+    : box(&target_box),
+      owner(owner_of(target_box)),
+      live(is_live(owner)),
+      as_hitbox(node_cast<Hitbox>(&target_box)),
+      fighter_owner(node_cast<Fighter>(owner)) {}
+
+ObjectHitbox* Game::colliding_hitbox(const std::vector<ObjectHitbox*>& hitboxes, const HitTarget& facts) {
+  if (hitboxes.empty() || !facts.live) return nullptr;
+  CollisionBox& target = *facts.box;
+  BaseObj* owner = facts.owner;
+  Hitbox* target_hitbox = facts.as_hitbox;
+  Fighter* fighter_owner = facts.fighter_owner;
 
   // Limbs are fetched once, and only when a box misses the main hurtbox.
   bool limbs_fetched = false;
@@ -170,6 +187,8 @@ struct Game::HitRound {
         second_boxes(scratch.second_boxes),
         objects(scratch.objects),
         object_boxes(scratch.object_boxes),
+        armed(scratch.armed),
+        armed_by_side(scratch.armed_by_side),
         object_hits(scratch.object_hits),
         fighter_hits(scratch.fighter_hits) {
     first.collect_active_hitboxes(first_boxes);
@@ -195,8 +214,14 @@ struct Game::HitRound {
   // The enabled objects, and each one's active boxes at the same index.
   std::vector<BaseObj*>& objects;
   std::vector<std::vector<ObjectHitbox*>>& object_boxes;
+  // The objects with boxes out, by their place in objects (ascending): all, and by side.
+  std::vector<std::size_t>& armed;
+  std::array<std::vector<std::size_t>, 2>& armed_by_side;
   std::vector<std::pair<Hitbox*, BaseObj*>>& object_hits;
   std::vector<std::pair<Hitbox*, BaseObj*>>& fighter_hits;
+  // The fighters' bodies as targets of the objects' boxes, taken when first needed.
+  std::optional<HitTarget> first_body;
+  std::optional<HitTarget> second_body;
 };
 
 void Game::apply_hitboxes(Fighter& first, Fighter& second) {
@@ -344,9 +369,15 @@ void Game::place_object_boxes(HitRound& round) const {
   collect_active_objects(round.objects);
   std::erase_if(round.objects, [](const BaseObj* object) { return object->disabled; });
   if (round.object_boxes.size() < round.objects.size()) round.object_boxes.resize(round.objects.size());
+  round.armed.clear();
+  for (std::vector<std::size_t>& side : round.armed_by_side) side.clear();
   for (std::size_t i = 0; i < round.objects.size(); ++i) {
     round.objects[i]->collect_active_hitboxes(round.object_boxes[i]);
     place_boxes(round.object_boxes[i], *round.objects[i]);
+    if (round.object_boxes[i].empty()) continue;
+    round.armed.push_back(i);
+    const std::int64_t side = round.objects[i]->id;
+    if (side == 1 || side == 2) round.armed_by_side[static_cast<std::size_t>(side - 1)].push_back(i);
   }
 }
 
@@ -363,13 +394,14 @@ void Game::collect_object_contacts(HitRound& round) {
 void Game::collect_fighter_object_contacts(HitRound& round, BaseObj& object,
                                            const std::vector<ObjectHitbox*>& own_boxes) {
   const ProjectileFields& rules = projectile_fields(object);
+  std::optional<HitTarget> target;
   for (Fighter* fighter : {&round.first, &round.second}) {
     const bool own = object.id == fighter->id && !object.damages_own_team;
     if (own && !rules.hit_by_own_melee) continue;
-    if (object.hurtbox) {
-      const std::vector<ObjectHitbox*>& melee =
-          fighter == &round.first ? round.first_boxes : round.second_boxes;
-      if (Hitbox* box = as_hitbox(get_colliding_hitbox(melee, *object.hurtbox))) {
+    const std::vector<ObjectHitbox*>& melee = fighter == &round.first ? round.first_boxes : round.second_boxes;
+    if (object.hurtbox && !melee.empty()) {
+      if (!target) target.emplace(*object.hurtbox);
+      if (Hitbox* box = as_hitbox(colliding_hitbox(melee, *target))) {
         if (rules.can_be_hit_by_melee || box->hitbox_type == HitboxType::Detect) {
           round.object_hits.emplace_back(box, &object);
         }
@@ -380,8 +412,10 @@ void Game::collect_fighter_object_contacts(HitRound& round, BaseObj& object,
       if (rules.immunity_susceptible) continue;
       if (fighter->roll_projectile_invulnerable && rules.roll_immunity_susceptible) continue;
     }
-    if (!fighter->hurtbox) continue;
-    if (Hitbox* box = as_hitbox(get_colliding_hitbox(own_boxes, *fighter->hurtbox))) {
+    if (!fighter->hurtbox || own_boxes.empty()) continue;
+    std::optional<HitTarget>& body = fighter == &round.first ? round.first_body : round.second_body;
+    if (!body) body.emplace(*fighter->hurtbox);
+    if (Hitbox* box = as_hitbox(colliding_hitbox(own_boxes, *body))) {
       round.fighter_hits.emplace_back(box, fighter);
     }
   }
@@ -392,11 +426,21 @@ void Game::collect_object_object_contacts(HitRound& round, BaseObj& object) {
   const ProjectileFields& rules = projectile_fields(object);
   if (rules.projectile_immune || !object.hurtbox) return;
   const std::int64_t opposing = other_side(object.id);
-  for (std::size_t j = 0; j < round.objects.size(); ++j) {
+  // Only objects with a box out can hit it, and unless it is hit by its own side's, only the other
+  // side's: with many objects out, testing every pair was the bulk of the hit checks. The lists keep
+  // the objects' order, so the hits are found in the same order.
+  const std::vector<std::size_t>& candidates =
+      (rules.hit_by_self_projectiles || opposing == 0)
+          ? round.armed
+          : round.armed_by_side[static_cast<std::size_t>(opposing - 1)];
+  // The same target for every other object: its owner and kind are found once.
+  std::optional<HitTarget> target;
+  for (const std::size_t j : candidates) {
     BaseObj* other = round.objects[j];
     if (other->disabled || other == &object) continue;
     if (other->id != opposing && !rules.hit_by_self_projectiles) continue;
-    if (Hitbox* box = as_hitbox(get_colliding_hitbox(round.object_boxes[j], *object.hurtbox))) {
+    if (!target) target.emplace(*object.hurtbox);
+    if (Hitbox* box = as_hitbox(colliding_hitbox(round.object_boxes[j], *target))) {
       round.object_hits.emplace_back(box, &object);
     }
   }

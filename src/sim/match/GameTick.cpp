@@ -139,8 +139,9 @@ void Game::tick() {
   hooks().pre_tick();
   clean_objects();
   // Husks leave the object map by tick count in the preview too, so that it matches the live match;
-  // only freeing them waits on the view's sounds, which a preview has none of.
-  reclaim_disabled_husks();
+  // only freeing them waits on the view's sounds, which a preview has none of. The objects are those
+  // clean_objects just listed: nothing between changes the list.
+  reclaim_husks_among(tick_scratch_);
   if (!is_ghost) free_finished_husks();
   step_objects();
 
@@ -305,7 +306,11 @@ void Game::initialize_objects() {
 
 void Game::reclaim_disabled_husks() {
   collect_spawned_objects(tick_scratch_);
-  for (BaseObj* object : tick_scratch_) {
+  reclaim_husks_among(tick_scratch_);
+}
+
+void Game::reclaim_husks_among(const std::vector<BaseObj*>& objects) {
+  for (BaseObj* object : objects) {
     auto* projectile = node_cast<BaseProjectile>(object);
     if (!projectile || !projectile->disabled) continue;
     ++projectile->disabled_linger;

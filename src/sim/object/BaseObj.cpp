@@ -155,8 +155,14 @@ void BaseObj::init() {
   chara.set_max_air_speed(max_air_speed);
   chara.set_max_fall_speed(max_fall_speed);
   if (hurtbox) {
-    default_hurtbox = engine::Dictionary{
-        {"x", hurtbox->x}, {"y", hurtbox->y}, {"width", hurtbox->width}, {"height", hurtbox->height}};
+    // Every spawned object does this: the keys are made once, and set straight in.
+    static const engine::Variant KEYS[] = {"x", "y", "width", "height"};
+    engine::Dictionary box;
+    box.set(KEYS[0], hurtbox->x);
+    box.set(KEYS[1], hurtbox->y);
+    box.set(KEYS[2], hurtbox->width);
+    box.set(KEYS[3], hurtbox->height);
+    default_hurtbox = std::move(box);
   }
   if (StateMachine* machine = live_machine()) machine->init({}, spawn_data);
   name_hitboxes();
@@ -506,13 +512,12 @@ void BaseObj::tick() {
     --hitlag_ticks;
   } else {
     state_tick();
-    update_data();
     ++current_tick;
     ++game_tick;
     chara.update_grounded();
   }
   can_update_sprite = true;
-  update_collision_boxes();
+  // One refresh after the state's tick: it places the boxes too, and nothing between reads the snapshot.
   update_data();
   if (hooks) hooks->post_tick();
 }

@@ -5,6 +5,8 @@
 namespace sim {
 
 bool FrameSprite::has_animation(std::string_view name) const {
+  // Asked by every state of every object each tick; most objects' sprites have no animations.
+  if (frame_counts.empty()) return false;
   return frame_counts.has(engine::Variant(name));
 }
 

@@ -56,7 +56,7 @@ BaseObj* MatchContext::add_fighter(std::unique_ptr<BaseObj> fighter, std::int64_
   BaseObj* added = node_cast<BaseObj>(add_child(std::move(fighter)));
   if (!added) return nullptr;
   object_names_.push_back(added->obj_name);
-  objects_.push_back(added->get_ref());
+  objects_.push_back({added->get_ref(), added});
   register_object(*added);
   fighter_index_[static_cast<std::size_t>(side - 1)] = added->obj_index;
   if (initialize) {
@@ -77,7 +77,7 @@ BaseObj* MatchContext::on_object_spawned(std::unique_ptr<BaseObj> object) {
   BaseObj* added = node_cast<BaseObj>(add_child(std::move(object)));
   if (!added) return nullptr;
   object_names_.push_back(added->obj_name);
-  objects_.push_back(added->get_ref());
+  objects_.push_back({added->get_ref(), added});
   added->has_ceiling = has_ceiling;
   added->ceiling_height = ceiling_height;
   const std::int64_t logic_seed = static_cast<std::int64_t>(
@@ -130,8 +130,10 @@ std::vector<BaseObj*> MatchContext::objects() const {
 
 void MatchContext::collect_objects(std::vector<BaseObj*>& out) const {
   out.clear();
-  for (const engine::NodeRef& ref : objects_) {
-    if (BaseObj* obj = node_cast<BaseObj>(ref.get())) out.push_back(obj);
+  // Asked several times a tick: the reference says whether the object lives without taking a share of
+  // it, and every entry is an object.
+  for (const IndexedObject& entry : objects_) {
+    if (entry.ref) out.push_back(entry.object);
   }
 }
 
@@ -247,7 +249,7 @@ void MatchContext::on_cloned() {
   for (const std::string& name : object_names_) {
     if (BaseObj* obj = own_object(name)) {
       names.push_back(name);
-      objects_.push_back(obj->get_ref());
+      objects_.push_back({obj->get_ref(), obj});
     }
   }
   object_names_ = std::move(names);

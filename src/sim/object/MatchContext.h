@@ -111,7 +111,7 @@ class MatchContext : public engine::Node, public MatchContextFields {
   std::vector<IndexedObject> by_index_;
   std::int64_t next_obj_index_ = 0;
   std::array<std::int64_t, 2> fighter_index_{-1, -1};
-  std::vector<engine::NodeRef> objects_;
+  std::vector<IndexedObject> objects_;
   // Names in spawn order, so a clone can find its own objects again.
   std::vector<std::string> object_names_;
   std::vector<PresentationEvent> events_;

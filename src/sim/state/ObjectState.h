@@ -125,8 +125,12 @@ class ObjectState : public StateInterface, public TimedState, public ObjectState
   virtual void setup_hitboxes();
   // Frame step: activates the hitboxes starting next tick, then moves and ticks the active ones.
   virtual void process_hitboxes();
-  // Active hitboxes: the scheduled ones in schedule order, then the others in child order.
-  virtual std::vector<Hitbox*> get_active_hitboxes() const;
+  // Active hitboxes: the scheduled ones in schedule order, then the others in child order. Not
+  // virtual: process_hitboxes and the hit checks collect the list directly, so an override would be
+  // skipped.
+  std::vector<Hitbox*> get_active_hitboxes() const;
+  // The same list into out (cleared first).
+  void collect_active_hitboxes(std::vector<Hitbox*>& out) const;
   // The place of one of our hitboxes in that order (active or not); -1 for a node that is none of
   // ours.
   std::int64_t hitbox_schedule_rank(const engine::Node& hitbox) const;
@@ -259,6 +263,8 @@ class ObjectState : public StateInterface, public TimedState, public ObjectState
   bool audio_ready_ = false;
   // Whether the original of a copy had host command nodes, for on_cloned.
   bool cloned_host_commands_ = false;
+  // process_hitboxes' list of active boxes, kept between ticks; a copy starts with none.
+  std::vector<Hitbox*> active_scratch_;
 };
 
 // Registers fn as state class T's operation for tick t: "_frame_<t>", or "_frame_<t>_shared" for a

@@ -94,15 +94,26 @@ void ObjectState::process_hitboxes() {
       hitbox->deactivate();
     }
   }
-  for (Hitbox* hitbox : get_active_hitboxes()) {
+  // Every tick of every object with a box out: the list goes into a kept buffer instead of a new one.
+  // Taken out while in use, so a box's tick that comes back here gets a buffer of its own.
+  std::vector<Hitbox*> active_boxes = std::move(active_scratch_);
+  collect_active_hitboxes(active_boxes);
+  for (Hitbox* hitbox : active_boxes) {
     hitbox->update_position(pos.x, pos.y);
     hitbox->facing = host->get_facing_int();
     if (hitbox->active) hitbox->tick();
   }
+  active_scratch_ = std::move(active_boxes);
 }
 
 std::vector<Hitbox*> ObjectState::get_active_hitboxes() const {
   std::vector<Hitbox*> active_boxes;
+  collect_active_hitboxes(active_boxes);
+  return active_boxes;
+}
+
+void ObjectState::collect_active_hitboxes(std::vector<Hitbox*>& active_boxes) const {
+  active_boxes.clear();
   for (const auto& [tick, list] : hitbox_start_frames) {
     for (Hitbox* hitbox : list) {
       if (hitbox->active && !contains(active_boxes, hitbox)) active_boxes.push_back(hitbox);
@@ -111,7 +122,6 @@ std::vector<Hitbox*> ObjectState::get_active_hitboxes() const {
   for (Hitbox* hitbox : all_hitbox_nodes) {
     if (hitbox->active && !contains(active_boxes, hitbox)) active_boxes.push_back(hitbox);
   }
-  return active_boxes;
 }
 
 std::int64_t ObjectState::hitbox_schedule_rank(const engine::Node& hitbox) const {

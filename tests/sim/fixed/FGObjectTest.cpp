@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace sim {
 namespace {
@@ -51,6 +52,32 @@ TEST_F(FGObjectTest, SlowSpeedsAccumulateAndMirrorExactly) {
   body.apply_forces_no_limit();
   EXPECT_EQ(body.get_x(), -4);
   EXPECT_EQ(body.get_y(), -21);
+}
+
+// A move along one axis leaves the other axis's place and remainder as they were, so motions that take
+// turns between the axes still add up exactly.
+TEST_F(FGObjectTest, AnAxisThatDoesNotMoveKeepsItsRemainder) {
+  struct Step {
+    const char* dx;
+    const char* dy;
+    std::int64_t x;
+    std::int64_t y;
+    const char* sub_x;
+    const char* sub_y;
+  };
+  const Step steps[] = {
+      {"0.6", "-0.6", 0, -100, "0.6", "-0.6"},  {"0", "-1", 0, -101, "0.6", "-0.6"},
+      {"0.6", "0", 1, -101, "0.2", "-0.6"},     {"0", "-0.6", 1, -102, "0.2", "-0.2"},
+      {"-0.3", "0", 1, -102, "-0.1", "-0.2"},   {"0", "0", 1, -102, "-0.1", "-0.2"},
+  };
+  for (const Step& step : steps) {
+    body.move_directly_str(fx(step.dx), fx(step.dy));
+    SCOPED_TRACE(std::string(step.dx) + ", " + step.dy);
+    EXPECT_EQ(body.get_x(), step.x);
+    EXPECT_EQ(body.get_y(), step.y);
+    EXPECT_EQ(object_data(body).get("sub_x"), engine::Variant(step.sub_x));
+    EXPECT_EQ(object_data(body).get("sub_y"), engine::Variant(step.sub_y));
+  }
 }
 
 TEST_F(FGObjectTest, FloorStopsTheBodyAndLandingDropsDownwardSpeed) {

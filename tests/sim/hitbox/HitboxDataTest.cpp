@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "sim/hitbox/HitboxFixture.h"
@@ -193,6 +194,31 @@ TEST_F(RecordTest, DictionaryFormRoundTrips) {
   bounced.set("dir_y", "1");
   EXPECT_EQ(HitboxData::from_dictionary(bounced)->dir_y, Fixed::one());
   EXPECT_EQ(box->dir_y, -Fixed::one());
+}
+
+// The dictionaries start from one shared empty form: each must still be a value of its own.
+TEST_F(RecordTest, EachDictionaryFormIsItsOwn) {
+  Hitbox* box = nullptr;
+  start([&](HitFighter& f) { box = &add_hitbox(f, "Jab", 25, -30, 5, 5); });
+  set_up(*p1, {box});
+  box->activate();
+  const HitboxData record = box->to_data();
+  engine::Dictionary first = record.to_dictionary();
+  const engine::Dictionary second = record.to_dictionary();
+  EXPECT_FALSE(first.same_storage(second));
+  EXPECT_EQ(first, second);
+  first.set("damage", 999);
+  first.set("extra", 1);
+  EXPECT_EQ(second.get("damage"), engine::Variant(record.damage));
+  EXPECT_FALSE(second.has("extra"));
+  const engine::Dictionary third = record.to_dictionary();
+  EXPECT_EQ(third, second);
+  // Every key once, each with a value.
+  std::set<std::string> keys;
+  for (const auto& [key, value] : third) {
+    EXPECT_TRUE(keys.insert(key.as_string()).second) << key.as_string();
+    EXPECT_FALSE(value.is_nil()) << key.as_string();
+  }
 }
 
 TEST_F(RecordTest, DictionaryValuesOfTheWrongKindAreRefused) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,46 @@ TEST_F(GameHitsTest, AProjectileImmuneObjectIsHitOnlyByMeleeThatMayHitIt) {
   wall.can_be_hit_by_melee = true;
   resolve();
   EXPECT_EQ(wall_hits, 1);
+}
+
+// The boxes that reach a projectile: the other side's objects', its own side's only with
+// hit_by_self_projectiles, and never those of an object with no box out.
+TEST_F(GameHitsTest, AnObjectIsReachedByTheOtherSidesBoxesAndByItsOwnSidesOnlyWhenItAsks) {
+  struct Case {
+    const char* name;
+    bool hit_by_self;
+    bool their_box_out;
+    bool own_reaches;
+    bool theirs_reaches;
+  };
+  const Case cases[] = {
+      {"the other side's box", false, true, false, true},
+      {"its own side's box too when it asks", true, true, true, true},
+      {"no box out, no hit", false, false, false, false},
+      {"its own side's alone", true, false, true, false},
+  };
+  std::int64_t x = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Far from the fighters and from the cases before; every box covers the other two objects.
+    BaseProjectile& target = add_projectile(1, x);
+    BaseProjectile& own = add_projectile(1, x + 4);
+    BaseProjectile& theirs = add_projectile(2, x + 8);
+    x += 100;
+    target.hit_by_self_projectiles = c.hit_by_self;
+    auto box_of = [](BaseProjectile& projectile) -> Hitbox& {
+      return static_cast<Hitbox&>(projectile.hitboxes.back()->hitbox_node());
+    };
+    if (!c.their_box_out) box_of(theirs).deactivate();
+    game().clean_objects();
+    resolve();
+    EXPECT_EQ(box_of(own).already_hit_object(target), c.own_reaches);
+    EXPECT_EQ(box_of(theirs).already_hit_object(target), c.theirs_reaches);
+    // Whatever the case, the other side's projectile is reached by both of side 1.
+    EXPECT_TRUE(box_of(target).already_hit_object(theirs));
+    EXPECT_TRUE(box_of(own).already_hit_object(theirs));
+    for (BaseProjectile* shot : {&target, &own, &theirs}) shot->disable();
+  }
 }
 
 }  // namespace
