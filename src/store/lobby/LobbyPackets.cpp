@@ -488,7 +488,7 @@ std::vector<std::int64_t> SteamLobbyPackets::member_ids() const {
   return ids;
 }
 bool SteamLobbyPackets::is_lobby_member(std::int64_t steam_id) const {
-  return lobby_.is_lobby_member(steam_id);
+  return lobby_.is_store_member(steam_id);
 }
 std::int64_t SteamLobbyPackets::opponent_id() const { return lobby_.OPPONENT_ID; }
 std::int64_t SteamLobbyPackets::lobby_owner() const { return lobby_.LOBBY_OWNER; }

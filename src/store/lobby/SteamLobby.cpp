@@ -395,6 +395,15 @@ bool SteamLobby::is_lobby_member(std::int64_t steam_id) const {
   return LOBBY_ID != 0 && steam_id != 0 && get_lobby_member(steam_id) != nullptr;
 }
 
+bool SteamLobby::is_store_member(std::int64_t steam_id) const {
+  if (is_lobby_member(steam_id)) return true;
+  if (LOBBY_ID == 0 || steam_id == 0) return false;
+  const std::int64_t count = steam_.getNumLobbyMembers(LOBBY_ID);
+  for (std::int64_t i = 0; i < count; ++i)
+    if (steam_.getLobbyMemberByIndex(LOBBY_ID, i) == steam_id) return true;
+  return false;
+}
+
 const LobbyMember* SteamLobby::get_lobby_member(std::int64_t steam_id) const {
   for (const LobbyMember& m : LOBBY_MEMBERS)
     if (m.steam_id == steam_id) return &m;

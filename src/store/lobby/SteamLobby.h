@@ -163,6 +163,9 @@ class SteamLobby {
   std::string get_opponent(std::int64_t steam_id);
   std::int64_t steam_id_for_match_side(std::int64_t player_id);
   bool is_lobby_member(std::int64_t steam_id) const;
+  // Membership as the store holds it now: the snapshot, else the store's own member list. A member's
+  // first packets can come before the store's notice of its joining.
+  bool is_store_member(std::int64_t steam_id) const;
   bool am_i_lobby_owner() const;
   std::int64_t own_id() const;
   // A member's "hp_pct", checked: nothing unless a whole percentage 0 to 100.
