@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,12 +20,15 @@
 #include "app/ScaledWindowFixture.h"
 #include "app/shell/Application.h"
 #include "app/shell/Global.h"
+#include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "net/Network.h"
 #include "net/store/StoreLink.h"
+#include "sim/fighter/Fighter.h"
+#include "sim/match/Game.h"
 #include "sim/replay/Version.h"
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
@@ -51,16 +56,25 @@ class LobbyClient {
     store::LobbyHooks hooks;
     hooks.version = [] { return std::string(sim::VERSION); };
     hooks.assign_players = [this](std::int64_t own_side, std::int64_t side1, std::int64_t side2) {
-      auto* layer = dynamic_cast<store::SteamLobbyPackets*>(lobby->packet_layer());
-      ASSERT_NE(layer, nullptr);
-      network.start_steam_mp(std::make_unique<net::StoreLink>(layer->packets(), lobby->own_id(),
-                                                              own_side == 1 ? side2 : side1, own_side == 1),
-                             "Ann");
+      open_link(own_side, side1, side2);
       if (own_side == 1) host_sides_ = std::make_pair(side1, side2);
     };
+    hooks.assign_players_for_replay_challenge = [this](const engine::Dictionary&, std::int64_t own_side,
+                                                       std::int64_t side1, std::int64_t side2) {
+      open_link(own_side, side1, side2);
+    };
+    hooks.replay_frames = [this] { return frames; };
     lobby = std::make_unique<store::SteamLobby>(*steam_, *kestro_, std::move(hooks));
     lobby->start();
     network.start_game.connect([this] { ++select_opened; });
+  }
+
+  void open_link(std::int64_t own_side, std::int64_t side1, std::int64_t side2) {
+    auto* layer = dynamic_cast<store::SteamLobbyPackets*>(lobby->packet_layer());
+    ASSERT_NE(layer, nullptr);
+    network.start_steam_mp(std::make_unique<net::StoreLink>(layer->packets(), lobby->own_id(),
+                                                            own_side == 1 ? side2 : side1, own_side == 1),
+                           "Ann");
   }
 
   void frame() {
@@ -83,6 +97,8 @@ class LobbyClient {
   std::unique_ptr<store::SteamLobby> lobby;
   net::Network network;
   int select_opened = 0;
+  // What a replay challenge from here sends.
+  engine::Dictionary frames;
 };
 
 // Runs the game's event loop and the client's frames until done() holds or the wait runs out.
@@ -96,48 +112,67 @@ bool run_until(LobbyClient& client, Done done) {
   return done();
 }
 
+// The stand-in store, the game at a window size and the client, met in a lobby the game made.
+class StoreMeeting {
+ protected:
+  void meet(QSize size) {
+    const engine::Expected<int> port = service_.listen(0);
+    ASSERT_TRUE(port) << port.error();
+    serving_ = std::thread([this] { service_.run(); });
+    game = std::make_unique<Application>();
+    game->set_store(*port, "zoe");
+    game->start();
+    game->view()->resize(size);
+    client = std::make_unique<LobbyClient>(*port);
+    ASSERT_TRUE(run_until(*client, [&] { return game->main_window() != nullptr; }));
+    store::SteamLobby& lobby = *game->steam_lobby();
+    lobby.create_lobby(store::LOBBY_AVAILABILITY::PUBLIC, 4);
+    ASSERT_TRUE(run_until(*client, [&] { return lobby.connected() && !lobby.get_lobby_code().empty(); }));
+    engine::Array found;
+    client->lobby->lobby_match_list_received.connect([&](const engine::Array& ids) { found = ids; });
+    client->lobby->request_lobby_list(lobby.get_lobby_code());
+    ASSERT_TRUE(run_until(*client, [&] { return !found.empty(); }));
+    client->lobby->join_lobby(found[0].as_int());
+    game_id = lobby.own_id();
+    client_id = client->lobby->own_id();
+    ASSERT_TRUE(run_until(*client, [&] {
+      return client->lobby->get_lobby_member(game_id) && lobby.get_lobby_member(client_id);
+    }));
+  }
+  void part() {
+    if (client && client->lobby) client->lobby->leave_Lobby();
+    if (game && game->steam_lobby()) game->steam_lobby()->leave_Lobby();
+    game.reset();
+    client.reset();
+    service_.stop();
+    if (serving_.joinable()) serving_.join();
+  }
+
+  std::unique_ptr<Application> game;
+  std::unique_ptr<LobbyClient> client;
+  std::int64_t game_id = 0;
+  std::int64_t client_id = 0;
+
+ private:
+  store::StoreService service_;
+  std::thread serving_;
+};
+
 struct Challenge {
   const char* name;
   bool game_challenges;  // else the client challenges and the game accepts
 };
 
-class StoreSession : public ::testing::TestWithParam<std::tuple<Challenge, QSize>> {};
+class StoreSession : public StoreMeeting, public ::testing::TestWithParam<std::tuple<Challenge, QSize>> {
+ protected:
+  void TearDown() override { part(); }
+};
 
 TEST_P(StoreSession, AnAcceptedChallengeOpensTheCharacterSelectOverTheStore) {
-  store::StoreService service;
-  const engine::Expected<int> port = service.listen(0);
-  ASSERT_TRUE(port) << port.error();
-  std::thread serving([&service] { service.run(); });
-  struct Stop {
-    store::StoreService& service;
-    std::thread& serving;
-    ~Stop() {
-      service.stop();
-      serving.join();
-    }
-  } stop{service, serving};
-
   const Challenge challenge = std::get<0>(GetParam());
-  auto game = std::make_unique<Application>();
-  game->set_store(*port, "zoe");
-  game->start();
-  game->view()->resize(std::get<1>(GetParam()));
-  LobbyClient client(*port);
-  ASSERT_TRUE(run_until(client, [&] { return game->main_window() != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(meet(std::get<1>(GetParam())));
   store::SteamLobby& lobby = *game->steam_lobby();
-
-  lobby.create_lobby(store::LOBBY_AVAILABILITY::PUBLIC, 4);
-  ASSERT_TRUE(run_until(client, [&] { return lobby.connected() && !lobby.get_lobby_code().empty(); }));
-  engine::Array found;
-  client.lobby->lobby_match_list_received.connect([&](const engine::Array& ids) { found = ids; });
-  client.lobby->request_lobby_list(lobby.get_lobby_code());
-  ASSERT_TRUE(run_until(client, [&] { return !found.empty(); }));
-  client.lobby->join_lobby(found[0].as_int());
-  const std::int64_t game_id = lobby.own_id();
-  const std::int64_t client_id = client.lobby->own_id();
-  ASSERT_TRUE(run_until(
-      client, [&] { return client.lobby->get_lobby_member(game_id) && lobby.get_lobby_member(client_id); }));
-
+  LobbyClient& client = *this->client;
   if (challenge.game_challenges) {
     lobby.challenge_user(*lobby.get_lobby_member(client_id));
     ASSERT_TRUE(run_until(client, [&] { return client.lobby->CHALLENGER_STEAM_ID == game_id; }));
@@ -173,11 +208,58 @@ TEST_P(StoreSession, AnAcceptedChallengeOpensTheCharacterSelectOverTheStore) {
   session->select_character(engine::Dictionary{{"name", "Ninja"}}, engine::Variant());
   ASSERT_TRUE(run_until(client, [&] { return picked.has_value(); }));
   EXPECT_EQ(*picked, lobby.PLAYER_SIDE);
-
-  client.lobby->leave_Lobby();
-  lobby.leave_Lobby();
-  game.reset();
 }
+
+class StoreReplaySession : public StoreMeeting, public ::testing::TestWithParam<QSize> {
+ protected:
+  void TearDown() override { part(); }
+};
+
+// The client's replay challenge, accepted in the game, starts the replay's match there online with the
+// client's frames played back.
+TEST_P(StoreReplaySession, AnAcceptedReplayChallengeStartsItsMatchOverTheStore) {
+  ASSERT_NO_FATAL_FAILURE(meet(GetParam()));
+  store::SteamLobby& lobby = *game->steam_lobby();
+  // A short match of the game's own, recorded off screen.
+  engine::Dictionary match_data;
+  {
+    QWidget stage;
+    MainScene scene(game->global(), stage, nullptr, game->global().data_dir());
+    const std::filesystem::path file = game->global().data_dir() / "match.json";
+    std::ofstream(file) << R"({"selected_characters": {"1": {"name": "res://characters/BaseChar"},
+      "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 600})";
+    ASSERT_TRUE(scene.open_match_file(file));
+    const auto run_to_turn = [&] {
+      for (int i = 0; i < 3000 && !(scene.game()->p1_turn && scene.game()->p2_turn); ++i)
+        scene.physics_frame();
+    };
+    run_to_turn();
+    scene.game()->p1()->on_action_selected("DashForward", {}, {});
+    scene.game()->p2()->on_action_selected("DashBackward", {}, {});
+    for (int i = 0; i < 5; ++i) scene.physics_frame();
+    run_to_turn();
+    match_data = scene.match_data().duplicate(true);
+    client->frames = scene.replays().frames().duplicate(true);
+  }
+  ASSERT_FALSE(client->frames.empty());
+
+  client->lobby->replay_challenge_user(*client->lobby->get_lobby_member(game_id), match_data, 1);
+  ASSERT_TRUE(run_until(*client, [&] { return lobby.CHALLENGER_STEAM_ID == client_id; }));
+  lobby.accept_replay_challenge();
+  MainScene* scene = game->main_window()->scene();
+  ASSERT_TRUE(run_until(*client, [&] { return scene->game() != nullptr; }));
+  EXPECT_EQ(scene->match_data().get("replay_challenge"), engine::Variant(true));
+  const std::shared_ptr<net::Network> session = game->global().online_session;
+  ASSERT_TRUE(session);
+  ASSERT_NE(session->store_link(), nullptr);
+  EXPECT_EQ(session->player_id, 2);
+  EXPECT_EQ(session->network_ids, (std::map<std::int64_t, std::int64_t>{{1, client_id}, {2, game_id}}));
+  EXPECT_EQ(scene->replays().frames().get(1), client->frames.get(1));
+  EXPECT_EQ(scene->replays().frames().get(2), client->frames.get(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StoreReplaySession, ::testing::ValuesIn(test::WINDOW_SIZES),
+                         test::window_size_name);
 
 INSTANTIATE_TEST_SUITE_P(Sides, StoreSession,
                          ::testing::Combine(::testing::Values(Challenge{"TheGameChallenges", true},
