@@ -119,6 +119,8 @@ class StoreMeeting {
     const engine::Expected<int> port = service_.listen(0);
     ASSERT_TRUE(port) << port.error();
     serving_ = std::thread([this] { service_.run(); });
+    // The game themes the whole application; the other tests run on Qt's own look again after this.
+    style_sheet_ = qApp->styleSheet();
     game = std::make_unique<Application>();
     game->set_store(*port, "zoe");
     game->start();
@@ -143,6 +145,7 @@ class StoreMeeting {
     if (client && client->lobby) client->lobby->leave_Lobby();
     if (game && game->steam_lobby()) game->steam_lobby()->leave_Lobby();
     game.reset();
+    qApp->setStyleSheet(style_sheet_);
     client.reset();
     service_.stop();
     if (serving_.joinable()) serving_.join();
@@ -156,6 +159,7 @@ class StoreMeeting {
  private:
   store::StoreService service_;
   std::thread serving_;
+  QString style_sheet_;
 };
 
 struct Challenge {
