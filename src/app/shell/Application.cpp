@@ -44,10 +44,14 @@
 #include "mods/ModsFolder.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
+#include "net/store/StoreLink.h"
+#include "sim/match/Game.h"
+#include "sim/replay/ReplayManager.h"
 #include "sim/replay/Version.h"
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
+#include "store/lobby/LobbyPackets.h"
 #include "store/lobby/SteamLobby.h"
 
 namespace app {
@@ -104,6 +108,9 @@ Application::~Application() {
   audio_.reset();
   AudioEngine::shutdown_instance();
   hotkeys_.reset();
+  // The session's store link leans on the lobby's packets: it closes before the lobby goes.
+  if (global_ && global_->online_session)
+    if (net::StoreLink* link = global_->online_session->store_link()) link->close();
   steam_lobby_.reset();
   steam_kestro_.reset();
   steam_.reset();
@@ -233,6 +240,92 @@ store::LobbyHooks Application::lobby_hooks() {
       global->online_session->game_error.emit(text);
     else
       engine::log_warning("SteamLobby", text);
+  };
+  // An accepted challenge opens the session on the store link to the opponent; the link registers
+  // both players itself (store account ids as network ids), so a lone registration has nothing to do.
+  hooks.register_player_steam = [](std::int64_t) {};
+  // Each start counts: a wait left from an earlier start on the same session gives up.
+  auto starts = std::make_shared<std::uint64_t>(0);
+  const auto open_store_session = [this, global, starts](std::int64_t own_side, std::int64_t side1,
+                                                         std::int64_t side2,
+                                                         std::function<void(net::Network&)> registered) {
+    const std::shared_ptr<net::Network> session = global->online_session;
+    auto* layer =
+        steam_lobby_ ? dynamic_cast<store::SteamLobbyPackets*>(steam_lobby_->packet_layer()) : nullptr;
+    if (!session || !layer) return;
+    const std::int64_t own = steam_lobby_->own_id();
+    const std::string name =
+        steam_kestro_->STEAM_NAME.empty() ? std::string("Me") : steam_kestro_->STEAM_NAME;
+    session->start_steam_mp(
+        std::make_unique<net::StoreLink>(layer->packets(), own, own_side == 1 ? side2 : side1, own_side == 1),
+        net::ProfanityFilter::filter(name));
+    const std::uint64_t start = ++*starts;
+    const std::weak_ptr<net::Network> weak = session;
+    auto connection = std::make_shared<engine::ConnectionId>(engine::NO_CONNECTION);
+    const auto check = [weak, starts, start, connection, registered] {
+      const std::shared_ptr<net::Network> s = weak.lock();
+      if (!s) return;
+      if (*starts != start || !s->store_link()) {
+        s->player_list_changed.disconnect(*connection);
+        return;
+      }
+      if (s->players.size() != 2) return;
+      s->player_list_changed.disconnect(*connection);
+      registered(*s);
+    };
+    *connection = session->player_list_changed.connect(check);
+    check();
+  };
+  // The lobby chose the sides (side 1 hosts): the host gives the session those, not a draw of its
+  // own, then opens the character select on both machines as a room's start does.
+  hooks.assign_players = [open_store_session](std::int64_t own_side, std::int64_t side1, std::int64_t side2) {
+    open_store_session(own_side, side1, side2, [own_side, side1, side2](net::Network& s) {
+      if (own_side != 1) return;
+      s.rpc_("sync_ids", {engine::Dictionary{{1, side1}, {2, side2}}});
+      if (s.ids_synced) s.begin_game();
+    });
+  };
+  // Both machines know the sides and the replay: each starts the challenge's match once the other
+  // is registered, as the relay's replay challenge does.
+  hooks.assign_players_for_replay_challenge = [open_store_session](const engine::Dictionary& replay,
+                                                                   std::int64_t own_side, std::int64_t side1,
+                                                                   std::int64_t side2) {
+    const engine::Dictionary data = replay.duplicate(true);
+    open_store_session(own_side, side1, side2, [data, own_side, side1, side2](net::Network& s) {
+      s.player_id = own_side;
+      s.network_ids = {{1, side1}, {2, side2}};
+      s.assign_players_for_replay_challenge(data);
+    });
+  };
+  hooks.stop_multiplayer = [global] {
+    if (global->online_session) global->online_session->stop_multiplayer();
+  };
+  hooks.rematch_menu = [global] { return global->online_session && global->online_session->rematch_menu; };
+  // A match is live once the session holds it; the character select has none yet.
+  hooks.live_match_data = [global]() -> std::optional<engine::Dictionary> {
+    const net::Network* s = global->online_session.get();
+    if (!s || !s->game) return std::nullopt;
+    return engine::Dictionary(s->game->match_data).duplicate(true);
+  };
+  // The session's replay manager (the match screen's), else the running match's.
+  const auto replays_of = [global]() -> sim::ReplayManager* {
+    const net::Network* s = global->online_session.get();
+    if (!s) return nullptr;
+    if (s->replay_manager) return s->replay_manager;
+    return s->game ? s->game->replay_manager : nullptr;
+  };
+  hooks.replay_frames = [replays_of] {
+    const sim::ReplayManager* replays = replays_of();
+    return replays ? replays->frames().duplicate(true) : engine::Dictionary();
+  };
+  hooks.set_replay_frames = [replays_of](const engine::Dictionary& frames) {
+    sim::ReplayManager* replays = replays_of();
+    if (!replays) return;
+    if (engine::Expected<void> kept = replays->replace_frames(frames); !kept)
+      engine::log_warning("SteamLobby", "the watched frames were refused: " + kept.error());
+  };
+  hooks.reset_replay_frames = [replays_of] {
+    if (sim::ReplayManager* replays = replays_of()) replays->init();
   };
   return hooks;
 }
