@@ -41,7 +41,10 @@ void ValueRect::frame() {
 }
 
 void ValueRect::mousePressEvent(QMouseEvent* event) {
-  if (!follower_->mouse_press(event)) QWidget::mousePressEvent(event);
+  if (follower_->mouse_press(event))
+    pressed_since_frame = true;
+  else
+    QWidget::mousePressEvent(event);
 }
 
 bool ValueRect::event(QEvent* event) {
@@ -56,7 +59,7 @@ bool ValueRect::event(QEvent* event) {
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-      follower_->own_touch(static_cast<QTouchEvent*>(event));
+      if (follower_->own_touch(static_cast<QTouchEvent*>(event))) pressed_since_frame = true;
       return true;
     default:
       break;

@@ -23,6 +23,9 @@ class ValueRect : public QWidget {
 
   double value = 1.0;
   bool mouse_pressed = false;
+  // A press seen since the picker last read the strip: a click that ends before the next frame still
+  // sets the value.
+  bool pressed_since_frame = false;
   int touch_id = -1;
   // x only, relative to the strip's left edge.
   QPointF mouse_pos;

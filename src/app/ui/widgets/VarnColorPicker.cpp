@@ -37,12 +37,24 @@ QColor hsv_color(double hue, double saturation, double value) {
   const double t = value * (1.0 - saturation * (1.0 - f));
   double r = 0, g = 0, b = 0;
   switch (sector) {
-    case 0: r = value, g = t, b = p; break;
-    case 1: r = q, g = value, b = p; break;
-    case 2: r = p, g = value, b = t; break;
-    case 3: r = p, g = q, b = value; break;
-    case 4: r = t, g = p, b = value; break;
-    default: r = value, g = p, b = q; break;
+    case 0:
+      r = value, g = t, b = p;
+      break;
+    case 1:
+      r = q, g = value, b = p;
+      break;
+    case 2:
+      r = p, g = value, b = t;
+      break;
+    case 3:
+      r = p, g = q, b = value;
+      break;
+    case 4:
+      r = t, g = p, b = value;
+      break;
+    default:
+      r = value, g = p, b = q;
+      break;
   }
   const auto held = [](double c) { return std::clamp(c, 0.0, 1.0); };
   return QColor::fromRgbF(static_cast<float>(held(r)), static_cast<float>(held(g)),
@@ -83,7 +95,8 @@ void ColorSpectrum::pick(QPointF global_point) {
   const QPointF local = mapFromGlobal(global_point);
   const double w = width();
   const double h = height();
-  mouse_pos = QPointF(std::clamp(local.x(), 0.0, std::max(w, 0.0)), std::clamp(local.y(), 0.0, std::max(h, 0.0)));
+  mouse_pos =
+      QPointF(std::clamp(local.x(), 0.0, std::max(w, 0.0)), std::clamp(local.y(), 0.0, std::max(h, 0.0)));
   mouse_uv = QPointF(w > 0 ? mouse_pos.x() / w : mouse_pos.x(), h > 0 ? mouse_pos.y() / h : mouse_pos.y());
   repick();
 }
@@ -190,7 +203,8 @@ VarnColorPicker::~VarnColorPicker() = default;
 
 QString VarnColorPicker::hex_text(const QColor& col) {
   const auto channel = [](float c) {
-    return QString("%1").arg(static_cast<int>(std::clamp(std::lround(c * 255.0), 0L, 255L)), 2, 16, QChar('0'));
+    return QString("%1").arg(static_cast<int>(std::clamp(std::lround(c * 255.0), 0L, 255L)), 2, 16,
+                             QChar('0'));
   };
   const QColor rgb = col.toRgb();
   return channel(rgb.redF()) + channel(rgb.greenF()) + channel(rgb.blueF());
@@ -214,15 +228,18 @@ void VarnColorPicker::frame() {
   set_display(spectrum_->col);
   if (isVisible()) {
     if (spectrum_->mouse_pressed || spectrum_->picked) {
-      picker_rect_->move((spectrum_->pos() + spectrum_->mouse_pos - QPointF(MARKER_OFFSET, MARKER_OFFSET)).toPoint());
+      picker_rect_->move(
+          (spectrum_->pos() + spectrum_->mouse_pos - QPointF(MARKER_OFFSET, MARKER_OFFSET)).toPoint());
       picker_rect_->show();
       picker_rect_->raise();
     }
     if (spectrum_->mouse_pressed) show_hex(hex_text(spectrum_->col));
     // The strip's marker moves only while it is held (and once more for the release).
-    if (value_rect_->mouse_pressed || strip_held_) value_rect_->frame();
+    const bool strip_pressed = value_rect_->mouse_pressed || value_rect_->pressed_since_frame;
+    value_rect_->pressed_since_frame = false;
+    if (strip_pressed || strip_held_) value_rect_->frame();
     strip_held_ = value_rect_->mouse_pressed;
-    if (value_rect_->mouse_pressed) {
+    if (strip_pressed) {
       spectrum_->set_shader_value(value_rect_->value);
       spectrum_->value = value_rect_->value;
       spectrum_->repick();

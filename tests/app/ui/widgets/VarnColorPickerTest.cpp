@@ -43,7 +43,8 @@ class VarnColorPickerTest : public test::UiFixture {
     picker_->move(40, 40);
     picker_->show();
     reports_.clear();
-    QObject::connect(picker_.get(), &VarnColorPicker::color_changed, [this](QColor c) { reports_.push_back(c); });
+    QObject::connect(picker_.get(), &VarnColorPicker::color_changed,
+                     [this](QColor c) { reports_.push_back(c); });
     QCoreApplication::processEvents();
     picker_->frame();
   }
@@ -196,11 +197,16 @@ TEST_F(VarnColorPickerTest, TheHexBoxTakesColoursAndRevertsAnythingElse) {
     const char* after;     // the box once left
   };
   const Case cases[] = {
-      {"ff8000", "ff8000", false, "ff8000"},  {"#FF8000", "ff8000", true, "#FF8000"},
-      {"80ff8000", "ff8000", true, "80ff8000"}, {"ff80", nullptr, true, "ffffff"},
-      {"gg0000", nullptr, true, "ffffff"},     {"#ff800", nullptr, true, "ffffff"},
-      {"", nullptr, true, "ffffff"},           {"ff 800", nullptr, true, "ffffff"},
-      {"##ff8000", nullptr, true, "ffffff"},   {"ffffff", nullptr, false, "ffffff"},
+      {"ff8000", "ff8000", false, "ff8000"},
+      {"#FF8000", "ff8000", true, "#FF8000"},
+      {"80ff8000", "ff8000", true, "80ff8000"},
+      {"ff80", nullptr, true, "ffffff"},
+      {"gg0000", nullptr, true, "ffffff"},
+      {"#ff800", nullptr, true, "ffffff"},
+      {"", nullptr, true, "ffffff"},
+      {"ff 800", nullptr, true, "ffffff"},
+      {"##ff8000", nullptr, true, "ffffff"},
+      {"ffffff", nullptr, false, "ffffff"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -309,6 +315,27 @@ TEST_F(VarnColorPickerTest, TheBrightnessStripRepicksFromTheLastPickPoint) {
   mouse_.release(strip, QPointF(strip->width() * 5.0, strip->height() / 2.0));
   picker_->frame();
   EXPECT_EQ(hex(picker_->current_color), "ff0000");
+}
+
+// A click on the strip that is over before the next frame still sets the brightness, and the marker
+// goes where it was clicked: the frame reads the strip once a frame, after the release.
+TEST_F(VarnColorPickerTest, AClickShorterThanAFrameSetsTheBrightness) {
+  ValueRect* strip = picker_->value_rect();
+  mouse_.press(spectrum(), spot(0.5, 0.5));
+  mouse_.move(spectrum(), spot(2.0, 0.5));
+  mouse_.release(spectrum(), spot(2.0, 0.5));
+  picker_->frame();
+  EXPECT_EQ(hex(picker_->current_color), "ff0000");
+  const QPointF quarter(strip->width() / 4.0, strip->height() / 2.0);
+  mouse_.press(strip, quarter);
+  mouse_.release(strip, quarter);
+  picker_->frame();
+  EXPECT_EQ(hex(picker_->current_color), "400000");
+  EXPECT_NEAR(strip->value_picker_rect()->geometry().center().x(), quarter.x(), 1.0);
+  // Read once: the next frame changes nothing.
+  picker_->frame();
+  EXPECT_EQ(hex(picker_->current_color), "400000");
+  EXPECT_FALSE(strip->pressed_since_frame);
 }
 
 TEST(SimpleColorButton, ShowsThePairAndKeepsTheBodyColour) {
