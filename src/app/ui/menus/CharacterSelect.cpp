@@ -247,7 +247,9 @@ void CharacterSelect::place_buttons() {
   for (CharacterButton* button : buttons_) grid->removeWidget(button);
   int index = 0;
   for (CharacterButton* button : buttons_) {
-    if (button->isHidden()) continue;
+    // Hidden by the search, not merely not shown yet: the buttons are made while the screen is hidden,
+    // and a button never shown counts as hidden until its screen shows it.
+    if (button->isHidden() && button->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
     grid->addWidget(button, index / GRID_COLUMNS, index % GRID_COLUMNS);
     ++index;
   }

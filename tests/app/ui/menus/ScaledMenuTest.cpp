@@ -2,6 +2,7 @@
 // characters and start open the match; the credits open and their back button reloads the scene.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <memory>
@@ -28,16 +29,13 @@ class ScaledMenuTest : public ScaledWindowFixture {
  protected:
   // Every registered name in the character cache, each the base fighter's scene, as the menus'
   // own tests have it.
-  void before_main_window() override {
-    ASSERT_TRUE(cache_base_fighter(*global_));
-  }
+  void before_main_window() override { ASSERT_TRUE(cache_base_fighter(*global_)); }
   void click(QWidget* control) {
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->isVisible()) << control->objectName().toStdString();
     mouse_->click_at(control, QPointF(control->width() / 2.0, control->height() / 2.0));
   }
   MenuLayer* menus() const { return main_->menus(); }
-
 };
 
 TEST_P(ScaledMenuTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {
@@ -46,6 +44,15 @@ TEST_P(ScaledMenuTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {
   CharacterSelect* select = menus()->character_select();
   ASSERT_TRUE(select->isVisible());
   ASSERT_GE(select->buttons().size(), 2u);
+  // Every character has a button of its own in the grid: none hidden, none over another.
+  const std::vector<CharacterButton*>& buttons = select->buttons();
+  QCoreApplication::processEvents();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    EXPECT_TRUE(buttons[i]->isVisible()) << buttons[i]->text().toStdString();
+    for (std::size_t j = i + 1; j < buttons.size(); ++j)
+      EXPECT_FALSE(buttons[i]->geometry().intersects(buttons[j]->geometry()))
+          << buttons[i]->text().toStdString() << " and " << buttons[j]->text().toStdString();
+  }
   ASSERT_NO_FATAL_FAILURE(click(select->buttons()[0]));
   ASSERT_NO_FATAL_FAILURE(click(select->buttons()[1]));
   ASSERT_NO_FATAL_FAILURE(click(select->go_button()));
