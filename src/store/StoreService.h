@@ -125,6 +125,9 @@ class StoreService {
     std::set<std::int64_t> requested;  // a session request was raised and not answered
     // Waiting packets and bytes by sender: each sender has its own share of the store's buffer.
     std::map<std::int64_t, std::pair<std::size_t, std::size_t>> waiting;
+    // Senders that went while packets of theirs still waited here: those stay readable, and the
+    // session's failure is reported once the last of them is read.
+    std::set<std::int64_t> gone;
   };
   struct Lobby {
     std::int64_t id = 0;

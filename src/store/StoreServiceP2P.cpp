@@ -2,7 +2,9 @@
 // account to any account, member of a lobby or not; the receiver's first packet from a sender raises a
 // session request, and the sender's packets are readable once the receiver accepts it. Packets of one
 // sender arrive in the order sent (the reliable types are the only ones the game uses, and loopback
-// loses nothing unless a test says so). The sender of every packet is the connection's account.
+// loses nothing unless a test says so). The sender of every packet is the connection's account. A
+// sender that goes away leaves what the store took from it readable; the receiver's session fails
+// once the last of it is read.
 
 #include <sys/socket.h>
 
@@ -44,10 +46,19 @@ void StoreService::p2p_pumped(std::int64_t account) {
 void StoreService::p2p_gone(std::int64_t account) {
   p2p_.erase(account);
   for (auto& [other, state] : p2p_) {
+    // What the store took from the sender before it went is still delivered (its last word is often
+    // the one the other side waits for), and the failure comes after it, in the sender's order.
+    const bool waits = std::any_of(state.inbox.begin(), state.inbox.end(),
+                                   [&](const P2PPacket& p) { return p.from == account; });
+    if (waits && state.accepted.contains(account)) {
+      state.gone.insert(account);
+      continue;
+    }
     const bool had_session = state.accepted.erase(account) > 0;
     state.requested.erase(account);
     std::erase_if(state.inbox, [&](const P2PPacket& p) { return p.from == account; });
     state.waiting.erase(account);
+    state.gone.erase(account);
     if (had_session)
       push_to_account(other, "p2p_session_connect_fail", Array{account, P2P_SESSION_ERROR_TIMEOUT});
   }
@@ -82,6 +93,8 @@ std::optional<Variant> StoreService::p2p_call(Client& client, const std::string&
       if (client.p2p_fault == "delay") held = 2;
     }
     P2PState& them = p2p_[to];
+    // Back again: its new packets are no part of an old session's end.
+    them.gone.erase(me);
     const std::size_t size = a[1].as_bytes().size();
     auto& [waiting_packets, waiting_bytes] = them.waiting[me];
     if (waiting_packets + static_cast<std::size_t>(copies) > P2P_MAX_WAITING_PACKETS ||
@@ -115,7 +128,16 @@ std::optional<Variant> StoreService::p2p_call(Client& client, const std::string&
     auto& [waiting_packets, waiting_bytes] = mine.waiting[it->from];
     --waiting_packets;
     waiting_bytes -= it->data.size();
+    const std::int64_t from = it->from;
     mine.inbox.erase(it);
+    if (mine.gone.contains(from) && std::none_of(mine.inbox.begin(), mine.inbox.end(),
+                                                 [&](const P2PPacket& p) { return p.from == from; })) {
+      mine.gone.erase(from);
+      mine.accepted.erase(from);
+      mine.requested.erase(from);
+      mine.waiting.erase(from);
+      push_event(client, "p2p_session_connect_fail", Array{from, P2P_SESSION_ERROR_TIMEOUT});
+    }
     return Variant(record);
   }
   if (op == "acceptP2PSessionWithUser") {
@@ -133,6 +155,7 @@ std::optional<Variant> StoreService::p2p_call(Client& client, const std::string&
     mine.requested.erase(other);
     std::erase_if(mine.inbox, [&](const P2PPacket& p) { return p.from == other; });
     mine.waiting.erase(other);
+    mine.gone.erase(other);
     return Variant(true);
   }
   if (op == "allowP2PPacketRelay") return Variant(a[0].is_bool());

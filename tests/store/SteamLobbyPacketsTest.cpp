@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 namespace store {
 namespace {
 
+using engine::Array;
 using engine::Dictionary;
 using engine::Variant;
 
@@ -109,6 +111,30 @@ TEST_F(LobbyWithPackets, SettingsByPacketAreTakenFromTheOwnerAloneWithTheRealSen
   EXPECT_EQ(bob.lobby->MATCH_SETTINGS, OTHER_RULES);
   ASSERT_EQ(bob.settings_received.size(), heard + 1);
   EXPECT_EQ(bob.lobby->p2p_packet_sender, alice.id);
+}
+
+TEST_F(LobbyWithPackets, AMembersLastPacketIsHeardWhenItsProcessEndsBeforeTheReceiverReadsIt) {
+  Process& alice = process("alice");
+  Process& bob = process("bob");
+  alice.lobby->create_lobby(LOBBY_AVAILABILITY::PUBLIC, 4);
+  settle();
+  const std::int64_t lobby = alice.lobby->LOBBY_ID;
+  ASSERT_NE(lobby, 0);
+  bob.lobby->join_lobby(lobby);
+  settle();
+  ASSERT_EQ(bob.lobby->LOBBY_ID, lobby);
+  const std::size_t heard = bob.settings_received.size();
+
+  // The owner's last word, then its process is gone before bob's next frame reads anything.
+  alice.send(bob.id, Dictionary{{"match_settings_updated", OTHER_RULES}});
+  ASSERT_TRUE(bob.steam->_forward("_test_kill_client", Array{alice.id}).as_bool());
+  for (int i = 0; i < 400 && bob.steam->getNumLobbyMembers(lobby) != 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(bob.steam->getNumLobbyMembers(lobby), 1);
+  bob.frame();
+  EXPECT_EQ(bob.lobby->MATCH_SETTINGS, OTHER_RULES);
+  ASSERT_EQ(bob.settings_received.size(), heard + 1);
+  EXPECT_FALSE(bob.lobby->is_lobby_member(alice.id));
 }
 
 }  // namespace

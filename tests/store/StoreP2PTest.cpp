@@ -254,6 +254,39 @@ TEST_F(StandInP2P, AKilledClientLeavesItsLobbyAndItsSessionsFail) {
   EXPECT_EQ(bob->steam->getSteamID(), 0);
 }
 
+TEST_F(StandInP2P, AGoneSendersLastPacketsAreStillReadAndItsSessionFailsAfterThem) {
+  auto [alice, bob] = connected_pair();
+  alice->steam->createLobby(LOBBY_TYPE_PUBLIC, 4);
+  const auto created = alice->pump("lobby_created");
+  ASSERT_EQ(created.size(), 1u);
+  bob->steam->joinLobby(created[0][1].as_int());
+  bob->pump("");
+  ASSERT_TRUE(alice->send(bob->id, bytes(1)));
+  ASSERT_TRUE(alice->send(bob->id, bytes(2)));
+  ASSERT_TRUE(bob->steam->_forward("_test_kill_client", Array{alice->id}).as_bool());
+  // The lobby's notice of the departure comes after the store let the account go.
+  std::vector<Array> fails, left;
+  const auto take_events = [&] {
+    bob->events.clear();
+    bob->steam->run_callbacks();
+    for (auto& [name, args] : bob->events) {
+      if (name == "p2p_session_connect_fail") fails.push_back(args);
+      if (name == "lobby_chat_update") left.push_back(args);
+    }
+  };
+  for (int i = 0; i < 200 && left.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    take_events();
+  }
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(fails.empty()) << "the session failed before its last packets were read";
+  EXPECT_EQ(bob->read_all(), from(alice->id, {1, 2}));
+  take_events();
+  EXPECT_EQ(fails, (std::vector<Array>{Array{alice->id, P2P_SESSION_ERROR_TIMEOUT}}));
+  // Nothing of the old session is left behind.
+  EXPECT_EQ(bob->steam->getAvailableP2PPacketSize(0), 0);
+}
+
 TEST_F(StandInP2P, AnyAccountMaySendAndTheServiceNamesIt) {
   Client& alice = client("alice");
   Client& mallory = client("mallory");

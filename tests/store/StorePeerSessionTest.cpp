@@ -76,6 +76,13 @@ class StorePeerSession : public ::testing::Test {
     played.creator.err = engine::read_file(err_file).value_or("");
     return played;
   }
+  // Both sides' stderr (and the spectator's), for a failure's message: a stall shows on both.
+  static std::string both_err(const Played& played, const SimRun* watched = nullptr) {
+    std::string text =
+        "--- creator's stderr:\n" + played.creator.err + "--- joiner's stderr:\n" + played.joiner.err;
+    if (watched) text += "--- spectator's stderr:\n" + watched->err;
+    return text;
+  }
 
   StoreService service_;
   int port_ = 0;
@@ -93,8 +100,8 @@ TEST_F(StorePeerSession, TwoPeersMeetByCodeAndPlayRandomMatchesWithTheSameLines)
         play(a, b, store_args("ann" + std::to_string(seed)) + "peer --create-lobby " + match + random,
              "ben" + std::to_string(seed), random);
     ASSERT_EQ(played.code.size(), 6u) << played.creator.out << played.creator.err;
-    ASSERT_EQ(played.creator.code, 0) << played.creator.err;
-    ASSERT_EQ(played.joiner.code, 0) << played.joiner.err;
+    ASSERT_EQ(played.creator.code, 0) << both_err(played);
+    ASSERT_EQ(played.joiner.code, 0) << both_err(played);
     // The creator's lines after its code are the joiner's lines.
     const std::string lines = played.creator.out.substr(played.creator.out.find('\n') + 1);
     EXPECT_EQ(lines, played.joiner.out);
@@ -114,9 +121,9 @@ TEST_F(StorePeerSession, AThirdMemberSpectatesAMatchToTheSameEnd) {
     const Played played =
         play(a, b, store_args("ann" + std::to_string(seed)) + "peer --create-lobby " + match + random,
              "ben" + std::to_string(seed), random, &c, &watched);
-    ASSERT_EQ(played.creator.code, 0) << played.creator.err;
-    ASSERT_EQ(played.joiner.code, 0) << played.joiner.err;
-    ASSERT_EQ(watched.code, 0) << watched.err;
+    ASSERT_EQ(played.creator.code, 0) << both_err(played, &watched);
+    ASSERT_EQ(played.joiner.code, 0) << both_err(played, &watched);
+    ASSERT_EQ(watched.code, 0) << both_err(played, &watched);
     ASSERT_FALSE(watched.lines().empty());
     EXPECT_EQ(watched.out, played.joiner.out);
     EXPECT_EQ(watched.lines().back().get("end"), engine::Variant(true));

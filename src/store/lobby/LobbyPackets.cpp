@@ -280,18 +280,8 @@ void LobbyPackets::_read_All_P2P_Packets(std::int64_t read_count) {
   take_in();
   std::int64_t handled = std::max<std::int64_t>(read_count, 0);
   const auto serve_one = [&](std::int64_t sender) {
-    auto it = queues_.find(sender);
-    if (it == queues_.end() || it->second.empty()) return false;
-    const engine::Bytes data = std::move(it->second.front());
-    it->second.pop_front();
-    queued_bytes_[sender] -= data.size();
-    waiting_bytes_ -= data.size();
-    if (it->second.empty()) {
-      queues_.erase(it);
-      queued_bytes_.erase(sender);
-    }
+    if (!serve_next(sender)) return false;
     ++handled;
-    _read_P2P_Packet(sender, data);
     return true;
   };
   // The opponent's match goes first: a crowded lobby cannot stall a turn.
@@ -317,6 +307,43 @@ void LobbyPackets::_read_All_P2P_Packets(std::int64_t read_count) {
   }
 }
 
+bool LobbyPackets::serve_next(std::int64_t sender) {
+  auto it = queues_.find(sender);
+  if (it == queues_.end() || it->second.empty()) return false;
+  const engine::Bytes data = std::move(it->second.front());
+  it->second.pop_front();
+  queued_bytes_[sender] -= data.size();
+  waiting_bytes_ -= data.size();
+  if (it->second.empty()) {
+    queues_.erase(it);
+    queued_bytes_.erase(sender);
+  }
+  _read_P2P_Packet(sender, data);
+  return true;
+}
+
+void LobbyPackets::hear_last_of(std::int64_t member) {
+  if (session_.lobby_id() <= 0 || session_.lobby_id() != queued_lobby_ || member == 0 ||
+      member == session_.own_id() || leaving_ != 0)
+    return;
+  // The store's notice of the leaving is its word that the account was a member: it still counts as
+  // one here even when a member list read since no longer has it.
+  leaving_ = member;
+  // Everything the store holds comes in (the intake's caps still bound what is kept), then the
+  // member's packets are heard, all of them, in their order.
+  for (std::size_t round = 0; round * PACKET_INTAKE_LIMIT < OPPONENT_QUEUE_LIMIT &&
+                              steam_.getAvailableP2PPacketSize(P2P_CHANNEL) > 0;
+       ++round)
+    take_in();
+  while (session_.lobby_id() > 0 && serve_next(member)) {
+  }
+  leaving_ = 0;
+}
+
+bool LobbyPackets::is_member(std::int64_t sender) const {
+  return (leaving_ != 0 && sender == leaving_) || session_.is_lobby_member(sender);
+}
+
 void LobbyPackets::take_in() {
   const std::int64_t own = session_.own_id();
   for (std::size_t n = 0; n < PACKET_INTAKE_LIMIT; ++n) {
@@ -330,8 +357,7 @@ void LobbyPackets::take_in() {
     const Variant sender = record.get("steam_id_remote");
     const Variant data = record.get("data");
     // Strangers' packets go before anything is decoded: a non-member hears nothing and moves nothing.
-    if (!sender.is_int() || sender.as_int() == 0 || sender.as_int() == own ||
-        !session_.is_lobby_member(sender.as_int()))
+    if (!sender.is_int() || sender.as_int() == 0 || sender.as_int() == own || !is_member(sender.as_int()))
       continue;
     const std::int64_t from = sender.as_int();
     if (!data.is_bytes()) {
@@ -366,7 +392,7 @@ void LobbyPackets::_read_P2P_Packet(std::int64_t sender, const engine::Bytes& da
   p2p_packet_sender = sender;
   session_.set_packet_sender(sender);
   // Membership may have changed since the packet was taken in.
-  if (!session_.is_lobby_member(sender)) return;
+  if (!is_member(sender)) return;
   if (data.empty()) {
     say("ERROR: no packet data!");
     return;
@@ -397,7 +423,7 @@ bool LobbyPackets::heard(Heard from, std::int64_t sender) const {
   std::int64_t field = 0;
   switch (from) {
     case Heard::Member:
-      return session_.is_lobby_member(sender);
+      return is_member(sender);
     case Heard::Opponent:
       field = session_.opponent_id();
       break;

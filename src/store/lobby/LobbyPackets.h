@@ -7,7 +7,8 @@
 // in is hostile until shown otherwise:
 // - the sender is the one the store stamped on the packet, never a field inside it; a key whose value
 //   names the sender is skipped when the name is not the real sender;
-// - a packet from an account that is not a member of the current lobby is dropped before it is decoded;
+// - a packet from an account that is not a member of the current lobby is dropped before it is decoded
+//   (a member the store reports leaving is heard to its last packet first);
 // - decoding is bounded in size, depth and elements, and each key has its own packet size cap;
 // - each frame the opponent's packets are served first, then the other members' in turn, each at most
 //   SENDER_QUOTA, PACKET_READ_LIMIT in all; a member whose waiting packets pass MEMBER_QUEUE_LIMIT
@@ -118,6 +119,8 @@ class LobbyPackets {
   static std::string session_error_reason(std::int64_t session_error);
   // Forgets what waits here (leaving a lobby).
   void clear();
+  // A member is leaving: what it sent before it went is heard now, before it stops counting as one.
+  void hear_last_of(std::int64_t member);
 
   // The handling of a key of the catalogue (Parts of the lobby set these); an unset key is ignored.
   void on_key(std::string_view key, KeyHandler handler);
@@ -149,6 +152,9 @@ class LobbyPackets {
   struct KeyRule;
   static const std::vector<KeyRule>& catalogue();
   void take_in();
+  // Hands the sender's oldest waiting packet on; false when none waits.
+  bool serve_next(std::int64_t sender);
+  bool is_member(std::int64_t sender) const;
   void _read_P2P_Packet(std::int64_t sender, const engine::Bytes& data);
   void dispatch(std::int64_t sender, std::size_t packet_bytes, const engine::Dictionary& packet);
   bool heard(Heard from, std::int64_t sender) const;
@@ -164,6 +170,7 @@ class LobbyPackets {
   std::map<std::int64_t, std::size_t> queued_bytes_;
   std::size_t waiting_bytes_ = 0;
   std::set<std::int64_t> flooding_;  // senders whose excess is being dropped
+  std::int64_t leaving_ = 0;         // the member whose last packets are being heard
   std::vector<engine::ConnectionId> connections_;
 };
 
@@ -177,6 +184,7 @@ class SteamLobbyPackets : public LobbyPacketLayer, private LobbyPacketSession {
     packets_._send_P2P_Packet(target, packet_data);
   }
   void _make_P2P_Handshake() override { packets_._make_P2P_Handshake(); }
+  void hear_last_of(std::int64_t member) override { packets_.hear_last_of(member); }
   LobbyPackets& packets() { return packets_; }
 
  private:

@@ -570,6 +570,8 @@ void SteamLobby::_on_Lobby_Chat_Update(std::int64_t lobby_id, std::int64_t chang
 }
 
 void SteamLobby::_user_left_lobby(std::int64_t steam_id) {
+  // Its last packets (a match's last turn) come before the news of its going.
+  if (packets_) packets_->hear_last_of(steam_id);
   hooks_.player_disconnected(steam_id);
   _challenges_of_member_gone(steam_id);
 }

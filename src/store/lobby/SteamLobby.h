@@ -126,6 +126,8 @@ class LobbyPacketLayer {
   virtual void _send_P2P_Packet(std::int64_t target, const engine::Dictionary& packet_data) = 0;
   // Greets every other member (after each successful join).
   virtual void _make_P2P_Handshake() = 0;
+  // Hears the packets a leaving member sent before it went.
+  virtual void hear_last_of(std::int64_t /*member*/) {}
 };
 
 class SteamLobby {
