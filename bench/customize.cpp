@@ -22,19 +22,11 @@
 #include "app/ui/widgets/SettingsSlider.h"
 #include "sim/style/ParticleSettings.h"
 
+#include "OffscreenWindow.h"
+
 namespace {
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
+using bench::PaintCounter;
 
 struct Screen {
   QTemporaryDir dir;
@@ -109,14 +101,4 @@ BENCHMARK(BM_SliderToPaintedPreview)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  int qt_argc = 1;
-  QApplication qt(qt_argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::quick_exit(0);
-}
+int main(int argc, char** argv) { return bench::run_offscreen(argc, argv, false); }

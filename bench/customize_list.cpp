@@ -26,20 +26,13 @@
 #include "engine/Files.h"
 #include "sim/style/StyleFiles.h"
 
+#include "OffscreenWindow.h"
+
 namespace {
 
+using bench::PaintCounter;
+
 constexpr int STYLE_COUNT = 500;
-
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 void write_styles(const std::filesystem::path& folder) {
   for (int i = 0; i < STYLE_COUNT; ++i) {
@@ -133,17 +126,4 @@ BENCHMARK(BM_ShowSavedStylesWith500Rows)->UseManualTime()->Unit(benchmark::kMill
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  QTemporaryDir home;
-  if (!home.isValid()) return 1;
-  engine::set_user_data_dir_override(home.path().toStdString());
-  int qt_argc = 1;
-  QApplication qt(qt_argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::quick_exit(0);
-}
+int main(int argc, char** argv) { return bench::run_offscreen(argc, argv, true); }

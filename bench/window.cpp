@@ -22,21 +22,13 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 
+#include "OffscreenWindow.h"
+
 namespace {
 
+using bench::PaintCounter;
+
 constexpr const char* MATCH_FILE = STILLFRAME_SOURCE_DIR "/tests/characters/fixtures/robot_base.match.json";
-
-// Counts the paints of the window's viewport.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 app::Application& game() {
   static app::Application* application = [] {
@@ -113,17 +105,4 @@ BENCHMARK(BM_WindowFrameTurnPlayback)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  QTemporaryDir home;
-  if (!home.isValid()) return 1;
-  engine::set_user_data_dir_override(home.path().toStdString());
-  int qt_argc = 1;
-  QApplication qt(qt_argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::quick_exit(0);
-}
+int main(int argc, char** argv) { return bench::run_offscreen(argc, argv, true); }

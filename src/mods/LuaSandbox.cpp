@@ -43,9 +43,9 @@ bool must_propagate(lua_State* L, int status) {
   return status == LUA_ERRMEM || sandbox_of(L).stop_ != LuaSandbox::Stop::None;
 }
 
-int sandbox_pcall(lua_State* L) {
-  luaL_checkany(L, 1);
-  const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+// What a protected call gives back: false and the message, or true and the results. With a handler
+// below the results (xpcall) the true takes its place; else it goes in front of them.
+int protected_results(lua_State* L, int status, bool over_handler) {
   if (must_propagate(L, status)) return lua_error(L);
   if (status != LUA_OK) {
     lua_pushboolean(L, 0);
@@ -53,8 +53,16 @@ int sandbox_pcall(lua_State* L) {
     return 2;
   }
   lua_pushboolean(L, 1);
-  lua_insert(L, 1);
+  if (over_handler)
+    lua_replace(L, 1);
+  else
+    lua_insert(L, 1);
   return lua_gettop(L);
+}
+
+int sandbox_pcall(lua_State* L) {
+  luaL_checkany(L, 1);
+  return protected_results(L, lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0), false);
 }
 
 int sandbox_xpcall(lua_State* L) {
@@ -64,16 +72,7 @@ int sandbox_xpcall(lua_State* L) {
   lua_pushvalue(L, 1);
   lua_copy(L, 2, 1);
   lua_replace(L, 2);
-  const int status = lua_pcall(L, n - 2, LUA_MULTRET, 1);
-  if (must_propagate(L, status)) return lua_error(L);
-  if (status != LUA_OK) {
-    lua_pushboolean(L, 0);
-    lua_insert(L, -2);
-    return 2;
-  }
-  lua_pushboolean(L, 1);
-  lua_replace(L, 1);
-  return lua_gettop(L);
+  return protected_results(L, lua_pcall(L, n - 2, LUA_MULTRET, 1), true);
 }
 
 // Text chunks only, whatever mode is asked for.

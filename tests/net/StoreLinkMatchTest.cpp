@@ -18,6 +18,7 @@
 #include "net/store/StoreLink.h"
 #include "sim/match/FrameDriver.h"
 #include "store/StandInBackend.h"
+#include "store/StandInStoreFixture.h"
 #include "store/Steam.h"
 #include "store/StoreService.h"
 #include "store/lobby/LobbyPackets.h"
@@ -125,19 +126,12 @@ struct Machine {
   }
 };
 
-class StoreLinkMatch : public ::testing::Test {
+class StoreLinkMatch : public store::testing::StandInStoreTest {
  protected:
-  void SetUp() override {
-    engine::Expected<int> bound = service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port_ = bound.value();
-    thread_ = std::thread([this] { service_.run(); });
-  }
   void TearDown() override {
     host_.reset();
     guest_.reset();
-    service_.stop();
-    if (thread_.joinable()) thread_.join();
+    StandInStoreTest::TearDown();
   }
   std::unique_ptr<Machine> machine(const std::string& user) {
     auto backend = store::StandInBackend::connect(port_, user);
@@ -198,9 +192,6 @@ class StoreLinkMatch : public ::testing::Test {
     FAIL() << "the match did not end";
   }
 
-  store::StoreService service_;
-  int port_ = 0;
-  std::thread thread_;
   std::unique_ptr<Machine> host_, guest_;
 };
 

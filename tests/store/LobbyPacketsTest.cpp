@@ -12,6 +12,7 @@
 
 #include "engine/MsgPack.h"
 #include "store/StandInBackend.h"
+#include "store/StandInStoreFixture.h"
 #include "store/Steam.h"
 #include "store/StoreService.h"
 #include "store/lobby/LobbyPackets.h"
@@ -114,13 +115,10 @@ const std::vector<std::string> ALL_KEYS = {"challenge_from",
                                            "spectator_tick_update",
                                            "spectator_player_forfeit"};
 
-class LobbyPacketsTest : public ::testing::Test {
+class LobbyPacketsTest : public testing::StandInStoreTest {
  protected:
   void SetUp() override {
-    engine::Expected<int> bound = service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port_ = bound.value();
-    thread_ = std::thread([this] { service_.run(); });
+    ASSERT_NO_FATAL_FAILURE(StandInStoreTest::SetUp());
     for (const char* name : {"alice", "bob", "mallory", "carol", "eve"}) {
       auto backend = StandInBackend::connect(port_, name);
       ASSERT_TRUE(backend) << backend.error();
@@ -148,8 +146,7 @@ class LobbyPacketsTest : public ::testing::Test {
   }
   void TearDown() override {
     members_.clear();
-    service_.stop();
-    if (thread_.joinable()) thread_.join();
+    StandInStoreTest::TearDown();
   }
   Member& alice() { return *members_[0]; }
   Member& bob() { return *members_[1]; }
@@ -163,9 +160,6 @@ class LobbyPacketsTest : public ::testing::Test {
     }
   }
 
-  StoreService service_;
-  int port_ = 0;
-  std::thread thread_;
   std::vector<std::unique_ptr<Member>> members_;
 };
 

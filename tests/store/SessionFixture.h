@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "store/StandInBackend.h"
+#include "store/StandInStoreFixture.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
-#include "store/StoreService.h"
 #include "store/lobby/SteamLobby.h"
 
 namespace store::testing {
@@ -124,18 +124,11 @@ struct Game {
   Dictionary frames;
 };
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public StandInStoreTest {
  protected:
-  void SetUp() override {
-    engine::Expected<int> bound = service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port_ = bound.value();
-    thread_ = std::thread([this] { service_.run(); });
-  }
   void TearDown() override {
     games_.clear();
-    service_.stop();
-    if (thread_.joinable()) thread_.join();
+    StandInStoreTest::TearDown();
   }
 
   // A game on the stand-in (or offline with online = false). With store_packets the lobby uses its own
@@ -225,9 +218,6 @@ class SessionTest : public ::testing::Test {
     EXPECT_EQ(g.lobby->LOBBY_ID, lobby_id);
   }
 
-  StoreService service_;
-  int port_ = 0;
-  std::thread thread_;
   PacketMesh mesh_;
   std::vector<std::unique_ptr<Game>> games_;
 };

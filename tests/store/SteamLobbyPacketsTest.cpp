@@ -11,9 +11,9 @@
 
 #include "engine/MsgPack.h"
 #include "store/StandInBackend.h"
+#include "store/StandInStoreFixture.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
-#include "store/StoreService.h"
 #include "store/lobby/LobbyPackets.h"
 #include "store/lobby/SteamLobby.h"
 
@@ -42,18 +42,11 @@ struct Process {
   }
 };
 
-class LobbyWithPackets : public ::testing::Test {
+class LobbyWithPackets : public testing::StandInStoreTest {
  protected:
-  void SetUp() override {
-    engine::Expected<int> bound = service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port_ = bound.value();
-    thread_ = std::thread([this] { service_.run(); });
-  }
   void TearDown() override {
     processes_.clear();
-    service_.stop();
-    if (thread_.joinable()) thread_.join();
+    StandInStoreTest::TearDown();
   }
   Process& process(const std::string& user) {
     auto backend = StandInBackend::connect(port_, user);
@@ -76,9 +69,6 @@ class LobbyWithPackets : public ::testing::Test {
       for (auto& p : processes_) p->frame();
   }
 
-  StoreService service_;
-  int port_ = 0;
-  std::thread thread_;
   std::vector<std::unique_ptr<Process>> processes_;
 };
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "store/StandInBackend.h"
+#include "store/StandInStoreFixture.h"
 #include "store/Steam.h"
-#include "store/StoreService.h"
 
 namespace store {
 namespace {
@@ -31,18 +31,11 @@ struct Player {
   }
 };
 
-class StandInLobby : public ::testing::Test {
+class StandInLobby : public testing::StandInStoreTest {
  protected:
-  void SetUp() override {
-    engine::Expected<int> bound = service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port_ = bound.value();
-    thread_ = std::thread([this] { service_.run(); });
-  }
   void TearDown() override {
     players_.clear();
-    service_.stop();
-    if (thread_.joinable()) thread_.join();
+    StandInStoreTest::TearDown();
   }
   Player& player(const std::string& user) {
     auto backend = StandInBackend::connect(port_, user);
@@ -91,9 +84,6 @@ class StandInLobby : public ::testing::Test {
     return ids;
   }
 
-  StoreService service_;
-  int port_ = 0;
-  std::thread thread_;
   std::vector<std::unique_ptr<Player>> players_;
 };
 

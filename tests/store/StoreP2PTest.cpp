@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "store/StandInBackend.h"
+#include "store/StandInStoreFixture.h"
 #include "store/Steam.h"
-#include "store/StoreService.h"
 
 namespace store {
 namespace {
@@ -64,18 +64,11 @@ std::vector<std::pair<std::int64_t, Bytes>> from(std::int64_t sender,
   return out;
 }
 
-class StandInP2P : public ::testing::Test {
+class StandInP2P : public testing::StandInStoreTest {
  protected:
-  void SetUp() override {
-    engine::Expected<int> bound = service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port_ = bound.value();
-    thread_ = std::thread([this] { service_.run(); });
-  }
   void TearDown() override {
     clients_.clear();
-    service_.stop();
-    if (thread_.joinable()) thread_.join();
+    StandInStoreTest::TearDown();
   }
   Client& client(const std::string& user) {
     auto backend = StandInBackend::connect(port_, user);
@@ -102,9 +95,6 @@ class StandInP2P : public ::testing::Test {
     return {&alice, &bob};
   }
 
-  StoreService service_;
-  int port_ = 0;
-  std::thread thread_;
   std::vector<std::unique_ptr<Client>> clients_;
 };
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "store/StandInBackend.h"
+#include "store/StandInStoreFixture.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
 #include "store/StoreService.h"
@@ -21,19 +22,8 @@ using engine::Array;
 using engine::Dictionary;
 using engine::Variant;
 
-// The stand-in service on a free loopback port, served on its own thread.
-class StandIn : public ::testing::Test {
+class StandIn : public testing::StandInStoreTest {
  protected:
-  void SetUp() override {
-    engine::Expected<int> bound = service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port_ = bound.value();
-    thread_ = std::thread([this] { service_.run(); });
-  }
-  void TearDown() override {
-    service_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
   std::unique_ptr<Steam> client(const std::string& user) {
     auto backend = StandInBackend::connect(port_, user);
     EXPECT_TRUE(backend) << backend.error();
@@ -48,10 +38,6 @@ class StandIn : public ::testing::Test {
     EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     return fd;
   }
-
-  StoreService service_;
-  int port_ = 0;
-  std::thread thread_;
 };
 
 GameContext online_as(std::int64_t side) {

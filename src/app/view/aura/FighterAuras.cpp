@@ -188,6 +188,39 @@ void FighterStamps::update(const sim::Fighter& f, std::int64_t tick) {
 
 // ---- Auras ----
 
+void attach_to_limb(particles::CustomTrailParticle& e, const sim::AuraEntry& entry, const Skeleton& skeleton,
+                    Skeleton::Joint joint) {
+  const sim::ParticleSettings& s = *entry.settings;
+  const engine::Vector2 at = skeleton.local(joint);
+  e.position = QPointF(at.x, at.y);
+  const bool eyes = entry.attach_limb == "Eyes";
+  const bool pair_mirror = flag_or(s, "attach_pair_mirror", true);
+  if (eyes) {
+    const double half = s.number("attach_eye_spacing") / 2.0;
+    double x = s.number("x_offset") + (entry.pair_index == 0 ? -half : half);
+    const double y = s.number("y_offset") +
+                     s.number(entry.pair_index == 0 ? "attach_eye_left_y_offset" : "attach_eye_right_y_offset");
+    if (entry.pair_index == 1 && pair_mirror && !flag_or(s, "attach_position_only", true)) x = -x;
+    e.default_x_offset = x;
+    e.default_y_offset = y;
+  }
+  e.attached_to_limb = true;
+  if (flag_or(s, "attach_position_only", true)) {
+    e.attached_rotation = 0.0;
+    e.attached_limb_flipped = false;
+  } else {
+    double angle = 0.0;
+    if (const std::optional<Pose::Segment> bone = bone_ending_at(joint)) {
+      const engine::Vector2 d = skeleton.direction(*bone);
+      if (std::hypot(d.x, d.y) > 1e-9) angle = std::atan2(d.y, d.x);
+    }
+    e.attached_rotation = angle;
+    // Our limbs carry no flip of their own; only the pair's mirror turns one over.
+    e.attached_limb_flipped = entry.pair_index == 1 && pair_mirror;
+  }
+  e.facing = 1;
+}
+
 FighterAuras::FighterAuras() { budget_.cap = MAX_LIVE_PARTICLES; }
 FighterAuras::~FighterAuras() = default;
 
@@ -349,34 +382,7 @@ void FighterAuras::apply_state(AuraEmitter& a, const sim::Fighter& f, const Figh
     if (!joint || !placement.skeleton) {
       emit = false;  // not on this body: particles in flight stay where they are
     } else {
-      const engine::Vector2 at = placement.skeleton->local(*joint);
-      e.position = QPointF(at.x, at.y);
-      const bool eyes = a.entry.attach_limb == "Eyes";
-      const bool pair_mirror = flag_or(s, "attach_pair_mirror", true);
-      if (eyes) {
-        const double half = s.number("attach_eye_spacing") / 2.0;
-        double x = s.number("x_offset") + (a.entry.pair_index == 0 ? -half : half);
-        const double y = s.number("y_offset") + s.number(a.entry.pair_index == 0 ? "attach_eye_left_y_offset"
-                                                                                  : "attach_eye_right_y_offset");
-        if (a.entry.pair_index == 1 && pair_mirror && !flag_or(s, "attach_position_only", true)) x = -x;
-        e.default_x_offset = x;
-        e.default_y_offset = y;
-      }
-      e.attached_to_limb = true;
-      if (flag_or(s, "attach_position_only", true)) {
-        e.attached_rotation = 0.0;
-        e.attached_limb_flipped = false;
-      } else {
-        double angle = 0.0;
-        if (const std::optional<Pose::Segment> bone = bone_ending_at(*joint)) {
-          const engine::Vector2 d = placement.skeleton->direction(*bone);
-          if (std::hypot(d.x, d.y) > 1e-9) angle = std::atan2(d.y, d.x);
-        }
-        e.attached_rotation = angle;
-        // Our limbs carry no flip of their own; only the pair's mirror turns one over.
-        e.attached_limb_flipped = a.entry.pair_index == 1 && pair_mirror;
-      }
-      e.facing = 1;
+      attach_to_limb(e, a.entry, *placement.skeleton, *joint);
     }
   }
   // 7-8. Emission.

@@ -74,6 +74,12 @@ struct FighterPlacement {
   const Skeleton* skeleton = nullptr;
 };
 
+// Puts an aura's emitter on a joint of the skeleton, as a match does: the eyes' offsets and, unless it
+// keeps position only, the angle of the bone ending there and the pair's mirror. The editor's preview
+// calls this too, so it shows an aura where a match would.
+void attach_to_limb(particles::CustomTrailParticle& emitter, const sim::AuraEntry& entry, const Skeleton& skeleton,
+                    Skeleton::Joint joint);
+
 class FighterAuras {
  public:
   // Live particles of one fighter's auras, their bursts and its hit sparks together.

@@ -18,19 +18,6 @@ bool flag_or(const sim::ParticleSettings& s, std::string_view key, bool absent) 
   return s.has(key) ? s.flag(key) : absent;
 }
 
-double number_or(const sim::ParticleSettings& s, std::string_view key, double absent) {
-  return s.has(key) ? s.number(key) : absent;
-}
-
-// The bone that ends at a joint gives the limb's direction.
-std::optional<Pose::Segment> bone_ending_at(Skeleton::Joint joint) {
-  for (std::size_t i = 0; i < Pose::SEGMENT_COUNT; ++i) {
-    const auto bone = static_cast<Pose::Segment>(i);
-    if (Skeleton::bone_end(bone) == joint) return bone;
-  }
-  return std::nullopt;
-}
-
 double figure_scale(const QTransform& figure) { return std::hypot(figure.m11(), figure.m12()); }
 
 }  // namespace
@@ -124,34 +111,7 @@ void AuraPreview::create_all_auras(const std::vector<sim::AuraSlot>& slots) {
       e.seed(0x5eed1u + ++serial_ * 0x9e3779b9u);
       e.load_settings(s.values);
       if (joint) {
-        const engine::Vector2 at = skeleton.local(*joint);
-        e.position = QPointF(at.x, at.y);
-        const bool pair_mirror = flag_or(s, "attach_pair_mirror", true);
-        double eye_x = 0.0, eye_y = 0.0;
-        if (entry.attach_limb == "Eyes") {
-          const double half = number_or(s, "attach_eye_spacing", 6.0) / 2.0;
-          eye_x = entry.pair_index == 0 ? -half : half;
-          eye_y = number_or(s, entry.pair_index == 0 ? "attach_eye_left_y_offset" : "attach_eye_right_y_offset", 0.0);
-        }
-        e.default_x_offset = number_or(s, "x_offset", 0.0) + eye_x;
-        e.default_y_offset = number_or(s, "y_offset", 0.0) + eye_y;
-        e.attached_to_limb = true;
-        if (flag_or(s, "attach_position_only", true)) {
-          e.attached_rotation = 0.0;
-          e.attached_limb_flipped = false;
-        } else {
-          double angle = 0.0;
-          if (const std::optional<Pose::Segment> bone = bone_ending_at(*joint)) {
-            const engine::Vector2 d = skeleton.direction(*bone);
-            if (d.x * d.x + d.y * d.y >= 0.0001) angle = std::atan2(d.y, d.x);
-          }
-          e.attached_rotation = angle;
-          // Our limbs carry no flip of their own; only the pair's mirror turns one over.
-          e.attached_limb_flipped = entry.pair_index == 1 && pair_mirror;
-          if (entry.attach_limb == "Eyes" && entry.pair_index == 1 && pair_mirror)
-            e.default_x_offset = -e.default_x_offset;
-        }
-        e.facing = 1;
+        aura::attach_to_limb(e, entry, skeleton, *joint);
       } else {
         const engine::Vector2 hips = skeleton.local(Skeleton::HIPS);
         const engine::Vector2 chest = skeleton.local(Skeleton::CHEST);
