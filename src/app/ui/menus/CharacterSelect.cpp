@@ -230,6 +230,9 @@ void CharacterSelect::rebuild_buttons() {
     std::shared_ptr<const engine::Scene> scene = characters.get_cached_character(name);
     if (!scene) continue;
     auto* button = new CharacterButton(QString::fromStdString(name), scene, this, container_);
+    // Shown from the start, so that only the search hides one: a button made while the screen is
+    // hidden counts as hidden until the screen shows it, and the grid would leave it out.
+    button->show();
     const int index = static_cast<int>(buttons_.size());
     grid->addWidget(button, index / GRID_COLUMNS, index % GRID_COLUMNS);
     button->installEventFilter(this);
@@ -247,9 +250,7 @@ void CharacterSelect::place_buttons() {
   for (CharacterButton* button : buttons_) grid->removeWidget(button);
   int index = 0;
   for (CharacterButton* button : buttons_) {
-    // Hidden by the search, not merely not shown yet: the buttons are made while the screen is hidden,
-    // and a button never shown counts as hidden until its screen shows it.
-    if (button->isHidden() && button->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
+    if (button->isHidden()) continue;
     grid->addWidget(button, index / GRID_COLUMNS, index % GRID_COLUMNS);
     ++index;
   }
