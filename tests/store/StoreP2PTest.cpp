@@ -245,7 +245,10 @@ TEST_F(StandInP2P, AKilledClientLeavesItsLobbyAndItsSessionsFail) {
 }
 
 TEST_F(StandInP2P, AGoneSendersLastPacketsAreStillReadAndItsSessionFailsAfterThem) {
-  auto [alice, bob] = connected_pair();
+  // Named pointers, not a structured binding: the lambda below captures bob.
+  const auto pair = connected_pair();
+  Client* const alice = pair.first;
+  Client* const bob = pair.second;
   alice->steam->createLobby(LOBBY_TYPE_PUBLIC, 4);
   const auto created = alice->pump("lobby_created");
   ASSERT_EQ(created.size(), 1u);
