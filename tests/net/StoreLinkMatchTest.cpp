@@ -246,7 +246,7 @@ TEST_F(StoreLinkMatch, CallsTheSessionRefusesOverTheStoreLinkChangeNothing) {
   const auto players_before = host_->network.players;
   const auto ids_before = host_->network.network_ids;
   struct Case {
-    const char* function_name;
+    std::string function_name;
     engine::Variant arg;
   };
   const Case cases[] = {
@@ -256,7 +256,7 @@ TEST_F(StoreLinkMatch, CallsTheSessionRefusesOverTheStoreLinkChangeNothing) {
       {"sync_ids",
        engine::Variant(engine::Array{engine::Variant(engine::Dictionary{{1, host_id}, {2, host_id}})})},
       {"send_match_data", engine::Variant(engine::Array{engine::Variant(engine::Dictionary{{"seed", 1}})})},
-      {std::string(LINK_OPEN_CALL).c_str(), engine::Variant()},
+      {std::string(LINK_OPEN_CALL), engine::Variant()},
   };
   for (const Case& c : cases) guest_->packets->rpc_(c.function_name, c.arg);
   for (int i = 0; i < 10; ++i) {
