@@ -212,7 +212,7 @@ class SteamLobby {
   // A member left: its challenges end as if withdrawn (or, for the own one to it, declined).
   void _challenges_of_member_gone(std::int64_t steam_id);
 
-  // ---- Spectating (SteamLobbySpectating.cpp) ----
+  // ---- Spectating (SteamLobbyWatching.cpp) ----
   void request_spectate(std::int64_t steam_id);
   void cancel_spectate_request();
   void end_spectate();
