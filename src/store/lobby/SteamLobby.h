@@ -208,6 +208,8 @@ class SteamLobby {
   void _setup_replay_game_vs(std::int64_t opponent);
   bool _can_accept_challenge();
   void _promote_pending_challenge();
+  // The challenge on screen is withdrawn by its sender: cleared, announced, and the next one shown.
+  void withdraw_shown_challenge();
   void _set_active_match(std::int64_t opponent, std::int64_t side);
   // A member left: its challenges end as if withdrawn (or, for the own one to it, declined).
   void _challenges_of_member_gone(std::int64_t steam_id);

@@ -234,6 +234,16 @@ void SteamLobby::decline_replay_challenge_with_reason(const std::string& reason,
   _promote_pending_challenge();
 }
 
+void SteamLobby::withdraw_shown_challenge() {
+  CHALLENGER_STEAM_ID = 0;
+  CHALLENGER_MATCH_SETTINGS = Dictionary();
+  REPLAY_FULL_DATA = Variant();
+  REPLAY_CHALLENGER_SIDE = 0;
+  challenger_cancelled.emit();
+  if (!is_fighting()) set_status(_idle_status());
+  _promote_pending_challenge();
+}
+
 void SteamLobby::cancel_challenge() {
   // Once the match is set up it is left by quitting it, not by withdrawing the challenge.
   if (is_fighting()) return;
@@ -270,13 +280,7 @@ void SteamLobby::_challenges_of_member_gone(std::int64_t steam_id) {
     if (record.as_dictionary().get("sender").as_int() != steam_id) kept.push_back(record);
   pending_challenges = std::move(kept);
   if (CHALLENGER_STEAM_ID == steam_id) {
-    CHALLENGER_STEAM_ID = 0;
-    CHALLENGER_MATCH_SETTINGS = Dictionary();
-    REPLAY_FULL_DATA = Variant();
-    REPLAY_CHALLENGER_SIDE = 0;
-    challenger_cancelled.emit();
-    if (!is_fighting()) set_status(_idle_status());
-    _promote_pending_challenge();
+    withdraw_shown_challenge();
   } else if (CHALLENGING_STEAM_ID == steam_id && !is_fighting()) {
     // Nobody is left to answer the own challenge.
     end_outgoing_unaccepted();
@@ -323,13 +327,7 @@ void SteamLobby::_on_challenge_packet(std::string_view key, std::int64_t sender,
     replay_challenge_declined.emit(reason.is_string() ? reason : Variant(), detail);
   } else if (key == "challenge_cancelled") {
     if (sender == CHALLENGER_STEAM_ID) {
-      CHALLENGER_STEAM_ID = 0;
-      CHALLENGER_MATCH_SETTINGS = Dictionary();
-      REPLAY_FULL_DATA = Variant();
-      REPLAY_CHALLENGER_SIDE = 0;
-      challenger_cancelled.emit();
-      if (!is_fighting()) set_status(_idle_status());
-      _promote_pending_challenge();
+      withdraw_shown_challenge();
     } else if (sender == accepted_from_ && sender == OPPONENT_ID) {
       // The cancel crossed our accept: the challenger never set up the match, so ours goes.
       log("the challenge of " + std::to_string(sender) + " was withdrawn as it was accepted");
