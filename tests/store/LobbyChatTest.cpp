@@ -309,6 +309,14 @@ TEST_F(LobbyChatTest, RequestsAreRetriedSupersededAndTimedOutAndALateAnswerIsMer
   mesh_.deliver(alice.id, bob.id, answer);
   frame(bob);
   EXPECT_EQ(lines(Variant(bob.lobby->lobby_chat_history)), std::vector<std::string>{std::to_string(alice.id) + ":welcome"});
+
+  // Leaving ends a request still waiting: nothing is loading and no answer is wanted in the next lobby.
+  bob.lobby->request_chat_history();
+  ASSERT_TRUE(bob.lobby->loading_lobby_chat_history);
+  bob.lobby->leave_Lobby();
+  EXPECT_FALSE(bob.lobby->loading_lobby_chat_history);
+  EXPECT_FALSE(bob.lobby->_awaiting_lobby_history);
+  EXPECT_TRUE(bob.lobby->lobby_chat_history.empty());
 }
 
 // Hostile answers and lines from members: only what checks out is kept, and nothing grows the owner's

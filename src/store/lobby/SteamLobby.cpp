@@ -310,6 +310,7 @@ void SteamLobby::leave_Lobby() {
     _cached_lock_state = false;
     _clear_lobby_match_state();
     clear_chat_history();
+    end_chat_requests();
     for (const LobbyMember& m : LOBBY_MEMBERS)
       if (m.steam_id != own_id()) steam_.closeP2PSessionWithUser(m.steam_id);
     LOBBY_OWNER = 0;

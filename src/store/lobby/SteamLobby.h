@@ -454,6 +454,9 @@ class SteamLobby {
   void lobby_history_attempt(std::int64_t gen, std::int64_t lobby, std::int64_t attempt);
   void match_history_attempt(std::int64_t gen, std::int64_t lobby, std::int64_t host, std::int64_t attempt);
   void set_loading(bool& flag, bool on);
+  // Leaving: no answer is wanted any more, the loops and waits of the requests are inert, the menu
+  // closes.
+  void end_chat_requests();
   std::string member_status(std::int64_t steam_id) const;
   std::int64_t member_id_data(std::int64_t steam_id, const char* key) const;
   // The record a received line is filed in: nothing for the lobby record, else the match key (empty:

@@ -334,6 +334,17 @@ void SteamLobby::set_loading(bool& flag, bool on) {
   chat_history_loading_changed.emit();
 }
 
+void SteamLobby::end_chat_requests() {
+  ++_lobby_history_gen;
+  ++_match_history_gen;
+  _awaiting_lobby_history = false;
+  _awaiting_match_history = false;
+  _match_history_key.clear();
+  set_loading(loading_lobby_chat_history, false);
+  set_loading(loading_match_chat_history, false);
+  hide_lobby_user_popup();
+}
+
 void SteamLobby::run_chat_timers(std::int64_t elapsed_ms) {
   if (chat_timers_.empty()) return;
   std::vector<ChatTimer> due;
