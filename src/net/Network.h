@@ -538,7 +538,8 @@ class Network {
   void _send_replay_challenge_rpc(const std::string& function_name, const engine::Array& args = {});
   bool _assign_relay_replay_sides(std::int64_t side);
   void _clear_replay_challenge();
-  // The display names of the characters of a match's "selected_characters" that are not installed.
+  // What this installation lacks to play a match: the mods by which a match that records its "mods"
+  // differs from match_mods, then the display names of its "selected_characters" that are not installed.
   std::vector<std::string> missing_characters(const engine::Dictionary& match_data) const;
   void serve_spectators();
   void _push_to_relay_spectators(const std::string& function_name, const engine::Variant& arg);

@@ -9,6 +9,7 @@
 #include "mods/ModFingerprint.h"
 #include "net/ModCheck.h"
 #include "net/SessionFixture.h"
+#include "sim/replay/ReplayManager.h"
 
 namespace net::test {
 namespace {
@@ -241,6 +242,58 @@ TEST(ModLockIn, AMalformedRefusalFromThePeerIsRefused) {
     pair.pump();
     EXPECT_EQ(pair.host.chat, std::vector<std::string>{"activated"}) << c.what;
   }
+}
+
+
+// A replay challenge is played on both machines from the recorded actions: one recorded with mods is
+// played only where the same packages run; one from before matches kept their mods is offered as ever.
+class ModReplayChallenge : public Session {
+ protected:
+  void SetUp() override {
+    connect_and_assign();
+    host.network.replay_manager = &host_replays;
+    guest.network.replay_manager = &guest_replays;
+    host.network.relay_replay_challenge_declined.connect(
+        [this](const std::string& reason, const Variant& detail) { declined.emplace_back(reason, detail); });
+    guest.network.relay_replay_challenge_received.connect(
+        [this](const std::string&, const Dictionary&, std::int64_t) { ++received; });
+  }
+  void host_offers(const Dictionary& match) {
+    Dictionary frames{{1, Dictionary{{0, Dictionary{{"action", "Punch"}}}}},
+                      {2, Dictionary{{0, Dictionary{{"action", "Block"}}}}},
+                      {"finished", true},
+                      {"end_reason", "ko"},
+                      {"emotes", Dictionary{}}};
+    ASSERT_TRUE(host_replays.replace_frames(frames));
+    host.network.send_relay_replay_challenge(match, 2);
+    pump();
+  }
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "stillframe-mod-challenge";
+  sim::ReplayManager host_replays{dir}, guest_replays{dir};
+  std::vector<std::pair<std::string, Variant>> declined;
+  int received = 0;
+};
+
+TEST_F(ModReplayChallenge, AChallengeRecordedWithOtherModsIsDeclinedNamingThem) {
+  host.network.match_mods = Array{entry("grapple", HASH_A)};
+  guest.network.match_mods = Array{entry("grapple", HASH_B)};
+  Dictionary match{{"selected_characters",
+                    Dictionary{{1, Dictionary{{"name", "Ninja"}}}, {2, Dictionary{{"name", "Ninja"}}}}},
+                   {"game_length", 500},
+                   {"seed", 7}};
+  match.set("mods", Array{entry("grapple", HASH_A)});
+  host_offers(match);
+  EXPECT_EQ(received, 0);
+  ASSERT_EQ(declined.size(), 1u);
+  EXPECT_EQ(declined[0].first, std::string(CHALLENGE_DECLINE_MISSING_MODS));
+  EXPECT_EQ(Network::replay_challenge_decline_text(declined[0].first, declined[0].second),
+            "Opponent is missing required mods:\ngrapple (diff. versions)");
+
+  declined.clear();
+  match.erase("mods");
+  host_offers(match);
+  EXPECT_TRUE(declined.empty());
+  EXPECT_EQ(received, 1);
 }
 
 }  // namespace
