@@ -10,6 +10,9 @@ namespace mods {
 
 namespace {
 
+// The manifest keys a registration's active records carry: never `zip_path`, a path on the player's disk.
+constexpr const char* RECORD_KEYS[] = {"name", "friendly_name", "author", "version", "id", "client_side"};
+
 bool is_client_side(const ModRecord& record) {
   const engine::Variant value = record.manifest.get("client_side");
   return value.is_bool() && value.as_bool();
@@ -72,7 +75,8 @@ engine::Array ModFingerprint::match_mods() const {
   return record;
 }
 
-engine::Dictionary ModFingerprint::registration_payload(std::string_view version, bool charloader_enabled) const {
+engine::Dictionary ModFingerprint::registration_payload(std::string_view version,
+                                                        bool charloader_enabled) const {
   engine::Array active_records, normal_mods, normal_folders;
   engine::Dictionary hash_to_folder;
   // Each package once, in load order, with its mod folders.
@@ -80,8 +84,11 @@ engine::Dictionary ModFingerprint::registration_payload(std::string_view version
   std::map<std::string, std::vector<std::string>> folders_of;
   for (const ModRecordPtr& mod : active_) {
     if (!mod) continue;
-    engine::Dictionary manifest = mod->manifest.duplicate(true);
-    manifest.erase("zip_path");
+    // Who the mod is, not the whole manifest: a description of 16K characters or a long dependency
+    // list would carry the registration past what one call may hold, and the receiver reads none of it.
+    engine::Dictionary manifest;
+    for (const char* key : RECORD_KEYS)
+      if (const engine::Variant* value = mod->manifest.find(key)) manifest.set(key, *value);
     active_records.push_back(engine::Array{engine::Variant(mod->hash), engine::Variant(manifest)});
     std::vector<std::string>& folders = folders_of[mod->hash];
     if (folders.empty()) packages.push_back(mod->hash);
@@ -99,14 +106,10 @@ engine::Dictionary ModFingerprint::registration_payload(std::string_view version
     for (const std::string& folder : folders_of[hash]) joined += (joined.empty() ? "" : ", ") + folder;
     hash_to_folder.set(hash, joined);
   }
-  return engine::Dictionary{{"active_mods", active_records},
-                            {"normal_mods", normal_mods},
-                            {"normal_folders", normal_folders},
-                            {"hash_to_folder", hash_to_folder},
-                            {"char_mods", engine::Array()},
-                            {"char_folders", engine::Array()},
-                            {"version", std::string(version)},
-                            {"charloader_enabled", charloader_enabled}};
+  return engine::Dictionary{{"active_mods", active_records},    {"normal_mods", normal_mods},
+                            {"normal_folders", normal_folders}, {"hash_to_folder", hash_to_folder},
+                            {"char_mods", engine::Array()},     {"char_folders", engine::Array()},
+                            {"version", std::string(version)},  {"charloader_enabled", charloader_enabled}};
 }
 
 }  // namespace mods

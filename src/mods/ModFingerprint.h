@@ -40,7 +40,8 @@ class ModFingerprint {
   engine::Array match_mods() const;
   // The record a machine with mods registers with: {"active_mods", "normal_mods", "normal_folders",
   // "hash_to_folder", "char_mods", "char_folders", "version", "charloader_enabled"}. The active records
-  // go as [hash, manifest] without `zip_path`, which is a path on the player's own disk.
+  // go as [hash, {name, friendly_name, author, version, id, client_side}]: never `zip_path`, which is a
+  // path on the player's own disk, nor the long texts, which would not fit one call.
   engine::Dictionary registration_payload(std::string_view version, bool charloader_enabled) const;
 
  private:

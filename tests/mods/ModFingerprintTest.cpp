@@ -78,7 +78,9 @@ TEST_F(ModFingerprintTest, TwoMachinesAgreeOnlyOnTheSamePackagesOfTheModsThatCou
        {shared},
        {{"shared.zip", {mod("shared", false, "1.1")}, "2"}},
        {"shared (diff. versions)"}},
-      {"the same folder and manifest, other bytes", {shared}, {{"shared.zip", {mod("shared")}, "2"}},
+      {"the same folder and manifest, other bytes",
+       {shared},
+       {{"shared.zip", {mod("shared")}, "2"}},
        {"shared (diff. versions)"}},
       {"a mod only one machine has", {shared}, {shared, {"extra.zip", {mod("extra")}}}, {"extra"}},
       {"mods on one machine only", {}, {shared}, {"shared"}},
@@ -106,7 +108,7 @@ TEST_F(ModFingerprintTest, ClientSideModsAreLeftOutAndMarked) {
   EXPECT_TRUE(fingerprint.is_modded());
   ASSERT_EQ(fingerprint.hashes().size(), 1u);
   EXPECT_EQ(fingerprint.hashes()[0], loader->active_mods[0]->name() == "game" ? loader->active_mods[0]->hash
-                                                                               : loader->active_mods[1]->hash);
+                                                                              : loader->active_mods[1]->hash);
   EXPECT_TRUE(log_.contains("looks mod was client sided"));
   // The check writes the missing flag into the manifests it read.
   for (const mods::ModRecordPtr& record : loader->active_mods)
@@ -136,9 +138,11 @@ TEST(ModFingerprintHash, IsTheDjb2OfTheJoinedHashesInLowerCaseHex) {
 }
 
 TEST_F(ModFingerprintTest, TheRegistrationRecordNamesPackagesButNoLocalPath) {
-  const auto loader = machine("m", {{"pair.zip", {mod("left"), mod("right")}}, {"looks.zip", {mod("looks", true)}}});
+  const auto loader =
+      machine("m", {{"pair.zip", {mod("left"), mod("right")}}, {"looks.zip", {mod("looks", true)}}});
   ASSERT_EQ(loader->active_mods.size(), 3u);
-  const engine::Dictionary payload = ModFingerprint(loader->active_mods).registration_payload("1.11.1-abc", true);
+  const engine::Dictionary payload =
+      ModFingerprint(loader->active_mods).registration_payload("1.11.1-abc", true);
   // Nothing in it tells where the player keeps the game.
   const std::string text = engine::to_json_text(payload);
   EXPECT_EQ(text.find("zip_path"), std::string::npos);
@@ -151,7 +155,12 @@ TEST_F(ModFingerprintTest, TheRegistrationRecordNamesPackagesButNoLocalPath) {
   for (const mods::ModRecordPtr& record : loader->active_mods)
     (record->name() == "looks" ? looks_hash : pair_hash) = record->hash;
   EXPECT_EQ(payload.get("version"), engine::Variant("1.11.1-abc"));
-  EXPECT_EQ(payload.get("active_mods").as_array().size(), 3u);
+  ASSERT_EQ(payload.get("active_mods").as_array().size(), 3u);
+  const engine::Array first = payload.get("active_mods").as_array()[0].as_array();
+  EXPECT_EQ(first[0], engine::Variant(loader->active_mods[0]->hash));
+  EXPECT_EQ(first[1].as_dictionary().get("name"), engine::Variant(loader->active_mods[0]->name()));
+  EXPECT_EQ(first[1].as_dictionary().get("client_side"), engine::Variant(false));
+  EXPECT_FALSE(first[1].as_dictionary().has("description"));
   // One package with two server-side mods is one entry; the client-side package is not there.
   EXPECT_EQ(payload.get("normal_mods"), engine::Variant(engine::Array{engine::Variant(pair_hash)}));
   EXPECT_EQ(payload.get("normal_folders"),
@@ -159,6 +168,47 @@ TEST_F(ModFingerprintTest, TheRegistrationRecordNamesPackagesButNoLocalPath) {
   EXPECT_EQ(payload.get("hash_to_folder").as_dictionary().get(pair_hash), engine::Variant("left, right"));
   EXPECT_EQ(payload.get("hash_to_folder").as_dictionary().get(looks_hash), engine::Variant("looks"));
   EXPECT_EQ(payload.get("charloader_enabled"), engine::Variant(true));
+}
+
+TEST_F(ModFingerprintTest, TheLoadersStartKeepsTheFingerprintOnlyAfterTheStoresStartUp) {
+  struct Case {
+    const char* what;
+    bool mods_on, store_started;
+    bool installed;
+    bool fingerprinted;
+  };
+  const Case cases[] = {
+      {"mods loaded, store started", true, true, true, true},
+      {"mods loaded, no store", true, false, true, false},
+      {"mods switched off", false, true, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path dir = root_ / ("start" + std::to_string(n++));
+    mods_test::write_zip(dir / "mods" / "a.zip", mods_test::mod_entries({mod("game")}));
+    fs::create_directories(dir / "user");
+    if (!c.mods_on) {
+      ASSERT_TRUE(mods::ModLoader::write_mods_switch(dir / "user", false));
+    }
+    engine::ResourceTree tree;
+    mods::ModLoaderConfig config;
+    config.user_dir = dir / "user";
+    config.mods_dir = dir / "mods";
+    config.tree = &tree;
+    config.store_started = [&c] { return c.store_started; };
+    mods::ModLoader loader(config);
+    loader.launch();
+    bool done = false;
+    loader.start(nullptr, nullptr, [&] { done = true; });
+    ASSERT_TRUE(done) << c.what;
+    EXPECT_EQ(loader.hash_check_installed, c.installed) << c.what;
+    EXPECT_EQ(loader.MOD_FINGERPRINT,
+              c.fingerprinted ? ModFingerprint(loader.active_mods).fingerprint() : std::string())
+        << c.what;
+    if (c.fingerprinted) {
+      EXPECT_FALSE(loader.MOD_FINGERPRINT.empty()) << c.what;
+    }
+  }
 }
 
 }  // namespace
