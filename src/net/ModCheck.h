@@ -19,7 +19,8 @@ namespace net {
 inline constexpr std::string_view MODS_DIFFER_TEXT =
     "Can't connect, you both need to share every server-side mod that isn't a character.\nDifferences: ";
 // With the own version, then the opponent's.
-inline constexpr std::string_view MOD_RECORD_VERSIONS_TEXT = "Mismatched game versions.\nYou: %s, Opponent: %s.";
+inline constexpr std::string_view MOD_RECORD_VERSIONS_TEXT =
+    "Mismatched game versions.\nYou: %s, Opponent: %s.";
 inline constexpr std::size_t MAX_PAYLOAD_PACKAGES = 256;
 inline constexpr std::size_t MAX_PAYLOAD_FOLDER_BYTES = 1024;
 inline constexpr std::size_t MAX_PAYLOAD_VERSION_BYTES = 64;

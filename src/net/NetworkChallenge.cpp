@@ -75,7 +75,8 @@ std::vector<std::string> Network::missing_characters(const engine::Dictionary& m
   // A match that recorded its mods plays the same here only with the same packages; one recorded
   // before matches kept their mods has none to compare.
   std::vector<std::string> missing;
-  if (match_data.has(std::string(sim::MATCH_MODS_KEY))) missing = sim::match_mod_differences(match_data, match_mods);
+  if (match_data.has(std::string(sim::MATCH_MODS_KEY)))
+    missing = sim::match_mod_differences(match_data, match_mods);
   const engine::Variant selected = match_data.get("selected_characters", {});
   if (!selected.is_dictionary()) return missing;
   for (const std::int64_t side : {1, 2}) {

@@ -258,7 +258,8 @@ void Network::match_mods_missing(const engine::Array& args) {
   bool names_ok = names.is_array() && !names.as_array().empty() && names.as_array().size() <= max_names &&
                   (args.size() < 3 || mods);
   if (names_ok)
-    for (const engine::Variant& name : names.as_array()) names_ok = names_ok && is_short_text(name, max_bytes);
+    for (const engine::Variant& name : names.as_array())
+      names_ok = names_ok && is_short_text(name, max_bytes);
   if (!is_side(pid) || !names_ok || !locked_in_) {
     refuse("match_mods_missing with a bad side or names");
     return;

@@ -32,9 +32,10 @@ Dictionary payload(const std::vector<std::pair<std::string, std::string>>& packa
     folders.push_back(folder);
     hash_to_folder.set(hash, folder);
   }
-  return Dictionary{{"active_mods", Array{}}, {"normal_mods", normal},     {"normal_folders", folders},
-                    {"hash_to_folder", hash_to_folder}, {"char_mods", Array{}}, {"char_folders", Array{}},
-                    {"version", version},  {"charloader_enabled", true}};
+  return Dictionary{{"active_mods", Array{}},    {"normal_mods", normal},
+                    {"normal_folders", folders}, {"hash_to_folder", hash_to_folder},
+                    {"char_mods", Array{}},      {"char_folders", Array{}},
+                    {"version", version},        {"charloader_enabled", true}};
 }
 
 // The record the mod loader's fingerprint builds for these started mods (folder, hash, client-side).
@@ -63,8 +64,9 @@ TEST(ModRegistration, OnlyTheSameServerSidePackagesRegister) {
       {"the same packages", payload({{HASH_A, "grapple"}}), payload({{HASH_A, "grapple"}}), "", ""},
       {"the same base version, other fingerprints", payload({{HASH_A, "grapple"}}, "1.11.1-1"),
        payload({{HASH_A, "grapple"}}, "1.11.1-2"), "", ""},
-      {"one mod at two versions, the same folder", payload({{HASH_A, "grapple"}}), payload({{HASH_B, "grapple"}}),
-       differ("grapple (diff. versions)"), differ("grapple (diff. versions)")},
+      {"one mod at two versions, the same folder", payload({{HASH_A, "grapple"}}),
+       payload({{HASH_B, "grapple"}}), differ("grapple (diff. versions)"),
+       differ("grapple (diff. versions)")},
       {"a mod only the guest has", payload({{HASH_A, "grapple"}}),
        payload({{HASH_A, "grapple"}, {HASH_C, "turbo"}}), differ("turbo"), differ("turbo")},
       {"a record without the server-side list against mods", Dictionary{{"version", "1.11.1"}},
@@ -90,11 +92,11 @@ TEST(ModRegistration, OnlyTheSameServerSidePackagesRegister) {
       guest.network.update(0);
     }
     EXPECT_EQ(host.network.players.size(), c.host_error.empty() ? 2u : 1u) << c.what;
-    EXPECT_EQ(host.errors, c.host_error.empty() ? std::vector<std::string>{}
-                                                : std::vector<std::string>{c.host_error})
+    EXPECT_EQ(host.errors,
+              c.host_error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.host_error})
         << c.what;
-    EXPECT_EQ(guest.errors, c.guest_error.empty() ? std::vector<std::string>{}
-                                                  : std::vector<std::string>{c.guest_error})
+    EXPECT_EQ(guest.errors,
+              c.guest_error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.guest_error})
         << c.what;
   }
 }
@@ -103,9 +105,9 @@ TEST(ModRegistration, AnUnreadableRecordIsRefusedAndRegistersNoOne) {
   const Variant records[] = {
       Dictionary{{"normal_mods", Array{HASH_A}}},                                      // no version
       Dictionary{{"version", "1.11.1"}, {"normal_mods", Array{"../../mods/a.zip"}}},   // no MD5
-      Dictionary{{"version", "1.11.1"}, {"normal_mods", HASH_A}},                       // no list
-      Dictionary{{"version", "1.11.1"}, {"hash_to_folder", Dictionary{{HASH_A, 3}}}},   // no names
-      Dictionary{{"version", std::string(200, '1')}},                                   // too long
+      Dictionary{{"version", "1.11.1"}, {"normal_mods", HASH_A}},                      // no list
+      Dictionary{{"version", "1.11.1"}, {"hash_to_folder", Dictionary{{HASH_A, 3}}}},  // no names
+      Dictionary{{"version", std::string(200, '1')}},                                  // too long
   };
   for (const Variant& record : records) {
     auto [host_link, guest_link] = MemoryLink::make_pair();
@@ -144,9 +146,10 @@ struct LockInPair : MachinePair {
   }
   // The host's match, with the host's mods as the host's screen sends it.
   Dictionary match() const {
-    Dictionary data{{"seed", 9},
-                    {"selected_characters", Dictionary{{host.network.player_id, Dictionary{{"name", "Ninja"}}},
-                                                       {guest.network.player_id, Dictionary{{"name", "Cowboy"}}}}}};
+    Dictionary data{
+        {"seed", 9},
+        {"selected_characters", Dictionary{{host.network.player_id, Dictionary{{"name", "Ninja"}}},
+                                           {guest.network.player_id, Dictionary{{"name", "Cowboy"}}}}}};
     data.set("mods", host.network.match_mods);
     return data;
   }
@@ -217,11 +220,11 @@ TEST(ModLockIn, AMalformedRefusalFromThePeerIsRefused) {
   Array many;
   for (std::size_t i = 0; i <= MAX_MOD_DIFFERENCE_NAMES; ++i) many.push_back("m");
   const Case cases[] = {
-      {"an unknown kind", Array{Array{Variant("grapple")}, Variant("styles")}},
-      {"too many mods", Array{many, Variant(std::string(MATCH_MODS_DIFFER))}},
-      {"a name past its bound",
-       Array{Array{Variant(std::string(MAX_MOD_DIFFERENCE_BYTES + 1, 'x'))}, Variant(std::string(MATCH_MODS_DIFFER))}},
-      {"three characters", Array{Array{Variant("a"), Variant("b"), Variant("c")}}},
+      {"an unknown kind", Array{Variant(Array{Variant("grapple")}), Variant("styles")}},
+      {"too many mods", Array{Variant(many), Variant(std::string(MATCH_MODS_DIFFER))}},
+      {"a name past its bound", Array{Variant(Array{Variant(std::string(MAX_MOD_DIFFERENCE_BYTES + 1, 'x'))}),
+                                      Variant(std::string(MATCH_MODS_DIFFER))}},
+      {"three characters", Array{Variant(Array{Variant("a"), Variant("b"), Variant("c")})}},
   };
   for (const Case& c : cases) {
     LockInPair pair(Array{}, Array{});
@@ -243,7 +246,6 @@ TEST(ModLockIn, AMalformedRefusalFromThePeerIsRefused) {
     EXPECT_EQ(pair.host.chat, std::vector<std::string>{"activated"}) << c.what;
   }
 }
-
 
 // A replay challenge is played on both machines from the recorded actions: one recorded with mods is
 // played only where the same packages run; one from before matches kept their mods is offered as ever.

@@ -183,8 +183,8 @@ ReplaySaveResult ReplayManager::write(const Dictionary& match_data, std::string_
                                       const fs::path& folder) {
   const std::string file_name = replay_file_stem(name) + std::string(REPLAY_EXTENSION);
   const fs::path path = folder / file_name;
-  const engine::FileResult written =
-      write_replay_file(path, make_replay_dictionary(match_data, frames_, version_, chess_timer_state, &mods_));
+  const engine::FileResult written = write_replay_file(
+      path, make_replay_dictionary(match_data, frames_, version_, chess_timer_state, &mods_));
   ReplaySaveResult result;
   if (!written) {
     // The temporary is ours to know about; the message names the replay's own path, once.

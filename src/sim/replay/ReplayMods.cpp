@@ -70,10 +70,12 @@ std::vector<std::string> match_mod_differences(const std::vector<MatchMod>& reco
   return names;
 }
 
-std::vector<std::string> match_mod_differences(const engine::Dictionary& match_data, const engine::Array& own) {
+std::vector<std::string> match_mod_differences(const engine::Dictionary& match_data,
+                                               const engine::Array& own) {
   const engine::Variant* recorded = match_data.find(MATCH_MODS_KEY);
   const engine::Expected<std::vector<MatchMod>> theirs =
-      recorded ? parse_match_mods(*recorded) : engine::Expected<std::vector<MatchMod>>(std::vector<MatchMod>{});
+      recorded ? parse_match_mods(*recorded)
+               : engine::Expected<std::vector<MatchMod>>(std::vector<MatchMod>{});
   if (!theirs) return {std::string(UNREADABLE_RECORD) + theirs.error() + ")"};
   const engine::Expected<std::vector<MatchMod>> mine = parse_match_mods(engine::Variant(own));
   if (!mine) return {std::string(UNREADABLE_RECORD) + mine.error() + ")"};

@@ -22,7 +22,8 @@ inline constexpr std::size_t MAX_MATCH_MODS = 256;
 inline constexpr std::size_t MAX_MATCH_MOD_NAME_BYTES = 128;
 inline constexpr std::size_t MAX_MATCH_MOD_VERSION_BYTES = 64;
 // A replay whose mods are not this installation's (before the differences, as "a, b (diff. versions)").
-inline constexpr std::string_view REPLAY_MODS_TEXT = "This replay needs the mods it was recorded with.\nDifferences: ";
+inline constexpr std::string_view REPLAY_MODS_TEXT =
+    "This replay needs the mods it was recorded with.\nDifferences: ";
 
 struct MatchMod {
   std::string name;
@@ -42,7 +43,8 @@ std::vector<std::string> match_mod_differences(const std::vector<MatchMod>& reco
                                                const std::vector<MatchMod>& own);
 // The same for a match's "mods" (a match without one ran no mods) against this machine's record; a
 // record that cannot be read is one difference of its own.
-std::vector<std::string> match_mod_differences(const engine::Dictionary& match_data, const engine::Array& own);
+std::vector<std::string> match_mod_differences(const engine::Dictionary& match_data,
+                                               const engine::Array& own);
 
 // A replay plays only with the mods it was recorded with; one recorded before replays kept their mods
 // (no "mods") plays as it always did. The error names the differences.

@@ -47,7 +47,8 @@ class ReplayModsTest : public ::testing::Test {
   fs::path saved_with(const Array& mods) {
     ReplayManager recorder(dir_);
     recorder.set_mods(mods);
-    recorder.record_action(1, 0, Dictionary{{"action", "Wait"}, {"data", Variant()}, {"extra", Dictionary()}});
+    recorder.record_action(1, 0,
+                           Dictionary{{"action", "Wait"}, {"data", Variant()}, {"extra", Dictionary()}});
     const ReplaySaveResult saved = recorder.save_replay(match_data(), "match");
     EXPECT_TRUE(saved) << saved.error();
     return saved.path;
@@ -98,8 +99,9 @@ TEST_F(ReplayModsTest, AReplayFromBeforeTheRecordStillPlays) {
   old.set("version", "1.11.0");
   fs::create_directories(dir_ / "replay");
   const engine::Bytes bytes = engine::encode_msgpack(Variant(old));
-  ASSERT_TRUE(engine::write_file_atomic(dir_ / "replay" / "old.replay",
-                                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  ASSERT_TRUE(
+      engine::write_file_atomic(dir_ / "replay" / "old.replay",
+                                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
   ReplayManager player(dir_);
   player.set_mods(Array{entry("grapple", HASH_A)});
   const ReplayReadResult loaded = player.load_replay(dir_ / "replay" / "old.replay");
@@ -120,7 +122,8 @@ TEST_F(ReplayModsTest, ADamagedRecordIsRefusedWithItsReason) {
       {"an entry that is no dictionary", Array{Variant(HASH_A)}, "a mod of the record is no dictionary"},
       {"a hash in upper case", Array{entry("grapple", std::string(32, 'A'))},
        "a mod of the record has no name, version or package hash"},
-      {"a short hash", Array{entry("grapple", "abc")}, "a mod of the record has no name, version or package hash"},
+      {"a short hash", Array{entry("grapple", "abc")},
+       "a mod of the record has no name, version or package hash"},
       {"a name past its bound", Array{entry(std::string(MAX_MATCH_MOD_NAME_BYTES + 1, 'n'), HASH_A)},
        "a mod of the record has no name, version or package hash"},
       {"too many mods", too_many, "the mods record holds more than 256 mods"},
