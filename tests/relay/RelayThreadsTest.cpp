@@ -1,9 +1,12 @@
 // The relay on several threads: players of many rooms relaying at once, to each other and to their
 // spectators, while lobby clients open and close rooms. Every call arrives once, in the order sent.
 
+#include <atomic>
 #include <map>
 #include <thread>
 #include <vector>
+
+#include "engine/Log.h"
 
 #include "relay/RelayTestSupport.h"
 
@@ -110,6 +113,65 @@ TEST_F(RelayThreadsTest, ManyRoomsRelayingAtOnceGetEveryCallOnceAndInOrder) {
       const Call count = c->expect("receive_player_count");
       EXPECT_EQ(count.args, (engine::Array{ROOMS * 3 + 4}));
     }
+}
+
+// A guest's join moves it to its host's thread with calls on their way both sides: its own, sent
+// right behind the join (read ahead with it, or still in the socket), and its host's, sent as soon
+// as the host hears of it (queued while the guest moves). Nothing is lost or reordered.
+TEST_F(RelayThreadsTest, AGuestMovingToItsRoomsThreadKeepsTheCallsOnTheirWay) {
+  config.threads = 4;
+  std::atomic<int> moves{0};
+  const engine::LogHandler previous = engine::set_log_handler([&moves](const engine::LogLine& line) {
+    if (line.text().find("moved to its room's thread") != std::string::npos) ++moves;
+  });
+  constexpr int ROOMS = 16;
+  constexpr int CALLS = 60;
+  struct Room {
+    std::unique_ptr<TestClient> host, guest;
+    std::string code;
+  };
+  std::vector<Room> rooms(ROOMS);
+  for (Room& room : rooms) {
+    room.host = client();
+    room.code = host_room(*room.host, "Host");
+  }
+  // The guests connect after all the hosts and one more client, so that, handed out in turn, they
+  // start on other threads than their hosts.
+  std::unique_ptr<TestClient> lobby = client();
+  for (Room& room : rooms) room.guest = client();
+
+  auto host_side = [](TestClient* host) {
+    host->expect("player_connected_relay");
+    for (int i = 0; i < CALLS; ++i)
+      host->call("relay", {"opponent_tick", engine::Array{engine::Variant(-i)}});
+    for (int i = 0; i < CALLS; ++i) {
+      const Call call = host->expect("opponent_tick");
+      ASSERT_EQ(call.args, (engine::Array{i})) << "host " << host->id;
+    }
+  };
+  auto guest_side = [](TestClient* guest, std::string code) {
+    guest->call("player_join_game", {"Guest", code, ""});
+    for (int i = 0; i < CALLS; ++i) guest->call("relay", {"opponent_tick", engine::Array{i}});
+    guest->expect("your_relay_id");
+    guest->expect("room_join_confirm");
+    guest->expect("receive_room_chat_history");
+    guest->expect("player_connected_relay");
+    for (int i = 0; i < CALLS; ++i) {
+      const Call call = guest->expect("opponent_tick");
+      ASSERT_EQ(call.args, (engine::Array{engine::Variant(-i)})) << "guest of room " << code;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (Room& room : rooms) {
+    threads.emplace_back(host_side, room.host.get());
+    threads.emplace_back(guest_side, room.guest.get(), room.code);
+  }
+  for (std::thread& thread : threads) thread.join();
+  rooms.clear();
+  lobby.reset();
+  stop();
+  engine::set_log_handler(previous);
+  EXPECT_EQ(moves.load(), ROOMS);
 }
 
 }  // namespace
