@@ -86,6 +86,16 @@ std::size_t resolve_threads(std::size_t asked) {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// A thread's context, whose handlers can be let go (destroyed unrun) before any context is
+// destroyed: a handler queued on one holds connections whose sockets and timers are on others.
+class ThreadContext : public asio::io_context {
+ public:
+  ThreadContext() : asio::io_context(1) {}
+  // Destroys every handler and pending operation it holds; anything queued on it later waits
+  // for the next call. Its objects stay usable for their destructors.
+  void let_go() { shutdown(); }
+};
+
 // The context that this thread runs (its index), none for threads of others.
 constexpr std::size_t NO_CONTEXT = static_cast<std::size_t>(-1);
 thread_local std::size_t this_context = NO_CONTEXT;
@@ -103,12 +113,15 @@ class Connection;
 // order only: hub, a connection's queue, budget.
 struct RelayServer::Impl {
   explicit Impl(RelayConfig c);
-  // The context's handlers, destroyed with it, still hold connections, which then touch only `all`.
+  // Every connection is let go before any context goes: see ~Impl.
   ~Impl();
 
   void accept();
   void accept_failed(const error_code& ec);
   void begin_shutdown();
+  // Once every thread has ended: runs what is still queued (posted to a context after its thread
+  // ran out of work) until nothing is left to run anywhere. This thread.
+  void run_dry();
   // Runs `f` with the hub's lock; the writes its calls queued are started once the lock is let go.
   template <class F>
   void with_hub(F&& f);
@@ -133,11 +146,12 @@ struct RelayServer::Impl {
   std::unordered_map<Connection*, std::weak_ptr<Connection>> all;
   BriefMutex hub_mutex;
   std::unordered_map<std::int64_t, std::weak_ptr<Connection>> open;  // the hub's lock
-  // A context a thread, each run by that thread alone. Destroyed last first: every connection's
-  // WebSocket keeps a timer of the first, where it was accepted.
-  std::vector<std::unique_ptr<asio::io_context>> contexts = [this] {
-    std::vector<std::unique_ptr<asio::io_context>> made;
-    for (std::size_t i = 0; i < threads; ++i) made.push_back(std::make_unique<asio::io_context>(1));
+  // A context a thread, each run by that thread alone. Every connection's WebSocket keeps a timer
+  // and a registration of the first, where it was accepted, and its socket and own timer are on
+  // its home: no context may go while a connection is left (~Impl).
+  std::vector<std::unique_ptr<ThreadContext>> contexts = [this] {
+    std::vector<std::unique_ptr<ThreadContext>> made;
+    for (std::size_t i = 0; i < threads; ++i) made.push_back(std::make_unique<ThreadContext>());
     return made;
   }();
   // The threads without a connection keep running until the server stops.
@@ -750,6 +764,21 @@ void RelayServer::Impl::begin_shutdown() {
   if (all.empty()) deadline.cancel();
 }
 
+void RelayServer::Impl::run_dry() {
+  for (std::size_t ran = 1; ran > 0;) {
+    ran = 0;
+    for (std::size_t i = 0; i < contexts.size(); ++i) {
+      this_context = i;
+      contexts[i]->restart();
+      ran += contexts[i]->poll();
+    }
+    this_context = NO_CONTEXT;
+  }
+}
+
+// No thread runs a context any more (run() has returned, or never ran). What the contexts still
+// hold (waits that never ended, handlers never run) is let go on every context before any is
+// destroyed, so that each connection goes while the contexts of its socket and timers are there.
 RelayServer::Impl::~Impl() {
   alive = false;
   std::vector<std::shared_ptr<Connection>> left;
@@ -758,11 +787,17 @@ RelayServer::Impl::~Impl() {
     for (auto& [raw, weak] : all)
       if (auto c = weak.lock()) left.push_back(std::move(c));
   }
+  // A held write's handler holds its connection: that loop is cut first.
   for (auto& c : left) c->abandon();
   left.clear();
   keep_running.clear();
-  // The last first: the first's timers are in every connection (see `contexts`).
-  while (!contexts.empty()) contexts.pop_back();
+  // Letting go of one context's handlers ends connections whose sockets are on others, and their
+  // cancelled operations are queued there: a second round lets those go too.
+  for (int round = 0; round < 2; ++round)
+    for (auto& context : contexts) context->let_go();
+  std::lock_guard lock(all_mutex);
+  if (!all.empty())
+    engine::log_error(LOG, std::to_string(all.size()) + " connections outlived the server's shutdown");
 }
 
 RelayServer::RelayServer(RelayConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
@@ -821,6 +856,7 @@ void RelayServer::run() {
   for (std::size_t i = 1; i < impl_->threads; ++i) others.emplace_back(serve, i);
   serve(0);
   for (std::thread& thread : others) thread.join();
+  impl_->run_dry();
   engine::log_info(LOG, "stopped");
 }
 
