@@ -68,8 +68,9 @@ class MenuLayer : public QObject {
 
  Q_SIGNALS:
   void singleplayer_started();
-  // The main menu's multiplayer button; the relay lobby opens on it.
-  void relay_lobby_requested();
+  // The main menu's multiplayer button: the store lobbies open on it where they are available, else
+  // the relay lobby.
+  void multiplayer_requested();
   // The main menu's direct-connection button; the direct-connection lobby opens on it.
   void direct_lobby_requested();
   // The main menu's replays button; the replay browser opens on it.
