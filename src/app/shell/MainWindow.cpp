@@ -276,6 +276,9 @@ void MainWindow::build_online_lobbies(Global& global, UIManager* ui, bool reopen
   connect(steam_lobby_list_, &SteamLobbyList::direct_lobbies_requested, this, [this, open] { open(lan_lobby_); });
   for (RelayLobby* screen : {relay_lobby_, lan_lobby_})
     connect(screen, &RelayLobby::steam_lobbies_requested, this, &MainWindow::open_steam_lobbies);
+  connect(lobby_, &NetworkLobby::steam_lobbies_requested, this, &MainWindow::open_steam_lobbies);
+  connect(lobby_, &NetworkLobby::relay_lobbies_requested, this, [this, open] { open(relay_lobby_); });
+  connect(lobby_, &NetworkLobby::direct_lobbies_requested, this, [this, open] { open(lan_lobby_); });
   connect(relay_lobby_, &RelayLobby::direct_lobbies_requested, this, [this, open] { open(lan_lobby_); });
   connect(lan_lobby_, &RelayLobby::relay_lobbies_requested, this, [this, open] { open(relay_lobby_); });
   // Back from an online match or a watched one: the lobby it came from opens again (a relay screen

@@ -20,12 +20,16 @@
 #include <vector>
 
 #include "app/ScaledWindowFixture.h"
+#include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
 #include "app/ui/lobby/store/LobbyEntry.h"
 #include "app/ui/lobby/store/SteamLobbyList.h"
+#include "app/ui/match/OnlineMatch.h"
+#include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "net/ProfanityFilter.h"
+#include "net/Network.h"
 #include "sim/replay/Version.h"
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
@@ -359,6 +363,27 @@ TEST_P(StoreBrowserTest, BackAndTheTabsLeaveTheBrowser) {
   EXPECT_FALSE(main_->relay_lobby()->isVisible());
   click(browser()->direct_tab());
   EXPECT_TRUE(main_->lan_lobby()->isVisible());
+  click(main_->lan_lobby()->steam_tab());
+  ASSERT_TRUE(browser()->isVisible());
+  // The direct-connection screen of the main menu has the same tabs.
+  click(browser()->back_button());
+  stop_game();
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  main_->attach_store(*game_->steam, *game_->kestro, *game_->lobby, false);
+  click(main_->menus()->main_menu()->direct_connect_button());
+  ASSERT_TRUE(main_->lobby()->isVisible());
+  // A direct host made there ends with its screen.
+  main_->lobby()->name_edit()->setText("zoe");
+  main_->lobby()->port_edit()->setText("0");
+  click(main_->lobby()->host_button());
+  ASSERT_TRUE(main_->online()->network().multiplayer_active);
+  click(main_->lobby()->steam_tab());
+  EXPECT_FALSE(main_->online()->network().multiplayer_active);
+  EXPECT_FALSE(main_->lobby()->isVisible());
+  ASSERT_TRUE(browser()->isVisible());
+  click(browser()->direct_tab());
+  EXPECT_TRUE(main_->lan_lobby()->isVisible());
+  EXPECT_FALSE(browser()->isVisible());
   click(main_->lan_lobby()->steam_tab());
   ASSERT_TRUE(browser()->isVisible());
   bool reloaded = false;
