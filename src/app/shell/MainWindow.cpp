@@ -266,7 +266,7 @@ void MainWindow::build_online_lobbies(Global& global, UIManager* ui, bool reopen
     menus_->hide_main_menu();
     shown->show_lobby();
   };
-  connect(menus_, &MenuLayer::multiplayer_requested, this, [this, open] {
+  connect(menus_, &MenuLayer::relay_lobby_requested, this, [this, open] {
     if (store_lobbies_available())
       open_steam_lobbies();
     else
@@ -292,6 +292,7 @@ void MainWindow::hide_online_lobbies() {
     if (screen && screen->isVisible()) screen->hide_lobby();
   if (steam_lobby_list_) steam_lobby_list_->hide();
   if (store_room_) store_room_->hide();
+  if (QWidget* room = lobby_room()) room->hide();
 }
 
 void MainWindow::build_store_screens(Global& global, UIManager* ui) {
@@ -299,7 +300,11 @@ void MainWindow::build_store_screens(Global& global, UIManager* ui) {
   store_room_ = new StoreRoomPlaceholder(global, online_->network(), this);
 }
 
-QWidget* MainWindow::lobby_room() const { return store_room_; }
+QWidget* MainWindow::lobby_room() const {
+  // The room screen put on this window (LobbyRoom::attach names it "SteamLobbyScreen"), else the stand-in.
+  if (auto* room = findChild<QWidget*>("SteamLobbyScreen", Qt::FindDirectChildrenOnly)) return room;
+  return store_room_;
+}
 
 void MainWindow::attach_store(store::Steam& steam, store::SteamKestro& kestro, store::SteamLobby& lobby,
                               bool mods_active) {
@@ -331,6 +336,7 @@ void MainWindow::open_steam_lobbies() {
     if (screen->showing || screen->isVisible()) screen->hide_for_other_screen();
   lobby_->hide();
   store_room_->hide();
+  lobby_room()->hide();
   menus_->hide_main_menu();
   steam_lobby_list_->show_screen();
 }
@@ -344,13 +350,15 @@ void MainWindow::open_lobby_room() {
     if (screen->showing || screen->isVisible()) screen->hide_for_other_screen();
   lobby_->hide();
   menus_->hide_main_menu(true);
-  store_room_->show_room();
+  // The room screen opens itself on the same signal; the stand-in only where there is none.
+  if (lobby_room() == store_room_) store_room_->show_room();
 }
 
 void MainWindow::leave_store_screens() {
   if (store_lobby_) store_lobby_->leave_Lobby();
   if (steam_lobby_list_) steam_lobby_list_->hide();
   if (store_room_) store_room_->hide();
+  if (QWidget* room = lobby_room()) room->hide();
 }
 
 void MainWindow::build() {

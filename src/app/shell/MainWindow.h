@@ -78,7 +78,8 @@ class MainWindow : public QWidget {
   // The relay lobby (the main menu's multiplayer button) and the LAN one (its LAN tab).
   RelayLobby* relay_lobby() const { return relay_lobby_; }
   RelayLobby* lan_lobby() const { return lan_lobby_; }
-  // The store lobby browser and the lobby room screen.
+  // The store lobby browser and the lobby room screen (LobbyRoom once one is put on the window, else
+  // the stand-in).
   SteamLobbyList* steam_lobby_list() const { return steam_lobby_list_; }
   QWidget* lobby_room() const;
   OnlineMatch* online() const { return online_; }

@@ -50,7 +50,7 @@ MenuLayer::MenuLayer(Global& global, QWidget& window, Hotkeys* hotkeys, UIManage
   }
 
   connect(menu_->singleplayer_button(), &QPushButton::clicked, this, &MenuLayer::_on_singleplayer_pressed);
-  connect(menu_->multiplayer_button(), &QPushButton::clicked, this, &MenuLayer::multiplayer_requested);
+  connect(menu_->multiplayer_button(), &QPushButton::clicked, this, &MenuLayer::relay_lobby_requested);
   connect(menu_->direct_connect_button(), &QPushButton::clicked, this, &MenuLayer::direct_lobby_requested);
   connect(menu_->replay_button(), &QPushButton::clicked, this, &MenuLayer::replays_requested);
   connect(menu_->options_button(), &QPushButton::clicked, this, &MenuLayer::show_options);

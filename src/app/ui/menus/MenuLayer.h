@@ -70,7 +70,7 @@ class MenuLayer : public QObject {
   void singleplayer_started();
   // The main menu's multiplayer button: the store lobbies open on it where they are available, else
   // the relay lobby.
-  void multiplayer_requested();
+  void relay_lobby_requested();
   // The main menu's direct-connection button; the direct-connection lobby opens on it.
   void direct_lobby_requested();
   // The main menu's replays button; the replay browser opens on it.

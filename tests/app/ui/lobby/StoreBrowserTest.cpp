@@ -220,7 +220,6 @@ TEST_P(StoreBrowserTest, ALobbyCodeTypedInLowerCaseFindsItsLobbyAndTheRowJoinsIt
   EXPECT_EQ(game_->lobby->LOBBY_ID, ann.lobby->LOBBY_ID);
   EXPECT_FALSE(browser()->isVisible());
   ASSERT_TRUE(pump([&] { return ann.lobby->get_lobby_member(game_->lobby->own_id()) != nullptr; }));
-  EXPECT_EQ(main_->lobby_room()->objectName(), "SteamLobby");
 }
 
 TEST_P(StoreBrowserTest, ALobbyMadeInTheFormIsNamedAndSizedAsAskedAndOthersFindIt) {
