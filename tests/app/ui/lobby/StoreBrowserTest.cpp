@@ -256,6 +256,27 @@ TEST_P(StoreBrowserTest, ALobbyMadeInTheFormIsNamedAndSizedAsAskedAndOthersFindI
   EXPECT_EQ(found[0].as_int(), made.LOBBY_ID);
 }
 
+// The notice about the lobby settings shows until the player has opened it once; the flag is saved
+// with the next save of the options.
+TEST_P(StoreBrowserTest, TheSettingsNoticeOpensOnceAndIsRemembered) {
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ASSERT_TRUE(browser()->exclamation_button()->isVisible());
+  EXPECT_FALSE(browser()->notice_window()->isVisible());
+  click(browser()->exclamation_button());
+  EXPECT_TRUE(browser()->notice_window()->isVisible());
+  EXPECT_FALSE(browser()->exclamation_button()->isVisible());
+  EXPECT_TRUE(global_->seen_custom_character_nag);
+  click(browser()->notice_window()->findChild<QPushButton*>("CloseButton"));
+  EXPECT_FALSE(browser()->notice_window()->isVisible());
+  // Once the options are saved, a later run's browser has no notice button.
+  ASSERT_TRUE(global_->save_options());
+  stop_game();
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  main_->attach_store(*game_->steam, *game_->kestro, *game_->lobby, false);
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  EXPECT_FALSE(browser()->exclamation_button()->isVisible());
+}
+
 // A refused join says why and gives the list back, without trying the same lobby again by itself.
 TEST_P(StoreBrowserTest, ARefusedJoinShowsTheReasonAndTheListAgain) {
   StoreStack& ann = client("ann");
