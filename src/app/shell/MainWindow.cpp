@@ -272,8 +272,10 @@ void MainWindow::build_online_lobbies(Global& global, UIManager* ui, bool reopen
     else
       open(relay_lobby_);
   });
-  connect(steam_lobby_list_, &SteamLobbyList::relay_lobbies_requested, this, [this, open] { open(relay_lobby_); });
-  connect(steam_lobby_list_, &SteamLobbyList::direct_lobbies_requested, this, [this, open] { open(lan_lobby_); });
+  connect(steam_lobby_list_, &SteamLobbyList::relay_lobbies_requested, this,
+          [this, open] { open(relay_lobby_); });
+  connect(steam_lobby_list_, &SteamLobbyList::direct_lobbies_requested, this,
+          [this, open] { open(lan_lobby_); });
   for (RelayLobby* screen : {relay_lobby_, lan_lobby_})
     connect(screen, &RelayLobby::steam_lobbies_requested, this, &MainWindow::open_steam_lobbies);
   connect(lobby_, &NetworkLobby::steam_lobbies_requested, this, &MainWindow::open_steam_lobbies);

@@ -42,9 +42,12 @@ TEST_P(LobbyEntryRows, CountsAreClampedAndNamesMaskedAsPlainText) {
   const RowCase& c = GetParam();
   const std::string bad = net::ProfanityFilter::arr_bad().back();
   const std::string name = "<i>" + bad + "</i> & co";
-  const Dictionary data{{"name", name},        {"version", "<b>1.11.1</b>"},
-                        {"player_count", c.players}, {"max_players", c.limit},
-                        {"charloader_enabled", true}, {"charloader_enabled_text", "Yes"},
+  const Dictionary data{{"name", name},
+                        {"version", "<b>1.11.1</b>"},
+                        {"player_count", c.players},
+                        {"max_players", c.limit},
+                        {"charloader_enabled", true},
+                        {"charloader_enabled_text", "Yes"},
                         {"id", 42}};
 
   store_lobby::LobbyEntry store_row;
@@ -52,7 +55,8 @@ TEST_P(LobbyEntryRows, CountsAreClampedAndNamesMaskedAsPlainText) {
   EXPECT_EQ(store_row.count_label()->text(), c.counts);
   LobbyEntry relay_row;
   relay_row.set_data(data);
-  EXPECT_TRUE(relay_row.info_label()->text().startsWith(QString(c.counts) + "  ")) << relay_row.info_label()->text().toStdString();
+  EXPECT_TRUE(relay_row.info_label()->text().startsWith(QString(c.counts) + "  "))
+      << relay_row.info_label()->text().toStdString();
 
   for (QLabel* label : {store_row.name_label(), relay_row.name_label()}) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText);

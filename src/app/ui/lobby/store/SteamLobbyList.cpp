@@ -55,10 +55,26 @@ SteamLobbyList::SteamLobbyList(Global& global, net::Network& network, UIManager*
   setStyleSheet("#SteamLobbyList { background-color: #191c24; }");
   build_controls();
   if (ui) {
-    ui->register_menu(this, {nav_bar_, steam_tab_, crossplay_tab_, direct_tab_, lobby_name_, create_button_,
-                             public_button_, charloader_button_, replay_challenge_button_, lobby_size_,
-                             exclamation_button_, refresh_button_, filter_incompatible_, filter_full_, sort_,
-                             custom_on_, custom_off_, code_search_, search_button_, back_button_});
+    ui->register_menu(this, {nav_bar_,
+                             steam_tab_,
+                             crossplay_tab_,
+                             direct_tab_,
+                             lobby_name_,
+                             create_button_,
+                             public_button_,
+                             charloader_button_,
+                             replay_challenge_button_,
+                             lobby_size_,
+                             exclamation_button_,
+                             refresh_button_,
+                             filter_incompatible_,
+                             filter_full_,
+                             sort_,
+                             custom_on_,
+                             custom_off_,
+                             code_search_,
+                             search_button_,
+                             back_button_});
     connect(ui, &UIManager::swiped_back, this, &SteamLobbyList::_on_back_pressed, Qt::UniqueConnection);
   }
   apply_store_state();
@@ -179,7 +195,8 @@ void SteamLobbyList::build_controls() {
   code_search_->setPlaceholderText("lobby code");
   code_search_->setMaxLength(static_cast<int>(store::LOBBY_CODE_SIZE));
   search_button_ = make_button(filter_bar_, "SearchButton", "search");
-  for (QWidget* w : std::initializer_list<QWidget*>{refresh_button_, filter_incompatible_, filter_full_, sort_})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{refresh_button_, filter_incompatible_, filter_full_, sort_})
     first->addWidget(w);
   for (QWidget* w : std::initializer_list<QWidget*>{custom_on_, custom_off_, code_search_, search_button_})
     second->addWidget(w);
@@ -234,7 +251,8 @@ void SteamLobbyList::build_controls() {
   connect(filter_incompatible_, &QPushButton::toggled, this,
           [this] { request_lobby_list(code_search_->text()); });
   connect(search_button_, &QPushButton::clicked, this, [this] { request_lobby_list(code_search_->text()); });
-  connect(code_search_, &QLineEdit::returnPressed, this, [this] { request_lobby_list(code_search_->text()); });
+  connect(code_search_, &QLineEdit::returnPressed, this,
+          [this] { request_lobby_list(code_search_->text()); });
   // The full filter takes effect with the next list.
   connect(custom_on_, &QPushButton::clicked, this, [this] { on_custom_toggled(); });
   connect(custom_off_, &QPushButton::clicked, this, [this] { on_custom_toggled(); });
@@ -282,7 +300,9 @@ std::string SteamLobbyList::own_version() const {
   return std::string(sim::VERSION);
 }
 
-void SteamLobbyList::refresh_size_count() { lobby_size_count_->setText(QString::number(lobby_size_->value())); }
+void SteamLobbyList::refresh_size_count() {
+  lobby_size_count_->setText(QString::number(lobby_size_->value()));
+}
 
 // ---- Showing and listing ----
 
@@ -312,7 +332,8 @@ std::string SteamLobbyList::get_lobby_name() const {
 }
 
 std::vector<LobbyEntry*> SteamLobbyList::rows() const {
-  const QList<LobbyEntry*> found = list_container_->findChildren<LobbyEntry*>(QString(), Qt::FindDirectChildrenOnly);
+  const QList<LobbyEntry*> found =
+      list_container_->findChildren<LobbyEntry*>(QString(), Qt::FindDirectChildrenOnly);
   return {found.begin(), found.end()};
 }
 
