@@ -196,6 +196,22 @@ TEST_P(StoreBrowserTest, TheSearchAndItsFiltersFindTheLobbiesOthersMade) {
   EXPECT_EQ(listed(2).size(), 2u);
 }
 
+TEST_P(StoreBrowserTest, TheSortSelectorAsksAgainAndOrdersByMembersOrByName) {
+  StoreStack& ann = client("ann");
+  StoreStack& bob = client("bob");
+  StoreStack& cat = client("cat");
+  made_lobby(ann, "ann plays");
+  made_lobby(cat, "cat naps");
+  bob.lobby->join_lobby(ann.lobby->LOBBY_ID);
+  ASSERT_TRUE(pump([&] { return ann.steam->getNumLobbyMembers(ann.lobby->LOBBY_ID) == 2; }));
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  EXPECT_EQ(names(listed(2)), (std::vector<std::string>{"ann plays", "cat naps"}));
+  QTest::keyClick(browser()->sort_button(), Qt::Key_Down);
+  ASSERT_EQ(browser()->sort_button()->currentIndex(), 1);
+  EXPECT_TRUE(browser()->connecting_label()->isVisible());
+  EXPECT_EQ(names(listed(2)), (std::vector<std::string>{"cat naps", "ann plays"}));
+}
+
 TEST_P(StoreBrowserTest, ALobbyCodeTypedInLowerCaseFindsItsLobbyAndTheRowJoinsIt) {
   StoreStack& ann = client("ann");
   StoreStack& bob = client("bob");
