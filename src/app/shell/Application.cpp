@@ -401,6 +401,7 @@ void Application::enter_main_scene() {
   // The character select of the scene that goes lives on in the new one.
   MainWindow::detach_character_select(*global_);
   auto* main = new MainWindow(*global_, hotkeys_.get(), ui_.get());
+  main->attach_store(*steam_, *steam_kestro_, *steam_lobby_, mod_loader_ && mod_loader_->active);
   view_->change_scene(main);
   boot_ = nullptr;
   main_ = main;
