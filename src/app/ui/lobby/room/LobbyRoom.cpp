@@ -148,6 +148,8 @@ void LobbyRoom::build(UIManager* ui) {
   chat_box->setContentsMargins(0, 0, 0, 0);
   chat_ = new ChatWindow(session_, chat_slot_);
   chat_box->addWidget(chat_);
+  // The match's chat starts closed; here it is part of the room.
+  chat_->show();
 
   make_label(this, "MatchesHeading", "matches")->setGeometry(222, 30, 200, 14);
   make_list(this, "MatchListScroll", "MatchList", &match_list_, &match_rows_)->setGeometry(222, 44, 200, 292);
@@ -368,6 +370,15 @@ void LobbyRoom::init() {
     lobby_.set_status(lobby_._idle_status());
   }
   loading_lobby_->hide();
+  // A challenge the lobby showed while there was no room (at start-up, during a reload) is still on
+  // screen for it: it comes up here.
+  if (lobby_.CHALLENGER_STEAM_ID != 0 && !incoming_->isVisible()) {
+    if (lobby_.REPLAY_FULL_DATA.is_dictionary())
+      on_received_replay_challenge(lobby_.CHALLENGER_STEAM_ID, lobby_.REPLAY_FULL_DATA.as_dictionary(),
+                                   lobby_.REPLAY_CHALLENGER_SIDE);
+    else
+      on_received_challenge(lobby_.CHALLENGER_STEAM_ID);
+  }
   GameSettingsPanelContainer::Online online;
   online.active = true;
   online.host = is_owner();
