@@ -761,7 +761,21 @@ LobbyRoom* LobbyRoom::attach(MainWindow& window, Global& global, store::SteamLob
     shown->raise();
   };
   room->lobby_signals_.add(lobby.join_lobby_success, open);
-  if (MainScene* scene = window.scene()) connect(scene, &MainScene::game_started, room, &QWidget::hide);
+  if (MainScene* scene = window.scene()) {
+    connect(scene, &MainScene::game_started, room, &QWidget::hide);
+    // A lobby match on screen: the members' match lists show it from now on, with the own character.
+    connect(scene, &MainScene::game_started, room, [&lobby, scene] {
+      if (lobby.LOBBY_ID == 0 || lobby.OPPONENT_ID == 0 || lobby.SPECTATING || !lobby.is_fighting()) return;
+      const engine::Variant chars = scene->match_data().get("selected_characters", {});
+      if (chars.is_dictionary()) {
+        const engine::Variant own = chars.as_dictionary().get(engine::Variant(lobby.PLAYER_SIDE), {});
+        if (own.is_dictionary() && own.as_dictionary().get("name", {}).is_string())
+          lobby.steam().setLobbyMemberData(lobby.LOBBY_ID, "character",
+                                           own.as_dictionary().get("name").as_string());
+      }
+      lobby.on_match_started();
+    });
+  }
   if (MenuLayer* menus = window.menus()) {
     if (CharacterSelect* select = menus->character_select())
       connect(select, &CharacterSelect::opened, room, &QWidget::hide);
