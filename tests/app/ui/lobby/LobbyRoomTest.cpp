@@ -412,6 +412,87 @@ TEST_P(LobbyRoomTest, AMatchRowOffersSpectating) {
   EXPECT_EQ(lobby().REQUESTING_TO_SPECTATE, 0);
 }
 
+// Two clients fighting each other in the lobby, as their member data says (`first` on side 1).
+void fight(LobbyClient& first, LobbyClient& second) {
+  for (auto [client, opponent, side] :
+       {std::tuple{&first, second.lobby->own_id(), "1"}, std::tuple{&second, first.lobby->own_id(), "2"}}) {
+    client->write("opponent_id", std::to_string(opponent));
+    client->write("player_id", side);
+    client->write("game_started", "true");
+    client->write("status", "fighting");
+  }
+}
+
+TEST_P(LobbyRoomTest, AMatchRowCountsOnlyItsOwnSpectators) {
+  ASSERT_NO_FATAL_FAILURE(meet({"ann", "bob", "s1", "s2", "s3", "s4", "s5"}));
+  fight(*clients[0], *clients[1]);
+  ASSERT_TRUE(run_until([&] { return room()->match_rows().size() == 1; }));
+  struct Step {
+    int watcher;  // the client that starts spectating
+    int watched;  // whom: 0 ann, 1 bob, -1 the game's own player (outside the match)
+    int count;
+    const char* color;
+    bool many;
+  };
+  const Step steps[] = {{2, 0, 1, LobbyMatch::COUNT_SOME_COLOR, false},
+                        {3, 1, 2, LobbyMatch::COUNT_SOME_COLOR, false},
+                        {6, -1, 2, LobbyMatch::COUNT_SOME_COLOR, false},
+                        {4, 0, 3, LobbyMatch::COUNT_SOME_COLOR, false},
+                        {5, 1, 4, LobbyMatch::COUNT_MANY_COLOR, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.watcher);
+    LobbyClient& watcher = *clients[step.watcher];
+    const std::int64_t watched = step.watched < 0 ? lobby().own_id() : clients[step.watched]->lobby->own_id();
+    watcher.write("spectating_id", std::to_string(watched));
+    watcher.write("status", "spectating");
+    ASSERT_TRUE(run_until([&] {
+      return room()->match_rows().size() == 1 &&
+             room()->match_rows().front()->spectator_count() == step.count;
+    }));
+    settle(10);
+    LobbyMatch* row = room()->match_rows().front();
+    EXPECT_EQ(row->spectator_count(), step.count);
+    EXPECT_EQ(row->count_label()->text(), QString::number(step.count));
+    EXPECT_TRUE(row->count_label()->styleSheet().contains(step.color));
+    EXPECT_EQ(row->many_icon_shown(), step.many);
+  }
+  // The spectators' own rows say whom they watch.
+  EXPECT_EQ(row_of(*clients[2])->status_button()->text(), "spectating ann");
+}
+
+TEST_P(LobbyRoomTest, BlockedAndMutedMembersCarryTheirMarks) {
+  ASSERT_NO_FATAL_FAILURE(meet({"ann", "bob"}));
+  fight(*clients[0], *clients[1]);
+  ASSERT_TRUE(run_until([&] { return room()->match_rows().size() == 1; }));
+  settle(20);
+  LobbyUser* ann = row_of(*clients[0]);
+  EXPECT_EQ(ann->prefix_label(), nullptr);
+  lobby().muted_users.insert(clients[0]->lobby->own_id());
+  ann->init(ann->member());
+  ASSERT_NE(ann->prefix_label(), nullptr);
+  EXPECT_EQ(ann->prefix_label()->text(), "[M] ");
+  EXPECT_TRUE(ann->status_button()->text().startsWith("fighting"));
+  // Blocking a muted member replaces its mark, and the badge says "blocked" even while it fights.
+  game->global().blocked_users.push_back(std::to_string(clients[0]->lobby->own_id()));
+  ann->init(ann->member());
+  ASSERT_NE(ann->prefix_label(), nullptr);
+  EXPECT_EQ(ann->prefix_label()->text(), "[X] ");
+  EXPECT_EQ(ann->findChildren<QLabel*>("BlockMutePrefix").size(), 1);
+  EXPECT_EQ(ann->status_button()->text(), "blocked");
+  EXPECT_FALSE(ann->status_button()->isEnabled());
+  EXPECT_TRUE(ann->status_button()->styleSheet().contains(LobbyUser::BLOCKED_COLOR));
+  EXPECT_FALSE(ann->replay_challenge_button()->isVisible());
+  // The own row while fighting shows whom, disabled, in the theme's look.
+  clients[1]->lobby->challenge_user(*clients[1]->lobby->get_lobby_member(lobby().own_id()));
+  ASSERT_TRUE(run_until([&] { return room()->challenge_dialog()->isVisible(); }));
+  click(room()->accept_button());
+  ASSERT_TRUE(run_until([&] { return lobby().is_fighting(); }));
+  own_row()->init(own_row()->member());
+  EXPECT_EQ(own_row()->status_button()->text(), "fighting bob");
+  EXPECT_FALSE(own_row()->status_button()->isEnabled());
+  EXPECT_TRUE(own_row()->status_button()->styleSheet().isEmpty());
+}
+
 TEST_P(LobbyRoomTest, AHostileNameShowsAsText) {
   const std::string hostile = "<b>ev&il</b><img src=x>";
   ASSERT_NO_FATAL_FAILURE(meet({hostile}));
