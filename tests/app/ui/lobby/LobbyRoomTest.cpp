@@ -542,6 +542,63 @@ TEST_P(LobbyRoomTest, AnIncomingReplayChallengeAndItsRefusalNotice) {
   EXPECT_FALSE(room()->challenge_dialog()->isVisible());
 }
 
+TEST_P(LobbyRoomTest, AnOutgoingReplayChallengePicksItsSide) {
+  ASSERT_NO_FATAL_FAILURE(meet({"ann"}));
+  LobbyClient& ann = *clients[0];
+  std::vector<std::string> asked;
+  room()->open_replay_picker = [&](const std::string& name) { asked.push_back(name); };
+  const engine::Dictionary chars{{1, engine::Dictionary{{"name", "Ninja"}}},
+                                 {2, engine::Dictionary{{"name", "Wizard"}}}};
+  struct Case {
+    const char* name;
+    engine::Dictionary extra;
+    bool restore;
+  };
+  const Case cases[] = {
+      {"no clock", engine::Dictionary{{"timer_mode", "none"}, {"chess_timer_state", engine::Dictionary()}},
+       false},
+      {"increment with its clock",
+       engine::Dictionary{{"timer_mode", "increment"}, {"chess_timer_state", engine::Dictionary()}}, true},
+      {"an old chess clock",
+       engine::Dictionary{{"chess_timer", true}, {"chess_timer_state", engine::Dictionary()}}, true},
+      {"a clock without its state", engine::Dictionary{{"timer_mode", "chess"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Dictionary replay = c.extra.duplicate(true);
+    replay.set("selected_characters", chars.duplicate(true));
+    ASSERT_TRUE(
+        run_until([&] { return row_of(ann) && row_of(ann)->replay_challenge_button()->isVisible(); }));
+    click(row_of(ann)->replay_challenge_button());
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), "ann");
+    room()->on_replay_picked(replay);
+    ASSERT_TRUE(room()->side_picker()->isVisible());
+    EXPECT_EQ(room()->side_picker_label()->text(), "Pick your side\nNinja vs Wizard");
+    EXPECT_EQ(room()->side_button(1)->text(), "P1 (Ninja)");
+    EXPECT_EQ(room()->side_button(2)->text(), "P2 (Wizard)");
+    EXPECT_EQ(room()->restore_timers_box()->isVisible(), c.restore);
+    EXPECT_EQ(room()->restore_timers_box()->isChecked(), c.restore);
+    if (!c.restore) {
+      click(room()->side_cancel_button());
+      EXPECT_FALSE(room()->side_picker()->isVisible());
+      ASSERT_TRUE(run_until([&] { return !lobby().choosing_replay_challenge; }));
+      continue;
+    }
+    click(room()->side_button(2));
+    EXPECT_FALSE(room()->side_picker()->isVisible());
+    ASSERT_TRUE(run_until([&] { return ann.lobby->CHALLENGER_STEAM_ID == lobby().own_id(); }));
+    ASSERT_TRUE(ann.lobby->REPLAY_FULL_DATA.is_dictionary());
+    EXPECT_EQ(ann.lobby->REPLAY_FULL_DATA.as_dictionary().get("restore_timers", {}), engine::Variant(true));
+    // The challenger plays the side it picked.
+    EXPECT_EQ(ann.lobby->REPLAY_CHALLENGER_SIDE, 2);
+    ann.lobby->decline_replay_challenge();
+    ASSERT_TRUE(
+        run_until([&] { return lobby().CHALLENGING_STEAM_ID == 0 && ann.lobby->CHALLENGER_STEAM_ID == 0; }));
+    settle(30);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, LobbyRoomTest, ::testing::ValuesIn(test::WINDOW_SIZES),
                          test::window_size_name);
 
