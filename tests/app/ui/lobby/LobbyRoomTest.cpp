@@ -250,6 +250,16 @@ TEST_P(LobbyRoomTest, AcceptingTheIncomingDialogOpensTheCharacterSelect) {
   EXPECT_EQ(room()->challenge_label()->text(), "ann has challenged you.");
   EXPECT_EQ(room()->decline_button()->text(), "decline");
   EXPECT_EQ(room()->challenge_sounds(), 1);
+  {
+    // A room made while the challenge is already on screen (a join at start-up) shows it too, and
+    // leaves the player busy for it.
+    LobbyRoom late(game->global(), lobby(), *game->global().online_session);
+    late.show();
+    settle(10);
+    EXPECT_TRUE(late.challenge_dialog()->isVisible());
+    EXPECT_EQ(late.challenge_label()->text(), "ann has challenged you.");
+    EXPECT_EQ(lobby().get_status(), store::STATUS_BUSY);
+  }
   click(room()->accept_button());
   CharacterSelect* select = game->main_window()->menus()->character_select();
   ASSERT_TRUE(run_until([&] { return select->isVisible(); }));

@@ -365,8 +365,8 @@ void LobbyRoom::init() {
   if (lobby_.REMATCHING_ID != 0) {
     steam.setLobbyMemberData(lobby_.LOBBY_ID, "game_started", "false");
     lobby_._setup_game_vs(lobby_.REMATCHING_ID);
-  } else {
-    // A return from a match keeps the player's busy choice.
+  } else if (lobby_.CHALLENGER_STEAM_ID == 0 && lobby_.CHALLENGING_STEAM_ID == 0) {
+    // A return from a match keeps the player's busy choice; a challenge still out keeps its "busy".
     lobby_.set_status(lobby_._idle_status());
   }
   loading_lobby_->hide();
