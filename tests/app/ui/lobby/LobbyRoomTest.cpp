@@ -609,6 +609,21 @@ TEST_P(LobbyRoomTest, AnOutgoingReplayChallengePicksItsSide) {
   }
 }
 
+TEST_P(LobbyRoomTest, BackLeavesTheLobbyForTheMenus) {
+  ASSERT_NO_FATAL_FAILURE(meet({"ann"}));
+  LobbyClient& ann = *clients[0];
+  int scenes = 0;
+  QObject::connect(game.get(), &Application::main_scene_entered, [&] { ++scenes; });
+  click(room()->back_button());
+  EXPECT_FALSE(lobby().connected());
+  // A new main scene, with its room hidden, and the member alone in the lobby.
+  ASSERT_TRUE(run_until([&] { return scenes == 1; }));
+  settle(10);
+  ASSERT_NE(room(), nullptr);
+  EXPECT_FALSE(room()->isVisible());
+  ASSERT_TRUE(run_until([&] { return ann.steam->getNumLobbyMembers(ann.lobby->LOBBY_ID) == 1; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, LobbyRoomTest, ::testing::ValuesIn(test::WINDOW_SIZES),
                          test::window_size_name);
 
