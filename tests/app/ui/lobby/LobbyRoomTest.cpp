@@ -359,6 +359,9 @@ TEST_P(LobbyRoomTest, AMemberWaitsForTheSettingsAndSeesAVersionMismatch) {
             QString("Mismatched versions. Make sure your game is fully updated, or you have the same mods "
                     "enabled.\n\nYour game: %1 \nThis lobby: 0.0.1")
                 .arg(QString::fromStdString(std::string(sim::VERSION))));
+  // The session's errors (the lobby's waits that ran out among them) show on the error line.
+  game->global().online_session->game_error.emit(std::string(store::SETTINGS_TIMED_OUT_TEXT));
+  EXPECT_EQ(shown.error_line()->text().toStdString(), store::SETTINGS_TIMED_OUT_TEXT);
   // Its quit leaves the lobby.
   click(shown.wrong_version_quit_button());
   EXPECT_FALSE(lobby().connected());

@@ -329,8 +329,11 @@ void LobbyRoom::connect_lobby() {
     finish_showing();
   });
   // The lobby's and the session's errors (a wait that ran out, a refused spectate) on the error line.
-  lobby_signals_.add(session_.game_error,
-                     [this](const std::string& text) { error_line_->setText(QString::fromStdString(text)); });
+  // The session can go before the room (the window's match holds it), so this one is never cut.
+  const QPointer<LobbyRoom> self(this);
+  session_.game_error.connect([self](const std::string& text) {
+    if (self) self->error_line_->setText(QString::fromStdString(text));
+  });
 }
 
 // ---- Showing ----
