@@ -17,6 +17,9 @@ namespace app {
 namespace {
 
 constexpr int AVATAR_EDGE = 20;
+// The status button alone, or with the replay challenge button beside it.
+constexpr int STATUS_WIDTH = 78;
+constexpr int REPLAY_WIDTH = 50;
 
 QString coloured_look(const char* normal, const char* hover, const char* pressed, const char* disabled) {
   const QString border = "border: none; border-bottom: 1px solid #000000; border-right: 1px solid #000000;";
@@ -57,11 +60,11 @@ LobbyUser::LobbyUser(store::SteamLobby& lobby, Global& global, QWidget* parent)
   status_ = new QPushButton("challenge", this);
   status_->setObjectName("ChallengeButton");
   status_->setAutoDefault(false);
-  status_->setFixedWidth(86);
+  status_->setFixedWidth(STATUS_WIDTH);
   replay_ = new QPushButton("replay", this);
   replay_->setObjectName("ReplayChallengeButton");
   replay_->setAutoDefault(false);
-  replay_->setFixedWidth(40);
+  replay_->setFixedWidth(REPLAY_WIDTH);
   row->addWidget(avatar_);
   row->addWidget(owner_);
   row->addWidget(name_, 1);
@@ -113,7 +116,7 @@ void LobbyUser::init(const store::LobbyMember& member) {
   replay_->hide();
   status_->setEnabled(true);
   status_->setText("challenge");
-  status_->setFixedWidth(86);
+  status_->setFixedWidth(STATUS_WIDTH);
   if (lobby_.LOBBY_ID != 0 && lobby_.steam().getLobbyOwner(lobby_.LOBBY_ID) == member.steam_id)
     owner_->show();
   const std::string status = lobby_.LOBBY_ID == 0
@@ -126,7 +129,7 @@ void LobbyUser::init(const store::LobbyMember& member) {
     if (lobby_.LOBBY_REPLAY_CHALLENGE_ENABLED)
       replay_->show();
     else
-      status_->setFixedWidth(86 + 43);
+      status_->setFixedWidth(STATUS_WIDTH + REPLAY_WIDTH + 3);
     if (status != store::STATUS_IDLE) {
       status_->setEnabled(false);
       status_->setText(room_text::caption(label));
@@ -142,7 +145,7 @@ void LobbyUser::init(const store::LobbyMember& member) {
     }
   } else {
     status_->show();
-    status_->setFixedWidth(86 + 43);
+    status_->setFixedWidth(STATUS_WIDTH + REPLAY_WIDTH + 3);
     _last_self_button_status.clear();
     _refresh_self_button();
   }
