@@ -31,6 +31,7 @@
 #include "app/shell/UIManager.h"
 #include "app/ui/Theme.h"
 #include "app/ui/hud/PlayerInfoRegistry.h"
+#include "app/ui/lobby/room/LobbyRoom.h"
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "characters/CharacterClasses.h"
@@ -409,6 +410,7 @@ void Application::enter_main_scene() {
   connect(view_.get(), &SceneView::frame, main->menus(), &MenuLayer::process_frame);
   global_->reloading = false;
   steam_lobby_->_on_main_scene_started();
+  LobbyRoom::attach(*main, *global_, *steam_lobby_, ui_.get());
   // The mods' hooks attach only while mods are active this launch.
   if (mod_loader_) main->scene()->set_hooks(mod_main_hooks_.get(), mod_loader_->active);
   apply_mod_fingerprint(*main);
