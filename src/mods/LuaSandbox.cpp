@@ -297,6 +297,13 @@ sim::Fixed check_fixed(lua_State* L, int index) {
   return sim::Fixed::zero();
 }
 
+}  // namespace
+
+void push_fixed_value(lua_State* L, sim::Fixed value) { push_fixed(L, value); }
+sim::Fixed* test_fixed_value(lua_State* L, int index) { return to_fixed(L, index); }
+
+namespace {
+
 int fixed_new(lua_State* L) {
   push_fixed(L, check_fixed(L, 1));
   return 1;

@@ -30,6 +30,11 @@ namespace mods {
 
 class ScriptExtensions;
 
+// The script's Fixed values, for the host's own bindings (the state must be a sandbox's).
+void push_fixed_value(lua_State* L, sim::Fixed value);
+// The Fixed at the index, or null when the value is none.
+sim::Fixed* test_fixed_value(lua_State* L, int index);
+
 struct LuaLimits {
   // Virtual machine instructions one call may run.
   std::int64_t instructions_per_call = 20'000'000;
