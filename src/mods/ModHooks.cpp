@@ -213,6 +213,19 @@ ScriptExtensions::AllowList simulation_hook_surfaces(const engine::ClassRegistry
   return allowed;
 }
 
+std::set<std::string> main_scene_hook_names() {
+  return {"match_ready", "game_setup", "replay_saved", "turn_ui_opened", "action_clicked"};
+}
+
+std::set<std::string> camera_hook_names() { return {"ready", "screenshake"}; }
+
+ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& registry) {
+  ScriptExtensions::AllowList allowed = simulation_hook_surfaces(registry);
+  allowed[MAIN_SCENE_CLASS_PATH] = main_scene_hook_names();
+  allowed[CAMERA_CLASS_PATH] = camera_hook_names();
+  return allowed;
+}
+
 std::unique_ptr<sim::ObjHooks> ModHooksSource::make_hooks(const sim::BaseObj& object) {
   std::vector<std::string> paths;
   bool extended = false;

@@ -38,6 +38,14 @@ std::set<std::string> fighter_hook_names();
 std::set<std::string> projectile_hook_names();
 std::set<std::string> game_hook_names();
 inline constexpr const char* GAME_CLASS_PATH = "Game";
+// The surfaces outside the simulation, run by the app: the main scene (ModMainHooks) and the match
+// view's camera (ModCameraHooks). Listed here so that every binary opens the same paths.
+inline constexpr const char* MAIN_SCENE_CLASS_PATH = "MainScene";
+inline constexpr const char* CAMERA_CLASS_PATH = "GoodCamera";
+std::set<std::string> main_scene_hook_names();
+std::set<std::string> camera_hook_names();
+// Every surface of the game: the simulation's, the main scene's and the camera's.
+ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& registry);
 
 // Gives an object whose class chain has an extension its hook node. The extensions must outlive
 // every match that uses the source.

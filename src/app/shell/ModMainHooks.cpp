@@ -2,9 +2,7 @@
 
 namespace app {
 
-std::set<std::string> ModMainHooks::hook_names() {
-  return {"match_ready", "game_setup", "replay_saved", "turn_ui_opened", "action_clicked"};
-}
+std::set<std::string> ModMainHooks::hook_names() { return mods::main_scene_hook_names(); }
 
 void ModMainHooks::match_ready(const engine::Dictionary&) { run("match_ready", {}); }
 

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "app/shell/MainHooks.h"
+#include "mods/ModHooks.h"
 #include "mods/ScriptExtensions.h"
 
 namespace app {
 
 class ModMainHooks : public MainHooks {
  public:
-  static constexpr const char* CLASS_PATH = "MainScene";
+  static constexpr const char* CLASS_PATH = mods::MAIN_SCENE_CLASS_PATH;
   // The hooks the main scene calls, open to mods.
   static std::set<std::string> hook_names();
 
