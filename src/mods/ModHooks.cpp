@@ -97,7 +97,9 @@ class ModFighterHooks : public ModHooksOf<sim::FighterHooks> {
   void got_hit_by_projectile() override { run("got_hit_by_projectile", {}); }
   void parried() override { run("parried", {}); }
   void clashed() override { run("clashed", {}); }
-  void super_started(std::int64_t freeze_ticks) override { run("super_started", Array{Variant(freeze_ticks)}); }
+  void super_started(std::int64_t freeze_ticks) override {
+    run("super_started", Array{Variant(freeze_ticks)});
+  }
   void action_selected(const Variant& action, const Variant&, const Variant&) override {
     run("action_selected", Array{plain(action)});
   }
@@ -133,7 +135,9 @@ class ModGameHooks : public sim::GameHooks {
   void player_acted(sim::Fighter& fighter, const Variant& action, const Variant&, const Variant&) override {
     run("player_acted", Array{Variant(fighter.obj_name), plain(action)});
   }
-  void object_spawned(sim::BaseObj& object) override { run("object_spawned", Array{Variant(object.obj_name)}); }
+  void object_spawned(sim::BaseObj& object) override {
+    run("object_spawned", Array{Variant(object.obj_name)});
+  }
   void particle_effect_spawned(const sim::PresentationEvent& effect) override {
     run("particle_effect_spawned", Array{Variant(effect.name), Variant(effect.object)});
   }
@@ -178,10 +182,26 @@ std::set<std::string> with(std::set<std::string> names, const std::set<std::stri
 }  // namespace
 
 std::set<std::string> object_hook_names() {
-  return {"ready",          "init",          "pre_tick",          "post_tick",          "state_entered",
-          "state_exited",   "state_ticked",  "hit_something",     "hitbox_pre_hit",     "hitbox_activated",
-          "hitbox_deactivated", "hit_by",    "refresh_hitboxes",  "global_hitlag",      "on_got_parried",
-          "on_got_blocked", "on_hit_ceiling", "spawn_object",     "spawn_particle",     "change_state"};
+  return {"ready",
+          "init",
+          "pre_tick",
+          "post_tick",
+          "state_entered",
+          "state_exited",
+          "state_ticked",
+          "hit_something",
+          "hitbox_pre_hit",
+          "hitbox_activated",
+          "hitbox_deactivated",
+          "hit_by",
+          "refresh_hitboxes",
+          "global_hitlag",
+          "on_got_parried",
+          "on_got_blocked",
+          "on_hit_ceiling",
+          "spawn_object",
+          "spawn_particle",
+          "change_state"};
 }
 
 std::set<std::string> fighter_hook_names() {
@@ -192,12 +212,28 @@ std::set<std::string> fighter_hook_names() {
 std::set<std::string> projectile_hook_names() { return with(object_hook_names(), {"on_disable"}); }
 
 std::set<std::string> game_hook_names() {
-  return {"ready",          "game_started",       "game_ended",          "undo",
-          "playback_started", "pre_tick",         "post_tick",           "process_tick",
-          "physics_process", "player_actionable", "player_acted",        "object_spawned",
-          "particle_effect_spawned", "pre_apply_hitboxes", "post_apply_hitboxes", "hitbox_refreshed",
-          "clashed",        "parried",            "blocked",             "global_hitlag",
-          "super_started",  "forfeit"};
+  return {"ready",
+          "game_started",
+          "game_ended",
+          "undo",
+          "playback_started",
+          "pre_tick",
+          "post_tick",
+          "process_tick",
+          "physics_process",
+          "player_actionable",
+          "player_acted",
+          "object_spawned",
+          "particle_effect_spawned",
+          "pre_apply_hitboxes",
+          "post_apply_hitboxes",
+          "hitbox_refreshed",
+          "clashed",
+          "parried",
+          "blocked",
+          "global_hitlag",
+          "super_started",
+          "forfeit"};
 }
 
 ScriptExtensions::AllowList simulation_hook_surfaces(const engine::ClassRegistry& registry) {

@@ -59,7 +59,8 @@ const char* check_value(lua_State* L, int index) {
     case LUA_TSTRING:
       return nullptr;
     case LUA_TNUMBER:
-      return lua_isinteger(L, index) ? nullptr : "a float cannot reach the match; give a whole number or a Fixed";
+      return lua_isinteger(L, index) ? nullptr
+                                     : "a float cannot reach the match; give a whole number or a Fixed";
     case LUA_TUSERDATA:
       return test_fixed_value(L, index) ? nullptr : "only Fixed values reach the match";
     default:
@@ -87,9 +88,7 @@ engine::Variant to_variant(lua_State* L, int index) {
   }
 }
 
-ScriptExtensions& owner_of(lua_State* L) {
-  return *static_cast<HostHandle*>(lua_touserdata(L, 1))->owner;
-}
+ScriptExtensions& owner_of(lua_State* L) { return *static_cast<HostHandle*>(lua_touserdata(L, 1))->owner; }
 
 // Pushes the owner's scratch value: the plain kinds, decimal texts as Fixed when asked.
 int push_scratch(lua_State* L, bool as_fixed) {

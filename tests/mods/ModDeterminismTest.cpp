@@ -37,12 +37,11 @@ class ModDeterminismTest : public mods_test::TempDirTest {
     scene.replace(scene.find(health), health.size(), "\"MAX_HEALTH\": 1200");
     engine::Dictionary base_lib = mods_test::manifest("BaseLib", 0);
     base_lib.set("overwrites", true);
-    mods_test::write_zip(
-        root_ / "mods" / "b_base.zip",
-        {{"characters/BaseChar.json", scene},
-         {"sound/common/hit1.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16)},
-         {"BaseLib/_metadata", engine::to_json_text(base_lib)},
-         {"BaseLib/ModMain.lua", R"(
+    mods_test::write_zip(root_ / "mods" / "b_base.zip",
+                         {{"characters/BaseChar.json", scene},
+                          {"sound/common/hit1.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16)},
+                          {"BaseLib/_metadata", engine::to_json_text(base_lib)},
+                          {"BaseLib/ModMain.lua", R"(
            local name, loader = ...
            assert(loader.installScriptExtension("Fighter", {
              tick_before = function(base, host)
@@ -79,9 +78,9 @@ class ModDeterminismTest : public mods_test::TempDirTest {
 
   SimOutput sim(const std::string& args, bool with_mods = true) const {
     const std::string err_file = (root_ / "stderr.txt").string();
-    const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" + (root_ / "user").string() +
-                                "' " + (with_mods ? "--mods '" + (root_ / "mods").string() + "' " : "") + args +
-                                " 2>'" + err_file + "'";
+    const std::string command =
+        std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" + (root_ / "user").string() + "' " +
+        (with_mods ? "--mods '" + (root_ / "mods").string() + "' " : "") + args + " 2>'" + err_file + "'";
     SimOutput run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -120,8 +119,10 @@ TEST_F(ModDeterminismTest, TheModsLoadInDependencyOrder) {
   const SimOutput list = sim("mods list");
   ASSERT_EQ(list.code, 0) << list.err;
   ASSERT_EQ(list.lines.size(), 2u) << list.err;
-  EXPECT_NE(list.lines[0].find("\"name\":\"BaseLib\",\"status\":\"loaded\""), std::string::npos) << list.lines[0];
-  EXPECT_NE(list.lines[1].find("\"name\":\"Tweaks\",\"status\":\"loaded\""), std::string::npos) << list.lines[1];
+  EXPECT_NE(list.lines[0].find("\"name\":\"BaseLib\",\"status\":\"loaded\""), std::string::npos)
+      << list.lines[0];
+  EXPECT_NE(list.lines[1].find("\"name\":\"Tweaks\",\"status\":\"loaded\""), std::string::npos)
+      << list.lines[1];
 }
 
 TEST_F(ModDeterminismTest, TheModdedMatchHasTheSameHashEveryTickInTwoProcessesAndInItsReplay) {
