@@ -332,8 +332,8 @@ store::LobbyHooks Application::lobby_hooks() {
 
 void Application::start_mod_loader() {
   mod_random_ = std::make_unique<engine::BetterRng>(0);
-  mod_extensions_ = std::make_unique<mods::ScriptExtensions>(
-      mods::ScriptExtensions::AllowList{{ModMainHooks::CLASS_PATH, ModMainHooks::hook_names()}});
+  mod_extensions_ =
+      std::make_unique<mods::ScriptExtensions>(mods::game_hook_surfaces(engine::ClassRegistry::global()));
   mod_main_hooks_ = std::make_unique<ModMainHooks>(*mod_extensions_);
   mod_scripts_ =
       std::make_unique<mods::LuaScriptHost>(*mod_random_, mods::LuaLimits{}, mod_extensions_.get());

@@ -8,6 +8,10 @@
 
 #include "engine/Variant.h"
 
+namespace sim {
+class Game;
+}
+
 namespace app {
 
 class MainScene;
@@ -20,6 +24,8 @@ class MainHooks {
   MainScene* host = nullptr;
 
   virtual void ready() {}
+  // A new match, before it starts: where the mods' surfaces of the match and its objects attach.
+  virtual void match_created(sim::Game& /*game*/) {}
   virtual void game_started(bool /*singleplayer*/) {}
   virtual void match_ready(const engine::Dictionary& /*data*/) {}
   virtual void game_setup(bool /*singleplayer*/, const engine::Dictionary& /*data*/) {}

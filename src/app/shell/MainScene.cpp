@@ -376,6 +376,7 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   match->scene_loader = &loader_;
   match->replay_manager = &replays_;
   match->character_registry = &global_.characters().registry();
+  if (MainHooks* mod_hooks = hooks()) mod_hooks->match_created(*match);
   sim::Game* game = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
   // A replay shows the names it holds, or none: this machine's profile was not among its players.
   if (!data.has("user_data") && !data.has("replay")) {

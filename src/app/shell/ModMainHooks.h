@@ -18,7 +18,10 @@ class ModMainHooks : public MainHooks {
   // The hooks the main scene calls, open to mods.
   static std::set<std::string> hook_names();
 
-  explicit ModMainHooks(mods::ScriptExtensions& extensions) : extensions_(extensions) {}
+  explicit ModMainHooks(mods::ScriptExtensions& extensions) : extensions_(extensions), source_(extensions) {}
+
+  // The match's mods_active, its objects' hooks and its own.
+  void match_created(sim::Game& game) override;
 
   void match_ready(const engine::Dictionary& data) override;
   void game_setup(bool singleplayer, const engine::Dictionary& data) override;
@@ -32,6 +35,7 @@ class ModMainHooks : public MainHooks {
   void run(const char* hook, const engine::Array& args) { (void)extensions_.call(CLASS_PATH, hook, args); }
 
   mods::ScriptExtensions& extensions_;
+  mods::ModHooksSource source_;
 };
 
 }  // namespace app
