@@ -32,6 +32,8 @@ inline constexpr const char* MAIN_SPRITE = "Flip/Sprite";
 struct StateSoundOverwrite {
   std::string timed;  // res:// path, empty: none
   std::string entry;
+  // The state's pitch is doubled where a player reads the file's bytes as mono samples at 44.1 kHz;
+  // the game decodes the file at its own rate and channels and does not need it.
   bool pitch_doubled = false;
 };
 

@@ -185,6 +185,10 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   connect(&global_, &Global::mobile_ui_changed, nudge_window_, &NudgeWindow::adjust_nudge_window);
 
   sounds_ = new MatchSounds(this);
+  sounds_->character_of = [this](const std::string& object) {
+    const sim::BaseObj* fighter = game_ ? game_->find_object(object) : nullptr;
+    return fighter && fighter->is_class("Fighter") ? fighter->class_name() : std::string();
+  };
   ghost_my_turn_sound_ = new SoundPlayer(this);
   ghost_my_turn_sound_->setObjectName("GhostMyTurnSound");
   ghost_my_turn_sound_->bus = Bus::Fx;
