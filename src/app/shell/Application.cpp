@@ -39,7 +39,10 @@
 #include "engine/Log.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
+#include "app/audio/SoundOverwrites.h"
+#include "app/view/FrameOverwrites.h"
 #include "mods/LuaScriptHost.h"
+#include "mods/ModOverwrites.h"
 #include "mods/ModLoader.h"
 #include "mods/ModsFolder.h"
 #include "net/Network.h"
@@ -349,6 +352,14 @@ void Application::start_mod_loader() {
   };
   config.mark_mod_sensitive_version_opened = [this, base] {
     global_->mark_mod_sensitive_version_opened(base);
+  };
+  // Frames and sounds of the mods' overwrites and replaced sounds, decoded once before any match.
+  config.overwrite_pass = [this](std::function<void()> done) {
+    const mods::Overwrites overwrites = mods::collect_overwrites(*resources_, mod_loader_->mods_w_overwrites);
+    FrameOverwrites::instance().apply(overwrites, *resources_);
+    apply_sound_overwrites(overwrites, *resources_);
+    apply_sound_replacements(*resources_);
+    done();
   };
   mod_loader_ = std::make_unique<mods::ModLoader>(std::move(config));
   mod_loader_->launch();
