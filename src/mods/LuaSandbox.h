@@ -75,6 +75,10 @@ class LuaSandbox {
 
   // Where this mod's script extensions go; not owned, may be null.
   ScriptExtensions* extensions = nullptr;
+  // During a hook of a simulated object, math.random draws from that object's simulated generator, so
+  // that clones, ghosts and replays draw alike; in a hook whose host has none it is an error.
+  engine::BetterRng* hook_random = nullptr;
+  bool hook_random_missing = false;
 
   // Internal to the bindings.
   enum class Stop { None, Instructions, Memory };

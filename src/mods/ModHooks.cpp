@@ -262,6 +262,13 @@ ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& regi
   return allowed;
 }
 
+void use_simulated_random(ScriptExtensions& extensions) {
+  extensions.host_random = [](engine::Node& host) -> engine::BetterRng* {
+    auto* object = dynamic_cast<sim::BaseObj*>(&host);
+    return object ? &object->logic_rng : nullptr;
+  };
+}
+
 std::unique_ptr<sim::ObjHooks> ModHooksSource::make_hooks(const sim::BaseObj& object) {
   std::vector<std::string> paths;
   bool extended = false;

@@ -47,6 +47,10 @@ std::set<std::string> camera_hook_names();
 // Every surface of the game: the simulation's, the main scene's and the camera's.
 ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& registry);
 
+// math.random in a hook of a simulated object draws from its simulated generator (logic_rng), which
+// clones, ghosts and replays carry; in a match hook it is an error.
+void use_simulated_random(ScriptExtensions& extensions);
+
 // Gives an object whose class chain has an extension its hook node. The extensions must outlive
 // every match that uses the source.
 class ModHooksSource : public sim::ObjHooksSource {

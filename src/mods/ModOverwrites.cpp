@@ -11,7 +11,8 @@ namespace mods {
 namespace {
 
 bool ends_with(const std::string& text, const std::string& ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 std::string lower(std::string text) {
@@ -133,7 +134,8 @@ Overwrites collect_overwrites(const engine::ResourceTree& tree, std::vector<Over
       read_fighter(tree, root, fighter, overwrites[fighter]);
     }
   }
-  for (auto it = overwrites.begin(); it != overwrites.end();) it = it->second.empty() ? overwrites.erase(it) : ++it;
+  for (auto it = overwrites.begin(); it != overwrites.end();)
+    it = it->second.empty() ? overwrites.erase(it) : ++it;
   return overwrites;
 }
 

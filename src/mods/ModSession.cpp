@@ -21,7 +21,9 @@ ModSession::ModSession(ModSessionOptions options)
     : options_(std::move(options)),
       extensions_(surfaces(options_)),
       scripts_(random_, options_.limits, &extensions_),
-      source_(extensions_) {}
+      source_(extensions_) {
+  use_simulated_random(extensions_);
+}
 
 ModSession::~ModSession() = default;
 

@@ -358,13 +358,19 @@ engine::Expected<void> ScriptExtensions::call_from(const std::string& path, cons
     lua_pushlstring(L, hook.data(), hook.size());
     lua_pushcclosure(L, call_base, 4);
     int nargs = static_cast<int>(args.size()) + 1;
+    engine::BetterRng* random = nullptr;
     if (!hosts_.empty()) {
       push_host(L, this, hosts_.back().second);
       ++nargs;
+      if (host_random) random = host_random(*hosts_.back().first);
     }
     for (const engine::Variant& arg : args) push_variant(L, arg);
     running_.insert(&sandbox);
+    sandbox.hook_random = random;
+    sandbox.hook_random_missing = host_random && !hosts_.empty() && !random;
     engine::Expected<void> ran = sandbox.call(nargs, 0);
+    sandbox.hook_random = nullptr;
+    sandbox.hook_random_missing = false;
     running_.erase(&sandbox);
     if (!ran) {
       engine::log_warning("ModLoader",

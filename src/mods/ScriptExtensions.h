@@ -22,6 +22,7 @@
 // second argument. Hook arguments are nil, booleans, whole numbers, reals and texts.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -34,8 +35,9 @@
 struct lua_State;
 
 namespace engine {
+class BetterRng;
 class Node;
-}
+}  // namespace engine
 
 namespace mods {
 
@@ -75,6 +77,10 @@ class ScriptExtensions {
   // Runs the hook from chain position `below` down; used by `base`.
   engine::Expected<void> call_from(const std::string& path, const std::string& hook, int below,
                                    const engine::Array& args);
+
+  // The simulated generator of a hook's host (math.random in the hook), or null when it has none.
+  // Unset: hooks draw from the sandbox's own generator.
+  std::function<engine::BetterRng*(engine::Node&)> host_random;
 
   // Internal to the host handles.
   engine::Node* live_host(std::uint64_t serial) const;

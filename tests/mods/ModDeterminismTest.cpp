@@ -64,7 +64,8 @@ class ModDeterminismTest : public mods_test::TempDirTest {
                  seen = seen + 1
                  if seen <= 2 then cost = cost * Fixed(10) + Fixed(weight) end
                end
-               host:set("hp", host:get("hp") - (cost / Fixed(10)):to_int())
+               -- Drawn from the fighter's simulated generator, which the replay carries too.
+               host:set("hp", host:get("hp") - (cost / Fixed(10)):to_int() - math.random(3))
                base(host)
              end,
            }))

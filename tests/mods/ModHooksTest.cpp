@@ -129,6 +129,25 @@ TEST_F(ModHooksTest, WithoutAnExtensionOfTheirClassObjectsGetNoHooks) {
   EXPECT_TRUE(log_.contains("MatchOnly: cannot extend Network: it is not open to mods"));
 }
 
+// math.random in an object's hook draws from the object's simulated generator (so a clone draws the
+// same); the match has none, so a draw there is refused rather than taken from a generator that
+// ghost previews would move on one machine only.
+TEST_F(ModHooksTest, RandomDrawsComeFromTheHostsSimulatedGenerator) {
+  mod("Dice", 0, R"(
+    local name, loader = ...
+    loader.installScriptExtension("Fighter", {tick_before = function(base, host)
+      host:set("hp", host:get("hp") - math.random(100))
+    end})
+    loader.installScriptExtension("Game", {post_tick = function(base, host) math.random(2) end})
+  )");
+  start();
+  engine::BetterRng expected = game_->p1()->logic_rng;
+  tick(1);
+  EXPECT_EQ(game_->p1()->MAX_HEALTH - game_->p1()->hp, expected.randi_range(1, 100));
+  EXPECT_TRUE(log_.contains("math.random has no simulated generator in this hook"));
+  EXPECT_EQ(session_->extensions().disabled_mods(), std::vector<std::string>{"Dice"});
+}
+
 // Each body runs as the tick_before of one mod beside a well-behaved one; the bad mod is named and
 // disabled for the run after its first failure, the other goes on, and the match keeps its values.
 TEST_F(ModHooksTest, AHookThatFailsDisablesItsModOnlyAndTheMatchGoesOn) {

@@ -18,7 +18,10 @@ class ModMainHooks : public MainHooks {
   // The hooks the main scene calls, open to mods.
   static std::set<std::string> hook_names();
 
-  explicit ModMainHooks(mods::ScriptExtensions& extensions) : extensions_(extensions), source_(extensions) {}
+  // Hooks of the match's objects draw math.random from their simulated generators.
+  explicit ModMainHooks(mods::ScriptExtensions& extensions) : extensions_(extensions), source_(extensions) {
+    mods::use_simulated_random(extensions_);
+  }
 
   // The match's mods_active, its objects' hooks and its own.
   void match_created(sim::Game& game) override;
