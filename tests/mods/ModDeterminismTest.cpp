@@ -69,7 +69,7 @@ class ModDeterminismTest : public mods_test::TempDirTest {
                base(host)
              end,
            }))
-           loader.installScriptExtension("MainScene", {turn_ui_opened = function() end})
+           assert(loader.installScriptExtension("MainScene", {turn_ui_opened = function() end}))
          )"}});
     const std::string match =
         R"({"selected_characters": {"1": {"name": "res://characters/BaseChar"}, "2": {"name": )"
