@@ -14,6 +14,7 @@ class Game;
 
 namespace app {
 
+class CameraHooks;
 class MainScene;
 
 class MainHooks {
@@ -24,6 +25,8 @@ class MainHooks {
   MainScene* host = nullptr;
 
   virtual void ready() {}
+  // The match camera's surface while mods are active; null: none.
+  virtual CameraHooks* camera_hooks() { return nullptr; }
   // A new match, before it starts: where the mods' surfaces of the match and its objects attach.
   virtual void match_created(sim::Game& /*game*/) {}
   virtual void game_started(bool /*singleplayer*/) {}

@@ -228,6 +228,12 @@ void MainScene::set_hooks(MainHooks* hooks, bool mods_active) {
   hooks_ = hooks;
   mods_active_ = mods_active;
   if (hooks_) hooks_->host = this;
+  CameraHooks* camera = hooks_ && mods_active_ ? hooks_->camera_hooks() : nullptr;
+  view_->camera().hooks = camera;
+  if (camera) {
+    camera->host = &view_->camera();
+    camera->ready();
+  }
 }
 
 void MainScene::defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }

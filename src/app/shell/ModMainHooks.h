@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/shell/MainHooks.h"
+#include "app/view/ModCameraHooks.h"
 #include "mods/ModHooks.h"
 #include "mods/ScriptExtensions.h"
 
@@ -23,6 +24,7 @@ class ModMainHooks : public MainHooks {
     mods::use_simulated_random(extensions_);
   }
 
+  CameraHooks* camera_hooks() override { return &camera_; }
   // The match's mods_active, its objects' hooks and its own.
   void match_created(sim::Game& game) override;
 
@@ -39,6 +41,7 @@ class ModMainHooks : public MainHooks {
 
   mods::ScriptExtensions& extensions_;
   mods::ModHooksSource source_;
+  ModCameraHooks camera_{extensions_};
 };
 
 }  // namespace app
