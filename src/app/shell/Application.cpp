@@ -11,6 +11,7 @@
 
 #include "app/audio/AudioEngine.h"
 #include "app/audio/AudioSettings.h"
+#include "app/audio/SoundOverwrites.h"
 #include "app/characters/mutant/GasBombTrailPainter.h"
 #include "app/characters/mutant/MutantPlayerInfo.h"
 #include "app/characters/robo/RobotArt.h"
@@ -34,6 +35,7 @@
 #include "app/ui/lobby/room/LobbyRoom.h"
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/view/FrameOverwrites.h"
 #include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Files.h"
@@ -43,6 +45,7 @@
 #include "mods/LuaScriptHost.h"
 #include "mods/ModFingerprint.h"
 #include "mods/ModLoader.h"
+#include "mods/ModOverwrites.h"
 #include "mods/ModsFolder.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
@@ -346,8 +349,8 @@ store::LobbyHooks Application::lobby_hooks() {
 
 void Application::start_mod_loader() {
   mod_random_ = std::make_unique<engine::BetterRng>(0);
-  mod_extensions_ = std::make_unique<mods::ScriptExtensions>(
-      mods::ScriptExtensions::AllowList{{ModMainHooks::CLASS_PATH, ModMainHooks::hook_names()}});
+  mod_extensions_ =
+      std::make_unique<mods::ScriptExtensions>(mods::game_hook_surfaces(engine::ClassRegistry::global()));
   mod_main_hooks_ = std::make_unique<ModMainHooks>(*mod_extensions_);
   mod_scripts_ =
       std::make_unique<mods::LuaScriptHost>(*mod_random_, mods::LuaLimits{}, mod_extensions_.get());
@@ -365,6 +368,14 @@ void Application::start_mod_loader() {
     global_->mark_mod_sensitive_version_opened(base);
   };
   config.store_started = [this] { return steam_kestro_ && steam_kestro_->STARTED; };
+  // Frames and sounds of the mods' overwrites and replaced sounds, decoded once before any match.
+  config.overwrite_pass = [this](std::function<void()> done) {
+    const mods::Overwrites overwrites = mods::collect_overwrites(*resources_, mod_loader_->mods_w_overwrites);
+    FrameOverwrites::instance().apply(overwrites, *resources_);
+    apply_sound_overwrites(overwrites, *resources_);
+    apply_sound_replacements(*resources_);
+    done();
+  };
   mod_loader_ = std::make_unique<mods::ModLoader>(std::move(config));
   mod_loader_->launch();
   global_->mods_disabled_by_version_transition = mod_loader_->mods_disabled_by_version_transition;
