@@ -8,6 +8,7 @@ namespace app {
 ChatInputLine::ChatInputLine(QWidget* parent) : QLineEdit(parent) {
   setObjectName("ChatInput");
   clock_.start();
+  now_ms = [this] { return clock_.elapsed(); };
   connect(this, &QLineEdit::returnPressed, this, &ChatInputLine::send_message);
 }
 
@@ -37,7 +38,7 @@ void ChatInputLine::keyPressEvent(QKeyEvent* event) {
     if (send_key) {
       send_message();
     } else if (printable || event->key() == Qt::Key_Backspace) {
-      const qint64 now = clock_.elapsed();
+      const qint64 now = now_ms();
       if (now - last_click_ms_ >= CLICK_INTERVAL_MS) {
         last_click_ms_ = now;
         ++clicks_;

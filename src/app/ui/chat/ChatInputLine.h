@@ -27,6 +27,8 @@ class ChatInputLine : public QLineEdit {
   // The key-click sound; counted here, played by whoever sets it.
   std::function<void()> click_sound;
   int clicks() const { return clicks_; }
+  // Milliseconds of a monotonic clock; tests give their own.
+  std::function<qint64()> now_ms;
 
  Q_SIGNALS:
   void message_ready(const QString& message);
