@@ -14,6 +14,7 @@
 #include "sim/match/Game.h"
 #include "sim/replay/Version.h"
 #include "sim/style/SelectedStyles.h"
+#include "store/lobby/SteamLobby.h"
 
 namespace net {
 
@@ -205,11 +206,20 @@ void Network::end_game() {
   if (multiplayer_active) stop_multiplayer();
 }
 
-void Network::stop_multiplayer() {
+void Network::stop_multiplayer(bool leave_steam_lobby) {
   console("stopping multiplayer");
+  store::SteamLobby* lobby = steam_lobby;
+  if (lobby && (lobby->SPECTATING || lobby->REQUESTING_TO_SPECTATE != 0)) lobby->leave_spectate();
   multiplayer_active = false;
   if (peer_) peer_->close();
   _reset();
+  if (leave_steam_lobby) {
+    if (lobby) lobby->leave_Lobby();
+    steam = false;
+  } else if (lobby && lobby->LOBBY_ID != 0) {
+    // The store session lasts as long as the lobby.
+    multiplayer_active = true;
+  }
   multiplayer_stopped.emit();
 }
 

@@ -30,6 +30,10 @@ class Game;
 class ReplayManager;
 }  // namespace sim
 
+namespace store {
+class SteamLobby;
+}
+
 namespace net {
 
 class RelayLink;
@@ -112,12 +116,16 @@ class Network {
   // Polls the link (events and calls arrive here) and runs what waits on time.
   void update(std::int64_t elapsed_ms);
   void end_game();
-  void stop_multiplayer();
+  // Ends the session (a watch of a store match too). leave_steam_lobby also leaves the store lobby and
+  // the store link; without it a session in a store lobby stays active as long as the lobby.
+  void stop_multiplayer(bool leave_steam_lobby = false);
 
   bool multiplayer_active = false;
   bool direct_connect = false;
   // The store link carries the session (set by start_steam_mp, kept by the resets).
   bool steam = false;
+  // The store lobby a store session runs in (set with the store link); it outlives every session.
+  store::SteamLobby* steam_lobby = nullptr;
   std::int64_t player_id = 2;
   std::string player_name = "Me";
   // Side (1, 2) -> network id.

@@ -109,8 +109,10 @@ Application::~Application() {
   AudioEngine::shutdown_instance();
   hotkeys_.reset();
   // The session's store link leans on the lobby's packets: it closes before the lobby goes.
-  if (global_ && global_->online_session)
+  if (global_ && global_->online_session) {
     if (net::StoreLink* link = global_->online_session->store_link()) link->close();
+    global_->online_session->steam_lobby = nullptr;
+  }
   steam_lobby_.reset();
   steam_kestro_.reset();
   steam_.reset();
@@ -227,6 +229,11 @@ store::LobbyHooks Application::lobby_hooks() {
     return std::find(global->blocked_users.begin(), global->blocked_users.end(), text) !=
            global->blocked_users.end();
   };
+  hooks.blocked_users = [global] { return global->blocked_users; };
+  hooks.save_blocked_users = [global](const std::vector<std::string>& list) {
+    global->blocked_users = list;
+    global->save_options();
+  };
   hooks.filter = [](std::string_view text) { return net::ProfanityFilter::filter(text); };
   // The online session is made per match screen; the lobby reaches whichever one is current.
   hooks.player_disconnected = [global](std::int64_t id) {
@@ -259,6 +266,7 @@ store::LobbyHooks Application::lobby_hooks() {
     session->start_steam_mp(
         std::make_unique<net::StoreLink>(layer->packets(), own, own_side == 1 ? side2 : side1, own_side == 1),
         net::ProfanityFilter::filter(name));
+    session->steam_lobby = steam_lobby_.get();
     const std::uint64_t start = ++*starts;
     const std::weak_ptr<net::Network> weak = session;
     auto connection = std::make_shared<engine::ConnectionId>(engine::NO_CONNECTION);

@@ -4,6 +4,7 @@
 // others, each with its own chat window off the game's window. Each member is a store client of its
 // own, as a second game would be.
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -36,7 +37,14 @@ struct ChatMember {
     steam = std::make_unique<store::Steam>(backend ? std::move(backend).value() : nullptr);
     kestro = std::make_unique<store::SteamKestro>(*steam);
     kestro->start();
-    lobby = std::make_unique<store::SteamLobby>(*steam, *kestro);
+    // The block list as the options keep it.
+    store::LobbyHooks hooks;
+    hooks.blocked_users = [this] { return blocked; };
+    hooks.save_blocked_users = [this](const std::vector<std::string>& list) { blocked = list; };
+    hooks.is_blocked = [this](std::int64_t id) {
+      return std::find(blocked.begin(), blocked.end(), std::to_string(id)) != blocked.end();
+    };
+    lobby = std::make_unique<store::SteamLobby>(*steam, *kestro, std::move(hooks));
     lobby->start();
   }
   ~ChatMember() {
@@ -51,6 +59,7 @@ struct ChatMember {
   std::unique_ptr<store::Steam> steam;
   std::unique_ptr<store::SteamKestro> kestro;
   std::unique_ptr<store::SteamLobby> lobby;
+  std::vector<std::string> blocked;
   net::Network network;
   // A window of its own, off the game's window.
   std::unique_ptr<ChatWindow> chat;
