@@ -31,16 +31,6 @@ bool is_chat_line(const engine::Variant& v) { return v.is_string() && fits_chat_
 
 }  // namespace
 
-std::size_t utf8_chars(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
-bool fits_chat_limit(std::string_view text) {
-  return text.size() <= MAX_CHAT_MESSAGE_BYTES && utf8_chars(text) <= MAX_CHAT_MESSAGE_CHARS;
-}
-
 bool Network::opponent_names_own_side(const std::string& name, std::int64_t pid) {
   if (!from_wire()) return true;
   if (pid == player_id || !sender_is_opponent()) {
