@@ -78,6 +78,12 @@ TEST_P(ChatWindowStoreTest, TheInputRefusesALineOverTheLimitAndDropsAQuickRepeat
   EXPECT_FALSE(chat_->notice()->isVisible());
   ASSERT_TRUE(pump_until([&] { return !text_of(ann.chat->lobby_view()).isEmpty(); }));
   EXPECT_EQ(text_of(ann.chat->lobby_view()), "<zoe> " + too_long.left(300));
+  // The limit counts characters: one of three bytes each, 900 bytes in all, arrives whole.
+  const QString euros(static_cast<int>(net::MAX_CHAT_MESSAGE_CHARS), QChar(0x20ac));
+  chat_->input()->setText(euros);
+  QTest::keyClick(view_.get(), Qt::Key_Return);
+  ASSERT_TRUE(pump_until([&] { return text_of(ann.chat->lobby_view()).endsWith(euros); }));
+  EXPECT_FALSE(chat_->notice()->isVisible());
 
   // The same text again within 250 ms is dropped and stays in the line; later it goes again.
   type_line("gg");
