@@ -74,6 +74,8 @@ ChatWindow::ChatWindow(net::Network& network, QWidget* parent, store::SteamLobby
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet("#ChatWindow { background-color: rgba(20, 22, 30, 200); }");
   clock_.start();
+  // A match screen's window on a store session shows that session's lobby.
+  if (!lobby) lobby = network_.steam_lobby;
   if (lobby) store_ = std::make_unique<StoreChat>(*lobby);
 
   auto* box = new QVBoxLayout(this);

@@ -71,7 +71,8 @@ class ChatWindow : public QWidget {
   static constexpr const char* LOADING_LINE = "loading messages...";
   enum Tab { TAB_MATCH = 0, TAB_LOBBY = 1, TAB_PLAYERS = 2 };
 
-  // `lobby`: the store lobby whose chat the window shows, or none.
+  // `lobby`: the store lobby whose chat the window shows; none: the session's own (on the store), if
+  // any. The lobby must outlive the window.
   explicit ChatWindow(net::Network& network, QWidget* parent = nullptr, store::SteamLobby* lobby = nullptr);
   ~ChatWindow() override;
 

@@ -154,6 +154,58 @@ TEST_P(ChatWindowStoreTest, JoinsAndLeavesAreSystemLines) {
   EXPECT_EQ(text_of(chat_->lobby_view()), ":: ann joined.\n:: ann left.");
 }
 
+// In a store match the tab strip shows and the match tab is current: a line typed there carries the
+// scope "match" and lands in the match views of both fighters; on the lobby tab, through a real press
+// on it, the scope is "lobby"; an idle member's lines go to the lobby view and mark its tab until it
+// is current.
+TEST_P(ChatWindowStoreTest, InAStoreMatchTheTabsChooseTheScope) {
+  ASSERT_NO_FATAL_FAILURE(place_chat(true));
+  ASSERT_NO_FATAL_FAILURE(create_lobby());
+  ChatMember& ann = join("ann");
+  ChatMember& cid = join("cid");
+  std::vector<std::string> scopes;
+  ann.lobby->chat_message_received.connect(
+      [&](std::int64_t sender, const std::string&, const std::string& scope, const std::string&) {
+        if (sender == own_->lobby->own_id()) scopes.push_back(scope);
+      });
+  // An idle line first: empty scope.
+  type_line("before");
+  ASSERT_TRUE(pump_until([&] { return scopes.size() == 1; }));
+  EXPECT_EQ(scopes[0], "");
+  own_->lobby->challenge_user(*own_->lobby->get_lobby_member(ann.lobby->own_id()));
+  ASSERT_TRUE(pump_until([&] { return ann.lobby->CHALLENGER_STEAM_ID == own_->lobby->own_id(); }));
+  ann.lobby->accept_challenge();
+  ASSERT_TRUE(pump_until([&] {
+    return own_->lobby->is_fighting() && ann.lobby->is_fighting() && chat_->tabs()->isVisible();
+  }));
+  EXPECT_EQ(chat_->tabs()->currentIndex(), ChatWindow::TAB_MATCH);
+  EXPECT_TRUE(chat_->match_view()->isVisible());
+
+  type_line("in the match");
+  ASSERT_TRUE(pump_until([&] { return scopes.size() == 2; }));
+  EXPECT_EQ(scopes[1], "match");
+  ASSERT_TRUE(pump_until([&] { return text_of(ann.chat->match_view()).contains("in the match"); }));
+  EXPECT_TRUE(text_of(chat_->match_view()).endsWith("<zoe> in the match"));
+  EXPECT_FALSE(text_of(chat_->lobby_view()).contains("in the match"));
+
+  cid.lobby->send_chat_message("idle talk");
+  cid.lobby->send_chat_message("to the lobby", "lobby");
+  ASSERT_TRUE(pump_until([&] { return text_of(chat_->lobby_view()).contains("to the lobby"); }));
+  EXPECT_TRUE(text_of(chat_->lobby_view()).endsWith("<cid> idle talk\n<cid> to the lobby"));
+  EXPECT_FALSE(text_of(chat_->match_view()).contains("cid"));
+  EXPECT_TRUE(chat_->unread_lobby());
+  EXPECT_EQ(chat_->tabs()->tabText(ChatWindow::TAB_LOBBY), "*lobby");
+  const QRect lobby_tab = chat_->tabs()->tabRect(ChatWindow::TAB_LOBBY);
+  mouse_->click_at(chat_->tabs(), QPointF(lobby_tab.center()));
+  pump(2);
+  EXPECT_EQ(chat_->tabs()->currentIndex(), ChatWindow::TAB_LOBBY);
+  EXPECT_FALSE(chat_->unread_lobby());
+  EXPECT_TRUE(chat_->lobby_view()->isVisible());
+  type_line("from the lobby tab");
+  ASSERT_TRUE(pump_until([&] { return scopes.size() == 3; }));
+  EXPECT_EQ(scopes[2], "lobby");
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ChatWindowStoreTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
 
 }  // namespace
