@@ -87,6 +87,9 @@ ChatWindow::ChatWindow(net::Network& network, QWidget* parent, store::SteamLobby
   tabs_->setObjectName("ChatTabs");
   tabs_->setExpanding(false);
   tabs_->setDrawBase(false);
+  // The three titles fit the window's width without scroll arrows.
+  tabs_->setUsesScrollButtons(false);
+  tabs_->setStyleSheet("QTabBar::tab { padding: 1px 5px; }");
   tabs_->setFocusPolicy(Qt::NoFocus);
   for (const char* title : TAB_TITLES) tabs_->addTab(title);
   tabs_->setCurrentIndex(TAB_LOBBY);

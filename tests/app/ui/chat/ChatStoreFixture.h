@@ -145,6 +145,15 @@ class ChatStoreFixture : public ScaledWindowFixture {
     pump(2);
   }
   static QString text_of(const QTextEdit* view) { return ChatWindow::plain_text(view); }
+  // Under a virtual display, STILLFRAME_HOLD_MS keeps the windows up (with frames going on) so that
+  // a screenshot can be taken of them.
+  void hold_for_screenshot() {
+    const int ms = qEnvironmentVariableIntValue("STILLFRAME_HOLD_MS");
+    for (int waited = 0; waited < ms; waited += 16) {
+      QTest::qWait(16);
+      pump();
+    }
+  }
 
   int port_ = 0;
   net::Network network_;

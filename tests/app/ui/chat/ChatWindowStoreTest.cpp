@@ -39,6 +39,7 @@ TEST_P(ChatWindowStoreTest, LinesGoBothWaysBetweenTwoMembers) {
   // Outside a match there is no tab strip and every line is in the lobby view.
   EXPECT_FALSE(chat_->tabs()->isVisible());
   EXPECT_TRUE(text_of(chat_->match_view()).isEmpty());
+  hold_for_screenshot();
 }
 
 TEST_P(ChatWindowStoreTest, AHostileNameAndMessageShowAsTyped) {
@@ -57,6 +58,7 @@ TEST_P(ChatWindowStoreTest, AHostileNameAndMessageShowAsTyped) {
   EXPECT_FALSE(html.contains("font-weight:700")) << html.toStdString();
   // A colour that is not six hex digits draws nothing: the member's own "name_color" is ignored.
   EXPECT_FALSE(html.contains("color:#red"));
+  hold_for_screenshot();
 }
 
 TEST_P(ChatWindowStoreTest, TheInputRefusesALineOverTheLimitAndDropsAQuickRepeat) {
@@ -204,6 +206,7 @@ TEST_P(ChatWindowStoreTest, InAStoreMatchTheTabsChooseTheScope) {
   type_line("from the lobby tab");
   ASSERT_TRUE(pump_until([&] { return scopes.size() == 3; }));
   EXPECT_EQ(scopes[2], "lobby");
+  hold_for_screenshot();
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ChatWindowStoreTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
