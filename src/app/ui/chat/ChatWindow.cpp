@@ -248,6 +248,9 @@ ChatWindow::ChatWindow(net::Network& network, QWidget* parent, store::SteamLobby
 
 ChatWindow::~ChatWindow() {
   for (const auto& undo : disconnects_) undo();
+  // The views go with the widget, after this window's own fields: their scroll bars must not reach
+  // the view states on the way out.
+  for (QTextEdit* view : {lobby_view_, match_view_}) view->verticalScrollBar()->disconnect(this);
 }
 
 QTextEdit* ChatWindow::make_view(const char* name) {
