@@ -80,6 +80,10 @@ bool ChatWindow::process_command(const std::string& message) {
 
 void ChatWindow::send_message(const std::string& message) {
   if (process_command(message)) return;
+  // The achievement's own gates (store running, no replay, not spectating) are the store's.
+  if (unlock_achievement && message.find("[img") != std::string::npos &&
+      message.find("ui/unknown2.png") != std::string::npos)
+    unlock_achievement("ACH_JUMPSCARE");
   if (!online()) return on_chat_message_received(1, message);
   if (!on_store()) {
     if (network_.direct_connect) return network_.send_chat(message);

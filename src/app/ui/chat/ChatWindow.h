@@ -107,6 +107,8 @@ class ChatWindow : public QWidget {
   bool point_is_inside(const QPoint& global) const;
   // The match an offline emote goes to (replays, local matches); unset: the session's match.
   std::function<sim::Game*()> running_match;
+  // The store's achievements (SteamKestro::unlock_achievement), set by the screen; unset: none.
+  std::function<void(const std::string&)> unlock_achievement;
 
   // ---- Style-save permission ----
   void on_style_save_request_received(std::int64_t target_player_id, std::int64_t requester_id,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTextDocument>
 
 #include "app/ui/chat/ChatStoreFixture.h"
 #include "sim/fighter/Fighter.h"
@@ -97,6 +98,38 @@ TEST_P(ChatWindowOfflineTest, EmoteCommandsReachTheLocalMatchBounded) {
   mouse_->click_at(chat_->findChild<QPushButton*>("ChatSendButton"), QPointF(4, 4));
   pump(2);
   EXPECT_TRUE(text_of(chat_->lobby_view()).endsWith("<Me> /em"));
+}
+
+// The image text unlocks its achievement and is then shown like any other, as typed.
+TEST_P(ChatWindowOfflineTest, TheImageTextUnlocksItsAchievementAndShowsAsTyped) {
+  ASSERT_NO_FATAL_FAILURE(place_chat(false));
+  std::vector<std::string> unlocked;
+  chat_->unlock_achievement = [&](const std::string& name) { unlocked.push_back(name); };
+  type_line("[img]ui/unknown2.png[/img]");
+  EXPECT_EQ(unlocked, std::vector<std::string>{"ACH_JUMPSCARE"});
+  EXPECT_EQ(text_of(chat_->lobby_view()), "<Me> [img]ui/unknown2.png[/img]");
+  type_line("[img]other.png[/img]");
+  EXPECT_EQ(unlocked.size(), 1u);
+}
+
+// Relay lines, from the room and from the match, show as typed; a colour is drawn only as six hex
+// digits, and a line past the one limit never reaches the window.
+TEST_P(ChatWindowOfflineTest, RelayLinesShowAsTypedWithOnlyTheirValidColours) {
+  ASSERT_NO_FATAL_FAILURE(place_chat(false));
+  network_.relay_server_call("receive_room_chat", engine::Array{"<i>Hana</i>", "[b]hi[/b] <img src=x>", "00ff00"});
+  network_.relay_server_call("receive_room_chat", engine::Array{"Gil", "yo", "zz0000"});
+  network_.relay_server_call("receive_room_chat",
+                             engine::Array{"Gil", std::string(net::MAX_CHAT_MESSAGE_CHARS + 1, 'x'), ""});
+  EXPECT_EQ(text_of(chat_->lobby_view()), "<<i>Hana</i>> [b]hi[/b] <img src=x>\n<Gil> yo");
+  const QString html = chat_->lobby_view()->document()->toHtml();
+  EXPECT_TRUE(html.contains("#00ff00")) << html.toStdString();
+  EXPECT_FALSE(html.contains("zz0000")) << html.toStdString();
+  EXPECT_FALSE(html.contains("<img")) << html.toStdString();
+  EXPECT_FALSE(html.contains("font-style:italic")) << html.toStdString();
+  // A rebuild from the session's room record gives the same lines, with the colour the record holds.
+  chat_->_rebuild_lobby_container_from_history();
+  EXPECT_EQ(text_of(chat_->lobby_view()), "<<i>Hana</i>> [b]hi[/b] <img src=x>\n<Gil> yo");
+  EXPECT_TRUE(chat_->lobby_view()->document()->toHtml().contains("#00ff00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ChatWindowOfflineTest, ::testing::ValuesIn(WINDOW_SIZES),
