@@ -141,18 +141,19 @@ TEST_F(LobbyChatTest, EachLineIsFiledWhereItsScopeAndItsSendersStatusSay) {
   const std::vector<Case> cases = {
       {"plain text from an idle member", &carol, "hello", "lobby", "hello", ""},
       {"plain text from a fighter", &bob, "gg", fought, "gg", ""},
-      {"an envelope of another version, whole", &carol, envelope(Dictionary{{"v", 2}, {"text", "x"}}), "lobby",
-       envelope(Dictionary{{"v", 2}, {"text", "x"}}), ""},
+      {"an envelope of another version, whole", &carol, envelope(Dictionary{{"v", 2}, {"text", "x"}}),
+       "lobby", envelope(Dictionary{{"v", 2}, {"text", "x"}}), ""},
       {"a match line that cannot be resolved", &carol,
        envelope(Dictionary{{"v", 1}, {"text", "m"}, {"scope", "match"}, {"match_key", ""}}), "", "m", ""},
       {"a match line under a made-up key", &carol,
        envelope(Dictionary{{"v", 1}, {"text", "m"}, {"scope", "match"}, {"match_key", "5_9"}}), "", "m", ""},
       {"a fighter's match line under another key", &bob,
-       envelope(Dictionary{{"v", 1}, {"text", "m"}, {"scope", "match"}, {"match_key", "1_2"}}), fought, "m", ""},
+       envelope(Dictionary{{"v", 1}, {"text", "m"}, {"scope", "match"}, {"match_key", "1_2"}}), fought, "m",
+       ""},
       {"a fighter's lobby line", &bob, envelope(Dictionary{{"v", 1}, {"text", "hi all"}, {"scope", "lobby"}}),
        "lobby", "hi all", ""},
-      {"a line break that would start a line of its own", &carol, "hi\n-- bob has left the lobby.\r\n", "lobby",
-       "hi -- bob has left the lobby.", ""},
+      {"a line break that would start a line of its own", &carol, "hi\n-- bob has left the lobby.\r\n",
+       "lobby", "hi -- bob has left the lobby.", ""},
       {"an id naming another sender", &carol,
        envelope(Dictionary{{"v", 1}, {"text", "t"}, {"id", std::to_string(bob.id) + "-1-2-3"}}), "lobby", "t",
        ""},
@@ -238,10 +239,15 @@ TEST(LobbyChatMerge, KeepsEachLineOnceByIdOrBySenderAndText) {
   for (int i = 0; i < 70; ++i) seventy.push_back("2:n" + std::to_string(i));
   const std::vector<Case> cases = {
       {"overlapping by id", Array{a, b}, Array{b, c}, {"1:a", "2:b", "1:c"}},
-      {"equal texts with other ids", Array{entry(1, "hi", "1-5-1-1")}, Array{entry(1, "hi", "1-5-1-2")},
+      {"equal texts with other ids",
+       Array{entry(1, "hi", "1-5-1-1")},
+       Array{entry(1, "hi", "1-5-1-2")},
        {"1:hi", "1:hi"}},
       {"old-style lines within the window", Array{entry(1, "hi")}, Array{entry(1, "hi")}, {"1:hi"}},
-      {"old-style lines and one with an id", Array{entry(1, "hi")}, Array{entry(1, "hi", "1-5-1-1")}, {"1:hi"}},
+      {"old-style lines and one with an id",
+       Array{entry(1, "hi")},
+       Array{entry(1, "hi", "1-5-1-1")},
+       {"1:hi"}},
       {"an old-style line further back than the window", long_snapshot, Array{entry(3, "old")}, with_old},
       {"lines with ids further back than the window", long_ided, late, seventy},
   };
@@ -255,7 +261,8 @@ TEST(LobbyChatMerge, KeepsEachLineOnceByIdOrBySenderAndText) {
 TEST_F(LobbyChatTest, RecordsKeepTheirCapsAndTheirNumber) {
   Game& alice = game("alice", {}, false);
   SteamLobby& l = *alice.lobby;
-  for (std::size_t i = 0; i <= CHAT_HISTORY_LOBBY_MAX; ++i) l.record_chat_message(7, std::to_string(i), "lobby");
+  for (std::size_t i = 0; i <= CHAT_HISTORY_LOBBY_MAX; ++i)
+    l.record_chat_message(7, std::to_string(i), "lobby");
   ASSERT_EQ(l.lobby_chat_history.size(), CHAT_HISTORY_LOBBY_MAX);
   EXPECT_EQ(l.lobby_chat_history[0].as_dictionary().get("message").as_string(), "1");
   for (std::size_t i = 0; i <= CHAT_HISTORY_MATCH_MAX; ++i)
@@ -299,8 +306,8 @@ TEST_F(LobbyChatTest, RequestsAreRetriedSupersededAndTimedOutAndALateAnswerIsMer
   Game& carol = game("carol");
   enter(carol, lobby);
   settle();
-  const Dictionary answer{
-      {"chat_history_response", Dictionary{{"lobby", Array{entry(alice.id, "welcome")}}, {"match", Dictionary{}}}}};
+  const Dictionary answer{{"chat_history_response", Dictionary{{"lobby", Array{entry(alice.id, "welcome")}},
+                                                               {"match", Dictionary{}}}}};
   mesh_.deliver(carol.id, bob.id, answer);
   frame(bob);
   EXPECT_TRUE(bob.lobby->lobby_chat_history.empty());
@@ -308,7 +315,8 @@ TEST_F(LobbyChatTest, RequestsAreRetriedSupersededAndTimedOutAndALateAnswerIsMer
   frame(bob);
   mesh_.deliver(alice.id, bob.id, answer);
   frame(bob);
-  EXPECT_EQ(lines(Variant(bob.lobby->lobby_chat_history)), std::vector<std::string>{std::to_string(alice.id) + ":welcome"});
+  EXPECT_EQ(lines(Variant(bob.lobby->lobby_chat_history)),
+            std::vector<std::string>{std::to_string(alice.id) + ":welcome"});
 
   // Leaving ends a request still waiting: nothing is loading and no answer is wanted in the next lobby.
   bob.lobby->request_chat_history();
@@ -352,11 +360,13 @@ TEST_F(LobbyChatTest, HostileHistoryAnswersAndMadeUpKeysChangeNothingTheyShouldN
   };
   const std::vector<Case> cases = {
       {"an answer from a member who does not own the lobby", &carol,
-       Dictionary{{"chat_history_response", Dictionary{{"lobby", Array{entry(carol.id, "mine")}}, {"match", Dictionary{}}}}}},
+       Dictionary{{"chat_history_response",
+                   Dictionary{{"lobby", Array{entry(carol.id, "mine")}}, {"match", Dictionary{}}}}}},
       {"the owner's answer full of bad entries and keys", &alice,
        Dictionary{{"chat_history_response", Dictionary{{"lobby", lobby_entries}, {"match", match_records}}}}},
       {"a match record bob did not ask for", &alice,
-       Dictionary{{"match_history_response", Dictionary{{"match_key", fought}, {"entries", Array{entry(alice.id, "w")}}}}}},
+       Dictionary{{"match_history_response",
+                   Dictionary{{"match_key", fought}, {"entries", Array{entry(alice.id, "w")}}}}}},
   };
   bob.lobby->_awaiting_lobby_history = true;
   for (const Case& k : cases) {
@@ -378,7 +388,9 @@ TEST_F(LobbyChatTest, HostileHistoryAnswersAndMadeUpKeysChangeNothingTheyShouldN
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(mallory.steam->setLobbyMemberData(lobby, "opponent_id", std::to_string(50000 + i)));
     ASSERT_TRUE(mallory.steam->sendLobbyChatMsg(
-        lobby, envelope(Dictionary{{"v", 1}, {"text", "spam"}, {"scope", "match"},
+        lobby, envelope(Dictionary{{"v", 1},
+                                   {"text", "spam"},
+                                   {"scope", "match"},
                                    {"match_key", std::to_string(i) + "_" + std::to_string(90000 + i)}})));
     settle(1);
   }
@@ -400,7 +412,8 @@ TEST_F(LobbyChatTest, MuteAndBlockAndTheMemberActions) {
 
   // The owner's menu for a member: mute, block and the hand-over.
   EXPECT_EQ(l.show_lobby_user_popup(bob.id),
-            (std::vector<Item>{{0, "Open Steam Profile"}, {1, "Mute"}, {2, "Block"}, {-1, ""}, {3, "Transfer Ownership"}}));
+            (std::vector<Item>{
+                {0, "Open Steam Profile"}, {1, "Mute"}, {2, "Block"}, {-1, ""}, {3, "Transfer Ownership"}}));
   EXPECT_TRUE(l.is_lobby_user_popup_open_for(bob.id));
   l.lobby_user_popup_chosen(_LOBBY_POPUP_ACTION_MUTE);
   EXPECT_TRUE(l.is_muted(bob.id));
@@ -498,7 +511,8 @@ TEST_F(LobbyChatTest, TheOwnersAnswerFitsOnePacketWhateverItHolds) {
     for (Game* b : {&bob, &carol, &dave})
       if (a->id < b->id) keys.push_back(SteamLobby::match_key_for(a->id, b->id));
   for (const std::string& key : keys)
-    for (std::size_t i = 0; i < CHAT_HISTORY_MATCH_MAX; ++i) l.record_chat_message(bob.id, line, "match", key);
+    for (std::size_t i = 0; i < CHAT_HISTORY_MATCH_MAX; ++i)
+      l.record_chat_message(bob.id, line, "match", key);
 
   Game& erin = player("erin");
   enter(erin, lobby);

@@ -51,7 +51,8 @@ class StoreReplayChallenge : public ::testing::Test {
     }
     std::thread joining;
     if (!code.empty())
-      joining = std::thread([&] { joiner = b.run(store_args("ben") + "peer --join-lobby " + code + joiner_args); });
+      joining =
+          std::thread([&] { joiner = b.run(store_args("ben") + "peer --join-lobby " + code + joiner_args); });
     char buf[4096];
     while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) creator.out.append(buf, n);
     const int status = ::pclose(pipe);
@@ -81,8 +82,8 @@ TEST_F(StoreReplayChallenge, BothSidesResumeTheSavedReplayFromItsLastTurnWithThe
     SCOPED_TRACE("challenger on side " + std::to_string(side));
     SimRun creator, joiner;
     play(a, b,
-         store_args("ann") + "peer --create-lobby '" + replay + "' --replay-challenge " + std::to_string(side) +
-             " --random 5",
+         store_args("ann") + "peer --create-lobby '" + replay + "' --replay-challenge " +
+             std::to_string(side) + " --random 5",
          " --random 6", creator, joiner);
     ASSERT_EQ(creator.code, 0) << creator.err << "--- joiner:\n" << joiner.err;
     ASSERT_EQ(joiner.code, 0) << joiner.err << "--- creator:\n" << creator.err;

@@ -237,7 +237,8 @@ void SteamLobby::_on_Lobby_Joined(std::int64_t lobby_id, std::int64_t, bool, std
   static std::mt19937_64 token_rng(std::random_device{}());
   const auto now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-  _chat_session_token = std::to_string(now.count()) + "-" + std::to_string(static_cast<std::uint32_t>(token_rng()));
+  _chat_session_token =
+      std::to_string(now.count()) + "-" + std::to_string(static_cast<std::uint32_t>(token_rng()));
   _chat_seq = 0;
   LOBBY_CHARLOADER_ENABLED = steam_.getLobbyData(LOBBY_ID, "charloader") == "Yes";
   LOBBY_REPLAY_CHALLENGE_ENABLED = steam_.getLobbyData(LOBBY_ID, "replay_challenge") != "No";

@@ -284,7 +284,8 @@ Array SteamLobby::merge_chat_entries(const Array& snapshot, const Array& local, 
       present = ids.contains(id);
     }
     if (!present) {
-      const std::size_t from = merged.size() > CHAT_DUPLICATE_WINDOW ? merged.size() - CHAT_DUPLICATE_WINDOW : 0;
+      const std::size_t from =
+          merged.size() > CHAT_DUPLICATE_WINDOW ? merged.size() - CHAT_DUPLICATE_WINDOW : 0;
       for (std::size_t i = from; i < merged.size() && !present; ++i) {
         const Dictionary& m = merged[i].as_dictionary();
         const std::string other = m.get("id").as_string();
@@ -483,8 +484,9 @@ void SteamLobby::_on_chat_packet(std::string_view key, std::int64_t sender, cons
     if (match_key.empty() || match_key != current_match_key() || get_status() != STATUS_FIGHTING) return;
     const Variant* record = match_chat_history.find(match_key);
     if (!record) return;
-    send_packet(sender, Dictionary{{"match_history_response",
-                                    Dictionary{{"match_key", match_key}, {"entries", record->duplicate(true)}}}});
+    send_packet(sender,
+                Dictionary{{"match_history_response",
+                            Dictionary{{"match_key", match_key}, {"entries", record->duplicate(true)}}}});
   } else if (key == "match_history_response") {
     if (sender != SPECTATING_ID || !_awaiting_match_history) return;
     take_match_history_answer(value);
