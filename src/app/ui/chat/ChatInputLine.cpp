@@ -28,7 +28,9 @@ void ChatInputLine::deferred_send() {
   send_running_ = false;
 }
 
-void ChatInputLine::clear_after_send() { QTimer::singleShot(0, this, [this] { clear(); }); }
+void ChatInputLine::clear_after_send() {
+  QTimer::singleShot(0, this, [this] { clear(); });
+}
 
 void ChatInputLine::keyPressEvent(QKeyEvent* event) {
   if (!event->isAutoRepeat()) {

@@ -262,15 +262,16 @@ QTextEdit* ChatWindow::make_view(const char* name) {
   view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  view->verticalScrollBar()->setStyleSheet("QScrollBar::handle:vertical { min-height: 20px; margin: 10px 0; }");
+  view->verticalScrollBar()->setStyleSheet(
+      "QScrollBar::handle:vertical { min-height: 20px; margin: 10px 0; }");
   view->viewport()->installEventFilter(this);
   view->viewport()->setMouseTracking(true);
   QScrollBar* bar = view->verticalScrollBar();
   view_states_[view] = {};
   connect(bar, &QScrollBar::valueChanged, this, [this, view, bar] {
     const bool overflow = bar->maximum() > 0;
-    state_of(view).stuck = !overflow || bar->value() + bar->pageStep() >=
-                                            bar->maximum() + bar->pageStep() - SCROLL_STICK_PX;
+    state_of(view).stuck =
+        !overflow || bar->value() + bar->pageStep() >= bar->maximum() + bar->pageStep() - SCROLL_STICK_PX;
   });
   return view;
 }
@@ -281,7 +282,9 @@ ChatWindow::ViewState& ChatWindow::state_of(QTextEdit* view) { return view_state
 
 bool ChatWindow::on_store() const { return network_.steam || (store_ && store_->in_lobby()); }
 
-bool ChatWindow::store_spectating() const { return store_ && store_->in_lobby() && store_->lobby().SPECTATING; }
+bool ChatWindow::store_spectating() const {
+  return store_ && store_->in_lobby() && store_->lobby().SPECTATING;
+}
 
 bool ChatWindow::online() const {
   return network_.multiplayer_active || network_.relay_spectating || (store_ && store_->in_lobby());
@@ -412,7 +415,9 @@ void ChatWindow::apply_loading_line(QTextEdit* view, bool loading) {
 
 QString ChatWindow::plain_text(const QTextEdit* view) { return view->toPlainText(); }
 
-QString ChatWindow::plain_text() const { return plain_text(match_view_->isHidden() ? lobby_view_ : match_view_); }
+QString ChatWindow::plain_text() const {
+  return plain_text(match_view_->isHidden() ? lobby_view_ : match_view_);
+}
 
 // ---- Composing ----
 
@@ -461,8 +466,9 @@ void ChatWindow::on_chat_message_received(std::int64_t player_id, const std::str
   const bool stuck = state_of(view).stuck;
   std::string name = network_.pid_to_username(player_id);
   if (name.empty() && !online()) name = network_.player_name;
-  append_line(view, chat_line(colored("&lt;" + shown(name) + "&gt;", network_.player_name_color(player_id)),
-                              shown(message)),
+  append_line(view,
+              chat_line(colored("&lt;" + shown(name) + "&gt;", network_.player_name_color(player_id)),
+                        shown(message)),
               true);
   if (player_id != network_.player_id || !online()) play_chat_sound();
   mark_unread(category);
@@ -547,7 +553,9 @@ void ChatWindow::play_chat_sound() {
   if (!is_muted()) ++chat_sounds_;
 }
 
-bool ChatWindow::is_muted() const { return mute_button_->isChecked() || (!isVisible() && force_mute_on_hide_); }
+bool ChatWindow::is_muted() const {
+  return mute_button_->isChecked() || (!isVisible() && force_mute_on_hide_);
+}
 
 void ChatWindow::toggle() { setVisible(!isVisible()); }
 
@@ -564,9 +572,10 @@ void ChatWindow::_rebuild_lobby_container_from_history() {
   }
   if (!on_store())
     for (const engine::Variant& entry : network_.relay_room_chat_history)
-      append_line(lobby_view_,
-                  compose_relay_line(text_in(entry, "name"), text_in(entry, "message"), text_in(entry, "color")),
-                  false);
+      append_line(
+          lobby_view_,
+          compose_relay_line(text_in(entry, "name"), text_in(entry, "message"), text_in(entry, "color")),
+          false);
   if (store_) apply_loading_line(lobby_view_, store_->loading_lobby_history());
 }
 
@@ -582,9 +591,10 @@ void ChatWindow::_rebuild_match_container_from_history() {
   }
   if (!on_store())
     for (const engine::Variant& entry : network_.relay_match_chat_history)
-      append_line(match_view_,
-                  compose_relay_line(text_in(entry, "name"), text_in(entry, "message"), text_in(entry, "color")),
-                  false);
+      append_line(
+          match_view_,
+          compose_relay_line(text_in(entry, "name"), text_in(entry, "message"), text_in(entry, "color")),
+          false);
   if (store_) apply_loading_line(match_view_, store_->loading_match_history());
 }
 
@@ -680,7 +690,9 @@ void ChatWindow::_rebuild_player_list() {
   };
   std::stable_sort(kept.begin(), kept.end(), [&](auto* a, auto* b) { return rank(a) < rank(b); });
   for (const store::LobbyMember* m : kept) {
-    const QString prefix = store_->is_blocked(m->steam_id) ? "[X] " : store_->is_muted(m->steam_id) ? "[M] " : "";
+    const QString prefix = store_->is_blocked(m->steam_id) ? "[X] "
+                           : store_->is_muted(m->steam_id) ? "[M] "
+                                                           : "";
     const std::string color = store_->status_of(m->steam_id) == store::STATUS_FIGHTING
                                   ? side_color(store_->side_of(m->steam_id))
                                   : store_->name_color_of(m->steam_id);
@@ -770,7 +782,8 @@ void ChatWindow::on_style_save_request_received(std::int64_t target_player_id, s
   raise();
   const QString style = style_name.empty() ? QStringLiteral("your style") : shown(style_name);
   QTextEdit* view = active_view();
-  append_line(view, ":: " + shown(requester_name) + " wants to save your style, &quot;" + style + "&quot;", true);
+  append_line(view, ":: " + shown(requester_name) + " wants to save your style, &quot;" + style + "&quot;",
+              true);
   style_prompt_->show();
   play_chat_sound();
   scroll_to_end_later(view);

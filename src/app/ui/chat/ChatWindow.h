@@ -175,7 +175,8 @@ class ChatWindow : public QWidget {
   void apply_loading_line(QTextEdit* view, bool loading);
   void clear_view(QTextEdit* view);
   QString compose_store_line(std::int64_t steam_id, const std::string& message) const;
-  QString compose_relay_line(const std::string& name, const std::string& message, const std::string& color) const;
+  QString compose_relay_line(const std::string& name, const std::string& message,
+                             const std::string& color) const;
   std::string store_name_color(std::int64_t steam_id) const;
   std::string name_color_for(const std::string& name) const;
   std::string _categorize_message(std::int64_t steam_id) const;

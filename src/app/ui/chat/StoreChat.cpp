@@ -14,7 +14,8 @@ StoreChat::StoreChat(store::SteamLobby& lobby) : lobby_(lobby) {
       });
   const engine::ConnectionId block =
       lobby_.user_block_state_changed.connect([this](std::int64_t id) { user_block_state_changed.emit(id); });
-  const engine::ConnectionId synced = lobby_.chat_history_synced.connect([this] { chat_history_synced.emit(); });
+  const engine::ConnectionId synced =
+      lobby_.chat_history_synced.connect([this] { chat_history_synced.emit(); });
   const engine::ConnectionId loading =
       lobby_.chat_history_loading_changed.connect([this] { chat_history_loading_changed.emit(); });
   disconnects_.push_back([this, line, block, synced, loading] {
@@ -58,7 +59,9 @@ std::string StoreChat::name_color_of(std::int64_t steam_id) const {
   return net::Network::is_name_color(color) ? color : std::string();
 }
 
-std::string StoreChat::match_key_for_user(std::int64_t steam_id) const { return lobby_.match_key_for_user(steam_id); }
+std::string StoreChat::match_key_for_user(std::int64_t steam_id) const {
+  return lobby_.match_key_for_user(steam_id);
+}
 
 std::string StoreChat::current_match_key() const { return lobby_.current_match_key(); }
 

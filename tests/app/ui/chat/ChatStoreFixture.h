@@ -12,9 +12,9 @@
 #include <vector>
 
 #include <QApplication>
-#include <QTest>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 
 #include "app/ScaledWindowFixture.h"
@@ -118,7 +118,8 @@ class ChatStoreFixture : public ScaledWindowFixture {
   }
   void create_lobby() {
     own_->lobby->create_lobby(store::LOBBY_AVAILABILITY::PUBLIC, 4);
-    ASSERT_TRUE(pump_until([&] { return own_->lobby->connected() && !own_->lobby->get_lobby_code().empty(); }));
+    ASSERT_TRUE(
+        pump_until([&] { return own_->lobby->connected() && !own_->lobby->get_lobby_code().empty(); }));
   }
 
   // Frames of the game's window and of every member, with the store's time to answer.

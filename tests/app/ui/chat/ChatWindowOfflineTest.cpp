@@ -116,7 +116,8 @@ TEST_P(ChatWindowOfflineTest, TheImageTextUnlocksItsAchievementAndShowsAsTyped) 
 // digits, and a line past the one limit never reaches the window.
 TEST_P(ChatWindowOfflineTest, RelayLinesShowAsTypedWithOnlyTheirValidColours) {
   ASSERT_NO_FATAL_FAILURE(place_chat(false));
-  network_.relay_server_call("receive_room_chat", engine::Array{"<i>Hana</i>", "[b]hi[/b] <img src=x>", "00ff00"});
+  network_.relay_server_call("receive_room_chat",
+                             engine::Array{"<i>Hana</i>", "[b]hi[/b] <img src=x>", "00ff00"});
   network_.relay_server_call("receive_room_chat", engine::Array{"Gil", "yo", "zz0000"});
   network_.relay_server_call("receive_room_chat",
                              engine::Array{"Gil", std::string(net::MAX_CHAT_MESSAGE_CHARS + 1, 'x'), ""});

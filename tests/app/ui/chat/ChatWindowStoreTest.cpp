@@ -47,7 +47,8 @@ TEST_P(ChatWindowStoreTest, AHostileNameAndMessageShowAsTyped) {
   ASSERT_NO_FATAL_FAILURE(create_lobby());
   const std::string name = "<b>Eve</b>[color=red]";
   ChatMember& eve = join(name);
-  const std::string message = "<img src=\"x.png\"> [img]ui/unknown2.png[/img] <a href=\"sender:1\">me</a> &amp;";
+  const std::string message =
+      "<img src=\"x.png\"> [img]ui/unknown2.png[/img] <a href=\"sender:1\">me</a> &amp;";
   eve.chat->store_chat()->send_chat_message(message);
   ASSERT_TRUE(pump_until([&] { return text_of(chat_->lobby_view()).contains("&amp;"); }));
   EXPECT_EQ(text_of(chat_->lobby_view()).toStdString(), ":: " + name + " joined.\n<" + name + "> " + message);
@@ -177,9 +178,8 @@ TEST_P(ChatWindowStoreTest, InAStoreMatchTheTabsChooseTheScope) {
   own_->lobby->challenge_user(*own_->lobby->get_lobby_member(ann.lobby->own_id()));
   ASSERT_TRUE(pump_until([&] { return ann.lobby->CHALLENGER_STEAM_ID == own_->lobby->own_id(); }));
   ann.lobby->accept_challenge();
-  ASSERT_TRUE(pump_until([&] {
-    return own_->lobby->is_fighting() && ann.lobby->is_fighting() && chat_->tabs()->isVisible();
-  }));
+  ASSERT_TRUE(pump_until(
+      [&] { return own_->lobby->is_fighting() && ann.lobby->is_fighting() && chat_->tabs()->isVisible(); }));
   EXPECT_EQ(chat_->tabs()->currentIndex(), ChatWindow::TAB_MATCH);
   EXPECT_TRUE(chat_->match_view()->isVisible());
 
@@ -209,7 +209,8 @@ TEST_P(ChatWindowStoreTest, InAStoreMatchTheTabsChooseTheScope) {
   hold_for_screenshot();
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, ChatWindowStoreTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ChatWindowStoreTest, ::testing::ValuesIn(WINDOW_SIZES),
+                         window_size_name);
 
 }  // namespace
 }  // namespace app::test
