@@ -630,7 +630,11 @@ void ChatWindow::_rebuild_player_list() {
   _update_tabs_visibility();
   while (users_box_->count() > 1) {
     QLayoutItem* item = users_box_->takeAt(0);
-    if (QWidget* w = item->widget()) w->deleteLater();
+    // Later, since a press on an entry can be what asked for the rebuild; hidden at once.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   auto add_entry = [this](const QString& text, const std::string& color, std::int64_t steam_id) {

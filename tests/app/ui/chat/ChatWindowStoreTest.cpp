@@ -206,6 +206,30 @@ TEST_P(ChatWindowStoreTest, InAStoreMatchTheTabsChooseTheScope) {
   type_line("from the lobby tab");
   ASSERT_TRUE(pump_until([&] { return scopes.size() == 3; }));
   EXPECT_EQ(scopes[2], "lobby");
+
+  // The users tab lists the match's people, side 1 first; the idle member is not among them. A
+  // muted one is marked.
+  store::SteamLobby& lobby = *own_->lobby;
+  const auto entries = [&] {
+    QStringList names;
+    for (QPushButton* b : chat_->users_view()->findChildren<QPushButton*>("ChatUserEntry"))
+      if (!b->isHidden()) names << b->text();
+    return names;
+  };
+  const QRect users_tab = chat_->tabs()->tabRect(ChatWindow::TAB_PLAYERS);
+  mouse_->click_at(chat_->tabs(), QPointF(users_tab.center()));
+  pump(2);
+  ASSERT_TRUE(chat_->users_view()->isVisible());
+  const QString side1 = lobby.steam_id_for_match_side(1) == lobby.own_id() ? "zoe" : "ann";
+  const QString side2 = side1 == "zoe" ? "ann" : "zoe";
+  EXPECT_EQ(entries(), (QStringList{side1, side2}));
+  chat_->store_chat()->set_muted(ann.lobby->own_id(), true);
+  pump(2);
+  EXPECT_TRUE(entries().contains("[M] ann")) << entries().join(",").toStdString();
+  // Lines typed on the users tab carry the empty scope.
+  type_line("from the users tab");
+  ASSERT_TRUE(pump_until([&] { return scopes.size() == 4; }));
+  EXPECT_EQ(scopes[3], "");
   hold_for_screenshot();
 }
 
