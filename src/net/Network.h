@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ChatLimit.h"
 #include "engine/Expected.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
@@ -43,8 +44,13 @@ class SpectatorFeed;
 inline constexpr std::int64_t DEFAULT_PORT = 52450;
 inline constexpr int MAX_PEERS = 1;
 inline constexpr std::size_t MAX_PLAYER_NAME_BYTES = 64;
-// Texts a peer sends into a match: a chat line or emote, a style's name, a character's name.
-inline constexpr std::size_t MAX_CHAT_MESSAGE_BYTES = 500;
+// One chat line (or emote) on every link (engine/ChatLimit.h): the chat input refuses a longer line
+// and every receiver refuses one too.
+using engine::fits_chat_limit;
+using engine::MAX_CHAT_MESSAGE_BYTES;
+using engine::MAX_CHAT_MESSAGE_CHARS;
+using engine::utf8_chars;
+// Other texts a peer sends into a match: a style's name, a character's name.
 inline constexpr std::size_t MAX_STYLE_NAME_BYTES = 64;
 inline constexpr std::size_t MAX_CHARACTER_NAME_BYTES = 128;
 // How long a resynchronisation waits for the peer: for its player's answer, then for each later step.

@@ -29,6 +29,8 @@ bool is_short_text(const engine::Variant& v, std::size_t max_bytes) {
   return v.is_string() && v.as_string().size() <= max_bytes;
 }
 
+bool is_chat_line(const engine::Variant& v) { return v.is_string() && fits_chat_limit(v.as_string()); }
+
 }  // namespace
 
 bool Network::opponent_names_own_side(const std::string& name, std::int64_t pid) {
@@ -86,9 +88,16 @@ void Network::forfeit(bool opponent) {
   sender_id_ = previous;
 }
 
-void Network::send_chat(const std::string& message) { rpc_("send_chat_message", {player_id, message}); }
+// Both machines would refuse a longer line: it is not sent (the chat input refuses it first).
+void Network::send_chat(const std::string& message) {
+  if (!fits_chat_limit(message)) return console("not sending a chat line over the limit");
+  rpc_("send_chat_message", {player_id, message});
+}
 
-void Network::send_emote(const std::string& message) { rpc_("player_emote", {player_id, message}); }
+void Network::send_emote(const std::string& message) {
+  if (!fits_chat_limit(message)) return console("not sending an emote over the limit");
+  rpc_("player_emote", {player_id, message});
+}
 
 bool Network::autosave_match_replay(const engine::Dictionary& match_data, const std::string& user1,
                                     const std::string& user2) {
@@ -309,7 +318,7 @@ void Network::player_forfeit(const engine::Array& args) {
 void Network::player_emote(const engine::Array& args) {
   const std::int64_t pid = wire_player_id(args[0]);
   const engine::Variant& message = args[1];
-  if (!is_side(pid) || !is_short_text(message, MAX_CHAT_MESSAGE_BYTES)) {
+  if (!is_side(pid) || !is_chat_line(message)) {
     refuse("player_emote with a bad side or message");
     return;
   }
@@ -325,7 +334,7 @@ void Network::player_emote(const engine::Array& args) {
 void Network::send_chat_message(const engine::Array& args) {
   const std::int64_t pid = wire_player_id(args[0]);
   const engine::Variant& message = args[1];
-  if (!is_side(pid) || !is_short_text(message, MAX_CHAT_MESSAGE_BYTES)) {
+  if (!is_side(pid) || !is_chat_line(message)) {
     refuse("send_chat_message with a bad side or message");
     return;
   }

@@ -137,7 +137,7 @@ TEST_F(LobbyChatTest, EachLineIsFiledWhereItsScopeAndItsSendersStatusSay) {
     std::string id;      // the id kept
     bool muted = false;
   };
-  const std::string long_line(LOBBY_CHAT_MESSAGE_MAX_BYTES + 1, 'x');
+  const std::string long_line(LOBBY_CHAT_MESSAGE_MAX_CHARS + 1, 'x');
   const std::vector<Case> cases = {
       {"plain text from an idle member", &carol, "hello", "lobby", "hello", ""},
       {"plain text from a fighter", &bob, "gg", fought, "gg", ""},
@@ -199,8 +199,8 @@ TEST_F(LobbyChatTest, SendingTrimsRefusesWhatCannotGoAndSaysWhenTheStoreRefuses)
   enter(bob, lobby);
   exchange(4);
   EXPECT_FALSE(bob.lobby->send_chat_message("   \t "));
-  EXPECT_FALSE(bob.lobby->send_chat_message(std::string(LOBBY_CHAT_MESSAGE_MAX_BYTES + 1, 'y')));
-  EXPECT_TRUE(bob.lobby->send_chat_message(std::string(LOBBY_CHAT_MESSAGE_MAX_BYTES, 'y')));
+  EXPECT_FALSE(bob.lobby->send_chat_message(std::string(LOBBY_CHAT_MESSAGE_MAX_CHARS + 1, 'y')));
+  EXPECT_TRUE(bob.lobby->send_chat_message(std::string(LOBBY_CHAT_MESSAGE_MAX_CHARS, 'y')));
   EXPECT_TRUE(bob.lobby->send_chat_message("  word  "));
   exchange(2);
   ASSERT_EQ(alice.lobby->lobby_chat_history.size(), 2u);
@@ -344,7 +344,7 @@ TEST_F(LobbyChatTest, HostileHistoryAnswersAndMadeUpKeysChangeNothingTheyShouldN
                       Variant(Dictionary{{"steam_id", "1001"}, {"message", "x"}}),
                       Variant(Dictionary{{"steam_id", alice.id}, {"message", 42}}),
                       entry(alice.id, "two\nlines"),
-                      entry(alice.id, std::string(LOBBY_CHAT_MESSAGE_MAX_BYTES + 1, 'z')),
+                      entry(alice.id, std::string(LOBBY_CHAT_MESSAGE_MAX_CHARS + 1, 'z')),
                       entry(alice.id, "forged", c + "-1-1-1"),
                       entry(alice.id, ""),
                       entry(-4, "nobody")};
@@ -501,7 +501,9 @@ TEST_F(LobbyChatTest, TheOwnersAnswerFitsOnePacketWhateverItHolds) {
   const std::int64_t lobby = open_lobby(alice, 8);
   for (Game* g : {&bob, &carol, &dave}) enter(*g, lobby);
   exchange(4);
-  const std::string line(LOBBY_CHAT_MESSAGE_MAX_BYTES, 'w');
+  // Lines of the limit in two-byte characters, so the records outgrow one packet.
+  std::string line;
+  for (std::size_t i = 0; i < LOBBY_CHAT_MESSAGE_MAX_CHARS; ++i) line += "\u00e9";
   SteamLobby& l = *alice.lobby;
   for (std::size_t i = 0; i < CHAT_HISTORY_LOBBY_MAX; ++i) l.record_chat_message(alice.id, line, "lobby");
   std::vector<std::string> keys;

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ChatLimit.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
 #include "store/lobby/LobbyMember.h"
@@ -62,15 +63,16 @@ inline constexpr std::int64_t REPLAY_MODS_TIMEOUT_MS = 60000;
 inline constexpr std::string_view REPLAY_MODS_TIMED_OUT_TEXT =
     "The opponent did not finish loading the replay's characters.";
 // Lobby chat: the records' caps, the history requests' wait, resend interval and attempts, how far back
-// a line without an id is looked for in a merge, the longest line taken (in bytes, after trimming), the
-// most match records kept (one per match met in the lobby), and the console line of a refused send.
+// a line without an id is looked for in a merge, the longest line taken (in characters, after
+// trimming: the one chat limit every link carries), the most match records kept (one per match met in
+// the lobby), and the console line of a refused send.
 inline constexpr std::size_t CHAT_HISTORY_LOBBY_MAX = 1000;
 inline constexpr std::size_t CHAT_HISTORY_MATCH_MAX = 300;
 inline constexpr std::int64_t CHAT_HISTORY_LOADING_TIMEOUT_MS = 8000;
 inline constexpr std::int64_t CHAT_HISTORY_RETRY_INTERVAL_MS = 400;
 inline constexpr std::int64_t CHAT_HISTORY_MAX_REQUESTS = 6;
 inline constexpr std::size_t CHAT_DUPLICATE_WINDOW = 50;
-inline constexpr std::size_t LOBBY_CHAT_MESSAGE_MAX_BYTES = 500;
+inline constexpr std::size_t LOBBY_CHAT_MESSAGE_MAX_CHARS = engine::MAX_CHAT_MESSAGE_CHARS;
 inline constexpr std::size_t CHAT_MATCH_RECORDS_MAX = 64;
 inline constexpr std::size_t CHAT_MESSAGE_ID_MAX_BYTES = 96;
 inline constexpr std::string_view CHAT_SEND_FAILED_TEXT = "ERROR: Chat message failed to send.";
@@ -252,7 +254,7 @@ class SteamLobby {
 
   // ---- Chat and moderation (SteamLobbyChat.cpp) ----
   // One line to the lobby chat, scope "match", "lobby" or "" (the receivers decide). Trimmed; an
-  // empty line is not sent, a line over LOBBY_CHAT_MESSAGE_MAX_BYTES is refused. Nothing is recorded
+  // empty line is not sent, a line over LOBBY_CHAT_MESSAGE_MAX_CHARS is refused. Nothing is recorded
   // here: the line is filed when the store delivers it back. False when nothing went out.
   bool send_chat_message(const std::string& message, const std::string& scope = "");
   // Appends an entry to the lobby record (scope "lobby" or a match key that is empty) or to the match
@@ -296,7 +298,7 @@ class SteamLobby {
   // The store's lobby chat message.
   void _on_Lobby_Message(std::int64_t lobby_id, std::int64_t user, const std::string& message,
                          std::int64_t chat_type);
-  // A received text as it may be shown and kept: valid UTF-8 within LOBBY_CHAT_MESSAGE_MAX_BYTES,
+  // A received text as it may be shown and kept: valid UTF-8 within LOBBY_CHAT_MESSAGE_MAX_CHARS,
   // every line break or other control character a space (no line can pass for a system line), trimmed.
   // Nothing when it does not fit.
   static std::optional<std::string> checked_chat_text(std::string_view text);

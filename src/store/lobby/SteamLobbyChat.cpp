@@ -93,7 +93,7 @@ std::optional<std::string> SteamLobby::checked_chat_text(std::string_view text) 
     }
   }
   const std::string_view kept = trimmed(out);
-  if (kept.size() > LOBBY_CHAT_MESSAGE_MAX_BYTES) return std::nullopt;
+  if (!engine::fits_chat_limit(kept)) return std::nullopt;
   return std::string(kept);
 }
 
@@ -119,7 +119,7 @@ std::string SteamLobby::checked_message_id(std::int64_t sender, std::string_view
 bool SteamLobby::send_chat_message(const std::string& message, const std::string& scope) {
   const std::string_view line = trimmed(message);
   if (line.empty()) return false;
-  if (line.size() > LOBBY_CHAT_MESSAGE_MAX_BYTES || !engine::is_valid_utf8(line)) {
+  if (!engine::fits_chat_limit(line) || !engine::is_valid_utf8(line)) {
     log("refused a chat line of " + std::to_string(line.size()) + " bytes");
     return false;
   }

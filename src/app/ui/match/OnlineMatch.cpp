@@ -50,6 +50,8 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
     message_ = make_match_notice_label(layer->parentWidget(), "OpponentDisconnectedLabel");
     chat_ = new ChatWindow(*network_, layer->parentWidget());
     chat_->setGeometry(Global::RESOLUTION_WIDTH - 250, 40, 240, 180);
+    // Emotes of spectators and replays go to the match on this screen.
+    chat_->running_match = [this] { return scene_.game(); };
     post_game_ = new QWidget(layer->parentWidget());
     post_game_->setObjectName("PostGameButtons");
     post_game_->setGeometry(Global::RESOLUTION_WIDTH / 2 - 60, 200, 120, 32);

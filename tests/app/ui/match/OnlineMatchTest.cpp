@@ -306,7 +306,7 @@ TEST_F(OnlineMatchTest, TypedLinesReachBothChatsOrBothFighters) {
       {"/em hi /em there", "", "there"},
       {"/em1 hello", "<Bo> /em1 hello", ""},
       {"   ", "", ""},
-      {std::string(net::MAX_CHAT_MESSAGE_BYTES + 1, 'z'), "", ""},
+      {std::string(net::MAX_CHAT_MESSAGE_CHARS + 1, 'z'), "", ""},
   };
   for (Machine* m : {host_.get(), guest_.get()}) ASSERT_TRUE(m->online->chat_window()->isVisible());
   for (const Case& c : cases) {
@@ -317,11 +317,14 @@ TEST_F(OnlineMatchTest, TypedLinesReachBothChatsOrBothFighters) {
     QLineEdit* input = guest_->online->chat_window()->input();
     input->setText(QString::fromStdString(c.typed));
     Q_EMIT input->returnPressed();
+    // The send and the clearing of the line wait for the end of the frame.
     for (int i = 0; i < 10; ++i) {
+      QCoreApplication::processEvents();
       host_->frame();
       guest_->frame();
     }
-    const bool too_long = c.typed.size() > net::MAX_CHAT_MESSAGE_BYTES;
+    QCoreApplication::processEvents();
+    const bool too_long = net::utf8_chars(c.typed) > net::MAX_CHAT_MESSAGE_CHARS;
     const bool sent = !too_long && !QString::fromStdString(c.typed).trimmed().isEmpty();
     // A line the session would refuse stays in the input with the notice.
     EXPECT_EQ(input->text().isEmpty(), sent);
