@@ -40,26 +40,26 @@ void LaidOutText::lay_out(const QFont& font, Qt::LayoutDirection direction, int 
     else if (c == u'\n')
       c = QChar::LineSeparator;
   }
-  layout_.setText(lines);
-  layout_.setFont(font);
+  layout_->setText(lines);
+  layout_->setFont(font);
   QTextOption option;
   option.setTextDirection(direction);
   option.setAlignment(Qt::AlignLeft);
   option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
-  layout_.setTextOption(option);
-  layout_.setCacheEnabled(true);
+  layout_->setTextOption(option);
+  layout_->setCacheEnabled(true);
   bottoms_.clear();
   const double leading = QFontMetricsF(font).leading();
   double height = -leading;
-  layout_.beginLayout();
-  for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+  layout_->beginLayout();
+  for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
     line.setLineWidth(UNWRAPPED_WIDTH);
     height = std::ceil(height + leading);
     line.setPosition(QPointF(0.0, height));
     height += line.ascent() + line.descent();
     bottoms_.push_back(height);
   }
-  layout_.endLayout();
+  layout_->endLayout();
 }
 
 void LaidOutText::draw(QPainter& painter, const QRectF& box, int flags, const QString& text) {
@@ -76,9 +76,9 @@ void LaidOutText::draw(QPainter& painter, const QRectF& box, int flags, const QS
   // The painter stops at the first line that reaches the box's bottom.
   int count = 0;
   double height = 0.0, width = 0.0;
-  while (count < layout_.lineCount()) {
+  while (count < layout_->lineCount()) {
     height = bottoms_[static_cast<std::size_t>(count)];
-    width = std::max(width, layout_.lineAt(count).naturalTextWidth());
+    width = std::max(width, layout_->lineAt(count).naturalTextWidth());
     ++count;
     if (height >= box.height()) break;
   }
@@ -97,7 +97,7 @@ void LaidOutText::draw(QPainter& painter, const QRectF& box, int flags, const QS
     painter.setClipRect(box, Qt::IntersectClip);
   }
   for (int i = 0; i < count; ++i) {
-    const QTextLine line = layout_.lineAt(i);
+    const QTextLine line = layout_->lineAt(i);
     const double advance = line.horizontalAdvance();
     xoff = 0.0;
     if (flags & Qt::AlignRight)

@@ -7,6 +7,7 @@
 // (wrapping, mnemonics, tabs, no clipping, decorated or point-sized fonts) is drawn by the painter as
 // before.
 
+#include <memory>
 #include <vector>
 
 #include <QFont>
@@ -34,7 +35,7 @@ class LaidOutText {
   int flags_ = 0;
   bool valid_ = false;
   bool last_kept_ = false;
-  QTextLayout layout_;
+  std::unique_ptr<QTextLayout> layout_ = std::make_unique<QTextLayout>();
   // Each line's bottom from the top of the first, as the painter stacks them (whole-pixel tops).
   std::vector<double> bottoms_;
 };

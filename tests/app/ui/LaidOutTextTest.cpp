@@ -55,10 +55,16 @@ void set_up(QPainter& p, const Case& c, const QColor& pen) {
   p.setPen(pen);
 }
 
-QImage direct(const Case& c) {
+QImage direct(const Case& c, bool whole_pixels = false) {
   QImage image = canvas();
   QPainter p(&image);
   set_up(p, c, QColor(0, 0, 0, 180));
+  if (whole_pixels) {
+    p.drawText(c.box.toRect().translated(1, 1), c.flags, c.text);
+    p.setPen(QColor(250, 200, 90));
+    p.drawText(c.box.toRect(), c.flags, c.text);
+    return image;
+  }
   p.drawText(c.box.translated(1, 1), c.flags, c.text);
   p.setPen(QColor(250, 200, 90));
   p.drawText(c.box, c.flags, c.text);
@@ -85,6 +91,10 @@ TEST(LaidOutTextTest, KeptLayoutDrawsThePaintersPixels) {
     EXPECT_TRUE(text.last_draw_kept());
     // Again from the layout kept by the first frame.
     EXPECT_EQ(kept(c, text), expected);
+    // A box on whole pixels is the painter's integer box (the HUD's rectangles).
+    if (QRectF(c.box.toRect()) == c.box) {
+      EXPECT_EQ(kept(c, text), direct(c, true));
+    }
   }
 }
 
