@@ -65,7 +65,7 @@ void LaidOutText::lay_out(const QFont& font, Qt::LayoutDirection direction, int 
 void LaidOutText::draw(QPainter& painter, const QRectF& box, int flags, const QString& text) {
   last_kept_ = false;
   if (text.isEmpty() || painter.pen().style() == Qt::NoPen) return;
-  if (!can_keep(painter, flags, text)) {
+  if (QThread::currentThread() != thread_ || !can_keep(painter, flags, text)) {
     painter.drawText(box, flags, text);
     return;
   }

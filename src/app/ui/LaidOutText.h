@@ -3,6 +3,10 @@
 // once and kept while the text, the font and the flags stay the same. A readout drawn each frame (and
 // recorded by the change check before it) shaped its glyphs and broke its lines again every time.
 //
+// The kept lines hold fonts of the thread that made the text (the GUI thread): drawn from any other
+// (a paint on a pool thread), the text is left to the painter, so fonts are only ever taken and let
+// go on their own thread.
+//
 // Kept: alignment flags only, on a painter not set right to left, with a font sized in pixels. Anything else
 // (wrapping, mnemonics, tabs, no clipping, decorated or point-sized fonts) is drawn by the painter as
 // before.
@@ -14,6 +18,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
+#include <QThread>
 
 class QPainter;
 
@@ -29,6 +34,7 @@ class LaidOutText {
   static bool can_keep(const QPainter& painter, int flags, const QString& text);
   void lay_out(const QFont& font, Qt::LayoutDirection direction, int flags, const QString& text);
 
+  QThread* thread_ = QThread::currentThread();
   QString text_;
   QFont font_;
   Qt::LayoutDirection direction_ = Qt::LayoutDirectionAuto;

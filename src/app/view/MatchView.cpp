@@ -1068,7 +1068,8 @@ void MatchView::draw_marks(QPainter& p, double /*scale*/) const {
                  obj->id == 2 ? QStringLiteral("P2") : QStringLiteral("P1"));
     }
   }
-  // The ghost's readiness readouts over its fighters, laid out once while they read the same.
+  // The ghost's readiness readouts over its fighters: the record of each frame (on the GUI thread)
+  // draws them from the lines it laid out last while they read the same.
   const std::vector<Readout> shown = readouts();
   for (std::size_t i = 0; i < shown.size() && i < readout_text_.size(); ++i) {
     const Readout& r = shown[i];

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <QThread>
+
+#include <memory>
 
 #include "app/ui/LaidOutText.h"
 
@@ -133,6 +136,26 @@ TEST(LaidOutTextTest, WhatItDoesNotKeepThePainterDraws) {
     EXPECT_EQ(kept(c, text), direct(c));
     EXPECT_FALSE(text.last_draw_kept());
   }
+}
+
+TEST(LaidOutTextTest, AnotherThreadsDrawIsThePaintersOwn) {
+  const Case& c = CASES[1];
+  LaidOutText text;
+  const QImage expected = direct(c);
+  EXPECT_EQ(kept(c, text), expected);
+  QImage drawn;
+  bool kept_there = true;
+  std::unique_ptr<QThread> pool(QThread::create([&] {
+    drawn = kept(c, text);
+    kept_there = text.last_draw_kept();
+  }));
+  pool->start();
+  pool->wait();
+  EXPECT_EQ(drawn, expected);
+  EXPECT_FALSE(kept_there);
+  // Its own thread still draws from the kept lines.
+  EXPECT_EQ(kept(c, text), expected);
+  EXPECT_TRUE(text.last_draw_kept());
 }
 
 }  // namespace
