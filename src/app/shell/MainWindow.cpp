@@ -11,8 +11,10 @@
 
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
+#include "app/shell/ScreenShelf.h"
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
+#include "app/ui/OptionsContainer.h"
 #include "app/ui/custom/CustomizationScreen.h"
 #include "app/ui/lobby/relay/WaitingRoom.h"
 #include "app/ui/lobby/store/SteamLobbyList.h"
@@ -173,6 +175,12 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     show_match_art();
   });
   if (BorderManager* border = BorderManager::instance()) border->show_menu_art();
+  // The screens built up front stay off the canvas while hidden; the character select stays in the
+  // window that holds it (it passes from window to window on reloads).
+  shelf_ = new ScreenShelf(*this);
+  for (QWidget* screen : std::initializer_list<QWidget*>{menus_->options(), replays_, lobby_, relay_lobby_,
+                                                         lan_lobby_})
+    shelf_->keep(screen);
   if (back_to_relay) {
     global.return_to_multiplayer = false;
     global.return_to_multiplayer_direct = false;

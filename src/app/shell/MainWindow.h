@@ -52,6 +52,7 @@ class MainScene;
 class MenuLayer;
 class NetworkLobby;
 class OnlineMatch;
+class ScreenShelf;
 class RelayLobby;
 class ReplayWindow;
 class SteamLobbyList;
@@ -88,6 +89,8 @@ class MainWindow : public QWidget {
   // The post-game menu's Quit; the reason a match was refused, over the menus.
   QPushButton* post_game_quit_button() const { return post_game_quit_; }
   QLabel* refusal_notice() const { return refusal_notice_; }
+  // Where the hidden screens wait off the canvas (null for a window made without the services).
+  ScreenShelf* screen_shelf() const { return shelf_; }
 
   // Takes the kept character select out of the window it is in, hidden, so that it outlives it.
   static void detach_character_select(Global& global);
@@ -146,6 +149,7 @@ class MainWindow : public QWidget {
   QPushButton* pause_options_button_ = nullptr;
   QPushButton* post_game_quit_ = nullptr;
   QLabel* refusal_notice_ = nullptr;
+  ScreenShelf* shelf_ = nullptr;
   // The screen whose waiting room opened the replay browser to pick a challenge.
   RelayLobby* picking_screen_ = nullptr;
 };

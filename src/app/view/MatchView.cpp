@@ -1088,12 +1088,15 @@ void MatchView::draw_marks(QPainter& p, double /*scale*/) const {
                  obj->id == 2 ? QStringLiteral("P2") : QStringLiteral("P1"));
     }
   }
-  // The ghost's readiness readouts over its fighters.
-  for (const Readout& r : readouts()) {
+  // The ghost's readiness readouts over its fighters: the record of each frame (on the GUI thread)
+  // draws them from the lines it laid out last while they read the same.
+  const std::vector<Readout> shown = readouts();
+  for (std::size_t i = 0; i < shown.size() && i < readout_text_.size(); ++i) {
+    const Readout& r = shown[i];
     p.setPen(QColor(0, 0, 0, 180));
-    p.drawText(r.box.translated(1, 1), Qt::AlignHCenter | Qt::AlignBottom, r.text);
+    readout_text_[i].draw(p, r.box.translated(1, 1), Qt::AlignHCenter | Qt::AlignBottom, r.text);
     p.setPen(r.color);
-    p.drawText(r.box, Qt::AlignHCenter | Qt::AlignBottom, r.text);
+    readout_text_[i].draw(p, r.box, Qt::AlignHCenter | Qt::AlignBottom, r.text);
   }
 }
 
