@@ -63,6 +63,8 @@ bool Array::operator==(const Array& other) const { return data_ == other.data_ |
 
 Dictionary::Dictionary() : data_(std::make_shared<Storage>()) {}
 Dictionary::Dictionary(std::initializer_list<Entry> entries) : Dictionary() {
+  // Room for every entry at once: each event and record built this way grew its list four times.
+  data_->entries.reserve(entries.size());
   for (const Entry& e : entries) set(e.first, e.second);
 }
 

@@ -289,6 +289,9 @@ TEST(NinjaSwap, RangeIsMeasuredFromTheOpponent) {
         dynamic_cast<GrapplingHook*>(ninja.spawn_object(HOOK, centre.x + c.dx, centre.y, false, {}, false));
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(swap->usable_objects().size(), c.usable ? 1u : 0u) << c.dx;
+    // Nothing else bars the move here: it is usable exactly when there is an object to take.
+    ASSERT_TRUE(swap->sim::CharacterState::is_usable());
+    EXPECT_EQ(swap->is_usable(), c.usable) << c.dx;
     hook->disable();
   }
 }

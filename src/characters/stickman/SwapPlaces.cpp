@@ -17,22 +17,31 @@ std::int64_t sign(std::int64_t v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
-std::vector<sim::BaseObj*> SwapPlaces::usable_objects() const {
-  std::vector<sim::BaseObj*> found;
+template <typename Visit>
+void SwapPlaces::for_each_usable_object(Visit visit) const {
   const Ninja* n = host ? ninja_owner(*host) : nullptr;
   const sim::Fighter* other = n ? n->opponent() : nullptr;
-  if (!n || !other || !n->match()) return found;
+  if (!n || !other || !n->match()) return;
   const engine::Vector2i centre = other->get_hurtbox_center();
   for (sim::BaseObj* obj : n->match()->objects()) {
-    if (!obj || obj->disabled || obj->id != n->id || dynamic_cast<const sim::Fighter*>(obj)) continue;
+    // The cheap tests first: the offered moves ask this of every object at every turn.
+    if (!obj || obj->disabled || obj->id != n->id || sim::node_cast<sim::Fighter>(obj)) continue;
+    const engine::Vector2i pos = obj->get_pos();
+    if (std::llabs(pos.x - centre.x) > MAX_X_DIST || std::llabs(pos.y - centre.y) > MAX_Y_DIST) continue;
     if (const auto* bomb = dynamic_cast<const StickyBomb*>(obj); bomb && bomb->attached) continue;
     if (const auto* hook = dynamic_cast<const GrapplingHook*>(obj); hook && !hook->attached_to.empty())
       continue;
     if (n->substituted_objects.has(obj->obj_name)) continue;
-    const engine::Vector2i pos = obj->get_pos();
-    if (std::llabs(pos.x - centre.x) > MAX_X_DIST || std::llabs(pos.y - centre.y) > MAX_Y_DIST) continue;
-    found.push_back(obj);
+    if (!visit(*obj)) return;
   }
+}
+
+std::vector<sim::BaseObj*> SwapPlaces::usable_objects() const {
+  std::vector<sim::BaseObj*> found;
+  for_each_usable_object([&found](sim::BaseObj& obj) {
+    found.push_back(&obj);
+    return true;
+  });
   return found;
 }
 
@@ -91,6 +100,15 @@ sim::StateResult SwapPlaces::_frame_7() {
   return std::nullopt;
 }
 
-bool SwapPlaces::is_usable() const { return CharacterState::is_usable() && !usable_objects().empty(); }
+bool SwapPlaces::is_usable() const {
+  if (!CharacterState::is_usable()) return false;
+  // Whether there is one: the first found ends the search.
+  bool any = false;
+  for_each_usable_object([&any](sim::BaseObj& /*obj*/) {
+    any = true;
+    return false;
+  });
+  return any;
+}
 
 }  // namespace characters::stickman

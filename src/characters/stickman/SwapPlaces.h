@@ -26,6 +26,11 @@ class SwapPlaces : public sim::CharacterState, public SwapPlacesConstants {
   sim::StateResult _frame_6();
   sim::StateResult _frame_7();
   bool is_usable() const override;
+
+ private:
+  // Calls visit(object) for each object usable_objects would list, in order, until visit answers false.
+  template <typename Visit>
+  void for_each_usable_object(Visit visit) const;
 };
 
 }  // namespace characters::stickman

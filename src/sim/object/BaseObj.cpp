@@ -204,11 +204,14 @@ void BaseObj::reset_hurtbox() {
 
 void BaseObj::update_data() {
   snapshot_body = chara;
-  snapshot_state.clear();
   snapshot_frame = 0;
   if (StateInterface* state = current_state()) {
-    snapshot_state = state->state_name.empty() ? state->get_name() : state->state_name;
+    // Taken several times a tick, nearly always with the name it has already: compared, not copied.
+    const std::string& name = state->state_name.empty() ? state->get_name() : state->state_name;
+    if (snapshot_state != name) snapshot_state = name;
     if (const TimedState* timed = state->timed()) snapshot_frame = timed->timed_tick();
+  } else {
+    snapshot_state.clear();
   }
   has_snapshot = true;
   update_collision_boxes();

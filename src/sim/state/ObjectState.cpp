@@ -132,6 +132,8 @@ void ObjectState::collect_frame_methods() {
       (shared ? table->shared : table->ops).emplace(*tick, &method);
     }
   }
+  if (!table->ops.empty()) table->last = table->ops.rbegin()->first;
+  if (!table->shared.empty()) table->last = std::max(table->last, table->shared.rbegin()->first);
   frame_methods.clear();
   frame_methods_shared.clear();
   for (const auto& entry : table->ops) frame_methods.push_back(entry.first);
@@ -317,7 +319,8 @@ StateResult ObjectState::run_frame_methods(std::int64_t t) {
     max_tick = t;
     max_tick_shared = t;
   }
-  if (!frame_ops_) return std::nullopt;
+  // An endless state ticks on long past its last operation: one comparison instead of two lookups.
+  if (!frame_ops_ || t > frame_ops_->last) return std::nullopt;
   for (const auto* table : {&frame_ops_->shared, &frame_ops_->ops}) {
     auto it = table->find(t);
     if (it == table->end()) continue;

@@ -24,6 +24,7 @@
 // match drops them for ghosts and while resimulating.
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -256,6 +257,8 @@ class ObjectState : public StateInterface, public TimedState, public ObjectState
   struct FrameOps {
     std::map<std::int64_t, const engine::MethodInfo*> ops;
     std::map<std::int64_t, const engine::MethodInfo*> shared;
+    // The highest tick of either (below every tick when both are empty).
+    std::int64_t last = std::numeric_limits<std::int64_t>::min();
   };
   std::shared_ptr<const FrameOps> frame_ops_;
   // The sound players are made at the end of the set-up frame: a state entered during set-up plays

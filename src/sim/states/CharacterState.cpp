@@ -94,8 +94,16 @@ std::string CharacterState::get_ui_category() const { return std::string(action_
 
 bool CharacterState::has_hitboxes() const {
   if (!host) return false;
-  return std::any_of(host->hitboxes.begin(), host->hitboxes.end(), [this](ObjectHitbox* hitbox) {
-    if (!is_ancestor_of(hitbox->hitbox_node())) return false;
+  // Every hitbox is below the host, and so is this state: a walk up from a box that reaches the host
+  // without passing this state is another state's, and need not go on to the root.
+  auto ours = [this](const engine::Node& box) {
+    for (const engine::Node* n = box.get_parent(); n && n != host; n = n->get_parent()) {
+      if (n == this) return true;
+    }
+    return false;
+  };
+  return std::any_of(host->hitboxes.begin(), host->hitboxes.end(), [&ours](ObjectHitbox* hitbox) {
+    if (!ours(hitbox->hitbox_node())) return false;
     const auto* box = node_cast<Hitbox>(&hitbox->hitbox_node());
     return !box || box->hitbox_type != HitboxType::Detect;
   });
