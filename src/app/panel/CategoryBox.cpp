@@ -448,7 +448,9 @@ void CategoryBox::collapse() {
   place_frame_label();
 }
 
-void CategoryBox::frame() { frame_with_pointer(QCursor::pos()); }
+void CategoryBox::frame() {
+  frame_with_pointer(Global::has_instance() ? Global::instance().frame_pointer() : QCursor::pos());
+}
 
 void CategoryBox::frame_with_pointer(QPointF pointer) {
   if (can_update_ && isVisible()) {

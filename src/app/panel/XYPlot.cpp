@@ -360,7 +360,8 @@ void XYPlot::frame() {
   }
   was_waiting_ = waiting;
   if (hovered_ && !dragging()) {
-    const QPointF pointer = mapFromGlobal(QCursor::pos());
+    const QPointF pointer =
+        mapFromGlobal(Global::has_instance() ? Global::instance().frame_pointer() : QCursor::pos());
     const QRectF grown = panel_rect().adjusted(-TOUCH_AREA_EXPANSION, -TOUCH_AREA_EXPANSION,
                                                TOUCH_AREA_EXPANSION, TOUCH_AREA_EXPANSION);
     if (!grown.contains(pointer)) end_hover();

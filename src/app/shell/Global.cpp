@@ -16,6 +16,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QMouseEvent>
 #include <QPointF>
 #include <QRect>
 #include <QStringList>
@@ -289,9 +290,11 @@ Global::Global(std::filesystem::path data_dir, QObject* parent)
   setObjectName("Global");
   mobile_ui = is_mobile_device;
   live_instances().push_back(this);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
 Global::~Global() {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
   flush_pending_save();
   auto& live = live_instances();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
@@ -822,9 +825,34 @@ QRectF Global::screen_rect(const QWidget* control) {
 }
 
 QPoint Global::frame_pointer() {
-  if (!pointer_frame_open_) return QCursor::pos();
-  if (!frame_pointer_) frame_pointer_ = QCursor::pos();
-  return *frame_pointer_;
+  if (pointer_frame_open_ && frame_pointer_) return *frame_pointer_;
+  const QPoint pointer = seen_pointer_ ? *seen_pointer_ : QCursor::pos();
+  if (pointer_frame_open_) frame_pointer_ = pointer;
+  return pointer;
+}
+
+bool Global::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Enter:
+    case QEvent::Wheel:
+      // Sent ones may be plain events without a place.
+      if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event))
+        seen_pointer_ = pointer->globalPosition().toPoint();
+      break;
+    case QEvent::Leave: {
+      // Out of a window no event follows the pointer: the display server is asked again.
+      const auto* widget = qobject_cast<const QWidget*>(watched);
+      if ((widget && widget->isWindow()) || qobject_cast<const QWindow*>(watched)) seen_pointer_.reset();
+      break;
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void Global::begin_pointer_frame() {

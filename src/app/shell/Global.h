@@ -297,8 +297,10 @@ class Global : public QObject {
   static bool is_mouse_in_control(const QWidget* control, QPointF global_point);
   // The platform window that shows the control: the view's, for a control on the canvas.
   static QWindow* native_window(const QWidget* control);
-  // The pointer's global position. Within a physics frame (between begin_pointer_frame and
-  // end_pointer_frame) it is read once and shared: each read is a round trip to the display server.
+  // The pointer's global position: where the last pointer event any of the game's windows saw put it.
+  // Asking the display server is a round trip, taken only while no window knows the pointer (none
+  // had an event yet, or it left the window). Within a physics frame (between begin_pointer_frame and
+  // end_pointer_frame) the first answer is shared.
   QPoint frame_pointer();
   void begin_pointer_frame();
   void end_pointer_frame();
@@ -311,6 +313,10 @@ class Global : public QObject {
 
   static QVariant to_qvariant(const engine::Variant& value);
   static engine::Variant from_qvariant(const QVariant& value);
+
+ protected:
+  // Follows the pointer through the application's pointer events.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  Q_SIGNALS:
   void option_changed(QString name, QVariant value);
@@ -347,6 +353,8 @@ class Global : public QObject {
   sim::Game* current_game_ = nullptr;
   bool pointer_frame_open_ = false;
   std::optional<QPoint> frame_pointer_;
+  // The pointer as the last pointer event gave it (none: no window knows where it is).
+  std::optional<QPoint> seen_pointer_;
 };
 
 }  // namespace app

@@ -107,6 +107,10 @@ class RecordingEngine : public QPaintEngine {
 
   std::vector<PaintDiff::Command>* commands = nullptr;
 
+  // How many of the commands this record has written (the ones past it are only kept for their
+  // buffers).
+  std::size_t used = 0;
+
   bool begin(QPaintDevice*) override {
     state_bytes_.clear();
     pen_bytes_.clear();
@@ -199,7 +203,7 @@ class RecordingEngine : public QPaintEngine {
   }
 
   void drawRects(const QRectF* rects, int count) override {
-    QByteArray b;
+    QByteArray& b = shape();
     QRectF bounds;
     for (int i = 0; i < count; ++i) {
       put(b, rects[i]);
@@ -214,7 +218,7 @@ class RecordingEngine : public QPaintEngine {
     }
   }
   void drawLines(const QLineF* lines, int count) override {
-    QByteArray b;
+    QByteArray& b = shape();
     QRectF bounds;
     for (int i = 0; i < count; ++i) {
       put(b, lines[i]);
@@ -229,13 +233,13 @@ class RecordingEngine : public QPaintEngine {
     }
   }
   void drawEllipse(const QRectF& r) override {
-    QByteArray b;
+    QByteArray& b = shape();
     put(b, r);
     add(2, b, r.normalized());
   }
   void drawEllipse(const QRect& r) override { drawEllipse(QRectF(r)); }
   void drawPath(const QPainterPath& path) override {
-    QByteArray b;
+    QByteArray& b = shape();
     put_path(b, path);
     add(3, b, path.controlPointRect());
   }
@@ -256,21 +260,21 @@ class RecordingEngine : public QPaintEngine {
     drawPolygon(f.constData(), count, mode);
   }
   void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& source) override {
-    QByteArray b;
+    QByteArray& b = shape();
     put(b, pixmap.cacheKey());
     put(b, r);
     put(b, source);
     add(6, b, r.normalized());
   }
   void drawTiledPixmap(const QRectF& r, const QPixmap& pixmap, const QPointF& offset) override {
-    QByteArray b;
+    QByteArray& b = shape();
     put(b, pixmap.cacheKey());
     put(b, r);
     put(b, offset);
     add(7, b, r.normalized());
   }
   void drawImage(const QRectF& r, const QImage& image, const QRectF& source, Qt::ImageConversionFlags flags) override {
-    QByteArray b;
+    QByteArray& b = shape();
     put(b, image.cacheKey());
     put(b, r);
     put(b, source);
@@ -278,7 +282,7 @@ class RecordingEngine : public QPaintEngine {
     add(8, b, r.normalized());
   }
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
-    QByteArray b;
+    QByteArray& b = shape();
     put(b, p);
     b.append(item.text().toUtf8());
     b.append(font_key(item.font()));
@@ -291,7 +295,7 @@ class RecordingEngine : public QPaintEngine {
 
  private:
   void polygon(int kind, const QPointF* points, int count, int mode) {
-    QByteArray b;
+    QByteArray& b = shape();
     put(b, mode);
     double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
     for (int i = 0; i < count; ++i) {
@@ -306,15 +310,23 @@ class RecordingEngine : public QPaintEngine {
     add(kind, b, bounds);
   }
 
-  void add(int kind, const QByteArray& shape, const QRectF& bounds) {
-    PaintDiff::Command c;
-    c.bytes.reserve(state_bytes_.size() + shape.size() + static_cast<int>(sizeof kind));
+  // The shape's bytes are put together in one buffer kept from command to command.
+  QByteArray& shape() {
+    shape_.resize(0);
+    return shape_;
+  }
+
+  void add(int kind, const QByteArray& shape_bytes, const QRectF& bounds) {
+    // A command of an earlier record is written over: its buffer is already the size it needs.
+    if (used == commands->size()) commands->emplace_back();
+    PaintDiff::Command& c = (*commands)[used++];
+    c.bytes.resize(0);
+    c.bytes.reserve(state_bytes_.size() + shape_bytes.size() + static_cast<int>(sizeof kind));
     put(c.bytes, kind);
     c.bytes.append(state_bytes_);
-    c.bytes.append(shape);
+    c.bytes.append(shape_bytes);
     const double m = pen_margin_;
     c.area = transform_.mapRect(bounds).adjusted(-m, -m, m, m).toAlignedRect();
-    commands->push_back(std::move(c));
   }
 
   QPen pen_;
@@ -328,6 +340,7 @@ class RecordingEngine : public QPaintEngine {
   bool clip_enabled_ = false;
   QByteArray clip_;
   QByteArray state_bytes_;
+  QByteArray shape_;
   double pen_margin_ = EDGE_MARGIN;
 };
 
@@ -365,13 +378,19 @@ class RecordingDevice : public QPaintDevice {
 }  // namespace
 
 QRegion PaintDiff::record(const QWidget& widget, const std::function<void(QPainter&)>& draw) {
-  std::vector<Command> now;
+  // The record before last lends its commands' buffers (a frame's record allocated each again).
+  thread_local std::vector<Command> spare;
+  std::vector<Command> now = std::move(spare);
+  spare.clear();
   now.reserve(last_.size() + 8);
   {
     RecordingDevice device(widget);
     device.engine().commands = &now;
-    QPainter painter(&device);
-    draw(painter);
+    {
+      QPainter painter(&device);
+      draw(painter);
+    }
+    now.resize(device.engine().used);
   }
   QRegion changed;
   if (!valid_ || widget.size() != last_size_) {
@@ -388,6 +407,7 @@ QRegion PaintDiff::record(const QWidget& widget, const std::function<void(QPaint
     changed &= widget.rect();
     if (changed.rectCount() > MAX_AREAS) changed = changed.boundingRect();
   }
+  spare = std::move(last_);
   last_ = std::move(now);
   last_size_ = widget.size();
   valid_ = true;

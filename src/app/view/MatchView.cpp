@@ -876,7 +876,16 @@ void MatchView::paint_from_still_layer(QPainter& p, const QRegion& region, const
   p.restore();
 }
 
+void MatchView::keep_opacity() {
+  // An opaque view paints every pixel it covers (the background fill spans the view while its shape
+  // is no taller than the picture's): the window and the canvas under it then skip their own
+  // backgrounds there, which the view would paint over each frame.
+  const bool covers = static_cast<qint64>(height()) * VIEW_WIDTH <= static_cast<qint64>(width()) * VIEW_HEIGHT;
+  setAttribute(Qt::WA_OpaquePaintEvent, background.alpha() == 255 && covers);
+}
+
 QRegion MatchView::update_changes() {
+  keep_opacity();
   const QRegion still = still_diff_.record_own(*this, [this](QPainter& p) { render_still(p, width()); });
   const QRegion top = top_diff_.record_own(*this, [this](QPainter& p) { render_top(p, width()); });
   still_new_ += still;
@@ -889,6 +898,7 @@ QRegion MatchView::update_changes() {
 }
 
 void MatchView::update_all() {
+  keep_opacity();
   still_diff_.reset();
   top_diff_.reset();
   still_valid_ = false;

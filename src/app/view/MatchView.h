@@ -300,6 +300,8 @@ class MatchView : public QWidget {
   // Brings the kept still layer up to date (all of it when it no longer fits the device) and puts
   // it under region on p, whose state is that of a direct paint's.
   void paint_from_still_layer(QPainter& p, const QRegion& region, const QTransform& device);
+  // Marks the view opaque to the widgets under it while its background is.
+  void keep_opacity();
   void draw_stage_lines(QPainter& p) const;
   void draw_fighters(QPainter& p, const sim::Game& game, bool ghost) const;
   // One match tick of the auras: built or removed as the fighters' styles and options say, then ticked.

@@ -2,6 +2,8 @@
 #include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTest>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -374,6 +377,75 @@ TEST_F(GlobalTest, SpeedFactors) {
     global.playback_speed_mod = id;
     EXPECT_DOUBLE_EQ(global.get_playback_speed_factor(), factor) << id;
   }
+}
+
+TEST_F(GlobalTest, ThePointerIsWhereTheLastPointerEventPutItUntilItLeavesTheWindow) {
+  Global global(dir());
+  QCursor::setPos(5, 6);
+  if (QCursor::pos() != QPoint(5, 6)) GTEST_SKIP() << "this platform does not move the pointer";
+  QWidget window;
+  QWidget child(&window);
+  const QPointF here(3, 4);
+  // Each made as it is sent, as the platform's are (events of one device share their point).
+  const auto send_move = [&](QWidget& to, QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, here, here, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&to, &move);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> send;
+    QPoint at;
+  } events[] = {
+      {"move", [&] { send_move(child, QPointF(300, 200)); }, {300, 200}},
+      {"press",
+       [&] {
+         QMouseEvent e(QEvent::MouseButtonPress, here, here, QPointF(310, 210), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+         QCoreApplication::sendEvent(&child, &e);
+       },
+       {310, 210}},
+      {"release",
+       [&] {
+         QMouseEvent e(QEvent::MouseButtonRelease, here, here, QPointF(320, 220), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+         QCoreApplication::sendEvent(&child, &e);
+       },
+       {320, 220}},
+      {"wheel",
+       [&] {
+         QWheelEvent e(here, QPointF(330, 230), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+         QCoreApplication::sendEvent(&child, &e);
+       },
+       {330, 230}},
+      {"enter",
+       [&] {
+         QEnterEvent e(here, here, QPointF(340, 240));
+         QCoreApplication::sendEvent(&child, &e);
+       },
+       {340, 240}},
+  };
+  for (const auto& e : events) {
+    e.send();
+    EXPECT_EQ(global.frame_pointer(), e.at) << e.name << ": the event's place, not the display's";
+  }
+  // A plain enter carries no place; leaving a widget inside the window keeps the pointer known.
+  QEvent plain_enter(QEvent::Enter);
+  QCoreApplication::sendEvent(&child, &plain_enter);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&child, &leave);
+  global.begin_pointer_frame();
+  EXPECT_EQ(global.frame_pointer(), QPoint(340, 240));
+  global.end_pointer_frame();
+  // Out of the window the display is asked again, each frame.
+  QCoreApplication::sendEvent(&window, &leave);
+  EXPECT_EQ(global.frame_pointer(), QPoint(5, 6));
+  QCursor::setPos(7, 8);
+  global.begin_pointer_frame();
+  EXPECT_EQ(global.frame_pointer(), QPoint(7, 8));
+  global.end_pointer_frame();
+  send_move(window, QPointF(300, 200));
+  EXPECT_EQ(global.frame_pointer(), QPoint(300, 200)) << "back in the window";
 }
 
 TEST_F(GlobalTest, ThePointerIsReadOnceAFrameAndAfreshOutsideFrames) {

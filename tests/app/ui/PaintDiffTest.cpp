@@ -112,6 +112,40 @@ TEST(PaintDiffTest, RepaintingTheChangedAreaGivesThePictureOfAFullRepaint) {
   }
 }
 
+// A record writes over the commands of an earlier one (of any diff) to keep their buffers: records
+// of other lengths interleaved with it compare as fresh ones would.
+TEST(PaintDiffTest, RecordsOverEarlierBuffersCompareAsFreshOnes) {
+  Scene a, b;
+  b.backdrop = false;
+  b.caption = "Ready in 12f, then a longer caption";
+  PaintDiff diff_a, diff_b;
+  diff_a.record(a);
+  diff_b.record(b);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(diff_a.record(a).isEmpty()) << i;
+    EXPECT_TRUE(diff_b.record(b).isEmpty()) << i;
+  }
+  const struct {
+    std::string name;
+    std::function<void(Scene&)> change;
+  } cases[] = {
+      {"one command fewer", [](Scene& s) { s.backdrop = false; }},
+      {"one more, the square moved", [](Scene& s) { s.backdrop = true; s.square = {60.0, 70.0}; }},
+      {"a longer caption", [](Scene& s) { s.caption = "Ready in 10f and some more"; }},
+      {"a shorter caption", [](Scene& s) { s.caption = "R"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage before = full_render(a);
+    c.change(a);
+    const QRegion changed = diff_a.record(a);
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(patched(before, a, changed), full_render(a));
+    EXPECT_TRUE(diff_b.record(b).isEmpty()) << "the other picture holds still";
+    EXPECT_TRUE(diff_a.record(a).isEmpty());
+  }
+}
+
 TEST(PaintDiffTest, ItsOwnPaintCalledDirectlyMarksWhatTheWidgetsRenderWould) {
   // The caption is drawn in the widget's font, which a painter begun on the widget starts with: a
   // large one here, so a record in the default font would mark too small an area.
