@@ -80,7 +80,10 @@ int Network::host_game_relay(std::unique_ptr<RelaySocket> socket, const std::str
   room.color = is_name_color(local_name_color()) ? local_name_color() : "";
   room.is_public = is_public;
   room.room_name = room_name;
-  room.version = version.is_string() ? version.as_string() : std::string();
+  // With mods the registration is a record: the room shows the version text it carries.
+  const engine::Variant version_text =
+      version.is_dictionary() ? version.as_dictionary().get("version") : version;
+  room.version = version_text.is_string() ? version_text.as_string() : std::string();
   const int result = open_relay(RelayLink::host(std::move(socket), room), name);
   multiplayer_host = true;
   return result;

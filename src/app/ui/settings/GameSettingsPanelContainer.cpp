@@ -19,6 +19,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/settings/SettingSlider.h"
+#include "app/ui/widgets/WheelFocus.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Utils.h"
@@ -299,6 +300,8 @@ void GameSettingsPanelContainer::build() {
                       : control.slider ? static_cast<QWidget*>(control.slider)
                                        : static_cast<QWidget*>(control.spin);
     widget->setObjectName(name);
+    // The settings scroll: a wheel passing over a control scrolls on and leaves its value alone.
+    if (!control.toggle) take_wheel_only_with_focus(widget);
     line->addWidget(widget, 1);
     if (layout.value_label) {
       control.value_label = new QLabel(row);

@@ -16,6 +16,7 @@
 #include "app/shell/Hotkeys.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/PressFollower.h"
+#include "app/ui/widgets/WheelFocus.h"
 #include "engine/Utils.h"
 
 namespace app {
@@ -45,6 +46,8 @@ HorizSlider::HorizSlider(const QString& name, const Setup& setup, QWidget* paren
   bar_->setSingleStep(std::max(setup.step, 1));
   bar_->setPageStep(std::max(setup.step, 1));
   bar_->setValue(setup.value);
+  // The move options scroll: a wheel passing over the bar scrolls on and leaves the move alone.
+  take_wheel_only_with_focus(bar_);
   column->addWidget(bar_);
   if (setup.with_value_label) {
     value_label_ = new QLabel(this);

@@ -1,9 +1,13 @@
 // The menus in the game's own window at both sizes, worked with a real pointer: single player, two
-// characters and start open the match; the credits open and their back button reloads the scene.
+// characters and start open the match; the credits open and their back button reloads the scene; a
+// wheel passing over an options slider scrolls the options and leaves the setting alone.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 
 #include <memory>
 #include <string>
@@ -11,6 +15,7 @@
 
 #include "app/ScaledWindowFixture.h"
 #include "app/ui/BaseFighterCache.h"
+#include "app/ui/OptionsContainer.h"
 #include "app/ui/Theme.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterSelect.h"
@@ -71,6 +76,38 @@ TEST_P(ScaledMenuTest, TheCreditsOpenAndTheirBackButtonReloads) {
   EXPECT_FALSE(menus()->main_menu()->isVisible());
   ASSERT_NO_FATAL_FAILURE(click(menus()->credits()->back_button()));
   EXPECT_EQ(reloads, 1);
+}
+
+TEST_P(ScaledMenuTest, AWheelOverAnOptionsSliderScrollsOnUntilTheSliderIsClicked) {
+  ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->options_button()));
+  OptionsContainer* options = menus()->options();
+  ASSERT_NE(options, nullptr);
+  ASSERT_TRUE(options->isVisible());
+  auto* slider = options->findChild<QSlider*>("MasterSlider");
+  ASSERT_NE(slider, nullptr);
+  QScrollArea* scroll = nullptr;
+  for (QWidget* p = slider->parentWidget(); p && !scroll; p = p->parentWidget())
+    scroll = qobject_cast<QScrollArea*>(p);
+  ASSERT_NE(scroll, nullptr);
+  scroll->ensureWidgetVisible(slider, 4, 4);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(slider->isVisible());
+  ASSERT_LT(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum())
+      << "the options must be able to scroll on for this test";
+  const int value = slider->value();
+  const int scrolled = scroll->verticalScrollBar()->value();
+  mouse_->move_to(slider, QPointF(slider->width() / 2.0, slider->height() / 2.0));
+  mouse_->wheel(-1);
+  EXPECT_EQ(slider->value(), value) << "a passing wheel changed the volume";
+  EXPECT_GT(scroll->verticalScrollBar()->value(), scrolled) << "the wheel did not scroll the options";
+  // Clicked, it has focus, and then the wheel is its own.
+  scroll->ensureWidgetVisible(slider, 4, 4);
+  QCoreApplication::processEvents();
+  mouse_->click_at(slider, QPointF(slider->width() / 2.0, slider->height() / 2.0));
+  ASSERT_TRUE(slider->hasFocus());
+  const int clicked = slider->value();
+  mouse_->wheel(1);
+  EXPECT_NE(slider->value(), clicked) << "a focused slider ignored the wheel";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScaledMenuTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
