@@ -753,9 +753,15 @@ void RelayServer::Impl::begin_shutdown() {
   deadline.expires_after(config.handshake_timeout);
   deadline.async_wait([this](error_code ec) {
     if (!ec) {
-      std::lock_guard lock(all_mutex);
-      for (auto& [raw, weak] : all)
-        if (auto c = weak.lock()) c->cut_off();
+      // Copies again: a connection whose last holder this is goes outside the table's lock, which
+      // its destructor takes.
+      std::vector<std::shared_ptr<Connection>> late;
+      {
+        std::lock_guard lock(all_mutex);
+        for (auto& [raw, weak] : all)
+          if (auto c = weak.lock()) late.push_back(std::move(c));
+      }
+      for (auto& c : late) c->cut_off();
     }
     for (auto& guard : keep_running) guard.reset();
   });
