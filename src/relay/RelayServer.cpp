@@ -359,6 +359,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                                    websocket::stream_base::none(), false});
     server_.with_hub([&] {
       id_ = server_.hub.connect();
+      hub_entry_ = server_.hub.handle(id_);
       server_.open[id_] = weak_from_this();
     });
     tokens_ = server_.config.rate_burst;
@@ -503,7 +504,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       RelayHub::AsSent as_sent = server_.hub.as_sent(frame);
       std::size_t room_home = NO_CONTEXT;
       server_.with_hub([&] {
-        server_.hub.receive(id_, frame, as_sent);
+        // The entry goes only in gone(), here at home, after which no call is read.
+        if (!gone_) server_.hub.receive(hub_entry_, frame, as_sent);
         room_home = std::exchange(server_.move_to, NO_CONTEXT);
       });
       // Joined a room served by another thread: the rest of this client's calls are made there.
@@ -608,6 +610,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool pinging_ = false;  // a ping on its way out
   websocket::close_code close_code_ = websocket::close_code::normal;
   std::int64_t id_ = 0;  // set before the hub knows the client, never changed after
+  RelayHub::Handle hub_entry_;  // the hub's lock; valid until gone()
   double tokens_ = 0;
   std::chrono::steady_clock::time_point refilled_;
   std::chrono::steady_clock::time_point last_call_;
