@@ -179,7 +179,7 @@ constexpr std::size_t TRIM_AFTER_BYTES = 64u << 10;
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(RelayServer::Impl& server, tcp::socket socket, std::size_t home)
+  Connection(RelayServer::Impl& server, GatherStream::socket_type socket, std::size_t home)
       : server_(server), home_(home), ws_(std::move(socket)), timer_(ws_.get_executor()) {}
   ~Connection() {
     bool last = false;
@@ -709,7 +709,7 @@ void RelayServer::Impl::accept_failed(const error_code& ec) {
 
 void RelayServer::Impl::accept() {
   // Upgraded on the first thread, then handed on (Connection::on_accept).
-  acceptor.async_accept(own, [this](error_code ec, tcp::socket socket) {
+  acceptor.async_accept(own, [this](error_code ec, GatherStream::socket_type socket) {
     if (stopping) return;
     if (ec) return accept_failed(ec);
     if (accept_failing) {
