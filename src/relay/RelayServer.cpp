@@ -207,7 +207,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // From the hub's calls, on any thread (the hub's lock held). True when the connection's home
   // must be woken to write, which the caller does once the lock is let go.
-  bool send(const std::shared_ptr<const engine::Bytes>& frame) {
+  bool send(std::shared_ptr<const engine::Bytes> frame) {
     bool too_slow = false;
     bool self_dropped = false;
     bool wake = false;
@@ -228,7 +228,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (!self_dropped) {
           queued_ += frame->size();
           peak_queued_ = std::max(peak_queued_, queued_);
-          queue_.push_back(frame);
+          queue_.push_back(std::move(frame));
           wake = !write_scheduled_;
           write_scheduled_ = true;
         }
@@ -250,7 +250,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // Starts writing what the hub's calls queued, at home. Deferred: the thread that made the call
   // goes on to it itself once its handler is done, which within a room is the home.
-  void wake() { at_home<true>(&Connection::write); }
+  // Takes the caller's hold on the connection rather than a new one.
+  static void wake(std::shared_ptr<Connection> connection) {
+    go_home<true>(std::move(connection), &Connection::write);
+  }
 
   // The hub is in the middle of a call when this is decided: the client leaves its room after that
   // call, never inside it. Nothing more is queued meanwhile, and what was is let go at once. Any
@@ -301,11 +304,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // follows it. Deferred, the calling thread runs it after its current handler.
   template <bool Deferred = false>
   void at_home(void (Connection::*f)()) {
-    auto handler = [self = shared_from_this(), f] {
-      if (this_context != self->home()) return self->at_home(f);
+    go_home<Deferred>(shared_from_this(), f);
+  }
+  template <bool Deferred>
+  static void go_home(std::shared_ptr<Connection> self, void (Connection::*f)()) {
+    asio::io_context& context = *self->server_.contexts[self->home()];
+    auto handler = [self = std::move(self), f]() mutable {
+      if (this_context != self->home()) return go_home<false>(std::move(self), f);
       ((*self).*f)();
     };
-    asio::io_context& context = *server_.contexts[home()];
     if constexpr (Deferred)
       asio::defer(context, std::move(handler));
     else
@@ -547,8 +554,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     // The frame is kept by the handler: the socket reads from it until the write ends.
-    ws_.async_write(asio::buffer(*frame),
-                    [self = shared_from_this(), frame](error_code ec, std::size_t) { self->on_write(ec); });
+    const asio::const_buffer bytes = asio::buffer(*frame);
+    ws_.async_write(bytes, [self = shared_from_this(), frame = std::move(frame)](error_code ec, std::size_t) {
+      self->on_write(ec);
+    });
   }
 
   void on_write(error_code ec) {
@@ -659,7 +668,7 @@ void RelayServer::Impl::with_hub(F&& f) {
   }
   // Waking another thread is a system call: outside the lock.
   std::vector<std::shared_ptr<Connection>>& woken = to_wake();
-  for (const std::shared_ptr<Connection>& connection : woken) connection->wake();
+  for (std::shared_ptr<Connection>& connection : woken) Connection::wake(std::move(connection));
   woken.clear();
 }
 
