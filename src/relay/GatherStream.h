@@ -28,13 +28,16 @@ namespace relay {
 
 class GatherStream {
  public:
-  using next_layer_type = boost::beast::tcp_stream;
-  using executor_type = next_layer_type::executor_type;
+  // On its context's own executor type: every operation copies the executor, and a type-erased
+  // one costs a call through a table and more for each copy.
+  using executor_type = boost::asio::io_context::executor_type;
+  using socket_type = boost::asio::basic_stream_socket<boost::asio::ip::tcp, executor_type>;
+  using next_layer_type = boost::beast::basic_stream<boost::asio::ip::tcp, executor_type>;
   using error_code = boost::system::error_code;
 
   static constexpr std::size_t GATHER_BYTES = 64u << 10;
 
-  explicit GatherStream(boost::asio::ip::tcp::socket socket)
+  explicit GatherStream(socket_type socket)
       : state_(std::make_shared<State>(std::move(socket))) {}
 
   executor_type get_executor() { return state_->stream.get_executor(); }
@@ -53,12 +56,12 @@ class GatherStream {
   // reactor and put into `context`'s, whose thread serves it from then on. False when it could
   // not be moved; the caller drops the connection then.
   bool move_to(boost::asio::io_context& context, error_code& ec) {
-    boost::asio::ip::tcp::socket& socket = state_->stream.socket();
+    socket_type& socket = state_->stream.socket();
     const boost::asio::ip::tcp::endpoint local = socket.local_endpoint(ec);
     if (ec) return false;
-    const boost::asio::ip::tcp::socket::native_handle_type fd = socket.release(ec);
+    const socket_type::native_handle_type fd = socket.release(ec);
     if (ec) return false;
-    boost::asio::ip::tcp::socket moved(context);
+    socket_type moved(context.get_executor());
     moved.assign(local.protocol(), fd, ec);
     if (ec) {
       ::close(fd);
@@ -90,7 +93,7 @@ class GatherStream {
 
  private:
   struct State {
-    explicit State(boost::asio::ip::tcp::socket socket) : stream(std::move(socket)) {}
+    explicit State(socket_type socket) : stream(std::move(socket)) {}
     next_layer_type stream;
     std::vector<std::uint8_t> gathered;  // waiting for the next system call
     std::vector<std::uint8_t> in_flight;

@@ -190,10 +190,21 @@ void RelayHub::receive(std::int64_t id, std::span<const std::uint8_t> frame) {
   receive(id, frame, made);
 }
 
-void RelayHub::receive(std::int64_t id, std::span<const std::uint8_t> frame, AsSent& made) {
+RelayHub::Handle RelayHub::handle(std::int64_t id) {
+  Handle handle;
   auto it = clients_.find(id);
-  if (it == clients_.end()) return;
-  Client& client = it->second;
+  if (it != clients_.end()) handle.client_ = &it->second;
+  return handle;
+}
+
+void RelayHub::receive(std::int64_t id, std::span<const std::uint8_t> frame, AsSent& made) {
+  receive(handle(id), frame, made);
+}
+
+void RelayHub::receive(Handle handle, std::span<const std::uint8_t> frame, AsSent& made) {
+  if (!handle) return;
+  Client& client = *handle.client_;
+  const std::int64_t id = client.id;
   // Most calls are a player's relayed turn: passed on as sent, without decoding, when sent as the
   // codec writes it (which then is exactly what decoding and encoding it again would give).
   if (relay_as_sent(client, made)) return;

@@ -36,6 +36,8 @@ const std::set<std::string, std::less<>>& spectator_relayable_names();
 engine::Bytes encode_call(std::string_view method, const engine::Array& args);
 
 class RelayHub {
+  struct Client;
+
  public:
   using Send = std::function<void(std::int64_t id, engine::Bytes frame)>;
   // A client became a guest or a spectator of the room that `host` opened; called during the
@@ -47,6 +49,18 @@ class RelayHub {
 
   // A new client; its id is never 0 or 1 and never given twice.
   std::int64_t connect();
+  // A client's entry, for a caller that makes many calls for it without the lookup by id each time.
+  // Valid until the client is disconnected; empty for an id the hub does not know.
+  class Handle {
+   public:
+    Handle() = default;
+    explicit operator bool() const { return client_ != nullptr; }
+
+   private:
+    friend class RelayHub;
+    Client* client_ = nullptr;
+  };
+  Handle handle(std::int64_t id);
   // A player's relayed call written as the codec writes it, as its receivers get it: what can be
   // told of a frame without the rooms, so that the server works it out before it takes the hub's
   // lock. Empty `out` when the frame must go the general way.
@@ -60,6 +74,8 @@ class RelayHub {
   void receive(std::int64_t id, std::span<const std::uint8_t> frame);
   // The same, with what as_sent() made of the frame (taken from it).
   void receive(std::int64_t id, std::span<const std::uint8_t> frame, AsSent& as_sent);
+  // The same, for the client `handle` names (which must still be connected).
+  void receive(Handle handle, std::span<const std::uint8_t> frame, AsSent& as_sent);
   // The client is gone (closed, dropped or timed out): it leaves its room as if it had left.
   void disconnect(std::int64_t id);
 

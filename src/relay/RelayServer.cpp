@@ -179,7 +179,7 @@ constexpr std::size_t TRIM_AFTER_BYTES = 64u << 10;
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(RelayServer::Impl& server, tcp::socket socket, std::size_t home)
+  Connection(RelayServer::Impl& server, GatherStream::socket_type socket, std::size_t home)
       : server_(server), home_(home), ws_(std::move(socket)), timer_(ws_.get_executor()) {}
   ~Connection() {
     bool last = false;
@@ -207,7 +207,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // From the hub's calls, on any thread (the hub's lock held). True when the connection's home
   // must be woken to write, which the caller does once the lock is let go.
-  bool send(const std::shared_ptr<const engine::Bytes>& frame) {
+  bool send(std::shared_ptr<const engine::Bytes> frame) {
     bool too_slow = false;
     bool self_dropped = false;
     bool wake = false;
@@ -228,7 +228,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (!self_dropped) {
           queued_ += frame->size();
           peak_queued_ = std::max(peak_queued_, queued_);
-          queue_.push_back(frame);
+          queue_.push_back(std::move(frame));
           wake = !write_scheduled_;
           write_scheduled_ = true;
         }
@@ -250,7 +250,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // Starts writing what the hub's calls queued, at home. Deferred: the thread that made the call
   // goes on to it itself once its handler is done, which within a room is the home.
-  void wake() { at_home<true>(&Connection::write); }
+  // Takes the caller's hold on the connection rather than a new one.
+  static void wake(std::shared_ptr<Connection> connection) {
+    go_home<true>(std::move(connection), &Connection::write);
+  }
 
   // The hub is in the middle of a call when this is decided: the client leaves its room after that
   // call, never inside it. Nothing more is queued meanwhile, and what was is let go at once. Any
@@ -301,11 +304,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // follows it. Deferred, the calling thread runs it after its current handler.
   template <bool Deferred = false>
   void at_home(void (Connection::*f)()) {
-    auto handler = [self = shared_from_this(), f] {
-      if (this_context != self->home()) return self->at_home(f);
+    go_home<Deferred>(shared_from_this(), f);
+  }
+  template <bool Deferred>
+  static void go_home(std::shared_ptr<Connection> self, void (Connection::*f)()) {
+    asio::io_context& context = *self->server_.contexts[self->home()];
+    auto handler = [self = std::move(self), f]() mutable {
+      if (this_context != self->home()) return go_home<false>(std::move(self), f);
       ((*self).*f)();
     };
-    asio::io_context& context = *server_.contexts[home()];
     if constexpr (Deferred)
       asio::defer(context, std::move(handler));
     else
@@ -359,6 +366,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                                    websocket::stream_base::none(), false});
     server_.with_hub([&] {
       id_ = server_.hub.connect();
+      hub_entry_ = server_.hub.handle(id_);
       server_.open[id_] = weak_from_this();
     });
     tokens_ = server_.config.rate_burst;
@@ -503,7 +511,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       RelayHub::AsSent as_sent = server_.hub.as_sent(frame);
       std::size_t room_home = NO_CONTEXT;
       server_.with_hub([&] {
-        server_.hub.receive(id_, frame, as_sent);
+        // The entry goes only in gone(), here at home, after which no call is read.
+        if (!gone_) server_.hub.receive(hub_entry_, frame, as_sent);
         room_home = std::exchange(server_.move_to, NO_CONTEXT);
       });
       // Joined a room served by another thread: the rest of this client's calls are made there.
@@ -545,8 +554,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     // The frame is kept by the handler: the socket reads from it until the write ends.
-    ws_.async_write(asio::buffer(*frame),
-                    [self = shared_from_this(), frame](error_code ec, std::size_t) { self->on_write(ec); });
+    const asio::const_buffer bytes = asio::buffer(*frame);
+    ws_.async_write(bytes, [self = shared_from_this(), frame = std::move(frame)](error_code ec, std::size_t) {
+      self->on_write(ec);
+    });
   }
 
   void on_write(error_code ec) {
@@ -608,6 +619,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool pinging_ = false;  // a ping on its way out
   websocket::close_code close_code_ = websocket::close_code::normal;
   std::int64_t id_ = 0;  // set before the hub knows the client, never changed after
+  RelayHub::Handle hub_entry_;  // the hub's lock; valid until gone()
   double tokens_ = 0;
   std::chrono::steady_clock::time_point refilled_;
   std::chrono::steady_clock::time_point last_call_;
@@ -656,7 +668,7 @@ void RelayServer::Impl::with_hub(F&& f) {
   }
   // Waking another thread is a system call: outside the lock.
   std::vector<std::shared_ptr<Connection>>& woken = to_wake();
-  for (const std::shared_ptr<Connection>& connection : woken) connection->wake();
+  for (std::shared_ptr<Connection>& connection : woken) Connection::wake(std::move(connection));
   woken.clear();
 }
 
@@ -706,7 +718,7 @@ void RelayServer::Impl::accept_failed(const error_code& ec) {
 
 void RelayServer::Impl::accept() {
   // Upgraded on the first thread, then handed on (Connection::on_accept).
-  acceptor.async_accept(own, [this](error_code ec, tcp::socket socket) {
+  acceptor.async_accept(own, [this](error_code ec, GatherStream::socket_type socket) {
     if (stopping) return;
     if (ec) return accept_failed(ec);
     if (accept_failing) {
@@ -753,9 +765,15 @@ void RelayServer::Impl::begin_shutdown() {
   deadline.expires_after(config.handshake_timeout);
   deadline.async_wait([this](error_code ec) {
     if (!ec) {
-      std::lock_guard lock(all_mutex);
-      for (auto& [raw, weak] : all)
-        if (auto c = weak.lock()) c->cut_off();
+      // Copies again: a connection whose last holder this is goes outside the table's lock, which
+      // its destructor takes.
+      std::vector<std::shared_ptr<Connection>> late;
+      {
+        std::lock_guard lock(all_mutex);
+        for (auto& [raw, weak] : all)
+          if (auto c = weak.lock()) late.push_back(std::move(c));
+      }
+      for (auto& c : late) c->cut_off();
     }
     for (auto& guard : keep_running) guard.reset();
   });

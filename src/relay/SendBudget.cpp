@@ -24,6 +24,13 @@ void SendBudget::set(std::int64_t id, std::size_t bytes) {
 
 std::vector<std::int64_t> SendBudget::add(std::int64_t id, std::size_t bytes) {
   std::vector<std::int64_t> dropped;
+  // Nearly always: the bytes fit, and the client's entry is looked up once.
+  if (total_ + bytes <= limit_) {
+    if (bytes == 0) return dropped;
+    by_client_.try_emplace(id, 0).first->second += bytes;
+    total_ += bytes;
+    return dropped;
+  }
   while (total_ + bytes > limit_) {
     // The client the bytes are for counts with them: if that makes it the largest, it goes. Ties go
     // to the later client.
@@ -43,8 +50,11 @@ std::vector<std::int64_t> SendBudget::add(std::int64_t id, std::size_t bytes) {
 }
 
 void SendBudget::written(std::int64_t id, std::size_t bytes) {
-  const std::size_t had = queued(id);
-  set(id, had > bytes ? had - bytes : 0);
+  auto it = by_client_.find(id);
+  if (it == by_client_.end()) return;
+  const std::size_t done = std::min(it->second, bytes);
+  it->second -= done;
+  total_ -= done;
 }
 
 void SendBudget::forget(std::int64_t id) {

@@ -124,4 +124,26 @@ TEST(RelayAsSentTest, OnlyWhatTheCodecWritesPassesTheScanAndTheLimitsHold) {
   EXPECT_TRUE(relay::is_canonical_value(engine::encode_msgpack(engine::Variant(ones(6))), limits, 2, 4));
 }
 
+TEST(RelayAsSentTest, AHandleCallsAsItsClientThroughAnyNumberOfLaterClients) {
+  Hub h;
+  EXPECT_FALSE(h.hub.handle(12345));
+  const relay::RelayHub::Handle host = h.hub.handle(h.host);
+  ASSERT_TRUE(host);
+  // Enough clients after it that the hub's table grows many times over.
+  for (int i = 0; i < 5000; ++i) h.hub.connect();
+  const Bytes frame = relay_frame("opponent_tick", engine::encode_msgpack(engine::Variant(engine::Array{1, "a"})));
+  relay::RelayHub::AsSent as_sent = h.hub.as_sent(frame);
+  h.hub.receive(host, frame, as_sent);
+  ASSERT_EQ(h.sent[h.guest].size(), 1u);
+  EXPECT_EQ(h.sent[h.guest][0], relay::encode_call("opponent_tick", {1, "a"}));
+  // A call the general way, answered to the handle's client.
+  relay::RelayHub::AsSent none;
+  h.hub.receive(host, relay::encode_call("no_such_call", {}), none);
+  ASSERT_EQ(h.sent[h.host].size(), 1u);
+  EXPECT_EQ(h.sent[h.host][0], relay::encode_call("server_error", {"Unknown call."}));
+  relay::RelayHub::AsSent unused;
+  h.hub.receive(relay::RelayHub::Handle{}, frame, unused);
+  EXPECT_EQ(h.sent[h.guest].size(), 1u);
+}
+
 }  // namespace
