@@ -195,11 +195,11 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   if (std::optional<Sound> ready = SoundBank::get("turn_ready")) ghost_my_turn_sound_->stream = *ready;
   ghost_my_turn_sound_->enter_tree();
 
-  view_->on_sound = [this](const std::string& object, const std::string& sound, bool play) {
-    if (play)
-      sounds_->play(object, sound);
+  view_->on_sound = [this](const MatchView::SoundCue& cue) {
+    if (cue.play)
+      sounds_->play(cue.object, cue.sound, cue.state, cue.entry);
     else
-      sounds_->stop(object, sound);
+      sounds_->stop(cue.object, cue.sound);
   };
   view_->pan_allowed = [this] {
     if (!game_) return false;
