@@ -17,6 +17,7 @@
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/SelectionArt.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
+#include "app/view/FrameOverwrites.h"
 #include "app/view/QtColor.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
@@ -493,7 +494,12 @@ CharacterDisplayData CharacterSelect::get_display_data(const CharacterButton* bu
 }
 
 Portrait CharacterSelect::portrait_for(const std::string& scene_path) {
-  return Portrait(poses_.for_scene(scene_path));
+  // A built-in fighter's portrait overwritten by a mod shows the mod's image.
+  const QImage* image = nullptr;
+  for (const auto& [name, path] : global_.characters().registry().name_paths()) {
+    if (path == scene_path) image = FrameOverwrites::instance().portrait(name);
+  }
+  return Portrait(poses_.for_scene(scene_path), image);
 }
 
 void CharacterSelect::_on_style_selected(const engine::Variant& style, int player_id) {
