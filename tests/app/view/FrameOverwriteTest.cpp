@@ -108,8 +108,8 @@ TEST_F(FrameOverwriteTest, AMovesButtonImageStandsInForItsDrawnIconMirroredLikeI
   PoseLibrary poses;
   ASSERT_EQ(poses.load_for_scene(world.resources(), "res://characters/BaseChar"), "");
   const auto* jump = dynamic_cast<const sim::CharacterState*>(world.game().p1()->get_state("Jump"));
-  const auto* crouch = dynamic_cast<const sim::CharacterState*>(world.game().p1()->get_state("DashForward"));
-  ASSERT_TRUE(jump && crouch);
+  const auto* dash = dynamic_cast<const sim::CharacterState*>(world.game().p1()->get_state("DashForward"));
+  ASSERT_TRUE(jump && dash);
   const auto centre = [](const MoveButton& b) {
     const QImage icon = b.icon().pixmap(QSize(MoveButton::ICON_SIZE, MoveButton::ICON_SIZE)).toImage();
     return icon.pixelColor(icon.width() / 4, icon.height() / 2);
@@ -119,11 +119,11 @@ TEST_F(FrameOverwriteTest, AMovesButtonImageStandsInForItsDrawnIconMirroredLikeI
   EXPECT_NE(centre(drawn), QColor(Qt::red));
 
   apply("Fighter", {{"Buttons/Jump.png", png(Qt::red, 16, 16, Qt::blue)}, {"Buttons/Nothing.png", "junk"}});
-  MoveButton jump_button("Jump", "Jump", jump), crouch_button("DashForward", "DashForward", crouch);
+  MoveButton jump_button("Jump", "Jump", jump), dash_button("DashForward", "DashForward", dash);
   jump_button.draw_icon(poses, 1);
-  crouch_button.draw_icon(poses, 1);
+  dash_button.draw_icon(poses, 1);
   EXPECT_EQ(centre(jump_button), QColor(Qt::red)) << "the image's left half on the left";
-  EXPECT_NE(centre(crouch_button), QColor(Qt::red)) << "a move without an image keeps its drawn icon";
+  EXPECT_NE(centre(dash_button), QColor(Qt::red)) << "a move without an image keeps its drawn icon";
 
   const QImage image = FrameOverwrites::instance().button("Fighter", "Jump")->copy();
   for (const bool mirrored : {false, true}) {
