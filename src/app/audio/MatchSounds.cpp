@@ -110,16 +110,28 @@ MatchSounds::~MatchSounds() {
   for (Voice& v : voices_) v.player->exit_tree();
 }
 
-bool MatchSounds::play(const std::string& object, const std::string& player_name) {
+bool MatchSounds::play(const std::string& object, const std::string& player_name, const std::string& state,
+                       bool entry) {
   std::optional<Sound> sound;
+  std::string played;
   const std::string character = character_of ? character_of(object) : std::string();
-  if (!character.empty()) sound = SoundBank::find_added(overwrite_path(character, player_name));
+  if (!character.empty() && !state.empty()) {
+    played = state_overwrite_path(character, state, entry);
+    sound = SoundBank::find_added(played);
+    // A timed overwrite without an entry one cleared the state's entry sound.
+    if (!sound && entry && SoundBank::find_added(state_overwrite_path(character, state, false))) return false;
+  } else if (!character.empty()) {
+    played = overwrite_path(character, player_name);
+    sound = SoundBank::find_added(played);
+  }
   if (!sound) {
     const std::optional<std::string> synth = synth_name(player_name);
     if (!synth) return false;
+    played = *synth;
     sound = SoundBank::get(*synth);
   }
   if (!sound) return false;
+  last_played_ = std::move(played);
   std::string key = object + "/" + player_name;
   // The same player of the same object restarts its own sound; others take the next voice.
   Voice* voice = nullptr;

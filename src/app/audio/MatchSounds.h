@@ -28,8 +28,11 @@ class MatchSounds : public QObject {
   explicit MatchSounds(QObject* parent = nullptr, AudioEngine* engine = nullptr);
   ~MatchSounds() override;
 
-  // Plays or stops the sound of an object's player. False when the name has no sound.
-  bool play(const std::string& object, const std::string& player_name);
+  // Plays or stops the sound of an object's player. False when the name has no sound. A state's own
+  // sound names its state (and whether it is the entry sound): a fighter's state sound overwrite
+  // plays instead, and a timed overwrite silences the state's entry sound it cleared.
+  bool play(const std::string& object, const std::string& player_name, const std::string& state = {},
+            bool entry = false);
   void stop(const std::string& object, const std::string& player_name);
   // The fighter character (its registry name, "Robot") of an object's name, for the mods' sound
   // overwrites; unset or empty: none.
@@ -40,8 +43,15 @@ class MatchSounds : public QObject {
     return "overwrite/" + character + "/" + player_name;
   }
 
+  // The SoundBank path of a fighter's overwritten state sound, its entry or its timed one.
+  static std::string state_overwrite_path(const std::string& character, const std::string& state, bool entry) {
+    return "overwrite/" + character + "/states/" + state + (entry ? "/enter" : "/timed");
+  }
+
   // Sounds asked for so far (tests read it; it counts names that had a sound).
   int played_count() const { return played_; }
+  // What the last of them was: the SoundBank path of an overwrite, else the synthesised sound's name.
+  const std::string& last_played() const { return last_played_; }
 
  private:
   struct Voice {
@@ -51,6 +61,7 @@ class MatchSounds : public QObject {
   std::array<Voice, VOICES> voices_{};
   std::size_t next_ = 0;
   int played_ = 0;
+  std::string last_played_;
 };
 
 }  // namespace app

@@ -51,6 +51,16 @@ int apply_sound_overwrites(const mods::Overwrites& overwrites, const engine::Res
       SoundBank::add(MatchSounds::overwrite_path(character, player), pcm);
       ++added;
     }
+    for (const auto& [state, sounds] : overwrite.state_sounds) {
+      for (const bool entry : {false, true}) {
+        const std::string& path = entry ? sounds.entry : sounds.timed;
+        if (path.empty()) continue;
+        std::shared_ptr<const Pcm> pcm = load(tree, path);
+        if (!pcm) continue;
+        SoundBank::add(MatchSounds::state_overwrite_path(character, state, entry), pcm);
+        ++added;
+      }
+    }
   }
   return added;
 }

@@ -3,7 +3,8 @@
 //   - a WAV file a mod mounts at a path the data files name ("sound/common/hit1.wav") replaces that
 //     sound, under its path and under the synthesised sound it stood for;
 //   - a fighter's base sounds ("Overwrites/<fighter>/Sounds/BaseSounds") replace the sound of its
-//     player of that name (MatchSounds::overwrite_path).
+//     player of that name (MatchSounds::overwrite_path), its state sounds ("Sounds/StateSounds") the
+//     entry or timed sound of that move state (MatchSounds::state_overwrite_path).
 // A file that is no PCM WAV is told and left out; the built-in sound stays.
 
 #include "mods/ModOverwrites.h"

@@ -10,6 +10,7 @@
 
 #include "app/panel/MoveDataPanel.h"
 #include "app/view/FighterPainter.h"
+#include "app/view/FrameOverwrites.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/Skeleton.h"
 #include "sim/fighter/Fighter.h"
@@ -161,8 +162,29 @@ void MoveButton::draw_icon(const PoseLibrary& poses, int side) {
 
 void MoveButton::set_icon(bool mirrored) {
   icon_mirrored_ = mirrored;
+  const sim::Fighter* fighter = state_->fighter();
+  if (const QImage* image =
+          fighter ? FrameOverwrites::instance().button(fighter->class_name(), action_name_) : nullptr) {
+    setIcon(QIcon(image_icon(*image, mirrored)));
+    return;
+  }
   // The move's characteristic moment: half-way through its animation.
   setIcon(QIcon(make_icon(*poses_, action_name_, state_->anim_length / 2, mirrored)));
+}
+
+QPixmap MoveButton::image_icon(const QImage& image, bool mirrored) {
+  // A mod's button image, fitted into the icon's square and mirrored like a drawn one.
+  QPixmap pixmap(ICON_SIZE * 2, ICON_SIZE * 2);
+  pixmap.setDevicePixelRatio(2.0);
+  pixmap.fill(Qt::transparent);
+  const QImage fitted = image.scaled(ICON_SIZE * 2, ICON_SIZE * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QPainter painter(&pixmap);
+  if (mirrored) painter.setTransform(QTransform(-1, 0, 0, 1, ICON_SIZE, 0));
+  painter.drawImage(QRectF((ICON_SIZE * 2 - fitted.width()) / 4.0, (ICON_SIZE * 2 - fitted.height()) / 4.0,
+                           fitted.width() / 2.0, fitted.height() / 2.0),
+                    fitted);
+  painter.end();
+  return pixmap;
 }
 
 }  // namespace app

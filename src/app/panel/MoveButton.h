@@ -60,6 +60,8 @@ class MoveButton : public QToolButton {
   bool facing_mirrored() const;
   static QPixmap make_icon(const PoseLibrary& poses, const std::string& state_name, std::int64_t tick,
                            bool mirrored);
+  // The icon made of a mod's button image for the move (FrameOverwrites), which replaces the drawn one.
+  static QPixmap image_icon(const QImage& image, bool mirrored);
 
  Q_SIGNALS:
   void was_pressed(const std::string& action);

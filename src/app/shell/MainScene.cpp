@@ -32,6 +32,7 @@
 #include "app/ui/hud/ReplayControls.h"
 #include "app/ui/hud/ResimRequestScreen.h"
 #include "app/ui/match/UILayer.h"
+#include "app/view/FrameOverwrites.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/Portrait.h"
@@ -166,7 +167,8 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   };
   // Portraits face the middle; styles reach them through the fighter's sprite material.
   hud_->set_portrait_provider([this](const sim::Fighter& fighter, std::int64_t side, bool styled) {
-    const Portrait portrait(poses_.for_scene(scene_of(character_name(match_data_, side))));
+    const std::string character = character_name(match_data_, side);
+    const Portrait portrait(poses_.for_scene(scene_of(character)), FrameOverwrites::instance().portrait(character));
     const int size = PlayerInfo::PORTRAIT_SIZE * 2;
     // Unstyled (the style shown off): the side's own colour without an outline, as the fighter
     // wears it without a style.
@@ -195,11 +197,11 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   if (std::optional<Sound> ready = SoundBank::get("turn_ready")) ghost_my_turn_sound_->stream = *ready;
   ghost_my_turn_sound_->enter_tree();
 
-  view_->on_sound = [this](const std::string& object, const std::string& sound, bool play) {
-    if (play)
-      sounds_->play(object, sound);
+  view_->on_sound = [this](const MatchView::SoundCue& cue) {
+    if (cue.play)
+      sounds_->play(cue.object, cue.sound, cue.state, cue.entry);
     else
-      sounds_->stop(object, sound);
+      sounds_->stop(cue.object, cue.sound);
   };
   view_->pan_allowed = [this] {
     if (!game_) return false;

@@ -114,6 +114,19 @@ QRectF figure_bounds(const Skeleton& s, engine::Vector2 at, int facing, const Pr
   return QRectF(pivot->x - r, pivot->y - r, 2.0 * r, 2.0 * r);
 }
 
+// A state's own sound carries the state's name; whether it is the entry or the timed one is read off
+// the state, which names both (the same name for both: the timed one on its tick).
+MatchView::SoundCue sound_cue(const sim::PresentationEvent& e, const sim::BaseObj* owner) {
+  MatchView::SoundCue cue{e.object, e.name, e.kind == sim::PresentationEvent::Kind::PlaySound, {}, false};
+  const engine::Variant* state_name = e.config.find(engine::Variant("state"));
+  if (!state_name || !state_name->is_string()) return cue;
+  cue.state = state_name->as_string();
+  const auto* state = owner ? dynamic_cast<const sim::ObjectState*>(owner->get_state(cue.state)) : nullptr;
+  if (state && e.name == state->enter_sfx)
+    cue.entry = e.name != state->sfx || state->current_tick != state->sfx_tick;
+  return cue;
+}
+
 }  // namespace
 
 MatchView::MatchView(QWidget* parent) : QWidget(parent) {
@@ -428,7 +441,7 @@ void MatchView::consume(const std::vector<sim::PresentationEvent>& events) {
     switch (e.kind) {
       case Kind::PlaySound:
       case Kind::StopSound:
-        if (on_sound) on_sound(e.object, e.name, e.kind == Kind::PlaySound);
+        if (on_sound) on_sound(sound_cue(e, owner));
         break;
       case Kind::Effect:
       case Kind::HitSpark: {

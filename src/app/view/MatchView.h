@@ -194,8 +194,17 @@ class MatchView : public QWidget {
   // false when the scene is no style spark.
   bool spawn_style_spark(std::int64_t side, const std::string& scene, const engine::Variant& custom_config,
                          engine::Vector2 at, engine::Vector2 direction);
-  // Called for every sound the match asks for (name of the sound player), live match only.
-  std::function<void(const std::string& object, const std::string& sound, bool play)> on_sound;
+  // A sound the match asks for: the name of the object's sound player, or a state's own sound with the
+  // state's name and whether it is the state's entry sound (else its timed one).
+  struct SoundCue {
+    std::string object;
+    std::string sound;
+    bool play = true;
+    std::string state;
+    bool entry = false;
+  };
+  // Called for every sound the match asks for, live match only.
+  std::function<void(const SoundCue& cue)> on_sound;
   // The playback speed factor that stretches shakes.
   double playback_speed_factor = 1.0;
 

@@ -27,7 +27,20 @@ PortraitMaterial portrait_material(const sim::SpriteMaterial& sprite) {
 
 void Portrait::paint(QPainter& painter, const QRectF& target, bool mirrored,
                      const PortraitMaterial& material) const {
-  if (!poses_ || target.width() <= 0.0 || target.height() <= 0.0) return;
+  if (target.width() <= 0.0 || target.height() <= 0.0) return;
+  if (!image_.isNull()) {
+    // Fitted like the figure: on its feet near the bottom edge, centred, as tall as the room allows.
+    const double scale = std::min(target.height() * 0.92 / image_.height(), target.width() / image_.width());
+    const QSizeF size(image_.width() * scale, image_.height() * scale);
+    const QPointF feet(target.center().x(), target.bottom() - target.height() * 0.04);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (mirrored) painter.setTransform(QTransform(-1, 0, 0, 1, 2 * feet.x(), 0), true);
+    painter.drawImage(QRectF(QPointF(feet.x() - size.width() / 2, feet.y() - size.height()), size), image_);
+    painter.restore();
+    return;
+  }
+  if (!poses_) return;
   const QTransform frame = figure_frame(target);
   const double scale = frame.m11();
   const QPointF feet(frame.dx(), frame.dy());

@@ -51,11 +51,15 @@ class Portrait {
   static constexpr double FIGURE_HEIGHT = 44.0;
 
   Portrait() = default;
-  explicit Portrait(std::shared_ptr<const PoseLibrary> poses) : poses_(std::move(poses)) {}
+  // With a mod's portrait image (FrameOverwrites), the image stands in for the drawn figure.
+  explicit Portrait(std::shared_ptr<const PoseLibrary> poses, const QImage* image = nullptr)
+      : poses_(std::move(poses)), image_(image ? *image : QImage()) {}
 
-  bool is_null() const { return poses_ == nullptr; }
+  bool is_null() const { return poses_ == nullptr && image_.isNull(); }
   const PoseLibrary* poses() const { return poses_.get(); }
-  bool operator==(const Portrait& other) const { return poses_ == other.poses_; }
+  bool operator==(const Portrait& other) const {
+    return poses_ == other.poses_ && image_.cacheKey() == other.image_.cacheKey();
+  }
 
   // Draws the figure fitted into `target` (keeping its shape, feet on the bottom edge), mirrored for a
   // right-hand side. Without an outline the figure is edged in a darker shade of its own colour.
@@ -70,6 +74,7 @@ class Portrait {
 
  private:
   std::shared_ptr<const PoseLibrary> poses_;
+  QImage image_;
 };
 
 }  // namespace app

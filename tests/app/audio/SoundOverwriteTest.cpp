@@ -90,6 +90,8 @@ class SoundOverwriteBankTest : public ::testing::Test {
     for (const char* path : {"sound/common/hit1.wav", "hit_light", "sound/common/whiff1.wav", "whiff",
                              "overwrite/Robot/ModOnly", "overwrite/Robot/Broken"})
       SoundBank::remove(path);
+    for (const char* state : {"Jump", "Dash", "Slide"})
+      for (const bool entry : {false, true}) SoundBank::remove(MatchSounds::state_overwrite_path("Robot", state, entry));
   }
   engine::ResourceTree tree_;
 };
@@ -126,6 +128,47 @@ TEST_F(SoundOverwriteBankTest, AFightersOverwrittenSoundPlaysForThatFighterOnly)
   EXPECT_FALSE(sounds.play("P2", "ModOnly"));
   EXPECT_FALSE(sounds.play("P1", "Broken"));
   EXPECT_EQ(sounds.played_count(), 1);
+}
+
+TEST_F(SoundOverwriteBankTest, AFightersStateSoundsPlayAsTheStatesEntryOrTimedSound) {
+  auto mount = std::make_shared<engine::MemoryMount>();
+  const std::string sound = wav(1, 1, 22050, 16, samples16({1, 2}));
+  // Jump: both; Dash: a timed one only, which clears the entry sound; Slide: an entry one only.
+  for (const char* file : {"Jump.wav", "Jump_enter.wav", "Dash.wav", "Slide_enter.wav"})
+    mount->add(std::string("M/Overwrites/Robot/Sounds/StateSounds/") + file, sound);
+  tree_.mount(mount);
+  const mods::Overwrites overwrites = mods::collect_overwrites(tree_, {{"M", engine::Variant(0), "m"}});
+  EXPECT_EQ(apply_sound_overwrites(overwrites, tree_), 4);
+
+  MatchSounds sounds;
+  sounds.character_of = [](const std::string& object) { return object == "P1" ? "Robot" : "Ninja"; };
+  struct Case {
+    const char* object;
+    const char* player;
+    const char* state;
+    bool entry;
+    const char* played;  // empty: silent
+  };
+  const Case cases[] = {
+      {"P1", "Whiff", "Jump", false, "overwrite/Robot/states/Jump/timed"},
+      {"P1", "Dash", "Jump", true, "overwrite/Robot/states/Jump/enter"},
+      {"P1", "Whiff", "Dash", false, "overwrite/Robot/states/Dash/timed"},
+      {"P1", "Dash", "Dash", true, ""},
+      {"P1", "Dash", "Slide", true, "overwrite/Robot/states/Slide/enter"},
+      {"P1", "Whiff", "Slide", false, "whiff"},
+      {"P2", "Whiff", "Jump", false, "whiff"},
+      {"P1", "Jump", "", false, "jump"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + (c.entry ? " entry" : " timed") + " of " + c.object);
+    const int before = sounds.played_count();
+    const bool played = sounds.play(c.object, c.player, c.state, c.entry);
+    EXPECT_EQ(played, *c.played != '\0');
+    EXPECT_EQ(sounds.played_count(), before + (played ? 1 : 0));
+    if (played) {
+      EXPECT_EQ(sounds.last_played(), c.played);
+    }
+  }
 }
 
 }  // namespace

@@ -8,20 +8,27 @@
 
 #include <memory>
 
+#include "app/panel/MoveButton.h"
 #include "app/view/FrameOverwrites.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
+#include "app/view/Portrait.h"
 #include "engine/Log.h"
 #include "engine/MemoryMount.h"
 #include "sim/object/StateInterface.h"
+#include "sim/states/CharacterState.h"
 
 namespace app::test {
 namespace {
 
-std::string png(const QColor& color, int width, int height) {
+// Left half `color`, right half `right` (the same by default), so a mirrored copy shows.
+std::string png(const QColor& color, int width, int height, QColor right = {}) {
   QImage image(width, height, QImage::Format_ARGB32);
   image.fill(color);
+  if (right.isValid())
+    for (int y = 0; y < height; ++y)
+      for (int x = width / 2; x < width; ++x) image.setPixelColor(x, y, right);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -94,6 +101,56 @@ TEST_F(FrameOverwriteTest, TheViewDrawsTheFrameInsteadOfThePoseForThatAnimationO
                          [&](QColor c) { return near_color(c, body, 6); }),
             0)
       << "no pose under the frame";
+}
+
+TEST_F(FrameOverwriteTest, AMovesButtonImageStandsInForItsDrawnIconMirroredLikeIt) {
+  MatchWorld world;
+  PoseLibrary poses;
+  ASSERT_EQ(poses.load_for_scene(world.resources(), "res://characters/BaseChar"), "");
+  const auto* jump = dynamic_cast<const sim::CharacterState*>(world.game().p1()->get_state("Jump"));
+  const auto* dash = dynamic_cast<const sim::CharacterState*>(world.game().p1()->get_state("DashForward"));
+  ASSERT_TRUE(jump && dash);
+  const auto centre = [](const MoveButton& b) {
+    const QImage icon = b.icon().pixmap(QSize(MoveButton::ICON_SIZE, MoveButton::ICON_SIZE)).toImage();
+    return icon.pixelColor(icon.width() / 4, icon.height() / 2);
+  };
+  MoveButton drawn("Jump", "Jump", jump);
+  drawn.draw_icon(poses, 1);
+  EXPECT_NE(centre(drawn), QColor(Qt::red));
+
+  apply("Fighter", {{"Buttons/Jump.png", png(Qt::red, 16, 16, Qt::blue)}, {"Buttons/Nothing.png", "junk"}});
+  MoveButton jump_button("Jump", "Jump", jump), dash_button("DashForward", "DashForward", dash);
+  jump_button.draw_icon(poses, 1);
+  dash_button.draw_icon(poses, 1);
+  EXPECT_EQ(centre(jump_button), QColor(Qt::red)) << "the image's left half on the left";
+  EXPECT_NE(centre(dash_button), QColor(Qt::red)) << "a move without an image keeps its drawn icon";
+
+  const QImage image = FrameOverwrites::instance().button("Fighter", "Jump")->copy();
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    const QImage icon = MoveButton::image_icon(image, mirrored).toImage();
+    EXPECT_EQ(icon.pixelColor(icon.width() / 4, icon.height() / 2), mirrored ? QColor(Qt::blue) : QColor(Qt::red));
+    EXPECT_EQ(icon.pixelColor(icon.width() * 3 / 4, icon.height() / 2),
+              mirrored ? QColor(Qt::red) : QColor(Qt::blue));
+  }
+}
+
+TEST_F(FrameOverwriteTest, TheLastWaitFrameIsTheFightersPortraitDrawnInPlaceOfTheFigure) {
+  apply("Robot", {{"Wait/0.png", png(Qt::red, 10, 20, Qt::blue)}, {"Run/0.png", png(Qt::green, 10, 20)}});
+  const QImage* image = FrameOverwrites::instance().portrait("Robot");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(FrameOverwrites::instance().portrait("Ninja"), nullptr);
+  const Portrait portrait(nullptr, image);
+  EXPECT_FALSE(portrait.is_null());
+  const PortraitMaterial material;
+  // Fitted to the height, on the bottom edge, centred; mirrored for the right-hand side.
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    const QImage shown = portrait.render(QSize(100, 100), mirrored, material);
+    EXPECT_EQ(shown.pixelColor(2, 50).alpha(), 0);
+    EXPECT_EQ(shown.pixelColor(40, 60), mirrored ? QColor(Qt::blue) : QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(60, 60), mirrored ? QColor(Qt::red) : QColor(Qt::blue));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
 #include "engine/Json.h"
+#include "sim/state/ObjectState.h"
 
 namespace app::test {
 namespace {
@@ -36,13 +37,15 @@ class PresentationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     view_.set_game(&world_.game());
-    view_.on_sound = [this](const std::string& object, const std::string& sound, bool play) {
-      sounds_.push_back(object + " " + sound + (play ? "" : " stop"));
+    view_.on_sound = [this](const MatchView::SoundCue& cue) {
+      sounds_.push_back(cue.object + " " + cue.sound + (cue.play ? "" : " stop"));
+      cues_.push_back(cue);
     };
   }
   MatchWorld world_;
   MatchView view_;
   std::vector<std::string> sounds_;
+  std::vector<MatchView::SoundCue> cues_;
 };
 
 TEST_F(PresentationTest, AHitSparkIsDrawnWhereItHappensAndFadesWithTheTicks) {
@@ -104,6 +107,35 @@ TEST_F(PresentationTest, SoundsShakesAndRumblesReachTheirTargets) {
   EXPECT_EQ(view_.fighter_draw_position(2), still);
 }
 
+TEST_F(PresentationTest, AStatesOwnSoundTellsItsStateAndWhetherItIsTheEntryOrTheTimedOne) {
+  auto* state = dynamic_cast<sim::ObjectState*>(world_.game().find_object("P1")->current_state());
+  ASSERT_TRUE(state);
+  state->enter_sfx = "Dash";
+  state->sfx = "Whiff";
+  const auto state_sound = [&](const std::string& name) {
+    sim::PresentationEvent e = event(sim::PresentationEvent::Kind::PlaySound, "P1", name);
+    e.config = engine::Dictionary{{"state", state->get_name()}};
+    return e;
+  };
+  view_.consume({state_sound("Dash"), state_sound("Whiff"),
+                 event(sim::PresentationEvent::Kind::PlaySound, "P1", "Block2")});
+  // One name for both: the timed one on its tick, the entry one otherwise.
+  state->sfx = "Dash";
+  state->current_tick = state->sfx_tick;
+  view_.consume({state_sound("Dash")});
+  state->current_tick = state->sfx_tick + 1;
+  view_.consume({state_sound("Dash")});
+  ASSERT_EQ(cues_.size(), 5u);
+  const std::pair<std::string, bool> expected[] = {
+      {state->get_name(), true}, {state->get_name(), false}, {"", false}, {state->get_name(), false},
+      {state->get_name(), true}};
+  for (std::size_t i = 0; i < cues_.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cues_[i].state, expected[i].first);
+    EXPECT_EQ(cues_[i].entry, expected[i].second);
+  }
+}
+
 TEST_F(PresentationTest, AnObjectThatGrabsTheCameraIsFollowedUntilItLetsGo) {
   const engine::Vector2 midpoint = *view_.follow_target();
   sim::PresentationEvent grab = event(sim::PresentationEvent::Kind::CameraFocus, "P2", "P2");
@@ -145,9 +177,7 @@ TEST_F(PresentationTest, AnAfterImageCopiesThePoseAndFadesOverItsLifetime) {
 TEST_F(PresentationTest, AGhostMatchPresentsNothing) {
   std::unique_ptr<sim::Game> ghost = world_.game().make_ghost_game();
   MatchView ghost_view;
-  ghost_view.on_sound = [this](const std::string&, const std::string& sound, bool) {
-    sounds_.push_back(sound);
-  };
+  ghost_view.on_sound = [this](const MatchView::SoundCue& cue) { sounds_.push_back(cue.sound); };
   ghost_view.set_game(ghost.get());
   ghost_view.consume({event(sim::PresentationEvent::Kind::PlaySound, "P1", "Hit"),
                       event(sim::PresentationEvent::Kind::HitSpark, "P1", "spark")});

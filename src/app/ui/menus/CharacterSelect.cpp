@@ -17,6 +17,7 @@
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/SelectionArt.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
+#include "app/view/FrameOverwrites.h"
 #include "app/view/QtColor.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
@@ -480,7 +481,7 @@ CharacterDisplayData CharacterSelect::get_display_data(const CharacterButton* bu
   }
   // The registry's name, which the button carries: a scene's root may be named otherwise.
   data.name = global_.characters().registry().shown_name(button->text().toStdString());
-  data.portrait = portrait_for(button->character_scene()->path());
+  data.portrait = portrait_for(button->character_scene()->path(), button->text().toStdString());
   if (fighter->use_extra_color_1) {
     data.use_extra_color_1 = true;
     data.extra_color_1 = to_qcolor(fighter->extra_color_1);
@@ -492,8 +493,16 @@ CharacterDisplayData CharacterSelect::get_display_data(const CharacterButton* bu
   return data;
 }
 
-Portrait CharacterSelect::portrait_for(const std::string& scene_path) {
-  return Portrait(poses_.for_scene(scene_path));
+Portrait CharacterSelect::portrait_for(const std::string& scene_path, std::string character) {
+  // A built-in fighter's portrait overwritten by a mod shows the mod's image.
+  if (character.empty()) {
+    for (const auto& [name, path] : global_.characters().registry().name_paths()) {
+      if (path != scene_path) continue;
+      character = name;
+      break;
+    }
+  }
+  return Portrait(poses_.for_scene(scene_path), FrameOverwrites::instance().portrait(character));
 }
 
 void CharacterSelect::_on_style_selected(const engine::Variant& style, int player_id) {

@@ -145,7 +145,9 @@ class CharacterSelect : public QWidget {
   BetterSearchBar* search_bar() const { return search_bar_; }
   ButtonSoundPlayer* button_sounds() const { return sounds_; }
   // The portrait of a character scene (its pose library, the base fighter's when it has none).
-  Portrait portrait_for(const std::string& scene_path);
+  // With a mod's overwritten portrait of the character (its registry name; none: the first the scene is
+  // registered under), that image.
+  Portrait portrait_for(const std::string& scene_path, std::string character = {});
 
  Q_SIGNALS:
   void match_ready(const engine::Dictionary& data);

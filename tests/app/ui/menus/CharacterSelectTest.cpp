@@ -1,4 +1,5 @@
 // The character select's single-player path: P1 chooses, then P2, then one start gives one match.
+#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,9 @@
 #include "app/ui/menus/CharacterDisplay.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/SelectionArt.h"
+#include "app/view/FrameOverwrites.h"
+#include "engine/MemoryMount.h"
+#include "engine/ResourceTree.h"
 #include "net/Network.h"
 
 namespace app::test {
@@ -114,6 +118,30 @@ TEST_F(CharacterSelectTest, AChoiceRevealsTheSideArtWithThePortrait) {
   EXPECT_EQ(select_->selection_art()->loading_animation(1), "load_done");
   EXPECT_FALSE(select_->selection_art()->portrait(1).is_null());
   EXPECT_TRUE(select_->selection_art()->portrait(2).is_null());
+}
+
+TEST_F(CharacterSelectTest, AFightersOverwrittenPortraitShowsOnTheSideArtAndTheDisplay) {
+  QImage red(8, 8, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  auto mount = std::make_shared<engine::MemoryMount>();
+  mount->add("M/Overwrites/Robot/wait/0.png", bytes.toStdString());
+  engine::ResourceTree tree;
+  tree.mount(mount);
+  FrameOverwrites::instance().apply(mods::collect_overwrites(tree, {{"M", engine::Variant(0), "m"}}), tree);
+  const auto shows_red = [](const Portrait& portrait) {
+    const QImage image = portrait.render(QSize(40, 40), false, PortraitMaterial{});
+    return image.pixelColor(20, 30) == QColor(Qt::red);
+  };
+  select_->init(true);
+  EXPECT_FALSE(shows_red(select_->display(1)->character_portrait()->portrait())) << "the ninja keeps its figure";
+  button("Robot")->click();
+  EXPECT_TRUE(shows_red(select_->selection_art()->portrait(1)));
+  EXPECT_TRUE(shows_red(select_->display(1)->character_portrait()->portrait()));
+  FrameOverwrites::instance().clear();
 }
 
 TEST_F(CharacterSelectTest, QuitReloadsOnlyWhileOpen) {
