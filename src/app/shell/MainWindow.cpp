@@ -27,6 +27,7 @@
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/warning/ModWarningWindow.h"
 #include "app/ui/replays/ReplayWindow.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
@@ -181,6 +182,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   for (QWidget* screen : std::initializer_list<QWidget*>{menus_->options(), replays_, lobby_, relay_lobby_,
                                                          lan_lobby_})
     shelf_->keep(screen);
+  open_mod_warning(global);
   if (back_to_relay) {
     global.return_to_multiplayer = false;
     global.return_to_multiplayer_direct = false;
@@ -192,6 +194,18 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
       relay_lobby_->show_lobby();
     });
   }
+}
+
+// Over everything built before it. The loader's flags say why mods are off; each is read once a run.
+void MainWindow::open_mod_warning(Global& global) {
+  auto* warning = new ModWarningWindow(this);
+  if (!global.mods_disabled_by_version_transition && !global.mods_disabled_by_crash) return;
+  global.mods_disabled_by_version_transition = false;
+  if (global.mods_disabled_by_crash) {
+    warning->show_crash_text(true);
+    global.mods_disabled_by_crash = false;
+  }
+  warning->start();
 }
 
 MainWindow::~MainWindow() {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "sim/match/Game.h"
 #include "sim/object/StateInterface.h"
@@ -28,6 +29,10 @@ void Game::connect_fighter(Fighter& fighter) {
   fighter.undo.connect([this] { undoing = true; });
   fighter.super_started.connect([this, side](std::int64_t ticks) {
     if (Fighter* f = get_player(side)) _on_super_started(ticks, *f);
+  });
+  // The fighter's emotes go into the replay at its own tick; the record itself ignores them in playback.
+  fighter.emote_recorded.connect([this](std::int64_t id, std::int64_t tick, const std::string& message) {
+    if (replay_manager && !is_ghost) replay_manager->emote(message, static_cast<int>(id), tick);
   });
   connect_spawned(fighter);
 }

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include "app/ui/chat/ChatStoreFixture.h"
+#include "app/ui/match/UILayer.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 
@@ -98,6 +99,48 @@ TEST_P(ChatWindowOfflineTest, EmoteCommandsReachTheLocalMatchBounded) {
   mouse_->click_at(chat_->findChild<QPushButton*>("ChatSendButton"), QPointF(4, 4));
   pump(2);
   EXPECT_TRUE(text_of(chat_->lobby_view()).endsWith("<Me> /em"));
+}
+
+// An emote sent in a match is in the replay saved from it, at the fighter's tick, and shows again over
+// the same fighter when the replay plays; playing it back records nothing more.
+TEST_P(ChatWindowOfflineTest, AnEmoteReachesTheSavedReplayAndPlaysBack) {
+  ASSERT_NO_FATAL_FAILURE(open_match("Ninja", "Wizard"));
+  // A turn played first, so that the emote comes at a tick the replay runs through.
+  const auto next_turn = [this] {
+    const std::int64_t from = scene()->game()->current_tick;
+    scene()->ui_layer()->lock_in();
+    return run_until([&] { return scene()->game()->current_tick > from && panel(1)->active(); });
+  };
+  ASSERT_TRUE(next_turn());
+  ASSERT_NO_FATAL_FAILURE(place_chat(false));
+  chat_->running_match = [this] { return scene()->game(); };
+  const std::int64_t tick = scene()->game()->get_player(2)->current_tick;
+  chat_->input()->setText("/em2 good luck");
+  mouse_->click_at(chat_->findChild<QPushButton*>("ChatSendButton"), QPointF(4, 4));
+  pump(2);
+  const engine::Dictionary* live = scene()->replays().emotes(2);
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->size(), 1u);
+  EXPECT_EQ(live->get(tick), engine::Variant("good luck"));
+  EXPECT_TRUE(scene()->replays().emotes(1)->empty());
+  ASSERT_TRUE(next_turn());
+  const sim::ReplaySaveResult saved = scene()->replays().save_replay(scene()->match_data(), "emote");
+  ASSERT_TRUE(saved) << saved.error();
+
+  ASSERT_TRUE(scene()->open_replay_file(saved.path));
+  sim::Game* replay = scene()->game();
+  ASSERT_NE(replay, nullptr);
+  ASSERT_TRUE(scene()->replays().playback);
+  const engine::Dictionary* loaded = scene()->replays().emotes(2);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->size(), 1u);
+  EXPECT_EQ(loaded->get(tick), engine::Variant("good luck"));
+  const std::int64_t serial = replay->get_player(2)->view.emote_serial;
+  ASSERT_TRUE(run_until([&] { return replay->get_player(2)->view.emote_serial != serial; }));
+  EXPECT_EQ(replay->get_player(2)->view.emote_text, "good luck");
+  EXPECT_EQ(replay->get_player(2)->current_tick, tick);
+  EXPECT_EQ(replay->get_player(1)->view.emote_serial, 0);
+  EXPECT_EQ(scene()->replays().emotes(2)->size(), 1u);
 }
 
 // The image text unlocks its achievement and is then shown like any other, as typed.
