@@ -156,6 +156,13 @@ ModLoaderMenu::ModLoaderMenu(mods::ModLoader& loader, files::FileManager& files,
     const QSignalBlocker block(open_fm_);
     open_fm_->setChecked(shown);
     fm_row_->setVisible(shown);
+    // Over the info side, so the list and its switches stay in reach.
+    if (shown) {
+      layout()->activate();
+      const int top = fm_row_->geometry().bottom() + 4;
+      file_manager->setGeometry(width() / 2, top, width() - width() / 2, height() - top - height() / 8);
+      file_manager->raise();
+    }
   });
   file_manager->hide();
 
