@@ -143,6 +143,7 @@ ModLoaderMenu::ModLoaderMenu(mods::ModLoader& loader, files::FileManager& files,
   file_manager = new FileManagerInterface(files_, config_.mobile, this);
   file_manager->setObjectName("FileManagerInterface");
   if (!config_.user_dir.empty()) file_manager->user_dir = config_.user_dir;
+  file_manager->game_dir = config_.mods_dir;
   connect(file_manager, &FileManagerInterface::get_data_requested, this,
           [this](bool, engine::Dictionary& result) { result.set("data", get_current_list()); });
   connect(file_manager, &FileManagerInterface::apply_data_requested, this,

@@ -48,6 +48,8 @@ class ModLoaderMenu : public Window {
     std::filesystem::path user_dir;
     // The mods sit beside the executable, except on mobile devices (the user folder's "mods").
     bool use_game_folder = true;
+    // The loader's mods folder; the executable's "mods" when empty.
+    std::filesystem::path mods_dir;
     bool mobile = false;
     // Apply Changes ends the program through this; QCoreApplication::quit when unset.
     std::function<void()> quit;
