@@ -142,6 +142,9 @@ ModLoaderMenu::ModLoaderMenu(mods::ModLoader& loader, files::FileManager& files,
 
   file_manager = new FileManagerInterface(files_, config_.mobile, this);
   file_manager->setObjectName("FileManagerInterface");
+  // It lies over the info page: its own background keeps the two texts apart.
+  file_manager->setAttribute(Qt::WA_StyledBackground);
+  file_manager->setStyleSheet("#FileManagerInterface { background-color: #1f2430; }");
   if (!config_.user_dir.empty()) file_manager->user_dir = config_.user_dir;
   file_manager->game_dir = config_.mods_dir;
   connect(file_manager, &FileManagerInterface::get_data_requested, this,
