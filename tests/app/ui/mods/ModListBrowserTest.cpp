@@ -259,6 +259,30 @@ TEST_P(ModListTest, ZipsThatHoldNoUsableModAddNothing) {
   EXPECT_EQ(menu_->mods().size(), 2u);
 }
 
+TEST_P(ModListTest, RequiresLineNamesOnlyRealNames) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> requires_names;
+    const char* shown;  // null: no line
+  };
+  const Case cases[] = {{"blank", {" "}, nullptr}, {"needs", {"", "ghosty", "rainy"}, "Requires: [ghosty, rainy]"}};
+  for (const Case& c : cases) {
+    engine::Dictionary manifest = mods_test::manifest(c.name, 0, c.requires_names);
+    const fs::path path = user_ / "mods" / (std::string(c.name) + ".zip");
+    mods_test::write_zip(path, mods_test::mod_entries({TestMod{c.name, manifest}}));
+    menu_->refresh_mod(path.string());
+    const ModLoaderMenu::Entry* e = menu_->entry(c.name);
+    ASSERT_NE(e, nullptr) << c.name;
+    auto* line = e->page->findChild<QLabel*>("Requires");
+    if (!c.shown) {
+      EXPECT_EQ(line, nullptr) << c.name;
+    } else {
+      ASSERT_NE(line, nullptr) << c.name;
+      EXPECT_EQ(line->text(), QString(c.shown));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ModListTest, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{640, 360}),
                          [](const auto& info) { return std::to_string(info.param.width); });
 
