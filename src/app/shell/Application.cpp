@@ -35,6 +35,7 @@
 #include "app/ui/lobby/room/LobbyRoom.h"
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/ModListEntry.h"
 #include "app/view/FrameOverwrites.h"
 #include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
@@ -424,6 +425,7 @@ void Application::enter_main_scene() {
   LobbyRoom::attach(*main, *global_, *steam_lobby_, ui_.get());
   // The mods' hooks attach only while mods are active this launch.
   if (mod_loader_) main->scene()->set_hooks(mod_main_hooks_.get(), mod_loader_->active);
+  if (mod_loader_) attach_mod_list(*main, *global_, *mod_loader_);
   apply_mod_fingerprint(*main);
   engine::log_info(LOG, "main scene ready");
   // The switches open their match once, on the first main scene.

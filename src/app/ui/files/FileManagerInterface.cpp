@@ -233,7 +233,7 @@ void FileManagerInterface::setup(const std::string& _dir_name, std::vector<std::
 #ifdef Q_OS_MACOS
     game = game.parent_path().parent_path().parent_path();
 #endif
-    dir_path = game / dir_name;
+    dir_path = game_dir.empty() ? game / dir_name : game_dir;
   } else {
     dir_path = user_dir / dir_name;
   }

@@ -99,6 +99,9 @@ class FileManagerInterface : public QWidget {
   bool deferred_delete = false;
   // The per-user data folder the category's folders are made in; the manager's by default.
   std::filesystem::path user_dir;
+  // The folder beside the game a category uses; empty for the executable's own. The mod list gives
+  // the loader's, which --mods may move.
+  std::filesystem::path game_dir;
   // Where packs go: the system downloads folder, else the folder "exports" of the per-user data
   // folder. Set to send them elsewhere (tests).
   std::filesystem::path export_dir;

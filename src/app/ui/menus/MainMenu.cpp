@@ -46,6 +46,11 @@ MainMenu::MainMenu(Global& global, UIManager* ui, QWidget* parent) : QWidget(par
   replay_folder_->setGeometry(6, Global::RESOLUTION_HEIGHT - 28, 120, 22);
   // Phones and tablets have no file browser to show it in.
   replay_folder_->setVisible(!global.is_mobile_device);
+  mod_list_ = new QPushButton("Mod List", this);
+  mod_list_->setObjectName("ModListButton");
+  mod_list_->setAutoDefault(false);
+  mod_list_->setGeometry(132, Global::RESOLUTION_HEIGHT - 28, 70, 22);
+  mod_list_->hide();
 
   // The announcements panel; the option "show_community_events" hides it.
   announcements_ = new QWidget(this);

@@ -32,6 +32,8 @@ class MainMenu : public QWidget {
   QPushButton* quit_program_button() const { return quit_; }
   QPushButton* credits_button() const { return credits_; }
   QPushButton* open_replay_folder_button() const { return replay_folder_; }
+  // Hidden until the mod list is attached.
+  QPushButton* mod_list_button() const { return mod_list_; }
   QWidget* announcement_container() const { return announcements_; }
   CommunityEvents* community_events() const { return events_; }
 
@@ -50,6 +52,7 @@ class MainMenu : public QWidget {
   QPushButton* quit_ = nullptr;
   QPushButton* credits_ = nullptr;
   QPushButton* replay_folder_ = nullptr;
+  QPushButton* mod_list_ = nullptr;
   QWidget* announcements_ = nullptr;
   CommunityEvents* events_ = nullptr;
 };

@@ -1,0 +1,35 @@
+#include "app/ui/mods/ModListEntry.h"
+
+#include <QPushButton>
+
+#include "app/shell/Global.h"
+#include "app/shell/MainWindow.h"
+#include "app/ui/files/FileService.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/ModLoaderMenu.h"
+#include "app/ui/mods/ModLoaderWindows.h"
+#include "mods/ModLoader.h"
+#include "mods/ModsFolder.h"
+
+namespace app {
+
+ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader& loader) {
+  if (!loader.active && !global.load_modlist_when_mods_disabled) return nullptr;
+  ModLoaderMenu::Config config;
+  config.mobile = global.is_mobile_device;
+  config.mods_dir = mods::mods_folder();
+  auto* menu = new ModLoaderMenu(loader, file_manager(global), config, &main);
+  menu->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+  menu->hide();
+  auto* credits = new ModLoaderCredits(&main);
+  credits->setGeometry(Global::RESOLUTION_WIDTH / 4, Global::RESOLUTION_HEIGHT / 4, Global::RESOLUTION_WIDTH / 2,
+                       Global::RESOLUTION_HEIGHT / 2);
+  menu->credits = credits;
+  QPushButton* button = main.menus()->main_menu()->mod_list_button();
+  button->show();
+  QObject::connect(button, &QPushButton::clicked, menu, &ModLoaderMenu::_mainmenu_button_pressed);
+  return menu;
+}
+
+}  // namespace app

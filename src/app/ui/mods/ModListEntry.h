@@ -1,0 +1,19 @@
+#pragma once
+// Puts the mod list into a main scene: the menu and its credits window over the scene, and the main
+// menu's "Mod List" button that opens it. Only while mods loaded this launch, or while the player
+// asked for the list with mods off.
+
+namespace mods {
+class ModLoader;
+}
+
+namespace app {
+
+class Global;
+class MainWindow;
+class ModLoaderMenu;
+
+// The menu made, or null when the scene gets none.
+ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader& loader);
+
+}  // namespace app
