@@ -88,10 +88,13 @@ ModOptionsWindow::ModOptionsWindow(mods::options::ModOptions& library, QWidget* 
 }
 
 ModOptionsWindow::~ModOptionsWindow() {
-  library_.on_menu_added = nullptr;
-  for (auto& [page, view] : views_) {
-    page->on_option_added = nullptr;
-    page->on_value_shown = nullptr;
+  // At the program's end the library may have gone first.
+  if (mods::options::current() == &library_) {
+    library_.on_menu_added = nullptr;
+    for (auto& [page, view] : views_) {
+      page->on_option_added = nullptr;
+      page->on_value_shown = nullptr;
+    }
   }
   if (UIManager* ui = UIManager::instance()) ui->unregister_menu(this);
 }
