@@ -4,6 +4,7 @@
 #include "engine/BetterRng.h"
 #include "engine/Json.h"
 #include "mods/LuaSandbox.h"
+#include "mods/LuaScriptHost.h"
 #include "mods/ModsTestSupport.h"
 #include "mods/options/ModOptions.h"
 
@@ -182,6 +183,46 @@ TEST_F(ModOptionsTest, HandlersByNameSeeOpeningAndClosing) {
   page.emit("menu_closed");
   start.library.late_init();
   EXPECT_EQ(start.lua("seen"), "ocl");
+}
+
+// Through the game's script host: every mod's state has the library, and a mod that fails after
+// building a page leaves a page without handlers, never one that calls into a state that is gone.
+TEST_F(ModOptionsTest, TheScriptHostBindsEveryModAndReleasesOneThatFails) {
+  engine::BetterRng rng(1);
+  ModOptions library(root_);
+  std::vector<mods::ModRecord> records;
+  for (const char* name : {"good", "bad"}) {
+    mods::ModRecord record;
+    record.script_path = std::string("res://") + name + "/main.lua";
+    record.manifest = engine::Dictionary{{"name", name}};
+    records.push_back(record);
+  }
+  {
+    mods::LuaScriptHost host(rng);
+    host.prepare = [&](mods::LuaSandbox& box) { library.bind(box); };
+    host.release = [&](mods::LuaSandbox& box) { library.unbind(box); };
+    const char* sources[] = {R"(
+           local p = ModOptions.generate_menu("good", "Good")
+           ModOptions.add_menu(p, function(p) p:add_bool("on", "On", true) end)
+           ModOptions._good_opened = function(page) opened = true end)",
+                             R"(
+           ModOptions._bad_opened = function(page) opened = true end
+           ModOptions.add_menu(ModOptions.generate_menu("bad", "Bad"))
+           error("the mod fails after its page"))"};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      ASSERT_TRUE(host.load_entry(records[i], sources[i]));
+    }
+    EXPECT_TRUE(host.start_entry(records[0]));
+    EXPECT_FALSE(host.start_entry(records[1]));
+    library.ready();
+    library.page("bad")->emit("menu_opened");  // its state is gone: nothing runs
+    library.page("good")->emit("menu_opened");
+    EXPECT_EQ(*host.sandbox(records[0].script_path)->run("q", "return tostring(opened)"), "true");
+    EXPECT_EQ(library.get_setting("good", "on"), engine::Variant(true));
+  }
+  // The host went first: the pages stay readable and call nothing.
+  library.page("good")->emit("menu_opened");
+  EXPECT_EQ(library.get_setting("good", "on"), engine::Variant(true));
 }
 
 }  // namespace
