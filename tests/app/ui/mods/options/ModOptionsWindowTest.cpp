@@ -19,6 +19,8 @@
 #include "app/ScaledWindowFixture.h"
 #include "app/shell/MainScene.h"
 #include "app/ui/Theme.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
 #include "app/ui/mods/options/ModOptionsWindow.h"
 #include "app/ui/widgets/DropDown.h"
 #include "engine/BetterRng.h"
@@ -218,6 +220,21 @@ TEST_P(ModOptionsWindowTest, ClosingWritesOnlyPagesWithChanges) {
   // Shown again, no page is visible until a tab is pressed.
   window_ = open_mod_options(main_);
   EXPECT_FALSE(window_->page_view("test_mod")->isVisible());
+}
+
+TEST_P(ModOptionsWindowTest, QuittingFromTheMainMenuSavesTheChangesLeftOpen) {
+  window_ = open_mod_options(main_);
+  ASSERT_NO_FATAL_FAILURE(click(window_->findChild<MOTabBtn*>("test_modTab")));
+  auto* fast = control<QCheckBox>("fast", "CheckButton");
+  ASSERT_NO_FATAL_FAILURE(click(fast, QPointF(6, fast->height() / 2.0)));
+  EXPECT_EQ(file().get("fast"), engine::Variant(false));
+  // The window covers the menu's buttons at this screen size; put out of the way (no drag can take it
+  // that far inside the screen), it stays open while "quit" is pressed.
+  QPushButton* quit = main_->menus()->main_menu()->quit_program_button();
+  window_->move(window_->x(), main_->height());
+  QCoreApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(click(quit));
+  EXPECT_EQ(file().get("fast"), engine::Variant(true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModOptionsWindowTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
