@@ -69,6 +69,16 @@ TEST_F(ModOptionsTest, EveryKindSavesItsDefaultsAndAFailingBuilderLeavesOnlyItsP
   EXPECT_EQ(start.lua("ModOptions.get_setting('every_kind', 'extra/deep/fast')"), "true");
   EXPECT_EQ(start.lua("ModOptions.get_setting('every_kind', 'nope/x')"), "nil");
   EXPECT_EQ(start.lua("ModOptions.get_setting('missing', 'fast')"), "nil");
+  // A change the option cannot keep is no change.
+  Page& page = *start.library.page("every_kind");
+  page.option_changed("fast", std::string("yes"));
+  page.option_changed("mode", static_cast<std::int64_t>(7));
+  EXPECT_FALSE(page.needs_to_save);
+  EXPECT_EQ(page.get("fast"), engine::Variant(false));
+  EXPECT_EQ(page.get("mode"), engine::Variant(0));
+  page.option_changed("count", 2.7);
+  EXPECT_EQ(page.get("count"), engine::Variant(3));
+  EXPECT_TRUE(page.needs_to_save);
 }
 
 TEST_F(ModOptionsTest, ValuesSavedOnLeavingAreReadBackAtTheNextStart) {

@@ -233,13 +233,17 @@ void Page::add_item(Option& dropdown, const std::string& name) {
 void Page::add_separator(Option& dropdown) { dropdown.items.push_back({"sep", {}}); }
 
 void Page::option_changed(const std::string& fullpath, const Variant& value) {
-  std::optional<Dictionary> holder = ModOptions::slash_path_dict(current_values, fullpath);
-  if (holder) holder->set(last_segment(fullpath), value);
-  for (auto& [stored, o] : nodes_)
-    if (o->fullpath == fullpath) {
-      if (std::optional<Variant> kept = o->accept(value)) o->current_value = *kept;
-    }
-  needs_to_save = true;
+  // Only what the option keeps: a value its kind refuses changes nothing.
+  for (auto& [stored, o] : nodes_) {
+    if (o->fullpath != fullpath) continue;
+    std::optional<Variant> kept = o->accept(value);
+    if (!kept) return;
+    o->current_value = *kept;
+    std::optional<Dictionary> holder = ModOptions::slash_path_dict(current_values, fullpath);
+    if (holder) holder->set(o->internal_name, *kept);
+    needs_to_save = true;
+    return;
+  }
 }
 
 void Page::set_option(const std::string& path, const Variant& value) {

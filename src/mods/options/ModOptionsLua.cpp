@@ -68,7 +68,9 @@ engine::Dictionary params_of(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TTABLE) return params;
   for (const char* key : {"min_value", "max_value", "step", "value", "exp_edit", "rounded", "allow_greater",
                           "allow_lesser"}) {
-    lua_getfield(L, index, key);
+    // Raw: a metatable on the table runs no code of the mod's here.
+    lua_pushstring(L, key);
+    lua_rawget(L, index);
     engine::Variant v = to_variant(L, -1);
     lua_pop(L, 1);
     if (!v.is_nil()) params.set(key, v);
