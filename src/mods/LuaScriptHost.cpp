@@ -3,15 +3,21 @@
 namespace mods {
 
 LuaScriptHost::~LuaScriptHost() {
-  if (!extensions_) return;
-  for (const auto& [path, sandbox] : sandboxes_) extensions_->remove(*sandbox);
+  for (const auto& [path, sandbox] : sandboxes_) {
+    if (release) release(*sandbox);
+    if (extensions_) extensions_->remove(*sandbox);
+  }
 }
 
 engine::Expected<void> LuaScriptHost::load_entry(const ModRecord& record, const std::string& source) {
   auto sandbox = std::make_unique<LuaSandbox>(record.name(), random_, limits_);
   sandbox->extensions = extensions_;
+  if (prepare) prepare(*sandbox);
   engine::Expected<void> loaded = sandbox->load(record.script_path, source);
-  if (!loaded) return loaded;
+  if (!loaded) {
+    if (release) release(*sandbox);
+    return loaded;
+  }
   sandboxes_[record.script_path] = std::move(sandbox);
   return {};
 }
@@ -22,6 +28,7 @@ engine::Expected<void> LuaScriptHost::start_entry(const ModRecord& record) {
   engine::Expected<void> ran = box->run_entry(record.name());
   // A mod that failed is off for the run: its state goes, and with it whatever it set up.
   if (!ran) {
+    if (release) release(*box);
     if (extensions_) extensions_->remove(*box);
     sandboxes_.erase(record.script_path);
   }

@@ -4,6 +4,7 @@
 // compile, errors, runs past its instruction budget or its memory cap gives the error back, and the
 // loader records it in `mods_w_load_errors` and leaves the mod out for the run, its extensions with it.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@ class LuaScriptHost : public ModScriptHost {
 
   engine::Expected<void> load_entry(const ModRecord& record, const std::string& source) override;
   engine::Expected<void> start_entry(const ModRecord& record) override;
+
+  // Told of each mod's state before its entry script runs, and before the state goes (libraries
+  // that give mods globals of their own, such as the options library).
+  std::function<void(LuaSandbox&)> prepare, release;
 
   // The sandbox of a mod by its entry script's res:// path, or null.
   LuaSandbox* sandbox(const std::string& script_path);

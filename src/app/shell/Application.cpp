@@ -45,6 +45,7 @@
 #include "engine/SceneLoader.h"
 #include "mods/LuaScriptHost.h"
 #include "mods/ModFingerprint.h"
+#include "mods/options/ModOptions.h"
 #include "mods/ModLoader.h"
 #include "mods/ModOverwrites.h"
 #include "mods/ModsFolder.h"
@@ -355,6 +356,9 @@ void Application::start_mod_loader() {
   mod_main_hooks_ = std::make_unique<ModMainHooks>(*mod_extensions_);
   mod_scripts_ =
       std::make_unique<mods::LuaScriptHost>(*mod_random_, mods::LuaLimits{}, mod_extensions_.get());
+  mod_options_ = std::make_unique<mods::options::ModOptions>(engine::user_data_dir());
+  mod_scripts_->prepare = [this](mods::LuaSandbox& box) { mod_options_->bind(box); };
+  mod_scripts_->release = [this](mods::LuaSandbox& box) { mod_options_->unbind(box); };
   mods::ModLoaderConfig config;
   config.user_dir = engine::user_data_dir();
   config.mods_dir = mods::mods_folder();
@@ -381,6 +385,11 @@ void Application::start_mod_loader() {
   mod_loader_->launch();
   global_->mods_disabled_by_version_transition = mod_loader_->mods_disabled_by_version_transition;
   global_->mods_disabled_by_crash = mod_loader_->mods_disabled_by_crash;
+  // The options window exists only while mods are loaded.
+  if (mod_loader_->active) {
+    mod_options_->ready();
+    mods::options::set_current(mod_options_.get());
+  }
 }
 
 void Application::apply_mod_fingerprint(MainWindow& main) {
@@ -428,6 +437,7 @@ void Application::enter_main_scene() {
   if (mod_loader_) attach_mod_list(*main, *global_, *mod_loader_);
   apply_mod_fingerprint(*main);
   engine::log_info(LOG, "main scene ready");
+  if (mods::options::ModOptions* options = mods::options::current()) options->late_init();
   // The switches open their match once, on the first main scene.
   const StartMatch start = std::exchange(start_match_, {});
   if (!start.match_file.empty()) main->scene()->open_match_file(start.match_file);

@@ -26,6 +26,9 @@ class SceneLoader;
 
 namespace mods {
 class LuaScriptHost;
+namespace options {
+class ModOptions;
+}
 class ModLoader;
 class ScriptExtensions;
 }  // namespace mods
@@ -126,6 +129,8 @@ class Application : public QObject {
   // The mod loader runs before the first scene; its scripts' generator is seeded, fixed.
   std::unique_ptr<engine::BetterRng> mod_random_;
   std::unique_ptr<mods::ScriptExtensions> mod_extensions_;
+  // The mods' options pages; outlives the scripts that build them.
+  std::unique_ptr<mods::options::ModOptions> mod_options_;
   std::unique_ptr<MainHooks> mod_main_hooks_;
   std::unique_ptr<mods::LuaScriptHost> mod_scripts_;
   std::unique_ptr<mods::ModLoader> mod_loader_;

@@ -19,6 +19,7 @@
 #include "app/ui/menus/Credits.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/OptionsHandlers.h"
+#include "app/ui/mods/options/ModOptionsWindow.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "engine/Files.h"
 #include "net/Network.h"
@@ -165,7 +166,12 @@ void MenuLayer::open_replay_folder() {
   show_folder((user_dir.empty() ? engine::user_data_dir() : user_dir) / "replay", open_url);
 }
 
-void MenuLayer::_on_quit_program_button_pressed() { QCoreApplication::quit(); }
+void MenuLayer::_on_quit_program_button_pressed() {
+  // Quitting here is the one way out that keeps the mods' unsaved options.
+  if (auto* options = window_.findChild<ModOptionsWindow*>("ModOptionsWindow", Qt::FindDirectChildrenOnly))
+    options->_close_clicked();
+  QCoreApplication::quit();
+}
 
 void MenuLayer::process_frame() {
   if (select_) select_->process_frame();

@@ -1,0 +1,243 @@
+// The mod options window in the game's own window at both sizes, worked with a real pointer: a mod's
+// page with every kind of option, values saved on leaving the page and read back by the mod at the
+// next start, a page whose builder fails left out while the others work.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/ScaledWindowFixture.h"
+#include "app/shell/MainScene.h"
+#include "app/ui/Theme.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/options/ModOptionsWindow.h"
+#include "app/ui/widgets/DropDown.h"
+#include "engine/BetterRng.h"
+#include "engine/Files.h"
+#include "engine/Json.h"
+#include "mods/LuaSandbox.h"
+#include "mods/options/ModOptions.h"
+
+namespace app::test {
+namespace {
+
+constexpr const char* MOD = R"(
+local page = ModOptions.generate_menu("test_mod", "Test Mod")
+ModOptions.add_menu(page, function(p)
+  p:add_label("intro", "Options of the test mod", "left")
+  p:add_bool("fast", "Fast", false)
+  p:add_number_spinbox("count", "Count", 5)
+  p:add_string_single("title", "Title", "hello")
+  p:add_dropdown_menu("mode", "Mode", 0):add_item("Calm"):add_separator():add_item("Wild")
+  p:add_category("extra", "Extra")
+  p:add_number_slider("extra/speed", "Speed", 30, {min_value = 20, max_value = 80, step = 10})
+  p:add_category("extra/deep", "Deeper")
+  p:add_bool("extra/deep/loud", "Loud", true)
+end)
+ModOptions.add_menu(ModOptions.generate_menu("broken", "Broken"), function(p) error("no") end)
+ModOptions.add_menu(ModOptions.generate_menu("other", "Other"), function(p) p:add_bool("b", "B") end)
+)";
+
+class ModOptionsWindowTest : public ScaledWindowFixture {
+ protected:
+  void SetUp() override {
+    ScaledWindowFixture::SetUp();
+    // The game's look, as the game applies it to the whole program.
+    ASSERT_TRUE(Theme::apply(*main_));
+    start_mod();
+  }
+  void TearDown() override {
+    window_ = nullptr;
+    delete main_->findChild<ModOptionsWindow*>("ModOptionsWindow");
+    stop_mod();
+    ScaledWindowFixture::TearDown();
+  }
+  std::filesystem::path user() const { return std::filesystem::path(dir_.path().toStdString()) / "user"; }
+  // One start of the mods: the library over the user folder and the mod's state run.
+  void start_mod() {
+    library_ = std::make_unique<mods::options::ModOptions>(user());
+    mods::options::set_current(library_.get());
+    box_ = std::make_unique<mods::LuaSandbox>("test_mod", rng_);
+    library_->bind(*box_);
+    auto ran = box_->run("mod", MOD);
+    ASSERT_TRUE(ran) << ran.error();
+    library_->ready();
+  }
+  void stop_mod() {
+    if (library_ && box_) library_->unbind(*box_);
+    box_.reset();
+    mods::options::set_current(nullptr);
+    library_.reset();
+  }
+  std::string setting(const std::string& path) {
+    return *box_->run("q", "return tostring(ModOptions.get_setting('test_mod', '" + path + "'))");
+  }
+  template <typename T>
+  T* control(const char* option, const char* name) {
+    QWidget* page = window_->page_view("test_mod");
+    QWidget* panel = page ? page->findChild<QWidget*>(option) : nullptr;
+    T* found = panel ? panel->findChild<T*>(name) : nullptr;
+    EXPECT_NE(found, nullptr) << option << "/" << name;
+    return found;
+  }
+  // Into view, then a press at a point of the control.
+  void click(QWidget* widget, QPointF local = {-1, -1}) {
+    ASSERT_NE(widget, nullptr);
+    if (auto* view = window_->page_view("test_mod"); view && view->isAncestorOf(widget))
+      view->ensureWidgetVisible(widget, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    if (local.x() < 0) local = QPointF(widget->width() / 2.0, widget->height() / 2.0);
+    mouse_->click_at(widget, local);
+  }
+  void screenshot(const char* name) {
+    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
+    if (!folder) return;
+    view_->grab().save(QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
+  }
+  engine::Dictionary file() const {
+    auto text = engine::read_file(user() / "modoptions" / "test_mod.json");
+    if (!text) return {};
+    auto parsed = engine::parse_json(*text);
+    return parsed && parsed->is_dictionary() ? parsed->as_dictionary() : engine::Dictionary{};
+  }
+
+  engine::BetterRng rng_{3};
+  std::unique_ptr<mods::options::ModOptions> library_;
+  std::unique_ptr<mods::LuaSandbox> box_;
+  ModOptionsWindow* window_ = nullptr;
+};
+
+TEST_P(ModOptionsWindowTest, EveryKindEditedWithThePointerIsSavedOnLeavingAndReadBackAtTheNextStart) {
+  window_ = open_mod_options(main_);
+  ASSERT_NE(window_, nullptr);
+  ASSERT_TRUE(window_->isVisible());
+  // The failed builder's page is left out; the others have their tabs, no page shown yet.
+  EXPECT_EQ(window_->page_view("broken"), nullptr);
+  EXPECT_FALSE(window_->page_view("test_mod")->isVisible());
+  auto* tab = window_->findChild<MOTabBtn*>("test_modTab");
+  ASSERT_NO_FATAL_FAILURE(click(tab));
+  EXPECT_TRUE(tab->isChecked());
+  EXPECT_TRUE(window_->page_view("test_mod")->isVisible());
+  frames(2);
+  screenshot("mod-options");
+
+  EXPECT_EQ(control<QLabel>("intro", "Label")->text(), "Options of the test mod");
+  auto* fast = control<QCheckBox>("fast", "CheckButton");
+  ASSERT_NO_FATAL_FAILURE(click(fast, QPointF(6, fast->height() / 2.0)));
+  EXPECT_TRUE(fast->isChecked());
+  EXPECT_EQ(setting("fast"), "true");
+
+  // The number field's up arrow: one step.
+  auto* count = control<QDoubleSpinBox>("count", "SpinBox");
+  ASSERT_NO_FATAL_FAILURE(click(count, QPointF(count->width() - 4, 3)));
+  EXPECT_EQ(setting("count"), "6");
+
+  auto* title = control<QLineEdit>("title", "LineEdit");
+  ASSERT_NO_FATAL_FAILURE(click(title));
+  title->selectAll();
+  QTest::keyClicks(title, "bye");
+  EXPECT_EQ(setting("title"), "bye");
+
+  // The drop-down: the separator takes a place, so "Wild" is 2.
+  auto* mode = control<DropDown>("mode", "OptionButton");
+  EXPECT_EQ(mode->count(), 3);
+  EXPECT_EQ(mode->currentText(), "Calm");
+  ASSERT_NO_FATAL_FAILURE(click(mode));
+  QAbstractItemView* items = mode->view();
+  ASSERT_TRUE(items->isVisible());
+  const QRect wild = items->visualRect(mode->model()->index(2, 0));
+  mouse_->click_at(items->viewport(), QPointF(wild.center()));
+  EXPECT_FALSE(items->isVisible());
+  EXPECT_EQ(setting("mode"), "2");
+
+  // The slider's far end: its maximum, shown in its number field too.
+  auto* speed = control<QSlider>("speed", "HSlider");
+  ASSERT_NO_FATAL_FAILURE(click(speed, QPointF(speed->width() - 2, speed->height() / 2.0)));
+  EXPECT_GT(speed->value(), 0);
+  const std::string moved = setting("extra/speed");
+  EXPECT_NE(moved, "30");
+  EXPECT_EQ(std::to_string(static_cast<int>(control<QDoubleSpinBox>("speed", "SpinBox")->value())), moved);
+
+  // Collapsing a category hides its options and changes nothing.
+  auto* deep = control<QCheckBox>("deep", "CategoryButton");
+  auto* loud = control<QCheckBox>("loud", "CheckButton");
+  ASSERT_NO_FATAL_FAILURE(click(deep, QPointF(6, deep->height() / 2.0)));
+  EXPECT_FALSE(loud->isVisible());
+  EXPECT_EQ(setting("extra/deep/loud"), "true");
+  screenshot("mod-options-edited");
+
+  // Nothing written until the page is left; leaving writes it.
+  EXPECT_EQ(file().get("fast"), engine::Variant(false));
+  ASSERT_NO_FATAL_FAILURE(click(window_->findChild<MOTabBtn*>("otherTab")));
+  engine::Dictionary saved = file();
+  EXPECT_EQ(saved.get("fast"), engine::Variant(true));
+  EXPECT_EQ(saved.get("count"), engine::Variant(6));
+  EXPECT_EQ(saved.get("title"), engine::Variant("bye"));
+  EXPECT_EQ(saved.get("mode"), engine::Variant(2));
+  ASSERT_NO_FATAL_FAILURE(click(window_->findChild<QPushButton*>("CloseButton")));
+  EXPECT_FALSE(window_->isVisible());
+
+  // The next start: the mod reads back what the player left, and the window shows it.
+  delete window_;
+  window_ = nullptr;
+  stop_mod();
+  start_mod();
+  for (const auto& [path, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"fast", "true"}, {"count", "6"}, {"title", "bye"}, {"mode", "2"}, {"extra/speed", moved},
+           {"extra/deep/loud", "true"}})
+    EXPECT_EQ(setting(path), shown) << path;
+  window_ = open_mod_options(main_);
+  ASSERT_NO_FATAL_FAILURE(click(window_->findChild<MOTabBtn*>("test_modTab")));
+  EXPECT_TRUE(control<QCheckBox>("fast", "CheckButton")->isChecked());
+  EXPECT_EQ(control<QLineEdit>("title", "LineEdit")->text(), "bye");
+  EXPECT_EQ(control<DropDown>("mode", "OptionButton")->currentIndex(), 2);
+}
+
+TEST_P(ModOptionsWindowTest, ClosingWritesOnlyPagesWithChanges) {
+  window_ = open_mod_options(main_);
+  ASSERT_NO_FATAL_FAILURE(click(window_->findChild<MOTabBtn*>("test_modTab")));
+  const auto other = user() / "modoptions" / "other.json";
+  const auto before = std::filesystem::last_write_time(other);
+  std::filesystem::remove(other);
+  auto* fast = control<QCheckBox>("fast", "CheckButton");
+  ASSERT_NO_FATAL_FAILURE(click(fast, QPointF(6, fast->height() / 2.0)));
+  ASSERT_NO_FATAL_FAILURE(click(window_->findChild<QPushButton*>("CloseButton")));
+  EXPECT_EQ(file().get("fast"), engine::Variant(true));
+  EXPECT_FALSE(std::filesystem::exists(other)) << "a page without changes was written";
+  (void)before;
+  // Shown again, no page is visible until a tab is pressed.
+  window_ = open_mod_options(main_);
+  EXPECT_FALSE(window_->page_view("test_mod")->isVisible());
+}
+
+TEST_P(ModOptionsWindowTest, QuittingFromTheMainMenuSavesTheChangesLeftOpen) {
+  window_ = open_mod_options(main_);
+  ASSERT_NO_FATAL_FAILURE(click(window_->findChild<MOTabBtn*>("test_modTab")));
+  auto* fast = control<QCheckBox>("fast", "CheckButton");
+  ASSERT_NO_FATAL_FAILURE(click(fast, QPointF(6, fast->height() / 2.0)));
+  EXPECT_EQ(file().get("fast"), engine::Variant(false));
+  // The window covers the menu's buttons at this screen size; put out of the way (no drag can take it
+  // that far inside the screen), it stays open while "quit" is pressed.
+  QPushButton* quit = main_->menus()->main_menu()->quit_program_button();
+  window_->move(window_->x(), main_->height());
+  QCoreApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(click(quit));
+  EXPECT_EQ(file().get("fast"), engine::Variant(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ModOptionsWindowTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+
+}  // namespace
+}  // namespace app::test

@@ -1,0 +1,238 @@
+// The mod options library: pages built from a mod's Lua, their files, hostile files.
+#include <gtest/gtest.h>
+
+#include "engine/BetterRng.h"
+#include "engine/Json.h"
+#include "mods/LuaSandbox.h"
+#include "mods/LuaScriptHost.h"
+#include "mods/ModsTestSupport.h"
+#include "mods/options/ModOptions.h"
+
+namespace {
+
+using mods::options::ModOptions;
+using mods::options::Page;
+using mods_test::TempDirTest;
+
+// Every widget kind, as a mod builds it.
+constexpr const char* MOD = R"(
+local page = ModOptions.generate_menu("every_kind", "Every Kind")
+ModOptions.add_menu(page, function(p)
+  p:add_label("intro", "Settings of the test mod", "left")
+  p:add_bool("fast", "Fast", false)
+  p:add_number_spinbox("count", "Count", 5)
+  p:add_string_single("title", "Title", "hello")
+  p:add_dropdown_menu("mode", "Mode", 0):add_item("a"):add_separator():add_item("b")
+  p:add_category("extra", "Extra")
+  p:add_number_slider("extra/speed", "Speed", 30, {min_value = 20, max_value = 80})
+  p:add_category("extra/deep", "Deep")
+  p:add_bool("extra/deep/fast", "Fast too", true)
+end)
+local broken = ModOptions.generate_menu("broken", "Broken")
+ModOptions.add_menu(broken, function(p) p:add_bool("x", "X") error("builder failed") end)
+)";
+
+class ModOptionsTest : public TempDirTest {
+ protected:
+  // One start of the game: a library, a mod's state running the script.
+  struct Start {
+    engine::BetterRng rng{1};
+    ModOptions library;
+    mods::LuaSandbox box;
+    explicit Start(const std::filesystem::path& root) : library(root), box("test_mod", rng) {
+      library.bind(box);
+    }
+    void run(const std::string& source) {
+      auto ran = box.run("mod", source);
+      ASSERT_TRUE(ran) << ran.error();
+      library.ready();
+    }
+    std::string lua(const std::string& expr) { return *box.run("q", "return tostring(" + expr + ")"); }
+  };
+  engine::Dictionary stored(const std::string& page) {
+    auto parsed = engine::parse_json(read(root_ / "modoptions" / (page + ".json")));
+    EXPECT_TRUE(parsed && parsed->is_dictionary());
+    return parsed && parsed->is_dictionary() ? parsed->as_dictionary() : engine::Dictionary{};
+  }
+};
+
+TEST_F(ModOptionsTest, EveryKindSavesItsDefaultsAndAFailingBuilderLeavesOnlyItsPageOut) {
+  Start start(root_);
+  start.run(MOD);
+  ASSERT_EQ(start.library.menus().size(), 1u);
+  EXPECT_EQ(start.library.page("broken"), nullptr);
+  // A new page writes its defaults, in the order of the options, with tabs; labels keep nothing.
+  const std::string text = read(root_ / "modoptions" / "every_kind.json");
+  EXPECT_EQ(text,
+            "{\n\t\"fast\": false,\n\t\"count\": 5,\n\t\"title\": \"hello\",\n\t\"mode\": 0,\n\t\"extra\": {\n"
+            "\t\t\"speed\": 30,\n\t\t\"deep\": {\n\t\t\t\"fast\": true\n\t\t}\n\t}\n}\n");
+  EXPECT_EQ(start.lua("ModOptions.get_setting('every_kind', 'extra/deep/fast')"), "true");
+  EXPECT_EQ(start.lua("ModOptions.get_setting('every_kind', 'nope/x')"), "nil");
+  EXPECT_EQ(start.lua("ModOptions.get_setting('missing', 'fast')"), "nil");
+  // A change the option cannot keep is no change.
+  Page& page = *start.library.page("every_kind");
+  page.option_changed("fast", std::string("yes"));
+  page.option_changed("mode", static_cast<std::int64_t>(7));
+  EXPECT_FALSE(page.needs_to_save);
+  EXPECT_EQ(page.get("fast"), engine::Variant(false));
+  EXPECT_EQ(page.get("mode"), engine::Variant(0));
+  page.option_changed("count", 2.7);
+  EXPECT_EQ(page.get("count"), engine::Variant(3));
+  EXPECT_TRUE(page.needs_to_save);
+}
+
+TEST_F(ModOptionsTest, ValuesSavedOnLeavingAreReadBackAtTheNextStart) {
+  {
+    Start start(root_);
+    start.run(MOD);
+    Page& page = *start.library.page("every_kind");
+    page.option_changed("fast", true);
+    page.option_changed("count", static_cast<std::int64_t>(42));
+    page.option_changed("title", std::string("changed"));
+    page.option_changed("mode", static_cast<std::int64_t>(2));
+    page.option_changed("extra/speed", static_cast<std::int64_t>(61));
+    page.option_changed("extra/deep/fast", false);
+    EXPECT_TRUE(page.needs_to_save);
+    ASSERT_TRUE(start.library.save_settings(page));
+  }
+  Start next(root_);
+  next.run(MOD);
+  for (const auto& [path, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"fast", "true"}, {"count", "42"}, {"title", "changed"}, {"mode", "2"},
+           {"extra/speed", "61"}, {"extra/deep/fast", "false"}})
+    EXPECT_EQ(next.lua("ModOptions.get_setting('every_kind', '" + path + "')"), shown) << path;
+}
+
+TEST_F(ModOptionsTest, HostileFilesFallBackToDefaultsForWhatIsWrongAndKeepTheRest) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::vector<std::pair<const char*, const char*>> expect;  // path, value as Lua shows it
+  };
+  const std::vector<Case> cases = {
+      {"not json", "{not json", {{"fast", "false"}, {"count", "5"}}},
+      {"an array", "[]", {{"fast", "false"}, {"title", "hello"}}},
+      {"a number", "7", {{"count", "5"}}},
+      {"wrong types", R"({"fast": "yes", "count": "9", "title": 3, "mode": true, "extra": {"speed": [1]}})",
+       {{"fast", "false"}, {"count", "5"}, {"title", "hello"}, {"mode", "0"}, {"extra/speed", "30"}}},
+      {"wrong types keep the right ones", R"({"fast": 1, "count": 12, "title": "kept"})",
+       {{"fast", "false"}, {"count", "12"}, {"title", "kept"}}},
+      {"numbers clamped, rounded", R"({"count": 150, "extra": {"speed": 2.7}})",
+       {{"count", "100"}, {"extra/speed", "20"}}},
+      {"fraction rounds", R"({"count": 2.7})", {{"count", "3"}}},
+      {"index out of range", R"({"mode": 9})", {{"mode", "0"}}},
+      {"negative index", R"({"mode": -1})", {{"mode", "0"}}},
+      {"category as a value", R"({"extra": 5, "fast": true})", {{"fast", "true"}, {"extra/speed", "30"}}},
+      {"unknown keys", R"({"ghost": 1, "extra": {"self": 3, "deep": {"fast": false}}})",
+       {{"extra/deep/fast", "false"}}},
+      {"deeply nested", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+       {{"fast", "false"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(root_ / "modoptions" / "every_kind.json", c.file);
+    Start start(root_);
+    start.run(MOD);
+    for (const auto& [path, shown] : c.expect)
+      EXPECT_EQ(start.lua(std::string("ModOptions.get_setting('every_kind', '") + path + "')"), shown) << path;
+    // Saved, the file is an object of good values again, keeping the keys the page lacks.
+    ASSERT_TRUE(start.library.save_settings(*start.library.page("every_kind")));
+    engine::Dictionary now = stored("every_kind");
+    EXPECT_TRUE(now.get("fast").is_bool());
+    EXPECT_TRUE(now.get("extra").is_dictionary());
+    if (std::string(c.name) == "unknown keys") {
+      EXPECT_TRUE(now.has("ghost"));
+    }
+  }
+}
+
+TEST_F(ModOptionsTest, FileNamesAndPaths) {
+  EXPECT_EQ(ModOptions::sanitize_string("Fast Mode: 2.0"), "Fast_Mode__2_0");
+  EXPECT_EQ(ModOptions::sanitize_string("a/../b\\c<>\"?*"), "a____b_c_____");
+  ModOptions library(root_);
+  EXPECT_EQ(library.get_file_path("Fast Mode: 2.0"), root_ / "modoptions" / "Fast_Mode__2_0.json");
+}
+
+TEST_F(ModOptionsTest, OptionsAddedWhileInUseStoreBesideANewCategory) {
+  Start start(root_);
+  start.run(MOD);
+  Page& page = *start.library.page("every_kind");
+  page.add_bool("extra/late", "Late", true);
+  page.add_category("added", "Added");
+  page.add_bool("added/inner", "Inner", true);
+  ASSERT_TRUE(start.library.save_settings(page));
+  engine::Dictionary now = stored("every_kind");
+  EXPECT_EQ(now.get("added"), engine::Variant(true));
+  EXPECT_EQ(now.get("inner"), engine::Variant(true));
+  EXPECT_EQ(now.get("extra").as_dictionary().get("late"), engine::Variant(true));
+  // An option under a category the page lacks is not placed.
+  EXPECT_FALSE(page.add_bool("nowhere/x", "X").placed);
+}
+
+TEST_F(ModOptionsTest, AnUnwritableFolderKeepsTheValuesInMemory) {
+  write(root_ / "modoptions", "a file where the folder should be");
+  Start start(root_);
+  start.run(MOD);
+  Page& page = *start.library.page("every_kind");
+  page.option_changed("fast", true);
+  EXPECT_FALSE(start.library.save_settings(page));
+  EXPECT_EQ(start.lua("ModOptions.get_setting('every_kind', 'fast')"), "true");
+}
+
+TEST_F(ModOptionsTest, HandlersByNameSeeOpeningAndClosing) {
+  Start start(root_);
+  start.run(R"(
+    seen = ""
+    ModOptions._p_opened = function(page) seen = seen .. "o" end
+    ModOptions._p_closed = function(page) seen = seen .. "c" error("handler failed") end
+    ModOptions._p_late_init = function(page) seen = seen .. "l" end
+    ModOptions.add_menu(ModOptions.generate_menu("p", "P"))
+  )");
+  Page& page = *start.library.page("p");
+  page.emit("menu_opened");
+  page.emit("menu_closed");
+  start.library.late_init();
+  EXPECT_EQ(start.lua("seen"), "ocl");
+}
+
+// Through the game's script host: every mod's state has the library, and a mod that fails after
+// building a page leaves a page without handlers, never one that calls into a state that is gone.
+TEST_F(ModOptionsTest, TheScriptHostBindsEveryModAndReleasesOneThatFails) {
+  engine::BetterRng rng(1);
+  ModOptions library(root_);
+  std::vector<mods::ModRecord> records;
+  for (const char* name : {"good", "bad"}) {
+    mods::ModRecord record;
+    record.script_path = std::string("res://") + name + "/main.lua";
+    record.manifest = engine::Dictionary{{"name", name}};
+    records.push_back(record);
+  }
+  {
+    mods::LuaScriptHost host(rng);
+    host.prepare = [&](mods::LuaSandbox& box) { library.bind(box); };
+    host.release = [&](mods::LuaSandbox& box) { library.unbind(box); };
+    const char* sources[] = {R"(
+           local p = ModOptions.generate_menu("good", "Good")
+           ModOptions.add_menu(p, function(p) p:add_bool("on", "On", true) end)
+           ModOptions._good_opened = function(page) opened = true end)",
+                             R"(
+           ModOptions._bad_opened = function(page) opened = true end
+           ModOptions.add_menu(ModOptions.generate_menu("bad", "Bad"))
+           error("the mod fails after its page"))"};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      ASSERT_TRUE(host.load_entry(records[i], sources[i]));
+    }
+    EXPECT_TRUE(host.start_entry(records[0]));
+    EXPECT_FALSE(host.start_entry(records[1]));
+    library.ready();
+    library.page("bad")->emit("menu_opened");  // its state is gone: nothing runs
+    library.page("good")->emit("menu_opened");
+    EXPECT_EQ(*host.sandbox(records[0].script_path)->run("q", "return tostring(opened)"), "true");
+    EXPECT_EQ(library.get_setting("good", "on"), engine::Variant(true));
+  }
+  // The host went first: the pages stay readable and call nothing.
+  library.page("good")->emit("menu_opened");
+  EXPECT_EQ(library.get_setting("good", "on"), engine::Variant(true));
+}
+
+}  // namespace
