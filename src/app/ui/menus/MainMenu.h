@@ -34,6 +34,7 @@ class MainMenu : public QWidget {
   QPushButton* open_replay_folder_button() const { return replay_folder_; }
   // Hidden until the mod list is attached.
   QPushButton* mod_list_button() const { return mod_list_; }
+  QPushButton* mod_options_button() const { return mod_options_; }
   QWidget* announcement_container() const { return announcements_; }
   CommunityEvents* community_events() const { return events_; }
 
@@ -53,6 +54,7 @@ class MainMenu : public QWidget {
   QPushButton* credits_ = nullptr;
   QPushButton* replay_folder_ = nullptr;
   QPushButton* mod_list_ = nullptr;
+  QPushButton* mod_options_ = nullptr;
   QWidget* announcements_ = nullptr;
   CommunityEvents* events_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/mods/ModLoaderMenu.h"
 #include "app/ui/mods/ModLoaderWindows.h"
+#include "app/ui/mods/options/ModOptionsWindow.h"
 #include "mods/ModLoader.h"
 #include "mods/ModsFolder.h"
 
@@ -29,6 +30,12 @@ ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader
   QPushButton* button = main.menus()->main_menu()->mod_list_button();
   button->show();
   QObject::connect(button, &QPushButton::clicked, menu, &ModLoaderMenu::_mainmenu_button_pressed);
+  // The mods' options window, only while mods run this launch (the library exists only then).
+  if (loader.active) {
+    QPushButton* options = main.menus()->main_menu()->mod_options_button();
+    options->show();
+    QObject::connect(options, &QPushButton::clicked, &main, [&main] { open_mod_options(&main); });
+  }
   return menu;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Puts the mod list into a main scene: the menu and its credits window over the scene, and the main
 // menu's "Mod List" button that opens it. Only while mods loaded this launch, or while the player
-// asked for the list with mods off.
+// asked for the list with mods off. While mods run, the main menu's "Mod Options" button opens the
+// mods' options window too.
 
 namespace mods {
 class ModLoader;

@@ -129,14 +129,12 @@ ModLoaderMenu::ModLoaderMenu(mods::ModLoader& loader, files::FileManager& files,
   QPushButton* workshop = make_button("Workshop", "WorkshopButton", this);
   QPushButton* uploader = make_button("Upload", "WorkshopUploader", this);
   QPushButton* data_folder = make_button("Player Data Folder", "PlayerDataFolder", this);
-  QPushButton* options = make_button("Mod Options", "ModOptions", this);
-  for (QPushButton* b : {credits_button, workshop, uploader, data_folder, options}) bottom->addWidget(b);
+  for (QPushButton* b : {credits_button, workshop, uploader, data_folder}) bottom->addWidget(b);
   bottom->addStretch(1);
   root->addLayout(bottom);
-  // No Workshop or repository windows exist yet, nor an options window to open from here.
+  // No Workshop or repository windows exist yet.
   workshop->hide();
   uploader->hide();
-  options->hide();
   location->setVisible(!config_.mobile);
   data_folder->setVisible(config_.mobile);
 

@@ -153,7 +153,7 @@ TEST_P(ModListTest, ListsEveryModWithItsDescription) {
     EXPECT_EQ(menu_->file_manager->cur_item_path, fs::path(user_ / "mods" / (std::string(c.name).substr(0, 4) == "ghos" ? "ghost.zip" : std::string(c.name) == "pulsar" ? "pulse.zip" : "rain.zip")));
   }
   // The hidden windows stay hidden until they exist.
-  for (const char* hidden : {"WorkshopButton", "WorkshopUploader", "ModOptions", "PlayerDataFolder"})
+  for (const char* hidden : {"WorkshopButton", "WorkshopUploader", "PlayerDataFolder"})
     EXPECT_FALSE(menu_->button(hidden)->isVisible()) << hidden;
   click(menu_->button("ModCredits"));
   EXPECT_TRUE(menu_->credits->isVisible());

@@ -21,12 +21,14 @@
 #include "app/ui/Theme.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/ModListEntry.h"
 #include "app/ui/mods/options/ModOptionsWindow.h"
 #include "app/ui/widgets/DropDown.h"
 #include "engine/BetterRng.h"
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "mods/LuaSandbox.h"
+#include "mods/ModLoader.h"
 #include "mods/options/ModOptions.h"
 
 namespace app::test {
@@ -235,6 +237,25 @@ TEST_P(ModOptionsWindowTest, QuittingFromTheMainMenuSavesTheChangesLeftOpen) {
   QCoreApplication::processEvents();
   ASSERT_NO_FATAL_FAILURE(click(quit));
   EXPECT_EQ(file().get("fast"), engine::Variant(true));
+}
+
+TEST_P(ModOptionsWindowTest, TheMainMenusModOptionsButtonOpensTheWindowOnlyWhileModsRun) {
+  QPushButton* button = main_->menus()->main_menu()->mod_options_button();
+  ASSERT_NE(button, nullptr);
+  mods::ModLoaderConfig config;
+  config.user_dir = user();
+  config.mods_dir = user() / "mods";
+  mods::ModLoader off(config);
+  attach_mod_list(*main_, *global_, off);
+  EXPECT_FALSE(button->isVisible()) << "mods are off this launch";
+  mods::ModLoader running(config);
+  running.active = true;
+  attach_mod_list(*main_, *global_, running);
+  ASSERT_TRUE(button->isVisible());
+  mouse_->click_at(button, QPointF(button->width() / 2.0, button->height() / 2.0));
+  window_ = main_->findChild<ModOptionsWindow*>("ModOptionsWindow");
+  ASSERT_NE(window_, nullptr);
+  EXPECT_TRUE(window_->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModOptionsWindowTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
