@@ -112,7 +112,10 @@ int sandbox_print(lua_State* L) {
 
 // math.random from the caller's generator: () a real in [0, 1), (m) 1..m, (m, n) m..n.
 int sandbox_random(lua_State* L) {
-  engine::BetterRng& rng = sandbox_of(L).random_;
+  LuaSandbox& sandbox = sandbox_of(L);
+  if (sandbox.hook_random_missing)
+    return luaL_error(L, "math.random has no simulated generator in this hook; draw in an object's hook");
+  engine::BetterRng& rng = sandbox.hook_random ? *sandbox.hook_random : sandbox.random_;
   switch (lua_gettop(L)) {
     case 0:
       lua_pushnumber(L, rng.randf());
@@ -296,6 +299,13 @@ sim::Fixed check_fixed(lua_State* L, int index) {
   luaL_typeerror(L, index, "Fixed");
   return sim::Fixed::zero();
 }
+
+}  // namespace
+
+void push_fixed_value(lua_State* L, sim::Fixed value) { push_fixed(L, value); }
+sim::Fixed* test_fixed_value(lua_State* L, int index) { return to_fixed(L, index); }
+
+namespace {
 
 int fixed_new(lua_State* L) {
   push_fixed(L, check_fixed(L, 1));

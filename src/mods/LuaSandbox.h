@@ -30,6 +30,11 @@ namespace mods {
 
 class ScriptExtensions;
 
+// The script's Fixed values, for the host's own bindings (the state must be a sandbox's).
+void push_fixed_value(lua_State* L, sim::Fixed value);
+// The Fixed at the index, or null when the value is none.
+sim::Fixed* test_fixed_value(lua_State* L, int index);
+
 struct LuaLimits {
   // Virtual machine instructions one call may run.
   std::int64_t instructions_per_call = 20'000'000;
@@ -70,6 +75,10 @@ class LuaSandbox {
 
   // Where this mod's script extensions go; not owned, may be null.
   ScriptExtensions* extensions = nullptr;
+  // During a hook of a simulated object, math.random draws from that object's simulated generator, so
+  // that clones, ghosts and replays draw alike; in a hook whose host has none it is an error.
+  engine::BetterRng* hook_random = nullptr;
+  bool hook_random_missing = false;
 
   // Internal to the bindings.
   enum class Stop { None, Instructions, Memory };

@@ -14,6 +14,7 @@
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "mods/ModFingerprint.h"
 #include "mods/ModManifest.h"
 
 namespace mods {
@@ -340,7 +341,9 @@ void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_fra
       return;
     }
     print("----------------mods------loaded--------------------");
-    // The online layer's hash check and the mod fingerprint join here once the online layer has them.
+    hash_check_installed = true;
+    if (config_.store_started && config_.store_started())
+      MOD_FINGERPRINT = ModFingerprint(active_mods).fingerprint();
     finish("mods loaded", 100);
   };
   if (config_.overwrite_pass)

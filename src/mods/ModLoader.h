@@ -154,6 +154,8 @@ struct ModLoaderConfig {
   // The character overwrite pass of `start`; it calls done once, possibly a frame later, and should
   // test abort_requested() between steps. Unset, there is nothing to apply.
   std::function<void(std::function<void()> done)> overwrite_pass;
+  // Whether the store's start-up ran this launch: only then does the version carry the fingerprint.
+  std::function<bool()> store_started;
 };
 
 class ModLoader {
@@ -190,6 +192,11 @@ class ModLoader {
   // Set when the matching gate fired during this launch; the UI layer copies them to Global.
   bool mods_disabled_by_version_transition = false;
   bool mods_disabled_by_crash = false;
+  // Set by `start` once the mods are loaded: from then on the online layer asks which mods matter
+  // (ModFingerprint over active_mods), and, after the store's start-up, the version carries
+  // MOD_FINGERPRINT ("" without mods that change the simulation).
+  bool hash_check_installed = false;
+  std::string MOD_FINGERPRINT;
 
   // Reads "mod_hash_cache.json" and "mod_manifest_cache.json"; a missing or broken file starts empty.
   void _load_manifest_cache();

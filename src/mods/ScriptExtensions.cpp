@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "engine/ClassInfo.h"
 #include "engine/Log.h"
+#include "engine/Node.h"
 #include "mods/LuaSandbox.h"
 
 namespace mods {
@@ -33,6 +36,170 @@ void push_variant(lua_State* L, const engine::Variant& value) {
   }
 }
 
+constexpr const char* HOST_META = "stillframe.Host";
+
+// A hook's object in the script: valid while the hook call that made it runs.
+struct HostHandle {
+  ScriptExtensions* owner;
+  std::uint64_t serial;
+};
+
+engine::Node* check_host(lua_State* L) {
+  auto* handle = static_cast<HostHandle*>(luaL_checkudata(L, 1, HOST_META));
+  engine::Node* node = handle->owner->live_host(handle->serial);
+  if (!node) luaL_error(L, "the host is gone: a host lives for the one hook call that gave it");
+  return node;
+}
+
+// A script value for the object, or an error text. Floats have no exact meaning in the match.
+const char* check_value(lua_State* L, int index) {
+  switch (lua_type(L, index)) {
+    case LUA_TNIL:
+    case LUA_TBOOLEAN:
+    case LUA_TSTRING:
+      return nullptr;
+    case LUA_TNUMBER:
+      return lua_isinteger(L, index) ? nullptr
+                                     : "a float cannot reach the match; give a whole number or a Fixed";
+    case LUA_TUSERDATA:
+      return test_fixed_value(L, index) ? nullptr : "only Fixed values reach the match";
+    default:
+      return "only nil, booleans, whole numbers, texts and Fixed values reach the match";
+  }
+}
+
+// Does not raise; check_value passed first.
+engine::Variant to_variant(lua_State* L, int index) {
+  switch (lua_type(L, index)) {
+    case LUA_TBOOLEAN:
+      return engine::Variant(lua_toboolean(L, index) != 0);
+    case LUA_TNUMBER:
+      return engine::Variant(static_cast<std::int64_t>(lua_tointeger(L, index)));
+    case LUA_TSTRING: {
+      size_t length = 0;
+      const char* text = lua_tolstring(L, index, &length);
+      return engine::Variant(std::string(text, length));
+    }
+    case LUA_TUSERDATA:
+      if (sim::Fixed* fixed = test_fixed_value(L, index)) return engine::Variant(fixed->to_string());
+      return engine::Variant();
+    default:
+      return engine::Variant();
+  }
+}
+
+ScriptExtensions& owner_of(lua_State* L) { return *static_cast<HostHandle*>(lua_touserdata(L, 1))->owner; }
+
+// Pushes the owner's scratch value: the plain kinds, decimal texts as Fixed when asked.
+int push_scratch(lua_State* L, bool as_fixed) {
+  ScriptExtensions& owner = owner_of(L);
+  const engine::Variant& value = owner.scratch_value;
+  switch (value.type()) {
+    case engine::Variant::Type::Bool:
+      lua_pushboolean(L, value.as_bool());
+      break;
+    case engine::Variant::Type::Int:
+      if (as_fixed)
+        push_fixed_value(L, sim::Fixed::from_int(value.as_int()));
+      else
+        lua_pushinteger(L, value.as_int());
+      break;
+    case engine::Variant::Type::String:
+      if (as_fixed) {
+        std::optional<sim::Fixed> parsed = sim::Fixed::parse(value.as_string());
+        if (parsed) {
+          push_fixed_value(L, *parsed);
+          break;
+        }
+      }
+      lua_pushlstring(L, value.as_string().data(), value.as_string().size());
+      break;
+    default:
+      lua_pushnil(L);  // reals are presentation only; containers do not cross
+  }
+  return 1;
+}
+
+int host_get(lua_State* L) {
+  engine::Node* node = check_host(L);
+  const char* name = luaL_checkstring(L, 2);
+  bool as_fixed = false;
+  {
+    ScriptExtensions& owner = owner_of(L);
+    owner.scratch_value = engine::Variant();
+    if (const engine::PropertyInfo* property = node->class_info().find_property(name)) {
+      if (property->kind != engine::PropertyKind::Real) owner.scratch_value = property->get(*node);
+      as_fixed = property->kind == engine::PropertyKind::Custom && property->kind_name == "decimal";
+    }
+  }
+  return push_scratch(L, as_fixed);
+}
+
+int host_set(lua_State* L) {
+  engine::Node* node = check_host(L);
+  luaL_checkstring(L, 2);
+  luaL_checkany(L, 3);
+  if (const char* refused = check_value(L, 3)) return luaL_argerror(L, 3, refused);
+  bool done = false;
+  {
+    const engine::PropertyInfo* property = node->class_info().find_property(lua_tostring(L, 2));
+    if (property && property->kind != engine::PropertyKind::Real)
+      done = static_cast<bool>(node->set_property(property->name, to_variant(L, 3)));
+  }
+  lua_pushboolean(L, done);
+  return 1;
+}
+
+int host_call(lua_State* L) {
+  engine::Node* node = check_host(L);
+  luaL_checkstring(L, 2);
+  for (int i = 3; i <= lua_gettop(L); ++i) {
+    if (const char* refused = check_value(L, i)) return luaL_argerror(L, i, refused);
+  }
+  bool failed = false;
+  {
+    ScriptExtensions& owner = owner_of(L);
+    engine::Array args;
+    for (int i = 3; i <= lua_gettop(L); ++i) args.push_back(to_variant(L, i));
+    engine::CallResult result = node->call(lua_tostring(L, 2), args);
+    if (result) {
+      owner.scratch_value = *result;
+    } else {
+      failed = true;
+      owner.scratch_text = result.error();
+    }
+  }
+  if (failed) return luaL_error(L, "%s", owner_of(L).scratch_text.c_str());
+  return push_scratch(L, false);
+}
+
+int host_name(lua_State* L) {
+  engine::Node* node = check_host(L);
+  { owner_of(L).scratch_value = engine::Variant(node->get_name()); }
+  return push_scratch(L, false);
+}
+
+int host_class(lua_State* L) {
+  engine::Node* node = check_host(L);
+  { owner_of(L).scratch_value = engine::Variant(node->class_name()); }
+  return push_scratch(L, false);
+}
+
+void push_host(lua_State* L, ScriptExtensions* owner, std::uint64_t serial) {
+  auto* handle = static_cast<HostHandle*>(lua_newuserdatauv(L, sizeof(HostHandle), 0));
+  handle->owner = owner;
+  handle->serial = serial;
+  if (luaL_newmetatable(L, HOST_META)) {
+    static const luaL_Reg methods[] = {{"get", host_get},   {"set", host_set},     {"call", host_call},
+                                       {"name", host_name}, {"class", host_class}, {nullptr, nullptr}};
+    luaL_newlib(L, methods);
+    lua_setfield(L, -2, "__index");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+  }
+  lua_setmetatable(L, -2);
+}
+
 // `base` of a hook: the next older extension's hook. Upvalues: the registry, the chain position
 // below, the path and the hook name. The Lua library's errors are long jumps: the C++ values live in
 // a block that ends before one can be raised here.
@@ -40,11 +207,11 @@ int call_base(lua_State* L) {
   auto* registry = static_cast<ScriptExtensions*>(lua_touserdata(L, lua_upvalueindex(1)));
   const lua_Integer below = lua_tointeger(L, lua_upvalueindex(2));
   if (below < 0) return 0;
-  char message[512] = {0};
-  bool failed = false;
   {
     engine::Array args;
-    for (int i = 1; i <= lua_gettop(L); ++i) {
+    // The host goes down the chain as it came: call_from hands the current one to every hook.
+    const int first = luaL_testudata(L, 1, HOST_META) ? 2 : 1;
+    for (int i = first; i <= lua_gettop(L); ++i) {
       switch (lua_type(L, i)) {
         case LUA_TBOOLEAN:
           args.push_back(lua_toboolean(L, i) != 0);
@@ -65,15 +232,10 @@ int call_base(lua_State* L) {
           args.push_back(engine::Variant());
       }
     }
-    const engine::Expected<void> ran =
-        registry->call_from(lua_tostring(L, lua_upvalueindex(3)), lua_tostring(L, lua_upvalueindex(4)),
-                            static_cast<int>(below), args);
-    if (!ran) {
-      failed = true;
-      std::strncpy(message, ran.error().c_str(), sizeof(message) - 1);
-    }
+    // A failure below is that mod's: it was told and disabled, and this hook goes on.
+    (void)registry->call_from(lua_tostring(L, lua_upvalueindex(3)), lua_tostring(L, lua_upvalueindex(4)),
+                              static_cast<int>(below), args);
   }
-  if (failed) return luaL_error(L, "%s", message);
   return 0;
 }
 
@@ -119,13 +281,54 @@ bool ScriptExtensions::has(const std::string& path) const {
 }
 
 engine::Expected<void> ScriptExtensions::call(const std::string& path, const std::string& hook,
-                                              const engine::Array& args) {
+                                              const engine::Array& args, engine::Node* host) {
   auto allowed = allowed_.find(path);
   if (allowed == allowed_.end() || !allowed->second.count(hook))
     return engine::fail(path + " has no hook " + hook + " open to mods");
   auto it = chains_.find(path);
   if (it == chains_.end() || it->second.empty()) return {};
-  return call_from(path, hook, static_cast<int>(it->second.size()) - 1, args);
+  if (host) hosts_.emplace_back(host, ++next_serial_);
+  engine::Expected<void> ran = call_from(path, hook, static_cast<int>(it->second.size()) - 1, args);
+  if (host) hosts_.pop_back();
+  return ran;
+}
+
+engine::Expected<void> ScriptExtensions::call_first(const std::vector<std::string>& paths,
+                                                    const std::string& hook, const engine::Array& args,
+                                                    engine::Node* host) {
+  for (const std::string& path : paths) {
+    if (defines(path, hook)) return call(path, hook, args, host);
+  }
+  return {};
+}
+
+bool ScriptExtensions::defines(const std::string& path, const std::string& hook) const {
+  auto allowed = allowed_.find(path);
+  if (allowed == allowed_.end() || !allowed->second.count(hook)) return false;
+  auto it = chains_.find(path);
+  if (it == chains_.end()) return false;
+  for (const Extension& extension : it->second) {
+    if (disabled_.count(extension.sandbox)) continue;
+    lua_State* L = extension.sandbox->state();
+    if (!lua_checkstack(L, 2)) continue;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, extension.table_ref);
+    bool found = false;
+    if (lua_type(L, -1) == LUA_TTABLE) {
+      lua_pushlstring(L, hook.data(), hook.size());
+      found = lua_rawget(L, -2) == LUA_TFUNCTION;
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    if (found) return true;
+  }
+  return false;
+}
+
+engine::Node* ScriptExtensions::live_host(std::uint64_t serial) const {
+  for (const auto& [node, live] : hosts_) {
+    if (live == serial) return node;
+  }
+  return nullptr;
 }
 
 engine::Expected<void> ScriptExtensions::call_from(const std::string& path, const std::string& hook,
@@ -135,8 +338,9 @@ engine::Expected<void> ScriptExtensions::call_from(const std::string& path, cons
   const std::vector<Extension>& chain = it->second;
   for (int i = std::min(below, static_cast<int>(chain.size()) - 1); i >= 0; --i) {
     LuaSandbox& sandbox = *chain[static_cast<std::size_t>(i)].sandbox;
+    if (disabled_.count(&sandbox)) continue;
     lua_State* L = sandbox.state();
-    if (!lua_checkstack(L, static_cast<int>(args.size()) + 4)) return engine::fail("too many arguments");
+    if (!lua_checkstack(L, static_cast<int>(args.size()) + 5)) return engine::fail("too many arguments");
     lua_rawgeti(L, LUA_REGISTRYINDEX, chain[static_cast<std::size_t>(i)].table_ref);
     lua_pushlstring(L, hook.data(), hook.size());
     if (lua_type(L, -2) != LUA_TTABLE || lua_rawget(L, -2) != LUA_TFUNCTION) {
@@ -144,22 +348,48 @@ engine::Expected<void> ScriptExtensions::call_from(const std::string& path, cons
       continue;  // this extension leaves the hook to the ones below
     }
     lua_remove(L, -2);
+    if (running_.count(&sandbox)) {
+      lua_pop(L, 1);
+      return {};  // called back from inside this mod's own hook: the outer call decides
+    }
     lua_pushlightuserdata(L, this);
     lua_pushinteger(L, i - 1);
     lua_pushlstring(L, path.data(), path.size());
     lua_pushlstring(L, hook.data(), hook.size());
     lua_pushcclosure(L, call_base, 4);
+    int nargs = static_cast<int>(args.size()) + 1;
+    engine::BetterRng* random = nullptr;
+    if (!hosts_.empty()) {
+      push_host(L, this, hosts_.back().second);
+      ++nargs;
+      if (host_random) random = host_random(*hosts_.back().first);
+    }
     for (const engine::Variant& arg : args) push_variant(L, arg);
-    engine::Expected<void> ran = sandbox.call(static_cast<int>(args.size()) + 1, 0);
-    if (!ran)
+    running_.insert(&sandbox);
+    sandbox.hook_random = random;
+    sandbox.hook_random_missing = host_random && !hosts_.empty() && !random;
+    engine::Expected<void> ran = sandbox.call(nargs, 0);
+    sandbox.hook_random = nullptr;
+    sandbox.hook_random_missing = false;
+    running_.erase(&sandbox);
+    if (!ran) {
       engine::log_warning("ModLoader",
                           sandbox.name() + ": " + hook + " of " + path + " failed: " + ran.error());
+      disable(sandbox, hook + " of " + path + " failed");
+    }
     return ran;
   }
   return {};
 }
 
+void ScriptExtensions::disable(const LuaSandbox& sandbox, const std::string& why) {
+  if (!disabled_.insert(&sandbox).second) return;
+  disabled_names_.push_back(sandbox.name());
+  engine::log_warning("ModLoader", sandbox.name() + ": disabled for the rest of this run (" + why + ")");
+}
+
 void ScriptExtensions::remove(const LuaSandbox& sandbox) {
+  disabled_.erase(&sandbox);
   for (auto& [path, chain] : chains_) {
     chain.erase(
         std::remove_if(chain.begin(), chain.end(), [&](const Extension& e) { return e.sandbox == &sandbox; }),

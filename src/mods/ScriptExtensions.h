@@ -6,18 +6,38 @@
 // next older extension's hook of that name, or nothing at the bottom of the chain, so an extension
 // that does not call it replaces the ones below.
 //
+// Hooks of a simulated object get the object as their first argument after base: fn(base, host, ...).
+// The host handle lives for that one call (a kept one refuses every use later) and offers
+// host:get(NAME) and host:set(NAME, VALUE) on the object's registered properties, host:call(METHOD,
+// ...) on its registered methods, host:name() and host:class(). Decimal properties come as Fixed;
+// a float never reaches the object (refused), and real-valued properties, which are presentation
+// only, read as nil.
+//
+// A hook that fails (an error, its instruction budget or its memory cap) stops its mod's extensions
+// for the rest of the run: the console names the mod, and every chain goes on without it. A hook that
+// would run inside a mod whose hook is already running (an object changed from a hook calling back)
+// is skipped, so a state is never entered twice and its budget always covers the outer call.
+//
 // From a mod's entry script: loader.installScriptExtension(PATH, TABLE), `loader` being the script's
 // second argument. Hook arguments are nil, booleans, whole numbers, reals and texts.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Expected.h"
 #include "engine/Variant.h"
 
 struct lua_State;
+
+namespace engine {
+class BetterRng;
+class Node;
+}  // namespace engine
 
 namespace mods {
 
@@ -33,17 +53,40 @@ class ScriptExtensions {
   // told on the console and the reference is released.
   engine::Expected<void> install(LuaSandbox& sandbox, const std::string& path, int table_ref);
   // Runs the hook along the chain of the path, newest extension first. Nothing when no extension of
-  // the path has it. A hook that fails is logged with its mod's name and given back.
-  engine::Expected<void> call(const std::string& path, const std::string& hook, const engine::Array& args);
+  // the path has it. A hook that fails is logged with its mod's name, its mod is disabled, and the
+  // failure is given back. `host`, when given, is the hook's object (see above).
+  engine::Expected<void> call(const std::string& path, const std::string& hook, const engine::Array& args,
+                              engine::Node* host = nullptr);
+  // The first path (most derived class first) whose chain defines the hook runs it.
+  engine::Expected<void> call_first(const std::vector<std::string>& paths, const std::string& hook,
+                                    const engine::Array& args, engine::Node* host = nullptr);
+  // Some extension of the path that is still running has a function for the hook.
+  bool defines(const std::string& path, const std::string& hook) const;
   // Drops every extension a sandbox installed (the sandbox is going).
   void remove(const LuaSandbox& sandbox);
+  // Stops a mod's extensions for the rest of the run.
+  void disable(const LuaSandbox& sandbox, const std::string& why);
+  bool is_disabled(const LuaSandbox& sandbox) const { return disabled_.count(&sandbox) != 0; }
+  // The names of the mods disabled so far, in the order it happened.
+  const std::vector<std::string>& disabled_mods() const { return disabled_names_; }
 
   bool has(const std::string& path) const;
+  bool allows(const std::string& path) const { return allowed_.count(path) != 0; }
   // loader.installScriptExtension in a mod's state.
   static int lua_install(lua_State* L);
   // Runs the hook from chain position `below` down; used by `base`.
   engine::Expected<void> call_from(const std::string& path, const std::string& hook, int below,
                                    const engine::Array& args);
+
+  // The simulated generator of a hook's host (math.random in the hook), or null when it has none.
+  // Unset: hooks draw from the sandbox's own generator.
+  std::function<engine::BetterRng*(engine::Node&)> host_random;
+
+  // Internal to the host handles.
+  engine::Node* live_host(std::uint64_t serial) const;
+  // Kept outside the bindings' frames: a Lua error is a long jump that skips destructors there.
+  engine::Variant scratch_value;
+  std::string scratch_text;
 
  private:
   struct Extension {
@@ -52,6 +95,12 @@ class ScriptExtensions {
   };
   AllowList allowed_;
   std::map<std::string, std::vector<Extension>> chains_;
+  // The objects of the hook calls under way, innermost last, each with the serial its handles carry.
+  std::vector<std::pair<engine::Node*, std::uint64_t>> hosts_;
+  std::uint64_t next_serial_ = 0;
+  std::set<const LuaSandbox*> running_;
+  std::set<const LuaSandbox*> disabled_;
+  std::vector<std::string> disabled_names_;
 };
 
 }  // namespace mods

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "net/Message.h"
+#include "net/ModCheck.h"
 #include "net/ProfanityFilter.h"
 #include "net/direct/DirectLink.h"
 #include "net/relay/SpectatorFeed.h"
@@ -14,6 +15,7 @@
 #include "sim/match/Game.h"
 #include "sim/replay/Version.h"
 #include "sim/style/SelectedStyles.h"
+#include "store/lobby/SteamLobby.h"
 
 namespace net {
 
@@ -90,7 +92,7 @@ const std::map<std::string, Network::Method>& Network::catalogue() {
       {"receive_style_save_response", {K::Remote, 4, 4, &Network::receive_style_save_response}},
       {"go_button_activate", {K::Remote, 0, 0, &Network::go_button_activate}},
       {"go_button_pressed", {K::Remote, 0, 0, &Network::go_button_pressed}},
-      {"match_mods_missing", {K::RemoteSync, 2, 2, &Network::match_mods_missing}},
+      {"match_mods_missing", {K::RemoteSync, 2, 3, &Network::match_mods_missing}},
       {"send_resim_request", {K::Remote, 0, 0, &Network::send_resim_request}},
       {"deny_resim", {K::Remote, 0, 0, &Network::deny_resim}},
       {"multiplayer_resim", {K::Remote, 0, 0, &Network::multiplayer_resim}},
@@ -205,11 +207,20 @@ void Network::end_game() {
   if (multiplayer_active) stop_multiplayer();
 }
 
-void Network::stop_multiplayer() {
+void Network::stop_multiplayer(bool leave_steam_lobby) {
   console("stopping multiplayer");
+  store::SteamLobby* lobby = steam_lobby;
+  if (lobby && (lobby->SPECTATING || lobby->REQUESTING_TO_SPECTATE != 0)) lobby->leave_spectate();
   multiplayer_active = false;
   if (peer_) peer_->close();
   _reset();
+  if (leave_steam_lobby) {
+    if (lobby) lobby->leave_Lobby();
+    steam = false;
+  } else if (lobby && lobby->LOBBY_ID != 0) {
+    // The store session lasts as long as the lobby.
+    multiplayer_active = true;
+  }
   multiplayer_stopped.emit();
 }
 
@@ -381,17 +392,12 @@ void Network::register_player(const engine::Array& args) {
     game_error.emit("Failed to make lobby. One player is using mods while the other is not.");
     return;
   }
-  const bool equal =
-      both_texts ? sim::base_version(their_version.as_string()) == sim::base_version(version.as_string())
-                 : their_version == version;
-  if (!equal) {
-    const auto text = [](const engine::Variant& v) {
-      return v.is_string() ? v.as_string() : std::string("(mods)");
-    };
-    game_error.emit("Mismatched game versions. You: " + text(version) + ", Opponent: " + text(their_version) +
-                    ". You or your opponent must update to the newest version.");
+  if (both_texts && sim::base_version(their_version.as_string()) != sim::base_version(version.as_string())) {
+    game_error.emit("Mismatched game versions. You: " + version.as_string() + ", Opponent: " +
+                    their_version.as_string() + ". You or your opponent must update to the newest version.");
     return;
   }
+  if (both_records && !mods_agree(their_version)) return;
   bool replaced = false;
   for (auto& [player, player_name_] : players)
     if (player == id.as_int()) {
@@ -401,6 +407,32 @@ void Network::register_player(const engine::Array& args) {
   if (!replaced) players.emplace_back(id.as_int(), name.as_string());
   console("registering player: " + std::to_string(id.as_int()));
   player_list_changed.emit();
+}
+
+bool Network::mods_agree(const engine::Variant& their_record) {
+  const engine::Expected<ModPayload> theirs = read_mod_payload(their_record);
+  if (!theirs) {
+    refuse("register_player: " + theirs.error());
+    return false;
+  }
+  const engine::Expected<ModPayload> mine = read_mod_payload(version);
+  if (!mine) {
+    engine::log_warning(LOG, "the own mods record: " + mine.error());
+    return false;
+  }
+  // Every package of a mod that changes the match, by its bytes: two versions of one mod do not meet.
+  if (!_compare_checksum(*mine, *theirs)) {
+    game_error.emit(std::string(MODS_DIFFER_TEXT) + update_diffList(*mine, *theirs));
+    return false;
+  }
+  if (sim::base_version(theirs->version) != sim::base_version(mine->version)) {
+    std::string text(MOD_RECORD_VERSIONS_TEXT);
+    text.replace(text.find("%s"), 2, mine->version);
+    text.replace(text.find("%s"), 2, theirs->version);
+    game_error.emit(text);
+    return false;
+  }
+  return true;
 }
 
 void Network::unregister_player(std::int64_t id) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ChatLimit.h"
 #include "engine/Expected.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
@@ -30,6 +31,10 @@ class Game;
 class ReplayManager;
 }  // namespace sim
 
+namespace store {
+class SteamLobby;
+}
+
 namespace net {
 
 class RelayLink;
@@ -39,8 +44,13 @@ class SpectatorFeed;
 inline constexpr std::int64_t DEFAULT_PORT = 52450;
 inline constexpr int MAX_PEERS = 1;
 inline constexpr std::size_t MAX_PLAYER_NAME_BYTES = 64;
-// Texts a peer sends into a match: a chat line or emote, a style's name, a character's name.
-inline constexpr std::size_t MAX_CHAT_MESSAGE_BYTES = 500;
+// One chat line (or emote) on every link (engine/ChatLimit.h): the chat input refuses a longer line
+// and every receiver refuses one too.
+using engine::fits_chat_limit;
+using engine::MAX_CHAT_MESSAGE_BYTES;
+using engine::MAX_CHAT_MESSAGE_CHARS;
+using engine::utf8_chars;
+// Other texts a peer sends into a match: a style's name, a character's name.
 inline constexpr std::size_t MAX_STYLE_NAME_BYTES = 64;
 inline constexpr std::size_t MAX_CHARACTER_NAME_BYTES = 128;
 // How long a resynchronisation waits for the peer: for its player's answer, then for each later step.
@@ -78,6 +88,11 @@ inline constexpr std::string_view SPECTATE_MISSING_MODS_TEXT = "You're missing t
 // their display names; and when the host's match does not hold the own pick.
 inline constexpr std::string_view OPPONENT_MISSING_MODS_TEXT =
     "Your opponent is missing the mods for this match: ";
+// The third argument of match_mods_missing when the names are the mods by which a machine differs from
+// the locked-in match (the text is then MODS_DIFFER_TEXT on both); at most this many, each capped.
+inline constexpr std::string_view MATCH_MODS_DIFFER = "mods";
+inline constexpr std::size_t MAX_MOD_DIFFERENCE_NAMES = 32;
+inline constexpr std::size_t MAX_MOD_DIFFERENCE_BYTES = 192;
 inline constexpr std::string_view PICK_MISMATCH_TEXT =
     "The host's match does not hold your pick. The match was not started.";
 
@@ -104,12 +119,16 @@ class Network {
   // Polls the link (events and calls arrive here) and runs what waits on time.
   void update(std::int64_t elapsed_ms);
   void end_game();
-  void stop_multiplayer();
+  // Ends the session (a watch of a store match too). leave_steam_lobby also leaves the store lobby and
+  // the store link; without it a session in a store lobby stays active as long as the lobby.
+  void stop_multiplayer(bool leave_steam_lobby = false);
 
   bool multiplayer_active = false;
   bool direct_connect = false;
   // The store link carries the session (set by start_steam_mp, kept by the resets).
   bool steam = false;
+  // The store lobby a store session runs in (set with the store link); it outlives every session.
+  store::SteamLobby* steam_lobby = nullptr;
   std::int64_t player_id = 2;
   std::string player_name = "Me";
   // Side (1, 2) -> network id.
@@ -117,8 +136,12 @@ class Network {
   // Network id -> name, in order of registration.
   std::vector<std::pair<std::int64_t, std::string>> players;
   bool ids_synced = false;
-  // The version this machine registers with: a text, or a record once mods are on.
+  // The version this machine registers with: a text, or, once mods are on, the mod loader's record
+  // (ModFingerprint's registration payload), which the other machine's must match (ModCheck.h).
   engine::Variant version;
+  // The mods of this machine that change the simulation (sim/replay/ReplayMods.h): the host's match data
+  // carries its own as "mods", and each machine checks that record against this one at the lock-in.
+  engine::Array match_mods;
   // The running match, set by whoever builds it; the release of the simulation goes to it.
   sim::Game* game = nullptr;
   // The fighter of each side; the opponent's receives the revealed action.
@@ -225,9 +248,10 @@ class Network {
   // names of those this installation still lacks. Unset, the characters that are not installed
   // (has_character) are the lacking ones.
   std::function<std::vector<std::string>(const engine::Dictionary& match_data)> load_match_characters;
-  // Each machine once the match is locked in: loads what it needs, then the guest tells the host it
-  // is ready (start_activated there); a machine that lacks characters tells both instead
-  // (match_refused on both, and no start). Gives the names it lacks.
+  // Each machine once the match is locked in: checks the match's "mods" against match_mods and loads
+  // what it needs, then the guest tells the host it is ready (start_activated there); a machine whose
+  // mods differ from the match's, or that lacks characters, tells both instead (match_refused on both,
+  // and no start). Gives the differing mods or the names it lacks.
   std::vector<std::string> ready_locked_in_match(const engine::Dictionary& match_data);
   // The host's start press: the guest's match starts too (start_pressed there). Only once the guest
   // is ready.
@@ -465,6 +489,8 @@ class Network {
   static std::int64_t wire_player_id(const engine::Variant& v) { return v.is_int() ? v.as_int() : 0; }
 
   void register_player(const engine::Array& args);
+  // Two registration records: the same server-side packages and base version, else game_error.
+  bool mods_agree(const engine::Variant& their_record);
   void sync_ids(const engine::Array& args);
   void test_relay(const engine::Array& args);
   void send_match_data(const engine::Array& args);
@@ -526,7 +552,8 @@ class Network {
   void _send_replay_challenge_rpc(const std::string& function_name, const engine::Array& args = {});
   bool _assign_relay_replay_sides(std::int64_t side);
   void _clear_replay_challenge();
-  // The display names of the characters of a match's "selected_characters" that are not installed.
+  // What this installation lacks to play a match: the mods by which a match that records its "mods"
+  // differs from match_mods, then the display names of its "selected_characters" that are not installed.
   std::vector<std::string> missing_characters(const engine::Dictionary& match_data) const;
   void serve_spectators();
   void _push_to_relay_spectators(const std::string& function_name, const engine::Variant& arg);

@@ -14,6 +14,7 @@
 #include "sim/match/CharacterRegistry.h"
 #include "sim/replay/ReplayFrames.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/replay/ReplayMods.h"
 #include "sim/replay/Version.h"
 #include "sim/style/SelectedStyles.h"
 
@@ -71,7 +72,11 @@ std::string Network::replay_challenge_decline_text(const std::string& reason, co
 
 std::vector<std::string> Network::missing_characters(const engine::Dictionary& match_data) const {
   static const sim::CharacterRegistry built_in;
+  // A match that recorded its mods plays the same here only with the same packages; one recorded
+  // before matches kept their mods has none to compare.
   std::vector<std::string> missing;
+  if (match_data.has(std::string(sim::MATCH_MODS_KEY)))
+    missing = sim::match_mod_differences(match_data, match_mods);
   const engine::Variant selected = match_data.get("selected_characters", {});
   if (!selected.is_dictionary()) return missing;
   for (const std::int64_t side : {1, 2}) {

@@ -6,10 +6,12 @@
 #include <cctype>
 
 #include "engine/Log.h"
+#include "net/ModCheck.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/replay/ReplayMods.h"
 #include "sim/style/SelectedStyles.h"
 
 namespace net {
@@ -26,6 +28,8 @@ bool is_side(std::int64_t pid) { return pid == 1 || pid == 2; }
 bool is_short_text(const engine::Variant& v, std::size_t max_bytes) {
   return v.is_string() && v.as_string().size() <= max_bytes;
 }
+
+bool is_chat_line(const engine::Variant& v) { return v.is_string() && fits_chat_limit(v.as_string()); }
 
 }  // namespace
 
@@ -84,9 +88,16 @@ void Network::forfeit(bool opponent) {
   sender_id_ = previous;
 }
 
-void Network::send_chat(const std::string& message) { rpc_("send_chat_message", {player_id, message}); }
+// Both machines would refuse a longer line: it is not sent (the chat input refuses it first).
+void Network::send_chat(const std::string& message) {
+  if (!fits_chat_limit(message)) return console("not sending a chat line over the limit");
+  rpc_("send_chat_message", {player_id, message});
+}
 
-void Network::send_emote(const std::string& message) { rpc_("player_emote", {player_id, message}); }
+void Network::send_emote(const std::string& message) {
+  if (!fits_chat_limit(message)) return console("not sending an emote over the limit");
+  rpc_("player_emote", {player_id, message});
+}
 
 bool Network::autosave_match_replay(const engine::Dictionary& match_data, const std::string& user1,
                                     const std::string& user2) {
@@ -196,6 +207,18 @@ bool Network::match_holds_own_pick(const engine::Dictionary& match_data) const {
 }
 
 std::vector<std::string> Network::ready_locked_in_match(const engine::Dictionary& match_data) {
+  // The match's mods before its characters: with other packages the two machines would play two
+  // different matches from the same actions.
+  if (const std::vector<std::string> differing = sim::match_mod_differences(match_data, match_mods);
+      !differing.empty()) {
+    if (locked_in_) {
+      engine::Array names;
+      for (std::size_t i = 0; i < differing.size() && i < MAX_MOD_DIFFERENCE_NAMES; ++i)
+        names.push_back(differing[i].substr(0, MAX_MOD_DIFFERENCE_BYTES));
+      rpc_("match_mods_missing", {player_id, names, std::string(MATCH_MODS_DIFFER)});
+    }
+    return differing;
+  }
   const std::vector<std::string> missing =
       load_match_characters ? load_match_characters(match_data) : missing_characters(match_data);
   if (!locked_in_) return missing;
@@ -237,10 +260,15 @@ void Network::go_button_pressed(const engine::Array&) {
 void Network::match_mods_missing(const engine::Array& args) {
   const std::int64_t pid = wire_player_id(args[0]);
   const engine::Variant& names = args[1];
-  bool names_ok = names.is_array() && !names.as_array().empty() && names.as_array().size() <= 2;
+  // Without a third argument the names are characters; with MATCH_MODS_DIFFER, the match's mods.
+  const bool mods = args.size() > 2 && args[2] == engine::Variant(MATCH_MODS_DIFFER);
+  const std::size_t max_names = mods ? MAX_MOD_DIFFERENCE_NAMES : 2;
+  const std::size_t max_bytes = mods ? MAX_MOD_DIFFERENCE_BYTES : MAX_CHARACTER_NAME_BYTES;
+  bool names_ok = names.is_array() && !names.as_array().empty() && names.as_array().size() <= max_names &&
+                  (args.size() < 3 || mods);
   if (names_ok)
     for (const engine::Variant& name : names.as_array())
-      names_ok = names_ok && is_short_text(name, MAX_CHARACTER_NAME_BYTES);
+      names_ok = names_ok && is_short_text(name, max_bytes);
   if (!is_side(pid) || !names_ok || !locked_in_) {
     refuse("match_mods_missing with a bad side or names");
     return;
@@ -248,11 +276,16 @@ void Network::match_mods_missing(const engine::Array& args) {
   if (!opponent_names_own_side("match_mods_missing", pid)) return;
   // Neither machine starts this match.
   lacks_characters_ = true;
-  std::string text(pid == player_id ? SPECTATE_MISSING_MODS_TEXT : OPPONENT_MISSING_MODS_TEXT);
+  std::string text(mods ? MODS_DIFFER_TEXT
+                        : (pid == player_id ? SPECTATE_MISSING_MODS_TEXT : OPPONENT_MISSING_MODS_TEXT));
   for (std::size_t i = 0; i < names.as_array().size(); ++i)
     text += (i ? ", " : "") + ProfanityFilter::filter(names.as_array()[i].as_string());
-  console(pid == player_id ? "this side lacks the match's characters"
-                           : "the opponent lacks the match's characters");
+  if (mods)
+    console(pid == player_id ? "this side runs other mods than the match"
+                             : "the opponent runs other mods than the match");
+  else
+    console(pid == player_id ? "this side lacks the match's characters"
+                             : "the opponent lacks the match's characters");
   match_refused.emit(text);
 }
 
@@ -285,7 +318,7 @@ void Network::player_forfeit(const engine::Array& args) {
 void Network::player_emote(const engine::Array& args) {
   const std::int64_t pid = wire_player_id(args[0]);
   const engine::Variant& message = args[1];
-  if (!is_side(pid) || !is_short_text(message, MAX_CHAT_MESSAGE_BYTES)) {
+  if (!is_side(pid) || !is_chat_line(message)) {
     refuse("player_emote with a bad side or message");
     return;
   }
@@ -301,7 +334,7 @@ void Network::player_emote(const engine::Array& args) {
 void Network::send_chat_message(const engine::Array& args) {
   const std::int64_t pid = wire_player_id(args[0]);
   const engine::Variant& message = args[1];
-  if (!is_side(pid) || !is_short_text(message, MAX_CHAT_MESSAGE_BYTES)) {
+  if (!is_side(pid) || !is_chat_line(message)) {
     refuse("send_chat_message with a bad side or message");
     return;
   }

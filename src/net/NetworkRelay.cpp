@@ -80,7 +80,10 @@ int Network::host_game_relay(std::unique_ptr<RelaySocket> socket, const std::str
   room.color = is_name_color(local_name_color()) ? local_name_color() : "";
   room.is_public = is_public;
   room.room_name = room_name;
-  room.version = version.is_string() ? version.as_string() : std::string();
+  // With mods the registration is a record: the room shows the version text it carries.
+  const engine::Variant version_text =
+      version.is_dictionary() ? version.as_dictionary().get("version") : version;
+  room.version = version_text.is_string() ? version_text.as_string() : std::string();
   const int result = open_relay(RelayLink::host(std::move(socket), room), name);
   multiplayer_host = true;
   return result;
@@ -163,6 +166,8 @@ void Network::_record_relay_chat(engine::Array& history, const std::string& send
 void Network::send_room_chat(const std::string& raw) {
   const std::string message = trimmed(raw);
   if (message.empty() || !peer_) return;
+  // The relay would cut a longer line and the other player refuse it.
+  if (!fits_chat_limit(message)) return engine::log_info(LOG, "not sending a room chat line over the limit");
   const std::string color = is_name_color(local_name_color()) ? local_name_color() : "";
   if (direct_connect) {
     if (!multiplayer_active) return;
@@ -179,6 +184,7 @@ void Network::send_room_chat(const std::string& raw) {
 void Network::send_relay_chat(const std::string& raw) {
   const std::string message = trimmed(raw);
   if (message.empty() || !relay_connected()) return;
+  if (!fits_chat_limit(message)) return engine::log_info(LOG, "not sending a relay chat line over the limit");
   const std::string color = is_name_color(local_name_color()) ? local_name_color() : "";
   _record_relay_chat(relay_match_chat_history, player_name, message, color);
   relay_chat_received.emit(player_name, message);
@@ -245,7 +251,9 @@ void Network::receive_room_chat(const engine::Array& args) {
     }
     sender = *name;
   }
-  const std::string message = args[1].as_string().substr(0, MAX_CHAT_MESSAGE_BYTES);
+  // A longer line is refused whole: cut, it could end inside a character.
+  if (!fits_chat_limit(args[1].as_string())) return refuse("receive_room_chat over the chat limit");
+  const std::string& message = args[1].as_string();
   std::string color = args.size() > 2 ? text_or_empty(args[2]) : std::string();
   if (!is_name_color(color)) color.clear();
   if (!color.empty()) relay_name_colors[sender] = color;
@@ -289,7 +297,7 @@ void Network::receive_room_chat_history(const engine::Array& args) {
   for (const engine::Variant& item : history) {
     if (!item.is_array() || item.as_array().size() < 3) continue;
     const engine::Array& line = item.as_array();
-    if (!line[0].is_string() || !line[2].is_string()) continue;
+    if (!line[0].is_string() || !line[2].is_string() || !fits_chat_limit(line[2].as_string())) continue;
     std::string color = text_or_empty(line[1]);
     if (!is_name_color(color)) color.clear();
     _record_relay_chat(relay_room_chat_history, line[0].as_string(), line[2].as_string(), color);
@@ -314,7 +322,8 @@ void Network::relay_server_call(const std::string& method, const engine::Array& 
       if (name.is_string() && is_name_color(text_or_empty(color)))
         relay_name_colors[name.as_string()] = color.as_string();
   } else if (method == "receive_room_chat" || method == "receive_relay_chat") {
-    if (args.size() < 2 || !args[0].is_string() || !args[1].is_string() || args[1].as_string().empty())
+    if (args.size() < 2 || !args[0].is_string() || !args[1].is_string() || args[1].as_string().empty() ||
+        !fits_chat_limit(args[1].as_string()))
       return;
     const std::string sender = args[0].as_string();
     std::string color = text(2);

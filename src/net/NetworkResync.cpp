@@ -157,7 +157,7 @@ engine::Expected<engine::Dictionary> Network::merge_resim_record(const engine::V
       return engine::fail("\"emotes\" is not a table of sides");
     if (side) {
       for (const auto& [tick, text] : side->as_dictionary())
-        if (!tick.is_int() || !text.is_string() || text.as_string().size() > MAX_CHAT_MESSAGE_BYTES)
+        if (!tick.is_int() || !text.is_string() || !fits_chat_limit(text.as_string()))
           return engine::fail("an emote of the opponent is not a short text at a tick");
       their_emotes = side->as_dictionary().duplicate(true);
     }

@@ -9,6 +9,9 @@
 // connection (where it is counted) and not here. Larger writes go out from the caller's buffers.
 // The WebSocket layer has one write in progress at a time; so has this.
 
+#include <unistd.h>
+
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/bind_handler.hpp>
@@ -41,6 +44,28 @@ class GatherStream {
   void abandon() {
     state_->held.reset();
     state_->drained.reset();
+  }
+
+  // Nothing is waiting to be written or on its way to the socket.
+  bool idle() const { return idle(*state_); }
+
+  // Hands the socket, idle, to another context: its descriptor is taken out of this context's
+  // reactor and put into `context`'s, whose thread serves it from then on. False when it could
+  // not be moved; the caller drops the connection then.
+  bool move_to(boost::asio::io_context& context, error_code& ec) {
+    boost::asio::ip::tcp::socket& socket = state_->stream.socket();
+    const boost::asio::ip::tcp::endpoint local = socket.local_endpoint(ec);
+    if (ec) return false;
+    const boost::asio::ip::tcp::socket::native_handle_type fd = socket.release(ec);
+    if (ec) return false;
+    boost::asio::ip::tcp::socket moved(context);
+    moved.assign(local.protocol(), fd, ec);
+    if (ec) {
+      ::close(fd);
+      return false;
+    }
+    state_ = std::make_shared<State>(std::move(moved));
+    return true;
   }
 
   // Runs `then` once everything written has gone to the socket (or failed): the WebSocket layer
@@ -89,7 +114,8 @@ class GatherStream {
   static void start_write(const StatePtr& s, const ConstBuffers& buffers, Handler handler) {
     const std::size_t bytes = boost::asio::buffer_size(buffers);
     if (s->error) {
-      boost::asio::post(s->stream.get_executor(), boost::beast::bind_front_handler(std::move(handler), s->error, 0));
+      boost::asio::post(s->stream.get_executor(),
+                        boost::beast::bind_front_handler(std::move(handler), s->error, 0));
       return;
     }
     if (bytes <= GATHER_BYTES && s->gathered.size() + bytes <= GATHER_BYTES) {

@@ -131,7 +131,7 @@ void RelayHub::disconnect(std::int64_t id) {
   clients_.erase(it);
 }
 
-bool RelayHub::relay_as_sent(Client& client, std::span<const std::uint8_t> frame) {
+RelayHub::AsSent RelayHub::as_sent(std::span<const std::uint8_t> frame) const {
   // [ "relay" or "relay_to_spectators", [ method (a short text), value ] ]
   static constexpr std::uint8_t RELAY[] = {0x92, 0xa5, 'r', 'e', 'l', 'a', 'y', 0x92};
   static constexpr std::uint8_t TO_SPECTATORS[] = {0x92, 0xb3, 'r', 'e', 'l', 'a', 'y', '_', 't', 'o', '_', 's',
@@ -139,25 +139,24 @@ bool RelayHub::relay_as_sent(Client& client, std::span<const std::uint8_t> frame
   auto starts = [&](std::span<const std::uint8_t> prefix) {
     return frame.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), frame.begin());
   };
+  AsSent result;
   const bool to_spectators = starts(TO_SPECTATORS);
-  if (!to_spectators && !starts(RELAY)) return false;
-  if (client.role != Role::Host && client.role != Role::Guest) return false;
-  Room* room = room_of(client);
-  if (!room) return false;
+  if (!to_spectators && !starts(RELAY)) return result;
   std::span<const std::uint8_t> rest = frame.subspan(to_spectators ? sizeof TO_SPECTATORS : sizeof RELAY);
-  if (rest.empty() || rest[0] < 0xa0 || rest[0] > 0xbf) return false;
+  if (rest.empty() || rest[0] < 0xa0 || rest[0] > 0xbf) return result;
   const std::size_t method_size = 1 + (rest[0] & 0x1fu);
-  if (rest.size() <= method_size) return false;
+  if (rest.size() <= method_size) return result;
   const std::string_view method(reinterpret_cast<const char*>(rest.data()) + 1, method_size - 1);
   const auto& allowed = to_spectators ? spectator_relayable_names() : relayable_names();
-  if (!allowed.contains(method)) return false;
+  if (!allowed.contains(method)) return result;
   const std::span<const std::uint8_t> value = rest.subspan(method_size);
   ScanLimits limits;
   limits.max_string_bytes = config_.max_message_bytes;
-  if (!is_canonical_value(value, limits, 2, 4)) return false;
+  if (!is_canonical_value(value, limits, 2, 4)) return result;
 
   // The call the receivers get: [method, the value spread as the arguments].
-  engine::Bytes out;
+  engine::Bytes& out = result.out;
+  result.to_spectators = to_spectators;
   out.reserve(2 + method_size + value.size());
   out.push_back(0x92);
   out.insert(out.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(method_size));
@@ -169,22 +168,35 @@ bool RelayHub::relay_as_sent(Client& client, std::span<const std::uint8_t> frame
     if (!is_array) out.push_back(0x91);
     out.insert(out.end(), value.begin(), value.end());
   }
-  if (to_spectators) {
-    for (std::int64_t id : room->spectators) send_(id, out);
+  return result;
+}
+
+bool RelayHub::relay_as_sent(Client& client, AsSent& as_sent) {
+  if (as_sent.out.empty()) return false;
+  if (client.role != Role::Host && client.role != Role::Guest) return false;
+  Room* room = room_of(client);
+  if (!room) return false;
+  if (as_sent.to_spectators) {
+    for (std::int64_t id : room->spectators) send_(id, as_sent.out);
   } else {
     const std::int64_t other = client.role == Role::Host ? room->guest : room->host;
-    if (other != 0) send_(other, std::move(out));
+    if (other != 0) send_(other, std::move(as_sent.out));
   }
   return true;
 }
 
 void RelayHub::receive(std::int64_t id, std::span<const std::uint8_t> frame) {
+  AsSent made = as_sent(frame);
+  receive(id, frame, made);
+}
+
+void RelayHub::receive(std::int64_t id, std::span<const std::uint8_t> frame, AsSent& made) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
   Client& client = it->second;
   // Most calls are a player's relayed turn: passed on as sent, without decoding, when sent as the
   // codec writes it (which then is exactly what decoding and encoding it again would give).
-  if (relay_as_sent(client, frame)) return;
+  if (relay_as_sent(client, made)) return;
   engine::DecodeLimits limits;
   limits.max_bytes = config_.max_message_bytes;
   limits.max_depth = 32;
@@ -216,10 +228,7 @@ void RelayHub::error(const Client& client, const std::string& message) {
   call(client.id, "server_error", {message});
 }
 
-RelayHub::Room* RelayHub::room_of(const Client& client) {
-  auto it = rooms_.find(client.room);
-  return it == rooms_.end() ? nullptr : &it->second;
-}
+RelayHub::Room* RelayHub::room_of(const Client& client) { return client.room; }
 
 RelayHub::Room* RelayHub::find_room(const engine::Variant& code) {
   if (!code.is_string() || code.as_string().empty() || code.as_string().size() > MAX_CODE_LENGTH)
@@ -273,7 +282,7 @@ void RelayHub::create_match(Client& client, const engine::Array& args) {
   client.name = name;
   client.name_key = name_key(name);
   client.color = valid_color(args.size() > 3 ? args[3] : engine::Variant());
-  client.room = code;
+  client.room = &room;
   client.role = Role::Host;
   engine::log_info(LOG, "client " + std::to_string(client.id) + " opened room " + code);
   call(client.id, "your_relay_id", {client.id});
@@ -298,9 +307,10 @@ void RelayHub::player_join_game(Client& client, const engine::Array& args) {
   client.name = name;
   client.name_key = name_key(name);
   client.color = valid_color(args.size() > 2 ? args[2] : engine::Variant());
-  client.room = room->code;
+  client.room = room;
   client.role = Role::Guest;
   engine::log_info(LOG, "client " + std::to_string(client.id) + " joined room " + room->code);
+  if (joined_) joined_(client.id, room->host);
   call(client.id, "your_relay_id", {client.id});
   call(client.id, "room_join_confirm");
   call(client.id, "receive_room_chat_history", {engine::Variant(chat_history(*room))});
@@ -363,7 +373,7 @@ void RelayHub::leave_match(Client& client, const engine::Array&) { leave(client,
 void RelayHub::leave(Client& client, const std::string& reason) {
   Room* room = room_of(client);
   const Role role = client.role;
-  client.room.clear();
+  client.room = nullptr;
   client.role = Role::None;
   if (!room) return;
   switch (role) {
@@ -390,14 +400,14 @@ void RelayHub::close_room(Room& room, const std::string& closer, const std::stri
   const std::string code = room.code;
   if (room.guest != 0) {
     Client& guest = clients_.at(room.guest);
-    guest.room.clear();
+    guest.room = nullptr;
     guest.role = Role::None;
     call(guest.id, "receive_opponent_left", {closer, reason});
     call(guest.id, "spectate_ended", {0, reason, closer});
   }
   for (std::int64_t id : room.spectators) {
     Client& spectator = clients_.at(id);
-    spectator.room.clear();
+    spectator.room = nullptr;
     spectator.role = Role::None;
     call(id, "spectate_ended", {0, reason, closer});
   }
@@ -471,8 +481,9 @@ void RelayHub::request_spectate(Client& client, const engine::Array& args) {
   client.name = name;
   client.name_key = name_key(name);
   client.color = valid_color(args.size() > 2 ? args[2] : engine::Variant());
-  client.room = room->code;
+  client.room = room;
   client.role = Role::Spectator;
+  if (joined_) joined_(client.id, room->host);
   call(client.id, "receive_room_chat_history", {engine::Variant(chat_history(*room))});
   call(room->host, "spectate_request", {client.id});
   call(room->guest, "spectate_request", {client.id});

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Variant.h"
@@ -37,13 +38,28 @@ engine::Bytes encode_call(std::string_view method, const engine::Array& args);
 class RelayHub {
  public:
   using Send = std::function<void(std::int64_t id, engine::Bytes frame)>;
+  // A client became a guest or a spectator of the room that `host` opened; called during the
+  // joining client's own call.
+  using Joined = std::function<void(std::int64_t member, std::int64_t host)>;
 
   RelayHub(RelayConfig config, Send send);
+  void on_joined(Joined joined) { joined_ = std::move(joined); }
 
   // A new client; its id is never 0 or 1 and never given twice.
   std::int64_t connect();
+  // A player's relayed call written as the codec writes it, as its receivers get it: what can be
+  // told of a frame without the rooms, so that the server works it out before it takes the hub's
+  // lock. Empty `out` when the frame must go the general way.
+  struct AsSent {
+    bool to_spectators = false;
+    engine::Bytes out;
+  };
+  AsSent as_sent(std::span<const std::uint8_t> frame) const;
+
   // One binary frame from a client. Bad frames are answered with server_error and change nothing.
   void receive(std::int64_t id, std::span<const std::uint8_t> frame);
+  // The same, with what as_sent() made of the frame (taken from it).
+  void receive(std::int64_t id, std::span<const std::uint8_t> frame, AsSent& as_sent);
   // The client is gone (closed, dropped or timed out): it leaves its room as if it had left.
   void disconnect(std::int64_t id);
 
@@ -57,12 +73,13 @@ class RelayHub {
 
  private:
   enum class Role { None, Host, Guest, Spectator };
+  struct Room;
   struct Client {
     std::int64_t id = 0;
     std::string name;
     std::string name_key;  // what makes two names one (TextRules)
     std::string color;
-    std::string room;  // code, empty when in no room
+    Room* room = nullptr;  // none when in no room
     Role role = Role::None;
   };
   struct ChatEntry {
@@ -98,7 +115,7 @@ class RelayHub {
   void end_spectate(Client& client, const engine::Array& args);
 
   // A relayed call passed on as its bytes; false (nothing done) when it must go the general way.
-  bool relay_as_sent(Client& client, std::span<const std::uint8_t> frame);
+  bool relay_as_sent(Client& client, AsSent& as_sent);
   void call(std::int64_t id, std::string_view method, const engine::Array& args = {});
   void error(const Client& client, const std::string& message);
   Room* room_of(const Client& client);
@@ -115,8 +132,11 @@ class RelayHub {
 
   RelayConfig config_;
   Send send_;
+  Joined joined_;
   std::int64_t next_id_ = 2;
-  std::map<std::int64_t, Client> clients_;
+  // Looked up for every call; a room's entry stays where it is until the room closes (its members
+  // point at it).
+  std::unordered_map<std::int64_t, Client> clients_;
   std::map<std::string, Room, std::less<>> rooms_;
   std::mt19937_64 rng_;
 };

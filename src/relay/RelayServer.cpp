@@ -1,6 +1,7 @@
 #include "relay/RelayServer.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <sched.h>
@@ -8,10 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/defer.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -55,6 +56,28 @@ bool offers_subprotocol(std::string_view list) {
   return false;
 }
 
+// A lock held for a moment (a hub call, a count) that several threads take for every call: one
+// that finds it taken spins a little before it sleeps, instead of sleeping and being woken (a
+// system call on each side) almost every time.
+class BriefMutex {
+ public:
+  BriefMutex() {
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&mutex_, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+  }
+  ~BriefMutex() { pthread_mutex_destroy(&mutex_); }
+  BriefMutex(const BriefMutex&) = delete;
+  BriefMutex& operator=(const BriefMutex&) = delete;
+  void lock() { pthread_mutex_lock(&mutex_); }
+  void unlock() { pthread_mutex_unlock(&mutex_); }
+
+ private:
+  pthread_mutex_t mutex_;
+};
+
 // One thread for each core the process may run on (taskset and cgroups counted), when not set.
 std::size_t resolve_threads(std::size_t asked) {
   if (asked > 0) return asked;
@@ -63,23 +86,42 @@ std::size_t resolve_threads(std::size_t asked) {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// A thread's context, whose handlers can be let go (destroyed unrun) before any context is
+// destroyed: a handler queued on one holds connections whose sockets and timers are on others.
+class ThreadContext : public asio::io_context {
+ public:
+  ThreadContext() : asio::io_context(1) {}
+  // Destroys every handler and pending operation it holds; anything queued on it later waits
+  // for the next call. Its objects stay usable for their destructors.
+  void let_go() { shutdown(); }
+};
+
+// The context that this thread runs (its index), none for threads of others.
+constexpr std::size_t NO_CONTEXT = static_cast<std::size_t>(-1);
+thread_local std::size_t this_context = NO_CONTEXT;
+
 }  // namespace
 
 class Connection;
 
-// Threads: every connection's reads, writes and frames run on its own strand; the hub (rooms, names,
-// lists) and the table of open clients are behind one mutex, taken for one call at a time; the send
-// budget has its own. A connection's queue is shared between the hub's calls, which fill it from any
-// thread, and its strand, which writes it out. Locks are taken in this order only: hub, a
-// connection's queue, budget.
+// Threads: a context a thread, each with its own sockets. A connection is served by one thread at a
+// time, its home: accepted and upgraded on the first, then handed to a thread in turn, and to its
+// room's thread (the host's) when it joins a room, so that a room's calls never leave one thread.
+// The hub (rooms, names, lists) and the table of open clients are behind one mutex, taken for one
+// call at a time; the send budget has its own. A connection's queue is shared between the hub's
+// calls, which fill it from any thread, and its home, which writes it out. Locks are taken in this
+// order only: hub, a connection's queue, budget.
 struct RelayServer::Impl {
   explicit Impl(RelayConfig c);
-  // The context's handlers, destroyed with it, still hold connections, which then touch only `all`.
+  // Every connection is let go before any context goes: see ~Impl.
   ~Impl();
 
   void accept();
   void accept_failed(const error_code& ec);
   void begin_shutdown();
+  // Once every thread has ended: runs what is still queued (posted to a context after its thread
+  // ran out of work) until nothing is left to run anywhere. This thread.
+  void run_dry();
   // Runs `f` with the hub's lock; the writes its calls queued are started once the lock is let go.
   template <class F>
   void with_hub(F&& f);
@@ -90,30 +132,44 @@ struct RelayServer::Impl {
   void drop_later(std::int64_t id);
   // Hands freed memory back to the system a moment after a client with a large backlog is gone.
   void trim_soon();
+  // The thread a new connection goes to: each in turn.
+  std::size_t next_home();
 
   RelayConfig config;
   std::size_t threads = resolve_threads(config.threads);
   std::size_t connection_cap = 0;  // below the descriptor limit; set by listen()
-  std::mutex budget_mutex;
+  BriefMutex budget_mutex;
   SendBudget budget{config.max_queued_bytes};
   // Declared before the io_context: handlers that the context destroys still hold connections, whose
   // destructors take themselves out of this table.
   std::mutex all_mutex;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> all;
-  std::mutex hub_mutex;
+  BriefMutex hub_mutex;
   std::unordered_map<std::int64_t, std::weak_ptr<Connection>> open;  // the hub's lock
-  asio::io_context ioc{static_cast<int>(threads)};
-  // The acceptor's and the server's own timers' strand.
-  asio::strand<asio::io_context::executor_type> own{ioc.get_executor()};
+  // A context a thread, each run by that thread alone. Every connection's WebSocket keeps a timer
+  // and a registration of the first, where it was accepted, and its socket and own timer are on
+  // its home: no context may go while a connection is left (~Impl).
+  std::vector<std::unique_ptr<ThreadContext>> contexts = [this] {
+    std::vector<std::unique_ptr<ThreadContext>> made;
+    for (std::size_t i = 0; i < threads; ++i) made.push_back(std::make_unique<ThreadContext>());
+    return made;
+  }();
+  // The threads without a connection keep running until the server stops.
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
+  // The acceptor's and the server's own timers' thread: the first.
+  asio::io_context::executor_type own = contexts.front()->get_executor();
   tcp::acceptor acceptor{own};
   asio::steady_timer deadline{own};
   asio::steady_timer accept_retry{own};
   asio::steady_timer trim{own};
   RelayHub hub;  // the hub's lock
+  // Where the client whose call the hub is making must move: its new room's thread.
+  std::size_t move_to = NO_CONTEXT;  // the hub's lock
+  std::atomic<std::size_t> homes_given{0};
   std::atomic<bool> alive{true};
   std::atomic<bool> stopping{false};
   std::atomic<bool> trim_pending{false};
-  bool accept_failing = false;  // own strand
+  bool accept_failing = false;  // own thread
 };
 
 // A client whose backlog grew past this leaves memory worth handing back when it goes; so does a
@@ -123,8 +179,8 @@ constexpr std::size_t TRIM_AFTER_BYTES = 64u << 10;
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(RelayServer::Impl& server, tcp::socket socket)
-      : server_(server), ws_(std::move(socket)), timer_(ws_.get_executor()) {}
+  Connection(RelayServer::Impl& server, tcp::socket socket, std::size_t home)
+      : server_(server), home_(home), ws_(std::move(socket)), timer_(ws_.get_executor()) {}
   ~Connection() {
     bool last = false;
     {
@@ -137,7 +193,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (server_.stopping && last) asio::post(server_.own, [impl = &server_] { impl->deadline.cancel(); });
   }
 
-  // From the accepting strand: everything after this runs on the connection's own.
+  // From the accepting thread, which is the connection's first home.
   void start() {
     {
       std::lock_guard lock(server_.all_mutex);
@@ -146,7 +202,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     asio::post(ws_.get_executor(), [self = shared_from_this()] { self->read_request(); });
   }
 
-  // From the hub's calls, on any thread (the hub's lock held). True when the connection's strand
+  // The thread that serves the connection now. Any thread.
+  std::size_t home() const { return home_.load(std::memory_order_acquire); }
+
+  // From the hub's calls, on any thread (the hub's lock held). True when the connection's home
   // must be woken to write, which the caller does once the lock is let go.
   bool send(const std::shared_ptr<const engine::Bytes>& frame) {
     bool too_slow = false;
@@ -189,12 +248,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return wake;
   }
 
-  // Starts writing what the hub's calls queued, on the connection's strand. Deferred: the thread
-  // that made the call goes on to it itself once its handler is done, instead of waking another
-  // (a system call on each side).
-  void wake() {
-    asio::defer(ws_.get_executor(), [self = shared_from_this()] { self->write(); });
-  }
+  // Starts writing what the hub's calls queued, at home. Deferred: the thread that made the call
+  // goes on to it itself once its handler is done, which within a room is the home.
+  void wake() { at_home<true>(&Connection::write); }
 
   // The hub is in the middle of a call when this is decided: the client leaves its room after that
   // call, never inside it. Nothing more is queued meanwhile, and what was is let go at once. Any
@@ -202,11 +258,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void drop_later() {
     if (closing_.exchange(true)) return;
     release_queue();
-    asio::post(ws_.get_executor(), [self = shared_from_this()] { self->drop(); });
+    at_home(&Connection::drop);
   }
 
-  // Says goodbye: the client leaves its room now; the close frame follows what is queued. On the
-  // connection's strand.
+  // Says goodbye: the client leaves its room now; the close frame follows what is queued. At home.
   void close(websocket::close_code code) {
     if (!open_ || dropped_ || closing_.exchange(true)) return;
     close_code_ = code;
@@ -223,8 +278,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!writing) finish_close();
   }
 
-  // Closes the socket at once; every pending operation ends with an error. On the connection's
-  // strand.
+  // Closes the socket at once; every pending operation ends with an error. At home.
   void drop() {
     closing_ = true;
     dropped_ = true;
@@ -235,19 +289,36 @@ class Connection : public std::enable_shared_from_this<Connection> {
     beast::get_lowest_layer(ws_).socket().close(ignored);
   }
 
-  // Says goodbye for the server's shutdown, from another strand.
-  void shut_down() {
-    asio::post(ws_.get_executor(), [self = shared_from_this()] {
-      if (self->open_)
-        self->close(websocket::close_code::going_away);
-      else
-        self->drop();
-    });
-  }
+  // Says goodbye for the server's shutdown, from another thread.
+  void shut_down() { at_home(&Connection::say_goodbye); }
+  // Cuts off, from another thread, a client that did not answer the goodbye.
+  void cut_off() { at_home(&Connection::drop); }
 
   void abandon() { ws_.next_layer().abandon(); }
 
  private:
+  // Runs `f` at home, from any thread; a call that arrives at a home the connection has left
+  // follows it. Deferred, the calling thread runs it after its current handler.
+  template <bool Deferred = false>
+  void at_home(void (Connection::*f)()) {
+    auto handler = [self = shared_from_this(), f] {
+      if (this_context != self->home()) return self->at_home(f);
+      ((*self).*f)();
+    };
+    asio::io_context& context = *server_.contexts[home()];
+    if constexpr (Deferred)
+      asio::defer(context, std::move(handler));
+    else
+      asio::post(context, std::move(handler));
+  }
+
+  void say_goodbye() {
+    if (open_)
+      close(websocket::close_code::going_away);
+    else
+      drop();
+  }
+
   void read_request() {
     beast::get_lowest_layer(ws_).expires_after(server_.config.handshake_timeout);
     http::async_read(ws_.next_layer(), buffer_, request_,
@@ -266,8 +337,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const RelayConfig& c = server_.config;
     // The pings are the connection's own (watch()): the WebSocket layer's would re-arm a timer with
     // every message read.
-    websocket::stream_base::timeout timeout{c.handshake_timeout, websocket::stream_base::none(), false};
-    ws_.set_option(timeout);
+    ws_.set_option(
+        websocket::stream_base::timeout{c.handshake_timeout, websocket::stream_base::none(), false});
     ws_.control_callback(
         [this](websocket::frame_type, beast::string_view) { heard_ = std::chrono::steady_clock::now(); });
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
@@ -282,6 +353,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void on_accept(error_code ec) {
     if (ec || server_.stopping) return drop();
     open_ = true;
+    // From here on the WebSocket layer keeps no time of its own (the close has the connection's
+    // wait): its timer stays on the first thread when the connection moves.
+    ws_.set_option(websocket::stream_base::timeout{websocket::stream_base::none(),
+                                                   websocket::stream_base::none(), false});
     server_.with_hub([&] {
       id_ = server_.hub.connect();
       server_.open[id_] = weak_from_this();
@@ -291,8 +366,78 @@ class Connection : public std::enable_shared_from_this<Connection> {
     last_call_ = refilled_;
     heard_ = refilled_;
     engine::log_info(LOG, "client " + std::to_string(id_) + " connected");
+    const std::size_t home = server_.next_home();
+    if (home != this->home()) return move_to(home, false);
     watch();
     read();
+  }
+
+  // ---- Moving to another thread ----
+  // Between two reads, when the socket is idle: nothing being written (the writer parks at the
+  // next frame), no ping out, nothing gathered. The frames the hub queues meanwhile wait in the
+  // queue; what the WebSocket layer has read ahead stays with it. A socket that stays busy (a
+  // client that reads slowly) stays where it is.
+  static constexpr int MOVE_ROUNDS = 64;
+
+  void move_to(std::size_t target, bool to_room) {
+    {
+      std::lock_guard lock(queue_mutex_);
+      moving_ = true;
+      if (!write_scheduled_) {
+        write_scheduled_ = true;
+        writer_parked_ = true;
+      }
+    }
+    timer_.cancel();
+    try_move(target, to_room, 0);
+  }
+
+  void try_move(std::size_t target, bool to_room, int round) {
+    if (dropped_ || closing_) return stay();
+    bool parked = false;
+    {
+      std::lock_guard lock(queue_mutex_);
+      parked = writer_parked_;
+    }
+    if (!parked || pinging_ || !ws_.next_layer().idle()) {
+      if (round >= MOVE_ROUNDS) return stay();
+      asio::post(ws_.get_executor(), [self = shared_from_this(), target, to_room, round] {
+        self->try_move(target, to_room, round + 1);
+      });
+      return;
+    }
+    asio::io_context& context = *server_.contexts[target];
+    error_code ec;
+    if (!ws_.next_layer().move_to(context, ec)) {
+      engine::log_error(
+          LOG, "client " + std::to_string(id_) + " could not move to another thread: " + ec.message());
+      return drop();
+    }
+    timer_ = asio::steady_timer(context);
+    // Nothing of the connection is touched here after this: calls for it go to the new home.
+    home_.store(target, std::memory_order_release);
+    if (to_room) engine::log_info(LOG, "client " + std::to_string(id_) + " moved to its room's thread");
+    asio::post(context, [self = shared_from_this()] { self->arrived(); });
+  }
+
+  // At the new home, or at the old one when the connection could not move.
+  void arrived() {
+    if (!dropped_) {
+      if (!closing_) watch();
+      read();
+    }
+    unpark();
+  }
+  void stay() { arrived(); }
+
+  void unpark() {
+    bool parked = false;
+    {
+      std::lock_guard lock(queue_mutex_);
+      moving_ = false;
+      parked = std::exchange(writer_parked_, false);
+    }
+    if (parked) write();
   }
 
   // One wait for the connection's time-outs: a client silent for half the ping time is pinged,
@@ -314,7 +459,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const bool pinged = pinged_for_ == heard_;
     if (!pinged && now - heard_ >= c.ping_timeout / 2) {
       pinged_for_ = heard_;
-      ws_.async_ping({}, [self = shared_from_this()](error_code) {});
+      pinging_ = true;
+      ws_.async_ping({}, [self = shared_from_this()](error_code) { self->pinging_ = false; });
     }
     const steady_clock::time_point ping_due =
         heard_ + (pinged_for_ == heard_ ? c.ping_timeout : c.ping_timeout / 2);
@@ -351,9 +497,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
       server_.with_hub([&] { server_.send(id_, encode_call("server_error", {"Bad message."})); });
     } else {
       const auto data = buffer_.cdata();
+      const std::span<const std::uint8_t> frame(static_cast<const std::uint8_t*>(data.data()), data.size());
+      // The frame's own work (a relayed call's scan and copy) before the lock, which then is held
+      // only for the rooms.
+      RelayHub::AsSent as_sent = server_.hub.as_sent(frame);
+      std::size_t room_home = NO_CONTEXT;
       server_.with_hub([&] {
-        server_.hub.receive(id_, {static_cast<const std::uint8_t*>(data.data()), data.size()});
+        server_.hub.receive(id_, frame, as_sent);
+        room_home = std::exchange(server_.move_to, NO_CONTEXT);
       });
+      // Joined a room served by another thread: the rest of this client's calls are made there.
+      if (room_home != NO_CONTEXT && room_home != home() && !closing_) return move_to(room_home, true);
     }
     read();
   }
@@ -368,11 +522,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return true;
   }
 
-  // Writes the queue's next frame; when it is empty, the next send wakes the strand again.
+  // Writes the queue's next frame; when it is empty, the next send wakes the home again.
   void write() {
     std::shared_ptr<const engine::Bytes> frame;
     {
       std::lock_guard lock(queue_mutex_);
+      if (moving_) {
+        // Goes on at the new home; write_scheduled_ stays, so nobody else starts writing.
+        writer_parked_ = true;
+        return;
+      }
       if (queue_.empty()) {
         write_scheduled_ = false;
       } else {
@@ -424,7 +583,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     queued_ = in_flight_;
   }
 
-  // The client is out of the rooms and of the server's table; happens once. On the strand.
+  // The client is out of the rooms and of the server's table; happens once. At home.
   void gone() {
     if (gone_ || id_ == 0) return;
     gone_ = true;
@@ -436,7 +595,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   RelayServer::Impl& server_;
-  // The strand's own.
+  std::atomic<std::size_t> home_;
+  // The home's own.
   websocket::stream<GatherStream> ws_;
   asio::steady_timer timer_;
   beast::flat_buffer buffer_;
@@ -445,6 +605,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool gone_ = false;
   bool dropped_ = false;  // the socket is closed
   bool close_sent_ = false;
+  bool pinging_ = false;  // a ping on its way out
   websocket::close_code close_code_ = websocket::close_code::normal;
   std::int64_t id_ = 0;  // set before the hub knows the client, never changed after
   double tokens_ = 0;
@@ -460,15 +621,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::size_t queued_ = 0;     // in the queue and being written
   std::size_t in_flight_ = 0;  // being written
   std::size_t peak_queued_ = 0;
-  bool write_scheduled_ = false;  // the strand writes until the queue is empty
+  bool write_scheduled_ = false;  // the home writes until the queue is empty
+  bool moving_ = false;           // the writer parks at the next frame
+  bool writer_parked_ = false;    // and has: the connection's move starts it again
 };
 
 RelayServer::Impl::Impl(RelayConfig c)
     : config(std::move(c)),
-      hub(config, [this](std::int64_t id, engine::Bytes frame) { send(id, std::move(frame)); }) {}
+      hub(config, [this](std::int64_t id, engine::Bytes frame) { send(id, std::move(frame)); }) {
+  // A guest or spectator moves to the thread of the room's host once the call is done.
+  hub.on_joined([this](std::int64_t, std::int64_t host) {
+    auto it = open.find(host);
+    if (it == open.end()) return;
+    if (std::shared_ptr<Connection> connection = it->second.lock()) move_to = connection->home();
+  });
+  for (auto& context : contexts) keep_running.push_back(asio::make_work_guard(*context));
+}
+
+std::size_t RelayServer::Impl::next_home() { return homes_given.fetch_add(1) % threads; }
 
 namespace {
-// The connections that the current hub call queued frames for and whose strands must be woken.
+// The connections that the current hub call queued frames for and whose homes must be woken.
 std::vector<std::shared_ptr<Connection>>& to_wake() {
   thread_local std::vector<std::shared_ptr<Connection>> connections;
   return connections;
@@ -481,7 +654,7 @@ void RelayServer::Impl::with_hub(F&& f) {
     std::lock_guard lock(hub_mutex);
     f();
   }
-  // Waking a strand may wake a thread, a system call: outside the lock.
+  // Waking another thread is a system call: outside the lock.
   std::vector<std::shared_ptr<Connection>>& woken = to_wake();
   for (const std::shared_ptr<Connection>& connection : woken) connection->wake();
   woken.clear();
@@ -532,11 +705,8 @@ void RelayServer::Impl::accept_failed(const error_code& ec) {
 }
 
 void RelayServer::Impl::accept() {
-  // Each connection's socket, timers and handlers on a strand of its own; with one thread, that
-  // thread is every connection's strand, and the strand's own bookkeeping on every handler is saved.
-  const asio::any_io_executor executor = threads == 1 ? asio::any_io_executor(ioc.get_executor())
-                                                      : asio::any_io_executor(asio::make_strand(ioc));
-  acceptor.async_accept(executor, [this](error_code ec, tcp::socket socket) {
+  // Upgraded on the first thread, then handed on (Connection::on_accept).
+  acceptor.async_accept(own, [this](error_code ec, tcp::socket socket) {
     if (stopping) return;
     if (ec) return accept_failed(ec);
     if (accept_failing) {
@@ -556,7 +726,7 @@ void RelayServer::Impl::accept() {
       // Turns are small calls that want to go at once.
       error_code ignored;
       socket.set_option(tcp::no_delay(true), ignored);
-      std::make_shared<Connection>(*this, std::move(socket))->start();
+      std::make_shared<Connection>(*this, std::move(socket), 0)->start();
     }
     accept();
   });
@@ -578,16 +748,37 @@ void RelayServer::Impl::begin_shutdown() {
       if (auto c = weak.lock()) connections.push_back(std::move(c));
   }
   for (auto& c : connections) c->shut_down();
-  // Clients that never answer the goodbye are cut off after the handshake time.
+  // Clients that never answer the goodbye are cut off after the handshake time; once every one is
+  // gone, the threads run out of work and end.
   deadline.expires_after(config.handshake_timeout);
   deadline.async_wait([this](error_code ec) {
-    if (!ec) ioc.stop();
+    if (!ec) {
+      std::lock_guard lock(all_mutex);
+      for (auto& [raw, weak] : all)
+        if (auto c = weak.lock()) c->cut_off();
+    }
+    for (auto& guard : keep_running) guard.reset();
   });
   connections.clear();
   std::lock_guard lock(all_mutex);
   if (all.empty()) deadline.cancel();
 }
 
+void RelayServer::Impl::run_dry() {
+  for (std::size_t ran = 1; ran > 0;) {
+    ran = 0;
+    for (std::size_t i = 0; i < contexts.size(); ++i) {
+      this_context = i;
+      contexts[i]->restart();
+      ran += contexts[i]->poll();
+    }
+    this_context = NO_CONTEXT;
+  }
+}
+
+// No thread runs a context any more (run() has returned, or never ran). What the contexts still
+// hold (waits that never ended, handlers never run) is let go on every context before any is
+// destroyed, so that each connection goes while the contexts of its socket and timers are there.
 RelayServer::Impl::~Impl() {
   alive = false;
   std::vector<std::shared_ptr<Connection>> left;
@@ -596,7 +787,17 @@ RelayServer::Impl::~Impl() {
     for (auto& [raw, weak] : all)
       if (auto c = weak.lock()) left.push_back(std::move(c));
   }
+  // A held write's handler holds its connection: that loop is cut first.
   for (auto& c : left) c->abandon();
+  left.clear();
+  keep_running.clear();
+  // Letting go of one context's handlers ends connections whose sockets are on others, and their
+  // cancelled operations are queued there: a second round lets those go too.
+  for (int round = 0; round < 2; ++round)
+    for (auto& context : contexts) context->let_go();
+  std::lock_guard lock(all_mutex);
+  if (!all.empty())
+    engine::log_error(LOG, std::to_string(all.size()) + " connections outlived the server's shutdown");
 }
 
 RelayServer::RelayServer(RelayConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
@@ -646,10 +847,16 @@ unsigned short RelayServer::port() const {
 }
 
 void RelayServer::run() {
+  auto serve = [this](std::size_t i) {
+    this_context = i;
+    impl_->contexts[i]->run();
+    this_context = NO_CONTEXT;
+  };
   std::vector<std::thread> others;
-  for (std::size_t i = 1; i < impl_->threads; ++i) others.emplace_back([this] { impl_->ioc.run(); });
-  impl_->ioc.run();
+  for (std::size_t i = 1; i < impl_->threads; ++i) others.emplace_back(serve, i);
+  serve(0);
   for (std::thread& thread : others) thread.join();
+  impl_->run_dry();
   engine::log_info(LOG, "stopped");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The relay's WebSocket server: a thread a core (RelayConfig::threads) runs the sockets, each on its
-// own strand, and the rooms (RelayHub) one call at a time. Clients speak the subprotocol "binary",
+// The relay's WebSocket server: a thread a core (RelayConfig::threads) runs the sockets, a room's
+// on one thread, and the rooms (RelayHub) one call at a time. Clients speak the subprotocol "binary",
 // one remote call a binary message. The server enforces what the hub cannot see: the message size
 // cap, the per-connection rate limit and send buffer, the ping and idle time-outs and the connection
 // cap.

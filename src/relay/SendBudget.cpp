@@ -14,10 +14,6 @@ void SendBudget::set(std::int64_t id, std::size_t bytes) {
   auto it = by_client_.find(id);
   if (it != by_client_.end()) {
     total_ -= it->second;
-    if (bytes == 0) {
-      by_client_.erase(it);
-      return;
-    }
     it->second = bytes;
   } else {
     if (bytes == 0) return;
@@ -51,6 +47,9 @@ void SendBudget::written(std::int64_t id, std::size_t bytes) {
   set(id, had > bytes ? had - bytes : 0);
 }
 
-void SendBudget::forget(std::int64_t id) { set(id, 0); }
+void SendBudget::forget(std::int64_t id) {
+  set(id, 0);
+  by_client_.erase(id);
+}
 
 }  // namespace relay

@@ -31,7 +31,9 @@ class SendBudget {
 
   std::size_t limit_;
   std::size_t total_ = 0;
-  std::unordered_map<std::int64_t, std::size_t> by_client_;  // only clients with bytes queued
+  // Clients that have had bytes queued, until they are forgotten: a client whose queue runs empty
+  // keeps its entry, so that a turn's frames do not each make and free one.
+  std::unordered_map<std::int64_t, std::size_t> by_client_;
 };
 
 }  // namespace relay

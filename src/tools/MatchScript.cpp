@@ -9,6 +9,8 @@
 #include "engine/FolderMount.h"
 #include "engine/Json.h"
 #include "characters/CharacterClasses.h"
+#include "mods/ModSession.h"
+#include "mods/ModsFolder.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/object/StateInterface.h"
 #include "sim/replay/ReplayFrames.h"
@@ -122,6 +124,10 @@ engine::Dictionary ActionScript::next(std::int64_t side) {
 // ---- The headless match ----
 
 namespace {
+bool& load_mods() {
+  static bool load = false;
+  return load;
+}
 std::filesystem::path& scene_folder() {
   static std::filesystem::path folder;
   return folder;
@@ -136,10 +142,22 @@ engine::Expected<void> set_scene_folder(const std::string& folder) {
   return {};
 }
 
+void set_load_mods(bool load) { load_mods() = load; }
+
 HeadlessMatch::HeadlessMatch() : resources_(STILLFRAME_DATA_DIR), loader_(resources_, sim_classes()) {
   if (!scene_folder().empty())
     resources_.mount(
         std::make_shared<engine::FolderMount>(scene_folder(), engine::ResourceTree::MAX_FILE_BYTES));
+  // Mounted above the scene folder, before any scene is parsed, as the game mounts them at start.
+  if (load_mods()) {
+    mods::ModSessionOptions options;
+    options.mods_dir = mods::mods_folder();
+    options.user_dir = engine::user_data_dir();
+    options.tree = &resources_;
+    options.registry = &sim_classes();
+    mods_ = std::make_unique<mods::ModSession>(std::move(options));
+    mods_->load();
+  }
   replays_.set_version(std::string(sim::VERSION));
 }
 
@@ -154,6 +172,7 @@ sim::GameStartResult HeadlessMatch::start(const engine::Dictionary& record) {
     tree_.end_frame();
   }
   auto match = std::make_unique<sim::Game>("Game");
+  if (mods_) mods_->attach(*match);
   match->scene_loader = &loader_;
   match->replay_manager = &replays_;
   // A script plays as a player with the forfeit buttons on: a "Forfeit" in it gives up.

@@ -30,6 +30,10 @@
 #include "tools/Command.h"
 #include "tools/RandomPlay.h"
 
+namespace mods {
+class ModSession;
+}
+
 namespace tools {
 
 inline constexpr int EXIT_RUN_FAILED = 1;
@@ -38,6 +42,8 @@ inline constexpr int EXIT_BAD_INPUT = 2;
 // A folder of scenes mounted over res:// in every headless match (fighters under test that the game
 // does not ship); fails when it is no folder.
 engine::Expected<void> set_scene_folder(const std::string& folder);
+// --mods DIR was given: headless matches load the folder's mods (mods::mods_folder()) and run them.
+void set_load_mods(bool load);
 
 // A JSON file holding one object; the reason (naming the file) otherwise.
 using JsonFileResult = engine::Expected<engine::Dictionary>;
@@ -105,6 +111,8 @@ class HeadlessMatch {
   sim::ReplayManager replays_;
   sim::FrameDriver driver_;
   sim::Game* game_ = nullptr;
+  // The mods of --mods DIR, mounted and started before any scene is parsed; null without the option.
+  std::unique_ptr<mods::ModSession> mods_;
 };
 
 // How a match is played to its end.

@@ -4,12 +4,13 @@
 #include <filesystem>
 #include <ostream>
 
-#include "engine/BetterRng.h"
+#include "characters/CharacterClasses.h"
+#include "engine/ClassRegistry.h"
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/ResourceTree.h"
-#include "mods/LuaScriptHost.h"
 #include "mods/ModLoader.h"
+#include "mods/ModSession.h"
 #include "mods/ModsFolder.h"
 
 namespace tools {
@@ -39,17 +40,17 @@ int run_mods_command(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
   engine::ResourceTree tree;
-  engine::BetterRng random(0);
-  mods::LuaScriptHost scripts(random);
-  mods::ModLoaderConfig config;
-  config.user_dir = engine::user_data_dir();
-  config.mods_dir = mods::mods_folder();
-  config.tree = &tree;
-  config.scripts = &scripts;
-  mods::ModLoader loader(config);
-  loader._load_manifest_cache();
-  loader._load_disabled_mods();
-  loader.find_and_start_mods();
+  // The game's hook surfaces, so a mod whose entry script extends them starts here as it does there.
+  engine::ClassRegistry& registry = engine::ClassRegistry::global();
+  characters::register_character_classes(registry);
+  mods::ModSessionOptions options;
+  options.user_dir = engine::user_data_dir();
+  options.mods_dir = mods::mods_folder();
+  options.tree = &tree;
+  options.registry = &registry;
+  mods::ModSession session(std::move(options));
+  session.load();
+  mods::ModLoader& loader = session.loader();
 
   for (const mods::ModRecordPtr& record : loader.active_mods)
     line(out, record->package, record->name(), "loaded", "");

@@ -1,5 +1,6 @@
 #include "tools/PeerCommand.h"
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -45,6 +46,8 @@ constexpr const char* USAGE =
     "                to come; --join-lobby joins the lobby with that code and takes the first challenge;\n"
     "                --spectate-lobby asks a fighter there to watch its match and prints the same lines\n"
     "                once it has ended\n"
+    "  --replay-challenge SIDE  --create-lobby's file is a saved replay instead: its first member is\n"
+    "                challenged to resume it from its last turn, this peer playing SIDE (1 or 2)\n"
     "  --random SEED this peer's side picks at random once its list has run out\n"
     "  --style FILE  this peer's side wears the style of a style file (the guest sends it with its\n"
     "                pick, the host puts both sides' styles into the match it sends)\n";
@@ -96,6 +99,8 @@ struct PeerOptions {
   std::string match_path, actions_path, replay_name, style_path;
   std::optional<std::int64_t> seed;
   std::optional<std::int64_t> resync_at;
+  // A replay challenge: the side the challenger plays.
+  std::optional<std::int64_t> replay_side;
 };
 
 int parse(const Args& args, PeerOptions& options, std::ostream& err) {
@@ -106,7 +111,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
     const bool valued = arg == "--host" || arg == "--join" || arg == "--actions" || arg == "--random" ||
                         arg == "--save-replay" || arg == "--relay" || arg == "--create" || arg == "--room" ||
                         arg == "--spectate" || arg == "--resync-at" || arg == "--style" ||
-                        arg == "--create-lobby" || arg == "--join-lobby" || arg == "--spectate-lobby";
+                        arg == "--create-lobby" || arg == "--join-lobby" || arg == "--spectate-lobby" ||
+                        arg == "--replay-challenge";
     if (valued && i + 1 == args.size()) return usage_error(err, "peer", arg + " needs a value", USAGE);
     if (arg == "--host" || arg == "--join") {
       if (side_given) return usage_error(err, "peer", "give one of --host and --join", USAGE);
@@ -152,6 +158,10 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
       options.resync_at = parse_seed(args[++i]);
       if (!options.resync_at || *options.resync_at < 0)
         return usage_error(err, "peer", "the tick \"" + args[i] + "\" is no whole number from 0", USAGE);
+    } else if (arg == "--replay-challenge") {
+      options.replay_side = parse_seed(args[++i]);
+      if (!options.replay_side || (*options.replay_side != 1 && *options.replay_side != 2))
+        return usage_error(err, "peer", "the side \"" + args[i] + "\" is not 1 or 2", USAGE);
     } else if (arg == "--random") {
       options.seed = parse_seed(args[++i]);
       if (!options.seed)
@@ -176,6 +186,10 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
   if (options.spectate && (!options.actions_path.empty() || options.seed || !options.replay_name.empty() ||
                            options.resync_at || !options.style_path.empty()))
     return usage_error(err, "peer", "a spectator plays nothing: --spectate takes no actions", USAGE);
+  if (options.replay_side && !(options.store && options.host))
+    return usage_error(err, "peer", "--replay-challenge goes with --create-lobby REPLAY", USAGE);
+  if (options.replay_side && !options.actions_path.empty())
+    return usage_error(err, "peer", "a replay challenge plays on with --random, not --actions", USAGE);
   if (!options.actions_path.empty() && options.seed)
     return usage_error(err, "peer", "give one of --actions and --random", USAGE);
   return 0;
@@ -370,11 +384,25 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   if (options.spectate)
     return options.store ? spectate_store(options, out, err) : spectate(options, out, err);
 
+  // The match lives as long as the session: a replay challenge resumes into its replay manager.
+  HeadlessMatch match;
   engine::Dictionary record;
   ActionScript script;
-  if (options.host &&
-      !read_match_inputs("peer", options.match_path, options.actions_path, record, script, err))
+  // A replay challenge's challenger sends the saved replay: its match data and its frames.
+  engine::Dictionary challenge_frames;
+  if (options.replay_side) {
+    sim::ReplayReadResult loaded = match.replays().load_replay(options.match_path);
+    if (!loaded) {
+      err << "peer: " << options.match_path << ": " << loaded.error() << "\n";
+      return EXIT_BAD_INPUT;
+    }
+    record = loaded->match_data;
+    challenge_frames = match.replays().frames().duplicate(true);
+    match.replays().init();
+  } else if (options.host &&
+             !read_match_inputs("peer", options.match_path, options.actions_path, record, script, err)) {
     return EXIT_BAD_INPUT;
+  }
   if (!options.host && !options.actions_path.empty()) {
     const JsonFileResult actions = read_json_object(options.actions_path);
     engine::Expected<ActionScript> parsed =
@@ -426,6 +454,9 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   }
   sim::Game* live_game = nullptr;
   engine::Dictionary live_record;
+  // The replay an accepted replay challenge resumes, and (own side, side 1's account, side 2's).
+  std::optional<engine::Dictionary> hooks_fired_replay;
+  std::array<std::int64_t, 3> replay_sides{};
   // A store lobby: the accepted challenge gives the sides, and the session's link opens on the lobby's
   // packets against the member it names.
   std::unique_ptr<StoreStack> stack;
@@ -441,6 +472,14 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
                                                               own_side == 1 ? side2 : side1, own_side == 1),
                              options.host ? "Host" : "Guest");
     };
+    // A replay challenge: both sides open the link the same way and resume the replay once both are
+    // registered.
+    hooks.assign_players_for_replay_challenge = [&](const engine::Dictionary& replay, std::int64_t own_side,
+                                                    std::int64_t side1, std::int64_t side2) {
+      hooks_fired_replay = replay.duplicate(true);
+      replay_sides = {own_side, side1, side2};
+      stack->lobby->hooks().assign_players(own_side, side1, side2);
+    };
     hooks.game_error = [&](const std::string& text) { last_error = text; };
     // A spectator is let in once the match plays, and is sent the whole frames.
     hooks.live_match_data = [&]() -> std::optional<engine::Dictionary> {
@@ -448,7 +487,8 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       return live_record;
     };
     hooks.replay_frames = [&] {
-      return live_game ? engine::Dictionary(live_game->replay_frames).duplicate(true) : engine::Dictionary();
+      return live_game ? engine::Dictionary(live_game->replay_frames).duplicate(true)
+                       : challenge_frames.duplicate(true);
     };
     engine::Expected<std::unique_ptr<StoreStack>> opened = open_store_stack(std::move(hooks));
     if (!opened) return fail("the store is not reachable: " + opened.error());
@@ -495,7 +535,10 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
           return fail(*why);
         asked.insert(rival);
         declined = false;
-        lobby.challenge_user(*lobby.get_lobby_member(rival));
+        if (options.replay_side)
+          lobby.replay_challenge_user(*lobby.get_lobby_member(rival), record, *options.replay_side);
+        else
+          lobby.challenge_user(*lobby.get_lobby_member(rival));
         if (auto why =
                 wait_store("the challenge's answer", [&] { return network.multiplayer_active || declined; }))
           return fail(*why);
@@ -514,7 +557,10 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       if (auto why = wait_store("the lobby", [&] { return lobby.connected(); })) return fail(*why);
       if (auto why = wait_store("a challenge", [&] { return lobby.CHALLENGER_STEAM_ID != 0; }))
         return fail(*why);
-      lobby.accept_challenge();
+      if (lobby.REPLAY_FULL_DATA.is_dictionary())
+        lobby.accept_replay_challenge();
+      else
+        lobby.accept_challenge();
       if (!network.multiplayer_active) return fail("the challenge could not be taken");
     }
   }
@@ -530,7 +576,19 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     err << "peer: hosting on port " << static_cast<net::DirectLink*>(network.link())->port() << "\n";
     err.flush();
   }
-  if (options.host) {
+  if (hooks_fired_replay) {
+    // Both sides know the sides and the replay; each resumes it once the other is registered.
+    if (auto why = wait_for(network, "the other peer", [&] { return network.players.size() == 2; }))
+      return fail(*why);
+    std::optional<engine::Dictionary> resumed;
+    network.match_ready.connect([&](const engine::Dictionary& data) { resumed = data; });
+    network.player_id = replay_sides[0];
+    network.network_ids = {{1, replay_sides[1]}, {2, replay_sides[2]}};
+    network.replay_manager = &match.replays();
+    network.assign_players_for_replay_challenge(*hooks_fired_replay);
+    if (!resumed) return fail("the replay challenge's replay could not be resumed");
+    record = *resumed;
+  } else if (options.host) {
     if (auto why = wait_for(network, "a peer to join", [&] { return network.players.size() == 2; }))
       return fail(*why);
     network.assign_players();
@@ -567,7 +625,6 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     record = *received;
   }
 
-  HeadlessMatch match;
   if (const sim::GameStartResult started = match.start(record); !started) {
     return fail("the match could not start: " + started.error());
   }

@@ -9,7 +9,7 @@ namespace tools {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: stillframe-sim replay FILE\n"
+    "usage: stillframe-sim [--mods DIR] replay FILE\n"
     "  FILE  a .replay file; prints a line at each recorded turn and at the end, as run does\n";
 
 }  // namespace

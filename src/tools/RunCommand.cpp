@@ -11,8 +11,9 @@ namespace tools {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: stillframe-sim run MATCH.json [--actions ACTIONS.json] [--random SEED] [--save-replay NAME]\n"
-    "                          [--trace]\n"
+    "usage: stillframe-sim [--mods DIR] run MATCH.json [--actions ACTIONS.json] [--random SEED]\n"
+    "                          [--save-replay NAME] [--trace]\n"
+    "  --mods DIR    load the mods of DIR first and play the match with them\n"
     "  MATCH.json    the match data as a JSON object (side keys \"1\" and \"2\")\n"
     "  ACTIONS.json  {\"1\": [record, ...], \"2\": [...]}: what each side submits at its successive turns;\n"
     "                a side whose list has run out submits \"Continue\"\n"

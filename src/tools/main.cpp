@@ -30,9 +30,13 @@ int main(int argc, char** argv) {
     if (arg.rfind("--user-dir=", 0) == 0) continue;
     if (arg == "--mods") {
       ++i;  // its value was applied above
+      tools::set_load_mods(true);
       continue;
     }
-    if (arg.rfind("--mods=", 0) == 0) continue;
+    if (arg.rfind("--mods=", 0) == 0) {
+      tools::set_load_mods(true);
+      continue;
+    }
     if (arg == "--scenes") {
       if (i + 1 >= argc) {
         std::cerr << "stillframe-sim: --scenes needs a folder\n";

@@ -126,6 +126,16 @@ TEST_F(HostilePeer, RefusesEveryBadCallAndLogsIt) {
       {"a chat line as the host's side", "send_chat_message", {0, "gg"}},
       {"an oversized chat line", "send_chat_message", {-1, std::string(MAX_CHAT_MESSAGE_BYTES + 1, 'x')}},
       {"a chat line that is not a text", "send_chat_message", {-1, 5}},
+      {"a chat line one character over the limit",
+       "send_chat_message",
+       {-1, std::string(MAX_CHAT_MESSAGE_CHARS + 1, 'x')}},
+      {"an emote of two-byte characters one over the limit",
+       "player_emote",
+       {-1, "/em " + [] {
+          std::string s;
+          for (std::size_t i = 0; i + 4 <= MAX_CHAT_MESSAGE_CHARS; ++i) s += "\u00e9";
+          return s;
+        }()}},
       {"a style-save request with an oversized name",
        "receive_style_save_request",
        {0, std::string(MAX_PLAYER_NAME_BYTES + 1, 'n'), "Blue"}},

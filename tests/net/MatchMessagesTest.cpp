@@ -316,6 +316,64 @@ TEST_F(Session, AChatLineReachesBothMachinesFiltered) {
   EXPECT_EQ(host.chat[1].size(), (std::to_string(g) + ": you BASTARD").size());
 }
 
+// One limit, in characters, on every link: a line of the limit arrives whole whatever its bytes; one
+// over it is not sent at all (the chat input says so before it gets here).
+TEST_F(Session, AChatLineOfTheLimitArrivesWholeAndALongerOneIsNotSent) {
+  connect_and_assign();
+  const std::int64_t g = guest.network.player_id;
+  auto repeat = [](std::string_view unit, std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += unit;
+    return s;
+  };
+  struct Case {
+    std::string line;
+    bool arrives;
+  };
+  const Case cases[] = {
+      {std::string(MAX_CHAT_MESSAGE_CHARS, 'a'), true},
+      {repeat("\u20ac", MAX_CHAT_MESSAGE_CHARS), true},       // three bytes a character
+      {repeat("\U0001F600", MAX_CHAT_MESSAGE_CHARS), true},   // four
+      {std::string(MAX_CHAT_MESSAGE_CHARS + 1, 'a'), false},
+      {repeat("\u00e9", MAX_CHAT_MESSAGE_CHARS + 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.size());
+    host.chat.clear();
+    guest.network.send_chat(c.line);
+    pump();
+    if (c.arrives) {
+      ASSERT_EQ(host.chat.size(), 1u);
+      EXPECT_EQ(host.chat[0], std::to_string(g) + ": " + c.line);
+    } else {
+      EXPECT_TRUE(host.chat.empty());
+    }
+  }
+  EXPECT_EQ(utf8_chars(repeat("\U0001F600", 3) + "ab"), 5u);
+}
+
+// The relay's chat calls and the other player's room chat take a line of the limit and refuse a
+// longer one whole (never a cut that could end inside a character).
+TEST(RelayChatLimit, LinesOverTheLimitAreRefusedWhole) {
+  Network network;
+  std::vector<std::string> room, match;
+  network.room_chat_received.connect([&](const std::string&, const std::string& m) { room.push_back(m); });
+  network.relay_chat_received.connect([&](const std::string&, const std::string& m) { match.push_back(m); });
+  std::string longest;
+  for (std::size_t i = 0; i < MAX_CHAT_MESSAGE_CHARS; ++i) longest += "\u00e9";
+  for (const std::string& line : {longest, longest + "x"}) {
+    network.relay_server_call("receive_room_chat", engine::Array{"Hana", line, "00ff00"});
+    network.relay_server_call("receive_relay_chat", engine::Array{"Hana", line, "00ff00"});
+  }
+  EXPECT_EQ(room, std::vector<std::string>{longest});
+  EXPECT_EQ(match, std::vector<std::string>{longest});
+  const engine::Array history{engine::Variant(engine::Array{"Hana", "", longest}),
+                              engine::Variant(engine::Array{"Gil", "", longest + "x"})};
+  network.relay_server_call("receive_room_chat_history", engine::Array{engine::Variant(history)});
+  ASSERT_EQ(network.relay_room_chat_history.size(), 1u);
+  EXPECT_EQ(network.relay_room_chat_history[0].as_dictionary().get("name", {}).as_string(), "Hana");
+}
+
 TEST_F(MatchSession, TheReplayIsSavedOncePerMatch) {
   start_matches();
   const Dictionary data = sim::test::GameWorld::match_data();

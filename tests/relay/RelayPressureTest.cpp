@@ -155,6 +155,13 @@ TEST(RelayDescriptorsTest, TheConnectionCapStaysBelowTheDescriptorLimitAndFreedS
 #define STILLFRAME_ASAN 1
 #endif
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define STILLFRAME_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define STILLFRAME_TSAN 1
+#endif
+#endif
 
 TEST(RelayDescriptorsTest, AnAcceptThatFailsForWantOfDescriptorsIsLoggedAndTriedAgain) {
 #ifdef STILLFRAME_ASAN
@@ -208,6 +215,10 @@ TEST(SendBudgetTest, DropsTheClientsWithTheMostQueuedFirstUntilTheNewBytesFit) {
        100,
        {{1, 10, {}}, {2, 150, {2}}},
        10},
+      {"a client whose queue ran empty is never named",
+       100,
+       {{1, 50, {}}, {1, -50, {}}, {3, 40, {}}, {3, -40, {}}, {2, 120, {2}}, {2, 90, {}}},
+       90},
   };
   for (const BudgetCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,6 +273,9 @@ TEST_F(RelayBudgetTest, TheSlowestReaderIsDroppedWhenTheServersBudgetIsSpentAndT
 TEST(RelayMemoryTest, MemoryGoesBackAfterAWaveOfSlowReadersLeaves) {
 #ifdef STILLFRAME_ASAN
   GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+#ifdef STILLFRAME_TSAN
+  GTEST_SKIP() << "the thread sanitizer's allocator keeps freed memory for its own";
 #endif
   ChildRelay relay;
   asio::io_context ioc;

@@ -1,9 +1,13 @@
 // The relay on several threads: players of many rooms relaying at once, to each other and to their
 // spectators, while lobby clients open and close rooms. Every call arrives once, in the order sent.
 
+#include <atomic>
+#include <boost/asio/read.hpp>
 #include <map>
 #include <thread>
 #include <vector>
+
+#include "engine/Log.h"
 
 #include "relay/RelayTestSupport.h"
 
@@ -110,6 +114,144 @@ TEST_F(RelayThreadsTest, ManyRoomsRelayingAtOnceGetEveryCallOnceAndInOrder) {
       const Call count = c->expect("receive_player_count");
       EXPECT_EQ(count.args, (engine::Array{ROOMS * 3 + 4}));
     }
+}
+
+// A guest's join moves it to its host's thread with calls on their way both sides: its own, sent
+// right behind the join (read ahead with it, or still in the socket), and its host's, sent as soon
+// as the host hears of it (queued while the guest moves). Nothing is lost or reordered.
+TEST_F(RelayThreadsTest, AGuestMovingToItsRoomsThreadKeepsTheCallsOnTheirWay) {
+  config.threads = 4;
+  std::atomic<int> moves{0};
+  const engine::LogHandler previous = engine::set_log_handler([&moves](const engine::LogLine& line) {
+    if (line.text().find("moved to its room's thread") != std::string::npos) ++moves;
+  });
+  constexpr int ROOMS = 16;
+  constexpr int CALLS = 60;
+  struct Room {
+    std::unique_ptr<TestClient> host, guest;
+    std::string code;
+  };
+  std::vector<Room> rooms(ROOMS);
+  for (Room& room : rooms) {
+    room.host = client();
+    room.code = host_room(*room.host, "Host");
+  }
+  // The guests connect after all the hosts and one more client, so that, handed out in turn, they
+  // start on other threads than their hosts.
+  std::unique_ptr<TestClient> lobby = client();
+  for (Room& room : rooms) room.guest = client();
+
+  auto host_side = [](TestClient* host) {
+    host->expect("player_connected_relay");
+    for (int i = 0; i < CALLS; ++i)
+      host->call("relay", {"opponent_tick", engine::Array{engine::Variant(-i)}});
+    for (int i = 0; i < CALLS; ++i) {
+      const Call call = host->expect("opponent_tick");
+      ASSERT_EQ(call.args, (engine::Array{i})) << "host " << host->id;
+    }
+  };
+  auto guest_side = [](TestClient* guest, std::string code) {
+    guest->call("player_join_game", {"Guest", code, ""});
+    for (int i = 0; i < CALLS; ++i) guest->call("relay", {"opponent_tick", engine::Array{i}});
+    guest->expect("your_relay_id");
+    guest->expect("room_join_confirm");
+    guest->expect("receive_room_chat_history");
+    guest->expect("player_connected_relay");
+    for (int i = 0; i < CALLS; ++i) {
+      const Call call = guest->expect("opponent_tick");
+      ASSERT_EQ(call.args, (engine::Array{engine::Variant(-i)})) << "guest of room " << code;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (Room& room : rooms) {
+    threads.emplace_back(host_side, room.host.get());
+    threads.emplace_back(guest_side, room.guest.get(), room.code);
+  }
+  for (std::thread& thread : threads) thread.join();
+  rooms.clear();
+  lobby.reset();
+  stop();
+  engine::set_log_handler(previous);
+  EXPECT_EQ(moves.load(), ROOMS);
+}
+
+// Whether the server ends a plain socket (one that never sent its upgrade) within the time.
+bool ended_by_server(boost::asio::ip::tcp::socket& socket, std::chrono::milliseconds timeout) {
+  boost::asio::io_context& ioc = static_cast<boost::asio::io_context&>(socket.get_executor().context());
+  char byte = 0;
+  bool ended = false;
+  boost::asio::async_read(socket, boost::asio::buffer(&byte, 1),
+                          [&](boost::system::error_code ec, std::size_t) { ended = bool(ec); });
+  ioc.restart();
+  ioc.run_for(timeout);
+  return ended;
+}
+
+// The server stops while rooms relay on every thread: guests moved to their hosts' threads, frames
+// queued and gathered for clients that read nothing (and so never answer the goodbye), calls still
+// coming in, a socket that never sent its upgrade. Every connection ends, run() returns within the
+// goodbye's time, and the server goes with nothing of any connection left on any thread.
+TEST_F(RelayThreadsTest, StoppingWhileRoomsRelayOnEveryThreadEndsEveryConnection) {
+  config.threads = 4;
+  config.handshake_timeout = 400ms;
+  constexpr int ROOMS = 8;
+  constexpr int CALLS = 150;  // within the rate limit's burst
+  struct Room {
+    std::unique_ptr<TestClient> host, guest;
+  };
+  std::vector<Room> rooms(ROOMS);
+  std::vector<std::string> codes;
+  for (Room& room : rooms) {
+    room.host = client();
+    codes.push_back(host_room(*room.host, "Host"));
+  }
+  // Connected after the hosts, so that most guests start on other threads and move.
+  std::unique_ptr<TestClient> lobby = client();
+  for (int r = 0; r < ROOMS; ++r) {
+    rooms[r].guest = client();
+    join(*rooms[r].host, *rooms[r].guest, codes[r]);
+  }
+  boost::asio::io_context raw_ioc;
+  boost::asio::ip::tcp::socket silent(raw_ioc);
+  silent.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  lobby->sync();
+
+  std::atomic<int> halfway{0};
+  auto send = [&halfway](TestClient* self) {
+    for (int i = 0; i < CALLS; ++i) {
+      if (i == CALLS / 2) ++halfway;
+      self->call("relay", {"opponent_tick", engine::Array{i}});
+    }
+  };
+  std::vector<std::thread> senders;
+  for (Room& room : rooms)
+    for (TestClient* player : {room.host.get(), room.guest.get()}) senders.emplace_back(send, player);
+  while (halfway.load() < 2 * ROOMS) std::this_thread::yield();
+  const auto began = std::chrono::steady_clock::now();
+  stop();
+  const auto took = std::chrono::steady_clock::now() - began;
+  for (std::thread& sender : senders) sender.join();
+
+  EXPECT_LT(took, 4s);
+  for (Room& room : rooms)
+    for (TestClient* player : {room.host.get(), room.guest.get()}) EXPECT_TRUE(player->closed_by_server(2s));
+  EXPECT_TRUE(lobby->closed_by_server(2s));
+  EXPECT_TRUE(ended_by_server(silent, 2s));
+}
+
+// A server torn down without ever running lets go of its listening socket's waiting connections.
+TEST(RelayShutdownTest, AServerThatNeverRanGoesWithTheSocketsWaitingToBeAccepted) {
+  relay::RelayConfig config;
+  config.address = "127.0.0.1";
+  config.port = 0;
+  config.threads = 4;
+  auto server = std::make_unique<relay::RelayServer>(config);
+  ASSERT_TRUE(server->listen());
+  boost::asio::io_context ioc;
+  boost::asio::ip::tcp::socket waiting(ioc);
+  waiting.connect({boost::asio::ip::make_address("127.0.0.1"), server->port()});
+  server.reset();
+  EXPECT_TRUE(ended_by_server(waiting, 2s));
 }
 
 }  // namespace

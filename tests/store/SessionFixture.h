@@ -92,6 +92,8 @@ inline void MeshPackets::_read_All_P2P_Packets() {
       lobby_._on_match_settings_updated(sender, *v);
     if (const Variant* v = packet.find("request_match_settings"))
       lobby_._on_request_match_settings(sender, *v);
+    for (std::string_view key : SteamLobby::chat_keys())
+      if (const Variant* v = packet.find(std::string(key))) lobby_._on_chat_packet(key, sender, *v, packet);
   }
 }
 
@@ -120,6 +122,8 @@ struct Game {
   std::vector<Assigned> assigned;
   int reloads = 0;
   std::set<std::int64_t> blocked;
+  int block_saves = 0;
+  std::vector<std::string> console;
   std::optional<Dictionary> live_match;
   Dictionary frames;
 };
@@ -160,6 +164,17 @@ class SessionTest : public StandInStoreTest {
     hooks.game_error = [raw](const std::string& text) { raw->errors.push_back(text); };
     hooks.reload = [raw] { ++raw->reloads; };
     hooks.is_blocked = [raw](std::int64_t id) { return raw->blocked.contains(id); };
+    hooks.blocked_users = [raw] {
+      std::vector<std::string> list;
+      for (std::int64_t id : raw->blocked) list.push_back(std::to_string(id));
+      return list;
+    };
+    hooks.save_blocked_users = [raw](const std::vector<std::string>& list) {
+      raw->blocked.clear();
+      for (const std::string& id : list) raw->blocked.insert(std::stoll(id));
+      ++raw->block_saves;
+    };
+    hooks.console = [raw](const std::string& line) { raw->console.push_back(line); };
     hooks.assign_players = [raw](std::int64_t own, std::int64_t s1, std::int64_t s2) {
       raw->assigned.push_back({own, s1, s2, {}});
     };

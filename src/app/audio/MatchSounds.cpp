@@ -111,9 +111,14 @@ MatchSounds::~MatchSounds() {
 }
 
 bool MatchSounds::play(const std::string& object, const std::string& player_name) {
-  const std::optional<std::string> synth = synth_name(player_name);
-  if (!synth) return false;
-  const std::optional<Sound> sound = SoundBank::get(*synth);
+  std::optional<Sound> sound;
+  const std::string character = character_of ? character_of(object) : std::string();
+  if (!character.empty()) sound = SoundBank::find_added(overwrite_path(character, player_name));
+  if (!sound) {
+    const std::optional<std::string> synth = synth_name(player_name);
+    if (!synth) return false;
+    sound = SoundBank::get(*synth);
+  }
   if (!sound) return false;
   std::string key = object + "/" + player_name;
   // The same player of the same object restarts its own sound; others take the next voice.

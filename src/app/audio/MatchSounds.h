@@ -4,6 +4,7 @@
 // have no sound for plays nothing.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,15 @@ class MatchSounds : public QObject {
   // Plays or stops the sound of an object's player. False when the name has no sound.
   bool play(const std::string& object, const std::string& player_name);
   void stop(const std::string& object, const std::string& player_name);
+  // The fighter character (its registry name, "Robot") of an object's name, for the mods' sound
+  // overwrites; unset or empty: none.
+  std::function<std::string(const std::string& object)> character_of;
+  // The SoundBank path of a fighter's overwritten player sound. It plays at its own pitch: the file is
+  // decoded at its true rate and channels, so nothing needs making up for.
+  static std::string overwrite_path(const std::string& character, const std::string& player_name) {
+    return "overwrite/" + character + "/" + player_name;
+  }
+
   // Sounds asked for so far (tests read it; it counts names that had a sound).
   int played_count() const { return played_; }
 

@@ -54,6 +54,17 @@ void SoundBank::add(const std::string& path, std::shared_ptr<const Pcm> pcm, boo
   added()[key] = Sound(key, std::move(pcm), loop);
 }
 
+std::optional<Sound> SoundBank::find_added(std::string_view path) {
+  if (const auto it = added().find(strip_scheme(path)); it != added().end()) return it->second;
+  return std::nullopt;
+}
+
+std::vector<std::string> SoundBank::aliased_paths() {
+  std::vector<std::string> paths;
+  for (const auto& alias : ALIASES) paths.emplace_back(alias.path);
+  return paths;
+}
+
 void SoundBank::remove(std::string_view path) {
   if (const auto it = added().find(strip_scheme(path)); it != added().end()) added().erase(it);
 }

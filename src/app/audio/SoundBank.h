@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/audio/Pcm.h"
 #include "app/audio/Sound.h"
@@ -21,6 +22,10 @@ class SoundBank {
   static std::optional<Sound> get(std::string_view path_or_name);
   // Registers samples under a path (replacing an earlier registration of the same path).
   static void add(const std::string& path, std::shared_ptr<const Pcm> pcm, bool loop = false);
+  // The sound registered under a path, without the built-in ones and without a log line.
+  static std::optional<Sound> find_added(std::string_view path);
+  // The data-file paths that stand for synthesised sounds ("sound/common/hit1.wav", ...).
+  static std::vector<std::string> aliased_paths();
   // Drops a registration (a mod unloading); the built-in sound of that path, if any, is back.
   static void remove(std::string_view path);
   // The synthesised sound that a data-file path stands for, if any.

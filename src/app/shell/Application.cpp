@@ -11,6 +11,7 @@
 
 #include "app/audio/AudioEngine.h"
 #include "app/audio/AudioSettings.h"
+#include "app/audio/SoundOverwrites.h"
 #include "app/characters/mutant/GasBombTrailPainter.h"
 #include "app/characters/mutant/MutantPlayerInfo.h"
 #include "app/characters/robo/RobotArt.h"
@@ -31,8 +32,10 @@
 #include "app/shell/UIManager.h"
 #include "app/ui/Theme.h"
 #include "app/ui/hud/PlayerInfoRegistry.h"
+#include "app/ui/lobby/room/LobbyRoom.h"
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/view/FrameOverwrites.h"
 #include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Files.h"
@@ -40,7 +43,9 @@
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "mods/LuaScriptHost.h"
+#include "mods/ModFingerprint.h"
 #include "mods/ModLoader.h"
+#include "mods/ModOverwrites.h"
 #include "mods/ModsFolder.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
@@ -109,8 +114,10 @@ Application::~Application() {
   AudioEngine::shutdown_instance();
   hotkeys_.reset();
   // The session's store link leans on the lobby's packets: it closes before the lobby goes.
-  if (global_ && global_->online_session)
+  if (global_ && global_->online_session) {
     if (net::StoreLink* link = global_->online_session->store_link()) link->close();
+    global_->online_session->steam_lobby = nullptr;
+  }
   steam_lobby_.reset();
   steam_kestro_.reset();
   steam_.reset();
@@ -220,14 +227,23 @@ store::LobbyHooks Application::lobby_hooks() {
   hooks.reload = [global] { global->reload(); };
   hooks.lobby_busy_mode = [global] { return global->lobby_busy_mode; };
   hooks.set_lobby_busy_mode = [global](bool on) { global->lobby_busy_mode = on; };
-  hooks.version = [] { return std::string(sim::VERSION); };
+  hooks.version = [global] { return global->running_version(); };
   hooks.name_color = [global] { return global->has_name_color() ? global->name_color_hex() : std::string(); };
   hooks.is_blocked = [global](std::int64_t id) {
     const std::string text = std::to_string(id);
     return std::find(global->blocked_users.begin(), global->blocked_users.end(), text) !=
            global->blocked_users.end();
   };
+  hooks.blocked_users = [global] { return global->blocked_users; };
+  hooks.save_blocked_users = [global](const std::vector<std::string>& list) {
+    global->blocked_users = list;
+    global->save_options();
+  };
   hooks.filter = [](std::string_view text) { return net::ProfanityFilter::filter(text); };
+  hooks.is_modded = [this] {
+    return mod_loader_ && mod_loader_->hash_check_installed &&
+           mods::ModFingerprint(mod_loader_->active_mods).is_modded();
+  };
   // The online session is made per match screen; the lobby reaches whichever one is current.
   hooks.player_disconnected = [global](std::int64_t id) {
     if (global->online_session) global->online_session->player_disconnected(id);
@@ -259,6 +275,7 @@ store::LobbyHooks Application::lobby_hooks() {
     session->start_steam_mp(
         std::make_unique<net::StoreLink>(layer->packets(), own, own_side == 1 ? side2 : side1, own_side == 1),
         net::ProfanityFilter::filter(name));
+    session->steam_lobby = steam_lobby_.get();
     const std::uint64_t start = ++*starts;
     const std::weak_ptr<net::Network> weak = session;
     auto connection = std::make_shared<engine::ConnectionId>(engine::NO_CONNECTION);
@@ -332,8 +349,8 @@ store::LobbyHooks Application::lobby_hooks() {
 
 void Application::start_mod_loader() {
   mod_random_ = std::make_unique<engine::BetterRng>(0);
-  mod_extensions_ = std::make_unique<mods::ScriptExtensions>(
-      mods::ScriptExtensions::AllowList{{ModMainHooks::CLASS_PATH, ModMainHooks::hook_names()}});
+  mod_extensions_ =
+      std::make_unique<mods::ScriptExtensions>(mods::game_hook_surfaces(engine::ClassRegistry::global()));
   mod_main_hooks_ = std::make_unique<ModMainHooks>(*mod_extensions_);
   mod_scripts_ =
       std::make_unique<mods::LuaScriptHost>(*mod_random_, mods::LuaLimits{}, mod_extensions_.get());
@@ -350,10 +367,38 @@ void Application::start_mod_loader() {
   config.mark_mod_sensitive_version_opened = [this, base] {
     global_->mark_mod_sensitive_version_opened(base);
   };
+  config.store_started = [this] { return steam_kestro_ && steam_kestro_->STARTED; };
+  // Frames and sounds of the mods' overwrites and replaced sounds, decoded once before any match.
+  config.overwrite_pass = [this](std::function<void()> done) {
+    const mods::Overwrites overwrites = mods::collect_overwrites(*resources_, mod_loader_->mods_w_overwrites);
+    FrameOverwrites::instance().apply(overwrites, *resources_);
+    apply_sound_overwrites(overwrites, *resources_);
+    apply_sound_replacements(*resources_);
+    done();
+  };
   mod_loader_ = std::make_unique<mods::ModLoader>(std::move(config));
   mod_loader_->launch();
   global_->mods_disabled_by_version_transition = mod_loader_->mods_disabled_by_version_transition;
   global_->mods_disabled_by_crash = mod_loader_->mods_disabled_by_crash;
+}
+
+void Application::apply_mod_fingerprint(MainWindow& main) {
+  if (!mod_loader_ || !mod_loader_->hash_check_installed) return;
+  global_->MOD_FINGERPRINT = mod_loader_->MOD_FINGERPRINT;
+  // Peers, replays and the store's lobbies see which mods change the match; the player's own paths
+  // stay out of all of them.
+  const mods::ModFingerprint fingerprint(mod_loader_->active_mods);
+  const std::string version = global_->running_version();
+  main.scene()->replays().set_version(version);
+  main.scene()->replays().set_mods(fingerprint.match_mods());
+  if (const std::shared_ptr<net::Network> session = global_->online_session) {
+    // Without a mod that changes the match the machine registers as a plain one: it plays every
+    // other machine that runs none either.
+    session->version = fingerprint.is_modded()
+                           ? engine::Variant(fingerprint.registration_payload(version, true))
+                           : engine::Variant(version);
+    session->match_mods = fingerprint.match_mods();
+  }
 }
 
 void Application::shutdown() {
@@ -368,6 +413,7 @@ void Application::enter_main_scene() {
   // The character select of the scene that goes lives on in the new one.
   MainWindow::detach_character_select(*global_);
   auto* main = new MainWindow(*global_, hotkeys_.get(), ui_.get());
+  main->attach_store(*steam_, *steam_kestro_, *steam_lobby_, mod_loader_ && mod_loader_->active);
   view_->change_scene(main);
   boot_ = nullptr;
   main_ = main;
@@ -375,8 +421,10 @@ void Application::enter_main_scene() {
   connect(view_.get(), &SceneView::frame, main->menus(), &MenuLayer::process_frame);
   global_->reloading = false;
   steam_lobby_->_on_main_scene_started();
+  LobbyRoom::attach(*main, *global_, *steam_lobby_, ui_.get());
   // The mods' hooks attach only while mods are active this launch.
   if (mod_loader_) main->scene()->set_hooks(mod_main_hooks_.get(), mod_loader_->active);
+  apply_mod_fingerprint(*main);
   engine::log_info(LOG, "main scene ready");
   // The switches open their match once, on the first main scene.
   const StartMatch start = std::exchange(start_match_, {});

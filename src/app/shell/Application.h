@@ -97,6 +97,8 @@ class Application : public QObject {
   void enter_main_scene();
   // The mod loader's construction: its gates and, when they pass, the mods started.
   void start_mod_loader();
+  // Once the mods are loaded: the fingerprint, and the mods records of the session and the replays.
+  void apply_mod_fingerprint(MainWindow& main);
   void fit_border();
   store::LobbyHooks lobby_hooks();
 

@@ -37,6 +37,7 @@
 #include "engine/Log.h"
 #include "sim/match/Game.h"
 #include "sim/match/GhostSpeed.h"
+#include "sim/replay/Version.h"
 
 namespace app {
 
@@ -252,6 +253,11 @@ const RuntimeField* find_runtime_field(std::string_view name) {
 const std::vector<std::string>& Global::REPLAY_VERSION_MODES() {
   static const std::vector<std::string> modes = {"all", "warn", "same"};
   return modes;
+}
+
+std::string Global::running_version() const {
+  return MOD_FINGERPRINT.empty() ? std::string(sim::VERSION)
+                                 : std::string(sim::VERSION) + "-" + MOD_FINGERPRINT;
 }
 
 const std::vector<std::string>& Global::MOD_DISABLE_VERSIONS() {

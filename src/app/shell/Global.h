@@ -165,6 +165,8 @@ class Global : public QObject {
   bool mods_disabled_by_version_transition = false;
   bool mods_disabled_by_crash = false;
   std::string MOD_FINGERPRINT;
+  // VERSION, with "-" and MOD_FINGERPRINT once there is one: what replays and the store's lobbies carry.
+  std::string running_version() const;
   engine::Vector2 mouse_world_position;
   bool frame_advance = false;
   std::int64_t playback_speed_mod = 1;

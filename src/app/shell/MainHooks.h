@@ -8,8 +8,13 @@
 
 #include "engine/Variant.h"
 
+namespace sim {
+class Game;
+}
+
 namespace app {
 
+class CameraHooks;
 class MainScene;
 
 class MainHooks {
@@ -20,6 +25,10 @@ class MainHooks {
   MainScene* host = nullptr;
 
   virtual void ready() {}
+  // The match camera's surface while mods are active; null: none.
+  virtual CameraHooks* camera_hooks() { return nullptr; }
+  // A new match, before it starts: where the mods' surfaces of the match and its objects attach.
+  virtual void match_created(sim::Game& /*game*/) {}
   virtual void game_started(bool /*singleplayer*/) {}
   virtual void match_ready(const engine::Dictionary& /*data*/) {}
   virtual void game_setup(bool /*singleplayer*/, const engine::Dictionary& /*data*/) {}

@@ -185,6 +185,10 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   connect(&global_, &Global::mobile_ui_changed, nudge_window_, &NudgeWindow::adjust_nudge_window);
 
   sounds_ = new MatchSounds(this);
+  sounds_->character_of = [this](const std::string& object) {
+    const sim::BaseObj* fighter = game_ ? game_->find_object(object) : nullptr;
+    return fighter && fighter->is_class("Fighter") ? fighter->class_name() : std::string();
+  };
   ghost_my_turn_sound_ = new SoundPlayer(this);
   ghost_my_turn_sound_->setObjectName("GhostMyTurnSound");
   ghost_my_turn_sound_->bus = Bus::Fx;
@@ -224,6 +228,12 @@ void MainScene::set_hooks(MainHooks* hooks, bool mods_active) {
   hooks_ = hooks;
   mods_active_ = mods_active;
   if (hooks_) hooks_->host = this;
+  CameraHooks* camera = hooks_ && mods_active_ ? hooks_->camera_hooks() : nullptr;
+  view_->camera().hooks = camera;
+  if (camera) {
+    camera->host = &view_->camera();
+    camera->ready();
+  }
 }
 
 void MainScene::defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
@@ -376,6 +386,7 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   match->scene_loader = &loader_;
   match->replay_manager = &replays_;
   match->character_registry = &global_.characters().registry();
+  if (MainHooks* mod_hooks = hooks()) mod_hooks->match_created(*match);
   sim::Game* game = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
   // A replay shows the names it holds, or none: this machine's profile was not among its players.
   if (!data.has("user_data") && !data.has("replay")) {

@@ -11,10 +11,14 @@
 
 #include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
+#include "app/shell/ScreenShelf.h"
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
+#include "app/ui/OptionsContainer.h"
 #include "app/ui/custom/CustomizationScreen.h"
 #include "app/ui/lobby/relay/WaitingRoom.h"
+#include "app/ui/lobby/store/SteamLobbyList.h"
+#include "app/ui/lobby/store/StoreRoomPlaceholder.h"
 #include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/UILayer.h"
 #include "app/ui/match/WatchedMatch.h"
@@ -29,6 +33,9 @@
 #include "net/lan/LanSession.h"
 #include "net/relay/RelayLink.h"
 #include "sim/replay/Version.h"
+#include "store/Steam.h"
+#include "store/SteamKestro.h"
+#include "store/lobby/SteamLobby.h"
 
 namespace app {
 
@@ -42,6 +49,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   menus_ = new MenuLayer(global, *this, hotkeys, ui, this);
   CharacterSelect* select = menus_->character_select();
   connect(menus_, &MenuLayer::singleplayer_started, this, [this, select] {
+    if (store_lobby_) store_lobby_->leave_Lobby();
     menus_->hide_main_menu(true);
     select->init(true);
   });
@@ -76,6 +84,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   });
   lobby_ = new NetworkLobby(global, online_->network(), ui, this);
   connect(menus_, &MenuLayer::direct_lobby_requested, this, [this] {
+    leave_store_screens();
     menus_->hide_main_menu();
     lobby_->show_lobby();
   });
@@ -166,6 +175,12 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     show_match_art();
   });
   if (BorderManager* border = BorderManager::instance()) border->show_menu_art();
+  // The screens built up front stay off the canvas while hidden; the character select stays in the
+  // window that holds it (it passes from window to window on reloads).
+  shelf_ = new ScreenShelf(*this);
+  for (QWidget* screen : std::initializer_list<QWidget*>{menus_->options(), replays_, lobby_, relay_lobby_,
+                                                         lan_lobby_})
+    shelf_->keep(screen);
   if (back_to_relay) {
     global.return_to_multiplayer = false;
     global.return_to_multiplayer_direct = false;
@@ -179,7 +194,10 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The lobby service is the run's; this window's handler goes with the window.
+  if (store_lobby_) store_lobby_->join_lobby_success.disconnect(joined_connection_);
+}
 
 std::shared_ptr<net::Network> MainWindow::take_kept_session(Global& global) {
   std::shared_ptr<net::Network> last = std::exchange(global.online_session, nullptr);
@@ -247,14 +265,30 @@ void MainWindow::build_online_lobbies(Global& global, UIManager* ui, bool reopen
   relay_lobby_ = new RelayLobby(global, network, nullptr, ui, false, this);
   lan_lobby_ = new RelayLobby(global, network, lan_.get(), ui, true, this);
   // Each screen's tab opens the other; the main menu's multiplayer button opens the relay one.
+  build_store_screens(global, ui);
   const auto open = [this](RelayLobby* shown) {
     RelayLobby* other = shown == relay_lobby_ ? lan_lobby_ : relay_lobby_;
     if (other->showing) other->hide_for_other_screen();
+    leave_store_screens();
     lobby_->hide();
     menus_->hide_main_menu();
     shown->show_lobby();
   };
-  connect(menus_, &MenuLayer::relay_lobby_requested, this, [this, open] { open(relay_lobby_); });
+  connect(menus_, &MenuLayer::relay_lobby_requested, this, [this, open] {
+    if (store_lobbies_available())
+      open_steam_lobbies();
+    else
+      open(relay_lobby_);
+  });
+  connect(steam_lobby_list_, &SteamLobbyList::relay_lobbies_requested, this,
+          [this, open] { open(relay_lobby_); });
+  connect(steam_lobby_list_, &SteamLobbyList::direct_lobbies_requested, this,
+          [this, open] { open(lan_lobby_); });
+  for (RelayLobby* screen : {relay_lobby_, lan_lobby_})
+    connect(screen, &RelayLobby::steam_lobbies_requested, this, &MainWindow::open_steam_lobbies);
+  connect(lobby_, &NetworkLobby::steam_lobbies_requested, this, &MainWindow::open_steam_lobbies);
+  connect(lobby_, &NetworkLobby::relay_lobbies_requested, this, [this, open] { open(relay_lobby_); });
+  connect(lobby_, &NetworkLobby::direct_lobbies_requested, this, [this, open] { open(lan_lobby_); });
   connect(relay_lobby_, &RelayLobby::direct_lobbies_requested, this, [this, open] { open(lan_lobby_); });
   connect(lan_lobby_, &RelayLobby::relay_lobbies_requested, this, [this, open] { open(relay_lobby_); });
   // Back from an online match or a watched one: the lobby it came from opens again (a relay screen
@@ -266,6 +300,75 @@ void MainWindow::build_online_lobbies(Global& global, UIManager* ui, bool reopen
 void MainWindow::hide_online_lobbies() {
   for (RelayLobby* screen : {relay_lobby_, lan_lobby_})
     if (screen && screen->isVisible()) screen->hide_lobby();
+  if (steam_lobby_list_) steam_lobby_list_->hide();
+  if (store_room_) store_room_->hide();
+  if (QWidget* room = lobby_room()) room->hide();
+}
+
+void MainWindow::build_store_screens(Global& global, UIManager* ui) {
+  steam_lobby_list_ = new SteamLobbyList(global, online_->network(), ui, this);
+  store_room_ = new StoreRoomPlaceholder(global, online_->network(), this);
+}
+
+QWidget* MainWindow::lobby_room() const {
+  // The room screen put on this window (LobbyRoom::attach names it "SteamLobbyScreen"), else the stand-in.
+  if (auto* room = findChild<QWidget*>("SteamLobbyScreen", Qt::FindDirectChildrenOnly)) return room;
+  return store_room_;
+}
+
+void MainWindow::attach_store(store::Steam& steam, store::SteamKestro& kestro, store::SteamLobby& lobby,
+                              bool mods_active) {
+  if (store_lobby_) return;
+  store_lobby_ = &lobby;
+  steam_lobby_list_->mods_active = [mods_active] { return mods_active; };
+  steam_lobby_list_->attach(steam, kestro, lobby);
+  store_room_->attach(lobby);
+  const QPointer<MainWindow> self(this);
+  joined_connection_ = lobby.join_lobby_success.connect([self] {
+    if (self) self->open_lobby_room();
+  });
+  // Back from a lobby match (or any reload while in a lobby): the room again, once this frame is done.
+  if (lobby.LOBBY_ID != 0)
+    QTimer::singleShot(0, this, [self] {
+      if (self && self->store_lobby_ && self->store_lobby_->LOBBY_ID != 0) self->open_lobby_room();
+    });
+}
+
+bool MainWindow::store_lobbies_available() const {
+  return global_ && !global_->is_mobile_device && !global_->winws_detected && steam_lobby_list_ &&
+         steam_lobby_list_->store_running();
+}
+
+void MainWindow::open_steam_lobbies() {
+  if (!steam_lobby_list_) return;
+  if (store_lobby_) store_lobby_->leave_Lobby();
+  for (RelayLobby* screen : {relay_lobby_, lan_lobby_})
+    if (screen->showing || screen->isVisible()) screen->hide_for_other_screen();
+  lobby_->hide();
+  store_room_->hide();
+  lobby_room()->hide();
+  menus_->hide_main_menu();
+  steam_lobby_list_->show_screen();
+}
+
+void MainWindow::open_lobby_room() {
+  // A match keeps the screen; the room comes back with the reload after it.
+  if (scene_->game()) return;
+  if (customization_) customization_->hide();
+  steam_lobby_list_->hide();
+  for (RelayLobby* screen : {relay_lobby_, lan_lobby_})
+    if (screen->showing || screen->isVisible()) screen->hide_for_other_screen();
+  lobby_->hide();
+  menus_->hide_main_menu(true);
+  // The room screen opens itself on the same signal; the stand-in only where there is none.
+  if (lobby_room() == store_room_) store_room_->show_room();
+}
+
+void MainWindow::leave_store_screens() {
+  if (store_lobby_) store_lobby_->leave_Lobby();
+  if (steam_lobby_list_) steam_lobby_list_->hide();
+  if (store_room_) store_room_->hide();
+  if (QWidget* room = lobby_room()) room->hide();
 }
 
 void MainWindow::build() {

@@ -18,6 +18,12 @@
 // and its opponent, and reopens the relay screen straight into the room; otherwise it starts afresh.
 // A replay challenge from a room's waiting room picks its replay in the replay browser, and an
 // accepted one starts as an online match on both machines.
+//
+// The store's lobbies: the store lobby browser (SteamLobbyList) opens from the main menu's multiplayer
+// button where the store runs (not on phones, no interfering tool) and from the other online screens'
+// store tab; a lobby entered there (join_lobby_success) opens the lobby room through open_lobby_room,
+// as does a new window while the player is still in a lobby (back from a lobby match). Opening any
+// online screen or single player leaves the store lobby first.
 
 #include <memory>
 
@@ -32,6 +38,11 @@ namespace net {
 class LanSession;
 class Network;
 }  // namespace net
+namespace store {
+class Steam;
+class SteamKestro;
+class SteamLobby;
+}  // namespace store
 
 namespace app {
 
@@ -41,8 +52,11 @@ class MainScene;
 class MenuLayer;
 class NetworkLobby;
 class OnlineMatch;
+class ScreenShelf;
 class RelayLobby;
 class ReplayWindow;
+class SteamLobbyList;
+class StoreRoomPlaceholder;
 class CustomizationScreen;
 class WatchedMatch;
 class UIManager;
@@ -65,18 +79,35 @@ class MainWindow : public QWidget {
   // The relay lobby (the main menu's multiplayer button) and the LAN one (its LAN tab).
   RelayLobby* relay_lobby() const { return relay_lobby_; }
   RelayLobby* lan_lobby() const { return lan_lobby_; }
+  // The store lobby browser and the lobby room screen (LobbyRoom once one is put on the window, else
+  // the stand-in).
+  SteamLobbyList* steam_lobby_list() const { return steam_lobby_list_; }
+  QWidget* lobby_room() const;
   OnlineMatch* online() const { return online_; }
   WatchedMatch* spectated() const { return watched_; }
   QPushButton* pause_options_button() const { return pause_options_button_; }
   // The post-game menu's Quit; the reason a match was refused, over the menus.
   QPushButton* post_game_quit_button() const { return post_game_quit_; }
   QLabel* refusal_notice() const { return refusal_notice_; }
+  // Where the hidden screens wait off the canvas (null for a window made without the services).
+  ScreenShelf* screen_shelf() const { return shelf_; }
 
   // Takes the kept character select out of the window it is in, hidden, so that it outlives it.
   static void detach_character_select(Global& global);
   // The last window's session when its relay room outlives the match (the room is kept for the
   // next match: Network::leave_match_keep_room), else null.
   static std::shared_ptr<net::Network> take_kept_session(Global& global);
+
+  // The run's store services, once, right after the window is made; without them the store screens
+  // say the store is not running. `mods_active`: mods are loaded this run.
+  void attach_store(store::Steam& steam, store::SteamKestro& kestro, store::SteamLobby& lobby,
+                    bool mods_active);
+  // Store lobbies can be used here: the store runs, not a phone, no interfering tool.
+  bool store_lobbies_available() const;
+  // Leaves any store lobby, hides the other online screens and shows the store lobby browser.
+  void open_steam_lobbies();
+  // The lobby room screen for the lobby just entered; nothing while a match is on.
+  void open_lobby_room();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -87,6 +118,9 @@ class MainWindow : public QWidget {
   void add_pause_options_button();
   void build_online_lobbies(Global& global, UIManager* ui, bool reopen_lobby);
   void hide_online_lobbies();
+  void build_store_screens(Global& global, UIManager* ui);
+  // Hides the store browser and room, and leaves the store lobby (another online screen opens).
+  void leave_store_screens();
   void wire_replay_challenges(RelayLobby* screen);
   void start_replay_challenge(const engine::Dictionary& match_data);
   void add_post_game_quit();
@@ -108,9 +142,14 @@ class MainWindow : public QWidget {
   std::unique_ptr<net::LanSession> lan_;
   RelayLobby* relay_lobby_ = nullptr;
   RelayLobby* lan_lobby_ = nullptr;
+  SteamLobbyList* steam_lobby_list_ = nullptr;
+  StoreRoomPlaceholder* store_room_ = nullptr;
+  store::SteamLobby* store_lobby_ = nullptr;
+  std::uint64_t joined_connection_ = 0;
   QPushButton* pause_options_button_ = nullptr;
   QPushButton* post_game_quit_ = nullptr;
   QLabel* refusal_notice_ = nullptr;
+  ScreenShelf* shelf_ = nullptr;
   // The screen whose waiting room opened the replay browser to pick a challenge.
   RelayLobby* picking_screen_ = nullptr;
 };

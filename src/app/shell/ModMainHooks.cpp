@@ -1,9 +1,16 @@
 #include "app/shell/ModMainHooks.h"
 
+#include "sim/match/Game.h"
+#include "sim/match/GameHooks.h"
+
 namespace app {
 
-std::set<std::string> ModMainHooks::hook_names() {
-  return {"match_ready", "game_setup", "replay_saved", "turn_ui_opened", "action_clicked"};
+std::set<std::string> ModMainHooks::hook_names() { return mods::main_scene_hook_names(); }
+
+void ModMainHooks::match_created(sim::Game& game) {
+  game.mods_active = true;
+  game.hooks_source = &source_;
+  if (extensions_.has(mods::GAME_CLASS_PATH)) game.set_hooks(mods::make_game_hooks(extensions_));
 }
 
 void ModMainHooks::match_ready(const engine::Dictionary&) { run("match_ready", {}); }

@@ -7,17 +7,26 @@
 #include <string>
 
 #include "app/shell/MainHooks.h"
+#include "app/view/ModCameraHooks.h"
+#include "mods/ModHooks.h"
 #include "mods/ScriptExtensions.h"
 
 namespace app {
 
 class ModMainHooks : public MainHooks {
  public:
-  static constexpr const char* CLASS_PATH = "MainScene";
+  static constexpr const char* CLASS_PATH = mods::MAIN_SCENE_CLASS_PATH;
   // The hooks the main scene calls, open to mods.
   static std::set<std::string> hook_names();
 
-  explicit ModMainHooks(mods::ScriptExtensions& extensions) : extensions_(extensions) {}
+  // Hooks of the match's objects draw math.random from their simulated generators.
+  explicit ModMainHooks(mods::ScriptExtensions& extensions) : extensions_(extensions), source_(extensions) {
+    mods::use_simulated_random(extensions_);
+  }
+
+  CameraHooks* camera_hooks() override { return &camera_; }
+  // The match's mods_active, its objects' hooks and its own.
+  void match_created(sim::Game& game) override;
 
   void match_ready(const engine::Dictionary& data) override;
   void game_setup(bool singleplayer, const engine::Dictionary& data) override;
@@ -31,6 +40,8 @@ class ModMainHooks : public MainHooks {
   void run(const char* hook, const engine::Array& args) { (void)extensions_.call(CLASS_PATH, hook, args); }
 
   mods::ScriptExtensions& extensions_;
+  mods::ModHooksSource source_;
+  ModCameraHooks camera_{extensions_};
 };
 
 }  // namespace app

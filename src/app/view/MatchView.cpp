@@ -16,6 +16,7 @@
 #include "app/ui/PooledPaint.h"
 #include "app/view/CharacterArt.h"
 #include "app/view/FighterPainter.h"
+#include "app/view/FrameOverwrites.h"
 #include "app/view/QtColor.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
@@ -52,6 +53,24 @@ const std::string& state_name(const sim::BaseObj& obj) {
   const sim::StateInterface* state = obj.current_state();
   if (!state) return none;
   return state->state_name.empty() ? state->get_name() : state->state_name;
+}
+
+// A mod's frame for the fighter's animation at its state's tick, drawn standing on its feet and
+// facing its way instead of the pose; false when the animation has none.
+bool draw_frame_overwrite(QPainter& p, const sim::Fighter& fighter, engine::Vector2 at, int facing) {
+  const FrameOverwrites& overwrites = FrameOverwrites::instance();
+  if (overwrites.empty()) return false;
+  const sim::StateInterface* state = fighter.current_state();
+  if (!state) return false;
+  const std::string& animation = state->animation.empty() ? state->get_name() : state->animation;
+  const QImage* image = overwrites.frame(fighter.class_name(), animation, state_tick(fighter));
+  if (!image) return false;
+  p.save();
+  p.translate(at.x, at.y);
+  if (facing < 0) p.scale(-1.0, 1.0);
+  p.drawImage(QPointF(-image->width() / 2.0, -static_cast<double>(image->height())), *image);
+  p.restore();
+  return true;
 }
 
 QColor side_color(std::int64_t side) {
@@ -1026,7 +1045,8 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
       p.translate(-pivot->x, -pivot->y);
     }
     const PropSet* props = v.poses ? &v.poses->props() : nullptr;
-    if (!repaint || repaint->intersects(figure_bounds(v.skeleton, at, v.facing, props, pivot)))
+    const bool framed = draw_frame_overwrite(p, *f, at, v.facing);
+    if (!framed && (!repaint || repaint->intersects(figure_bounds(v.skeleton, at, v.facing, props, pivot))))
       FighterPainter::draw(p, v.skeleton, at, v.facing, colors, props, v.motion);
     if (turn != 0.0 || flipped) p.restore();
     if (!ghost) draw_auras(p, side, false);
@@ -1068,12 +1088,15 @@ void MatchView::draw_marks(QPainter& p, double /*scale*/) const {
                  obj->id == 2 ? QStringLiteral("P2") : QStringLiteral("P1"));
     }
   }
-  // The ghost's readiness readouts over its fighters.
-  for (const Readout& r : readouts()) {
+  // The ghost's readiness readouts over its fighters: the record of each frame (on the GUI thread)
+  // draws them from the lines it laid out last while they read the same.
+  const std::vector<Readout> shown = readouts();
+  for (std::size_t i = 0; i < shown.size() && i < readout_text_.size(); ++i) {
+    const Readout& r = shown[i];
     p.setPen(QColor(0, 0, 0, 180));
-    p.drawText(r.box.translated(1, 1), Qt::AlignHCenter | Qt::AlignBottom, r.text);
+    readout_text_[i].draw(p, r.box.translated(1, 1), Qt::AlignHCenter | Qt::AlignBottom, r.text);
     p.setPen(r.color);
-    p.drawText(r.box, Qt::AlignHCenter | Qt::AlignBottom, r.text);
+    readout_text_[i].draw(p, r.box, Qt::AlignHCenter | Qt::AlignBottom, r.text);
   }
 }
 

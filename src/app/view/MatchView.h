@@ -28,6 +28,7 @@
 #include <QTransform>
 #include <QWidget>
 
+#include "app/ui/LaidOutText.h"
 #include "app/ui/PaintDiff.h"
 #include "app/view/EffectLayer.h"
 #include "app/view/FighterPainter.h"
@@ -336,6 +337,8 @@ class MatchView : public QWidget {
   std::vector<std::size_t> spark_sides_;
   mutable std::array<double, 2> area_left_{};
   std::uint32_t spark_serial_ = 0;
+  // The readouts' lines as last laid out, one per readout shown.
+  mutable std::array<LaidOutText, 2> readout_text_;
   engine::BetterRng rumble_rng_;
   PoseLibrary standing_;
   engine::Vector2 last_pointer_;

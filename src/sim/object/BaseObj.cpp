@@ -10,6 +10,7 @@
 #include "sim/object/FrameSprite.h"
 #include "sim/object/HitboxData.h"
 #include "sim/object/MatchContext.h"
+#include "sim/object/ObjHooksSource.h"
 #include "sim/object/StateMachine.h"
 #include "sim/object/TimedState.h"
 
@@ -117,6 +118,12 @@ void BaseObj::connect_state_machine() {
 void BaseObj::attach_hooks() {
   if (!match_ || !match_->mods_active) return;
   hooks = get_node_as<ObjHooks>("Hooks");
+  if (!hooks && !get_node("Hooks") && match_->hooks_source) {
+    if (std::unique_ptr<ObjHooks> made = match_->hooks_source->make_hooks(*this)) {
+      made->set_name("Hooks");
+      hooks = static_cast<ObjHooks*>(add_child(std::move(made)));
+    }
+  }
   if (!hooks) return;
   hooks->host = this;
   hooks->ready();

@@ -17,6 +17,8 @@ class SceneLoader;
 
 namespace sim {
 
+class ObjHooksSource;
+
 struct MatchContextFields {
   // ---- Settings of the match (copied into clones) ----
   std::int64_t seed = 0;
@@ -27,6 +29,9 @@ struct MatchContextFields {
   // Mods were loaded for this run: only then do objects attach their "Hooks" child (ObjHooks.h).
   // Clones and ghosts keep it, so that a mod's hooks run in them alike.
   bool mods_active = false;
+  // Gives objects without a "Hooks" child theirs while mods_active (ObjHooksSource.h); not owned,
+  // must outlive the match and its clones.
+  ObjHooksSource* hooks_source = nullptr;
   // The player option for the short match-wide freezes strong hits ask for.
   bool extra_freeze_frames = true;
   std::int64_t stage_width = 0;  // 0: no walls

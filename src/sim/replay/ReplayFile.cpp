@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Utils.h"
 #include "sim/replay/ReplayFrames.h"
+#include "sim/replay/ReplayMods.h"
 #include "sim/replay/ReplayNames.h"
 #include "sim/style/SelectedStyles.h"
 
@@ -55,13 +56,15 @@ ReplayReadResult read_error(const fs::path& path, std::string_view reason) {
 
 Dictionary make_replay_dictionary(const Dictionary& match_data, const Dictionary& frames,
                                   std::string_view version,
-                                  const std::optional<Dictionary>& chess_timer_state) {
+                                  const std::optional<Dictionary>& chess_timer_state,
+                                  const engine::Array* mods) {
   Dictionary replay = match_data.duplicate();
   for (const char* key : MATCH_ONLY_KEYS) replay.erase(key);
   replay.set("frames", frames.duplicate());
   replay.set("version", std::string(version));
   if (chess_timer_state) replay.set("chess_timer_state", chess_timer_state->duplicate());
   if (!replay.has("mod_data")) replay.set("mod_data", Dictionary());
+  if (mods) replay.set(std::string(MATCH_MODS_KEY), mods->duplicate(true));
   return replay;
 }
 

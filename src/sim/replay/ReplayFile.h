@@ -1,7 +1,8 @@
 #pragma once
 // Replay files: one canonical MessagePack dictionary a file, nothing else in it. The dictionary is the
 // match's match_data (without "spectating", "replay" and "replay_challenge") plus "frames", "version",
-// "mod_data" and, for matches with a chess or increment clock, "chess_timer_state". The encoding keeps
+// "mod_data", the mods that changed the simulation ("mods", ReplayMods.h) and, for matches with a chess
+// or increment clock, "chess_timer_state". The encoding keeps
 // every type, so side and tick keys come back as whole numbers.
 //
 // Files come from other players and other versions: reading never trusts them and answers anything that
@@ -32,10 +33,12 @@ struct ReplayFolders {
   std::filesystem::path backup;    // after every turn, the newest MAX_BACKUPS kept
 };
 
-// The dictionary a replay file holds. Deep copies: later changes to the match do not reach it.
+// The dictionary a replay file holds. Deep copies: later changes to the match do not reach it. With
+// `mods`, they are the record of the mods the match ran with.
 engine::Dictionary make_replay_dictionary(const engine::Dictionary& match_data,
                                           const engine::Dictionary& frames, std::string_view version,
-                                          const std::optional<engine::Dictionary>& chess_timer_state);
+                                          const std::optional<engine::Dictionary>& chess_timer_state,
+                                          const engine::Array* mods = nullptr);
 
 // Writes the encoded dictionary atomically, replacing any earlier file.
 engine::FileResult write_replay_file(const std::filesystem::path& path, const engine::Dictionary& replay);

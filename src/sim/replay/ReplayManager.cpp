@@ -7,6 +7,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "sim/replay/ReplayMods.h"
 #include "sim/replay/Version.h"
 
 namespace sim {
@@ -182,8 +183,8 @@ ReplaySaveResult ReplayManager::write(const Dictionary& match_data, std::string_
                                       const fs::path& folder) {
   const std::string file_name = replay_file_stem(name) + std::string(REPLAY_EXTENSION);
   const fs::path path = folder / file_name;
-  const engine::FileResult written =
-      write_replay_file(path, make_replay_dictionary(match_data, frames_, version_, chess_timer_state));
+  const engine::FileResult written = write_replay_file(
+      path, make_replay_dictionary(match_data, frames_, version_, chess_timer_state, &mods_));
   ReplaySaveResult result;
   if (!written) {
     // The temporary is ours to know about; the message names the replay's own path, once.
@@ -244,7 +245,11 @@ ReplayReadResult ReplayManager::read_replay(const fs::path& path) const { return
 
 ReplayReadResult ReplayManager::load_replay(const fs::path& path) {
   ReplayReadResult result = read_replay_file(path);
-  if (result) take_record(result->frames.duplicate());
+  if (!result) return result;
+  // Played with other mods, the recorded actions would drive another match.
+  if (engine::Expected<void> mods = check_replay_mods(result->match_data, mods_); !mods)
+    return engine::fail(path.string() + ": " + mods.error());
+  take_record(result->frames.duplicate());
   return result;
 }
 

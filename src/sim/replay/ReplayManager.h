@@ -40,6 +40,10 @@ class ReplayManager {
   // The running version written into every file (VERSION, with the mod fingerprint once mods are on).
   void set_version(std::string running_version) { version_ = std::move(running_version); }
   const std::string& version() const { return version_; }
+  // The mods of this installation that change the simulation (ReplayMods.h): written into every file,
+  // and a replay recorded with others is not played.
+  void set_mods(engine::Array mods) { mods_ = std::move(mods); }
+  const engine::Array& mods() const { return mods_; }
   // The source of the time stamps in file names; the local clock unless replaced.
   void set_clock(Clock clock) { clock_ = std::move(clock); }
 
@@ -120,7 +124,8 @@ class ReplayManager {
   // Reads a replay for a look at it (version, characters) without touching the record.
   ReplayReadResult read_replay(const std::filesystem::path& path) const;
   // Reads a replay to play it: on success the record becomes the file's frames. On failure nothing
-  // changes and the error says why; no match may start from a failed result.
+  // changes and the error says why; no match may start from a failed result. A replay recorded with
+  // other mods than this installation runs fails too (check_replay_mods).
   ReplayReadResult load_replay(const std::filesystem::path& path);
 
   ReplayFolders folders() const { return ReplayFolders(user_dir()); }
@@ -136,6 +141,7 @@ class ReplayManager {
 
   std::optional<std::filesystem::path> user_dir_;
   std::string version_;
+  engine::Array mods_;
   Clock clock_;
   engine::Dictionary frames_;
 };

@@ -67,6 +67,10 @@ void SteamLobby::start(const std::vector<std::string>& args) {
       layer.on_key(key, [this, key](std::int64_t sender, const Variant& value, const Dictionary& packet) {
         _on_spectate_packet(key, sender, value, packet);
       });
+    for (std::string_view key : chat_keys())
+      layer.on_key(key, [this, key](std::int64_t sender, const Variant& value, const Dictionary& packet) {
+        _on_chat_packet(key, sender, value, packet);
+      });
   }
   const auto on = [this](const char* name, std::function<void(const Array&)> fn) {
     if (StoreSignal* s = steam_.signal(name)) connections_.emplace_back(name, s->connect(std::move(fn)));
@@ -84,6 +88,9 @@ void SteamLobby::start(const std::vector<std::string>& args) {
   on("lobby_data_update",
      [this](const Array& a) { _on_Lobby_Data_Update(int_or(a[0]), int_or(a[1]), int_or(a[2])); });
   on("join_requested", [this](const Array& a) { _on_Lobby_Join_Requested(int_or(a[0]), int_or(a[1])); });
+  on("lobby_message", [this](const Array& a) {
+    if (a[2].is_string()) _on_Lobby_Message(int_or(a[0]), int_or(a[1]), a[2].as_string(), int_or(a[3]));
+  });
   on("persona_state_change", [this](const Array& a) { _on_Persona_Change(int_or(a[0]), int_or(a[1])); });
   if (const std::int64_t lobby = lobby_from_command_line(args); lobby > 0) join_lobby(lobby);
 }
@@ -121,6 +128,7 @@ void SteamLobby::process_frame(std::int64_t elapsed_ms) {
     run_challenge_timers(elapsed_ms);
     run_spectate_timers(elapsed_ms);
   }
+  run_chat_timers(elapsed_ms);
   std::vector<std::function<void()>> due = std::move(deferred_);
   deferred_.clear();
   for (auto& fn : due) fn();
@@ -229,8 +237,9 @@ void SteamLobby::_on_Lobby_Joined(std::int64_t lobby_id, std::int64_t, bool, std
   static std::mt19937_64 token_rng(std::random_device{}());
   const auto now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-  chat_session_token = std::to_string(now.count()) + "-" + std::to_string(token_rng() >> 1);
-  chat_session_counter = 0;
+  _chat_session_token =
+      std::to_string(now.count()) + "-" + std::to_string(static_cast<std::uint32_t>(token_rng()));
+  _chat_seq = 0;
   LOBBY_CHARLOADER_ENABLED = steam_.getLobbyData(LOBBY_ID, "charloader") == "Yes";
   LOBBY_REPLAY_CHALLENGE_ENABLED = steam_.getLobbyData(LOBBY_ID, "replay_challenge") != "No";
   _get_Lobby_Members();
@@ -239,7 +248,10 @@ void SteamLobby::_on_Lobby_Joined(std::int64_t lobby_id, std::int64_t, bool, std
   hooks_.publish_name_color();
   LOBBY_OWNER = steam_.getLobbyOwner(LOBBY_ID);
   log("joined lobby " + std::to_string(LOBBY_ID) + ", owner " + std::to_string(LOBBY_OWNER));
-  if (!am_i_lobby_owner()) request_match_settings();
+  if (!am_i_lobby_owner()) {
+    request_match_settings();
+    request_chat_history();
+  }
   join_lobby_success.emit();
 }
 
@@ -298,8 +310,8 @@ void SteamLobby::leave_Lobby() {
     lobby_data_synced = false;
     _cached_lock_state = false;
     _clear_lobby_match_state();
-    lobby_chat_history.clear();
-    match_chat_history.clear();
+    clear_chat_history();
+    end_chat_requests();
     for (const LobbyMember& m : LOBBY_MEMBERS)
       if (m.steam_id != own_id()) steam_.closeP2PSessionWithUser(m.steam_id);
     LOBBY_OWNER = 0;
@@ -542,12 +554,12 @@ void SteamLobby::_on_Lobby_Chat_Update(std::int64_t lobby_id, std::int64_t chang
     case 1:
       log(name + " has joined the lobby.");
       if (am_i_lobby_owner()) update_match_settings(MATCH_SETTINGS, change_id);
-      if (can_get_messages_from_user(change_id)) user_joined.emit(name);
+      if (can_get_messages_from_user(change_id) && !is_silenced(change_id)) user_joined.emit(name);
       break;
     case 2:
       log(name + " has left the lobby.");
       _user_left_lobby(change_id);
-      if (can_get_messages_from_user(change_id)) user_left.emit(name);
+      if (can_get_messages_from_user(change_id) && !is_silenced(change_id)) user_left.emit(name);
       break;
     case 4:
       // The member's process went away: gone as surely as one that left.
@@ -582,10 +594,6 @@ void SteamLobby::_on_Lobby_Join_Requested(std::int64_t lobby_id, std::int64_t) {
 
 void SteamLobby::_on_Persona_Change(std::int64_t, std::int64_t) {
   if (LOBBY_ID != 0) _get_Lobby_Members();
-}
-
-bool SteamLobby::can_get_messages_from_user(std::int64_t steam_id) const {
-  return !muted_users.contains(steam_id) && !hooks_.is_blocked(steam_id);
 }
 
 std::string SteamLobby::match_key_for(std::int64_t a, std::int64_t b) {

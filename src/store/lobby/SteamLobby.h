@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ChatLimit.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
 #include "store/lobby/LobbyMember.h"
@@ -61,6 +62,25 @@ inline constexpr std::int64_t SPECTATOR_UPDATE_MS = 3000;
 inline constexpr std::int64_t REPLAY_MODS_TIMEOUT_MS = 60000;
 inline constexpr std::string_view REPLAY_MODS_TIMED_OUT_TEXT =
     "The opponent did not finish loading the replay's characters.";
+// Lobby chat: the records' caps, the history requests' wait, resend interval and attempts, how far back
+// a line without an id is looked for in a merge, the longest line taken (in characters, after
+// trimming: the one chat limit every link carries), the most match records kept (one per match met in
+// the lobby), and the console line of a refused send.
+inline constexpr std::size_t CHAT_HISTORY_LOBBY_MAX = 1000;
+inline constexpr std::size_t CHAT_HISTORY_MATCH_MAX = 300;
+inline constexpr std::int64_t CHAT_HISTORY_LOADING_TIMEOUT_MS = 8000;
+inline constexpr std::int64_t CHAT_HISTORY_RETRY_INTERVAL_MS = 400;
+inline constexpr std::int64_t CHAT_HISTORY_MAX_REQUESTS = 6;
+inline constexpr std::size_t CHAT_DUPLICATE_WINDOW = 50;
+inline constexpr std::size_t LOBBY_CHAT_MESSAGE_MAX_CHARS = engine::MAX_CHAT_MESSAGE_CHARS;
+inline constexpr std::size_t CHAT_MATCH_RECORDS_MAX = 64;
+inline constexpr std::size_t CHAT_MESSAGE_ID_MAX_BYTES = 96;
+inline constexpr std::string_view CHAT_SEND_FAILED_TEXT = "ERROR: Chat message failed to send.";
+// The member actions menu's items.
+inline constexpr std::int64_t _LOBBY_POPUP_ACTION_PROFILE = 0;
+inline constexpr std::int64_t _LOBBY_POPUP_ACTION_MUTE = 1;
+inline constexpr std::int64_t _LOBBY_POPUP_ACTION_BLOCK = 2;
+inline constexpr std::int64_t _LOBBY_POPUP_ACTION_TRANSFER = 3;
 inline constexpr std::int64_t LOBBY_SEARCH_DISTANCE = 3;
 inline constexpr std::int64_t LOBBY_SEARCH_RESULTS = 5000;
 inline constexpr std::int64_t LOBBY_CODE_SIZE = 6;
@@ -85,6 +105,12 @@ struct LobbyHooks {
   std::function<std::string()> name_color = [] { return std::string(); };
   std::function<void()> publish_name_color = [] {};
   std::function<bool(std::int64_t)> is_blocked = [](std::int64_t) { return false; };
+  // The block list itself (account ids in decimal, as saved) and its saving with the options.
+  std::function<std::vector<std::string>()> blocked_users = [] { return std::vector<std::string>(); };
+  std::function<void(const std::vector<std::string>&)> save_blocked_users =
+      [](const std::vector<std::string>&) {};
+  // Console lines of the chat the player may see (a refused send); the engine log by default.
+  std::function<void(const std::string&)> console;
   std::function<std::string(std::string_view)> filter = [](std::string_view text) {
     return std::string(text);
   };
@@ -226,8 +252,61 @@ class SteamLobby {
   void _stop_spectating();
   void _on_spectator_timer();
 
-  // ---- Chat boundary ----
+  // ---- Chat and moderation (SteamLobbyChat.cpp) ----
+  // One line to the lobby chat, scope "match", "lobby" or "" (the receivers decide). Trimmed; an
+  // empty line is not sent, a line over LOBBY_CHAT_MESSAGE_MAX_CHARS is refused. Nothing is recorded
+  // here: the line is filed when the store delivers it back. False when nothing went out.
+  bool send_chat_message(const std::string& message, const std::string& scope = "");
+  // Appends an entry to the lobby record (scope "lobby" or a match key that is empty) or to the match
+  // record of match_key, dropping the oldest past the cap.
+  void record_chat_message(std::int64_t steam_id, const std::string& message, const std::string& scope,
+                           const std::string& match_key = "", const std::string& id = "");
+  void clear_chat_history();
+  // The match a member fights or watches, from member data; empty when idle, busy or matchless.
+  std::string match_key_for_user(std::int64_t steam_id);
+  // Ask the owner for its records (a joining non-owner), or a fighter for its match record (a new
+  // spectator); each is sent up to CHAT_HISTORY_MAX_REQUESTS times until answered.
+  void request_chat_history();
+  void request_match_history(std::int64_t host_id, const std::string& match_key);
+  bool is_muted(std::int64_t steam_id) const { return muted_users.contains(steam_id); }
+  void set_muted(std::int64_t steam_id, bool on);
+  bool is_blocked(std::int64_t steam_id) const { return hooks_.is_blocked(steam_id); }
+  // Saved with the options; a block removes the mute.
+  void set_blocked(std::int64_t steam_id, bool on);
+  bool is_silenced(std::int64_t steam_id) const { return is_muted(steam_id) || is_blocked(steam_id); }
+  // Whether that member's lines belong to the player's conversation, by the two statuses.
   bool can_get_messages_from_user(std::int64_t steam_id) const;
+  // The member actions menu: its items for a member (a separator has id -1), opening it for a member
+  // (the screen shows the items where it likes), choosing an item and closing it.
+  struct PopupItem {
+    std::int64_t id = -1;
+    std::string text;
+    bool operator==(const PopupItem&) const = default;
+  };
+  std::vector<PopupItem> lobby_user_popup_items(std::int64_t steam_id);
+  std::vector<PopupItem> show_lobby_user_popup(std::int64_t steam_id);
+  void lobby_user_popup_chosen(std::int64_t action_id);
+  void hide_lobby_user_popup();
+  bool is_lobby_user_popup_open_for(std::int64_t steam_id) const {
+    return _popup_open && steam_id != 0 && _popup_target == steam_id;
+  }
+  // The chat keys: "request_chat_history", "chat_history_response", "request_match_history",
+  // "match_history_response".
+  void _on_chat_packet(std::string_view key, std::int64_t sender, const engine::Variant& value,
+                       const engine::Dictionary& packet);
+  static const std::vector<std::string_view>& chat_keys();
+  // The store's lobby chat message.
+  void _on_Lobby_Message(std::int64_t lobby_id, std::int64_t user, const std::string& message,
+                         std::int64_t chat_type);
+  // A received text as it may be shown and kept: valid UTF-8 within LOBBY_CHAT_MESSAGE_MAX_CHARS,
+  // every line break or other control character a space (no line can pass for a system line), trimmed.
+  // Nothing when it does not fit.
+  static std::optional<std::string> checked_chat_text(std::string_view text);
+  // A message id counts only as the real sender's: "<sender>-<token>-<sequence>"; anything else is "".
+  static std::string checked_message_id(std::int64_t sender, std::string_view id);
+  // Step 7's merge of a snapshot with local entries, kept to `cap`.
+  static engine::Array merge_chat_entries(const engine::Array& snapshot, const engine::Array& local,
+                                          std::size_t cap);
 
   // ---- Packet handlers: the packet layer calls these with the packet's real sender ----
   // "request_match_settings": the value must name the sender; answered to the sender.
@@ -302,9 +381,18 @@ class SteamLobby {
   // ---- Chat records (cleared on leaving) ----
   engine::Array lobby_chat_history;
   engine::Dictionary match_chat_history;
+  bool loading_lobby_chat_history = false;
+  bool loading_match_chat_history = false;
+  bool _awaiting_lobby_history = false;
+  bool _awaiting_match_history = false;
+  std::int64_t _lobby_history_gen = 0;
+  std::int64_t _match_history_gen = 0;
+  // The match record asked for and who was asked: an answer for anything else is not taken.
+  std::string _match_history_key;
+  // For the run of the program, never saved.
   std::set<std::int64_t> muted_users;
-  std::string chat_session_token;
-  std::int64_t chat_session_counter = 0;
+  std::string _chat_session_token;
+  std::int64_t _chat_seq = 0;
 
   // The sender of the packet being dispatched (the packet layer sets it).
   std::int64_t p2p_packet_sender = 0;
@@ -333,6 +421,14 @@ class SteamLobby {
   engine::Signal<std::int64_t> player_turn_ready;
   engine::Signal<std::int64_t> player_forfeit;
   engine::Signal<std::int64_t> spectate_tick;
+  // Chat: every accepted lobby line, silenced senders too (sender, line, scope, and the key of the
+  // match record it belongs to, empty for the lobby record); an answer merged; a loading flag changed;
+  // a mute or block changed; the member actions menu closed (its member).
+  engine::Signal<std::int64_t, std::string, std::string, std::string> chat_message_received;
+  engine::Signal<> chat_history_synced;
+  engine::Signal<> chat_history_loading_changed;
+  engine::Signal<std::int64_t> user_block_state_changed;
+  engine::Signal<std::int64_t> lobby_user_popup_hidden;
 
   Steam& steam() { return steam_; }
   LobbyHooks& hooks() { return hooks_; }
@@ -354,6 +450,28 @@ class SteamLobby {
   void on_opponent_quit();
   void run_challenge_timers(std::int64_t elapsed_ms);
   void run_spectate_timers(std::int64_t elapsed_ms);
+  // One-shot waits of the chat's requests, run every frame.
+  void after_ms(std::int64_t ms, std::function<void()> fn) { chat_timers_.push_back({ms, std::move(fn)}); }
+  void run_chat_timers(std::int64_t elapsed_ms);
+  void lobby_history_attempt(std::int64_t gen, std::int64_t lobby, std::int64_t attempt);
+  void match_history_attempt(std::int64_t gen, std::int64_t lobby, std::int64_t host, std::int64_t attempt);
+  void set_loading(bool& flag, bool on);
+  // Leaving: no answer is wanted any more, the loops and waits of the requests are inert, the menu
+  // closes.
+  void end_chat_requests();
+  std::string member_status(std::int64_t steam_id) const;
+  std::int64_t member_id_data(std::int64_t steam_id, const char* key) const;
+  // The record a received line is filed in: nothing for the lobby record, else the match key (empty:
+  // not recorded).
+  std::optional<std::string> chat_target(std::int64_t sender, const std::string& scope,
+                                         const std::string& carried);
+  // A key the records may hold: two member ids in match key form.
+  bool is_member_match_key(const std::string& key) const;
+  // The match record of a key, made on first use within CHAT_MATCH_RECORDS_MAX.
+  engine::Array& match_record(const std::string& match_key);
+  engine::Dictionary history_answer() const;
+  void take_history_answer(const engine::Variant& value);
+  void take_match_history_answer(const engine::Variant& value);
 
   Steam& steam_;
   SteamKestro& kestro_;
@@ -384,6 +502,13 @@ class SteamLobby {
   std::int64_t spectate_resend_ms_ = 0;
   std::int64_t spectator_timer_ms_ = 0;
   bool started_ = false;
+  struct ChatTimer {
+    std::int64_t left_ms;
+    std::function<void()> fn;
+  };
+  std::vector<ChatTimer> chat_timers_;
+  bool _popup_open = false;
+  std::int64_t _popup_target = 0;
 };
 
 }  // namespace store

@@ -182,6 +182,7 @@ void SteamLobby::_on_spectate_packet(std::string_view key, std::int64_t sender, 
     else
       ACTIVE_MATCH_KEY = match_key_for(sender, checked_member_id(get_opponent(sender)));
     hooks_.set_replay_frames(replay.as_dictionary());
+    request_match_history(sender, ACTIVE_MATCH_KEY);
     received_spectator_match_data.emit(match_data);
   } else if (key == "spectate_declined") {
     spectate_wait_ms_ = -1;

@@ -498,14 +498,21 @@ void HudLayer::draw_bar(QPainter& p, const QRect& rect, const Bar& bar, const QC
   p.fillRect(QRectF(x, inner.top(), w, inner.height()), color);
 }
 
+LaidOutText& HudLayer::next_text() const {
+  if (next_text_ >= texts_.size()) texts_.resize(next_text_ + 1);
+  return texts_[next_text_++];
+}
+
 void HudLayer::draw_label(QPainter& p, const Label& label, const QRect& rect, int flags) const {
+  // A hidden label keeps its place, so the others keep their layouts.
+  LaidOutText& text = next_text();
   if (!label.visible || label.text.isEmpty()) return;
   p.save();
   p.setOpacity(label.opacity);
   p.setPen(QColor(0, 0, 0, 200));
-  p.drawText(rect.translated(1, 1), flags, label.text);
+  text.draw(p, rect.translated(1, 1), flags, label.text);
   p.setPen(label.color);
-  p.drawText(rect, flags, label.text);
+  text.draw(p, rect, flags, label.text);
   p.restore();
 }
 
@@ -594,12 +601,12 @@ void HudLayer::draw_side(QPainter& p, std::int64_t id) const {
   p.drawEllipse(QRectF(stock).adjusted(0.5, 0.5, -0.5, -0.5));
   p.setFont(bold_font_);
   p.setPen(s.num_supers > 0 ? hud::EMBER : hud::DUST);
-  p.drawText(stock, Qt::AlignCenter, stock_digits_[static_cast<std::size_t>(s.num_supers)]);
+  next_text().draw(p, stock, Qt::AlignCenter, stock_digits_[static_cast<std::size_t>(s.num_supers)]);
 
   // Caption of the air options, beside their pips.
   p.setFont(small_font_);
   p.setPen(hud::DUST);
-  p.drawText(air_caption_rect(id), align | Qt::AlignVCenter, s.air_movement_label);
+  next_text().draw(p, air_caption_rect(id), align | Qt::AlignVCenter, s.air_movement_label);
 
   each_side_label(id, [&](const char*, const Label& label, const QRect& rect, const QFont& font, int flags) {
     p.setFont(font);
@@ -615,6 +622,7 @@ void HudLayer::paintEvent(QPaintEvent*) {
 
 void HudLayer::paint(QPainter& p) const {
   if (!game_) return;
+  next_text_ = 0;
   p.setRenderHint(QPainter::TextAntialiasing);
   if (super_dim_visible_) {
     p.fillRect(QRect(0, 0, SCREEN_W, Global::RESOLUTION_HEIGHT), QColor(0, 0, 0, 90));
@@ -634,7 +642,7 @@ void HudLayer::paint(QPainter& p) const {
   p.drawRoundedRect(QRectF(clock).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
   p.setFont(clock_font_);
   p.setPen(hud::CHALK);
-  p.drawText(clock, Qt::AlignCenter, timer_text_);
+  next_text().draw(p, clock, Qt::AlignCenter, timer_text_);
 
   if (win_label_.visible) {
     p.setFont(win_font_);

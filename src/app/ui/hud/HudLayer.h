@@ -24,6 +24,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/ui/LaidOutText.h"
 #include "app/ui/hud/PlayerInfo.h"
 
 class QPainter;
@@ -213,6 +214,8 @@ class HudLayer : public QWidget {
   void draw_bar(QPainter& p, const QRect& rect, const Bar& bar, const QColor& color, bool from_right,
                 bool frame) const;
   void draw_label(QPainter& p, const Label& label, const QRect& rect, int flags) const;
+  // The next text of a paint, drawn from the layout kept for its place in the paint's order.
+  LaidOutText& next_text() const;
   // Calls f(name, label, rect, font, flags) for each of a side's labels in drawing order.
   template <class F>
   void each_side_label(std::int64_t id, F&& f) const;
@@ -225,6 +228,9 @@ class HudLayer : public QWidget {
   QFont clock_font_;
   QFont win_font_;
   std::array<QString, 10> stock_digits_;
+  // The texts' lines as last laid out, one per text in the order a paint draws them.
+  mutable std::vector<LaidOutText> texts_;
+  mutable std::size_t next_text_ = 0;
   const sim::Game* game_ = nullptr;
   std::array<const sim::Fighter*, 2> fighters_{};
   const sim::Game* ghost_ = nullptr;

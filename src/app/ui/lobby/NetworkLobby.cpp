@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <QHBoxLayout>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,28 @@ NetworkLobby::NetworkLobby(Global& global, net::Network& network, UIManager* ui,
   title->setGeometry(20, 12, 300, 24);
   title->setStyleSheet("font-size: 16px; font-weight: bold; color: #f2a541;");
 
+  nav_bar_ = new QWidget(this);
+  nav_bar_->setObjectName("NavBar");
+  nav_bar_->setGeometry(Global::RESOLUTION_WIDTH - 300, 10, 280, 26);
+  auto* tabs = new QHBoxLayout(nav_bar_);
+  tabs->setContentsMargins(0, 0, 0, 0);
+  steam_tab_ = make_button(nav_bar_, "SteamButton", "store", {});
+  relay_tab_ = make_button(nav_bar_, "CrossplayButton", "relay", {});
+  lan_tab_ = make_button(nav_bar_, "DirectButton", "LAN / direct", {});
+  // Not on phones, nor where a tool that breaks the store's lobbies runs.
+  steam_tab_->setVisible(!global_.is_mobile_device && !global_.winws_detected);
+  for (QPushButton* tab : {steam_tab_, relay_tab_, lan_tab_}) tabs->addWidget(tab);
+  // Another screen takes over: the direct host or join made here ends first.
+  const auto leave_for = [this](void (NetworkLobby::*requested)()) {
+    return [this, requested] {
+      if (network_.multiplayer_active) network_.stop_multiplayer();
+      Q_EMIT(this->*requested)();
+    };
+  };
+  connect(steam_tab_, &QPushButton::clicked, this, leave_for(&NetworkLobby::steam_lobbies_requested));
+  connect(relay_tab_, &QPushButton::clicked, this, leave_for(&NetworkLobby::relay_lobbies_requested));
+  connect(lan_tab_, &QPushButton::clicked, this, leave_for(&NetworkLobby::direct_lobbies_requested));
+
   name_edit_ = make_edit(this, "NameEdit", "username", {20, 44, 180, 24});
   name_edit_->setMaxLength(static_cast<int>(net::MAX_PLAYER_NAME_BYTES));
 
@@ -110,7 +133,7 @@ NetworkLobby::NetworkLobby(Global& global, net::Network& network, UIManager* ui,
 
   if (ui) {
     ui->register_menu(this, {name_edit_, connect_panel_, host_button_, join_button_, ip_edit_, port_edit_,
-                             start_button_, back_button_});
+                             start_button_, back_button_, steam_tab_, relay_tab_, lan_tab_});
     connect(ui, &UIManager::swiped_back, this, &NetworkLobby::_on_back_pressed, Qt::UniqueConnection);
   }
 

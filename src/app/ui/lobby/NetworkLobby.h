@@ -4,7 +4,7 @@
 // its signals; the screen polls nothing itself.
 //
 // Only the direct mode exists: the relay mode (room list, room codes, server selector) needs the
-// relay client. Names pass the word filter: the own one before it is used or saved, the peer's as
+// relay client. Its tabs open the store lobby browser and the relay and LAN screens. Names pass the word filter: the own one before it is used or saved, the peer's as
 // the list shows it (the session keeps a peer's name as it came).
 
 #include <cstdint>
@@ -60,6 +60,10 @@ class NetworkLobby : public QWidget {
   QPushButton* join_button() const { return join_button_; }
   QPushButton* start_button() const { return start_button_; }
   QPushButton* back_button() const { return back_button_; }
+  QWidget* nav_bar() const { return nav_bar_; }
+  QPushButton* steam_tab() const { return steam_tab_; }
+  QPushButton* relay_tab() const { return relay_tab_; }
+  QPushButton* lan_tab() const { return lan_tab_; }
   QListWidget* player_list() const { return player_list_; }
   QLabel* error_label() const { return error_label_; }
   int challenge_sounds() const { return challenge_sounds_; }
@@ -70,6 +74,10 @@ class NetworkLobby : public QWidget {
   void game_begun();
   // A join went out: the match data will come from the host.
   void joined();
+  // The tabs: the main window opens that screen instead.
+  void steam_lobbies_requested();
+  void relay_lobbies_requested();
+  void direct_lobbies_requested();
 
  private:
   void on_game_error(const std::string& what);
@@ -88,6 +96,10 @@ class NetworkLobby : public QWidget {
   QPushButton* join_button_ = nullptr;
   QPushButton* start_button_ = nullptr;
   QPushButton* back_button_ = nullptr;
+  QWidget* nav_bar_ = nullptr;
+  QPushButton* steam_tab_ = nullptr;
+  QPushButton* relay_tab_ = nullptr;
+  QPushButton* lan_tab_ = nullptr;
   QListWidget* player_list_ = nullptr;
   QLabel* warning_label_ = nullptr;
   QLabel* error_label_ = nullptr;

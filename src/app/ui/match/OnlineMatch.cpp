@@ -27,6 +27,7 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/replay/ReplayMods.h"
 #include "sim/style/StyleFiles.h"
 
 namespace app {
@@ -49,6 +50,8 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
     message_ = make_match_notice_label(layer->parentWidget(), "OpponentDisconnectedLabel");
     chat_ = new ChatWindow(*network_, layer->parentWidget());
     chat_->setGeometry(Global::RESOLUTION_WIDTH - 250, 40, 240, 180);
+    // Emotes of spectators and replays go to the match on this screen.
+    chat_->running_match = [this] { return scene_.game(); };
     post_game_ = new QWidget(layer->parentWidget());
     post_game_->setObjectName("PostGameButtons");
     post_game_->setGeometry(Global::RESOLUTION_WIDTH / 2 - 60, 200, 120, 32);
@@ -190,6 +193,8 @@ void OnlineMatch::start_as_host(engine::Dictionary match_data) {
   users.set("p1", net::ProfanityFilter::filter(network_->pid_to_username(1)));
   users.set("p2", net::ProfanityFilter::filter(network_->pid_to_username(2)));
   data.set("user_data", users);
+  // The mods that change this match: the guest starts it only when it runs the same packages.
+  data.set(std::string(sim::MATCH_MODS_KEY), network_->match_mods.duplicate(true));
   // The session runs the call here too, so both machines start from the same record.
   network_->rpc_("send_match_data", {data});
 }

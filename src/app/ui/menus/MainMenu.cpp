@@ -25,7 +25,8 @@ MainMenu::MainMenu(Global& global, UIManager* ui, QWidget* parent) : QWidget(par
   auto* column = new QVBoxLayout(buttons_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  // Mods get their button with their screen; multiplayer is the relay lobby.
+  // Mods get their button with their screen; multiplayer is the store lobbies where the store runs,
+  // else the relay lobby.
   singleplayer_ = add_button(column, "SingleplayerButton", "single player");
   multiplayer_ = add_button(column, "MultiplayerButton", "multiplayer");
   direct_connect_ = add_button(column, "DirectConnectButton", "direct connection");

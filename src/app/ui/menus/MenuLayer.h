@@ -68,7 +68,8 @@ class MenuLayer : public QObject {
 
  Q_SIGNALS:
   void singleplayer_started();
-  // The main menu's multiplayer button; the relay lobby opens on it.
+  // The main menu's multiplayer button: the store lobbies open on it where they are available, else
+  // the relay lobby.
   void relay_lobby_requested();
   // The main menu's direct-connection button; the direct-connection lobby opens on it.
   void direct_lobby_requested();

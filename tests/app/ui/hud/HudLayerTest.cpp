@@ -132,6 +132,36 @@ TEST_F(HudLayerTest, TheClockCountsTheTicksLeftDownToZero) {
   EXPECT_EQ(hud_->timer_text(), "0");
 }
 
+// The HUD's own paint at twice its size, as the default window draws it.
+QImage paint_at_2x(const HudLayer& hud) {
+  QImage image(hud.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.scale(2.0, 2.0);
+  hud.paint(p);
+  return image;
+}
+
+// Each paint draws its texts from the layouts the last one kept: a HUD painted every frame while
+// its clock counts down and the win label comes in draws what one painted only at the end does.
+TEST_F(HudLayerTest, TextsKeptFromPaintToPaintDrawWhatAFreshPaintDraws) {
+  HudLayer once(*global_);
+  once.resize(Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+  once.init(&world_.game());
+  sim::Game& game = world_.game();
+  const auto step = [&](std::int64_t tick) {
+    game.current_tick = tick;
+    ticks(1);
+    once.physics_tick();
+    (void)paint_at_2x(*hud_);
+  };
+  for (std::int64_t tick = 0; tick < 600; tick += 37) step(tick);
+  game.game_won.emit(1);
+  for (int i = 0; i < 4; ++i) step(600 + i);
+  EXPECT_TRUE(hud_->win_label().visible);
+  EXPECT_EQ(paint_at_2x(*hud_), paint_at_2x(once));
+}
+
 TEST_F(HudLayerTest, TheWinLabelNamesTheWinnerAndComesIntoView) {
   struct Case {
     std::int64_t winner;

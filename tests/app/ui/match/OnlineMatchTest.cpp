@@ -45,6 +45,7 @@
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "net/MemoryLink.h"
+#include "net/ModCheck.h"
 #include "net/Network.h"
 #include "sim/style/StyleFiles.h"
 #include "sim/style/StyleRecord.h"
@@ -305,7 +306,7 @@ TEST_F(OnlineMatchTest, TypedLinesReachBothChatsOrBothFighters) {
       {"/em hi /em there", "", "there"},
       {"/em1 hello", "<Bo> /em1 hello", ""},
       {"   ", "", ""},
-      {std::string(net::MAX_CHAT_MESSAGE_BYTES + 1, 'z'), "", ""},
+      {std::string(net::MAX_CHAT_MESSAGE_CHARS + 1, 'z'), "", ""},
   };
   for (Machine* m : {host_.get(), guest_.get()}) ASSERT_TRUE(m->online->chat_window()->isVisible());
   for (const Case& c : cases) {
@@ -316,11 +317,14 @@ TEST_F(OnlineMatchTest, TypedLinesReachBothChatsOrBothFighters) {
     QLineEdit* input = guest_->online->chat_window()->input();
     input->setText(QString::fromStdString(c.typed));
     Q_EMIT input->returnPressed();
+    // The send and the clearing of the line wait for the end of the frame.
     for (int i = 0; i < 10; ++i) {
+      QCoreApplication::processEvents();
       host_->frame();
       guest_->frame();
     }
-    const bool too_long = c.typed.size() > net::MAX_CHAT_MESSAGE_BYTES;
+    QCoreApplication::processEvents();
+    const bool too_long = net::utf8_chars(c.typed) > net::MAX_CHAT_MESSAGE_CHARS;
     const bool sent = !too_long && !QString::fromStdString(c.typed).trimmed().isEmpty();
     // A line the session would refuse stays in the input with the notice.
     EXPECT_EQ(input->text().isEmpty(), sent);
@@ -727,6 +731,33 @@ TEST_P(LackingCharactersTest, BothScreensSayWhoLacksThemAndNothingStarts) {
 
 INSTANTIATE_TEST_SUITE_P(EitherMachine, LackingCharactersTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "GuestLacks" : "HostLacks"; });
+
+// The host's match carries the mods that change it: a guest running another package of a mod refuses
+// it at the lock-in, both screens name the difference, and neither starts.
+TEST_F(SelectOnceTest, AGuestWithOtherModsThanTheHostsMatchStartsNeither) {
+  const auto mod = [](char digit) {
+    return engine::Array{engine::Variant(
+        engine::Dictionary{{"name", "grapple"}, {"version", "1.0"}, {"hash", std::string(32, digit)}})};
+  };
+  host_->net().match_mods = mod('a');
+  guest_->net().match_mods = mod('b');
+  open_and_pick_on_guest();
+  pick(*host_, 1);
+  for (int i = 0; i < 30; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  const std::string refusal = std::string(net::MODS_DIFFER_TEXT) + "grapple (diff. versions)";
+  EXPECT_EQ(host_->select->refusal_label()->text().toStdString(), refusal);
+  EXPECT_EQ(guest_->select->refusal_label()->text().toStdString(), refusal);
+  host_->select->go();
+  for (int i = 0; i < 10; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  EXPECT_EQ(host_->game(), nullptr);
+  EXPECT_EQ(guest_->game(), nullptr);
+}
 
 // Without turn clocks: a clock that runs out during the long wait would lock the other side in.
 constexpr const char* UNTIMED_MATCH =

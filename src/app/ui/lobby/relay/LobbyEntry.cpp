@@ -1,10 +1,13 @@
 #include "app/ui/lobby/relay/LobbyEntry.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 #include "app/ui/DisplayText.h"
+#include "net/ProfanityFilter.h"
 
 namespace app {
 
@@ -15,9 +18,10 @@ QString text_of(const engine::Dictionary& d, const char* key) {
   return v.is_string() ? display_text(v.as_string()) : QString();
 }
 
-qint64 whole_of(const engine::Dictionary& d, const char* key) {
+// Counts come from the server or another machine: nothing below 0 or past what a room could hold.
+qint64 count_of(const engine::Dictionary& d, const char* key) {
   const engine::Variant v = d.get(key, {});
-  return v.is_int() ? v.as_int() : 0;
+  return v.is_int() ? std::clamp<qint64>(v.as_int(), 0, LobbyEntry::MAX_SHOWN_COUNT) : 0;
 }
 
 }  // namespace
@@ -53,10 +57,12 @@ LobbyEntry::LobbyEntry(QWidget* parent) : QWidget(parent) {
 
 void LobbyEntry::set_data(const engine::Dictionary& data) {
   code_ = text_of(data, "id");
-  name_->setText(text_of(data, "name"));
+  // The row filters the name itself: whoever made the record may not have.
+  const engine::Variant name = data.get("name", {});
+  name_->setText(name.is_string() ? display_text(net::ProfanityFilter::filter(name.as_string())) : QString());
   info_->setText(QString("%1/%2  v%3  custom: %4")
-                     .arg(whole_of(data, "player_count"))
-                     .arg(whole_of(data, "max_players"))
+                     .arg(count_of(data, "player_count"))
+                     .arg(count_of(data, "max_players"))
                      .arg(text_of(data, "version"), text_of(data, "charloader_enabled_text")));
 }
 

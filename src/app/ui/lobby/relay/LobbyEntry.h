@@ -16,9 +16,13 @@ class LobbyEntry : public QWidget {
   Q_OBJECT
 
  public:
+  // Counts shown are clamped to 0 .. this.
+  static constexpr qint64 MAX_SHOWN_COUNT = 999;
+
   explicit LobbyEntry(QWidget* parent = nullptr);
 
-  // The row's record (room_list::row_data).
+  // The row's record (room_list::row_data). The name goes through the word filter; every text is
+  // shown as plain text.
   void set_data(const engine::Dictionary& data);
   const QString& code() const { return code_; }
   void set_selected(bool on);

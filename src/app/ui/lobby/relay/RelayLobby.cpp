@@ -119,7 +119,7 @@ RelayLobby::RelayLobby(Global& global, net::Network& network, net::LanSession* l
 
   if (ui) {
     ui->register_menu(this, {name_edit_, connect_panel_, host_button_, join_button_, spectate_button_,
-                             refresh_button_, back_button_, crossplay_tab_, direct_tab_});
+                             refresh_button_, back_button_, steam_tab_, crossplay_tab_, direct_tab_});
     connect(ui, &UIManager::swiped_back, this, &RelayLobby::_on_back_pressed, Qt::UniqueConnection);
   }
   connect_session();
@@ -136,14 +136,15 @@ void RelayLobby::build_controls() {
 
   nav_bar_ = new QWidget(this);
   nav_bar_->setObjectName("NavBar");
-  nav_bar_->setGeometry(Global::RESOLUTION_WIDTH - 260, 10, 240, 26);
+  nav_bar_->setGeometry(Global::RESOLUTION_WIDTH - 300, 10, 280, 26);
   auto* tabs = new QHBoxLayout(nav_bar_);
   tabs->setContentsMargins(0, 0, 0, 0);
   steam_tab_ = make_button(nav_bar_, "SteamButton", "store");
   crossplay_tab_ = make_button(nav_bar_, "CrossplayButton", "relay");
   direct_tab_ = make_button(nav_bar_, "DirectButton", "LAN / direct");
-  // The game has no store lobbies.
-  steam_tab_->hide();
+  // Not on phones, nor where a tool that breaks the store's lobbies runs.
+  steam_tab_->setVisible(!global_.is_mobile_device && !global_.winws_detected);
+  tabs->addWidget(steam_tab_);
   tabs->addWidget(crossplay_tab_);
   tabs->addWidget(direct_tab_);
   crossplay_tab_->setEnabled(direct_connect);
@@ -293,6 +294,7 @@ void RelayLobby::build_controls() {
   connect(search_button_, &QPushButton::clicked, this, [this] {
     if (show_match_list) rebuild_rows();
   });
+  connect(steam_tab_, &QPushButton::clicked, this, &RelayLobby::steam_lobbies_requested);
   connect(crossplay_tab_, &QPushButton::clicked, this, &RelayLobby::relay_lobbies_requested);
   connect(direct_tab_, &QPushButton::clicked, this, &RelayLobby::direct_lobbies_requested);
 }

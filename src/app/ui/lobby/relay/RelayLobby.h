@@ -115,6 +115,7 @@ class RelayLobby : public QWidget {
   QLabel* connecting_label() const { return connecting_label_; }
   QLabel* warning_label() const { return warning_label_; }
   QLabel* error_label() const { return error_label_; }
+  QPushButton* steam_tab() const { return steam_tab_; }
   QPushButton* relay_tab() const { return crossplay_tab_; }
   QPushButton* direct_tab() const { return direct_tab_; }
   QPushButton* back_button() const { return back_button_; }
@@ -125,6 +126,7 @@ class RelayLobby : public QWidget {
  Q_SIGNALS:
   void quit_on_rematch();
   // The tabs: the owner opens the other screen.
+  void steam_lobbies_requested();
   void relay_lobbies_requested();
   void direct_lobbies_requested();
   // The host's start went through (the screen has hidden itself; the character select opens).

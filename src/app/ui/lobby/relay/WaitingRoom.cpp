@@ -135,7 +135,7 @@ WaitingRoom::WaitingRoom(net::Network& network, net::LanSession* lan, UIManager*
   auto* chat_row = new QHBoxLayout();
   chat_edit_ = new QLineEdit(this);
   chat_edit_->setObjectName("RoomChatEdit");
-  chat_edit_->setMaxLength(static_cast<int>(net::MAX_CHAT_MESSAGE_BYTES));
+  chat_edit_->setMaxLength(static_cast<int>(net::MAX_CHAT_MESSAGE_CHARS));
   chat_send_ = make_button(this, "RoomChatSendButton", "send");
   chat_row->addWidget(chat_edit_, 1);
   chat_row->addWidget(chat_send_);
