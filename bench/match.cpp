@@ -29,6 +29,7 @@
 #include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
 #include "sim/match/GhostPreview.h"
+#include "sim/object/BaseObj.h"
 #include "sim/replay/ReplayFrames.h"
 #include "sim/replay/ReplayManager.h"
 
@@ -219,15 +220,39 @@ sim::Game& replay(BenchMatch& match, const RecordedMatch& recorded, bool resimul
   return match.start(game_length, true);
 }
 
+// The spawned objects out (enabled, fighters not counted) at the start of each tick of the record
+// played back, by the tick's place from the start: the objects that tick steps, but for those it
+// spawns on the way. Played back once untimed; the playback is the same every time.
+std::vector<std::int32_t> objects_per_tick(BenchMatch& match, const RecordedMatch& recorded,
+                                           std::int64_t game_length) {
+  sim::Game& game = replay(match, recorded, false, game_length);
+  std::vector<std::int32_t> counts;
+  while (!game.game_finished) {
+    std::int32_t out = 0;
+    for (const sim::BaseObj* object : game.spawned_objects()) out += object->disabled ? 0 : 1;
+    counts.push_back(out);
+    game.simulate_one_tick();
+    game.take_events();
+  }
+  return counts;
+}
+
 // One tick of the recorded match played back: the fighters take their recorded moves, no turn opens.
 // no_damage: no hit takes health, so the match runs to its time limit instead of ending by a knockout.
+// Beside the time, object_ticks: the objects a match tick steps on average. The two lengths of a
+// mirror do not have the same number out (the Ninja's 12,000-tick match has nearly twice as many as
+// its 3,000-tick one), so compare their times per match tick with object_ticks in view. A tick's time over
+// its objects would be no time per object: the fighters' part of the tick outweighs the objects'.
 void run_playback_tick(benchmark::State& state, const std::string& character, std::int64_t game_length,
                        bool no_damage = false) {
   BenchMatch match(character);
   if (no_damage) match.take_no_damage();
   const RecordedMatch recorded = record_match(match, game_length);
+  const std::vector<std::int32_t> objects = objects_per_tick(match, recorded, game_length);
   replay(match, recorded, false, game_length);
   std::int64_t restart_allocations = 0;
+  std::size_t tick_place = 0;
+  std::int64_t object_ticks = 0;
   const AllocationCounter counter;
   for (auto _ : state) {
     if (match.game().game_finished) {
@@ -235,13 +260,18 @@ void run_playback_tick(benchmark::State& state, const std::string& character, st
       const std::int64_t before = allocations;
       replay(match, recorded, false, game_length);
       restart_allocations += allocations - before;
+      tick_place = 0;
       state.ResumeTiming();
     }
+    if (tick_place < objects.size()) object_ticks += objects[tick_place];
+    ++tick_place;
     match.game().simulate_one_tick();
     match.game().take_events();
   }
   counter.report(state, restart_allocations);
   state.counters["ticks"] = static_cast<double>(recorded.ticks);
+  state.counters["object_ticks"] =
+      benchmark::Counter(static_cast<double>(object_ticks), benchmark::Counter::kAvgIterations);
   state.SetItemsProcessed(state.iterations());
 }
 void BM_MatchTick(benchmark::State& state) { run_playback_tick(state, BASE_CHARACTER, 3000); }

@@ -50,6 +50,10 @@ void Node::set_name(std::string name) {
   name = sanitized(std::move(name));
   if (name.empty()) name = sanitized(class_name());
   if (parent_) name = parent_->unique_child_name(std::move(name), this);
+  if (parent_ && parent_->child_names_ && name != name_) {
+    parent_->index_child_name(name_, false);
+    parent_->index_child_name(name, true);
+  }
   name_ = std::move(name);
 }
 
@@ -72,7 +76,20 @@ Node* Node::child_named(std::string_view name) const {
 }
 
 std::string Node::unique_child_name(std::string wanted, const Node* self) const {
-  auto taken = [&](std::string_view name) {
+  // Below this many children a scan is as cheap as a lookup.
+  constexpr std::size_t INDEXED_CHILDREN = 16;
+  if (!child_names_ && children_.size() >= INDEXED_CHILDREN) {
+    child_names_ = std::make_unique<std::unordered_map<std::string, std::uint32_t>>();
+    child_names_->reserve(children_.size() * 2);
+    for (const auto& child : children_) ++(*child_names_)[child->name_];
+  }
+  auto taken = [&](const std::string& name) {
+    if (child_names_) {
+      const auto it = child_names_->find(name);
+      if (it == child_names_->end()) return false;
+      // The node being renamed does not take the name it already has.
+      return it->second > (self && self->name_ == name ? 1U : 0U);
+    }
     for (const auto& child : children_) {
       if (child.get() != self && child->name_ == name) return true;
     }
@@ -93,6 +110,16 @@ std::string Node::unique_child_name(std::string wanted, const Node* self) const 
     std::string candidate = base + std::to_string(n);
     if (!taken(candidate)) return candidate;
   }
+}
+
+void Node::index_child_name(const std::string& name, bool add) const {
+  if (!child_names_) return;
+  if (add) {
+    ++(*child_names_)[name];
+    return;
+  }
+  const auto it = child_names_->find(name);
+  if (it != child_names_->end() && --it->second == 0) child_names_->erase(it);
 }
 
 // ---- Children ----
@@ -117,6 +144,7 @@ Node* Node::insert_child(std::unique_ptr<Node> child, std::size_t index) {
   if (added->name_.empty()) added->name_ = sanitized(added->class_name());
   added->name_ = unique_child_name(std::move(added->name_), nullptr);
   added->parent_ = this;
+  index_child_name(added->name_, true);
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(index, children_.size())),
                    std::move(child));
   if (!tree_) return added;
@@ -142,6 +170,7 @@ std::unique_ptr<Node> Node::remove_child(Node& child) {
   if (it == children_.end()) return nullptr;
   std::unique_ptr<Node> removed = std::move(*it);
   children_.erase(it);
+  index_child_name(removed->name_, false);
   removed->parent_ = nullptr;
   return removed;
 }

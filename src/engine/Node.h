@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,7 @@ class Node : public Object {
   std::unique_ptr<Node> clone_subtree(bool* ok) const;
   void notify_cloned();
   std::string unique_child_name(std::string wanted, const Node* self) const;
+  void index_child_name(const std::string& name, bool add) const;
   Node* child_named(std::string_view name) const;
   void propagate_enter(SceneTree* tree);
   void propagate_ready();
@@ -170,6 +172,10 @@ class Node : public Object {
   std::string name_;
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
+  // How many children have each name, kept once a node has many children (a match and its objects),
+  // so a spawn's name check looks it up instead of comparing it with every sibling. Never copied: a
+  // clone makes its own when it needs one.
+  mutable std::unique_ptr<std::unordered_map<std::string, std::uint32_t>> child_names_;
   SceneTree* tree_ = nullptr;
   std::vector<std::string> groups_;
   bool ready_ = false;

@@ -94,6 +94,64 @@ TEST(NodeTest, SiblingNamesStayUnique) {
   EXPECT_EQ(first->get_name(), "Jump");
 }
 
+// A parent with many children looks names up instead of comparing with each sibling: the names it
+// gives must be the same as a parent with few children gives, also after removals and renames.
+TEST(NodeTest, NamesTakenAmongManySiblingsGiveTheSameNames) {
+  struct Case {
+    std::vector<std::string> existing;
+    std::string wanted;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"Shot"}, "Shot", "Shot2"},
+      {{"Shot", "Shot2", "Shot3"}, "Shot", "Shot4"},
+      // The first free number is taken, even below names taken later.
+      {{"Shot", "Shot3"}, "Shot", "Shot2"},
+      {{"Shot2", "Shot3"}, "Shot2", "Shot4"},
+      // Only the plain number counts: "Hit02" does not take "Hit2".
+      {{"Hit", "Hit02"}, "Hit", "Hit2"},
+      {{"Hit02"}, "Hit02", "Hit3"},
+      {{"Shot2"}, "Shot", "Shot"},
+  };
+  for (const int padding : {0, 40}) {
+    for (const Case& c : cases) {
+      Node parent("P");
+      for (int i = 0; i < padding; ++i) parent.add_child(std::make_unique<Node>("Pad"));
+      for (const std::string& name : c.existing) parent.add_child(std::make_unique<Node>(name));
+      Node* added = parent.add_child(std::make_unique<Node>(c.wanted));
+      EXPECT_EQ(added->get_name(), c.expected) << "adding \"" << c.wanted << "\" beside " << padding;
+    }
+  }
+
+  for (const int padding : {0, 40}) {
+    SCOPED_TRACE("beside " + std::to_string(padding));
+    Node parent("P");
+    for (int i = 0; i < padding; ++i) parent.add_child(std::make_unique<Node>("Pad"));
+    std::vector<Node*> shots;
+    for (int i = 0; i < 5; ++i) shots.push_back(parent.add_child(std::make_unique<Node>("Shot")));
+    EXPECT_EQ(shots[4]->get_name(), "Shot5");
+    // A removed child's name is free again.
+    std::unique_ptr<Node> gone = parent.remove_child(*shots[2]);
+    EXPECT_EQ(parent.add_child(std::make_unique<Node>("Shot"))->get_name(), "Shot3");
+    EXPECT_EQ(parent.add_child(std::move(gone))->get_name(), "Shot6");
+    // A renamed child frees its old name and keeps its own when that is the first free one.
+    shots[1]->set_name("Beam");
+    shots[4]->set_name("Shot");
+    EXPECT_EQ(shots[4]->get_name(), "Shot2");
+    EXPECT_EQ(parent.add_child(std::make_unique<Node>("Shot5"))->get_name(), "Shot5");
+    EXPECT_EQ(parent.add_child(std::make_unique<Node>("Beam"))->get_name(), "Beam2");
+    shots[3]->set_name("Shot4");
+    EXPECT_EQ(shots[3]->get_name(), "Shot4");
+
+    // A copy gives the names the original would.
+    std::unique_ptr<Node> copy = parent.clone();
+    EXPECT_EQ(copy->add_child(std::make_unique<Node>("Shot"))->get_name(), "Shot7");
+    EXPECT_EQ(parent.add_child(std::make_unique<Node>("Shot"))->get_name(), "Shot7");
+    const std::unique_ptr<Node> dropped = copy->remove_child(*copy->get_node("Shot"));
+    EXPECT_EQ(copy->add_child(std::make_unique<Node>("Shot"))->get_name(), "Shot");
+  }
+}
+
 TEST(NodeTest, ChildrenKeepOrderAndPathsResolve) {
   Node root("Root");
   Node& machine = root.create_child<Node>("StateMachine");
