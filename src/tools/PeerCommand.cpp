@@ -628,6 +628,19 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   if (const sim::GameStartResult started = match.start(record); !started) {
     return fail("the match could not start: " + started.error());
   }
+  // In a store lobby the members list the match from its fighters' data, as the game's window writes it.
+  if (stack && stack->lobby) {
+    store::SteamLobby& lobby = *stack->lobby;
+    if (lobby.LOBBY_ID != 0 && lobby.OPPONENT_ID != 0 && !lobby.SPECTATING && lobby.is_fighting()) {
+      const engine::Variant chars = record.get("selected_characters", {});
+      if (chars.is_dictionary()) {
+        const engine::Variant own = chars.as_dictionary().get(engine::Variant(lobby.PLAYER_SIDE), {});
+        if (own.is_dictionary() && own.as_dictionary().get("name", {}).is_string())
+          lobby.steam().setLobbyMemberData(lobby.LOBBY_ID, "character", own.as_dictionary().get("name").as_string());
+      }
+      lobby.on_match_started();
+    }
+  }
   // A resync replaces the match: always the current one.
   sim::Game* game = &match.game();
   // The resync's rebuild, as the main scene makes it: the match asks for its playback.

@@ -6,11 +6,18 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <set>
 #include <cstdio>
 #include <string>
 #include <thread>
 
+#include "sim/replay/Version.h"
+#include "store/StandInBackend.h"
+#include "store/Steam.h"
+#include "store/SteamKestro.h"
 #include "store/StoreService.h"
+#include "store/lobby/LobbyMember.h"
+#include "store/lobby/SteamLobby.h"
 #include "tools/MatchCommandTestSupport.h"
 
 namespace store {
@@ -142,6 +149,73 @@ TEST_F(StorePeerSession, BadUsageAndAnUnknownCode) {
   const SimRun missing = a.run(store_args("cat") + "peer --join-lobby 000000");
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("no store lobby has the code 000000"), std::string::npos) << missing.err;
+}
+
+// The headless fighters mark their match started, with their characters, so that the other members
+// list it as a match (rows are built from fighters whose data says so).
+TEST_F(StorePeerSession, APeersMatchShowsAsStartedToTheOtherMembers) {
+  const ScratchFolder a("store-peer-a"), b("store-peer-b");
+  const std::string match = a.write("match.json", tools::test::base_match_json(600, 140, 7));
+  const std::string random = " --random 7";
+  const std::string err_file = (a.path() / "stderr.txt").string();
+  const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
+                              (a.path() / "user").string() + "' " + store_args("ann") + "peer --create-lobby " +
+                              match + random + " 2>'" + err_file + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[256] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+  const engine::JsonResult first = engine::parse_json(std::string(line));
+  ASSERT_TRUE(first && first->is_dictionary() && first->as_dictionary().get("lobby").is_string()) << line;
+  const std::string code = first->as_dictionary().get("lobby").as_string();
+  SimRun joined;
+  std::thread joiner([&] { joined = b.run(store_args("ben") + "peer --join-lobby " + code + random); });
+
+  // A member of its own: it comes in once both fighters are there, so that it is not the one challenged.
+  auto backend = StandInBackend::connect(port_, "cal");
+  ASSERT_TRUE(backend) << backend.error();
+  Steam steam(std::move(backend).value());
+  SteamKestro kestro(steam);
+  kestro.start();
+  LobbyHooks hooks;
+  hooks.version = [] { return std::string(sim::VERSION); };
+  SteamLobby cal(steam, kestro, std::move(hooks));
+  cal.start();
+  engine::Array found;
+  cal.lobby_match_list_received.connect([&](const engine::Array& ids) { found = ids; });
+  std::set<std::string> started;  // "id character" of each fighter seen started
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool asked = false;
+  while (std::chrono::steady_clock::now() < deadline && started.size() < 2) {
+    kestro.process_frame();
+    cal.process_frame(5);
+    if (!cal.connected()) {
+      if (!found.empty() && steam.getNumLobbyMembers(found[0].as_int()) >= 2) {
+        if (!asked) cal.join_lobby(found[0].as_int());
+        asked = true;
+      } else if (!asked) {
+        found.clear();
+        cal.request_lobby_list(code);
+      }
+    } else {
+      for (const LobbyMember& m : cal.LOBBY_MEMBERS) {
+        const auto data = [&](const char* key) { return steam.getLobbyMemberData(cal.LOBBY_ID, m.steam_id, key); };
+        if (data("status") == STATUS_FIGHTING && data("game_started") == "true" && !data("character").empty())
+          started.insert(std::to_string(m.steam_id) + " " + data("character"));
+        cal._get_Lobby_Members();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  char buf[4096];
+  std::string out;
+  while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  const int status = ::pclose(pipe);
+  joiner.join();
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << engine::read_file(err_file).value_or("");
+  EXPECT_EQ(joined.code, 0) << joined.err;
+  EXPECT_EQ(started.size(), 2u);
+  cal.leave_Lobby();
 }
 
 }  // namespace

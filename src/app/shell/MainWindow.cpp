@@ -18,7 +18,6 @@
 #include "app/ui/custom/CustomizationScreen.h"
 #include "app/ui/lobby/relay/WaitingRoom.h"
 #include "app/ui/lobby/store/SteamLobbyList.h"
-#include "app/ui/lobby/store/StoreRoomPlaceholder.h"
 #include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/UILayer.h"
 #include "app/ui/match/WatchedMatch.h"
@@ -315,19 +314,16 @@ void MainWindow::hide_online_lobbies() {
   for (RelayLobby* screen : {relay_lobby_, lan_lobby_})
     if (screen && screen->isVisible()) screen->hide_lobby();
   if (steam_lobby_list_) steam_lobby_list_->hide();
-  if (store_room_) store_room_->hide();
   if (QWidget* room = lobby_room()) room->hide();
 }
 
 void MainWindow::build_store_screens(Global& global, UIManager* ui) {
   steam_lobby_list_ = new SteamLobbyList(global, online_->network(), ui, this);
-  store_room_ = new StoreRoomPlaceholder(global, online_->network(), this);
 }
 
 QWidget* MainWindow::lobby_room() const {
-  // The room screen put on this window (LobbyRoom::attach names it "SteamLobbyScreen"), else the stand-in.
-  if (auto* room = findChild<QWidget*>("SteamLobbyScreen", Qt::FindDirectChildrenOnly)) return room;
-  return store_room_;
+  // The room screen put on this window (LobbyRoom::attach names it "SteamLobbyScreen"), if any.
+  return findChild<QWidget*>("SteamLobbyScreen", Qt::FindDirectChildrenOnly);
 }
 
 void MainWindow::attach_store(store::Steam& steam, store::SteamKestro& kestro, store::SteamLobby& lobby,
@@ -336,7 +332,6 @@ void MainWindow::attach_store(store::Steam& steam, store::SteamKestro& kestro, s
   store_lobby_ = &lobby;
   steam_lobby_list_->mods_active = [mods_active] { return mods_active; };
   steam_lobby_list_->attach(steam, kestro, lobby);
-  store_room_->attach(lobby);
   const QPointer<MainWindow> self(this);
   joined_connection_ = lobby.join_lobby_success.connect([self] {
     if (self) self->open_lobby_room();
@@ -359,8 +354,7 @@ void MainWindow::open_steam_lobbies() {
   for (RelayLobby* screen : {relay_lobby_, lan_lobby_})
     if (screen->showing || screen->isVisible()) screen->hide_for_other_screen();
   lobby_->hide();
-  store_room_->hide();
-  lobby_room()->hide();
+  if (QWidget* room = lobby_room()) room->hide();
   menus_->hide_main_menu();
   steam_lobby_list_->show_screen();
 }
@@ -373,15 +367,13 @@ void MainWindow::open_lobby_room() {
   for (RelayLobby* screen : {relay_lobby_, lan_lobby_})
     if (screen->showing || screen->isVisible()) screen->hide_for_other_screen();
   lobby_->hide();
+  // The room screen opens itself on the same signal.
   menus_->hide_main_menu(true);
-  // The room screen opens itself on the same signal; the stand-in only where there is none.
-  if (lobby_room() == store_room_) store_room_->show_room();
 }
 
 void MainWindow::leave_store_screens() {
   if (store_lobby_) store_lobby_->leave_Lobby();
   if (steam_lobby_list_) steam_lobby_list_->hide();
-  if (store_room_) store_room_->hide();
   if (QWidget* room = lobby_room()) room->hide();
 }
 

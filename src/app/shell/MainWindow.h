@@ -56,7 +56,6 @@ class ScreenShelf;
 class RelayLobby;
 class ReplayWindow;
 class SteamLobbyList;
-class StoreRoomPlaceholder;
 class CustomizationScreen;
 class WatchedMatch;
 class UIManager;
@@ -144,7 +143,6 @@ class MainWindow : public QWidget {
   RelayLobby* relay_lobby_ = nullptr;
   RelayLobby* lan_lobby_ = nullptr;
   SteamLobbyList* steam_lobby_list_ = nullptr;
-  StoreRoomPlaceholder* store_room_ = nullptr;
   store::SteamLobby* store_lobby_ = nullptr;
   std::uint64_t joined_connection_ = 0;
   QPushButton* pause_options_button_ = nullptr;

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -219,11 +221,108 @@ TEST_P(LobbyRoomTest, BothSidesSeeEachOthersRows) {
   EXPECT_FALSE(ann_room.lock_button()->isVisibleTo(&ann_room));
   EXPECT_FALSE(ann_room.settings_panel()->isEnabled() && ann_room.lock_button()->isVisibleTo(&ann_room));
 
-  // A join and a leave are told in the room's chat, from the membership.
+  // A join and a leave are told in the room's chat, from the membership, once each.
   EXPECT_TRUE(shown.chat()->plain_text().contains(":: ann joined."));
+  EXPECT_EQ(shown.chat()->plain_text().count(":: ann joined."), 1);
   ann.lobby->leave_Lobby();
   ASSERT_TRUE(run_until([&] { return rows_shown(1); }));
+  settle(20);
   EXPECT_TRUE(shown.chat()->plain_text().contains(":: ann left."));
+  EXPECT_EQ(shown.chat()->plain_text().count(":: ann left."), 1);
+  EXPECT_EQ(shown.chat()->plain_text().count(":: ann joined."), 1);
+}
+
+// The room's chat is the lobby's: a member's line shows in the room, and a line typed there reaches
+// the member.
+TEST_P(LobbyRoomTest, TheRoomsChatCarriesLinesBothWays) {
+  ASSERT_NO_FATAL_FAILURE(meet({"ann"}));
+  LobbyClient& ann = *clients[0];
+  std::vector<std::string> heard;
+  ann.lobby->chat_message_received.connect(
+      [&](std::int64_t, const std::string& line, const std::string&, const std::string&) { heard.push_back(line); });
+  ASSERT_TRUE(ann.lobby->send_chat_message("hello zoe", ""));
+  ASSERT_TRUE(run_until([&] { return room()->chat()->plain_text().contains("hello zoe"); }));
+  click(room()->chat()->input());
+  QTest::keyClicks(room()->chat()->input(), "hi ann");
+  QTest::keyClick(room()->chat()->input(), Qt::Key_Return);
+  ASSERT_TRUE(run_until([&] { return std::find(heard.begin(), heard.end(), "hi ann") != heard.end(); }));
+  EXPECT_TRUE(run_until([&] { return room()->chat()->plain_text().contains("hi ann"); }));
+}
+
+// The member actions menu opens from another member's avatar with the lobby's items; its choices
+// reach the lobby, and the row follows a mute or block at once.
+TEST_P(LobbyRoomTest, TheAvatarOpensTheMemberMenuAndTheRowFollowsItsChoice) {
+  ASSERT_NO_FATAL_FAILURE(meet({"ann"}));
+  LobbyClient& ann = *clients[0];
+  const std::int64_t ann_id = ann.lobby->own_id();
+  ASSERT_TRUE(run_until([&] { return row_of(ann) != nullptr; }));
+  QMenu* menu = room()->member_menu();
+  const auto captions = [&] {
+    std::vector<std::string> out;
+    for (QAction* action : menu->actions())
+      out.push_back(action->isSeparator() ? std::string("-") : action->text().toStdString());
+    return out;
+  };
+  const auto choose = [&](const QString& text) {
+    for (QAction* action : menu->actions())
+      if (action->text() == text) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        settle(10);
+        return;
+      }
+    ADD_FAILURE() << "no item " << text.toStdString();
+  };
+  const auto open_for = [&](LobbyUser* row) {
+    ASSERT_NE(row, nullptr);
+    click(row->avatar());
+    ASSERT_TRUE(run_until([&] { return menu->isVisible(); }));
+  };
+
+  // The own avatar opens nothing.
+  click(own_row()->avatar());
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_FALSE(lobby().is_lobby_user_popup_open_for(lobby().own_id()));
+
+  ASSERT_NO_FATAL_FAILURE(open_for(row_of(ann)));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Open Steam Profile", "Mute", "Block", "-",
+                                                  "Transfer Ownership"}));
+  EXPECT_TRUE(lobby().is_lobby_user_popup_open_for(ann_id));
+  EXPECT_TRUE(row_of(ann)->avatar_border()->isVisible());
+  choose("Mute");
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_TRUE(lobby().is_muted(ann_id));
+  EXPECT_FALSE(lobby().is_lobby_user_popup_open_for(ann_id));
+  ASSERT_NE(row_of(ann)->prefix_label(), nullptr);
+  EXPECT_EQ(row_of(ann)->prefix_label()->text(), "[M] ");
+
+  // Closed without a choice, the menu lets the lobby know.
+  ASSERT_NO_FATAL_FAILURE(open_for(row_of(ann)));
+  EXPECT_EQ(captions()[1], "Unmute");
+  QTest::keyClick(menu, Qt::Key_Escape);
+  EXPECT_TRUE(run_until([&] { return !lobby().is_lobby_user_popup_open_for(ann_id); }));
+  EXPECT_TRUE(lobby().is_muted(ann_id));
+
+  // A block takes the mute's place; the badge says so, and the menu offers no mute any more.
+  ASSERT_NO_FATAL_FAILURE(open_for(row_of(ann)));
+  choose("Block");
+  EXPECT_TRUE(lobby().is_blocked(ann_id));
+  EXPECT_EQ(row_of(ann)->prefix_label()->text(), "[X] ");
+  EXPECT_EQ(row_of(ann)->status_button()->text(), "blocked");
+  EXPECT_FALSE(row_of(ann)->status_button()->isEnabled());
+  ASSERT_NO_FATAL_FAILURE(open_for(row_of(ann)));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Open Steam Profile", "Unblock", "-", "Transfer Ownership"}));
+  choose("Unblock");
+  EXPECT_FALSE(lobby().is_blocked(ann_id));
+  EXPECT_EQ(row_of(ann)->prefix_label(), nullptr);
+
+  // The owner hands the lobby over: the owner mark moves, and the menu no longer offers it.
+  ASSERT_NO_FATAL_FAILURE(open_for(row_of(ann)));
+  choose("Transfer Ownership");
+  ASSERT_TRUE(run_until([&] { return row_of(ann) && row_of(ann)->owner_icon()->isVisibleTo(row_of(ann)); }));
+  EXPECT_FALSE(own_row()->owner_icon()->isVisibleTo(own_row()));
+  ASSERT_NO_FATAL_FAILURE(open_for(row_of(ann)));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Open Steam Profile", "Mute", "Block"}));
+  QTest::keyClick(menu, Qt::Key_Escape);
 }
 
 TEST_P(LobbyRoomTest, AChallengeAcceptedOpensTheCharacterSelectOnline) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/ScaledWindowFixture.h"
+#include "app/ui/lobby/room/LobbyRoom.h"
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
 #include "app/ui/lobby/store/LobbyEntry.h"
@@ -94,7 +95,7 @@ class StoreBrowserTest : public ScaledWindowFixture {
     ScaledWindowFixture::SetUp();
     if (HasFatalFailure()) return;
     game_ = std::make_unique<StoreStack>(store_port(), "zoe", std::string(sim::VERSION));
-    main_->attach_store(*game_->steam, *game_->kestro, *game_->lobby, false);
+    attach_store();
   }
   void TearDown() override {
     // The window goes before the store it listens to, the clients before the service.
@@ -105,6 +106,11 @@ class StoreBrowserTest : public ScaledWindowFixture {
     if (serving_.joinable()) serving_.join();
   }
   virtual std::optional<int> store_port() const { return port_; }
+  // The store and the lobby room on the window, as the game's main scene gives them.
+  void attach_store() {
+    main_->attach_store(*game_->steam, *game_->kestro, *game_->lobby, false);
+    LobbyRoom::attach(*main_, *global_, *game_->lobby, ui_.get());
+  }
 
   StoreStack& client(const std::string& user, const std::string& version = std::string(sim::VERSION)) {
     clients_.push_back(std::make_unique<StoreStack>(port_, user, version));
@@ -288,7 +294,7 @@ TEST_P(StoreBrowserTest, TheSettingsNoticeOpensOnceAndIsRemembered) {
   ASSERT_TRUE(global_->save_options());
   stop_game();
   ASSERT_NO_FATAL_FAILURE(start_game());
-  main_->attach_store(*game_->steam, *game_->kestro, *game_->lobby, false);
+  attach_store();
   ASSERT_NO_FATAL_FAILURE(open_browser());
   EXPECT_FALSE(browser()->exclamation_button()->isVisible());
 }
@@ -376,7 +382,7 @@ TEST_P(StoreBrowserTest, ANewWindowInALobbyOpensItsRoomAndAnotherOnlineScreenLea
   ASSERT_TRUE(pump([&] { return main_->lobby_room()->isVisible(); }));
   stop_game();
   ASSERT_NO_FATAL_FAILURE(start_game());
-  main_->attach_store(*game_->steam, *game_->kestro, *game_->lobby, false);
+  attach_store();
   EXPECT_FALSE(main_->lobby_room()->isVisible());
   ASSERT_TRUE(pump([&] { return main_->lobby_room()->isVisible(); }));
   EXPECT_FALSE(main_->menus()->main_menu()->isVisible());
@@ -405,7 +411,7 @@ TEST_P(StoreBrowserTest, BackAndTheTabsLeaveTheBrowser) {
   click(browser()->back_button());
   stop_game();
   ASSERT_NO_FATAL_FAILURE(start_game());
-  main_->attach_store(*game_->steam, *game_->kestro, *game_->lobby, false);
+  attach_store();
   click(main_->menus()->main_menu()->direct_connect_button());
   ASSERT_TRUE(main_->lobby()->isVisible());
   // A direct host made there ends with its screen.

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -121,7 +122,10 @@ LobbyRoom::LobbyRoom(Global& global, store::SteamLobby& lobby, net::Network& ses
   _on_retrieved_lobby_members(lobby_.LOBBY_MEMBERS);
 }
 
-LobbyRoom::~LobbyRoom() = default;
+LobbyRoom::~LobbyRoom() {
+  // The lobby keeps the menu's state; the menu itself goes with the screen.
+  lobby_.hide_lobby_user_popup();
+}
 
 void LobbyRoom::build(UIManager* ui) {
   setObjectName("SteamLobbyScreen");
@@ -146,10 +150,18 @@ void LobbyRoom::build(UIManager* ui) {
   chat_slot_->setGeometry(6, 204, 210, 132);
   auto* chat_box = new QVBoxLayout(chat_slot_);
   chat_box->setContentsMargins(0, 0, 0, 0);
-  chat_ = new ChatWindow(session_, chat_slot_);
+  // The lobby's chat with its store half; join and leave notices are the window's, from the lobby.
+  chat_ = new ChatWindow(session_, chat_slot_, &lobby_);
   chat_box->addWidget(chat_);
   // The match's chat starts closed; here it is part of the room.
   chat_->show();
+
+  member_menu_ = new QMenu(this);
+  member_menu_->setObjectName("MemberMenu");
+  // A chosen item is handled after the menu hides; the close waits for it, so the choice still counts.
+  connect(member_menu_, &QMenu::aboutToHide, this, [this] {
+    QTimer::singleShot(0, this, [this] { lobby_.hide_lobby_user_popup(); });
+  });
 
   make_label(this, "MatchesHeading", "matches")->setGeometry(222, 30, 200, 14);
   make_list(this, "MatchListScroll", "MatchList", &match_list_, &match_rows_)->setGeometry(222, 44, 200, 292);
@@ -296,6 +308,9 @@ void LobbyRoom::connect_lobby() {
   lobby_signals_.add(lobby_.lobby_data_update, [this](std::int64_t, std::int64_t, std::int64_t) {
     _refresh_settings_panel_state();
     lobby_._get_Lobby_Members();
+    // A new owner changes no member's data, so the member list alone would keep the old owner mark.
+    if (isVisible() && lobby_.LOBBY_ID != 0 && lobby_.steam().getLobbyOwner(lobby_.LOBBY_ID) != rows_owner_)
+      _on_retrieved_lobby_members(lobby_.LOBBY_MEMBERS);
   });
   lobby_signals_.add(lobby_.retrieved_lobby_members, [this](const std::vector<store::LobbyMember>& members) {
     _on_retrieved_lobby_members(members);
@@ -351,7 +366,10 @@ void LobbyRoom::showEvent(QShowEvent* event) {
 
 void LobbyRoom::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  if (!event->spontaneous()) frame_timer_->stop();
+  if (!event->spontaneous()) {
+    frame_timer_->stop();
+    member_menu_->hide();
+  }
 }
 
 bool LobbyRoom::is_owner() const {
@@ -463,34 +481,30 @@ void LobbyRoom::_refresh_settings_panel_state() {
 // ---- Lists ----
 
 void LobbyRoom::_on_retrieved_lobby_members(const std::vector<store::LobbyMember>& members) {
-  post_membership_notices(members);
   // Handled after the frame's work, as the store's other answers of the frame may change what shows.
   QTimer::singleShot(0, this, [this, members] {
     if (isVisible()) rebuild_lists(members);
   });
 }
 
-void LobbyRoom::post_membership_notices(const std::vector<store::LobbyMember>& members) {
-  std::vector<std::pair<std::int64_t, std::string>> now;
-  for (const store::LobbyMember& m : members) now.emplace_back(m.steam_id, m.steam_name);
-  const bool same_lobby = known_members_ && known_lobby_ == lobby_.LOBBY_ID && lobby_.LOBBY_ID != 0;
-  if (same_lobby) {
-    const auto holds = [](const std::vector<std::pair<std::int64_t, std::string>>& list, std::int64_t id) {
-      return std::any_of(list.begin(), list.end(), [id](const auto& entry) { return entry.first == id; });
-    };
-    const auto silenced = [this](std::int64_t id) {
-      return id == lobby_.own_id() || lobby_.muted_users.contains(id) || lobby_.hooks().is_blocked(id);
-    };
-    for (const auto& [id, name] : now)
-      if (!holds(*known_members_, id) && !silenced(id)) chat_->god_message(name + " joined.");
-    for (const auto& [id, name] : *known_members_)
-      if (!holds(now, id) && !silenced(id)) chat_->god_message(name + " left.");
+void LobbyRoom::open_member_menu(std::int64_t steam_id, const QPoint& global) {
+  if (steam_id == 0 || steam_id == lobby_.own_id()) return;
+  const std::vector<store::SteamLobby::PopupItem> items = lobby_.show_lobby_user_popup(steam_id);
+  member_menu_->clear();
+  for (const store::SteamLobby::PopupItem& item : items) {
+    if (item.id < 0) {
+      member_menu_->addSeparator();
+      continue;
+    }
+    const std::int64_t action = item.id;
+    member_menu_->addAction(room_text::caption(item.text), this,
+                            [this, action] { lobby_.lobby_user_popup_chosen(action); });
   }
-  known_lobby_ = lobby_.LOBBY_ID;
-  known_members_ = std::move(now);
+  member_menu_->popup(global);
 }
 
 void LobbyRoom::rebuild_lists(const std::vector<store::LobbyMember>& members) {
+  rows_owner_ = lobby_.LOBBY_ID == 0 ? 0 : lobby_.steam().getLobbyOwner(lobby_.LOBBY_ID);
   lobby_label_->setText(room_text::shown(
       lobby_.LOBBY_ID == 0 ? std::string() : lobby_.steam().getLobbyData(lobby_.LOBBY_ID, "name")));
   for (LobbyUser* row : user_rows()) delete row;
@@ -507,6 +521,7 @@ void LobbyRoom::rebuild_lists(const std::vector<store::LobbyMember>& members) {
       send_dialog_->raise();
     });
     connect(row, &LobbyUser::replay_challenge_pressed, this, &LobbyRoom::on_replay_challenge_pressed);
+    connect(row, &LobbyUser::member_menu_requested, this, &LobbyRoom::open_member_menu);
     if (member.status != store::STATUS_FIGHTING || member.opponent_id == 0 || member.player_id == 0 ||
         !member.game_started || matches_.contains(member.opponent_id))
       continue;

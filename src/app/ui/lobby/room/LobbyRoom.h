@@ -19,8 +19,9 @@
 // scene while the player is still in a lobby (after every match), and gives way to a match, the
 // character select and the other online screens.
 //
-// Join and leave notices are taken from the membership itself (the member list before and after),
-// since the joining member has no status yet and the leaving one none any more.
+// The chat window in the room is the lobby's (with its store half); it posts the join and leave
+// notices from the lobby's membership events. A member row's avatar opens the lobby's member actions
+// menu, which the room shows and which outlives the rebuild of the rows.
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,8 @@
 
 class QCheckBox;
 class QLabel;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -138,6 +141,8 @@ class LobbyRoom : public QWidget {
   // The chat's place in the room, and the chat window in it.
   QWidget* chat_slot() const { return chat_slot_; }
   ChatWindow* chat() const { return chat_; }
+  // The member actions menu (the lobby's items for the member it was opened for).
+  QMenu* member_menu() const { return member_menu_; }
 
  Q_SIGNALS:
   // The player left the lobby from this screen (the main scene reloads next).
@@ -152,7 +157,7 @@ class LobbyRoom : public QWidget {
   void connect_lobby();
   void finish_showing();
   void rebuild_lists(const std::vector<store::LobbyMember>& members);
-  void post_membership_notices(const std::vector<store::LobbyMember>& members);
+  void open_member_menu(std::int64_t steam_id, const QPoint& global);
   void on_received_challenge(std::int64_t challenger);
   void on_received_replay_challenge(std::int64_t challenger, const engine::Dictionary& replay,
                                     std::int64_t side);
@@ -184,9 +189,8 @@ class LobbyRoom : public QWidget {
   bool waiting_settings_ = false;
   bool picking_replay_ = false;
   int challenge_sounds_ = 0;
-  // Who was in the lobby at the last member list, for the join and leave notices.
-  std::optional<std::vector<std::pair<std::int64_t, std::string>>> known_members_;
-  std::int64_t known_lobby_ = 0;
+  // The lobby owner the member rows were built with.
+  std::int64_t rows_owner_ = 0;
 
   QLabel* lobby_label_ = nullptr;
   QLabel* room_code_ = nullptr;
@@ -226,6 +230,7 @@ class LobbyRoom : public QWidget {
   QLabel* error_line_ = nullptr;
   QWidget* chat_slot_ = nullptr;
   ChatWindow* chat_ = nullptr;
+  QMenu* member_menu_ = nullptr;
   QTimer* frame_timer_ = nullptr;
 };
 

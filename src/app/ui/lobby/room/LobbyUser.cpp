@@ -1,8 +1,10 @@
 #include "app/ui/lobby/room/LobbyUser.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -48,6 +50,15 @@ LobbyUser::LobbyUser(store::SteamLobby& lobby, Global& global, QWidget* parent)
   avatar_->setFixedSize(AVATAR_EDGE, AVATAR_EDGE);
   avatar_->setScaledContents(true);
   avatar_->setStyleSheet("background-color: #3a4050;");
+  avatar_->setCursor(Qt::PointingHandCursor);
+  avatar_->installEventFilter(this);
+  border_ = new QWidget(avatar_);
+  border_->setObjectName("AvatarBorder");
+  border_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  border_->setAttribute(Qt::WA_StyledBackground);
+  border_->setStyleSheet("#AvatarBorder { background: transparent; border: 1px solid #ffffff; }");
+  border_->setGeometry(0, 0, AVATAR_EDGE, AVATAR_EDGE);
+  border_->hide();
   owner_ = new QLabel("owner", this);
   owner_->setObjectName("OwnerIcon");
   owner_->setStyleSheet("color: #f2a541; font-size: 8px;");
@@ -90,6 +101,10 @@ LobbyUser::LobbyUser(store::SteamLobby& lobby, Global& global, QWidget* parent)
   lobby_signals_.add(lobby_.lobby_data_update, [this](std::int64_t, std::int64_t, std::int64_t) {
     if (isVisible() && is_self()) _refresh_self_button();
   });
+  lobby_signals_.add(lobby_.user_block_state_changed, [this](std::int64_t) {
+    if (member_.steam_id != 0) init(store::LobbyMember(member_));
+  });
+  lobby_signals_.add(lobby_.lobby_user_popup_hidden, [this](std::int64_t) { _refresh_avatar_border(); });
 }
 
 LobbyUser::~LobbyUser() = default;
@@ -231,6 +246,35 @@ void LobbyUser::on_status_pressed() {
   }
   Q_EMIT challenge_pressed();
   lobby_.challenge_user(member_);
+}
+
+bool LobbyUser::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != avatar_) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Enter:
+      avatar_hovered_ = true;
+      _refresh_avatar_border();
+      break;
+    case QEvent::Leave:
+      avatar_hovered_ = false;
+      _refresh_avatar_border();
+      break;
+    case QEvent::MouseButtonPress:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && member_.steam_id != 0 && !is_self()) {
+        Q_EMIT member_menu_requested(member_.steam_id, avatar_->mapToGlobal(avatar_->rect().bottomLeft()));
+        _refresh_avatar_border();
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void LobbyUser::_refresh_avatar_border() {
+  border_->setVisible(avatar_hovered_ || lobby_.is_lobby_user_popup_open_for(member_.steam_id));
+  border_->raise();
 }
 
 void LobbyUser::_loaded_Avatar(std::int64_t steam_id, int size, const QByteArray& rgba) {

@@ -5,6 +5,10 @@
 // status); for the own row it is the idle/busy toggle. The replay challenge button shows for others
 // when the lobby allows replay challenges.
 //
+// A left press on another member's avatar asks for the member actions menu (the room shows the
+// lobby's menu); the avatar's border shows while the pointer is over it or that menu is open for the
+// member. Mute and block changes run init again, so badge and prefix follow at once.
+//
 // Names come through the word filter as plain text; a name colour is drawn only when valid.
 
 #include <cstdint>
@@ -49,6 +53,7 @@ class LobbyUser : public QWidget {
   QLabel* owner_icon() const { return owner_; }
   QPushButton* status_button() const { return status_; }
   QPushButton* replay_challenge_button() const { return replay_; }
+  QWidget* avatar_border() const { return border_; }
   // The block or mute prefix, null when there is none.
   QLabel* prefix_label() const;
 
@@ -59,9 +64,15 @@ class LobbyUser : public QWidget {
   void challenge_pressed();
   void replay_challenge_pressed(const store::LobbyMember& member);
   void avatar_loaded();
+  // The member actions menu for this row's member, to be placed at a screen point.
+  void member_menu_requested(std::int64_t steam_id, const QPoint& global);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _refresh_block_mute_prefix();
+  void _refresh_avatar_border();
   void _refresh_self_button();
   void _apply_status_bg(const std::string& status);
   void _apply_blocked_bg();
@@ -77,6 +88,8 @@ class LobbyUser : public QWidget {
   QLabel* name_ = nullptr;
   QPushButton* status_ = nullptr;
   QPushButton* replay_ = nullptr;
+  QWidget* border_ = nullptr;
+  bool avatar_hovered_ = false;
   LobbyConnections lobby_signals_;
 };
 
