@@ -16,6 +16,7 @@
 #include "app/net/QtRelaySocket.h"
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
+#include "app/ui/lobby/LobbyFilterBar.h"
 #include "app/ui/lobby/relay/LobbyEntry.h"
 #include "app/ui/lobby/relay/RelayBrowser.h"
 #include "app/ui/lobby/relay/RoomList.h"
@@ -31,15 +32,6 @@ namespace {
 
 constexpr int FRAME_MS = 16;
 constexpr int FLASH_MS = 120;
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* text, bool checkable = false) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  button->setCheckable(checkable);
-  button->setMinimumHeight(22);
-  return button;
-}
 
 QLineEdit* make_edit(QWidget* parent, const char* name, const char* placeholder) {
   auto* edit = new QLineEdit(parent);
@@ -139,9 +131,9 @@ void RelayLobby::build_controls() {
   nav_bar_->setGeometry(Global::RESOLUTION_WIDTH - 300, 10, 280, 26);
   auto* tabs = new QHBoxLayout(nav_bar_);
   tabs->setContentsMargins(0, 0, 0, 0);
-  steam_tab_ = make_button(nav_bar_, "SteamButton", "store");
-  crossplay_tab_ = make_button(nav_bar_, "CrossplayButton", "relay");
-  direct_tab_ = make_button(nav_bar_, "DirectButton", "LAN / direct");
+  steam_tab_ = make_lobby_button(nav_bar_, "SteamButton", "store");
+  crossplay_tab_ = make_lobby_button(nav_bar_, "CrossplayButton", "relay");
+  direct_tab_ = make_lobby_button(nav_bar_, "DirectButton", "LAN / direct");
   // Not on phones, nor where a tool that breaks the store's lobbies runs.
   steam_tab_->setVisible(!global_.is_mobile_device && !global_.winws_detected);
   tabs->addWidget(steam_tab_);
@@ -171,20 +163,20 @@ void RelayLobby::build_controls() {
   address_row->addWidget(ip_edit_, 3);
   address_row->addWidget(port_edit_, 1);
   auto* toggles = new QHBoxLayout();
-  public_button_ = make_button(connect_panel_, "PublicButton", "public", true);
+  public_button_ = make_lobby_button(connect_panel_, "PublicButton", "public", true);
   public_button_->setChecked(true);
-  charloader_button_ = make_button(connect_panel_, "CharloaderButton", "custom characters", true);
+  charloader_button_ = make_lobby_button(connect_panel_, "CharloaderButton", "custom characters", true);
   toggles->addWidget(public_button_);
   toggles->addWidget(charloader_button_);
   auto* buttons = new QHBoxLayout();
-  host_button_ = make_button(connect_panel_, "HostButton", "host");
-  join_button_ = make_button(connect_panel_, "JoinButton", "join");
+  host_button_ = make_lobby_button(connect_panel_, "HostButton", "host");
+  join_button_ = make_lobby_button(connect_panel_, "JoinButton", "join");
   join_button_->setEnabled(false);
   buttons->addWidget(host_button_);
   buttons->addWidget(join_button_);
   spectate_header_ = new QLabel("spectate a room by its code", connect_panel_);
   spectate_header_->setObjectName("SpectateHeader");
-  spectate_button_ = make_button(connect_panel_, "SpectateButton", "spectate");
+  spectate_button_ = make_lobby_button(connect_panel_, "SpectateButton", "spectate");
   spectate_button_->setEnabled(false);
   column->addWidget(room_name_edit_);
   column->addWidget(room_code_edit_);
@@ -195,34 +187,17 @@ void RelayLobby::build_controls() {
   column->addWidget(spectate_button_);
   column->addStretch(1);
 
-  filter_bar_ = new QWidget(this);
-  filter_bar_->setObjectName("FilterBar");
-  filter_bar_->setGeometry(236, 44, Global::RESOLUTION_WIDTH - 256, 52);
-  auto* filters = new QVBoxLayout(filter_bar_);
-  filters->setContentsMargins(0, 0, 0, 0);
-  filters->setSpacing(2);
-  auto* first = new QHBoxLayout();
-  auto* second = new QHBoxLayout();
-  filters->addLayout(first);
-  filters->addLayout(second);
-  refresh_button_ = make_button(filter_bar_, "RefreshButton", "refresh");
-  filter_incompatible_ = make_button(filter_bar_, "FilterIncompatibleButton", "same version", true);
-  filter_full_ = make_button(filter_bar_, "FilterFullButton", "full rooms", true);
-  sort_ = new QComboBox(filter_bar_);
-  sort_->setObjectName("SortButton");
-  sort_->addItems({"by players", "by name"});
-  custom_on_ = make_button(filter_bar_, "CustomCharOn", "custom", true);
-  custom_off_ = make_button(filter_bar_, "CustomCharOff", "vanilla", true);
-  custom_on_->setChecked(true);
-  custom_off_->setChecked(true);
-  code_search_ = make_edit(filter_bar_, "CodeSearch", direct_connect ? "search by ip" : "search by code");
-  code_search_->setMaxLength(direct_connect ? 21 : 6);
-  search_button_ = make_button(filter_bar_, "SearchButton", "search");
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{refresh_button_, filter_incompatible_, filter_full_, sort_})
-    first->addWidget(w);
-  for (QWidget* w : std::initializer_list<QWidget*>{custom_on_, custom_off_, code_search_, search_button_})
-    second->addWidget(w);
+  const LobbyFilterBar filters = make_lobby_filter_bar(
+      this, "full rooms", direct_connect ? "search by ip" : "search by code", direct_connect ? 21 : 6);
+  filter_bar_ = filters.bar;
+  refresh_button_ = filters.refresh;
+  filter_incompatible_ = filters.filter_incompatible;
+  filter_full_ = filters.filter_full;
+  sort_ = filters.sort;
+  custom_on_ = filters.custom_on;
+  custom_off_ = filters.custom_off;
+  code_search_ = filters.code_search;
+  search_button_ = filters.search;
 
   list_panel_ = new QScrollArea(this);
   list_panel_->setObjectName("MatchListPanel");
@@ -262,7 +237,7 @@ void RelayLobby::build_controls() {
   error_label_->setWordWrap(true);
   error_label_->setGeometry(110, Global::RESOLUTION_HEIGHT - 38, 510, 30);
   error_label_->setStyleSheet("color: #ff5a5a;");
-  back_button_ = make_button(this, "BackButton", "back");
+  back_button_ = make_lobby_button(this, "BackButton", "back");
   back_button_->setGeometry(20, Global::RESOLUTION_HEIGHT - 36, 80, 24);
 
   spectate_header_->setVisible(!direct_connect);

@@ -15,6 +15,7 @@
 
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
+#include "app/ui/lobby/LobbyFilterBar.h"
 #include "app/ui/lobby/store/LobbyEntry.h"
 #include "app/ui/lobby/store/LobbyListing.h"
 #include "net/Network.h"
@@ -28,15 +29,6 @@ namespace app {
 using store_lobby::LobbyEntry;
 
 namespace {
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* text, bool checkable = false) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  button->setCheckable(checkable);
-  button->setMinimumHeight(22);
-  return button;
-}
 
 QLabel* make_label(QWidget* parent, const char* name, const QString& text = QString()) {
   auto* label = new QLabel(text, parent);
@@ -97,9 +89,9 @@ void SteamLobbyList::build_controls() {
   nav_bar_->setGeometry(Global::RESOLUTION_WIDTH - 300, 10, 280, 26);
   auto* tabs = new QHBoxLayout(nav_bar_);
   tabs->setContentsMargins(0, 0, 0, 0);
-  steam_tab_ = make_button(nav_bar_, "SteamButton", "store");
-  crossplay_tab_ = make_button(nav_bar_, "CrossplayButton", "relay");
-  direct_tab_ = make_button(nav_bar_, "DirectButton", "LAN / direct");
+  steam_tab_ = make_lobby_button(nav_bar_, "SteamButton", "store");
+  crossplay_tab_ = make_lobby_button(nav_bar_, "CrossplayButton", "relay");
+  direct_tab_ = make_lobby_button(nav_bar_, "DirectButton", "LAN / direct");
   // This screen's own tab.
   steam_tab_->setEnabled(false);
   steam_tab_->setVisible(!global_.is_mobile_device && !global_.winws_detected);
@@ -118,17 +110,17 @@ void SteamLobbyList::build_controls() {
   lobby_name_->setObjectName("LobbyName");
   lobby_name_->setPlaceholderText("lobby name");
   lobby_name_->setMaxLength(MAX_LOBBY_NAME_CHARS);
-  public_button_ = make_button(form_, "PublicButton", "public", true);
+  public_button_ = make_lobby_button(form_, "PublicButton", "public", true);
   // Only public lobbies can be found by others.
   public_button_->setChecked(true);
   auto* custom_row = new QHBoxLayout();
-  charloader_button_ = make_button(form_, "CharloaderButton", "custom characters", true);
-  exclamation_button_ = make_button(form_, "ExclamationButton", "!");
+  charloader_button_ = make_lobby_button(form_, "CharloaderButton", "custom characters", true);
+  exclamation_button_ = make_lobby_button(form_, "ExclamationButton", "!");
   exclamation_button_->setFixedWidth(24);
   exclamation_button_->setVisible(!global_.seen_custom_character_nag);
   custom_row->addWidget(charloader_button_, 1);
   custom_row->addWidget(exclamation_button_);
-  replay_challenge_button_ = make_button(form_, "ReplayChallengeButton", "replay challenges", true);
+  replay_challenge_button_ = make_lobby_button(form_, "ReplayChallengeButton", "replay challenges", true);
   replay_challenge_button_->setChecked(true);
   auto* size_row = new QHBoxLayout();
   auto* size_caption = make_label(form_, "LobbySizeLabel", "size");
@@ -141,7 +133,7 @@ void SteamLobbyList::build_controls() {
   size_row->addWidget(size_caption);
   size_row->addWidget(lobby_size_, 1);
   size_row->addWidget(lobby_size_count_);
-  create_button_ = make_button(form_, "CreateLobbyButton", "create lobby");
+  create_button_ = make_lobby_button(form_, "CreateLobbyButton", "create lobby");
   column->addWidget(lobby_name_);
   column->addWidget(public_button_);
   column->addLayout(custom_row);
@@ -164,42 +156,23 @@ void SteamLobbyList::build_controls() {
       "mods, and both players of a match need the same ones. Custom characters can be allowed only while "
       "mods are active. Lobbies without them list apart; the custom and vanilla filters pick which you see.");
   notice_text->setWordWrap(true);
-  auto* notice_close = make_button(notice_window_, "CloseButton", "close");
+  auto* notice_close = make_lobby_button(notice_window_, "CloseButton", "close");
   notice->addWidget(notice_text, 1);
   notice->addWidget(notice_close, 0, Qt::AlignRight);
   notice_window_->hide();
 
   // The filter bar.
-  filter_bar_ = new QWidget(this);
-  filter_bar_->setObjectName("FilterBar");
-  filter_bar_->setGeometry(236, 44, Global::RESOLUTION_WIDTH - 256, 52);
-  auto* filters = new QVBoxLayout(filter_bar_);
-  filters->setContentsMargins(0, 0, 0, 0);
-  filters->setSpacing(2);
-  auto* first = new QHBoxLayout();
-  auto* second = new QHBoxLayout();
-  filters->addLayout(first);
-  filters->addLayout(second);
-  refresh_button_ = make_button(filter_bar_, "RefreshButton", "refresh");
-  filter_incompatible_ = make_button(filter_bar_, "FilterIncompatibleButton", "same version", true);
-  filter_full_ = make_button(filter_bar_, "FilterFullButton", "full lobbies", true);
-  sort_ = new QComboBox(filter_bar_);
-  sort_->setObjectName("SortButton");
-  sort_->addItems({"by players", "by name"});
-  custom_on_ = make_button(filter_bar_, "CustomCharOn", "custom", true);
-  custom_off_ = make_button(filter_bar_, "CustomCharOff", "vanilla", true);
-  custom_on_->setChecked(true);
-  custom_off_->setChecked(true);
-  code_search_ = new QLineEdit(filter_bar_);
-  code_search_->setObjectName("CodeSearch");
-  code_search_->setPlaceholderText("lobby code");
-  code_search_->setMaxLength(static_cast<int>(store::LOBBY_CODE_SIZE));
-  search_button_ = make_button(filter_bar_, "SearchButton", "search");
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{refresh_button_, filter_incompatible_, filter_full_, sort_})
-    first->addWidget(w);
-  for (QWidget* w : std::initializer_list<QWidget*>{custom_on_, custom_off_, code_search_, search_button_})
-    second->addWidget(w);
+  const LobbyFilterBar filters =
+      make_lobby_filter_bar(this, "full lobbies", "lobby code", static_cast<int>(store::LOBBY_CODE_SIZE));
+  filter_bar_ = filters.bar;
+  refresh_button_ = filters.refresh;
+  filter_incompatible_ = filters.filter_incompatible;
+  filter_full_ = filters.filter_full;
+  sort_ = filters.sort;
+  custom_on_ = filters.custom_on;
+  custom_off_ = filters.custom_off;
+  code_search_ = filters.code_search;
+  search_button_ = filters.search;
 
   // The list area.
   auto* scroll = new QScrollArea(this);
@@ -229,7 +202,7 @@ void SteamLobbyList::build_controls() {
   error_label_->setWordWrap(true);
   error_label_->setGeometry(110, Global::RESOLUTION_HEIGHT - 38, 510, 30);
   error_label_->setStyleSheet("color: #ff5a5a;");
-  back_button_ = make_button(this, "BackButton", "back");
+  back_button_ = make_lobby_button(this, "BackButton", "back");
   back_button_->setGeometry(20, Global::RESOLUTION_HEIGHT - 36, 80, 24);
 
   connect(lobby_size_, &QSlider::valueChanged, this, [this] { refresh_size_count(); });

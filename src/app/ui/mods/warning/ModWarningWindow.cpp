@@ -235,7 +235,9 @@ void ModWarningWindow::set_issues(const engine::Dictionary& issues) {
     delete it->second.container;
     it = rows_.erase(it);
   }
-  for (const auto& [key, record] : given) {
+  for (const auto& entry : given) {
+    const QString& key = entry.first;
+    const auto& record = entry.second;
     auto it = std::find_if(rows_.begin(), rows_.end(), [&key](const auto& r) { return r.first == key; });
     if (it == rows_.end()) {
       rows_.emplace_back(key, make_row(key));
