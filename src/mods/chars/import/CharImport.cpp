@@ -112,9 +112,13 @@ std::filesystem::path resolve_user_path(const std::filesystem::path& user_dir, c
 // ---- names
 
 std::string _char_cache_name(const engine::Dictionary& metadata, const std::string& package_md5) {
+  return _char_cache_name(metadata, package_md5, CL_VERSION, CHAR_CACHE_FORMAT);
+}
+
+std::string _char_cache_name(const engine::Dictionary& metadata, const std::string& package_md5,
+                             std::string_view version, std::string_view format) {
   return strip_node_name_chars(text_of(metadata, "name")) + "-" + strip_node_name_chars(text_of(metadata, "author")) +
-         "-" + package_md5 + "-" + strip_node_name_chars(CL_VERSION) + std::string(CHAR_CACHE_FORMAT) +
-         std::string(PACK_EXTENSION);
+         "-" + package_md5 + "-" + strip_node_name_chars(version) + std::string(format) + std::string(PACK_EXTENSION);
 }
 
 bool _is_char_cache_of(const std::string& file_name, const engine::Dictionary& metadata) {

@@ -64,6 +64,9 @@ inline constexpr std::uint64_t MAX_IMAGE_BYTES = 64ull << 20;
 // ---- cache names (any thread)
 // name-author-md5-410c.pck, with . : @ / " % taken out of name, author and version.
 std::string _char_cache_name(const engine::Dictionary& metadata, const std::string& package_md5);
+// The same with another loader version and format letter (a new version or letter gives a new name).
+std::string _char_cache_name(const engine::Dictionary& metadata, const std::string& package_md5,
+                             std::string_view version, std::string_view format);
 // The file name is a pack of this mod (same cleaned name and author) of any package or version:
 // "<name>-<author>-<32 hex>-<anything without ->.pck".
 bool _is_char_cache_of(const std::string& file_name, const engine::Dictionary& metadata);
