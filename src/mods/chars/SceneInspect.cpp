@@ -148,7 +148,9 @@ std::vector<std::string> _validateScene(const engine::ResourceTree& tree, const 
     const std::string name = file_name_of(file);
     bool notice = false;
     std::vector<std::string> missing;
+    std::set<std::string> seen;  // a file named twice is one external resource
     for (const std::string& reference : paths) {
+      if (!seen.insert(reference).second) continue;
       if (loading_text) loading_text("Validating " + name + "...");
       engine::Expected<engine::ResourcePath> parsed = engine::ResourcePath::parse(reference);
       if (!parsed || parsed->root() != engine::ResourcePath::Root::Res) {
