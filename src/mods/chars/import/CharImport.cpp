@@ -447,7 +447,7 @@ ImportResult create_import_files(const ImportConfig& config, ImportRequest& requ
   const ImportMap map = _read_import_map(request.tree, scan);
 
   std::vector<Job> jobs;
-  std::set<std::string> packed;
+  std::set<std::string> packed, job_entries;
   for (const std::string& asset : scan.assets) {
     std::optional<std::string> dest = map.dest_of(asset);
     if (!dest) {
@@ -463,6 +463,9 @@ ImportResult create_import_files(const ImportConfig& config, ImportRequest& requ
       push_once(result.missing, *dest + " (not in " + std::string(IMPORT_ROOT) + ")");
       continue;
     }
+    // Two import files naming one destination make one file (the first asset's), never two
+    // threads writing the same temporary file.
+    if (!job_entries.insert(*entry).second) continue;
     const std::string inside = entry->substr(IMPORT_FOLDER.size() + 1);
     jobs.push_back(Job{asset, *dest, *entry, temp_dir / inside, {}});
   }

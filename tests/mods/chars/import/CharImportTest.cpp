@@ -322,6 +322,21 @@ TEST_F(CharImportTest, ParallelConversionPacksTheSameFilesAsOneThread) {
   EXPECT_EQ(seen[0], seen[1]);
 }
 
+TEST_F(CharImportTest, TwoImportFilesNamingOneDestinationMakeOneFile) {
+  for (int i = 0; i < 12; ++i) {
+    const std::string asset = "Mod/same/s" + std::to_string(i) + ".png";
+    mod.add(asset, import_test::make_png(static_cast<std::uint32_t>(i + 1), 1));
+    mod.add(asset + ".import", import_file_text("res://.import/shared.ctex"));
+  }
+  config.processor_count = 16;
+  engine::ResourceTree tree = mod.tree();
+  ImportResult result = run(tree);
+  ASSERT_TRUE(result.missing.empty()) << result.missing.front();
+  auto texture = read_texture_file(*tree.read("res://.import/shared.ctex"));
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->width, 1u);  // the first asset in path order
+}
+
 TEST_F(CharImportTest, NonPngImagesGoThroughTheAppDecoder) {
   const std::string png = import_test::make_png(3, 1);
   config.image_to_png = [&png](std::string_view bytes) -> engine::Expected<PngImage> {
