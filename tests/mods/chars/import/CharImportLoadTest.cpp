@@ -106,6 +106,24 @@ TEST_F(CharImportLoadTest, AChangedPackageRebuildsTheCacheAndTheScanDeletesTheOl
   EXPECT_EQ(rebuilt->results._files_to_delete.size(), 0u);  // emptied once deleted
 }
 
+TEST_F(CharImportLoadTest, TheSecondFighterOfAModInOneRunMountsTheFirstsPackAndWritesNothing) {
+  chars_test::Files files = example_with_import_files();
+  const std::string scene = std::string(EXAMPLE_FOLDER) + "/DrRay.json";
+  files[std::string(EXAMPLE_FOLDER) + "/DrRayTwo.json"] = files.at(scene);
+  const fs::path package = root_ / "mods" / "example.zip";
+  chars_test::write_package(package, files);
+  auto world = run(package);
+  ASSERT_TRUE(world->registry->errorMessage().empty());
+  world->registry->addCustomChar("Ray Two", "res://" + std::string(EXAMPLE_FOLDER) + "/DrRayTwo");
+  ASSERT_EQ(world->registry->charList.size(), 2u);
+  const auto before = files_below_root();
+  world->registry->start_char_load(1);
+  world->settle();
+  EXPECT_TRUE(world->registry->errorMessage().empty());
+  EXPECT_EQ(world->registry->loadedChars.size(), 2u);
+  EXPECT_EQ(files_below_root(), before);
+}
+
 TEST_F(CharImportLoadTest, AnAssetWithoutItsImportFileFailsTheLoadWithTheMissingList) {
   chars_test::Files files = example_with_import_files();
   files.erase(std::string(EXAMPLE_FOLDER) + "/sprites/portrait.png" + std::string(IMPORT_SUFFIX));
