@@ -20,6 +20,10 @@
 #include "engine/Expected.h"
 #include "engine/Variant.h"
 
+namespace engine {
+class ResourceTree;
+}
+
 namespace mods {
 class LuaSandbox;
 }
@@ -32,11 +36,20 @@ const char* kind_name(Kind kind);
 struct NumberParams {
   double min_value = 0, max_value = 100, step = 1, value = 0;
   bool exp_edit = false, rounded = true, allow_greater = false, allow_lesser = false;
+
+  // A slider's place (0 at the minimum, 1 at the maximum) and back. With `exp_edit` equal slider
+  // distances multiply the value (from a positive minimum) or the distance above the minimum plus one
+  // (from a minimum of 0 or less), so small values get most of the slider; else the scale is linear.
+  // Values come back in bounds and on a step from the minimum.
+  double from_ratio(double ratio) const;
+  double to_ratio(double value) const;
 };
 
 struct DropItem {
   std::string type;  // "item", "sep" or "item_ic"
   std::string name;
+  std::string icon;   // an icon item's image: its resource path
+  std::string image;  // and its bytes; empty when it could not be read
 };
 
 enum class Align { Left, Center, Right, Fill };
@@ -76,6 +89,9 @@ class Page {
   bool needs_to_save = false;
   bool late_inited = false;
   bool in_window() const { return in_window_; }
+  // Taken out of the window by clear_menu, or left out when its builder failed: it can no longer be
+  // added.
+  bool cleared() const { return cleared_; }
   const std::vector<Option*>& top() const { return top_; }
 
   // Builders; each places the option at its path and gives it back.
@@ -91,6 +107,9 @@ class Page {
   Option& add_category(const std::string& path, const std::string& label, engine::Color color = {1, 1, 1, 1});
   void add_item(Option& dropdown, const std::string& name);
   void add_separator(Option& dropdown);
+  // The image is read from the game's resources (mods mounted); one that cannot be read leaves the
+  // item without its icon.
+  void add_icon_item(Option& dropdown, const std::string& texture, const std::string& name);
 
   // A change made by the player.
   void option_changed(const std::string& fullpath, const engine::Variant& value);
@@ -124,6 +143,7 @@ class Page {
   ModOptions& library_;
   std::string name_;
   bool in_window_ = false;
+  bool cleared_ = false;
   std::vector<std::unique_ptr<Option>> options_;
   std::vector<Option*> top_;
   std::vector<std::pair<std::string, Option*>> nodes_;  // storage path -> option, in order
@@ -138,7 +158,7 @@ class ModOptions {
   Page& generate_menu(const std::string& internal_name, const std::string& display_name);
   // Enters the page in the window; a second page of a name already there is refused.
   engine::Expected<void> add_menu(Page& page);
-  // Leaves a page that was generated but never added (its builder failed).
+  // Leaves a page that was generated but never added (its builder failed): it can no longer be added.
   void drop(Page& page);
 
   engine::Variant get_setting(const std::string& internal_name, const std::string& setting) const;
@@ -160,8 +180,19 @@ class ModOptions {
   // Pages in the window, in the order of adding.
   const std::vector<Page*>& menus() const { return menus_; }
 
-  // The window shows a page added after it was built.
+  // Takes every page out of the window, which frees their tabs and views. Pages with unsaved changes
+  // are saved first, so no edit of the player's is lost. The page objects stay alive for the mods'
+  // states that still hold them, out of the window for good.
+  void clear_menu();
+  // Nothing to fill: pages come from the mods' builders.
+  void fill_menu() {}
+
+  // The window shows a page added after it was built, and drops its pages when they are cleared.
   std::function<void(Page&)> on_menu_added;
+  std::function<void()> on_menus_cleared;
+
+  // Where icon items read their images; none reads nothing.
+  const engine::ResourceTree* resources = nullptr;
 
   // Once every mod has run: pages then in the window get their handlers; later ones get none.
   void ready();

@@ -50,6 +50,10 @@ class ModOptionsWindow : public Window {
   void show_value(mods::options::Option& option);
   QWidget* list_for(mods::options::Option& option);
   void hide_page(mods::options::Page& page);
+  // The page in view, or null.
+  mods::options::Page* shown_page() const;
+  // clear_menu: every tab and page view goes.
+  void drop_pages();
 
   mods::options::ModOptions& library_;
   mods::options::Page* cur_menu_ = nullptr;
