@@ -164,7 +164,7 @@ int page_add(lua_State* L, Kind kind) {
         else if (!std::strcmp(a, "fill")) align = Align::Fill;
         engine::Color color{1, 1, 1, 1};
         if (!lua_isnoneornil(L, 5) && !read_color(L, 5, color))
-          return luaL_error(L, "add_label: a colour is hex text like \"#ff8000\" or a table {r = , g = , b = , a = }");
+          return luaL_error(L, "add_label: a colour is hex text like \"#ff8000\" or a table {r =, g =, b =, a =}");
         option = &page->add_label(path, label, align, color);
         break;
       }

@@ -5,8 +5,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -235,7 +235,9 @@ QPushButton* ModLoaderMenu::make_button(const QString& text, const char* name, Q
 
 QPushButton* ModLoaderMenu::button(const char* name) const { return findChild<QPushButton*>(name); }
 
-bool ModLoaderMenu::mobile_device() const { return config_.global ? config_.global->is_mobile_device : config_.mobile; }
+bool ModLoaderMenu::mobile_device() const {
+  return config_.global ? config_.global->is_mobile_device : config_.mobile;
+}
 
 void ModLoaderMenu::adjust_ui() {
   const bool mobile = mobile_device();
@@ -262,10 +264,12 @@ void ModLoaderMenu::open_mods_folder() {
   if (ec) folder = file_manager->user_dir;
   const QString path = QString::fromStdString(folder.lexically_normal().string());
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(path);
-  auto* dialog = new ModMessageDialog(
-      DATA_FOLDER_TITLE,
-      "Copied to clipboard:\n" + path + "\n\n" + DATA_FOLDER_TEXT,
-      parentWidget() ? parentWidget() : this);
+  QWidget* area = parentWidget() ? parentWidget() : this;
+  // One message at a time: a second press replaces the first (hidden, it frees itself).
+  if (auto* shown = area->findChild<ModMessageDialog*>(DATA_FOLDER_DIALOG, Qt::FindDirectChildrenOnly))
+    shown->hide();
+  auto* dialog = new ModMessageDialog(DATA_FOLDER_TITLE,
+                                      "Copied to clipboard:\n" + path + "\n\n" + DATA_FOLDER_TEXT, area);
   dialog->setObjectName(DATA_FOLDER_DIALOG);
   dialog->popup_centered();
 }

@@ -46,7 +46,8 @@ ModLoaderCredits::ModLoaderCredits(QWidget* parent) : Window(parent) {
 
 void ModLoaderCredits::_close_clicked() { hide(); }
 
-ModMessageDialog::ModMessageDialog(const QString& title, const QString& text, QWidget* parent) : Window(parent) {
+ModMessageDialog::ModMessageDialog(const QString& title, const QString& text, QWidget* parent)
+    : Window(parent) {
   setObjectName("ModMessageDialog");
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);

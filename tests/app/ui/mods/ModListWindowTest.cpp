@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -32,10 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The title bar's four, the sort row and its four, the bottom panel's four.
-constexpr const char* MENU_CONTROLS[] = {"Close",      "ApplyChanges",     "OpenFileManager", "ModsLocation",
-                                         "FMRow",      "Sorter",           "SortInvert",      "AllOnButton",
-                                         "AllOffButton", "ModCredits",     "WorkshopButton",  "WorkshopUploader",
-                                         "PlayerDataFolder"};
+constexpr const char* MENU_CONTROLS[] = {
+    "Close",          "ApplyChanges",     "OpenFileManager", "ModsLocation", "FMRow",
+    "Sorter",         "SortInvert",       "AllOnButton",     "AllOffButton", "ModCredits",
+    "WorkshopButton", "WorkshopUploader", "PlayerDataFolder"};
 
 class ModListWindowTest : public ScaledWindowFixture {
  protected:
@@ -80,7 +80,8 @@ class ModListWindowTest : public ScaledWindowFixture {
   void screenshot(const char* name) {
     const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
     if (!folder) return;
-    view_->grab().save(QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
+    view_->grab().save(
+        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
   }
 
   // Every shown button under the widget has room for its caption and lies inside the parent it is
@@ -137,7 +138,8 @@ TEST_P(ModListWindowTest, TheMenusControlsAndRowsTakePartInTouchScaling) {
     EXPECT_EQ(ui_->menu_of(control), menu_) << name;
   }
   const ModLoaderMenu::Entry* row = menu_->entry("tidy");
-  for (QWidget* control : {row->parent, static_cast<QWidget*>(row->button), static_cast<QWidget*>(row->toggle)})
+  for (QWidget* control :
+       {row->parent, static_cast<QWidget*>(row->button), static_cast<QWidget*>(row->toggle)})
     EXPECT_TRUE(ui_->is_registered(control)) << control->objectName().toStdString();
 
   // The touch interface on: the buttons grow to finger size; off: they are as they were.
@@ -167,21 +169,33 @@ TEST_P(ModListWindowTest, OnAMobileDeviceTheDataFolderButtonCopiesThePathAndSays
   QPushButton* data_folder = menu_->button("PlayerDataFolder");
   ASSERT_NO_FATAL_FAILURE(click(data_folder));
 
-  const QString path = QString::fromStdString(fs::absolute(menu_->file_manager->user_dir).lexically_normal().string());
+  const QString path =
+      QString::fromStdString(fs::absolute(menu_->file_manager->user_dir).lexically_normal().string());
   EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
   auto* dialog = main_->findChild<ModMessageDialog*>(ModLoaderMenu::DATA_FOLDER_DIALOG);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(dialog->isVisible());
   EXPECT_EQ(dialog->findChild<QLabel*>("Title")->text(), "Player Data Folder");
-  EXPECT_EQ(dialog->text_label()->text(), "Copied to clipboard:\n" + path + "\n\n" + ModLoaderMenu::DATA_FOLDER_TEXT);
+  EXPECT_EQ(dialog->text_label()->text(),
+            "Copied to clipboard:\n" + path + "\n\n" + ModLoaderMenu::DATA_FOLDER_TEXT);
   // Centred on the screen, over the menu, the whole text in view.
   const QRect screen(QPoint(0, 0), main_->size());
   EXPECT_TRUE(screen.contains(dialog->geometry()));
   EXPECT_LE(std::abs(dialog->geometry().center().x() - screen.center().x()), 1);
   EXPECT_LE(std::abs(dialog->geometry().center().y() - screen.center().y()), 1);
-  EXPECT_GE(dialog->text_label()->height(), dialog->text_label()->heightForWidth(dialog->text_label()->width()));
+  EXPECT_GE(dialog->text_label()->height(),
+            dialog->text_label()->heightForWidth(dialog->text_label()->width()));
   frames(2);
   screenshot("mod-list-data-folder");
+
+  // A second press replaces the message: one at a time.
+  QPointer<ModMessageDialog> first(dialog);
+  ASSERT_NO_FATAL_FAILURE(click(data_folder));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  ASSERT_EQ(main_->findChildren<ModMessageDialog*>().size(), 1);
+  dialog = main_->findChild<ModMessageDialog*>(ModLoaderMenu::DATA_FOLDER_DIALOG);
+  ASSERT_TRUE(dialog->isVisible());
 
   QPointer<ModMessageDialog> watched(dialog);
   ASSERT_NO_FATAL_FAILURE(click(dialog->ok_button()));

@@ -5,9 +5,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -352,7 +352,8 @@ void ModOptionsWindow::show_value(Option& option) {
       }
       if (auto* slider = panel->findChild<QSlider*>("HSlider")) {
         const QSignalBlocker block(slider);
-        slider->setValue(static_cast<int>(std::llround(option.number.to_ratio(number_of(v)) * slider_positions(option))));
+        const double ratio = option.number.to_ratio(number_of(v));
+        slider->setValue(static_cast<int>(std::llround(ratio * slider_positions(option))));
       }
       break;
     case Kind::String:
