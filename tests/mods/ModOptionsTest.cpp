@@ -327,9 +327,13 @@ TEST_F(ModOptionsTest, LabelColoursIconItemsAndTheExponentialFlagComeFromLua) {
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1].type, "item_ic");
   EXPECT_EQ(items[1].icon, "res://icons/red.png");
-  EXPECT_EQ(items[1].image, "not really a png, but bytes");
+  ASSERT_NE(items[1].image, nullptr);
+  EXPECT_EQ(*items[1].image, "not really a png, but bytes");
   EXPECT_EQ(items[2].type, "item_ic");
-  EXPECT_TRUE(items[2].image.empty()) << "an unreadable icon leaves the item without it";
+  EXPECT_EQ(items[2].image, nullptr) << "an unreadable icon leaves the item without it";
+  // A path is read once, however many items show it.
+  page.add_icon_item(*by_name["skin"], "res://icons/red.png", "Red again");
+  EXPECT_EQ(items[3].image, items[1].image);
   // The icon item takes its place in the numbering.
   page.option_changed("skin", static_cast<std::int64_t>(2));
   EXPECT_EQ(start.lua("ModOptions.get_setting('more', 'skin')"), "2");

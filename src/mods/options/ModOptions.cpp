@@ -253,17 +253,7 @@ void Page::add_item(Option& dropdown, const std::string& name) {
 void Page::add_separator(Option& dropdown) { dropdown.items.push_back({"sep", {}, {}, {}}); }
 
 void Page::add_icon_item(Option& dropdown, const std::string& texture, const std::string& name) {
-  DropItem item{"item_ic", name, texture, {}};
-  if (library_.resources) {
-    constexpr std::size_t MAX_ICON_BYTES = 1u << 20;
-    const engine::ResourceData data = library_.resources->read(texture);
-    if (data && data->size() <= MAX_ICON_BYTES)
-      item.image = *data;
-    else
-      engine::log_warning("mods", "mod options: the icon " + texture + " cannot be read: " +
-                                      (data ? std::string("larger than 1 MB") : data.error()));
-  }
-  dropdown.items.push_back(std::move(item));
+  dropdown.items.push_back({"item_ic", name, texture, library_.icon_image(texture)});
 }
 
 void Page::option_changed(const std::string& fullpath, const Variant& value) {
@@ -362,6 +352,21 @@ engine::Expected<void> ModOptions::add_menu(Page& page) {
   page.enter_window();
   if (on_menu_added) on_menu_added(page);
   return {};
+}
+
+std::shared_ptr<const std::string> ModOptions::icon_image(const std::string& path) {
+  if (!resources) return nullptr;
+  if (const auto known = icon_images_.find(path); known != icon_images_.end()) return known->second;
+  constexpr std::size_t MAX_ICON_BYTES = 1u << 20;
+  std::shared_ptr<const std::string> image;
+  const engine::ResourceData data = resources->read(path);
+  if (data && data->size() <= MAX_ICON_BYTES)
+    image = std::make_shared<const std::string>(*data);
+  else
+    engine::log_warning("mods", "mod options: the icon " + path + " cannot be read: " +
+                                    (data ? std::string("larger than 1 MB") : data.error()));
+  icon_images_[path] = image;
+  return image;
 }
 
 void ModOptions::clear_menu() {

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,8 +49,9 @@ struct NumberParams {
 struct DropItem {
   std::string type;  // "item", "sep" or "item_ic"
   std::string name;
-  std::string icon;   // an icon item's image: its resource path
-  std::string image;  // and its bytes; empty when it could not be read
+  std::string icon;                          // an icon item's image: its resource path
+  std::shared_ptr<const std::string> image;  // and its bytes, shared by every item of that path; null
+                                             // when it could not be read
 };
 
 enum class Align { Left, Center, Right, Fill };
@@ -191,8 +193,9 @@ class ModOptions {
   std::function<void(Page&)> on_menu_added;
   std::function<void()> on_menus_cleared;
 
-  // Where icon items read their images; none reads nothing.
+  // Where icon items read their images; none reads nothing. Each path is read once.
   const engine::ResourceTree* resources = nullptr;
+  std::shared_ptr<const std::string> icon_image(const std::string& path);
 
   // Once every mod has run: pages then in the window get their handlers; later ones get none.
   void ready();
@@ -210,6 +213,7 @@ class ModOptions {
   std::filesystem::path folder_;
   std::vector<std::unique_ptr<Page>> pages_;
   std::vector<Page*> menus_;
+  std::map<std::string, std::shared_ptr<const std::string>> icon_images_;
 };
 
 // The running game's library while mods are loaded, or null.

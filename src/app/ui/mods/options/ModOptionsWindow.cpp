@@ -371,11 +371,7 @@ void ModOptionsWindow::show_value(Option& option) {
           if (item.type == "sep") {
             drop->insertSeparator(drop->count());
           } else if (item.type == "item_ic") {
-            QPixmap icon;
-            if (!item.image.empty())
-              icon.loadFromData(reinterpret_cast<const uchar*>(item.image.data()),
-                                static_cast<uint>(item.image.size()));
-            drop->addItem(QIcon(icon), text_of(item.name));
+            drop->addItem(icon_of(item), text_of(item.name));
           } else {
             drop->addItem(text_of(item.name));
           }
@@ -387,6 +383,18 @@ void ModOptionsWindow::show_value(Option& option) {
     case Kind::Category:
       break;
   }
+}
+
+// Decoded once per image: the list is refilled on every value it shows.
+QIcon ModOptionsWindow::icon_of(const mods::options::DropItem& item) {
+  if (!item.image) return {};
+  const auto known = icons_.find(item.image.get());
+  if (known != icons_.end()) return known->second.second;
+  QPixmap pixmap;
+  pixmap.loadFromData(reinterpret_cast<const uchar*>(item.image->data()), static_cast<uint>(item.image->size()));
+  const QIcon icon(pixmap);
+  icons_[item.image.get()] = {item.image, icon};
+  return icon;
 }
 
 void ModOptionsWindow::hide_page(Page& page) {
