@@ -3,6 +3,7 @@
 
 #include "engine/BetterRng.h"
 #include "engine/Json.h"
+#include "engine/ResourceTree.h"
 #include "mods/LuaSandbox.h"
 #include "mods/LuaScriptHost.h"
 #include "mods/ModsTestSupport.h"
@@ -233,6 +234,159 @@ TEST_F(ModOptionsTest, TheScriptHostBindsEveryModAndReleasesOneThatFails) {
   // The host went first: the pages stay readable and call nothing.
   library.page("good")->emit("menu_opened");
   EXPECT_EQ(library.get_setting("good", "on"), engine::Variant(true));
+}
+
+// The exponential scale of a slider: small values get most of its length, the ends stay the bounds,
+// values land on a step, and a place maps back to itself.
+TEST_F(ModOptionsTest, ExponentialSlidersSpreadSmallValuesAndKeepTheirBounds) {
+  using mods::options::NumberParams;
+  struct Case {
+    const char* name;
+    NumberParams params;
+    double ratio, value;
+  };
+  const auto params = [](double lo, double hi, double step, bool exp) {
+    NumberParams n;
+    n.min_value = lo;
+    n.max_value = hi;
+    n.step = step;
+    n.exp_edit = exp;
+    return n;
+  };
+  const Case cases[] = {
+      {"linear middle", params(0, 100, 1, false), 0.5, 50},
+      {"linear on a step", params(20, 80, 10, false), 0.52, 50},
+      {"exp from 1: the middle is the geometric mean", params(1, 10000, 1, true), 0.5, 100},
+      {"exp from 1: a quarter", params(1, 10000, 1, true), 0.25, 10},
+      {"exp start", params(1, 10000, 1, true), 0, 1},
+      {"exp end", params(1, 10000, 1, true), 1, 10000},
+      {"exp from 0 reaches 0", params(0, 99, 1, true), 0, 0},
+      {"exp from 0: the middle", params(0, 99, 1, true), 0.5, 9},
+      {"exp from -10 to 90", params(-10, 90, 1, true), 1, 90},
+      {"exp with fractions", params(0.5, 8, 0.25, true), 0.5, 2},
+      {"outside the slider clamps", params(1, 100, 1, true), 7, 100},
+      {"no range", params(5, 5, 1, true), 0.5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(c.params.from_ratio(c.ratio), c.value, 1e-9);
+    const double back = c.params.to_ratio(c.value);
+    EXPECT_GE(back, 0);
+    EXPECT_LE(back, 1);
+    EXPECT_NEAR(c.params.from_ratio(back), c.value, 1e-9);
+  }
+  EXPECT_EQ(params(1, 100, 1, true).to_ratio(std::nan("")), 0);
+}
+
+// A small mod that uses the rest of the library: label colours, icon items, the exponential flag,
+// and the window's clear_menu and fill_menu.
+constexpr const char* MORE_MOD = R"(
+local page = ModOptions.generate_menu("more", "More")
+ModOptions.add_menu(page, function(p)
+  p:add_label("hex", "Hex", "left", "#ff8000")
+  p:add_label("alpha", "Alpha", "right", "00ff0080")
+  p:add_label("table", "Table", "center", {r = 0, g = 0.5, b = 1})
+  p:add_label("plain", "Plain")
+  p:add_number_slider("zoom", "Zoom", 10, {min_value = 1, max_value = 1000, exp_edit = true})
+  p:add_dropdown_menu("skin", "Skin", 0):add_item("Plain"):add_icon_item("res://icons/red.png", "Red")
+    :add_icon_item("res://icons/missing.png", "Lost")
+  p:add_bool("fast", "Fast", false)
+end)
+for _, colour in ipairs({"#12345", "#gg0000", {r = "red"}, 5}) do
+  local bad = ModOptions.generate_menu("bad", "Bad")
+  assert(not ModOptions.add_menu(bad, function(p) p:add_label("x", "X", "left", colour) end))
+end
+)";
+
+TEST_F(ModOptionsTest, LabelColoursIconItemsAndTheExponentialFlagComeFromLua) {
+  write(root_ / "data" / "icons" / "red.png", "not really a png, but bytes");
+  engine::ResourceTree tree(root_ / "data");
+  Start start(root_);
+  start.library.resources = &tree;
+  start.run(MORE_MOD);
+  ASSERT_EQ(start.library.menus().size(), 1u) << "every bad colour leaves its page out";
+  Page& page = *start.library.page("more");
+  std::map<std::string, mods::options::Option*> by_name;
+  for (mods::options::Option* o : page.top()) by_name[o->internal_name] = o;
+  const struct {
+    const char* name;
+    engine::Color color;
+    mods::options::Align align;
+  } labels[] = {{"hex", {1, 128 / 255.0, 0, 1}, mods::options::Align::Left},
+                {"alpha", {0, 1, 0, 128 / 255.0}, mods::options::Align::Right},
+                {"table", {0, 0.5, 1, 1}, mods::options::Align::Center},
+                {"plain", {1, 1, 1, 1}, mods::options::Align::Center}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.name);
+    ASSERT_TRUE(by_name.count(l.name));
+    EXPECT_EQ(by_name[l.name]->color, l.color);
+    EXPECT_EQ(by_name[l.name]->align, l.align);
+  }
+  EXPECT_TRUE(by_name["zoom"]->number.exp_edit);
+  const auto& items = by_name["skin"]->items;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1].type, "item_ic");
+  EXPECT_EQ(items[1].icon, "res://icons/red.png");
+  ASSERT_NE(items[1].image, nullptr);
+  EXPECT_EQ(*items[1].image, "not really a png, but bytes");
+  EXPECT_EQ(items[2].type, "item_ic");
+  EXPECT_EQ(items[2].image, nullptr) << "an unreadable icon leaves the item without it";
+  // A path is read once, however many items show it.
+  page.add_icon_item(*by_name["skin"], "res://icons/red.png", "Red again");
+  EXPECT_EQ(items[3].image, items[1].image);
+  // The icon item takes its place in the numbering.
+  page.option_changed("skin", static_cast<std::int64_t>(2));
+  EXPECT_EQ(start.lua("ModOptions.get_setting('more', 'skin')"), "2");
+}
+
+TEST_F(ModOptionsTest, ClearMenuFromLuaSavesChangesAndEmptiesTheWindowForGood) {
+  Start start(root_);
+  start.run(MOD);
+  int cleared = 0;
+  start.library.on_menus_cleared = [&] { ++cleared; };
+  start.library.page("every_kind")->option_changed("fast", true);
+  ASSERT_TRUE(start.box.run("clear", R"(
+    ModOptions.menu.clear_menu()
+    ModOptions.menu.fill_menu()
+  )"));
+  EXPECT_EQ(cleared, 1);
+  EXPECT_TRUE(start.library.menus().empty());
+  EXPECT_EQ(start.lua("ModOptions.get_setting('every_kind', 'fast')"), "nil");
+  // The player's change was not lost with the page.
+  EXPECT_EQ(stored("every_kind").get("fast"), engine::Variant(true));
+  // A new page of the same name comes in, with what the file kept.
+  auto again = start.box.run("again", R"(
+    local old = ModOptions.generate_menu("every_kind", "Every Kind")
+    local back = ModOptions.add_menu(old, function(p) p:add_bool("fast", "Fast", false) end)
+    return tostring(back)
+  )");
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(*again, "true");
+  EXPECT_EQ(start.lua("ModOptions.get_setting('every_kind', 'fast')"), "true") << "read back from its file";
+  ASSERT_EQ(start.library.menus().size(), 1u);
+}
+
+// A page left out by its failed builder, and a page taken out by clear_menu, are still the mod's to
+// call: nothing is freed under it.
+TEST_F(ModOptionsTest, PagesOutOfTheWindowStaySafeToCall) {
+  Start start(root_);
+  start.run(R"(
+    failed = ModOptions.generate_menu("failed", "Failed")
+    ModOptions.add_menu(failed, function(p) p:add_bool("x", "X") error("builder failed") end)
+    shown = ModOptions.generate_menu("shown", "Shown")
+    ModOptions.add_menu(shown, function(p) drop = p:add_dropdown_menu("d", "D") end)
+  )");
+  ASSERT_TRUE(start.box.run("clear", "ModOptions.menu.clear_menu()"));
+  auto used = start.box.run("use", R"(
+    failed:add_bool("y", "Y", true)
+    shown:add_string_single("s", "S", "t")
+    drop:add_item("a"):add_separator():add_icon_item("res://none.png", "b")
+    return tostring(ModOptions.add_menu(failed)) .. " " .. tostring(ModOptions.add_menu(shown)) .. " " ..
+        tostring(failed:get("y"))
+  )");
+  ASSERT_TRUE(used) << used.error();
+  EXPECT_EQ(*used, "false false nil");
+  EXPECT_TRUE(start.library.menus().empty());
 }
 
 }  // namespace

@@ -357,6 +357,8 @@ void Application::start_mod_loader() {
   mod_scripts_ =
       std::make_unique<mods::LuaScriptHost>(*mod_random_, mods::LuaLimits{}, mod_extensions_.get());
   mod_options_ = std::make_unique<mods::options::ModOptions>(engine::user_data_dir());
+  // Icon items of the mods' drop-downs read their images from the mods' mounted files.
+  mod_options_->resources = resources_.get();
   mod_scripts_->prepare = [this](mods::LuaSandbox& box) { mod_options_->bind(box); };
   mod_scripts_->release = [this](mods::LuaSandbox& box) { mod_options_->unbind(box); };
   mods::ModLoaderConfig config;

@@ -164,6 +164,9 @@ class Global : public QObject {
   std::string loading_progress;
   bool mods_disabled_by_version_transition = false;
   bool mods_disabled_by_crash = false;
+  // The reason those flags gave, kept when the warning window clears them (it shows once a run) so that
+  // every main scene of the run can still say why mods are off. Empty when neither was set.
+  std::string mods_off_reason;
   std::string MOD_FINGERPRINT;
   // VERSION, with "-" and MOD_FINGERPRINT once there is one: what replays and the store's lobbies carry.
   std::string running_version() const;

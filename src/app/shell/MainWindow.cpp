@@ -28,6 +28,7 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/mods/warning/ModWarningWindow.h"
 #include "app/ui/replays/ReplayWindow.h"
+#include "mods/ModLoader.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
 #include "net/lan/LanSession.h"
@@ -199,6 +200,8 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
 void MainWindow::open_mod_warning(Global& global) {
   auto* warning = new ModWarningWindow(this);
   if (!global.mods_disabled_by_version_transition && !global.mods_disabled_by_crash) return;
+  global.mods_off_reason =
+      std::string(global.mods_disabled_by_crash ? mods::REASON_CRASH : mods::REASON_VERSION);
   global.mods_disabled_by_version_transition = false;
   if (global.mods_disabled_by_crash) {
     warning->show_crash_text(true);

@@ -6,6 +6,7 @@
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/ResourceTree.h"
 
 namespace mods::options {
 
@@ -47,6 +48,25 @@ const char* kind_name(Kind kind) {
 
 ModOptions* current() { return g_current; }
 void set_current(ModOptions* library) { g_current = library; }
+
+double NumberParams::from_ratio(double ratio) const {
+  const double lo = min_value, hi = max_value;
+  if (!(hi > lo)) return lo;
+  const double r = std::clamp(std::isfinite(ratio) ? ratio : 0.0, 0.0, 1.0);
+  double v = lo + r * (hi - lo);
+  if (exp_edit) v = lo > 0 ? lo * std::pow(hi / lo, r) : lo + std::pow(hi - lo + 1, r) - 1;
+  if (step > 0) v = lo + std::round((v - lo) / step) * step;
+  return std::clamp(v, lo, hi);
+}
+
+double NumberParams::to_ratio(double value) const {
+  const double lo = min_value, hi = max_value;
+  if (!(hi > lo) || !std::isfinite(value)) return 0;
+  const double v = std::clamp(value, lo, hi);
+  if (!exp_edit) return (v - lo) / (hi - lo);
+  if (lo > 0) return std::log(v / lo) / std::log(hi / lo);
+  return std::log(v - lo + 1) / std::log(hi - lo + 1);
+}
 
 std::optional<Variant> Option::accept(const Variant& value) const {
   switch (kind) {
@@ -226,11 +246,15 @@ Option& Page::add_category(const std::string& path, const std::string& label, en
 }
 
 void Page::add_item(Option& dropdown, const std::string& name) {
-  dropdown.items.push_back({"item", name});
+  dropdown.items.push_back({"item", name, {}, {}});
   if (on_value_shown && dropdown.placed) on_value_shown(dropdown);
 }
 
-void Page::add_separator(Option& dropdown) { dropdown.items.push_back({"sep", {}}); }
+void Page::add_separator(Option& dropdown) { dropdown.items.push_back({"sep", {}, {}, {}}); }
+
+void Page::add_icon_item(Option& dropdown, const std::string& texture, const std::string& name) {
+  dropdown.items.push_back({"item_ic", name, texture, library_.icon_image(texture)});
+}
 
 void Page::option_changed(const std::string& fullpath, const Variant& value) {
   // Only what the option keeps: a value its kind refuses changes nothing.
@@ -320,6 +344,7 @@ Page& ModOptions::generate_menu(const std::string& internal_name, const std::str
 }
 
 engine::Expected<void> ModOptions::add_menu(Page& page) {
+  if (page.cleared()) return engine::fail("the page " + page.name() + " is out of the window for good");
   if (page.in_window()) return engine::fail("the page " + page.name() + " is in the window already");
   if (this->page(page.name())) return engine::fail("a page named " + page.name() + " is in the window already");
   if (page.name().empty()) return engine::fail("a page needs a name");
@@ -329,9 +354,36 @@ engine::Expected<void> ModOptions::add_menu(Page& page) {
   return {};
 }
 
+std::shared_ptr<const std::string> ModOptions::icon_image(const std::string& path) {
+  if (!resources) return nullptr;
+  if (const auto known = icon_images_.find(path); known != icon_images_.end()) return known->second;
+  constexpr std::size_t MAX_ICON_BYTES = 1u << 20;
+  std::shared_ptr<const std::string> image;
+  const engine::ResourceData data = resources->read(path);
+  if (data && data->size() <= MAX_ICON_BYTES)
+    image = std::make_shared<const std::string>(*data);
+  else
+    engine::log_warning("mods", "mod options: the icon " + path + " cannot be read: " +
+                                    (data ? std::string("larger than 1 MB") : data.error()));
+  icon_images_[path] = image;
+  return image;
+}
+
+void ModOptions::clear_menu() {
+  for (Page* p : menus_) {
+    if (p->needs_to_save) (void)save_settings(*p);
+    p->cleared_ = true;
+    p->handlers = false;
+  }
+  menus_.clear();
+  if (on_menus_cleared) on_menus_cleared();
+}
+
 void ModOptions::drop(Page& page) {
+  // Kept alive: the mod's state may still hold the page and its options.
   if (page.in_window()) return;
-  std::erase_if(pages_, [&](const std::unique_ptr<Page>& p) { return p.get() == &page; });
+  page.cleared_ = true;
+  page.handlers = false;
 }
 
 Page* ModOptions::page(const std::string& internal_name) const {

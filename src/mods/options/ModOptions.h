@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@
 
 #include "engine/Expected.h"
 #include "engine/Variant.h"
+
+namespace engine {
+class ResourceTree;
+}
 
 namespace mods {
 class LuaSandbox;
@@ -32,11 +37,21 @@ const char* kind_name(Kind kind);
 struct NumberParams {
   double min_value = 0, max_value = 100, step = 1, value = 0;
   bool exp_edit = false, rounded = true, allow_greater = false, allow_lesser = false;
+
+  // A slider's place (0 at the minimum, 1 at the maximum) and back. With `exp_edit` equal slider
+  // distances multiply the value (from a positive minimum) or the distance above the minimum plus one
+  // (from a minimum of 0 or less), so small values get most of the slider; else the scale is linear.
+  // Values come back in bounds and on a step from the minimum.
+  double from_ratio(double ratio) const;
+  double to_ratio(double value) const;
 };
 
 struct DropItem {
   std::string type;  // "item", "sep" or "item_ic"
   std::string name;
+  std::string icon;                          // an icon item's image: its resource path
+  std::shared_ptr<const std::string> image;  // and its bytes, shared by every item of that path; null
+                                             // when it could not be read
 };
 
 enum class Align { Left, Center, Right, Fill };
@@ -76,6 +91,9 @@ class Page {
   bool needs_to_save = false;
   bool late_inited = false;
   bool in_window() const { return in_window_; }
+  // Taken out of the window by clear_menu, or left out when its builder failed: it can no longer be
+  // added.
+  bool cleared() const { return cleared_; }
   const std::vector<Option*>& top() const { return top_; }
 
   // Builders; each places the option at its path and gives it back.
@@ -91,6 +109,9 @@ class Page {
   Option& add_category(const std::string& path, const std::string& label, engine::Color color = {1, 1, 1, 1});
   void add_item(Option& dropdown, const std::string& name);
   void add_separator(Option& dropdown);
+  // The image is read from the game's resources (mods mounted); one that cannot be read leaves the
+  // item without its icon.
+  void add_icon_item(Option& dropdown, const std::string& texture, const std::string& name);
 
   // A change made by the player.
   void option_changed(const std::string& fullpath, const engine::Variant& value);
@@ -124,6 +145,7 @@ class Page {
   ModOptions& library_;
   std::string name_;
   bool in_window_ = false;
+  bool cleared_ = false;
   std::vector<std::unique_ptr<Option>> options_;
   std::vector<Option*> top_;
   std::vector<std::pair<std::string, Option*>> nodes_;  // storage path -> option, in order
@@ -138,7 +160,7 @@ class ModOptions {
   Page& generate_menu(const std::string& internal_name, const std::string& display_name);
   // Enters the page in the window; a second page of a name already there is refused.
   engine::Expected<void> add_menu(Page& page);
-  // Leaves a page that was generated but never added (its builder failed).
+  // Leaves a page that was generated but never added (its builder failed): it can no longer be added.
   void drop(Page& page);
 
   engine::Variant get_setting(const std::string& internal_name, const std::string& setting) const;
@@ -160,8 +182,20 @@ class ModOptions {
   // Pages in the window, in the order of adding.
   const std::vector<Page*>& menus() const { return menus_; }
 
-  // The window shows a page added after it was built.
+  // Takes every page out of the window, which frees their tabs and views. Pages with unsaved changes
+  // are saved first, so no edit of the player's is lost. The page objects stay alive for the mods'
+  // states that still hold them, out of the window for good.
+  void clear_menu();
+  // Nothing to fill: pages come from the mods' builders.
+  void fill_menu() {}
+
+  // The window shows a page added after it was built, and drops its pages when they are cleared.
   std::function<void(Page&)> on_menu_added;
+  std::function<void()> on_menus_cleared;
+
+  // Where icon items read their images; none reads nothing. Each path is read once.
+  const engine::ResourceTree* resources = nullptr;
+  std::shared_ptr<const std::string> icon_image(const std::string& path);
 
   // Once every mod has run: pages then in the window get their handlers; later ones get none.
   void ready();
@@ -179,6 +213,7 @@ class ModOptions {
   std::filesystem::path folder_;
   std::vector<std::unique_ptr<Page>> pages_;
   std::vector<Page*> menus_;
+  std::map<std::string, std::shared_ptr<const std::string>> icon_images_;
 };
 
 // The running game's library while mods are loaded, or null.

@@ -2,11 +2,16 @@
 //   local page = ModOptions.generate_menu("my_mod", "My Mod")
 //   ModOptions.add_menu(page, function(p) p:add_bool("fast", "Fast", false) end)
 //   ModOptions.get_setting("my_mod", "fast")
+//   p:add_label("note", "Careful", "left", "#ff8000")      -- or {r = 1, g = 0.5, b = 0, a = 1}
+//   p:add_dropdown_menu("skin", "Skin"):add_icon_item("res://my_mod/red.png", "Red")
+//   ModOptions.menu.clear_menu()                            -- every page out of the window
 // Handlers are the table's functions "_<page>_opened", "_<page>_closed" and "_<page>_late_init".
 // The library's errors are long jumps: C++ values live in blocks that end before one is raised.
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/Log.h"
@@ -78,6 +83,49 @@ engine::Dictionary params_of(lua_State* L, int index) {
   return params;
 }
 
+// A colour as hex text ("#rrggbb", "rrggbb", with "aa" after for alpha) or a table of r, g, b and a
+// from 0 to 1 (a missing one is 1). False when the value is neither.
+bool read_color(lua_State* L, int index, engine::Color& color) {
+  if (lua_type(L, index) == LUA_TSTRING) {
+    std::string text = lua_tostring(L, index);
+    if (!text.empty() && text[0] == '#') text.erase(0, 1);
+    if (text.size() != 6 && text.size() != 8) return false;
+    double parts[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+      int value = 0;
+      for (char c : {text[i], text[i + 1]}) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return false;
+        value = value * 16 + digit;
+      }
+      parts[i / 2] = value / 255.0;
+    }
+    color = {parts[0], parts[1], parts[2], parts[3]};
+    return true;
+  }
+  if (lua_type(L, index) != LUA_TTABLE) return false;
+  double parts[4] = {1, 1, 1, 1};
+  const char* keys[] = {"r", "g", "b", "a"};
+  for (int i = 0; i < 4; ++i) {
+    // Raw, as for the number parameters.
+    lua_pushstring(L, keys[i]);
+    lua_rawget(L, index);
+    if (lua_type(L, -1) == LUA_TNUMBER) {
+      const double v = lua_tonumber(L, -1);
+      parts[i] = std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1.0;
+    } else if (!lua_isnil(L, -1)) {
+      lua_pop(L, 1);
+      return false;
+    }
+    lua_pop(L, 1);
+  }
+  color = {parts[0], parts[1], parts[2], parts[3]};
+  return true;
+}
+
 void push_option(lua_State* L, Page* page, Option* option) {
   auto* ref = static_cast<OptionRef*>(lua_newuserdatauv(L, sizeof(OptionRef), 0));
   ref->page = page;
@@ -114,7 +162,10 @@ int page_add(lua_State* L, Kind kind) {
         if (!std::strcmp(a, "left")) align = Align::Left;
         else if (!std::strcmp(a, "right")) align = Align::Right;
         else if (!std::strcmp(a, "fill")) align = Align::Fill;
-        option = &page->add_label(path, label, align);
+        engine::Color color{1, 1, 1, 1};
+        if (!lua_isnoneornil(L, 5) && !read_color(L, 5, color))
+          return luaL_error(L, "add_label: a colour is hex text like \"#ff8000\" or a table {r =, g =, b =, a =}");
+        option = &page->add_label(path, label, align, color);
         break;
       }
       case Kind::Category: option = &page->add_category(path, label); break;
@@ -137,6 +188,25 @@ int option_add_separator(lua_State* L) {
   if (ref->option->kind == Kind::OptionButton) ref->page->add_separator(*ref->option);
   lua_settop(L, 1);
   return 1;
+}
+
+int option_add_icon_item(lua_State* L) {
+  auto* ref = static_cast<OptionRef*>(luaL_checkudata(L, 1, OPTION_META));
+  const char* texture = luaL_checkstring(L, 2);
+  const char* name = luaL_checkstring(L, 3);
+  if (ref->option->kind == Kind::OptionButton) ref->page->add_icon_item(*ref->option, texture, name);
+  lua_settop(L, 1);
+  return 1;
+}
+
+int lua_clear_menu(lua_State* L) {
+  library_of(L).clear_menu();
+  return 0;
+}
+
+int lua_fill_menu(lua_State* L) {
+  library_of(L).fill_menu();
+  return 0;
 }
 
 int page_get(lua_State* L) {
@@ -253,6 +323,8 @@ void ModOptions::bind(LuaSandbox& sandbox) {
     lua_setfield(L, -2, "add_item");
     lua_pushcfunction(L, option_add_separator);
     lua_setfield(L, -2, "add_separator");
+    lua_pushcfunction(L, option_add_icon_item);
+    lua_setfield(L, -2, "add_icon_item");
     lua_setfield(L, -2, "__index");
   }
   lua_pop(L, 1);
@@ -264,6 +336,15 @@ void ModOptions::bind(LuaSandbox& sandbox) {
     lua_pushcclosure(L, fn, 1);
     lua_setfield(L, -2, name);
   }
+  // The window's own operations, as `ModOptions.menu`.
+  lua_newtable(L);
+  for (const auto& [name, fn] : {std::pair<const char*, lua_CFunction>{"clear_menu", lua_clear_menu},
+                                 std::pair<const char*, lua_CFunction>{"fill_menu", lua_fill_menu}}) {
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, fn, 1);
+    lua_setfield(L, -2, name);
+  }
+  lua_setfield(L, -2, "menu");
   lua_setglobal(L, "ModOptions");
 }
 

@@ -122,6 +122,8 @@ FileManagerInterface::FileManagerInterface(files::FileManager& manager, bool mob
   column->setContentsMargins(4, 4, 4, 4);
   column->setSpacing(3);
 
+  // The window gets half of a 640-pixel menu: the list row is split in two and the file buttons sit
+  // three to a row, so no caption is cut.
   auto* lists = new QHBoxLayout;
   lists->setSpacing(3);
   option_button_ = new QComboBox(window_);
@@ -135,15 +137,15 @@ FileManagerInterface::FileManagerInterface(files::FileManager& manager, bool mob
   list_edit_->setPlaceholderText("list name");
   lists->addWidget(option_button_, 1);
   lists->addWidget(list_edit_, 1);
-  lists->addWidget(make_button("SaveList", "save list", window_));
-  lists->addWidget(make_button("DeleteList", "delete list", window_));
-  lists->addWidget(make_button("ImportFiles", "import...", window_));
   lists->addWidget(make_button("Close", "close", window_));
   column->addLayout(lists);
 
+  constexpr int COLUMNS = 3;
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(3);
   grid->setVerticalSpacing(3);
+  const std::pair<const char*, const char*> list_buttons[] = {
+      {"SaveList", "save list"}, {"DeleteList", "delete list"}, {"ImportFiles", "import..."}};
   const std::pair<const char*, const char*> exports[] = {{"ExportFile", "export picked"},
                                                          {"ExportFileCustom", "export a file..."},
                                                          {"ExportListed", "export ticked"},
@@ -151,10 +153,22 @@ FileManagerInterface::FileManagerInterface(files::FileManager& manager, bool mob
                                                          {"ExportList", "export list file"}};
   const std::pair<const char*, const char*> deletes[] = {
       {"DeleteFile", "delete picked"}, {"DeleteListed", "delete ticked"}, {"DeleteFolder", "delete all"}};
-  int at = 0;
-  for (const auto& [name, text] : exports) grid->addWidget(make_button(name, text, window_), 0, at++);
-  at = 0;
-  for (const auto& [name, text] : deletes) grid->addWidget(make_button(name, text, window_), 1, at++);
+  int row = 0;
+  // Each group starts a row of its own.
+  const auto add_group = [&](const auto& group) {
+    int at = 0;
+    for (const auto& [name, text] : group) {
+      QPushButton* b = make_button(name, text, window_);
+      b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      grid->addWidget(b, row + at / COLUMNS, at % COLUMNS);
+      ++at;
+    }
+    row += (at + COLUMNS - 1) / COLUMNS;
+  };
+  add_group(list_buttons);
+  add_group(exports);
+  add_group(deletes);
+  for (int c = 0; c < COLUMNS; ++c) grid->setColumnStretch(c, 1);
   column->addLayout(grid);
 
   printer_ = new Printer(window_);

@@ -155,6 +155,8 @@ void OptionsHandlers::bind_mod_toggle() {
     reason = mods::REASON_CRASH;
   else if (global_.mods_disabled_by_version_transition)
     reason = mods::REASON_VERSION;
+  else
+    reason = global_.mods_off_reason;  // the warning has shown (and cleared the flags) already
   if (!reason.empty())
     status->setText(QStringLiteral("mods not loaded: ") +
                     QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));

@@ -19,6 +19,7 @@ ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader
   if (!loader.active && !global.load_modlist_when_mods_disabled) return nullptr;
   ModLoaderMenu::Config config;
   config.mobile = global.is_mobile_device;
+  config.global = &global;
   config.mods_dir = mods::mods_folder();
   auto* menu = new ModLoaderMenu(loader, file_manager(global), config, &main);
   menu->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);

@@ -4,7 +4,9 @@
 #include <iostream>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/shell/Global.h"
+#include "app/shell/UIManager.h"
 #include "app/ui/FolderOpener.h"
 #include "app/ui/files/FileManagerInterface.h"
 #include "app/ui/mods/ModLoaderWindows.h"
@@ -132,11 +136,11 @@ ModLoaderMenu::ModLoaderMenu(mods::ModLoader& loader, files::FileManager& files,
   for (QPushButton* b : {credits_button, workshop, uploader, data_folder}) bottom->addWidget(b);
   bottom->addStretch(1);
   root->addLayout(bottom);
-  // No Workshop or repository windows exist yet.
-  workshop->hide();
-  uploader->hide();
-  location->setVisible(!config_.mobile);
-  data_folder->setVisible(config_.mobile);
+  if (UIManager* ui = UIManager::instance())
+    ui->register_menu(this, {close, apply, open_fm_, location, fm_row_, sorter, invert, all_on, all_off,
+                             credits_button, workshop, uploader, data_folder});
+  if (config_.global) connect(config_.global, &Global::mobile_ui_changed, this, [this] { adjust_ui(); });
+  adjust_ui();
 
   file_manager = new FileManagerInterface(files_, config_.mobile, this);
   file_manager->setObjectName("FileManagerInterface");
@@ -158,6 +162,7 @@ ModLoaderMenu::ModLoaderMenu(mods::ModLoader& loader, files::FileManager& files,
     const QSignalBlocker block(open_fm_);
     open_fm_->setChecked(shown);
     fm_row_->setVisible(shown);
+    reapply_touch();
     // Over the info side, so the list and its switches stay in reach.
     if (shown) {
       layout()->activate();
@@ -184,9 +189,8 @@ ModLoaderMenu::ModLoaderMenu(mods::ModLoader& loader, files::FileManager& files,
     else
       file_manager->_on_close_pressed();
   });
-  const auto open_folder = [this] { show_folder(file_manager->dir_path); };
-  connect(location, &QPushButton::clicked, this, open_folder);
-  connect(data_folder, &QPushButton::clicked, this, open_folder);
+  connect(location, &QPushButton::clicked, this, &ModLoaderMenu::open_mods_folder);
+  connect(data_folder, &QPushButton::clicked, this, &ModLoaderMenu::open_mods_folder);
   connect(credits_button, &QPushButton::clicked, this, [this] {
     if (!credits) return;
     credits->show();
@@ -230,6 +234,45 @@ QPushButton* ModLoaderMenu::make_button(const QString& text, const char* name, Q
 }
 
 QPushButton* ModLoaderMenu::button(const char* name) const { return findChild<QPushButton*>(name); }
+
+bool ModLoaderMenu::mobile_device() const {
+  return config_.global ? config_.global->is_mobile_device : config_.mobile;
+}
+
+void ModLoaderMenu::adjust_ui() {
+  const bool mobile = mobile_device();
+  // No Workshop or repository windows exist yet: their buttons stay hidden on every device.
+  button("WorkshopUploader")->hide();
+  button("WorkshopButton")->hide();
+  button("ModsLocation")->setVisible(!mobile);
+  button("PlayerDataFolder")->setVisible(mobile);
+  reapply_touch();
+}
+
+void ModLoaderMenu::reapply_touch() {
+  UIManager* ui = UIManager::instance();
+  if (ui && ui->is_mobile()) ui->reapply_menu(this);
+}
+
+void ModLoaderMenu::open_mods_folder() {
+  if (!mobile_device()) {
+    show_folder(file_manager->dir_path);
+    return;
+  }
+  std::error_code ec;
+  fs::path folder = fs::absolute(file_manager->user_dir, ec);
+  if (ec) folder = file_manager->user_dir;
+  const QString path = QString::fromStdString(folder.lexically_normal().string());
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(path);
+  QWidget* area = parentWidget() ? parentWidget() : this;
+  // One message at a time: a second press replaces the first (hidden, it frees itself).
+  if (auto* shown = area->findChild<ModMessageDialog*>(DATA_FOLDER_DIALOG, Qt::FindDirectChildrenOnly))
+    shown->hide();
+  auto* dialog = new ModMessageDialog(DATA_FOLDER_TITLE,
+                                      "Copied to clipboard:\n" + path + "\n\n" + DATA_FOLDER_TEXT, area);
+  dialog->setObjectName(DATA_FOLDER_DIALOG);
+  dialog->popup_centered();
+}
 
 ModLoaderMenu::Entry* ModLoaderMenu::find(const std::string& name) {
   for (Entry& e : mods_) {
@@ -437,6 +480,7 @@ void ModLoaderMenu::add_mod(const mods::ModRecordPtr& mod) {
   layout->addWidget(name_button, 1);
   layout->addWidget(toggle, 0);
   list_->addWidget(row);
+  if (UIManager* ui = UIManager::instance()) ui->register_menu(this, {row, name_button, toggle});
 
   Entry entry;
   entry.name = name;

@@ -6,7 +6,8 @@
 // are kept in step with the zips found and removed, so the rest of the game sees which mods are present.
 //
 // The repository, upload and Workshop buttons stay hidden until those windows exist, and so does the
-// mod options button until the options window can be opened from here.
+// mod options button until the options window can be opened from here. The menu's controls and rows
+// take part in the touch layer's scaling.
 
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,7 @@ class FileManager;
 namespace app {
 
 class FileManagerInterface;
+class Global;
 class ModLoaderCredits;
 
 class ModLoaderMenu : public Window {
@@ -42,6 +44,11 @@ class ModLoaderMenu : public Window {
   static constexpr const char* CHANGED_COLOR = "#ff333b";
   static constexpr const char* SAME_COLOR = "#ffffff";
   static constexpr int MODS_PER_FRAME = 6;
+  static constexpr const char* DATA_FOLDER_TITLE = "Player Data Folder";
+  static constexpr const char* DATA_FOLDER_DIALOG = "PlayerDataFolderDialog";
+  static constexpr const char* DATA_FOLDER_TEXT =
+      "Paste this path into your file manager to add or remove mods, styles, and other data. Changes to mod "
+      "files are applied the next time you start the game.";
 
   struct Config {
     // Where the file window keeps its lists; the file manager's user folder by default.
@@ -51,6 +58,9 @@ class ModLoaderMenu : public Window {
     // The loader's mods folder; the executable's "mods" when empty.
     std::filesystem::path mods_dir;
     bool mobile = false;
+    // When given: the device kind is read from it each time the interface changes (`adjust_ui`),
+    // and the touch layer's mode decides whether the menu's touch scaling is applied again.
+    Global* global = nullptr;
     // Apply Changes ends the program through this; QCoreApplication::quit when unset.
     std::function<void()> quit;
   };
@@ -79,6 +89,13 @@ class ModLoaderMenu : public Window {
   void apply_new_list(const engine::Dictionary& data);
   engine::Array get_listed(const engine::Dictionary& list_data) const;
 
+  // Mobile devices get the data folder button; others the mods folder button.
+  void adjust_ui();
+  bool mobile_device() const;
+  // The mods folder buttons: the file browser on the folder, or on a mobile device the data folder's
+  // path on the clipboard and a message saying so.
+  void open_mods_folder();
+
   std::vector<std::filesystem::path> _scan_mod_paths() const;
   void _sort_mod_buttons();
 
@@ -104,6 +121,7 @@ class ModLoaderMenu : public Window {
   void remove_missing();
   void _set_toggle_state(Entry& entry, bool on);
   void persist();
+  void reapply_touch();
   void show_page(Entry& entry);
   QTabWidget* make_page(const engine::Dictionary& manifest);
   QPushButton* make_button(const QString& text, const char* name, QWidget* parent);

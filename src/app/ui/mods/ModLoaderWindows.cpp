@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 #include "app/ui/mods/ModdedRichText.h"
 
 namespace app {
@@ -43,5 +45,45 @@ ModLoaderCredits::ModLoaderCredits(QWidget* parent) : Window(parent) {
 }
 
 void ModLoaderCredits::_close_clicked() { hide(); }
+
+ModMessageDialog::ModMessageDialog(const QString& title, const QString& text, QWidget* parent)
+    : Window(parent) {
+  setObjectName("ModMessageDialog");
+  setFrameShape(QFrame::StyledPanel);
+  setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(this);
+  auto* heading = new QLabel(title, this);
+  heading->setObjectName("Title");
+  heading->setProperty("role", "title");
+  layout->addWidget(heading);
+  text_ = new QLabel(text, this);
+  text_->setObjectName("Text");
+  text_->setWordWrap(true);
+  // A path is shown as written, never as markup.
+  text_->setTextFormat(Qt::PlainText);
+  text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(text_, 1);
+  ok_ = new QPushButton("OK", this);
+  ok_->setObjectName("OkButton");
+  ok_->setCursor(Qt::PointingHandCursor);
+  layout->addWidget(ok_, 0, Qt::AlignHCenter);
+  connect(ok_, &QPushButton::clicked, this, &QWidget::hide);
+  hide();
+}
+
+void ModMessageDialog::popup_centered() {
+  QWidget* area = parentWidget();
+  const int width = area ? std::min(area->width() * 3 / 4, 420) : 320;
+  setFixedWidth(width);
+  adjustSize();
+  if (area) move((area->width() - this->width()) / 2, (area->height() - height()) / 2);
+  show();
+  raise();
+}
+
+void ModMessageDialog::hideEvent(QHideEvent* event) {
+  Window::hideEvent(event);
+  deleteLater();
+}
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #pragma once
 // The loader's two small windows: a titled window holding one scrolling list (the hook fills it with
-// the mods whose dependencies are missing) and the loader's credits.
+// the mods whose dependencies are missing) and the loader's credits; and the mod list's message box.
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +41,25 @@ class ModLoaderCredits : public Window {
 
  private:
   QPushButton* close_ = nullptr;
+};
+
+// A themed message with an OK button, centred over its parent when shown; it frees itself once hidden.
+class ModMessageDialog : public Window {
+  Q_OBJECT
+
+ public:
+  ModMessageDialog(const QString& title, const QString& text, QWidget* parent);
+
+  QLabel* text_label() const { return text_; }
+  QPushButton* ok_button() const { return ok_; }
+  void popup_centered();
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QLabel* text_ = nullptr;
+  QPushButton* ok_ = nullptr;
 };
 
 }  // namespace app

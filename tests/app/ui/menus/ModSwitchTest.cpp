@@ -17,6 +17,7 @@
 #include "app/ui/OptionsContainer.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/warning/ModWarningWindow.h"
 #include "engine/Files.h"
 #include "engine/Json.h"
 
@@ -170,6 +171,39 @@ TEST_P(ModSwitchTest, ARunWhoseModsTheLoaderTurnedOffSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(open_switch());
     EXPECT_FALSE(toggle_->isChecked());
     EXPECT_EQ(status_->isHidden(), std::string(c.status).empty());
+    EXPECT_EQ(status_->text().toStdString(), c.status);
+  }
+}
+
+// The warning window shows once a run and clears the loader's flags; a reload of the main scene after
+// it still says why mods are off.
+TEST_P(ModSwitchTest, TheReasonOutlivesTheWarningAcrossAReload) {
+  const struct {
+    bool crash;
+    bool version;
+    const char* status;
+  } cases[] = {
+      {true, false, "mods not loaded: previous launch did not finish"},
+      {false, true, "mods not loaded: mods disabled for this version"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    ASSERT_NO_FATAL_FAILURE(restart(R"({"modsEnabled": false, "lastLaunchOk": true})", c.crash, c.version));
+    auto* warning = main_->findChild<ModWarningWindow*>();
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    ASSERT_NO_FATAL_FAILURE(open_switch());
+    EXPECT_EQ(status_->text().toStdString(), c.status);
+
+    // The reload: a new main scene over the same run.
+    main_ = new MainWindow(*global_, hotkeys_.get(), ui_.get());
+    view_->change_scene(main_);
+    QCoreApplication::processEvents();
+    warning = main_->findChild<ModWarningWindow*>();
+    ASSERT_NE(warning, nullptr);
+    EXPECT_FALSE(warning->isVisible()) << "the warning shows once a run";
+    ASSERT_NO_FATAL_FAILURE(open_switch());
+    EXPECT_FALSE(status_->isHidden());
     EXPECT_EQ(status_->text().toStdString(), c.status);
   }
 }

@@ -4,8 +4,10 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -39,6 +41,14 @@ double number_of(const engine::Variant& v) {
 engine::Variant number_value(const Option& option, double v) {
   if (option.number.rounded) return static_cast<std::int64_t>(std::llround(v));
   return v;
+}
+
+// One position a step on a linear scale; an exponential one needs finer positions than its steps.
+int slider_positions(const Option& option) {
+  constexpr int EXP_POSITIONS = 1000;
+  if (option.number.exp_edit) return EXP_POSITIONS;
+  const double steps = (option.number.max_value - option.number.min_value) / option.number.step;
+  return static_cast<int>(std::clamp<double>(std::llround(steps), 1, 1'000'000));
 }
 
 void register_control(QWidget* menu, QWidget* control) {
@@ -83,7 +93,12 @@ ModOptionsWindow::ModOptionsWindow(mods::options::ModOptions& library, QWidget* 
   column->addWidget(container, 1);
   if (UIManager* ui = UIManager::instance()) ui->register_menu(this, {close, tabs, container});
   for (Page* page : library_.menus()) add_menu_from_node(*page);
-  library_.on_menu_added = [this](Page& page) { add_menu_from_node(page); };
+  library_.on_menu_added = [this](Page& page) {
+    add_menu_from_node(page);
+    // Open with no page (all were cleared): the first that comes is shown.
+    if (isVisible() && !shown_page()) show_menu(page);
+  };
+  library_.on_menus_cleared = [this] { drop_pages(); };
   hide();
 }
 
@@ -91,6 +106,7 @@ ModOptionsWindow::~ModOptionsWindow() {
   // At the program's end the library may have gone first.
   if (mods::options::current() == &library_) {
     library_.on_menu_added = nullptr;
+    library_.on_menus_cleared = nullptr;
     for (auto& [page, view] : views_) {
       page->on_option_added = nullptr;
       page->on_value_shown = nullptr;
@@ -212,12 +228,11 @@ void ModOptionsWindow::build_option(Option& option) {
       if (option.kind == Kind::Slider) {
         auto* slider = new QSlider(Qt::Horizontal, panel);
         slider->setObjectName("HSlider");
-        const int steps =
-            static_cast<int>(std::llround((option.number.max_value - option.number.min_value) / option.number.step));
-        slider->setRange(0, std::max(steps, 1));
+        slider->setRange(0, slider_positions(option));
         column->addWidget(slider);
         connect(slider, &QSlider::valueChanged, this, [this, &page, o](int position) {
-          page.option_changed(o->fullpath, number_value(*o, o->number.min_value + position * o->number.step));
+          const double ratio = static_cast<double>(position) / slider_positions(*o);
+          page.option_changed(o->fullpath, number_value(*o, o->number.from_ratio(ratio)));
           show_value(*o);
         });
         register_control(this, slider);
@@ -337,7 +352,8 @@ void ModOptionsWindow::show_value(Option& option) {
       }
       if (auto* slider = panel->findChild<QSlider*>("HSlider")) {
         const QSignalBlocker block(slider);
-        slider->setValue(static_cast<int>(std::llround((number_of(v) - option.number.min_value) / option.number.step)));
+        const double ratio = option.number.to_ratio(number_of(v));
+        slider->setValue(static_cast<int>(std::llround(ratio * slider_positions(option))));
       }
       break;
     case Kind::String:
@@ -352,10 +368,13 @@ void ModOptionsWindow::show_value(Option& option) {
         const QSignalBlocker block(drop);
         drop->clear();
         for (const auto& item : option.items) {
-          if (item.type == "sep")
+          if (item.type == "sep") {
             drop->insertSeparator(drop->count());
-          else
+          } else if (item.type == "item_ic") {
+            drop->addItem(icon_of(item), text_of(item.name));
+          } else {
             drop->addItem(text_of(item.name));
+          }
         }
         drop->setCurrentIndex(static_cast<int>(std::max<std::int64_t>(v.is_int() ? v.as_int() : 0, 0)));
       }
@@ -366,34 +385,81 @@ void ModOptionsWindow::show_value(Option& option) {
   }
 }
 
+// Decoded once per image: the list is refilled on every value it shows.
+QIcon ModOptionsWindow::icon_of(const mods::options::DropItem& item) {
+  if (!item.image) return {};
+  const auto known = icons_.find(item.image.get());
+  if (known != icons_.end()) return known->second.second;
+  QPixmap pixmap;
+  pixmap.loadFromData(reinterpret_cast<const uchar*>(item.image->data()), static_cast<uint>(item.image->size()));
+  const QIcon icon(pixmap);
+  icons_[item.image.get()] = {item.image, icon};
+  return icon;
+}
+
 void ModOptionsWindow::hide_page(Page& page) {
+  if (!views_.count(&page)) return;
   views_.at(&page)->hide();
   page.emit("menu_closed");
 }
 
+// A handler may clear the window's pages (clear_menu) from inside a signal: each step after one looks
+// its page up again.
 void ModOptionsWindow::show_menu(Page& page) {
-  if (cur_menu_) {
-    if (!views_.at(cur_menu_)->isHidden()) hide_page(*cur_menu_);
-    tab_buttons_.at(cur_menu_)->setChecked(false);
-    if (cur_menu_->needs_to_save) (void)library_.save_settings(*cur_menu_);
+  if (!views_.count(&page)) return;
+  if (Page* last = cur_menu_) {
+    if (!views_.at(last)->isHidden()) hide_page(*last);
+    if (tab_buttons_.count(last)) tab_buttons_.at(last)->setChecked(false);
+    if (last->needs_to_save) (void)library_.save_settings(*last);
   }
+  if (!views_.count(&page)) return;
   views_.at(&page)->show();
-  page.emit("menu_opened");
-  tab_buttons_.at(&page)->setChecked(true);
   cur_menu_ = &page;
+  page.emit("menu_opened");
+  if (tab_buttons_.count(&page)) tab_buttons_.at(&page)->setChecked(true);
 }
 
 void ModOptionsWindow::_close_clicked() {
   hide();
-  if (cur_menu_ && !views_.at(cur_menu_)->isHidden()) hide_page(*cur_menu_);
+  if (Page* page = shown_page()) hide_page(*page);
   for (Page* page : library_.menus())
     if (page->needs_to_save) (void)library_.save_settings(*page);
 }
 
+// Never an empty window: the page last shown opens again, else the first.
 void ModOptionsWindow::_mainmenu_button_pressed() {
   if (parentWidget()) move((parentWidget()->width() - width()) / 2, (parentWidget()->height() - height()) / 2);
   show();
   raise();
+  if (shown_page()) return;
+  Page* page = cur_menu_ && views_.count(cur_menu_) ? cur_menu_ : nullptr;
+  if (!page && !library_.menus().empty()) page = library_.menus().front();
+  if (page) show_menu(*page);
+}
+
+Page* ModOptionsWindow::shown_page() const {
+  if (!cur_menu_) return nullptr;
+  const auto view = views_.find(cur_menu_);
+  return view != views_.end() && !view->second->isHidden() ? cur_menu_ : nullptr;
+}
+
+void ModOptionsWindow::drop_pages() {
+  for (auto& [page, view] : views_) {
+    page->on_option_added = nullptr;
+    page->on_value_shown = nullptr;
+    if (UIManager* ui = UIManager::instance()) ui->unregister_menu(view);
+    view->hide();
+    view->deleteLater();
+  }
+  for (auto& [page, button] : tab_buttons_) {
+    if (UIManager* ui = UIManager::instance()) ui->unregister_menu(button);
+    button->hide();
+    button->deleteLater();
+  }
+  views_.clear();
+  tab_buttons_.clear();
+  widgets_.clear();
+  cur_menu_ = nullptr;
 }
 
 ModOptionsWindow* open_mod_options(QWidget* parent) {

@@ -7,8 +7,10 @@
 // on first use under the name "ModOptionsWindow" and shown over the current library's pages.
 
 #include <map>
+#include <memory>
 #include <string>
 
+#include <QIcon>
 #include <QPushButton>
 
 #include "app/shell/Window.h"
@@ -50,6 +52,11 @@ class ModOptionsWindow : public Window {
   void show_value(mods::options::Option& option);
   QWidget* list_for(mods::options::Option& option);
   void hide_page(mods::options::Page& page);
+  // The page in view, or null.
+  mods::options::Page* shown_page() const;
+  // clear_menu: every tab and page view goes.
+  void drop_pages();
+  QIcon icon_of(const mods::options::DropItem& item);
 
   mods::options::ModOptions& library_;
   mods::options::Page* cur_menu_ = nullptr;
@@ -58,6 +65,8 @@ class ModOptionsWindow : public Window {
   std::map<mods::options::Page*, QScrollArea*> views_;
   std::map<mods::options::Option*, QWidget*> widgets_;
   std::map<mods::options::Page*, MOTabBtn*> tab_buttons_;
+  // By image bytes, which the entry keeps alive.
+  std::map<const std::string*, std::pair<std::shared_ptr<const std::string>, QIcon>> icons_;
 };
 
 // Shows the options window of the running game's library under `parent`, making it on first use.

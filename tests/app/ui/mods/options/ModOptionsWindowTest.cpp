@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QImage>
 #include <QTest>
 
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include "engine/BetterRng.h"
 #include "engine/Files.h"
 #include "engine/Json.h"
+#include "engine/ResourceTree.h"
 #include "mods/LuaSandbox.h"
 #include "mods/ModLoader.h"
 #include "mods/options/ModOptions.h"
@@ -69,10 +73,11 @@ class ModOptionsWindowTest : public ScaledWindowFixture {
   // One start of the mods: the library over the user folder and the mod's state run.
   void start_mod() {
     library_ = std::make_unique<mods::options::ModOptions>(user());
+    library_->resources = tree_;
     mods::options::set_current(library_.get());
     box_ = std::make_unique<mods::LuaSandbox>("test_mod", rng_);
     library_->bind(*box_);
-    auto ran = box_->run("mod", MOD);
+    auto ran = box_->run("mod", source_);
     ASSERT_TRUE(ran) << ran.error();
     library_->ready();
   }
@@ -82,6 +87,7 @@ class ModOptionsWindowTest : public ScaledWindowFixture {
     mods::options::set_current(nullptr);
     library_.reset();
   }
+  std::string setting_of(const std::string& expr) { return *box_->run("q", "return tostring(" + expr + ")"); }
   std::string setting(const std::string& path) {
     return *box_->run("q", "return tostring(ModOptions.get_setting('test_mod', '" + path + "'))");
   }
@@ -119,16 +125,20 @@ class ModOptionsWindowTest : public ScaledWindowFixture {
   std::unique_ptr<mods::options::ModOptions> library_;
   std::unique_ptr<mods::LuaSandbox> box_;
   ModOptionsWindow* window_ = nullptr;
+  const char* source_ = MOD;
+  const engine::ResourceTree* tree_ = nullptr;
 };
 
 TEST_P(ModOptionsWindowTest, EveryKindEditedWithThePointerIsSavedOnLeavingAndReadBackAtTheNextStart) {
   window_ = open_mod_options(main_);
   ASSERT_NE(window_, nullptr);
   ASSERT_TRUE(window_->isVisible());
-  // The failed builder's page is left out; the others have their tabs, no page shown yet.
+  // The failed builder's page is left out; the others have their tabs, and the first page is open.
   EXPECT_EQ(window_->page_view("broken"), nullptr);
-  EXPECT_FALSE(window_->page_view("test_mod")->isVisible());
   auto* tab = window_->findChild<MOTabBtn*>("test_modTab");
+  EXPECT_TRUE(window_->page_view("test_mod")->isVisible());
+  EXPECT_TRUE(tab->isChecked());
+  EXPECT_FALSE(window_->page_view("other")->isVisible());
   ASSERT_NO_FATAL_FAILURE(click(tab));
   EXPECT_TRUE(tab->isChecked());
   EXPECT_TRUE(window_->page_view("test_mod")->isVisible());
@@ -219,8 +229,14 @@ TEST_P(ModOptionsWindowTest, ClosingWritesOnlyPagesWithChanges) {
   EXPECT_EQ(file().get("fast"), engine::Variant(true));
   EXPECT_FALSE(std::filesystem::exists(other)) << "a page without changes was written";
   (void)before;
-  // Shown again, no page is visible until a tab is pressed.
+  // Shown again, the page last shown opens again, never an empty window.
   window_ = open_mod_options(main_);
+  EXPECT_TRUE(window_->page_view("test_mod")->isVisible());
+  EXPECT_TRUE(window_->findChild<MOTabBtn*>("test_modTab")->isChecked());
+  ASSERT_NO_FATAL_FAILURE(click(window_->findChild<MOTabBtn*>("otherTab")));
+  ASSERT_NO_FATAL_FAILURE(click(window_->findChild<QPushButton*>("CloseButton")));
+  window_ = open_mod_options(main_);
+  EXPECT_TRUE(window_->page_view("other")->isVisible());
   EXPECT_FALSE(window_->page_view("test_mod")->isVisible());
 }
 
@@ -256,6 +272,103 @@ TEST_P(ModOptionsWindowTest, TheMainMenusModOptionsButtonOpensTheWindowOnlyWhile
   window_ = main_->findChild<ModOptionsWindow*>("ModOptionsWindow");
   ASSERT_NE(window_, nullptr);
   EXPECT_TRUE(window_->isVisible());
+}
+
+// The rest of the library from a mod: a label's colour, an exponential slider, a drop-down with an
+// icon item, and the window emptied by clear_menu from the mod's own opened handler.
+constexpr const char* MORE_MOD = R"(
+local page = ModOptions.generate_menu("test_mod", "More")
+ModOptions.add_menu(page, function(p)
+  p:add_label("warn", "Careful now", "left", "#ff8000")
+  p:add_number_slider("zoom", "Zoom", 10, {min_value = 1, max_value = 10000, exp_edit = true})
+  p:add_dropdown_menu("skin", "Skin", 0):add_item("Plain"):add_icon_item("res://icons/red.png", "Red")
+end)
+ModOptions._test_mod_opened = function(p)
+  opened = (opened or 0) + 1
+  if clear_on_open then
+    clear_on_open = false
+    ModOptions.menu.clear_menu()
+  end
+end
+)";
+
+TEST_P(ModOptionsWindowTest, ColoursIconsAnExponentialSliderAndClearMenuFromAMod) {
+  stop_mod();
+  const std::filesystem::path data = std::filesystem::path(dir_.path().toStdString()) / "res";
+  std::filesystem::create_directories(data / "icons");
+  QImage red(12, 12, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString((data / "icons" / "red.png").string()), "PNG"));
+  engine::ResourceTree tree(data);
+  tree_ = &tree;
+  source_ = MORE_MOD;
+  start_mod();
+  window_ = open_mod_options(main_);
+  ASSERT_NE(window_, nullptr);
+  ASSERT_TRUE(window_->page_view("test_mod")->isVisible()) << "the first page opens";
+  EXPECT_EQ(setting_of("opened"), "1");
+
+  auto* warn = control<QLabel>("warn", "Label");
+  warn->ensurePolished();
+  EXPECT_EQ(warn->palette().color(QPalette::WindowText), QColor(255, 128, 0));
+  EXPECT_TRUE(warn->alignment() & Qt::AlignLeft);
+
+  auto* skin = control<DropDown>("skin", "OptionButton");
+  ASSERT_EQ(skin->count(), 2);
+  EXPECT_TRUE(skin->itemIcon(0).isNull());
+  ASSERT_FALSE(skin->itemIcon(1).isNull());
+  EXPECT_EQ(skin->itemIcon(1).pixmap(12, 12).toImage().pixelColor(6, 6), QColor(Qt::red));
+  EXPECT_EQ(skin->itemText(1), "Red");
+
+  // The slider's middle is the geometric middle of 1 and 10000, not 5000: dragged there by its handle.
+  auto* zoom = control<QSlider>("zoom", "HSlider");
+  auto* zoom_number = control<QDoubleSpinBox>("zoom", "SpinBox");
+  EXPECT_EQ(zoom_number->value(), 10);
+  EXPECT_NEAR(zoom->value(), zoom->maximum() / 4, 2) << "10 sits a quarter along";
+  window_->page_view("test_mod")->ensureWidgetVisible(zoom, 0, 0);
+  QCoreApplication::processEvents();
+  QStyleOptionSlider option;
+  option.initFrom(zoom);
+  option.orientation = Qt::Horizontal;
+  option.minimum = zoom->minimum();
+  option.maximum = zoom->maximum();
+  option.sliderPosition = zoom->sliderPosition();
+  option.sliderValue = zoom->value();
+  const QRect handle = zoom->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, zoom);
+  // Where the handle is drawn along the groove, from the style's handle length.
+  const int span = zoom->width() - handle.width();
+  const QPointF grip(QStyle::sliderPositionFromValue(zoom->minimum(), zoom->maximum(), zoom->value(), span) +
+                         handle.width() / 2.0,
+                     zoom->height() / 2.0);
+  mouse_->move_to(zoom, grip);
+  mouse_->press();
+  ASSERT_TRUE(zoom->isSliderDown()) << "the press missed the handle";
+  mouse_->move_along(ViewMouse::on_screen(zoom, QPointF(zoom->width() / 2.0, grip.y())), 8);
+  mouse_->release();
+  const int zoomed = std::stoi(setting_of("ModOptions.get_setting('test_mod', 'zoom')"));
+  EXPECT_GE(zoomed, 80);
+  EXPECT_LE(zoomed, 125);
+  EXPECT_EQ(static_cast<int>(zoom_number->value()), zoomed);
+  screenshot("mod-options-more");
+
+  // The mod empties the window from its opened handler, inside the tab's own press: no page and no
+  // tab is left, and the player's change was saved first.
+  ASSERT_TRUE(box_->run("flag", "clear_on_open = true"));
+  ASSERT_NO_FATAL_FAILURE(click(window_->findChild<MOTabBtn*>("test_modTab")));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window_->findChild<MOTabBtn*>("test_modTab"), nullptr);
+  EXPECT_EQ(window_->page_view("test_mod"), nullptr);
+  EXPECT_EQ(file().get("zoom"), engine::Variant(static_cast<std::int64_t>(zoomed)));
+  EXPECT_EQ(setting_of("ModOptions.get_setting('test_mod', 'zoom')"), "nil");
+  // A page the mod adds next opens at once in the window left empty.
+  ASSERT_TRUE(box_->run("refill", R"(
+    ModOptions.add_menu(ModOptions.generate_menu("fresh", "Fresh"), function(p) p:add_bool("b", "B", true) end)
+  )"));
+  ASSERT_NE(window_->page_view("fresh"), nullptr);
+  EXPECT_TRUE(window_->page_view("fresh")->isVisible());
+  EXPECT_TRUE(window_->findChild<MOTabBtn*>("freshTab")->isChecked());
+  frames(2);
+  screenshot("mod-options-refilled");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModOptionsWindowTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
