@@ -12,7 +12,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build/release}"
-filter="${2:-BM_RelayLoad/(10000/5000|2000/1000/10/0)}"
+filter="${2:-BM_RelayLoad/(10000/5000|2000/1000/10/0|6000/3000/10/0)}"
 server_cpus="${SERVER_CPUS:-0}"
 load_cpus="${LOAD_CPUS:-1,2}"
 load="$build/bench/bench_relay_load"
