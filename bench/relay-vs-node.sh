@@ -7,7 +7,8 @@
 #     FILTER     the load runs (default: the 40,000 calls a second and the saturation runs)
 #   RELAY_BEFORE=/path/to/stillframe-relay  also runs an older build of the relay, for before/after.
 #   SERVER_CPUS=0 LOAD_CPUS=1,2   the cores the server and the load are kept to (one for the server,
-#   two for the load by default: three in all on a shared machine).
+#   two for the load by default: three in all on a shared machine). The saturation with several
+#   server threads needs more load: SERVER_CPUS=8,9 LOAD_CPUS=11,12,13,14 LOAD_THREADS=4.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
