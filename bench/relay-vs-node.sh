@@ -7,12 +7,13 @@
 #     FILTER     the load runs (default: the 40,000 calls a second and the saturation runs)
 #   RELAY_BEFORE=/path/to/stillframe-relay  also runs an older build of the relay, for before/after.
 #   SERVER_CPUS=0 LOAD_CPUS=1,2   the cores the server and the load are kept to (one for the server,
-#   two for the load by default: three in all on a shared machine).
+#   two for the load by default: three in all on a shared machine). The saturation with several
+#   server threads needs more load: SERVER_CPUS=8,9 LOAD_CPUS=11,12,13,14 LOAD_THREADS=4.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build/release}"
-filter="${2:-BM_RelayLoad/(10000/5000|2000/1000/10/0)}"
+filter="${2:-BM_RelayLoad/(10000/5000|2000/1000/10/0|6000/3000/10/0)}"
 server_cpus="${SERVER_CPUS:-0}"
 load_cpus="${LOAD_CPUS:-1,2}"
 load="$build/bench/bench_relay_load"

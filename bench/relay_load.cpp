@@ -327,6 +327,9 @@ struct Room : std::enable_shared_from_this<Room> {
   std::atomic<bool>* measuring;
   std::atomic<std::int64_t>* relayed;
   int turns_left = -1;  // negative: until stopped
+  // Its first turn waits until every room has joined (start_turn from outside): a room turning again
+  // at once, alone on the server, makes its calls far faster than the server's rate limit allows.
+  bool waits_for_all = false;
   bool joined = false, ended = false;
   int host_got = 0, guest_got = 0;
   std::function<void()> done;  // the room has closed (churn)
@@ -352,7 +355,7 @@ struct Room : std::enable_shared_from_this<Room> {
         self->guest->connect(endpoint);
       } else if (call.method == "player_connected_relay") {
         self->joined = true;
-        self->start_turn();
+        if (!self->waits_for_all) self->start_turn();
       } else if (call.method == "opponent_tick") {
         self->heard(call, self->host_got, false);
       }
@@ -511,6 +514,7 @@ void BM_RelayLoad(benchmark::State& state) {
     std::vector<std::shared_ptr<Room>> rooms;
     for (std::size_t i = 0; i < room_count; ++i) {
       rooms.push_back(std::make_shared<Room>(workers.at(i), interval, &latencies, &measuring, &relayed));
+      rooms.back()->waits_for_all = interval.count() == 0;
       asio::post(workers.at(i), [room = rooms.back(), endpoint] { room->open(endpoint); });
       if (i % 200 == 199) std::this_thread::sleep_for(50ms);
     }
@@ -518,6 +522,8 @@ void BM_RelayLoad(benchmark::State& state) {
              60s);
     const auto joined = std::count_if(rooms.begin(), rooms.end(), [](const auto& r) { return r->joined; });
     const std::int64_t held = server_player_count(workers.at(0), endpoint);
+    for (auto& room : rooms)
+      if (room->waits_for_all) asio::post(room->timer.get_executor(), [room] { room->start_turn(); });
     // Settle, then measure.
     std::this_thread::sleep_for(2s);
     const std::int64_t relayed_before = relayed.load();
@@ -530,12 +536,15 @@ void BM_RelayLoad(benchmark::State& state) {
     const std::int64_t relayed_during = relayed.load() - relayed_before;
     const double cpu_during = server.cpu_seconds() - cpu_before;
     const double rss_end = server.rss_mib();
+    // Rooms whose clients the server closed (a client past its rate limit among them).
+    const auto cut = std::count_if(rooms.begin(), rooms.end(), [](const auto& r) { return r->ended; });
     for (auto& room : rooms) asio::post(room->timer.get_executor(), [room] { room->stop(); });
     std::this_thread::sleep_for(100ms);
 
     state.counters["clients_open"] = static_cast<double>(idle.opened.load() + joined * 2);
     state.counters["server_holds"] = static_cast<double>(held);
     state.counters["rooms_playing"] = static_cast<double>(joined);
+    state.counters["rooms_cut"] = static_cast<double>(cut);
     state.counters["relayed_per_s"] = static_cast<double>(relayed_during) / elapsed;
     state.counters["server_cpu"] = cpu_during / elapsed;
     state.counters["cpu_us_per_call"] =
@@ -559,6 +568,10 @@ BENCHMARK(BM_RelayLoad)
     ->Args({10000, 5000, 10, 1000})
     // Saturation: every room turns again as soon as its last call arrives.
     ->Args({2000, 1000, 10, 0})
+    // The same with three times the rooms: each client may make 100 calls a second (the server's
+    // rate limit), which caps 2,000 clients at 200,000 relayed calls a second, below what several
+    // server threads carry.
+    ->Args({6000, 3000, 10, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
