@@ -37,7 +37,15 @@ namespace sim {
 class CharacterRegistry;
 }
 
+namespace mods {
+class LuaSandbox;
+}
+
 namespace mods::chars {
+
+inline constexpr std::string_view MISSING_FILES_ERROR = "ERROR - these files are missing:";
+inline constexpr std::string_view SCENE_FAILED_ERROR = "ERROR - scene failed to load:";
+inline constexpr std::string_view HIDDEN_LABEL = "Opponent's Character";
 
 // "F-" + package MD5 + "__" + name, with every character a node name may not hold removed.
 std::string fighter_id(std::string_view package_md5, std::string_view name);
@@ -147,6 +155,8 @@ class CustomCharacters {
   const Placeholder& placeholder(const std::string& id);
 
   std::vector<CharEntry> charList;
+  // The id of each charList entry, same order.
+  std::vector<std::string> charIds;
   std::vector<CharEntry> buttonsToLoad;
   std::map<std::string, std::string> name_to_folder;
   std::map<std::string, std::size_t> name_to_index;
@@ -181,15 +191,22 @@ class CustomCharacters {
 
  private:
   struct Job {
-    std::size_t index;
-    bool hide_name;
+    std::size_t index = 0;
+    bool hide_name = false;
     std::string button;
+    // The job's own copies, whatever the current fighter becomes meanwhile.
+    CharEntry entry;
+    std::string id, folder;
+    bool already_loaded = false;
+    std::shared_ptr<const engine::ResourceTree> tree;
+    std::shared_ptr<const ScanResults> scan;
   };
   struct Prepared;
   void worker_loop();
-  Prepared prepare(const Job& job, const engine::ResourceTree& snapshot, const ScanResults& scan);
+  std::optional<Job> make_job(std::size_t index, bool hide_name, const std::string& button);
+  std::unique_ptr<Prepared> prepare(const Job& job);
   void publish(Prepared& prepared);
-  void register_now(const CharEntry& entry);
+  void set_text(std::string text);
 
   CustomCharactersConfig config_;
   ScanResults scan_;
@@ -209,5 +226,11 @@ class CustomCharacters {
   std::vector<std::unique_ptr<Prepared>> finished_;
   std::thread loadThread;
 };
+
+// Mods' entry scripts get the global `css_instance` with css_instance:addCustomChar(name, path[,
+// text]) (main thread). Calls made before a registry exists are kept for the first one.
+void bind_css_instance(LuaSandbox& sandbox);
+// The registry mods' calls go to (the constructor sets it; null when it goes).
+CustomCharacters* css_instance();
 
 }  // namespace mods::chars

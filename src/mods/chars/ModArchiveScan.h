@@ -23,6 +23,9 @@
 
 namespace mods::chars {
 
+// Paths holding this are the import's own files, never a mod folder's.
+inline constexpr std::string_view IMPORT_SUFFIX = ".import";
+
 struct ScanResults {
   std::map<std::string, std::string> hash_to_folder;
   std::map<std::string, std::vector<std::string>> hash_folders;
@@ -33,8 +36,17 @@ struct ScanResults {
   // Network.hash_to_folder: MD5 -> the archive's folders joined with ", ".
   std::map<std::string, std::string> network_hash_to_folder;
   std::map<std::string, std::string> charPackages;
+  // The same packs by package: MD5 -> manifest name -> pack path. Two archives of one mod name hold
+  // their own packs here; the import looks its pack up by its package first.
+  std::map<std::string, std::map<std::string, std::string>> hash_charPackages;
   std::vector<std::string> _files_to_delete;
 };
+
+// The cleaned name of the mod's current cache pack: NAME-AUTHOR-MD5-VERSIONLETTER.pck, name, author
+// and version without the characters a node name may not hold. Until the import's own rule is wired
+// in, the scan uses these.
+std::string default_char_cache_name(const engine::Dictionary& metadata, const std::string& md5);
+bool default_is_char_cache_of(const std::string& file_name, const engine::Dictionary& metadata);
 
 // The mod folders of an archive from its entry paths, in entry order: the top-level folders holding a
 // "_metadata" file, or the first folder alone; empty for an empty archive. Paths holding the import
