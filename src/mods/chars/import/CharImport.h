@@ -27,6 +27,7 @@
 #include "engine/ResourceMount.h"
 #include "engine/ResourceTree.h"
 #include "engine/Variant.h"
+#include "mods/chars/ModArchiveScan.h"
 
 namespace mods::chars {
 
@@ -34,8 +35,7 @@ namespace mods::chars {
 // Changes whenever what a cache pack holds changes, so older packs get another name and are rebuilt.
 inline constexpr std::string_view CHAR_CACHE_FORMAT = "c";
 inline constexpr std::string_view PACK_EXTENSION = ".pck";
-// An asset's import file is its path followed by this suffix.
-inline constexpr std::string_view IMPORT_SUFFIX = ".import";
+// An asset's import file is its path followed by IMPORT_SUFFIX (the archive scan's, ".import").
 // The folder of converted files in res:// ("res://.import/...").
 inline constexpr std::string_view IMPORT_FOLDER = ".import";
 inline constexpr std::string_view IMPORT_ROOT = "res://.import/";
