@@ -35,7 +35,7 @@ namespace mods::chars {
 // Changes whenever what a cache pack holds changes, so older packs get another name and are rebuilt.
 inline constexpr std::string_view CHAR_CACHE_FORMAT = "c";
 inline constexpr std::string_view PACK_EXTENSION = ".pck";
-// An asset's import file is its path followed by IMPORT_SUFFIX (the archive scan's, ".import").
+// An asset's import file is its path followed by IMPORT_SUFFIX (".import", ModArchiveScan.h).
 // The folder of converted files in res:// ("res://.import/...").
 inline constexpr std::string_view IMPORT_FOLDER = ".import";
 inline constexpr std::string_view IMPORT_ROOT = "res://.import/";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Json.h"
+#include "mods/chars/SceneInspect.h"
 
 namespace mods::chars {
 
@@ -38,16 +39,30 @@ ImportStep make_import_step(ImportConfig config) {
     ImportRequest request{ctx.tree, ctx.folder, ctx.label_name, ctx.scene_path, ctx.id,
                           package_of(ctx.scan, ctx.folder), std::nullopt, ctx.set_loading_text};
     if (auto name = mod_name(ctx.tree, ctx.folder)) {
+      // The pack of this very package first: two archives of one mod name keep their own caches.
+      auto by_hash = ctx.scan.hash_charPackages.find(request.package_md5);
+      if (by_hash != ctx.scan.hash_charPackages.end()) {
+        auto it = by_hash->second.find(*name);
+        if (it != by_hash->second.end()) request.cached_pack = it->second;
+      }
       auto it = ctx.scan.charPackages.find(*name);
-      if (it != ctx.scan.charPackages.end()) request.cached_pack = it->second;
+      // A pack named for another package is not this package's cache.
+      if (!request.cached_pack && it != ctx.scan.charPackages.end() &&
+          it->second.find(request.package_md5) != std::string::npos)
+        request.cached_pack = it->second;
     }
-    ImportResult result = create_import_files(config, request);
+    ImportConfig job_config = config;
+    if (!job_config.validate_scene)
+      job_config.validate_scene = [sink = ctx.set_loading_text](const engine::ResourceTree& tree,
+                                                                const std::string& scene, const std::string& folder) {
+        return _validateScene(tree, scene, folder, sink);
+      };
+    ImportResult result = create_import_files(job_config, request);
     for (auto& mount : result.mounts) ctx.publish_mounts.push_back(mount);
     if (result.char_package) ctx.char_packages[result.char_package->first] = result.char_package->second;
-    if (result.cached) {
-      ctx.import_warnings = result.issues;
-      ctx.has_import_warnings = true;
-    }
+    // A cached load's issues are the fighter's warnings; none clears its entry.
+    ctx.has_import_warnings = result.cached && !result.issues.empty();
+    if (ctx.has_import_warnings) ctx.import_warnings = result.issues;
     return result.missing;
   };
 }
