@@ -21,10 +21,12 @@
 #include "app/ui/menus/SelectionArt.h"
 #include "app/ui/menus/custom/CustomLabels.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
+#include "app/view/CustomFighterAssets.h"
 #include "app/view/FrameOverwrites.h"
 #include "app/view/QtColor.h"
 #include "engine/Log.h"
 #include "mods/chars/CustomCharacters.h"
+#include "mods/chars/import/CharImport.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/style/SelectedStyles.h"
 
@@ -50,9 +52,6 @@ engine::Variant checked_style(const engine::Variant& style) {
 }
 
 QColor to_qcolor_or(bool use, const engine::Color& c) { return use ? to_qcolor(c) : QColor(Qt::magenta); }
-
-// The import files' ending the warning names.
-constexpr const char* IMPORT_SUFFIX = ".import";
 
 engine::Dictionary sides(const engine::Variant& one, const engine::Variant& two) {
   engine::Dictionary d;
@@ -640,6 +639,14 @@ void CharacterSelect::_finish_char_load(const mods::chars::CharLoadFinish& finis
   if (finish.missing.empty()) {
     CharacterButton* target = button ? button : custom_button(finish.id);
     if (target && finish.scene) target->set_character_scene(finish.scene);
+    // Its frames, portrait and sounds for the match, once per run (the cache stays mounted).
+    if (finish.scene && global_.resource_tree && art_applied_.insert(finish.id).second) {
+      const CustomFighterAssetCount count = apply_custom_fighter_assets(
+          finish.id, finish.scene_path, custom()->placeholder(finish.id).portrait_path, *global_.resource_tree,
+          finish.preloaded.get());
+      engine::log_info(LOG, finish.id + ": " + std::to_string(count.frames) + " frames, " +
+                                std::to_string(count.sounds) + " sounds");
+    }
     if (button && finish.selected && button->character_scene() && button->isEnabled()) {
       buffer_select(button);
       loading_label_->set_loading_text(QString::fromStdString(mods::chars::getCharName(finish.id) + " Loaded"));
@@ -654,10 +661,14 @@ void CharacterSelect::_finish_char_load(const mods::chars::CharLoadFinish& finis
 void CharacterSelect::_update_import_warning() {
   mods::chars::CustomCharacters* chars = custom();
   if (!chars) return;
+  std::vector<std::string> error_ids, warning_ids;
+  for (const auto& [id, text] : chars->errorMessage()) error_ids.push_back(id);
+  for (const auto& [id, issues] : chars->importWarnings()) warning_ids.push_back(id);
   const std::string text =
-      import_warning_text(IMPORT_SUFFIX, chars->errorMessage(), chars->importWarnings(), [this](const std::string& id) {
+      mods::chars::_update_import_warning(error_ids, warning_ids, [this](const std::string& id) -> std::optional<std::string> {
         const CharacterButton* button = custom_button(id);
-        return button ? button->text().toStdString() : std::string();
+        if (!button) return std::nullopt;
+        return button->text().toStdString();
       });
   import_warning_label_->setText(QString::fromStdString(text));
   import_warning_label_->setVisible(!text.empty());

@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,7 @@ class CharacterSelect : public QWidget {
   int customCharNumber_ = 0;
   mods::chars::CustomCharacters* bound_custom_ = nullptr;
   std::string last_loading_text_;
+  std::set<std::string> art_applied_;
   // Decoded placeholder portraits by image path (an empty image: it does not decode).
   std::map<std::string, QImage> placeholder_images_;
 };

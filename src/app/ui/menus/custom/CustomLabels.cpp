@@ -1,7 +1,6 @@
 #include "app/ui/menus/custom/CustomLabels.h"
 
 #include <algorithm>
-#include <set>
 
 namespace app {
 
@@ -74,28 +73,6 @@ ImportWarningLabel::ImportWarningLabel(QWidget* parent) : QLabel(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setStyleSheet(QStringLiteral("color: %1; font-size: 9px;").arg(color().name()));
   setGeometry(X, Y, MIN_WIDTH, 12);
-}
-
-std::string import_warning_text(const std::string& suffix, const std::map<std::string, std::string>& errors,
-                                const std::map<std::string, std::vector<std::string>>& warnings,
-                                const std::function<std::string(const std::string& id)>& button_text) {
-  std::vector<std::string> names;
-  std::set<std::string> seen;
-  auto add = [&](const std::string& id) {
-    std::string text = button_text ? button_text(id) : std::string();
-    if (text.empty()) text = id;
-    if (seen.insert(text).second) names.push_back(std::move(text));
-  };
-  for (const auto& [id, text] : errors) add(id);
-  for (const auto& [id, issues] : warnings) add(id);
-  if (names.empty()) return {};
-  std::string out = "[!] Broken imports (user: try Options > Delete Character Cache / modder: fix your " + suffix +
-                    " files): ";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out += ",";
-    out += names[i];
-  }
-  return out;
 }
 
 }  // namespace app

@@ -3,11 +3,6 @@
 // text's characters and fades in, stays and fades out after a load, and the import warning label,
 // which names the fighters whose last load failed or went on with import issues.
 
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
-
 #include <QLabel>
 
 namespace app {
@@ -60,12 +55,5 @@ class ImportWarningLabel : public QLabel {
 
   explicit ImportWarningLabel(QWidget* parent);
 };
-
-// The import warning's text: every id of the failed loads, then of the loads with issues, each by
-// the text of its button (`button_text` gives it, empty: none, the id stands), each once; empty
-// without any. `suffix` is the cache's import file ending, with its period.
-std::string import_warning_text(const std::string& suffix, const std::map<std::string, std::string>& errors,
-                                const std::map<std::string, std::vector<std::string>>& warnings,
-                                const std::function<std::string(const std::string& id)>& button_text);
 
 }  // namespace app
