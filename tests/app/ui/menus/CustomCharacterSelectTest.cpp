@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <chrono>
+#include <map>
+#include <utility>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,7 +25,11 @@
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/menus/custom/CustomLabels.h"
+#include "app/view/FrameOverwrites.h"
+#include "app/charload/CharLoadQt.h"
 #include "mods/chars/ExampleFighterFixture.h"
+#include "mods/chars/SceneInspect.h"
+#include "mods/chars/import/CharImportStep.h"
 
 namespace app::test {
 namespace {
@@ -36,7 +42,7 @@ class CustomCharacterSelectTest : public ScaledWindowFixture {
  protected:
   void before_main_window() override {
     ASSERT_TRUE(cache_base_fighter(*global_));
-    world_ = std::make_unique<chars_test::CharWorld>(fs::path(dir_.path().toStdString()) / "user");
+    world_ = std::make_unique<chars_test::CharWorld>(user_dir());
     chars_test::Files files = mods::chars::example_fighter_files();
     // A second fighter of the same mod whose scene is not there.
     ASSERT_NO_FATAL_FAILURE(chars_test::write_package(fs::path(dir_.path().toStdString()) / "mods/ray.zip", files));
@@ -48,6 +54,17 @@ class CustomCharacterSelectTest : public ScaledWindowFixture {
     config.scenes = &world_->scenes;
     config.characters = &global_->characters().registry();
     config.classes = &chars_test::sim_registry();
+    if (with_import_) {
+      // The game's own import: the mod folder converted into a cache pack in the user folder.
+      mods::chars::ImportConfig import;
+      import.user_dir = user_dir();
+      import.image_to_png = qt_image_to_png();
+      import.texture_decoder = qt_texture_decoder();
+      import.validate_scene = [](const engine::ResourceTree& tree, const std::string& scene, const std::string& folder) {
+        return mods::chars::_validateScene(tree, scene, folder);
+      };
+      config.import = mods::chars::make_import_step(std::move(import));
+    }
     world_->registry = std::make_unique<mods::chars::CustomCharacters>(std::move(config));
     world_->registry->set_scan_results(world_->results);
     world_->register_example();
@@ -62,6 +79,31 @@ class CustomCharacterSelectTest : public ScaledWindowFixture {
     ScaledWindowFixture::TearDown();
     if (global_) global_->custom_characters = nullptr;
     world_.reset();
+  }
+
+  fs::path user_dir() const { return fs::path(dir_.path().toStdString()) / "user"; }
+  // The packs of a user folder's subfolder by name, with their sizes and times.
+  std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> packs(const char* folder) const {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(user_dir() / folder, error))
+      found[entry.path().filename().string()] = {entry.file_size(), entry.last_write_time()};
+    return found;
+  }
+  // The window again over the same folders: a fresh scan, registry and screen, as a second start.
+  void restart() {
+    world_->registry->join_loader();
+    stop_game();
+    ASSERT_NO_FATAL_FAILURE(start_game());
+  }
+  // Picks the example fighter for P1 and waits for its load.
+  void pick_ray() {
+    ASSERT_NO_FATAL_FAILURE(open_select());
+    ASSERT_NO_FATAL_FAILURE(click(custom("Dr Ray")));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(select()->selected_characters().get(engine::Variant(1)).as_dictionary().get("name"),
+              engine::Variant(world_->registry->charIds.front()))
+        << (chars().errorMessage().empty() ? std::string() : chars().errorMessage().begin()->second);
   }
 
   MenuLayer* menus() const { return main_->menus(); }
@@ -123,7 +165,32 @@ class CustomCharacterSelectTest : public ScaledWindowFixture {
   QString shown_name(int side) const { return select()->display(side)->character_label()->text(); }
 
   std::unique_ptr<chars_test::CharWorld> world_;
+  bool with_import_ = false;
 };
+
+class CustomCharacterCacheTest : public CustomCharacterSelectTest {
+ protected:
+  void SetUp() override {
+    with_import_ = true;
+    CustomCharacterSelectTest::SetUp();
+  }
+};
+
+TEST_P(CustomCharacterCacheTest, ASecondStartUsesTheCacheAndWritesNoNewPack) {
+  ASSERT_NO_FATAL_FAILURE(pick_ray());
+  const auto first = packs("char_cache");
+  ASSERT_EQ(first.size(), 1u) << "the first load made the mod's cache pack";
+  const auto fresh = packs("mod_temp_packs");
+  ASSERT_NO_FATAL_FAILURE(restart());
+  EXPECT_EQ(world_->results.charPackages.size(), 1u) << "the scan found the pack";
+  ASSERT_NO_FATAL_FAILURE(pick_ray());
+  EXPECT_EQ(packs("char_cache"), first) << "the pack was mounted, not written again";
+  EXPECT_EQ(packs("mod_temp_packs"), fresh) << "no fresh pack was made";
+  // And the fighter is drawn from it: its frames are in the frame table.
+  EXPECT_NE(FrameOverwrites::instance().frame(world_->registry->charIds.front(), "Wait", 0), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CustomCharacterCacheTest, ::testing::Values(QSize(640, 360)), window_size_name);
 
 TEST_P(CustomCharacterSelectTest, TheRegisteredFighterHasAButtonWithItsPlaceholderBeforeLoading) {
   ASSERT_NO_FATAL_FAILURE(open_select());
