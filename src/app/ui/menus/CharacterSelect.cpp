@@ -169,6 +169,11 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
   loading_text_->hide();
 }
 
+CharacterSelect::~CharacterSelect() {
+  // The registry outlives the screen: its finish steps no longer come here.
+  if (bound_custom_ && global_.custom_characters == bound_custom_) bound_custom_->on_finish = nullptr;
+}
+
 void CharacterSelect::set_prompt(const QString& text, const QColor& color) {
   selecting_label_->setText(text);
   QPalette palette = selecting_label_->palette();

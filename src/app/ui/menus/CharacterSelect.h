@@ -79,6 +79,7 @@ class CharacterSelect : public QWidget {
 
   // `ui` may be null (no touch scaling).
   CharacterSelect(Global& global, UIManager* ui, QWidget* parent = nullptr);
+  ~CharacterSelect() override;
 
   // What an online select needs of the session (set by whoever holds it, OnlineMatch).
   struct Online {
