@@ -204,7 +204,9 @@ ScanResults ModArchiveScan::load_mods(const ScanConfig& config, const std::vecto
       progress(path.substr(path.find_last_of('/') + 1), std::to_string(n + 1) + " / " + std::to_string(total));
     _load_mod_zip(config, path, caches, results);
   }
-  if (progress) progress("", std::to_string(total) + " / " + std::to_string(total));
+  if (progress && total)
+    progress(config.zip_files.back().substr(config.zip_files.back().find_last_of('/') + 1),
+             std::to_string(total) + " / " + std::to_string(total));
   // A pack that is the current one of any scanned package stays, whatever other archive of the same
   // mod name and author thinks of it.
   std::set<std::string> current;
