@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -627,8 +629,13 @@ const QImage* CharacterSelect::placeholder_image(const std::string& path) {
     const engine::ResourceData bytes = global_.resource_tree->read(path);
     // The placeholder is read before the fighter's assets are checked: a size past the cap is no image.
     if (bytes && bytes->size() <= PLACEHOLDER_MAX_BYTES) {
-      image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
-      if (image.width() > PLACEHOLDER_MAX_SIDE || image.height() > PLACEHOLDER_MAX_SIDE) image = QImage();
+      // The size the file claims is checked before anything is decoded.
+      QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+      QBuffer buffer(&data);
+      QImageReader reader(&buffer);
+      const QSize claimed = reader.size();
+      if (claimed.isValid() && claimed.width() <= PLACEHOLDER_MAX_SIDE && claimed.height() <= PLACEHOLDER_MAX_SIDE)
+        image = reader.read();
     }
     if (image.isNull()) engine::log_warning(LOG, "the placeholder portrait " + path + " cannot be shown");
     cached = placeholder_images_.emplace(path, image.convertToFormat(QImage::Format_ARGB32_Premultiplied)).first;

@@ -4,12 +4,15 @@
 // loads do nothing; a fighter whose load fails shows the error and nothing is chosen; the labels.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <filesystem>
@@ -38,12 +41,24 @@ namespace fs = std::filesystem;
 
 const std::string BROKEN_NAME = "Broken Bot";
 
+// A real PNG past the placeholder's side cap (it compresses to a few kilobytes).
+std::string large_png() {
+  QImage image(3000, 600, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
 class CustomCharacterSelectTest : public ScaledWindowFixture {
  protected:
   void before_main_window() override {
     ASSERT_TRUE(cache_base_fighter(*global_));
     world_ = std::make_unique<chars_test::CharWorld>(user_dir());
     chars_test::Files files = mods::chars::example_fighter_files();
+    if (huge_portrait_) files["ExampleFighter/sprites/portrait.png"] = large_png();
     // A second fighter of the same mod whose scene is not there.
     ASSERT_NO_FATAL_FAILURE(chars_test::write_package(fs::path(dir_.path().toStdString()) / "mods/ray.zip", files));
     ASSERT_NO_FATAL_FAILURE(world_->add_package(fs::path(dir_.path().toStdString()) / "mods/ray.zip"));
@@ -166,7 +181,30 @@ class CustomCharacterSelectTest : public ScaledWindowFixture {
 
   std::unique_ptr<chars_test::CharWorld> world_;
   bool with_import_ = false;
+  bool huge_portrait_ = false;
 };
+
+class CustomCharacterHugePortraitTest : public CustomCharacterSelectTest {
+ protected:
+  void SetUp() override {
+    huge_portrait_ = true;
+    CustomCharacterSelectTest::SetUp();
+  }
+};
+
+TEST_P(CustomCharacterHugePortraitTest, APlaceholderPastTheSizeCapIsNotDecodedAndTheBasePoseStands) {
+  ASSERT_NO_FATAL_FAILURE(open_select());
+  CharacterButton* ray = custom("Dr Ray");
+  ASSERT_NE(ray, nullptr);
+  // The scene's text names it; only the screen's decode refuses it.
+  EXPECT_EQ(chars().placeholder(ray->objectName().toStdString()).portrait_path,
+            "res://ExampleFighter/sprites/portrait.png");
+  const CharacterDisplayData data = select()->get_display_data(ray);
+  EXPECT_FALSE(data.portrait.is_null());
+  EXPECT_NE(data.portrait.poses(), nullptr) << "the base fighter's pose, not the image";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CustomCharacterHugePortraitTest, ::testing::Values(QSize(640, 360)), window_size_name);
 
 class CustomCharacterCacheTest : public CustomCharacterSelectTest {
  protected:
