@@ -292,9 +292,9 @@ void CharacterSelect::createButtons() {
   rebuild_buttons();
   chars->loadedChars.clear();
   const std::vector<mods::chars::CharEntry> entries = chars->buttonsToLoad;
-  for (const mods::chars::CharEntry& entry : entries) {
-    if (CharacterButton* button = addCharButton(entry)) button->setEnabled(enabled);
-  }
+  for (const mods::chars::CharEntry& entry : entries) addCharButton(entry);
+  // The buttons stay as on or off as they were (all off once both sides have chosen).
+  for (CharacterButton* button : buttons_) button->setEnabled(enabled);
   sounds_->add_container(container_);
   place_buttons();
 }
