@@ -175,11 +175,11 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     show_match_art();
   });
   if (BorderManager* border = BorderManager::instance()) border->show_menu_art();
-  // The screens built up front stay off the canvas while hidden; the character select stays in the
-  // window that holds it (it passes from window to window on reloads).
+  // The screens built up front stay off the canvas while hidden. The character select passes from
+  // window to window on reloads: each window's shelf keeps it while it is that window's.
   shelf_ = new ScreenShelf(*this);
   for (QWidget* screen : std::initializer_list<QWidget*>{menus_->options(), replays_, lobby_, relay_lobby_,
-                                                         lan_lobby_})
+                                                         lan_lobby_, select})
     shelf_->keep(screen);
   open_mod_warning(global);
   if (back_to_relay) {
