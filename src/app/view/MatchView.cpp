@@ -915,7 +915,7 @@ std::optional<MatchView::StillKey> MatchView::still_key() const {
   key.objects = objects_.size();
   key.width = width();
   key.height = height();
-  key.background = background.rgba();
+  key.background = background.rgba64();
   key.camera_position = camera_.position;
   key.camera_offset = camera_.offset;
   key.camera_zoom = camera_.zoom;

@@ -335,7 +335,7 @@ class MatchView : public QWidget {
     std::size_t objects = 0;
     int width = 0;
     int height = 0;
-    QRgb background = 0;
+    quint64 background = 0;
     engine::Vector2 camera_position;
     engine::Vector2 camera_offset;
     double camera_zoom = 1.0;
