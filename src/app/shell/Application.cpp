@@ -27,6 +27,7 @@
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/ScreenShelf.h"
 #include "app/shell/ModMainHooks.h"
 #include "app/shell/SceneView.h"
 #include "app/shell/UIManager.h"
@@ -510,7 +511,8 @@ void Application::enter_main_scene() {
   connect(view_.get(), &SceneView::frame, main->menus(), &MenuLayer::process_frame);
   global_->reloading = false;
   steam_lobby_->_on_main_scene_started();
-  LobbyRoom::attach(*main, *global_, *steam_lobby_, ui_.get());
+  // The room's 288 widgets wait off the canvas with the other screens while it is hidden.
+  main->screen_shelf()->keep(LobbyRoom::attach(*main, *global_, *steam_lobby_, ui_.get()));
   // The mods' hooks attach only while mods are active this launch.
   if (mod_loader_) main->scene()->set_hooks(mod_main_hooks_.get(), mod_loader_->active);
   if (mod_loader_) attach_mod_list(*main, *global_, *mod_loader_);

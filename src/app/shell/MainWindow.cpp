@@ -176,11 +176,11 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     show_match_art();
   });
   if (BorderManager* border = BorderManager::instance()) border->show_menu_art();
-  // The screens built up front stay off the canvas while hidden; the character select stays in the
-  // window that holds it (it passes from window to window on reloads).
+  // The screens built up front stay off the canvas while hidden. The character select passes from
+  // window to window on reloads: each window's shelf keeps it while it is that window's.
   shelf_ = new ScreenShelf(*this);
   for (QWidget* screen : std::initializer_list<QWidget*>{menus_->options(), replays_, lobby_, relay_lobby_,
-                                                         lan_lobby_})
+                                                         lan_lobby_, steam_lobby_list_, select})
     shelf_->keep(screen);
   open_mod_warning(global);
   if (back_to_relay) {
@@ -325,8 +325,10 @@ void MainWindow::build_store_screens(Global& global, UIManager* ui) {
 }
 
 QWidget* MainWindow::lobby_room() const {
-  // The room screen put on this window (LobbyRoom::attach names it "SteamLobbyScreen"), if any.
-  return findChild<QWidget*>("SteamLobbyScreen", Qt::FindDirectChildrenOnly);
+  // The room screen put on this window (LobbyRoom::attach names it "SteamLobbyScreen"), if any, on
+  // the canvas or waiting on the shelf.
+  if (QWidget* room = findChild<QWidget*>("SteamLobbyScreen", Qt::FindDirectChildrenOnly)) return room;
+  return shelf_ ? shelf_->shelved_screen("SteamLobbyScreen") : nullptr;
 }
 
 void MainWindow::attach_store(store::Steam& steam, store::SteamKestro& kestro, store::SteamLobby& lobby,

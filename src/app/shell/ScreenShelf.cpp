@@ -24,6 +24,10 @@ bool ScreenShelf::shelved(const QWidget* screen) const {
   return screen && shelf_ && screen->parentWidget() == shelf_.get();
 }
 
+QWidget* ScreenShelf::shelved_screen(const QString& name) const {
+  return shelf_ ? shelf_->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 ScreenShelf::Kept* ScreenShelf::find(const QObject* screen) {
   for (Kept& k : kept_)
     if (k.screen == screen) return &k;

@@ -26,6 +26,8 @@ class ScreenShelf : public QObject {
   void keep(QWidget* screen);
   // Whether screen is on the shelf now.
   bool shelved(const QWidget* screen) const;
+  // The screen of that object name on the shelf now, if any.
+  QWidget* shelved_screen(const QString& name) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

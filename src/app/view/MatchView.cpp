@@ -158,6 +158,7 @@ MatchView::~MatchView() = default;
 // ---- Binding ----
 
 void MatchView::set_game(const sim::Game* game) {
+  ++still_revision_;
   game_ = game;
   ghost_ = nullptr;
   ghost_marks_ = {};
@@ -213,6 +214,7 @@ void MatchView::set_ghost(const sim::Game* ghost, const sim::GhostMarks* p1_mark
 }
 
 void MatchView::set_poses(std::int64_t side, const PoseLibrary* poses) {
+  ++still_revision_;
   const std::size_t i = side == 2 ? 1 : 0;
   fighters_[i].poses = poses;
   ghost_fighters_[i].poses = poses;
@@ -414,6 +416,7 @@ void MatchView::kick_up_dust(const sim::Fighter& fighter, FighterVisual& visual)
                         name.find("Jump") != std::string::npos || name == "Roll";
   if (!push_off) return;
   const engine::Vector2 at = vec(fighter.get_pos());
+  ++still_revision_;
   effects_.spawn(EffectLayer::Look::Dust, at, {-static_cast<double>(visual.facing), 0.0}, visual.facing,
                  QColor(200, 200, 210, 200));
 }
@@ -447,6 +450,7 @@ MatchView::FighterVisual* MatchView::visual_for(const std::string& object) {
 
 void MatchView::consume(const std::vector<sim::PresentationEvent>& events) {
   if (!game_ || game_->is_ghost) return;
+  if (!events.empty()) ++still_revision_;
   using Kind = sim::PresentationEvent::Kind;
   for (const sim::PresentationEvent& e : events) {
     const sim::BaseObj* owner = game_->find_object(e.object);
@@ -518,6 +522,7 @@ void MatchView::consume(const std::vector<sim::PresentationEvent>& events) {
 }
 
 void MatchView::clear_particles() {
+  ++still_revision_;
   effects_.clear();
   sparks_.clear();
   spark_sides_.clear();
@@ -525,6 +530,7 @@ void MatchView::clear_particles() {
 }
 
 void MatchView::tick_effects(std::int64_t n) {
+  ++still_revision_;
   tick_auras();
   for (std::int64_t i = 0; i < n; ++i) {
     effects_.tick();
@@ -910,9 +916,59 @@ void MatchView::keep_opacity() {
   setAttribute(Qt::WA_OpaquePaintEvent, background.alpha() == 255 && covers);
 }
 
+std::optional<MatchView::StillKey> MatchView::still_key() const {
+  if (custom_draw_func || !FrameOverwrites::instance().empty()) return std::nullopt;
+  StillKey key;
+  key.game = game_;
+  key.revision = still_revision_;
+  if (game_) {
+    key.tick = game_->current_tick;
+    key.resimulating = game_->resimulating;
+  }
+  key.objects = objects_.size();
+  key.width = width();
+  key.height = height();
+  key.background = background.rgba64();
+  key.camera_position = camera_.position;
+  key.camera_offset = camera_.offset;
+  key.camera_zoom = camera_.zoom;
+  key.snapping_camera = snapping_camera;
+  key.mouse_pressed = mouse_pressed;
+  key.draw_stage = draw_stage;
+  key.stage_width = stage_width;
+  key.has_ceiling = has_ceiling;
+  key.ceiling_height = ceiling_height;
+  key.options = options;
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    const sim::Fighter* f = game_ ? game_->get_player(side) : nullptr;
+    if (!f) continue;
+    StillFighterKey& k = key.fighters[side - 1];
+    k.present = true;
+    // What the fighter's presentation writes between ticks (colour cycles, the invulnerable blink).
+    k.material = f->view.material;
+    k.opacity = f->view.opacity;
+    k.sprite_visible = f->view.sprite_visible;
+    k.z_index = f->view.z_index;
+    k.flipped_v = f->view.flipped_v;
+    k.aura_active = f->is_aura_active;
+    k.color_active = f->is_color_active;
+    k.drawn_at = fighter_draw_position(side);
+    k.facing = fighters_[side - 1].facing;
+  }
+  return key;
+}
+
 QRegion MatchView::update_changes() {
   keep_opacity();
-  const QRegion still = still_diff_.record_own(*this, [this](QPainter& p) { render_still(p, width()); });
+  // The still layer's record is skipped while nothing it draws from changed: the last one stands.
+  const std::optional<StillKey> key = still_key();
+  const bool same = key && recorded_still_key_ && *key == *recorded_still_key_;
+  QRegion still;
+  if (!same) {
+    still = still_diff_.record_own(*this, [this](QPainter& p) { render_still(p, width()); });
+    ++still_records_;
+  }
+  recorded_still_key_ = key;
   const QRegion top = top_diff_.record_own(*this, [this](QPainter& p) { render_top(p, width()); });
   still_new_ += still;
   top_new_ += top;
@@ -926,6 +982,7 @@ QRegion MatchView::update_changes() {
 void MatchView::update_all() {
   keep_opacity();
   still_diff_.reset();
+  recorded_still_key_.reset();
   top_diff_.reset();
   still_valid_ = false;
   recorded_since_paint_ = false;

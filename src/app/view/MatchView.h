@@ -39,6 +39,7 @@
 #include "app/view/particles/HitSparks.h"
 #include "engine/BetterRng.h"
 #include "engine/Variant.h"
+#include "sim/fighter/FighterView.h"
 #include "sim/object/PresentationEvent.h"
 
 namespace sim {
@@ -61,6 +62,8 @@ struct MatchViewOptions {
   bool close_up_playback = false;
   // The styles' own hit sparks (off: the standard spark in their place).
   bool custom_hit_sparks = true;
+
+  bool operator==(const MatchViewOptions&) const = default;
 };
 
 class MatchView : public QWidget {
@@ -181,7 +184,11 @@ class MatchView : public QWidget {
   void tick_effects(std::int64_t n = 1);
   // The camera's real-time shake animation.
   void advance_real_time(double seconds);
-  EffectLayer& effects() { return effects_; }
+  // Whoever takes the effects may change them: the kept still picture no longer holds.
+  EffectLayer& effects() {
+    ++still_revision_;
+    return effects_;
+  }
   // The match's clear-particles control: effects and style sparks go, auras start over without their
   // burst copies.
   void clear_particles();
@@ -269,6 +276,9 @@ class MatchView : public QWidget {
   bool painted_from_still_layer() const { return painted_from_still_; }
   // How often the kept layer was drawn whole (a new device, or the camera moved).
   int still_layer_builds() const { return still_builds_; }
+  // How often the still layer was recorded (a frame whose still layer drew from the same as the last
+  // record skips it).
+  int still_records() const { return still_records_; }
   std::function<void(QPainter&)> custom_draw_func;
   QColor background = QColor(24, 26, 36);
 
@@ -299,6 +309,47 @@ class MatchView : public QWidget {
     const void* last_state = nullptr;
     std::int64_t last_state_tick = -1;
   };
+
+  // Everything the still layer draws from, beside the match's own state at its tick (and what that
+  // state gives: poses, objects, the characters' art): while it reads the same as at the last record
+  // the record is skipped. Things that cannot be told apart (a custom draw, frames from mods) make
+  // every frame record.
+  struct StillFighterKey {
+    bool present = false;
+    sim::SpriteMaterial material;
+    double opacity = 1.0;
+    bool sprite_visible = true;
+    std::int64_t z_index = 0;
+    bool flipped_v = false;
+    bool aura_active = false;
+    bool color_active = false;
+    engine::Vector2 drawn_at;
+    int facing = 1;
+    bool operator==(const StillFighterKey&) const = default;
+  };
+  struct StillKey {
+    const sim::Game* game = nullptr;
+    std::uint64_t revision = 0;
+    std::int64_t tick = 0;
+    bool resimulating = false;
+    std::size_t objects = 0;
+    int width = 0;
+    int height = 0;
+    quint64 background = 0;
+    engine::Vector2 camera_position;
+    engine::Vector2 camera_offset;
+    double camera_zoom = 1.0;
+    bool snapping_camera = false;
+    bool mouse_pressed = false;
+    bool draw_stage = true;
+    double stage_width = 0.0;
+    bool has_ceiling = false;
+    double ceiling_height = 0.0;
+    MatchViewOptions options;
+    std::array<StillFighterKey, 2> fighters;
+    bool operator==(const StillKey&) const = default;
+  };
+  std::optional<StillKey> still_key() const;
 
   void pose_fighter(const sim::Fighter& fighter, FighterVisual& visual) const;
   // Dust under a fighter that has just pushed off (dashes, jumps, rolls): the view's own flourish.
@@ -360,6 +411,10 @@ class MatchView : public QWidget {
   // The change check's records, what changed since the last paint in each layer, and the areas of
   // the kept still layer left to redraw.
   PaintDiff still_diff_;
+  // Rises with every change to what the view itself keeps for the still layer (effects, particles,
+  // poses, the match bound); the key of the still layer's last record.
+  std::uint64_t still_revision_ = 0;
+  std::optional<StillKey> recorded_still_key_;
   PaintDiff top_diff_;
   QRegion still_new_;
   QRegion top_new_;
@@ -373,6 +428,7 @@ class MatchView : public QWidget {
   bool still_valid_ = false;
   bool painted_from_still_ = false;
   int still_builds_ = 0;
+  int still_records_ = 0;
 };
 
 }  // namespace app

@@ -15,6 +15,8 @@
 #include "app/ui/OptionsContainer.h"
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
+#include "app/ui/lobby/store/SteamLobbyList.h"
+#include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/replays/ReplayWindow.h"
 
@@ -119,7 +121,8 @@ class ScaledScreenShelfTest : public ScaledWindowFixture {};
 TEST_P(ScaledScreenShelfTest, TheScreensBuiltUpFrontAreOffTheCanvasInAMatchAndOnItWhenOpened) {
   QWidget* canvas = view_->canvas();
   const std::vector<QWidget*> kept{main_->menus()->options(), main_->replay_browser(), main_->lobby(),
-                                   main_->relay_lobby(), main_->lan_lobby()};
+                                   main_->relay_lobby(), main_->lan_lobby(), main_->steam_lobby_list(),
+                                   main_->menus()->character_select()};
   ASSERT_NO_FATAL_FAILURE(open_match("Robot", "Cowboy"));
   for (QWidget* screen : kept) {
     SCOPED_TRACE(screen->objectName().toStdString());

@@ -141,7 +141,8 @@ class LobbyRoomTest : public ::testing::TestWithParam<QSize> {
   }
 
   store::SteamLobby& lobby() { return *game->steam_lobby(); }
-  LobbyRoom* room() { return game->main_window()->findChild<LobbyRoom*>(); }
+  // Hidden, the room waits on the window's shelf: the window's own lookup finds it there too.
+  LobbyRoom* room() { return qobject_cast<LobbyRoom*>(game->main_window()->lobby_room()); }
   LobbyClient& add_client(const std::string& name, std::string version = std::string(sim::VERSION)) {
     clients.push_back(std::make_unique<LobbyClient>(port_, name, std::move(version)));
     return *clients.back();

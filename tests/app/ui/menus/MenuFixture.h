@@ -5,10 +5,21 @@
 
 #include <cstddef>
 
+#include <QApplication>
+#include <QWidget>
+
 #include "../UiFixture.h"
 #include "app/ui/BaseFighterCache.h"
 
 namespace app::test {
+
+// Every live widget of type T, wherever it is: a hidden screen waits off its window on a shelf.
+template <typename T>
+std::size_t live_widgets() {
+  std::size_t n = 0;
+  for (QWidget* w : QApplication::allWidgets()) n += qobject_cast<T*>(w) != nullptr ? 1 : 0;
+  return n;
+}
 
 class MenuFixture : public UiFixture {
  protected:

@@ -10,6 +10,7 @@
 #include "MenuFixture.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/ScreenShelf.h"
 #include "app/ui/menus/BgCircle.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterSelect.h"
@@ -73,8 +74,9 @@ TEST_F(MenuFlowTest, ReloadingTwiceKeepsOneCharacterSelectAndResetsIt) {
     ASSERT_EQ(first->selection_art()->animation(1), "reveal");
     window = reload(window);
     EXPECT_EQ(window->menus()->character_select(), first);
-    EXPECT_EQ(screen_.findChildren<CharacterSelect*>().size(), 1);
-    EXPECT_EQ(first->parentWidget(), window);
+    EXPECT_EQ(live_widgets<CharacterSelect>(), 1u);
+    // Hidden, it waits on the new window's shelf, off the canvas.
+    EXPECT_TRUE(window->screen_shelf()->shelved(first));
     EXPECT_FALSE(first->isVisible());
     EXPECT_EQ(first->selection_art()->animation(1), "RESET");
     EXPECT_TRUE(window->menus()->main_menu()->isVisible());
@@ -82,6 +84,7 @@ TEST_F(MenuFlowTest, ReloadingTwiceKeepsOneCharacterSelectAndResetsIt) {
   // The kept select still opens and lists its characters.
   window->menus()->main_menu()->singleplayer_button()->click();
   EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->parentWidget(), window);
   EXPECT_EQ(first->buttons().size(), 5u);
   delete window;
 }

@@ -148,7 +148,7 @@ TEST_F(MenuWiringTest, TheSelectKeepsOneSettingsPanelAndItsValuesAcrossReloads) 
     SCOPED_TRACE(reloads);
     reload();
     EXPECT_EQ(window_->menus()->settings_panel(), panel);
-    EXPECT_EQ(screen_.findChildren<GameSettingsPanelContainer*>().size(), 1);
+    EXPECT_EQ(live_widgets<GameSettingsPanelContainer>(), 1u);
   }
   window_->menus()->main_menu()->singleplayer_button()->click();
   EXPECT_EQ(window_->menus()->character_select()->get_match_data().get("stage_width"), engine::Variant(900));
