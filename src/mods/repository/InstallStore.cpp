@@ -181,7 +181,7 @@ bool InstallStore::modio_record_pending(std::string_view mod_id, const json& met
   const std::string expected = lower(text_of(hash, "md5"));
   if (!is_md5(expected) || file_md5(path) != expected) {
     warn("the download of mod " + std::string(mod_id) + " does not match its MD5; discarded");
-    modio_discard(mod_id);
+    remove_file(path);
     return false;
   }
   json pending = modio_pending();

@@ -34,7 +34,8 @@ class InstallStore {
   // files: the run's file manager, which queues removals; without one nothing can be queued.
   InstallStore(std::filesystem::path user_dir, std::filesystem::path mods_dir, files::FileManager* files = nullptr);
 
-  // Ids from the service become folder and file names: decimal digits only (at most 19), else refused.
+  // Ids from the service become folder and file names: decimal digits only (at most 18, so they fit
+  // a whole number), else refused.
   static bool valid_id(std::string_view id);
   // The file manager's safe name; empty when unusable.
   static std::string safe_file_name(std::string_view name);
@@ -48,7 +49,8 @@ class InstallStore {
   // "modio_inbox/<id>/modio_<id>_<safe name>.zip", the folder made; nullopt for a refused id.
   std::optional<std::filesystem::path> modio_download_path(std::string_view mod_id, const nlohmann::json& file_record);
   // Records a finished download; file_record gives "id" and "filehash"."md5". Refused (false) for a bad
-  // id, a file outside the mod's inbox folder, or a file whose MD5 differs from the service's value.
+  // id, a file outside the mod's inbox folder, or a file whose MD5 differs from the service's value
+  // (that file is deleted; an earlier pending download of the mod stays as it was).
   bool modio_record_pending(std::string_view mod_id, const nlohmann::json& meta, const std::filesystem::path& path,
                             const nlohmann::json& file_record);
   void modio_discard(std::string_view mod_id);

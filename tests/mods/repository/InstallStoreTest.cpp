@@ -172,6 +172,16 @@ TEST_F(InstallStoreTest, AFileThatDoesNotMatchItsMd5IsNeverInstalled) {
       "3", {}, user() / "elsewhere.zip", {{"filehash", {{"md5", InstallStore::file_md5(user() / "elsewhere.zip")}}}}));
   EXPECT_TRUE(s.modio_pending().empty());
 
+  // A bad second download of a mod leaves its good pending one alone.
+  download("5", "good.zip", "good");
+  const auto bad = s.modio_download_path("5", {{"filename", "bad.zip"}});
+  write(*bad, "bad");
+  EXPECT_FALSE(s.modio_record_pending("5", {}, *bad, {{"filehash", {{"md5", std::string(32, 'a')}}}}));
+  EXPECT_EQ(s.modio_pending()["5"]["filename"], "modio_5_good.zip");
+  apply_pending_installs(user(), mods());
+  EXPECT_EQ(read(mods() / "modio_5_good.zip"), "good");
+  EXPECT_FALSE(fs::exists(mods() / "modio_5_bad.zip"));
+
   // Changed after it was recorded: dropped at the start, nothing reaches the mods folder.
   const fs::path recorded = download("4", "m.zip", "good");
   write(recorded, "tampered");
