@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <vector>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -334,6 +335,41 @@ void InstallStore::install_pending() {
     any = true;
   }
   if (any) save_db(db);
+}
+
+void InstallStore::uninstall(std::string_view item_id) {
+  if (!valid_id(item_id)) {
+    warn("refused Workshop item id \"" + std::string(item_id) + "\"");
+    return;
+  }
+  const std::string key(item_id);
+  json db = load_db();
+  const json entry = db.value(key, json::object());
+  std::vector<std::string> paths;
+  for (const char* kind : {"mods", "styles"}) {
+    const json list = entry.is_object() ? entry.value(kind, json::array()) : json::array();
+    if (!list.is_array()) continue;
+    for (const json& path : list) {
+      if (path.is_string()) paths.push_back(path.get<std::string>());
+    }
+  }
+  if (!paths.empty()) {
+    if (files_) {
+      files_->mark_for_deletion(paths);
+    } else {
+      warn("no file manager to queue the copies of item " + key + " for deletion");
+    }
+  }
+  delete_dir(user(INBOX_DIR) / key);
+  const std::string prefix = "workshop_" + key + "_";
+  std::error_code ec;
+  for (fs::directory_iterator it(user(CACHE_DIR), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file(ec) && name.compare(0, prefix.size(), prefix) == 0 && ends_with_zip(name))
+      remove_file(it->path());
+  }
+  db.erase(key);
+  save_db(db);
 }
 
 void InstallStore::reconcile() {

@@ -25,6 +25,7 @@ namespace mods::repository {
 
 inline constexpr const char* DB_PATH = "workshop_installed.json";
 inline constexpr const char* INBOX_DIR = "workshop_inbox";
+inline constexpr const char* CACHE_DIR = "workshop_cache";
 inline constexpr const char* MODIO_PENDING_DB = "modio_pending.json";
 inline constexpr const char* MODIO_INBOX_DIR = "modio_inbox";
 inline constexpr const char* INSTALLED_DB = "modio_installed.json";
@@ -68,6 +69,9 @@ class InstallStore {
   nlohmann::json load_db() const;
   void save_db(const nlohmann::json& db);
   void install_pending();
+  // Queues the entry's copies for deletion at the next start, removes its inbox folder and cached zips
+  // ("workshop_cache/workshop_<id>_*.zip") and drops the entry, whether or not there was one.
+  void uninstall(std::string_view item_id);
 
   // Drops stale pending values (Workshop and repository) and installed records whose file is gone.
   void reconcile();

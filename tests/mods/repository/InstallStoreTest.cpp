@@ -241,6 +241,42 @@ TEST_F(InstallStoreTest, AWorkshopEntryTheTestStagedIsInstalledAndItsOldCopyRemo
   EXPECT_FALSE(db.contains("x"));
 }
 
+TEST_F(InstallStoreTest, UninstallingAWorkshopItemQueuesItsCopiesAndClearsItsCache) {
+  write(mods() / "40_pack.zip", "pack");
+  write(user() / "custom" / "look.style", "style");
+  write(user() / "workshop_cache" / "workshop_40_1.ZIP", "cached");
+  write(user() / "workshop_cache" / "workshop_400_1.zip", "another item");
+  write(user() / "workshop_inbox" / "40" / "40_next.zip", "staged");
+  write(user() / "workshop_installed.json",
+        json{{"40", {{"state", "installed"}, {"mods", {(mods() / "40_pack.zip").string()}},
+                     {"styles", {(user() / "custom" / "look.style").string()}}}},
+             {"41", {{"state", "installed"}, {"source", "steam"}}}}
+            .dump());
+  {
+    files::FileManager files(user(), mods());
+    store(&files).uninstall("40");
+    store(&files).uninstall("41");
+    store(&files).uninstall("../40");
+  }
+  EXPECT_TRUE(fs::exists(mods() / "40_pack.zip"));  // until the next start
+  EXPECT_FALSE(fs::exists(user() / "workshop_cache" / "workshop_40_1.ZIP"));
+  EXPECT_TRUE(fs::exists(user() / "workshop_cache" / "workshop_400_1.zip"));
+  EXPECT_FALSE(fs::exists(user() / "workshop_inbox" / "40"));
+  EXPECT_TRUE(store().load_db().empty());
+  apply_pending_installs(user(), mods());
+  EXPECT_FALSE(fs::exists(mods() / "40_pack.zip"));
+  EXPECT_FALSE(fs::exists(user() / "custom" / "look.style"));
+}
+
+TEST_F(InstallStoreTest, DiscardingADownloadDropsItsValueAndInbox) {
+  download("12", "a.zip", "a");
+  download("13", "b.zip", "b");
+  store().modio_discard("12");
+  EXPECT_FALSE(store().modio_pending().contains("12"));
+  EXPECT_FALSE(fs::exists(user() / "modio_inbox" / "12"));
+  EXPECT_TRUE(store().modio_pending().contains("13"));
+}
+
 TEST_F(InstallStoreTest, ATornFileReadsAsEmptyAndIsKeptAsideNotWiped) {
   const std::string torn = R"({"10": {"file_id": 3, "filename": "modio_10_a.zip", "na)";
   write(user() / "modio_pending.json", torn);
