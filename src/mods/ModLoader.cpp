@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "mods/ModFingerprint.h"
 #include "mods/ModManifest.h"
+#include "mods/repository/InstallStore.h"
 
 namespace mods {
 
@@ -166,7 +167,15 @@ engine::Array ModRecord::to_array() const {
   return record;
 }
 
-ModLoader::ModLoader(ModLoaderConfig config) : config_(std::move(config)) {}
+ModLoader::ModLoader(ModLoaderConfig config) : config_(std::move(config)) {
+  // Without a step of its own, the install store puts what earlier runs downloaded in place; never
+  // without both folders, or a relative path would land in the working folder.
+  if (!config_.apply_pending_installs && !config_.user_dir.empty() && !config_.mods_dir.empty()) {
+    config_.apply_pending_installs = [user = config_.user_dir, mods = config_.mods_dir] {
+      repository::apply_pending_installs(user, mods);
+    };
+  }
+}
 
 ModLoader::~ModLoader() = default;
 

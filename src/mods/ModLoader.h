@@ -150,7 +150,8 @@ struct ModLoaderConfig {
   // nothing. The loader's state-sounds extension, before any move state is built:
   std::function<void()> install_state_sounds;
   // The pending Workshop and repository installs (install, repository install, reconcile, ensure
-  // subscriptions), before the search, so that what they move into the mods folder is found:
+  // subscriptions), before the search, so that what they move into the mods folder is found; unset,
+  // the install store's own step runs (after the file manager's queued deletions):
   std::function<void()> apply_pending_installs;
   // The store SDK's start, before the search lists the Workshop subscriptions:
   std::function<void()> start_store;
