@@ -1,6 +1,8 @@
 #include "mods/chars/CustomCharacters.h"
 
 #include <algorithm>
+#include <iterator>
+#include <thread>
 
 #include <lua.hpp>
 
