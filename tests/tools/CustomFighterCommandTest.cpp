@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "mods/chars/ExampleFighter.h"
+#include "mods/gdzip.h"
 #include "tools/MatchCommandTestSupport.h"
 
 namespace {
@@ -78,6 +81,87 @@ TEST(CustomFighterCommandTest, AFighterNoModRegistersIsRefused) {
   // A path the writer cannot make is an error, not a crash.
   const SimRun bad = folder.run("mods example-fighter '" + (folder.path() / "no" / "such" / "dir" / "x.zip").string() + "'");
   EXPECT_NE(bad.code, 0);
+}
+
+// The example's package written by the game's zip writer; `note` changes its bytes (another MD5).
+void write_example(const std::filesystem::path& path, const std::string& note) {
+  mods::gdzip zip;
+  ASSERT_EQ(zip.open(path.string()), mods::ZipError::OK) << zip.error();
+  const auto files = mods::chars::example_fighter_files();
+  // The manifest first.
+  for (const bool manifest : {true, false})
+    for (const auto& [name, bytes] : files) {
+      if ((name.find("/_metadata") != std::string::npos) == manifest) {
+        ASSERT_EQ(zip.add_file(name, bytes), mods::ZipError::OK);
+      }
+    }
+  if (!note.empty()) {
+    ASSERT_EQ(zip.add_file(std::string(mods::chars::EXAMPLE_FOLDER) + "/notes.txt", note), mods::ZipError::OK);
+  }
+  ASSERT_EQ(zip.close(), mods::ZipError::OK) << zip.error();
+}
+
+// The packs in char_cache with their write times.
+std::map<std::string, std::filesystem::file_time_type> packs(const ScratchFolder& folder) {
+  std::map<std::string, std::filesystem::file_time_type> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder.path() / "user" / "char_cache", ec))
+    out[e.path().filename().string()] = e.last_write_time();
+  return out;
+}
+
+// Whole runs of the command line over one user folder: the cache is filled once, kept while the
+// package is the same, rebuilt for another package, and every pack of the mod the current name does
+// not match (old package, other loader version, other format letter) is deleted by the next scan.
+TEST(CustomFighterCommandTest, TheCacheIsBuiltOnceAndRebuiltForAnotherPackageLoaderOrFormat) {
+  ScratchFolder folder("custom-fighter-cache");
+  const std::filesystem::path mods = folder.path() / "mods";
+  std::filesystem::create_directories(mods);
+  write_example(mods / "example.zip", "");
+  auto play = [&]() {
+    const SimRun list = folder.run("--mods '" + mods.string() + "' mods list");
+    EXPECT_EQ(list.code, 0) << list.err;
+    const std::string id = id_from_list(list);
+    const std::string match = folder.write(
+        "match.json", "{\"selected_characters\": {\"1\": {\"name\": \"" + id +
+                          "\"}, \"2\": {\"name\": \"Ninja\"}}, \"seed\": 5, \"stage_width\": 1100, "
+                          "\"game_length\": 30, \"char_distance\": 60, \"char_height\": 0}");
+    const SimRun run = folder.run("--mods '" + mods.string() + "' run '" + match + "'");
+    EXPECT_EQ(run.code, 0) << run.err;
+    return id;
+  };
+
+  const std::string first_id = play();
+  const auto first = packs(folder);
+  ASSERT_EQ(first.size(), 1u);
+  const std::string pack = first.begin()->first;
+  ASSERT_EQ(pack.substr(pack.size() - 4), ".pck") << pack;
+
+  play();  // the same package: the pack is mounted, nothing written
+  EXPECT_EQ(packs(folder), first);
+
+  // Packs of this mod named with another loader version and another format letter.
+  const std::string stem = pack.substr(0, pack.rfind('-') + 1);
+  const std::string tail = pack.substr(stem.size());  // version digits, format letter, ".pck"
+  const std::string other_version = stem + "399" + tail.substr(tail.size() - 5);
+  const std::string other_format = stem + tail.substr(0, tail.size() - 5) + "z.pck";
+  ASSERT_NE(other_version, pack);
+  ASSERT_NE(other_format, pack);
+  for (const std::string& name : {other_version, other_format})
+    std::filesystem::copy_file(folder.path() / "user" / "char_cache" / pack, folder.path() / "user" / "char_cache" / name);
+  play();
+  auto now = packs(folder);
+  EXPECT_EQ(now, first) << "the other version's and format's packs are deleted, the current one kept";
+
+  // Another build of the package: its own pack, and the old package's is gone after the run's scan.
+  write_example(mods / "example.zip", "a new build");
+  const std::string second_id = play();
+  EXPECT_NE(second_id, first_id);
+  play();  // the next scan
+  now = packs(folder);
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_NE(now.begin()->first, pack);
+  EXPECT_FALSE(now.count(pack));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "mods/chars/CustomCharacters.h"
 
 #include <algorithm>
+#include <iterator>
+#include <thread>
 
 #include <lua.hpp>
 
@@ -44,6 +46,7 @@ std::string mod_folder_of(std::string_view scene_path) {
 namespace {
 
 CustomCharacters* g_css = nullptr;
+std::thread::id g_css_thread;
 // Registrations made before any registry existed (entry scripts run before the select screen).
 std::vector<CharEntry>& early_registrations() {
   static std::vector<CharEntry> entries;
@@ -94,14 +97,166 @@ int lua_add_custom_char(lua_State* L) {
   return 0;
 }
 
+// The queries below take their arguments after an optional self table (both call forms work). Every
+// check comes before a value with a destructor exists.
+int arg_base(lua_State* L) {
+  lua_getglobal(L, "css_instance");
+  const bool self = lua_type(L, 1) == LUA_TTABLE && lua_rawequal(L, 1, -1);
+  lua_pop(L, 1);
+  return self ? 2 : 1;
+}
+
+constexpr std::size_t LUA_TEXT_CAP = 1024;
+// dict_findKey walks at most this many entries.
+constexpr int LUA_DICT_CAP = 4096;
+
+const char* text_arg(lua_State* L, int index, const char* call, std::size_t& size) {
+  if (lua_type(L, index) != LUA_TSTRING) luaL_error(L, "%s takes a text", call);
+  const char* text = lua_tolstring(L, index, &size);
+  if (size > LUA_TEXT_CAP) luaL_error(L, "%s: the text is too long", call);
+  return text;
+}
+
+// The registry's queries belong to the main thread; nil when no registry exists yet.
+CustomCharacters* registry_for(lua_State* L, const char* call) {
+  if (g_css && std::this_thread::get_id() != g_css_thread) luaL_error(L, "%s: only on the main thread", call);
+  return g_css;
+}
+
+int lua_is_custom_char(lua_State* L) {
+  std::size_t size = 0;
+  const char* name = text_arg(L, arg_base(L), "isCustomChar(name)", size);
+  lua_pushboolean(L, isCustomChar(std::string_view(name, size)));
+  return 1;
+}
+
+int lua_get_char_name(lua_State* L) {
+  std::size_t size = 0;
+  const char* name = text_arg(L, arg_base(L), "getCharName(name)", size);
+  {
+    const std::string shown = getCharName(std::string_view(name, size));
+    lua_pushlstring(L, shown.data(), shown.size());
+  }
+  return 1;
+}
+
+int lua_retro_char_name(lua_State* L) {
+  std::size_t size = 0;
+  const char* id = text_arg(L, arg_base(L), "retro_charName(id)", size);
+  CustomCharacters* css = registry_for(L, "retro_charName");
+  {
+    const std::string found = css ? css->retro_charName(std::string_view(id, size)) : std::string();
+    lua_pushlstring(L, found.data(), found.size());
+  }
+  return 1;
+}
+
+int lua_char_index_for(lua_State* L) {
+  std::size_t size = 0;
+  const char* id = text_arg(L, arg_base(L), "char_index_for(id)", size);
+  CustomCharacters* css = registry_for(L, "char_index_for");
+  const std::optional<std::size_t> index = css ? css->char_index_for(std::string_view(id, size)) : std::nullopt;
+  if (index)
+    lua_pushinteger(L, static_cast<lua_Integer>(*index));
+  else
+    lua_pushnil(L);
+  return 1;
+}
+
+// folder_to_name and folder_to_hash: the text, else -1.
+int push_text_or_minus_one(lua_State* L, const std::optional<std::string>& text) {
+  if (text)
+    lua_pushlstring(L, text->data(), text->size());
+  else
+    lua_pushinteger(L, -1);
+  return 1;
+}
+
+int lua_folder_to_name(lua_State* L) {
+  std::size_t size = 0;
+  const char* folder = text_arg(L, arg_base(L), "folder_to_name(folder)", size);
+  CustomCharacters* css = registry_for(L, "folder_to_name");
+  return push_text_or_minus_one(L, css ? css->folder_to_name(std::string_view(folder, size)) : std::nullopt);
+}
+
+int lua_folder_to_hash(lua_State* L) {
+  std::size_t size = 0;
+  const char* folder = text_arg(L, arg_base(L), "folder_to_hash(folder)", size);
+  CustomCharacters* css = registry_for(L, "folder_to_hash");
+  return push_text_or_minus_one(L, css ? css->folder_to_hash(std::string_view(folder, size)) : std::nullopt);
+}
+
+// Key order: numbers ascending, then texts ascending; other keys are not looked at. Lua tables have no
+// order of their own, and the answer must not depend on the hash layout.
+bool key_before(lua_State* L, int a, int b) {
+  const bool a_number = lua_type(L, a) == LUA_TNUMBER, b_number = lua_type(L, b) == LUA_TNUMBER;
+  if (a_number != b_number) return a_number;
+  if (a_number) return lua_tonumber(L, a) < lua_tonumber(L, b);
+  std::size_t a_size = 0, b_size = 0;
+  const char* a_text = lua_tolstring(L, a, &a_size);
+  const char* b_text = lua_tolstring(L, b, &b_size);
+  return std::string_view(a_text, a_size) < std::string_view(b_text, b_size);
+}
+
+int lua_dict_find_key(lua_State* L) {
+  const int base = arg_base(L);
+  if (lua_type(L, base) != LUA_TTABLE || lua_isnone(L, base + 1))
+    return luaL_error(L, "dict_findKey(dictionary, value) takes a table and a value");
+  const int value = base + 1;
+  lua_settop(L, value);
+  lua_pushnil(L);  // the best key so far, at value + 1
+  const int best = value + 1;
+  int seen = 0;
+  lua_pushnil(L);
+  while (lua_next(L, base) != 0) {
+    if (++seen > LUA_DICT_CAP) return luaL_error(L, "dict_findKey: more than %d entries", LUA_DICT_CAP);
+    const int key = lua_gettop(L) - 1;
+    const int key_type = lua_type(L, key);
+    if ((key_type == LUA_TNUMBER || key_type == LUA_TSTRING) && lua_rawequal(L, -1, value) &&
+        (lua_isnil(L, best) || key_before(L, key, best))) {
+      lua_pushvalue(L, key);
+      lua_replace(L, best);
+    }
+    lua_pop(L, 1);
+  }
+  if (lua_isnil(L, best)) lua_pushinteger(L, -1);
+  return 1;
+}
+
+int lua_get_button_height(lua_State* L) {
+  const int at = arg_base(L);
+  if (!lua_isinteger(L, at)) return luaL_error(L, "getButtonHeight(rows) takes a whole number");
+  const lua_Integer rows = lua_tointeger(L, at);
+  if (rows < 1) return luaL_error(L, "getButtonHeight: at least one row");
+  lua_pushinteger(L, getButtonHeight(static_cast<int>(std::min<lua_Integer>(rows, 5))));
+  return 1;
+}
+
+// Kept for mods that still call them; searching is the search bar's.
+int lua_do_nothing(lua_State*) { return 0; }
+
 }  // namespace
+
+int getButtonHeight(int rows) {
+  rows = std::clamp(rows, 1, 5);
+  if (rows == 1) return 60;
+  if (rows <= 3) return 38;
+  return 140 / rows;
+}
 
 void bind_css_instance(LuaSandbox& sandbox) {
   lua_State* L = sandbox.state();
   if (!L) return;
-  lua_createtable(L, 0, 1);
-  lua_pushcfunction(L, lua_add_custom_char);
-  lua_setfield(L, -2, "addCustomChar");
+  static constexpr luaL_Reg calls[] = {
+      {"addCustomChar", lua_add_custom_char},   {"isCustomChar", lua_is_custom_char},
+      {"getCharName", lua_get_char_name},       {"retro_charName", lua_retro_char_name},
+      {"char_index_for", lua_char_index_for},   {"folder_to_name", lua_folder_to_name},
+      {"folder_to_hash", lua_folder_to_hash},   {"dict_findKey", lua_dict_find_key},
+      {"getButtonHeight", lua_get_button_height}, {"updateButtonHeight", lua_do_nothing},
+      {"on_searched", lua_do_nothing},          {nullptr, nullptr},
+  };
+  lua_createtable(L, 0, static_cast<int>(std::size(calls) - 1));
+  luaL_setfuncs(L, calls, 0);
   lua_setglobal(L, "css_instance");
 }
 
@@ -120,6 +275,7 @@ struct CustomCharacters::Prepared {
 
 CustomCharacters::CustomCharacters(CustomCharactersConfig config) : config_(std::move(config)) {
   g_css = this;
+  g_css_thread = std::this_thread::get_id();
   waiting_registrations_ = std::move(early_registrations());
   early_registrations().clear();
 }

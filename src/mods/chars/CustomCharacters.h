@@ -57,6 +57,9 @@ std::string strip_node_name_chars(std::string_view text);
 std::string getCharName(std::string_view name);
 // The name begins with "F-".
 bool isCustomChar(std::string_view name);
+// A button row's height for the number of rows: 60 for one, 38 for two or three, 140 / rows for four
+// or more, rows above 5 counting as 5.
+int getButtonHeight(int rows);
 // "res://Folder" for "res://Folder/sub/Scene"; empty for a path without a folder.
 std::string mod_folder_of(std::string_view scene_path);
 
@@ -236,6 +239,10 @@ class CustomCharacters {
 
 // Mods' entry scripts get the global `css_instance` with css_instance:addCustomChar(name, path[,
 // text]) (main thread). Calls made before a registry exists are kept for the first one.
+// The queries kept for mods: isCustomChar, getCharName, retro_charName, char_index_for (nil for
+// none), folder_to_name and folder_to_hash (-1 for none), dict_findKey (the first key in key order,
+// numbers then texts, else -1), getButtonHeight, and updateButtonHeight and on_searched, which do
+// nothing. Arguments are type-checked; the registry's queries refuse other threads.
 void bind_css_instance(LuaSandbox& sandbox);
 // The registry mods' calls go to (the constructor sets it; null when it goes).
 CustomCharacters* css_instance();
