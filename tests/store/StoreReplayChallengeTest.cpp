@@ -100,12 +100,9 @@ TEST_F(StoreReplayChallenge, TheChallengerOnSide1AndTheAccepterResumeTheSavedRep
   resume_from_last_turn(1);
 }
 
-// Known fault, left open: with the challenger on side 2, a loaded machine sometimes has the accepter
-// refuse the challenger's first commitment and turn end as not from its opponent (they come before it
-// has taken its side), and both wait until the peer's time-out. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(StoreReplayChallenge,
-       DISABLED_TheChallengerOnSide2AndTheAccepterResumeTheSavedReplayWithTheSameLines) {
+// The challenger on side 2 is the first to see both players registered: its first turn can reach the
+// accepter with its registration, before the accepter resumes.
+TEST_F(StoreReplayChallenge, TheChallengerOnSide2AndTheAccepterResumeTheSavedReplayWithTheSameLines) {
   resume_from_last_turn(2);
 }
 
