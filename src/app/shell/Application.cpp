@@ -306,15 +306,17 @@ store::LobbyHooks Application::lobby_hooks() {
   };
   // Both machines know the sides and the replay: each starts the challenge's match once the other
   // is registered, as the relay's replay challenge does.
-  hooks.assign_players_for_replay_challenge = [open_store_session](const engine::Dictionary& replay,
-                                                                   std::int64_t own_side, std::int64_t side1,
-                                                                   std::int64_t side2) {
+  hooks.assign_players_for_replay_challenge = [open_store_session, global](const engine::Dictionary& replay,
+                                                                           std::int64_t own_side,
+                                                                           std::int64_t side1, std::int64_t side2) {
     const engine::Dictionary data = replay.duplicate(true);
     open_store_session(own_side, side1, side2, [data, own_side, side1, side2](net::Network& s) {
       s.player_id = own_side;
       s.network_ids = {{1, side1}, {2, side2}};
       s.assign_players_for_replay_challenge(data);
     });
+    // The opponent may resume and send its first turn before this machine has seen it register.
+    if (global->online_session) global->online_session->take_store_sides(own_side, side1, side2);
   };
   hooks.stop_multiplayer = [global] {
     if (global->online_session) global->online_session->stop_multiplayer();
