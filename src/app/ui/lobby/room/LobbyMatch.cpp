@@ -125,8 +125,8 @@ void LobbyMatch::init(const store::LobbyMember& p1, const store::LobbyMember& p2
   };
   name(p1_name_, p1);
   name(p2_name_, p2);
-  p1_char_->setText(room_text::shown(p1.character));
-  p2_char_->setText(room_text::shown(p2.character));
+  p1_char_->setText(room_text::character(global_, p1.character));
+  p2_char_->setText(room_text::character(global_, p2.character));
   p1_ = p1;
   p2_ = p2;
   has_sides_ = p1.steam_id != 0 && p2.steam_id != 0;

@@ -748,7 +748,7 @@ void LobbyRoom::process_frame() {
     bool watchable = true;
     for (int side = 1; side <= 2; ++side) {
       const std::string& character = side == 1 ? row->p1().character : row->p2().character;
-      row->character_label(side)->setText(room_text::shown(Global::character_display_name(character)));
+      row->character_label(side)->setText(room_text::character(global_, character));
       if (is_custom_char(character) && !global_.has_character(character)) watchable = false;
     }
     row->spectate_button()->setEnabled(watchable);
