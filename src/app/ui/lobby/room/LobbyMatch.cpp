@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include "app/shell/Global.h"
+#include "app/ui/lobby/LobbyScreenParts.h"
 #include "app/ui/lobby/room/RoomText.h"
 #include "store/Steam.h"
 #include "store/lobby/SteamLobby.h"
@@ -48,9 +49,7 @@ QProgressBar* make_health(QWidget* parent, const char* name) {
 }
 
 QLabel* make_label(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = make_lobby_label(parent, name);
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   return label;
 }
