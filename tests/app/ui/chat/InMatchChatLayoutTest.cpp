@@ -6,6 +6,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QTest>
 
 #include <utility>
 #include <vector>
@@ -67,6 +68,16 @@ TEST_P(InMatchChatLayoutTest, TheChatCoversNothingOfTheHudNorOfTheBar) {
   for (const auto& [name, rect] : taken)
     EXPECT_FALSE(at.intersects(rect)) << name.toStdString() << " at " << rect.x() << "," << rect.y() << " "
                                       << rect.width() << "x" << rect.height();
+  // Under a virtual display, STILLFRAME_HOLD_MS keeps the match up with its chat open for a screenshot.
+  if (const int ms = qEnvironmentVariableIntValue("STILLFRAME_HOLD_MS"); ms > 0) {
+    chat->show();
+    chat->raise();
+    chat->god_message("the chat sits clear of the HUD");
+    for (int waited = 0; waited < ms; waited += 16) {
+      QTest::qWait(16);
+      frames(1);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, InMatchChatLayoutTest, ::testing::ValuesIn(WINDOW_SIZES),
