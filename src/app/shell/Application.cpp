@@ -64,6 +64,9 @@
 namespace app {
 
 namespace {
+
+// The sound engine is the process's: it goes with the last application (tests run several at once).
+int live_applications = 0;
 constexpr const char* LOG = "Application";
 
 // The mod loader's reports to the start-up screen, for as long as the screen is there.
@@ -86,6 +89,7 @@ class BootReceiver : public mods::BootProgress {
 }  // namespace
 
 Application::Application(QObject* parent) : QObject(parent) {
+  ++live_applications;
   QCoreApplication::setApplicationName("Stillframe");
   QCoreApplication::setApplicationVersion(
       QString::fromUtf8(sim::VERSION.data(), static_cast<qsizetype>(sim::VERSION.size())));
@@ -113,7 +117,7 @@ Application::~Application() {
   ui_.reset();
   view_.reset();
   audio_.reset();
-  AudioEngine::shutdown_instance();
+  if (--live_applications == 0) AudioEngine::shutdown_instance();
   hotkeys_.reset();
   // The session's store link leans on the lobby's packets: it closes before the lobby goes.
   if (global_ && global_->online_session) {
