@@ -70,7 +70,8 @@ class StoreWindowsTest : public ::testing::TestWithParam<QSize> {
     for (auto& w : windows_)
       if (w->app && w->app->steam_lobby()) w->app->steam_lobby()->leave_Lobby();
     peers_.clear();
-    windows_.clear();
+    // Last opened first: each window's interface manager hands "current" back to the one before it.
+    while (!windows_.empty()) windows_.pop_back();
     qApp->setStyleSheet(style_sheet_);
     service_.stop();
     if (serving_.joinable()) serving_.join();
