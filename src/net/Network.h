@@ -304,6 +304,10 @@ class Network {
   // Opens the session on a store lobby's link to the store opponent; the host registers itself at
   // once, the other side once the opponent's link answers.
   void start_steam_mp(std::unique_ptr<StoreLink> link, const std::string& new_player_name);
+  // A replay challenge's sides are the lobby's, known on both machines before the link opens: taken
+  // with the link, the opponent's first turn is heard however early it comes. False, and nothing
+  // changed, unless side 1 and side 2 are this link's two accounts with this machine on own_side.
+  bool take_store_sides(std::int64_t own_side, std::int64_t side1, std::int64_t side2);
   // The session's store link, or null when the session is not on the store.
   StoreLink* store_link() const;
   // The relay's socket is open (operations that need the server do nothing otherwise).

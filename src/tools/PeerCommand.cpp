@@ -479,6 +479,8 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       hooks_fired_replay = replay.duplicate(true);
       replay_sides = {own_side, side1, side2};
       stack->lobby->hooks().assign_players(own_side, side1, side2);
+      // The opponent may resume and send its first turn before this side's wait below ends.
+      network.take_store_sides(own_side, side1, side2);
     };
     hooks.game_error = [&](const std::string& text) { last_error = text; };
     // A spectator is let in once the match plays, and is sent the whole frames.

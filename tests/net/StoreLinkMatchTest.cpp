@@ -271,6 +271,68 @@ TEST_F(StoreLinkMatch, CallsTheSessionRefusesOverTheStoreLinkChangeNothing) {
   EXPECT_EQ(host_->errors, std::vector<std::string>{});
 }
 
+// A replay challenge with the challenger on side 2, as it goes on a loaded machine: the accepter's link
+// announces itself before the challenger's exists, so the challenger is the first to see both players
+// registered; it resumes and sends its first turn end and commitment before the accepter has read its
+// registration, and the accepter reads all three in one frame. Having taken the lobby's sides with the
+// link, it keeps them.
+TEST_F(StoreLinkMatch, AReplayChallengersFirstTurnBeforeTheAccepterHasSeenItRegisterIsKept) {
+  host_ = machine("hana");
+  guest_ = machine("gil");
+  const std::int64_t accepter = host_->lobby.own, challenger = guest_->lobby.own;
+  host_->lobby.opponent = challenger;
+  guest_->lobby.opponent = accepter;
+  host_->network.start_steam_mp(std::make_unique<StoreLink>(*host_->packets, accepter, challenger, true), "Hana");
+  ASSERT_TRUE(host_->network.take_store_sides(1, accepter, challenger));
+  host_->pump();
+  guest_->pump();
+  guest_->network.start_steam_mp(std::make_unique<StoreLink>(*guest_->packets, challenger, accepter, false),
+                                 "Gil");
+  ASSERT_TRUE(guest_->network.take_store_sides(2, accepter, challenger));
+  guest_->pump();
+  for (int i = 0; i < 200 && !host_->network.store_link()->peer_connected(); ++i) host_->pump();
+  ASSERT_EQ(host_->network.players.size(), 1u);
+  for (int i = 0; i < 200 && guest_->network.players.size() < 2; ++i) guest_->pump();
+  ASSERT_EQ(guest_->network.players.size(), 2u);
+  ASSERT_EQ(host_->network.players.size(), 1u);
+  guest_->network.rpc_("end_turn_simulation", {361, 2});
+  guest_->network.submit_action("Continue", engine::Variant(), engine::Variant());
+  ASSERT_TRUE(guest_->network.commit_sent);
+  for (int i = 0; i < 200 && host_->network.commit_hashes[2].empty(); ++i) host_->pump();
+  EXPECT_EQ(host_->network.players.size(), 2u);
+  EXPECT_EQ(host_->network.ticks[2], engine::Variant(361));
+  EXPECT_TRUE(host_->network.turns_ready[2]);
+  EXPECT_EQ(host_->network.commit_hashes[2], guest_->network.commit_hashes[2]);
+  // The accepter's own turn end and lock-in: both machines have both commitments and reveal.
+  host_->network.rpc_("end_turn_simulation", {361, 1});
+  host_->network.submit_action("Continue", engine::Variant(), engine::Variant());
+  EXPECT_TRUE(pump_until([&] { return host_->network.reveal_sent && guest_->network.reveal_sent; }));
+  EXPECT_EQ(host_->errors, std::vector<std::string>{});
+  EXPECT_EQ(guest_->errors, std::vector<std::string>{});
+}
+
+// Sides that are not the link's own two accounts, or put this machine on the other side, are refused.
+TEST_F(StoreLinkMatch, TheStoreSidesMustBeTheLinksTwoAccounts) {
+  host_ = machine("hana");
+  guest_ = machine("gil");
+  const std::int64_t own = host_->lobby.own, other = guest_->lobby.own, stranger = other + 100;
+  EXPECT_FALSE(host_->network.take_store_sides(1, own, other));  // no store link yet
+  host_->network.start_steam_mp(std::make_unique<StoreLink>(*host_->packets, own, other, true), "Hana");
+  struct Case {
+    std::int64_t own_side, side1, side2;
+  };
+  const Case refused[] = {{1, other, own}, {2, own, other}, {1, own, stranger}, {2, stranger, own},
+                          {1, own, own},   {0, own, other}, {3, own, other}};
+  for (const Case& c : refused) {
+    EXPECT_FALSE(host_->network.take_store_sides(c.own_side, c.side1, c.side2))
+        << c.own_side << " " << c.side1 << " " << c.side2;
+    EXPECT_TRUE(host_->network.network_ids.empty());
+  }
+  EXPECT_TRUE(host_->network.take_store_sides(2, other, own));
+  EXPECT_EQ(host_->network.player_id, 2);
+  EXPECT_EQ(host_->network.network_ids, (std::map<std::int64_t, std::int64_t>{{1, other}, {2, own}}));
+}
+
 TEST_F(StoreLinkMatch, TheOpponentGoneDuringAMatchIsAPlayerDisconnectOnEitherSide) {
   connect(match_record(4), 4);
   ASSERT_FALSE(HasFatalFailure());

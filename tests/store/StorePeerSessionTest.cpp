@@ -15,9 +15,9 @@
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
-#include "store/StoreService.h"
 #include "store/lobby/LobbyMember.h"
 #include "store/lobby/SteamLobby.h"
+#include "store/StorePeerFixture.h"
 #include "tools/MatchCommandTestSupport.h"
 
 namespace store {
@@ -26,75 +26,7 @@ namespace {
 using tools::test::ScratchFolder;
 using tools::test::SimRun;
 
-class StorePeerSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine::Expected<int> bound = service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port_ = bound.value();
-    thread_ = std::thread([this] { service_.run(); });
-  }
-  void TearDown() override {
-    service_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string store_args(const std::string& user) const {
-    return "--store 127.0.0.1:" + std::to_string(port_) + " --store-user " + user + " ";
-  }
-
-  struct Played {
-    SimRun creator, joiner;
-    std::string code;
-  };
-  // The creator runs in the background; the joiner starts once the code is out.
-  Played play(const ScratchFolder& a, const ScratchFolder& b, const std::string& creator_args,
-              const std::string& joiner_user, const std::string& joiner_args,
-              const ScratchFolder* watcher = nullptr, SimRun* watched = nullptr) {
-    Played played;
-    const std::string err_file = (a.path() / "stderr.txt").string();
-    const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
-                                (a.path() / "user").string() + "' " + creator_args + " 2>'" + err_file + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return played;
-    // The first line is the lobby's code; the rest comes while the joiner plays.
-    char line[256] = {};
-    if (std::fgets(line, sizeof line, pipe)) {
-      played.creator.out = line;
-      const engine::JsonResult first = engine::parse_json(std::string(line));
-      if (first && first->is_dictionary() && first->as_dictionary().get("lobby").is_string())
-        played.code = first->as_dictionary().get("lobby").as_string();
-    }
-    std::thread joiner, spectator;
-    if (!played.code.empty() && watcher)
-      spectator = std::thread([&] {
-        *watched = watcher->run(store_args(joiner_user + "w") + "peer --spectate-lobby " + played.code);
-      });
-    if (!played.code.empty())
-      joiner = std::thread([&] {
-        played.joiner =
-            b.run(store_args(joiner_user) + "peer --join-lobby " + played.code + " " + joiner_args);
-      });
-    char buf[4096];
-    while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) played.creator.out.append(buf, n);
-    const int status = ::pclose(pipe);
-    if (joiner.joinable()) joiner.join();
-    if (spectator.joinable()) spectator.join();
-    played.creator.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    played.creator.err = engine::read_file(err_file).value_or("");
-    return played;
-  }
-  // Both sides' stderr (and the spectator's), for a failure's message: a stall shows on both.
-  static std::string both_err(const Played& played, const SimRun* watched = nullptr) {
-    std::string text =
-        "--- creator's stderr:\n" + played.creator.err + "--- joiner's stderr:\n" + played.joiner.err;
-    if (watched) text += "--- spectator's stderr:\n" + watched->err;
-    return text;
-  }
-
-  StoreService service_;
-  int port_ = 0;
-  std::thread thread_;
-};
+using StorePeerSession = testing::StorePeerTest;
 
 TEST_F(StorePeerSession, TwoPeersMeetByCodeAndPlayRandomMatchesWithTheSameLines) {
   const ScratchFolder a("store-peer-a"), b("store-peer-b");
@@ -110,8 +42,7 @@ TEST_F(StorePeerSession, TwoPeersMeetByCodeAndPlayRandomMatchesWithTheSameLines)
     ASSERT_EQ(played.creator.code, 0) << both_err(played);
     ASSERT_EQ(played.joiner.code, 0) << both_err(played);
     // The creator's lines after its code are the joiner's lines.
-    const std::string lines = played.creator.out.substr(played.creator.out.find('\n') + 1);
-    EXPECT_EQ(lines, played.joiner.out);
+    EXPECT_EQ(lines_after_code(played), played.joiner.out);
     ASSERT_FALSE(played.joiner.lines().empty());
     EXPECT_EQ(played.joiner.lines().back().get("end"), engine::Variant(true));
   }

@@ -4,13 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
-#include <thread>
 
-#include "store/StoreService.h"
+#include "store/StorePeerFixture.h"
 #include "tools/MatchCommandTestSupport.h"
 
 namespace store {
@@ -19,54 +15,9 @@ namespace {
 using tools::test::ScratchFolder;
 using tools::test::SimRun;
 
-class StoreReplayChallenge : public ::testing::Test {
+class StoreReplayChallenge : public testing::StorePeerTest {
  protected:
-  void SetUp() override {
-    engine::Expected<int> bound = service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    port_ = bound.value();
-    thread_ = std::thread([this] { service_.run(); });
-  }
-  void TearDown() override {
-    service_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string store_args(const std::string& user) const {
-    return "--store 127.0.0.1:" + std::to_string(port_) + " --store-user " + user + " ";
-  }
-  // The creator runs in the background and prints the lobby's code first; the joiner starts on it.
-  void play(const ScratchFolder& a, const ScratchFolder& b, const std::string& creator_args,
-            const std::string& joiner_args, SimRun& creator, SimRun& joiner) {
-    const std::string err_file = (a.path() / "stderr.txt").string();
-    const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
-                                (a.path() / "user").string() + "' " + creator_args + " 2>'" + err_file + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    char line[256] = {};
-    std::string code;
-    if (std::fgets(line, sizeof line, pipe)) {
-      const engine::JsonResult first = engine::parse_json(std::string(line));
-      if (first && first->is_dictionary() && first->as_dictionary().get("lobby").is_string())
-        code = first->as_dictionary().get("lobby").as_string();
-    }
-    std::thread joining;
-    if (!code.empty())
-      joining =
-          std::thread([&] { joiner = b.run(store_args("ben") + "peer --join-lobby " + code + joiner_args); });
-    char buf[4096];
-    while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) creator.out.append(buf, n);
-    const int status = ::pclose(pipe);
-    if (joining.joinable()) joining.join();
-    creator.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    creator.err = engine::read_file(err_file).value_or("");
-    EXPECT_EQ(code.size(), 6u) << line << creator.err;
-  }
-
   void resume_from_last_turn(int side);
-
-  StoreService service_;
-  int port_ = 0;
-  std::thread thread_;
 };
 
 // A saved match, then a challenge to resume it with the challenger on `side`: both print the same
@@ -81,15 +32,15 @@ void StoreReplayChallenge::resume_from_last_turn(int side) {
   // The last turn of the saved match: the line before its end.
   const std::int64_t last_turn = tools::test::int_of(recorded[recorded.size() - 3], "tick");
   const std::string replay = (a.path() / "user" / "replay" / "resumed.replay").string();
-  SimRun creator, joiner;
-  play(a, b,
-       store_args("ann") + "peer --create-lobby '" + replay + "' --replay-challenge " + std::to_string(side) +
-           " --random 5",
-       " --random 6", creator, joiner);
-  ASSERT_EQ(creator.code, 0) << creator.err << "--- joiner:\n" << joiner.err;
-  ASSERT_EQ(joiner.code, 0) << joiner.err << "--- creator:\n" << creator.err;
-  EXPECT_EQ(creator.out, joiner.out);
-  const std::vector<engine::Dictionary> lines = joiner.lines();
+  const Played played = play(a, b,
+                             store_args("ann") + "peer --create-lobby '" + replay + "' --replay-challenge " +
+                                 std::to_string(side) + " --random 5",
+                             "ben", "--random 6");
+  ASSERT_EQ(played.code.size(), 6u) << played.creator.out << played.creator.err;
+  ASSERT_EQ(played.creator.code, 0) << both_err(played);
+  ASSERT_EQ(played.joiner.code, 0) << both_err(played);
+  EXPECT_EQ(lines_after_code(played), played.joiner.out);
+  const std::vector<engine::Dictionary> lines = played.joiner.lines();
   ASSERT_GE(lines.size(), 2u);
   // Not a new match: the first line comes after the replay's last turn.
   EXPECT_GT(tools::test::int_of(lines.front(), "tick"), last_turn);
@@ -100,12 +51,9 @@ TEST_F(StoreReplayChallenge, TheChallengerOnSide1AndTheAccepterResumeTheSavedRep
   resume_from_last_turn(1);
 }
 
-// Known fault, left open: with the challenger on side 2, a loaded machine sometimes has the accepter
-// refuse the challenger's first commitment and turn end as not from its opponent (they come before it
-// has taken its side), and both wait until the peer's time-out. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(StoreReplayChallenge,
-       DISABLED_TheChallengerOnSide2AndTheAccepterResumeTheSavedReplayWithTheSameLines) {
+// The challenger on side 2 is the first to see both players registered: its first turn can reach the
+// accepter with its registration, before the accepter resumes.
+TEST_F(StoreReplayChallenge, TheChallengerOnSide2AndTheAccepterResumeTheSavedReplayWithTheSameLines) {
   resume_from_last_turn(2);
 }
 

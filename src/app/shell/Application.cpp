@@ -71,6 +71,9 @@
 namespace app {
 
 namespace {
+
+// The sound engine is the process's: it goes with the last application (tests run several at once).
+int live_applications = 0;
 constexpr const char* LOG = "Application";
 
 // The mod loader's reports to the start-up screen, for as long as the screen is there.
@@ -93,6 +96,7 @@ class BootReceiver : public mods::BootProgress {
 }  // namespace
 
 Application::Application(QObject* parent) : QObject(parent) {
+  ++live_applications;
   QCoreApplication::setApplicationName("Stillframe");
   QCoreApplication::setApplicationVersion(
       QString::fromUtf8(sim::VERSION.data(), static_cast<qsizetype>(sim::VERSION.size())));
@@ -120,7 +124,7 @@ Application::~Application() {
   ui_.reset();
   view_.reset();
   audio_.reset();
-  AudioEngine::shutdown_instance();
+  if (--live_applications == 0) AudioEngine::shutdown_instance();
   hotkeys_.reset();
   // The session's store link leans on the lobby's packets: it closes before the lobby goes.
   if (global_ && global_->online_session) {
@@ -316,15 +320,17 @@ store::LobbyHooks Application::lobby_hooks() {
   };
   // Both machines know the sides and the replay: each starts the challenge's match once the other
   // is registered, as the relay's replay challenge does.
-  hooks.assign_players_for_replay_challenge = [open_store_session](const engine::Dictionary& replay,
-                                                                   std::int64_t own_side, std::int64_t side1,
-                                                                   std::int64_t side2) {
+  hooks.assign_players_for_replay_challenge = [open_store_session, global](const engine::Dictionary& replay,
+                                                                           std::int64_t own_side,
+                                                                           std::int64_t side1, std::int64_t side2) {
     const engine::Dictionary data = replay.duplicate(true);
     open_store_session(own_side, side1, side2, [data, own_side, side1, side2](net::Network& s) {
       s.player_id = own_side;
       s.network_ids = {{1, side1}, {2, side2}};
       s.assign_players_for_replay_challenge(data);
     });
+    // The opponent may resume and send its first turn before this machine has seen it register.
+    if (global->online_session) global->online_session->take_store_sides(own_side, side1, side2);
   };
   hooks.stop_multiplayer = [global] {
     if (global->online_session) global->online_session->stop_multiplayer();

@@ -36,6 +36,9 @@ namespace {
 
 constexpr const char* LOG = "OnlineMatch";
 constexpr int FRAME_MS = 16;
+constexpr int CHAT_WIDTH = 240;
+constexpr int CHAT_Y = 110;
+constexpr int CHAT_HEIGHT = 80;
 
 }  // namespace
 
@@ -49,7 +52,9 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
   if (QWidget* layer = scene_.ui_layer()) {
     message_ = make_match_notice_label(layer->parentWidget(), "OpponentDisconnectedLabel");
     chat_ = new ChatWindow(*network_, layer->parentWidget());
-    chat_->setGeometry(Global::RESOLUTION_WIDTH - 250, 40, 240, 180);
+    // Between the two sides' HUD columns, under their info panels and above the bar: the top right
+    // holds side 2's meters, portrait and combo labels.
+    chat_->setGeometry((Global::RESOLUTION_WIDTH - CHAT_WIDTH) / 2, CHAT_Y, CHAT_WIDTH, CHAT_HEIGHT);
     // Emotes of spectators and replays go to the match on this screen.
     chat_->running_match = [this] { return scene_.game(); };
     post_game_ = new QWidget(layer->parentWidget());

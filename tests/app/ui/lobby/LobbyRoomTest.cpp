@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -158,6 +159,24 @@ class LobbyRoomTest : public ::testing::TestWithParam<QSize> {
     ASSERT_TRUE(run_until([&] { return rows_shown(names.size() + 1); }));
     // The members' first writes rebuild the rows a few times more.
     settle(60);
+    ASSERT_NO_FATAL_FAILURE(drain_store_events());
+  }
+  // Every store event already waiting for the game (the members' and its own last writes) has been
+  // handled and the rows rebuilt from it. The store queues a member data write's update behind them
+  // and hands the game its whole queue at once; a member list changed in that frame rebuilds the rows
+  // on a later turn of the event loop, queued before anything queued after the frame. Rows rebuilt
+  // between a click's press and release lose the click.
+  void drain_store_events() {
+    bool updated = false;
+    const engine::ConnectionId on_update = lobby().lobby_data_update.connect(
+        [&](std::int64_t, std::int64_t, std::int64_t) { updated = true; });
+    lobby().steam().setLobbyMemberData(lobby().LOBBY_ID, "test_drain", std::to_string(++drains_));
+    const bool handled = run_until([&] { return updated; });
+    lobby().lobby_data_update.disconnect(on_update);
+    ASSERT_TRUE(handled);
+    const auto rebuilt = std::make_shared<bool>(false);
+    QTimer::singleShot(0, qApp, [rebuilt] { *rebuilt = true; });
+    ASSERT_TRUE(run_until([&] { return *rebuilt; }));
   }
   void join(LobbyClient& client, const std::string& code) {
     engine::Array found;
@@ -190,6 +209,7 @@ class LobbyRoomTest : public ::testing::TestWithParam<QSize> {
   std::thread serving_;
   int port_ = 0;
   QString style_sheet_;
+  int drains_ = 0;
 };
 
 TEST_P(LobbyRoomTest, BothSidesSeeEachOthersRows) {
@@ -475,11 +495,13 @@ TEST_P(LobbyRoomTest, AMatchRowOffersSpectating) {
   LobbyClient& bob = *clients[1];
   const std::int64_t a = ann.lobby->own_id();
   const std::int64_t b = bob.lobby->own_id();
-  // Two members in a running match, as their member data says; ann plays side 2.
-  for (auto [client, opponent, side] : {std::tuple{&ann, b, "2"}, std::tuple{&bob, a, "1"}}) {
+  // Two members in a running match, as their member data says; ann plays side 2. Bob writes his
+  // fighter's scene, as a headless peer does.
+  for (auto [client, opponent, side, character] : {std::tuple{&ann, b, "2", "Ninja"},
+                                                   std::tuple{&bob, a, "1", "res://characters/wizard/Wizard"}}) {
     client->write("opponent_id", std::to_string(opponent));
     client->write("player_id", side);
-    client->write("character", "Ninja");
+    client->write("character", character);
     client->write("hp_pct", "250");
     client->write("game_started", "true");
     client->write("status", "fighting");
@@ -490,6 +512,9 @@ TEST_P(LobbyRoomTest, AMatchRowOffersSpectating) {
   EXPECT_EQ(row->p1().steam_id, b);
   EXPECT_EQ(row->p2().steam_id, a);
   EXPECT_EQ(row->name_label(1)->text(), "bob");
+  // Each fighter by its name, never by its scene's path.
+  EXPECT_EQ(row->character_label(1)->text(), "Wizard");
+  EXPECT_EQ(row->character_label(2)->text(), "Ninja");
   EXPECT_EQ(row->spectator_count(), 0);
   EXPECT_TRUE(row->count_label()->styleSheet().contains(LobbyMatch::COUNT_NONE_COLOR));
   // A health outside 0 to 100 is not drawn.
@@ -696,6 +721,7 @@ TEST_P(LobbyRoomTest, AnOutgoingReplayChallengePicksItsSide) {
       click(room()->side_cancel_button());
       EXPECT_FALSE(room()->side_picker()->isVisible());
       ASSERT_TRUE(run_until([&] { return !lobby().choosing_replay_challenge; }));
+      ASSERT_NO_FATAL_FAILURE(drain_store_events());
       continue;
     }
     click(room()->side_button(2));
@@ -708,7 +734,8 @@ TEST_P(LobbyRoomTest, AnOutgoingReplayChallengePicksItsSide) {
     ann.lobby->decline_replay_challenge();
     ASSERT_TRUE(
         run_until([&] { return lobby().CHALLENGING_STEAM_ID == 0 && ann.lobby->CHALLENGER_STEAM_ID == 0; }));
-    settle(30);
+    // Both have written their status back: the rows are rebuilt from it before the next click.
+    ASSERT_NO_FATAL_FAILURE(drain_store_events());
   }
 }
 

@@ -17,6 +17,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/lobby/LobbyFilterBar.h"
+#include "app/ui/lobby/LobbyScreenParts.h"
 #include "app/ui/lobby/relay/LobbyEntry.h"
 #include "app/ui/lobby/relay/RelayBrowser.h"
 #include "app/ui/lobby/relay/RoomList.h"
@@ -488,20 +489,9 @@ void RelayLobby::on_player_count(std::int64_t count) {
       QString("color: %1;").arg(QString::fromStdString(room_list::player_count_color(count))));
 }
 
-std::vector<LobbyEntry*> RelayLobby::rows() const {
-  const QList<LobbyEntry*> found =
-      list_container_->findChildren<LobbyEntry*>(QString(), Qt::FindDirectChildrenOnly);
-  return {found.begin(), found.end()};
-}
+std::vector<LobbyEntry*> RelayLobby::rows() const { return lobby_list_rows<LobbyEntry>(list_container_); }
 
-void RelayLobby::remove_rows() {
-  // A row may be removed from inside its own click (a failed join returns to browsing): it goes later.
-  for (LobbyEntry* row : rows()) {
-    row->hide();
-    row->setParent(nullptr);
-    row->deleteLater();
-  }
-}
+void RelayLobby::remove_rows() { remove_lobby_list_rows<LobbyEntry>(list_container_); }
 
 void RelayLobby::rebuild_rows() {
   remove_rows();

@@ -21,6 +21,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/DisplayText.h"
+#include "app/ui/lobby/LobbyScreenParts.h"
 #include "net/Network.h"
 #include "net/lan/LanSession.h"
 
@@ -34,13 +35,6 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* text) {
   button->setAutoDefault(false);
   button->setMinimumHeight(24);
   return button;
-}
-
-QLabel* make_label(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
 }
 
 std::string text_of(const engine::Variant& v) { return v.is_string() ? v.as_string() : std::string(); }
@@ -64,22 +58,10 @@ QString list_text(const char* heading, const std::vector<std::string>& names, co
   return text;
 }
 
-// A dimming cover over the whole screen that takes every pointer press, with a centred panel.
 QWidget* make_dialog(QWidget* parent, const char* name, QWidget** panel_out) {
-  auto* cover = new QWidget(parent);
-  cover->setObjectName(name);
-  cover->setAttribute(Qt::WA_StyledBackground);
-  cover->setStyleSheet(QString("#%1 { background-color: rgba(0, 0, 0, 150); }").arg(name));
-  cover->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
-  auto* outer = new QVBoxLayout(cover);
-  auto* panel = new QWidget(cover);
-  panel->setObjectName("Panel");
-  panel->setAttribute(Qt::WA_StyledBackground);
-  panel->setStyleSheet("#Panel { background-color: #262b38; border: 1px solid #f2a541; }");
-  outer->addWidget(panel, 0, Qt::AlignCenter);
-  cover->hide();
-  *panel_out = panel;
-  return cover;
+  const LobbyCover made = make_lobby_cover(parent, name, 150);
+  *panel_out = made.panel;
+  return made.cover;
 }
 
 // "P1"/"P2", or the display name of the side's character in the match data.
@@ -105,12 +87,12 @@ WaitingRoom::WaitingRoom(net::Network& network, net::LanSession* lan, UIManager*
   columns->addLayout(left, 1);
   columns->addLayout(right, 1);
 
-  title_ = make_label(this, "RoomTitleLabel");
+  title_ = make_lobby_label(this, "RoomTitleLabel");
   title_->setStyleSheet("font-size: 15px; font-weight: bold; color: #f2a541;");
   code_button_ = make_button(this, "RoomCodeLabel", "");
-  players_ = make_label(this, "RoomPlayersLabel");
-  spectators_ = make_label(this, "RoomSpectatorsLabel");
-  status_ = make_label(this, "SpectateStatusLabel");
+  players_ = make_lobby_label(this, "RoomPlayersLabel");
+  spectators_ = make_lobby_label(this, "RoomSpectatorsLabel");
+  status_ = make_lobby_label(this, "SpectateStatusLabel");
   status_->setWordWrap(true);
   auto* role_row = new QWidget(this);
   role_row->setObjectName("RoomRoleRow");
@@ -162,7 +144,7 @@ WaitingRoom::WaitingRoom(net::Network& network, net::LanSession* lan, UIManager*
   QWidget* panel = nullptr;
   side_picker_ = make_dialog(screen, "ReplayChallengeSidePicker", &panel);
   auto* picker = new QVBoxLayout(panel);
-  side_label_ = make_label(panel, "SideLabel");
+  side_label_ = make_lobby_label(panel, "SideLabel");
   side_label_->setAlignment(Qt::AlignCenter);
   auto* side_row = new QHBoxLayout();
   side1_ = make_button(panel, "Side1Button", "P1");
@@ -179,7 +161,7 @@ WaitingRoom::WaitingRoom(net::Network& network, net::LanSession* lan, UIManager*
 
   incoming_ = make_dialog(screen, "ReplayChallengeIncoming", &panel);
   auto* incoming = new QVBoxLayout(panel);
-  incoming_label_ = make_label(panel, "IncomingLabel");
+  incoming_label_ = make_lobby_label(panel, "IncomingLabel");
   incoming_label_->setAlignment(Qt::AlignCenter);
   incoming_label_->setWordWrap(true);
   incoming_label_->setMinimumWidth(320);

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include "app/shell/Global.h"
+#include "app/ui/lobby/LobbyScreenParts.h"
 #include "app/ui/lobby/room/RoomText.h"
 #include "store/Steam.h"
 #include "store/lobby/SteamLobby.h"
@@ -48,9 +49,7 @@ QProgressBar* make_health(QWidget* parent, const char* name) {
 }
 
 QLabel* make_label(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = make_lobby_label(parent, name);
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   return label;
 }
@@ -125,8 +124,8 @@ void LobbyMatch::init(const store::LobbyMember& p1, const store::LobbyMember& p2
   };
   name(p1_name_, p1);
   name(p2_name_, p2);
-  p1_char_->setText(room_text::shown(p1.character));
-  p2_char_->setText(room_text::shown(p2.character));
+  p1_char_->setText(room_text::character(global_, p1.character));
+  p2_char_->setText(room_text::character(global_, p2.character));
   p1_ = p1;
   p2_ = p2;
   has_sides_ = p1.steam_id != 0 && p2.steam_id != 0;

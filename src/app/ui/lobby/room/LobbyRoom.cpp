@@ -20,6 +20,8 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/chat/ChatWindow.h"
+#include "app/ui/lobby/LobbyFilterBar.h"
+#include "app/ui/lobby/LobbyScreenParts.h"
 #include "app/ui/lobby/room/LobbyMatch.h"
 #include "app/ui/lobby/room/LobbyUser.h"
 #include "app/ui/lobby/room/RoomText.h"
@@ -39,38 +41,11 @@ namespace {
 
 constexpr int FRAME_PASS_MS = 50;
 
-QPushButton* make_button(QWidget* parent, const char* name, const char* text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  button->setMinimumHeight(22);
-  return button;
-}
-
-QLabel* make_label(QWidget* parent, const char* name, const QString& text = QString()) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-// A dimming cover over the whole screen that takes every pointer press, with a centred panel.
+// The dialogs' dimming cover with its centred panel, laid out top to bottom.
 QWidget* make_cover(QWidget* parent, const char* name, QVBoxLayout** panel_layout) {
-  auto* cover = new QWidget(parent);
-  cover->setObjectName(name);
-  cover->setAttribute(Qt::WA_StyledBackground);
-  cover->setStyleSheet(QString("#%1 { background-color: rgba(0, 0, 0, 170); }").arg(name));
-  cover->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
-  auto* outer = new QVBoxLayout(cover);
-  auto* panel = new QWidget(cover);
-  panel->setObjectName("Panel");
-  panel->setAttribute(Qt::WA_StyledBackground);
-  panel->setStyleSheet("#Panel { background-color: #262b38; border: 1px solid #f2a541; }");
-  panel->setMaximumWidth(360);
-  outer->addWidget(panel, 0, Qt::AlignCenter);
-  *panel_layout = new QVBoxLayout(panel);
-  cover->hide();
-  return cover;
+  const LobbyCover made = make_lobby_cover(parent, name, 170, 360);
+  *panel_layout = new QVBoxLayout(made.panel);
+  return made.cover;
 }
 
 QScrollArea* make_list(QWidget* parent, const char* scroll_name, const char* list_name, QWidget** list,
@@ -133,17 +108,17 @@ void LobbyRoom::build(UIManager* ui) {
   setStyleSheet("#SteamLobbyScreen { background-color: #191c24; }");
   setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
 
-  back_ = make_button(this, "BackButton", "back");
+  back_ = make_lobby_button(this, "BackButton", "back");
   back_->setGeometry(6, 4, 50, 22);
-  lobby_label_ = make_label(this, "LobbyLabel");
+  lobby_label_ = make_lobby_label(this, "LobbyLabel");
   lobby_label_->setGeometry(62, 4, 330, 22);
   lobby_label_->setStyleSheet("font-size: 14px; font-weight: bold; color: #f2a541;");
-  room_code_ = make_label(this, "RoomCode");
+  room_code_ = make_lobby_label(this, "RoomCode");
   room_code_->setGeometry(400, 4, 234, 22);
   room_code_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   room_code_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  make_label(this, "MembersHeading", "members")->setGeometry(6, 30, 210, 14);
+  make_lobby_label(this, "MembersHeading", "members")->setGeometry(6, 30, 210, 14);
   make_list(this, "UserListScroll", "UserList", &user_list_, &user_rows_)->setGeometry(6, 44, 210, 156);
   chat_slot_ = new QWidget(this);
   chat_slot_->setObjectName("ChatSlot");
@@ -163,10 +138,10 @@ void LobbyRoom::build(UIManager* ui) {
     QTimer::singleShot(0, this, [this] { lobby_.hide_lobby_user_popup(); });
   });
 
-  make_label(this, "MatchesHeading", "matches")->setGeometry(222, 30, 200, 14);
+  make_lobby_label(this, "MatchesHeading", "matches")->setGeometry(222, 30, 200, 14);
   make_list(this, "MatchListScroll", "MatchList", &match_list_, &match_rows_)->setGeometry(222, 44, 200, 292);
 
-  make_label(this, "SettingsHeading", "match settings")->setGeometry(428, 30, 206, 14);
+  make_lobby_label(this, "SettingsHeading", "match settings")->setGeometry(428, 30, 206, 14);
   auto* settings_scroll = new QScrollArea(this);
   settings_scroll->setObjectName("SettingsScroll");
   settings_scroll->setWidgetResizable(true);
@@ -175,40 +150,40 @@ void LobbyRoom::build(UIManager* ui) {
   settings_ = new GameSettingsPanelContainer(global_, settings_scroll);
   settings_->setObjectName("GameSettingsPanelContainer");
   settings_scroll->setWidget(settings_);
-  lock_button_ = make_button(this, "LockSettingsButton", "lock settings");
+  lock_button_ = make_lobby_button(this, "LockSettingsButton", "lock settings");
   lock_button_->setGeometry(428, 312, 206, 24);
   lock_button_->hide();
 
-  error_line_ = make_label(this, "ErrorLine");
+  error_line_ = make_lobby_label(this, "ErrorLine");
   error_line_->setGeometry(6, 340, 628, 18);
   error_line_->setStyleSheet("color: #ff8866;");
 
   // ---- Dialogs ----
   QVBoxLayout* box = nullptr;
   lock_dialog_ = make_cover(this, "LockSettingsConfirmDialog", &box);
-  auto* lock_text = make_label(lock_dialog_, "LockSettingsConfirmLabel",
+  auto* lock_text = make_lobby_label(lock_dialog_, "LockSettingsConfirmLabel",
                                "Lock the match settings? Nobody can change them again in this lobby.");
   lock_text->setWordWrap(true);
   box->addWidget(lock_text);
   auto* lock_row = new QHBoxLayout();
-  lock_confirm_ = make_button(lock_dialog_, "LockConfirmButton", "lock");
-  lock_cancel_ = make_button(lock_dialog_, "LockCancelButton", "cancel");
+  lock_confirm_ = make_lobby_button(lock_dialog_, "LockConfirmButton", "lock");
+  lock_cancel_ = make_lobby_button(lock_dialog_, "LockCancelButton", "cancel");
   lock_row->addWidget(lock_confirm_);
   lock_row->addWidget(lock_cancel_);
   box->addLayout(lock_row);
 
   send_dialog_ = make_cover(this, "SendChallengeDialogScreen", &box);
-  box->addWidget(make_label(send_dialog_, "SendChallengeLabel", "Waiting for an answer..."));
-  send_cancel_ = make_button(send_dialog_, "ChallengeCancelButton", "cancel");
+  box->addWidget(make_lobby_label(send_dialog_, "SendChallengeLabel", "Waiting for an answer..."));
+  send_cancel_ = make_lobby_button(send_dialog_, "ChallengeCancelButton", "cancel");
   box->addWidget(send_cancel_);
 
   incoming_ = make_cover(this, "ChallengeDialogScreen", &box);
-  incoming_label_ = make_label(incoming_, "ChallengeLabel");
+  incoming_label_ = make_lobby_label(incoming_, "ChallengeLabel");
   incoming_label_->setWordWrap(true);
   box->addWidget(incoming_label_);
   auto* answer_row = new QHBoxLayout();
-  accept_ = make_button(incoming_, "ChallengeAcceptButton", "accept");
-  decline_ = make_button(incoming_, "ChallengeDeclineButton", "decline");
+  accept_ = make_lobby_button(incoming_, "ChallengeAcceptButton", "accept");
+  decline_ = make_lobby_button(incoming_, "ChallengeDeclineButton", "decline");
   answer_row->addWidget(accept_);
   answer_row->addWidget(decline_);
   box->addLayout(answer_row);
@@ -219,40 +194,40 @@ void LobbyRoom::build(UIManager* ui) {
   challenge_sound_->enter_tree();
 
   side_picker_ = make_cover(this, "SidePickerDialogScreen", &box);
-  side_label_ = make_label(side_picker_, "SidePickerLabel");
+  side_label_ = make_lobby_label(side_picker_, "SidePickerLabel");
   box->addWidget(side_label_);
   auto* side_row = new QHBoxLayout();
-  side1_ = make_button(side_picker_, "SidePickerP1Button", "P1");
-  side2_ = make_button(side_picker_, "SidePickerP2Button", "P2");
+  side1_ = make_lobby_button(side_picker_, "SidePickerP1Button", "P1");
+  side2_ = make_lobby_button(side_picker_, "SidePickerP2Button", "P2");
   side_row->addWidget(side1_);
   side_row->addWidget(side2_);
   box->addLayout(side_row);
   restore_timers_ = new QCheckBox("restore timers", side_picker_);
   restore_timers_->setObjectName("SidePickerRestoreTimers");
   box->addWidget(restore_timers_);
-  side_cancel_ = make_button(side_picker_, "SidePickerCancelButton", "cancel");
+  side_cancel_ = make_lobby_button(side_picker_, "SidePickerCancelButton", "cancel");
   box->addWidget(side_cancel_);
 
   // ---- Overlays ----
   spectate_rect_ = make_cover(this, "LoadingSpectatorRect", &box);
-  spectate_status_ = make_label(spectate_rect_, "SpectateStatusLabel");
+  spectate_status_ = make_lobby_label(spectate_rect_, "SpectateStatusLabel");
   spectate_status_->setWordWrap(true);
   box->addWidget(spectate_status_);
-  spectate_cancel_ = make_button(spectate_rect_, "SpectateCancelButton", "cancel");
+  spectate_cancel_ = make_lobby_button(spectate_rect_, "SpectateCancelButton", "cancel");
   box->addWidget(spectate_cancel_);
   loading_lobby_ = make_cover(this, "LoadingLobbyRect", &box);
-  box->addWidget(make_label(loading_lobby_, "LoadingLobbyLabel", "Loading lobby settings..."));
+  box->addWidget(make_lobby_label(loading_lobby_, "LoadingLobbyLabel", "Loading lobby settings..."));
   loading_mods_ = make_cover(this, "LoadingModsRect", &box);
-  box->addWidget(make_label(loading_mods_, "LoadingModsLabel", "Loading mods..."));
+  box->addWidget(make_lobby_label(loading_mods_, "LoadingModsLabel", "Loading mods..."));
   loading_mods_->setAttribute(Qt::WA_TransparentForMouseEvents);
   replay_loading_ = make_cover(this, "ReplayLoadingRect", &box);
-  replay_loading_label_ = make_label(replay_loading_, "ReplayLoadingLabel");
+  replay_loading_label_ = make_lobby_label(replay_loading_, "ReplayLoadingLabel");
   box->addWidget(replay_loading_label_);
   wrong_version_ = make_cover(this, "WrongVersionScreen", &box);
-  wrong_version_label_ = make_label(wrong_version_, "WrongVersionLabel");
+  wrong_version_label_ = make_lobby_label(wrong_version_, "WrongVersionLabel");
   wrong_version_label_->setWordWrap(true);
   box->addWidget(wrong_version_label_);
-  wrong_version_quit_ = make_button(wrong_version_, "WrongVersionQuitButton", "leave lobby");
+  wrong_version_quit_ = make_lobby_button(wrong_version_, "WrongVersionQuitButton", "leave lobby");
   box->addWidget(wrong_version_quit_);
   // Back and the error line stay above the waits, so a wait that never ends can be left and says why.
   back_->raise();
@@ -748,7 +723,7 @@ void LobbyRoom::process_frame() {
     bool watchable = true;
     for (int side = 1; side <= 2; ++side) {
       const std::string& character = side == 1 ? row->p1().character : row->p2().character;
-      row->character_label(side)->setText(room_text::shown(Global::character_display_name(character)));
+      row->character_label(side)->setText(room_text::character(global_, character));
       if (is_custom_char(character) && !global_.has_character(character)) watchable = false;
     }
     row->spectate_button()->setEnabled(watchable);

@@ -16,6 +16,10 @@ QString caption(const std::string& utf8) {
   return text;
 }
 
+QString character(const Global& global, const std::string& name_or_path) {
+  return shown(global.characters().registry().shown_name(name_or_path));
+}
+
 std::optional<QColor> checked_color(const std::string& hex) {
   if (hex.size() != 6) return std::nullopt;
   for (const char c : hex)

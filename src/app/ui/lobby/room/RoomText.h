@@ -23,6 +23,9 @@ namespace room_text {
 QString shown(const std::string& utf8);
 // The same for a button's caption, where "&" would otherwise mark a shortcut.
 QString caption(const std::string& utf8);
+// A fighter's character as a match row shows it: a scene path (a headless peer's) by the fighter's
+// name, a custom character by its short name.
+QString character(const Global& global, const std::string& name_or_path);
 // "RRGGBB" as a colour, or nothing for any other text.
 std::optional<QColor> checked_color(const std::string& hex);
 // A member's name colour: the own chosen one for the own id, else the member's published

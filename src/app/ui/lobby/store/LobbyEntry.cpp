@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/ui/DisplayText.h"
+#include "app/ui/lobby/LobbyScreenParts.h"
 #include "net/ProfanityFilter.h"
 
 namespace app::store_lobby {
@@ -28,10 +29,8 @@ std::int64_t count_of(const engine::Dictionary& d, const char* key) {
 }
 
 QLabel* make_label(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
   // Lobby data is the maker's text: never markup.
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = make_lobby_label(parent, name);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
 }

@@ -16,6 +16,7 @@
 #include "app/shell/Global.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/lobby/LobbyFilterBar.h"
+#include "app/ui/lobby/LobbyScreenParts.h"
 #include "app/ui/lobby/store/LobbyEntry.h"
 #include "app/ui/lobby/store/LobbyListing.h"
 #include "net/Network.h"
@@ -27,17 +28,6 @@
 namespace app {
 
 using store_lobby::LobbyEntry;
-
-namespace {
-
-QLabel* make_label(QWidget* parent, const char* name, const QString& text = QString()) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-}  // namespace
 
 SteamLobbyList::SteamLobbyList(Global& global, net::Network& network, UIManager* ui, QWidget* parent)
     : QWidget(parent), global_(global), network_(network) {
@@ -80,7 +70,7 @@ SteamLobbyList::~SteamLobbyList() {
 }
 
 void SteamLobbyList::build_controls() {
-  title_ = make_label(this, "Title", "store lobbies");
+  title_ = make_lobby_label(this, "Title", "store lobbies");
   title_->setGeometry(20, 12, 200, 24);
   title_->setStyleSheet("font-size: 16px; font-weight: bold; color: #f2a541;");
 
@@ -123,12 +113,12 @@ void SteamLobbyList::build_controls() {
   replay_challenge_button_ = make_lobby_button(form_, "ReplayChallengeButton", "replay challenges", true);
   replay_challenge_button_->setChecked(true);
   auto* size_row = new QHBoxLayout();
-  auto* size_caption = make_label(form_, "LobbySizeLabel", "size");
+  auto* size_caption = make_lobby_label(form_, "LobbySizeLabel", "size");
   lobby_size_ = new QSlider(Qt::Horizontal, form_);
   lobby_size_->setObjectName("LobbySize");
   lobby_size_->setRange(MIN_LOBBY_SIZE, MAX_LOBBY_SIZE);
   lobby_size_->setValue(DEFAULT_LOBBY_SIZE);
-  lobby_size_count_ = make_label(form_, "LobbySizeLabelCount");
+  lobby_size_count_ = make_lobby_label(form_, "LobbySizeLabelCount");
   lobby_size_count_->setFixedWidth(24);
   size_row->addWidget(size_caption);
   size_row->addWidget(lobby_size_, 1);
@@ -150,7 +140,7 @@ void SteamLobbyList::build_controls() {
       "#LobbySettingsChangedWindow { background-color: #222632; border: 1px solid #f2a541; }");
   notice_window_->setGeometry(140, 90, 360, 150);
   auto* notice = new QVBoxLayout(notice_window_);
-  auto* notice_text = make_label(
+  auto* notice_text = make_lobby_label(
       notice_window_, "NoticeLabel",
       "Lobby settings: a lobby that allows custom characters lets its members play characters from their "
       "mods, and both players of a match need the same ones. Custom characters can be allowed only while "
@@ -187,18 +177,18 @@ void SteamLobbyList::build_controls() {
   list_rows_->addStretch(1);
   scroll->setWidget(list_container_);
   scroll->setWidgetResizable(true);
-  connecting_label_ = make_label(this, "ConnectingLabel", "looking for lobbies...");
+  connecting_label_ = make_lobby_label(this, "ConnectingLabel", "looking for lobbies...");
   connecting_label_->setGeometry(236, 300, 384, 18);
   connecting_label_->hide();
-  lobby_connecting_label_ = make_label(this, "LobbyConnectingLabel", "joining the lobby...");
+  lobby_connecting_label_ = make_lobby_label(this, "LobbyConnectingLabel", "joining the lobby...");
   lobby_connecting_label_->setGeometry(236, 100, 384, 24);
   lobby_connecting_label_->hide();
-  not_running_label_ = make_label(this, "NotRunningLabel", NOT_RUNNING_TEXT);
+  not_running_label_ = make_lobby_label(this, "NotRunningLabel", NOT_RUNNING_TEXT);
   not_running_label_->setWordWrap(true);
   not_running_label_->setGeometry(236, 100, 384, 48);
   not_running_label_->setStyleSheet("color: #f2a541;");
   not_running_label_->hide();
-  error_label_ = make_label(this, "ErrorLabel");
+  error_label_ = make_lobby_label(this, "ErrorLabel");
   error_label_->setWordWrap(true);
   error_label_->setGeometry(110, Global::RESOLUTION_HEIGHT - 38, 510, 30);
   error_label_->setStyleSheet("color: #ff5a5a;");
@@ -304,20 +294,9 @@ std::string SteamLobbyList::get_lobby_name() const {
   return (kestro_ ? kestro_->STEAM_NAME : std::string()) + "'s Lobby";
 }
 
-std::vector<LobbyEntry*> SteamLobbyList::rows() const {
-  const QList<LobbyEntry*> found =
-      list_container_->findChildren<LobbyEntry*>(QString(), Qt::FindDirectChildrenOnly);
-  return {found.begin(), found.end()};
-}
+std::vector<LobbyEntry*> SteamLobbyList::rows() const { return lobby_list_rows<LobbyEntry>(list_container_); }
 
-void SteamLobbyList::clear_lobby_list() {
-  // A row may go from inside its own click: it is freed later, out of the list at once.
-  for (LobbyEntry* row : rows()) {
-    row->hide();
-    row->setParent(nullptr);
-    row->deleteLater();
-  }
-}
+void SteamLobbyList::clear_lobby_list() { remove_lobby_list_rows<LobbyEntry>(list_container_); }
 
 void SteamLobbyList::error(const QString& text) { error_label_->setText(text); }
 

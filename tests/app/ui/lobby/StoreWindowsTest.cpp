@@ -1,0 +1,187 @@
+// Three game windows on one stand-in store, driven by real pointer events on their scaled views: the
+// first creates a lobby from its browser's form, the second finds it through the browser's search by
+// its code and joins it from the row, and both list each other; the third joins the lobby where two
+// headless peers fight and is let in as a spectator of their match from its match row.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/HeadlessPeer.h"
+#include "app/ScaledWindowFixture.h"
+#include "app/shell/Application.h"
+#include "app/shell/MainScene.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/SceneView.h"
+#include "app/ui/lobby/room/LobbyMatch.h"
+#include "app/ui/lobby/room/LobbyRoom.h"
+#include "app/ui/lobby/room/LobbyUser.h"
+#include "app/ui/lobby/store/LobbyEntry.h"
+#include "app/ui/lobby/store/SteamLobbyList.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "store/StoreService.h"
+#include "store/lobby/SteamLobby.h"
+#include "tools/MatchCommandTestSupport.h"
+
+namespace app::test {
+namespace {
+
+using tools::test::ScratchFolder;
+
+// One game: its own services and window on the stand-in store as `user`, and its own pointer.
+struct GameWindow {
+  GameWindow(int port, const std::string& user, QSize size) {
+    app = std::make_unique<Application>();
+    app->set_store(port, user);
+    app->start();
+    app->view()->resize(size);
+  }
+  MainWindow* main() const { return app->main_window(); }
+  store::SteamLobby& lobby() const { return *app->steam_lobby(); }
+  SteamLobbyList* browser() const { return main()->steam_lobby_list(); }
+  LobbyRoom* room() const { return main()->findChild<LobbyRoom*>(); }
+
+  std::unique_ptr<Application> app;
+  std::unique_ptr<ViewMouse> mouse;
+};
+
+class StoreWindowsTest : public ::testing::TestWithParam<QSize> {
+ protected:
+  void SetUp() override {
+    const engine::Expected<int> port = service_.listen(0);
+    ASSERT_TRUE(port) << port.error();
+    port_ = *port;
+    serving_ = std::thread([this] { service_.run(); });
+    style_sheet_ = qApp->styleSheet();
+  }
+  void TearDown() override {
+    for (auto& w : windows_)
+      if (w->app && w->app->steam_lobby()) w->app->steam_lobby()->leave_Lobby();
+    peers_.clear();
+    // Last opened first: each window's interface manager hands "current" back to the one before it.
+    while (!windows_.empty()) windows_.pop_back();
+    qApp->setStyleSheet(style_sheet_);
+    service_.stop();
+    if (serving_.joinable()) serving_.join();
+  }
+
+  GameWindow& open_window(const std::string& user) {
+    windows_.push_back(std::make_unique<GameWindow>(port_, user, GetParam()));
+    GameWindow& w = *windows_.back();
+    EXPECT_TRUE(run_until([&] { return w.main() != nullptr && w.main()->menus() != nullptr; }));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.app->view()));
+    w.mouse = std::make_unique<ViewMouse>(*w.app->view());
+    return w;
+  }
+  // Every window's event loop (each runs its own frames) until done() holds or the wait runs out.
+  bool run_until(const std::function<bool()>& done, int limit = 5000) {
+    for (int i = 0; i < limit && !done(); ++i) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  // A real click in the middle of a control, as drawn on that window's scaled view.
+  void click(GameWindow& w, QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    w.mouse->click_at(widget, QRectF(widget->rect()).center());
+    run_until([] { return false; }, 5);
+  }
+  void open_browser(GameWindow& w) {
+    ASSERT_TRUE(run_until([&] { return w.main()->menus()->main_menu()->multiplayer_button()->isVisible(); }));
+    click(w, w.main()->menus()->main_menu()->multiplayer_button());
+    ASSERT_TRUE(run_until([&] { return w.browser()->isVisible(); }));
+  }
+  // Through the browser's search by the code, then the found row.
+  void find_and_join(GameWindow& w, const std::string& code) {
+    ASSERT_NO_FATAL_FAILURE(open_browser(w));
+    click(w, w.browser()->code_search());
+    QTest::keyClicks(w.browser()->code_search(), QString::fromStdString(code));
+    QTest::keyClick(w.browser()->code_search(), Qt::Key_Return);
+    ASSERT_TRUE(run_until([&] {
+      return !w.browser()->connecting_label()->isVisible() && w.browser()->rows().size() == 1;
+    }));
+    QApplication::processEvents();
+    ASSERT_EQ(w.browser()->rows().size(), 1u);
+    click(w, w.browser()->rows()[0]);
+    ASSERT_TRUE(run_until([&] { return w.room() && w.room()->isVisible(); }));
+  }
+  static bool lists(GameWindow& w, const GameWindow& other) {
+    return w.room() && w.room()->user_row(other.lobby().own_id()) != nullptr;
+  }
+  void hold_for_screenshot() {
+    const int ms = qEnvironmentVariableIntValue("STILLFRAME_HOLD_MS");
+    if (ms > 0) QTest::qWait(ms);
+  }
+
+  std::vector<std::unique_ptr<GameWindow>> windows_;
+  std::vector<std::unique_ptr<HeadlessPeer>> peers_;
+  int port_ = 0;
+
+ private:
+  store::StoreService service_;
+  std::thread serving_;
+  QString style_sheet_;
+};
+
+TEST_P(StoreWindowsTest, AWindowsLobbyIsFoundAndJoinedAndAThirdSpectatesAPeersMatchFromItsRow) {
+  GameWindow& ann = open_window("ann");
+  GameWindow& ben = open_window("ben");
+  // Ann's lobby from the browser's form.
+  ASSERT_NO_FATAL_FAILURE(open_browser(ann));
+  click(ann, ann.browser()->create_button());
+  ASSERT_TRUE(run_until([&] { return ann.room() && ann.room()->isVisible() && !ann.lobby().get_lobby_code().empty(); }));
+  const std::string code = ann.lobby().get_lobby_code();
+  // Ben finds it by its code and joins; each lists the other.
+  ASSERT_NO_FATAL_FAILURE(find_and_join(ben, code));
+  EXPECT_EQ(ben.lobby().LOBBY_ID, ann.lobby().LOBBY_ID);
+  ASSERT_TRUE(run_until([&] { return lists(ann, ben) && lists(ben, ann); }));
+  EXPECT_EQ(ann.room()->user_row(ben.lobby().own_id())->name_label()->text(), "ben");
+  EXPECT_EQ(ben.room()->user_row(ann.lobby().own_id())->name_label()->text(), "ann");
+
+  // Two headless peers fight in a lobby of their own; the third window joins it by the code.
+  const ScratchFolder a("store-windows-a"), b("store-windows-b");
+  const std::string store = "--store 127.0.0.1:" + std::to_string(port_) + " --store-user ";
+  const std::string match = a.write("match.json", tools::test::base_match_json(20000, 140, 3));
+  peers_.push_back(std::make_unique<HeadlessPeer>(a, store + "dee peer --create-lobby " + match + " --random 3"));
+  const std::string peers_code = peers_.back()->wait_for("^\\{\"lobby\":\"([0-9A-Za-z]+)\"\\}");
+  ASSERT_EQ(peers_code.size(), 6u) << peers_.back()->err();
+  peers_.push_back(std::make_unique<HeadlessPeer>(b, store + "eve peer --join-lobby " + peers_code + " --random 4"));
+  ASSERT_NE(peers_.back()->wait_for("^(\\{\"tick\")"), "(none)") << peers_.back()->err();
+  GameWindow& cal = open_window("cal");
+  ASSERT_NO_FATAL_FAILURE(find_and_join(cal, peers_code));
+  ASSERT_TRUE(run_until([&] { return cal.room()->match_rows().size() == 1; }));
+  run_until([] { return false; }, 30);
+  LobbyMatch* row = cal.room()->match_rows().front();
+  EXPECT_EQ(row->name_label(1)->text().toStdString() + " vs " + row->name_label(2)->text().toStdString(),
+            "dee vs eve");
+  EXPECT_EQ(row->character_label(1)->text(), "BaseChar");
+  ASSERT_NO_FATAL_FAILURE(click(cal, row->spectate_button()));
+  // A fighter takes the request: the third window is one of the match's spectators.
+  ASSERT_TRUE(run_until([&] { return cal.lobby().SPECTATING && cal.lobby().REQUESTING_TO_SPECTATE == 0; }))
+      << peers_[0]->err().substr(0, 3000);
+  std::vector<std::string> fighters;
+  for (const store::LobbyMember& m : cal.lobby().LOBBY_MEMBERS)
+    if (m.steam_id == cal.lobby().SPECTATING_ID) fighters.push_back(m.steam_name);
+  EXPECT_TRUE(fighters == std::vector<std::string>{"dee"} || fighters == std::vector<std::string>{"eve"})
+      << cal.lobby().SPECTATING_ID;
+  hold_for_screenshot();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, StoreWindowsTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+
+}  // namespace
+}  // namespace app::test
