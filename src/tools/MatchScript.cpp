@@ -9,6 +9,7 @@
 #include "engine/FolderMount.h"
 #include "engine/Json.h"
 #include "characters/CharacterClasses.h"
+#include "mods/ModFingerprint.h"
 #include "mods/ModSession.h"
 #include "mods/chars/HeadlessCharacters.h"
 #include "mods/ModsFolder.h"
@@ -160,6 +161,9 @@ HeadlessMatch::HeadlessMatch() : resources_(STILLFRAME_DATA_DIR), loader_(resour
     mods_->load();
     chars_ = std::make_unique<mods::chars::HeadlessCharacters>(mods_->loader(), resources_, loader_, sim_classes(),
                                                               engine::user_data_dir());
+    // The replays name the mods that change the match, as the game's do: the game plays back only a
+    // replay recorded with its own packages, and this check refuses one recorded with others.
+    replays_.set_mods(mods::ModFingerprint(mods_->loader().active_mods).match_mods());
   }
   replays_.set_version(std::string(sim::VERSION));
 }

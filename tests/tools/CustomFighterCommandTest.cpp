@@ -4,10 +4,20 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "characters/CharacterClasses.h"
+#include "engine/ClassRegistry.h"
+#include "engine/ResourceTree.h"
+#include "mods/ModFingerprint.h"
 #include "mods/chars/ExampleFighter.h"
 #include "mods/gdzip.h"
+#include "mods/ModLoader.h"
+#include "mods/ModSession.h"
+#include "sim/replay/ReplayFile.h"
+#include "sim/replay/ReplayManager.h"
+#include "sim/replay/ReplayMods.h"
 #include "tools/MatchCommandTestSupport.h"
 
 namespace {
@@ -64,6 +74,63 @@ TEST(CustomFighterCommandTest, ExampleListRunAndReplay) {
   const SimRun bare = folder.run("run '" + match + "'");
   EXPECT_NE(bare.code, 0);
   EXPECT_NE(bare.err.find("unknown character"), std::string::npos) << bare.err;
+}
+
+// A headless match with a custom fighter records the mods the game records, so the game plays it back:
+// an empty record made the game refuse it for the very mod it runs.
+TEST(CustomFighterCommandTest, AHeadlessReplayRecordsTheModsAndTheGameAcceptsIt) {
+  ScratchFolder folder("custom-fighter-replay-mods");
+  const std::filesystem::path mods = folder.path() / "mods";
+  std::filesystem::create_directories(mods);
+  const std::string package = (mods / "example.zip").string();
+  ASSERT_EQ(folder.run("mods example-fighter '" + package + "'").code, 0);
+  const SimRun list = folder.run("--mods '" + mods.string() + "' mods list");
+  const std::string id = id_from_list(list);
+  ASSERT_FALSE(id.empty()) << list.out << list.err;
+  const std::string match = folder.write(
+      "match.json", "{\"selected_characters\": {\"1\": {\"name\": \"" + id +
+                        "\"}, \"2\": {\"name\": \"Ninja\"}}, \"seed\": 3, \"stage_width\": 1100, "
+                        "\"game_length\": 60, \"char_distance\": 60, \"char_height\": 0}");
+  const SimRun run =
+      folder.run("--mods '" + mods.string() + "' run '" + match + "' --random 4 --save-replay with-mods");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::filesystem::path replay = folder.path() / "user" / "replay" / "with-mods.replay";
+
+  // The record names the example mod by its package.
+  const sim::ReplayReadResult read = sim::read_replay_file(replay);
+  ASSERT_TRUE(read) << read.error();
+  const engine::Expected<std::vector<sim::MatchMod>> recorded =
+      sim::parse_match_mods(read->match_data.get(std::string(sim::MATCH_MODS_KEY)));
+  ASSERT_TRUE(recorded) << recorded.error();
+  const std::optional<std::string> md5 = mods::md5_of_file(package);
+  ASSERT_TRUE(md5);
+  ASSERT_EQ(recorded->size(), 1u);
+  EXPECT_EQ((*recorded)[0].name, "ExampleFighter");
+  EXPECT_EQ((*recorded)[0].version, "1.0.0");
+  EXPECT_EQ((*recorded)[0].hash, *md5);
+
+  // The game's replays carry the fingerprint of the mods it started; with the same folder it plays
+  // the replay, without the mod it refuses it, naming the mod.
+  engine::ResourceTree resources(STILLFRAME_DATA_DIR);
+  mods::ModSessionOptions options;
+  options.mods_dir = mods;
+  options.user_dir = folder.path() / "game-user";
+  options.tree = &resources;
+  engine::ClassRegistry& classes = engine::ClassRegistry::global();
+  characters::register_character_classes(classes);
+  options.registry = &classes;
+  mods::ModSession game_mods(std::move(options));
+  game_mods.load();
+  sim::ReplayManager game(folder.path() / "game-user");
+  game.set_mods(mods::ModFingerprint(game_mods.loader().active_mods).match_mods());
+  const sim::ReplayReadResult accepted = game.load_replay(replay);
+  EXPECT_TRUE(accepted) << accepted.error();
+
+  sim::ReplayManager bare_game(folder.path() / "game-user");
+  const sim::ReplayReadResult refused = bare_game.load_replay(replay);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find(std::string(sim::REPLAY_MODS_TEXT) + "ExampleFighter"), std::string::npos)
+      << refused.error();
 }
 
 TEST(CustomFighterCommandTest, AFighterNoModRegistersIsRefused) {
