@@ -162,11 +162,13 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
     if (!answer.location.isEmpty()) extra += "Location: " + answer.location + "\r\n";
     const std::int64_t length = answer.body.size() + answer.pad_bytes + (answer.stall ? 1024 : 0);
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\nContent-Type: application/json\r\n";
-    head += "Content-Length: " + QByteArray::number(length) + "\r\n" + extra + "\r\n";
-    socket->write(head + answer.body);
+    head += answer.hide_length ? QByteArray("Connection: close\r\n")
+                               : "Content-Length: " + QByteArray::number(length) + "\r\n";
+    socket->write(head + extra + "\r\n" + answer.body);
     for (std::int64_t left = answer.pad_bytes; left > 0; left -= 65536) {
       socket->write(QByteArray(static_cast<int>(std::min<std::int64_t>(left, 65536)), ' '));
     }
+    if (answer.hide_length && !answer.stall) socket->disconnectFromHost();
   }
 
   std::optional<QString> bearer(const QHttpServerRequest& request) const {

@@ -35,14 +35,15 @@ class RepositoryStandIn {
   // A canned answer for one path (no query), for hostile-server tests.
   struct Override {
     Override(int status_ = 200, QByteArray body_ = {}, QByteArray location_ = {}, std::int64_t pad_bytes_ = 0,
-             bool stall_ = false)
+             bool stall_ = false, bool hide_length_ = false)
         : status(status_), body(std::move(body_)), location(std::move(location_)), pad_bytes(pad_bytes_),
-          stall(stall_) {}
+          stall(stall_), hide_length(hide_length_) {}
     int status = 200;
     QByteArray body;
     QByteArray location;         // a Location header when not empty
     std::int64_t pad_bytes = 0;  // this many more bytes of body after `body`
     bool stall = false;          // send the headers and `body`, then nothing more
+    bool hide_length = false;    // no Content-Length: the body ends when the connection closes
   };
 
   explicit RepositoryStandIn(RepositorySettings settings = {});

@@ -297,6 +297,9 @@ TEST_F(ModIOTest, HostileAnswersGiveFailureCodes) {
       {"array, not an object", {200, "[1,2,3]"}, false, 200},
       {"not JSON", {200, "<html>"}, false, 200},
       {"huge body", {200, "{\"a\":\"", {}, MAX_JSON_BYTES + 10}, false, 200},
+      // Endless: only a cap checked while bytes arrive answers 200 here rather than timing out with 0.
+      {"endless body without a length", {200, "{\"a\":\"", {}, MAX_JSON_BYTES + 10, true, true}, false, 200},
+      {"huge body on a token read", {200, "{\"a\":\"", {}, MAX_JSON_BYTES + 10, false, true}, true, 200},
       {"redirect to another host", {302, "", "https://evil.test/v1/games/7"}, false, 302},
       {"redirect to http", {302, "", "http://g-7.api.trovix.io/v1/games/7"}, false, 302},
       {"redirect with a port", {302, "", "https://g-7.api.trovix.io:8443/v1/games/7"}, false, 302},
