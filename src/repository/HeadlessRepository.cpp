@@ -1,4 +1,4 @@
-#include "tools/RepositoryCommand.h"
+#include "repository/HeadlessRepository.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -8,17 +8,19 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/Files.h"
 #include "repository/ModIO.h"
 #include "repository/RepositoryStandIn.h"
 
-namespace tools {
+namespace repository {
 
 namespace {
 
-repository::RepositorySettings& settings_store() {
-  static repository::RepositorySettings settings;
+RepositorySettings& settings_store() {
+  static RepositorySettings settings;
   return settings;
 }
 
@@ -43,9 +45,9 @@ std::optional<QByteArray> read_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-engine::Expected<void> set_repository_options(const std::optional<std::string>& address,
+engine::Expected<void> set_headless_options(const std::optional<std::string>& address,
                                               const std::optional<std::string>& ca_file) {
-  repository::RepositorySettings& settings = settings_store();
+  RepositorySettings& settings = settings_store();
   if (address) {
     const QUrl url(QString::fromStdString(*address), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != "https" || url.host() != "127.0.0.1" || url.port() <= 0 ||
@@ -63,55 +65,31 @@ engine::Expected<void> set_repository_options(const std::optional<std::string>& 
   return {};
 }
 
-const repository::RepositorySettings& repository_settings() { return settings_store(); }
+const RepositorySettings& headless_settings() { return settings_store(); }
 
-int run_repository_standin_command(const Args& args, std::ostream& out, std::ostream& err) {
-  std::optional<int> port;
-  std::optional<std::string> data;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--port" && i + 1 < args.size()) {
-      try {
-        port = std::stoi(args[++i]);
-      } catch (const std::exception&) {
-        port = -1;
-      }
-    } else if (args[i] == "--data" && i + 1 < args.size()) {
-      data = args[++i];
-    } else {
-      err << "repository-standin: unknown argument \"" << args[i] << "\"\n";
-      return 2;
-    }
-  }
-  if (!port || *port < 0 || *port > 65535 || !data) {
-    err << "usage: stillframe-sim repository-standin --port P --data DIR\n";
-    return 2;
-  }
+int run_standin(int port, const std::string& data, std::ostream& out, std::ostream& err) {
   const auto app = core_application();
-  repository::RepositoryStandIn standin(repository_settings());
-  if (const engine::Expected<void> used = standin.use_data_dir(*data); !used) {
+  RepositoryStandIn standin(headless_settings());
+  if (const engine::Expected<void> used = standin.use_data_dir(data); !used) {
     err << "repository-standin: " << used.error() << "\n";
     return 2;
   }
-  const engine::Expected<int> taken = standin.listen(*port);
+  const engine::Expected<int> taken = standin.listen(port);
   if (!taken) {
     err << "repository-standin: " << taken.error() << "\n";
     return 1;
   }
-  const std::string cert = (std::filesystem::path(*data) / "cert.pem").string();
+  const std::string cert = (std::filesystem::path(data) / "cert.pem").string();
   out << json_line(QJsonObject{{"port", *taken}, {"cert", QString::fromStdString(cert)}}) << std::endl;
   return QCoreApplication::exec();
 }
 
-int run_repository_command(const Args& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1 || args[0] != "list") {
-    err << "usage: stillframe-sim repository list\n";
-    return 2;
-  }
+int list_mods(std::ostream& out, std::ostream& err) {
   const auto app = core_application();
   const std::filesystem::path user = engine::user_data_dir();
-  repository::ModIO client(
-      repository::read_config(std::nullopt, read_text(user / "modio.cfg"), repository_settings()),
-      repository_settings());
+  ModIO client(
+      read_config(std::nullopt, read_text(user / "modio.cfg"), headless_settings()),
+      headless_settings());
   if (!client.is_configured()) {
     err << "repository: not configured: give game_id and api_key in the [modio] section of "
         << (user / "modio.cfg").string() << "\n";
@@ -120,7 +98,7 @@ int run_repository_command(const Args& args, std::ostream& out, std::ostream& er
   QEventLoop loop;
   QObject target;
   std::optional<std::pair<QJsonValue, int>> answer;
-  client.request_mods_page({}, repository::Callback{&target, [&](const QJsonValue& parsed, int code, const QVariantList&) {
+  client.request_mods_page({}, Callback{&target, [&](const QJsonValue& parsed, int code, const QVariantList&) {
                                                       answer.emplace(parsed, code);
                                                       loop.quit();
                                                     }});
@@ -136,4 +114,4 @@ int run_repository_command(const Args& args, std::ostream& out, std::ostream& er
   return 0;
 }
 
-}  // namespace tools
+}  // namespace repository

@@ -1,6 +1,6 @@
 #pragma once
 // The repository commands of stillframe-sim. Qt runs only inside them (a core application for the
-// network's event loop), so the other commands stay free of it.
+// network's event loop, in the repository library), so the other commands stay free of it.
 //
 // `repository-standin --port P --data DIR`: the stand-in repository service on 127.0.0.1:P (0: a free
 // port); writes DIR/cert.pem and prints {"port": P, "cert": PATH} once it listens.
@@ -14,14 +14,12 @@
 #include <string>
 
 #include "engine/Expected.h"
-#include "repository/RepositorySettings.h"
 #include "tools/Command.h"
 
 namespace tools {
 
 engine::Expected<void> set_repository_options(const std::optional<std::string>& address,
                                               const std::optional<std::string>& ca_file);
-const repository::RepositorySettings& repository_settings();
 
 int run_repository_standin_command(const Args& args, std::ostream& out, std::ostream& err);
 int run_repository_command(const Args& args, std::ostream& out, std::ostream& err);
