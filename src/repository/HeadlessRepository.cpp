@@ -46,13 +46,14 @@ std::optional<QByteArray> read_text(const std::filesystem::path& path) {
 }  // namespace
 
 engine::Expected<void> set_headless_options(const std::optional<std::string>& address,
-                                              const std::optional<std::string>& ca_file) {
+                                            const std::optional<std::string>& ca_file) {
   RepositorySettings& settings = settings_store();
   if (address) {
     const QUrl url(QString::fromStdString(*address), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != "https" || url.host() != "127.0.0.1" || url.port() <= 0 ||
         !url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != "/")) {
-      return engine::fail("--repository needs https://127.0.0.1:PORT (a local stand-in), not \"" + *address + "\"");
+      return engine::fail("--repository needs https://127.0.0.1:PORT (a local stand-in), not \"" + *address +
+                          "\"");
     }
     settings.transport_host = url.host();
     settings.transport_port = url.port();
@@ -87,9 +88,8 @@ int run_standin(int port, const std::string& data, std::ostream& out, std::ostre
 int list_mods(std::ostream& out, std::ostream& err) {
   const auto app = core_application();
   const std::filesystem::path user = engine::user_data_dir();
-  ModIO client(
-      read_config(std::nullopt, read_text(user / "modio.cfg"), headless_settings()),
-      headless_settings());
+  ModIO client(read_config(std::nullopt, read_text(user / "modio.cfg"), headless_settings()),
+               headless_settings());
   if (!client.is_configured()) {
     err << "repository: not configured: give game_id and api_key in the [modio] section of "
         << (user / "modio.cfg").string() << "\n";
@@ -98,18 +98,21 @@ int list_mods(std::ostream& out, std::ostream& err) {
   QEventLoop loop;
   QObject target;
   std::optional<std::pair<QJsonValue, int>> answer;
-  client.request_mods_page({}, Callback{&target, [&](const QJsonValue& parsed, int code, const QVariantList&) {
-                                                      answer.emplace(parsed, code);
-                                                      loop.quit();
-                                                    }});
+  client.request_mods_page({},
+                           Callback{&target, [&](const QJsonValue& parsed, int code, const QVariantList&) {
+                                      answer.emplace(parsed, code);
+                                      loop.quit();
+                                    }});
   if (!answer) loop.exec();
   if (!answer || answer->second != 200 || answer->first.isNull()) {
-    err << json_line(QJsonObject{{"error", "the repository did not answer"}, {"code", answer ? answer->second : 0}})
+    err << json_line(
+               QJsonObject{{"error", "the repository did not answer"}, {"code", answer ? answer->second : 0}})
         << "\n";
     return 1;
   }
   for (const QJsonValue& mod : answer->first["data"].toArray()) {
-    out << json_line(QJsonObject{{"id", mod["id"]}, {"name", mod["name"]}, {"summary", mod["summary"]}}) << "\n";
+    out << json_line(QJsonObject{{"id", mod["id"]}, {"name", mod["name"]}, {"summary", mod["summary"]}})
+        << "\n";
   }
   return 0;
 }

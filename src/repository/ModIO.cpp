@@ -44,7 +44,8 @@ std::optional<QByteArray> config_value(const QByteArray& text, const QByteArray&
     if (!in_section || eq < 0) continue;
     if (line.left(eq).trimmed() != key) continue;
     QByteArray value = line.mid(eq + 1).trimmed();
-    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+      value = value.mid(1, value.size() - 2);
     found = value;
   }
   return found;
@@ -104,9 +105,9 @@ void send(std::shared_ptr<Transfer> transfer) {
     request.setRawHeader("Origin", transfer->settings->web_origin.toUtf8());
   }
   if (!transfer->content_type.isEmpty()) request.setRawHeader("Content-Type", transfer->content_type);
-  QNetworkReply* reply = transfer->method == "GET"
-                             ? transfer->network->get(request)
-                             : transfer->network->sendCustomRequest(request, transfer->method, transfer->body);
+  QNetworkReply* reply = transfer->method == "GET" ? transfer->network->get(request)
+                                                   : transfer->network->sendCustomRequest(
+                                                         request, transfer->method, transfer->body);
   if (transfer->counter) ++*transfer->counter;
   auto received = std::make_shared<QByteArray>();
   auto finished = std::make_shared<bool>(false);
@@ -135,48 +136,48 @@ void send(std::shared_ptr<Transfer> transfer) {
     received->append(reply->readAll());
     if (received->size() > MAX_JSON_BYTES) finish(status_of(), {}, false);
   });
-  QObject::connect(reply, &QNetworkReply::finished, transfer->network,
-                   [transfer, reply, received, finish, status_of] {
-                     received->append(reply->readAll());
-                     const int status = status_of();
-                     if (status >= 300 && status < 400 && status != 304) {
-                       const QUrl location(QString::fromUtf8(reply->rawHeader("Location")), QUrl::StrictMode);
-                       if (transfer->redirects_left <= 0 || !location.isValid() || location.isEmpty()) {
-                         engine::log_warning(kLog, "redirect not followed: too many, or no valid Location");
-                         finish(status, {}, false);
-                         return;
-                       }
-                       const std::optional<QUrl> next =
-                           checked_url(transfer->url.resolved(location).toString(QUrl::FullyEncoded));
-                       // The token never leaves the host it was meant for.
-                       if (!next || !transfer->allowed(*next) ||
-                           (!transfer->token.isEmpty() && next->host() != transfer->url.host())) {
-                         engine::log_warning(kLog, "redirect refused");
-                         finish(status, {}, false);
-                         return;
-                       }
-                       auto hop = std::make_shared<Transfer>(*transfer);
-                       hop->url = *next;
-                       hop->redirects_left = transfer->redirects_left - 1;
-                       if (status == 303) {
-                         hop->method = "GET";
-                         hop->body.clear();
-                         hop->content_type.clear();
-                       }
-                       finish(-1, {}, false);
-                       send(hop);
-                       return;
-                     }
-                     const bool complete = status > 0 && (reply->error() == QNetworkReply::NoError ||
-                                                          reply->error() >= QNetworkReply::ContentAccessDenied);
-                     finish(status, *received, complete);
-                   });
+  QObject::connect(
+      reply, &QNetworkReply::finished, transfer->network, [transfer, reply, received, finish, status_of] {
+        received->append(reply->readAll());
+        const int status = status_of();
+        if (status >= 300 && status < 400 && status != 304) {
+          const QUrl location(QString::fromUtf8(reply->rawHeader("Location")), QUrl::StrictMode);
+          if (transfer->redirects_left <= 0 || !location.isValid() || location.isEmpty()) {
+            engine::log_warning(kLog, "redirect not followed: too many, or no valid Location");
+            finish(status, {}, false);
+            return;
+          }
+          const std::optional<QUrl> next =
+              checked_url(transfer->url.resolved(location).toString(QUrl::FullyEncoded));
+          // The token never leaves the host it was meant for.
+          if (!next || !transfer->allowed(*next) ||
+              (!transfer->token.isEmpty() && next->host() != transfer->url.host())) {
+            engine::log_warning(kLog, "redirect refused");
+            finish(status, {}, false);
+            return;
+          }
+          auto hop = std::make_shared<Transfer>(*transfer);
+          hop->url = *next;
+          hop->redirects_left = transfer->redirects_left - 1;
+          if (status == 303) {
+            hop->method = "GET";
+            hop->body.clear();
+            hop->content_type.clear();
+          }
+          finish(-1, {}, false);
+          send(hop);
+          return;
+        }
+        const bool complete = status > 0 && (reply->error() == QNetworkReply::NoError ||
+                                             reply->error() >= QNetworkReply::ContentAccessDenied);
+        finish(status, *received, complete);
+      });
 }
 
 }  // namespace
 
-ModIOConfig read_config(const std::optional<QByteArray>& resource_text, const std::optional<QByteArray>& user_text,
-                        const RepositorySettings& settings) {
+ModIOConfig read_config(const std::optional<QByteArray>& resource_text,
+                        const std::optional<QByteArray>& user_text, const RepositorySettings& settings) {
   ModIOConfig config;
   config.game_id = settings.default_game_id;
   config.web_url = settings.default_web_url;
@@ -186,7 +187,9 @@ ModIOConfig read_config(const std::optional<QByteArray>& resource_text, const st
 }
 
 ModIO::ModIO(ModIOConfig config, RepositorySettings settings)
-    : config_(std::move(config)), settings_(std::move(settings)), network_(std::make_unique<QNetworkAccessManager>()) {
+    : config_(std::move(config)),
+      settings_(std::move(settings)),
+      network_(std::make_unique<QNetworkAccessManager>()) {
   const QString& host_template =
       config_.use_test_environment ? settings_.test_api_host_template : settings_.api_host_template;
   base_url_ = "https://" + host_template.arg(config_.game_id) + "/v1";
@@ -212,8 +215,8 @@ bool ModIO::is_allowed_image_url(const QString& address) const {
   const std::optional<QUrl> url = checked_url(address);
   if (!url) return false;
   const QString host = url->host();
-  return host_in_domain(host, settings_.media_domain) || host_in_domain(host, settings_.store_content_domain) ||
-         settings_.store_image_hosts.contains(host);
+  return host_in_domain(host, settings_.media_domain) ||
+         host_in_domain(host, settings_.store_content_domain) || settings_.store_image_hosts.contains(host);
 }
 
 void ModIO::set_clock(std::function<std::int64_t()> now_ms) { clock_ = std::move(now_ms); }
@@ -223,7 +226,8 @@ std::int64_t ModIO::now_ms() const { return clock_ ? clock_() : started_.elapsed
 QString ModIO::read_address(const QString& raw_path, const Params& query) const {
   const QString path = raw_path.trimmed();
   if (path.isEmpty() || path.startsWith('/') || path.contains("://") || path.contains("..")) return {};
-  QString address = base_url_ + "/" + path + "?api_key=" + QString::fromLatin1(QUrl::toPercentEncoding(config_.api_key));
+  QString address =
+      base_url_ + "/" + path + "?api_key=" + QString::fromLatin1(QUrl::toPercentEncoding(config_.api_key));
   for (const auto& [key, value] : query) {
     const QString text = value.toString();
     if (text.isEmpty()) continue;
@@ -260,8 +264,7 @@ void ModIO::get_json(const QString& path, const Params& query, Callback callback
   std::shared_ptr<bool> alive = alive_;
   transfer->done = [this, alive, address](int status, const QByteArray& body, bool complete) {
     if (status < 0 || !*alive) return;
-    const QJsonValue parsed =
-        complete && status == 200 ? parse_object(body) : QJsonValue(QJsonValue::Null);
+    const QJsonValue parsed = complete && status == 200 ? parse_object(body) : QJsonValue(QJsonValue::Null);
     if (!parsed.isNull()) cache_.insert(address, CacheEntry{now_ms(), parsed, 200});
     const QList<Callback> waiters = in_flight_.take(address);
     for (const Callback& waiter : waiters) answer(waiter, parsed, status);
@@ -269,7 +272,8 @@ void ModIO::get_json(const QString& path, const Params& query, Callback callback
   send(transfer);
 }
 
-void ModIO::authenticated_read(const QString& token, const QString& path, const Params& query, Callback callback) {
+void ModIO::authenticated_read(const QString& token, const QString& path, const Params& query,
+                               Callback callback) {
   if (token.isEmpty()) {
     answer(callback, QJsonValue(QJsonValue::Null), 401);
     return;
@@ -335,17 +339,21 @@ QString ModIO::boundary() {
 }
 
 namespace {
-QString id_path(const char* format, std::int64_t a) { return QString::asprintf(format, static_cast<long long>(a)); }
+QString id_path(const char* format, std::int64_t a) {
+  return QString::asprintf(format, static_cast<long long>(a));
+}
 QString id_path(const char* format, std::int64_t a, std::int64_t b) {
   return QString::asprintf(format, static_cast<long long>(a), static_cast<long long>(b));
 }
 QString id_path(const char* format, std::int64_t a, std::int64_t b, std::int64_t c) {
-  return QString::asprintf(format, static_cast<long long>(a), static_cast<long long>(b), static_cast<long long>(c));
+  return QString::asprintf(format, static_cast<long long>(a), static_cast<long long>(b),
+                           static_cast<long long>(c));
 }
 
-void multipart_field(QByteArray& out, const QString& boundary, const QByteArray& name, const QByteArray& value) {
-  out += "--" + boundary.toUtf8() + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value +
-         "\r\n";
+void multipart_field(QByteArray& out, const QString& boundary, const QByteArray& name,
+                     const QByteArray& value) {
+  out += "--" + boundary.toUtf8() + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+         value + "\r\n";
 }
 }  // namespace
 
@@ -366,18 +374,22 @@ void ModIO::request_mod(std::int64_t mod_id, Callback c) {
   get_json(id_path("games/%lld/mods/%lld", game_id(), mod_id), {}, std::move(c));
 }
 void ModIO::request_mod_comments(std::int64_t mod_id, Callback c) {
-  get_json(id_path("games/%lld/mods/%lld/comments", game_id(), mod_id), {{"_sort", "-date_added"}, {"limit", 50}},
-           std::move(c));
+  get_json(id_path("games/%lld/mods/%lld/comments", game_id(), mod_id),
+           {{"_sort", "-date_added"}, {"limit", 50}}, std::move(c));
 }
-void ModIO::request_tag_options(Callback c) { get_json(id_path("games/%lld/tags", game_id()), {}, std::move(c)); }
+void ModIO::request_tag_options(Callback c) {
+  get_json(id_path("games/%lld/tags", game_id()), {}, std::move(c));
+}
 void ModIO::request_guide_tags(Callback c) {
   get_json(id_path("games/%lld/guides/tags", game_id()), {}, std::move(c));
 }
 void ModIO::request_collection_mods(std::int64_t collection_id, Callback c) {
-  get_json(id_path("games/%lld/collections/%lld/mods", game_id(), collection_id), {{"limit", 100}}, std::move(c));
+  get_json(id_path("games/%lld/collections/%lld/mods", game_id(), collection_id), {{"limit", 100}},
+           std::move(c));
 }
 void ModIO::request_mod_files(std::int64_t mod_id, Callback c) {
-  get_json(id_path("games/%lld/mods/%lld/files", game_id(), mod_id), {{"_sort", "-date_added"}}, std::move(c));
+  get_json(id_path("games/%lld/mods/%lld/files", game_id(), mod_id), {{"_sort", "-date_added"}},
+           std::move(c));
 }
 void ModIO::request_modfile_download_url(std::int64_t mod_id, std::int64_t file_id, Callback c) {
   get_json(id_path("games/%lld/mods/%lld/files/%lld", game_id(), mod_id, file_id), {}, std::move(c));
@@ -404,8 +416,8 @@ void ModIO::request_collections(const QString& token, Callback c) {
 }
 
 void ModIO::set_subscription(const QString& token, std::int64_t mod_id, bool subscribed, Callback c) {
-  write(token, subscribed ? "POST" : "DELETE", id_path("/games/%lld/mods/%lld/subscribe", game_id(), mod_id), {},
-        std::move(c));
+  write(token, subscribed ? "POST" : "DELETE", id_path("/games/%lld/mods/%lld/subscribe", game_id(), mod_id),
+        {}, std::move(c));
 }
 void ModIO::set_mod_rating(const QString& token, std::int64_t mod_id, int rating, Callback c) {
   write(token, "POST", id_path("/games/%lld/mods/%lld/ratings", game_id(), mod_id),
@@ -434,8 +446,8 @@ void ModIO::create_collection(const QString& token, const QString& title, const 
   write(token, "POST", id_path("/games/%lld/collections", game_id()),
         {body, "multipart/form-data; boundary=" + b.toUtf8()}, std::move(c));
 }
-void ModIO::add_collection_mod(const QString& token, std::int64_t collection_id, const QList<std::int64_t>& mod_ids,
-                               Callback c) {
+void ModIO::add_collection_mod(const QString& token, std::int64_t collection_id,
+                               const QList<std::int64_t>& mod_ids, Callback c) {
   const QString b = boundary();
   QByteArray body;
   for (const std::int64_t id : mod_ids) multipart_field(body, b, "mod_ids[]", QByteArray::number(id));
@@ -446,9 +458,10 @@ void ModIO::add_collection_mod(const QString& token, std::int64_t collection_id,
 void ModIO::remove_collection_mod(const QString& token, std::int64_t collection_id,
                                   const QList<std::int64_t>& mod_ids, Callback c) {
   QByteArrayList parts;
-  for (const std::int64_t id : mod_ids) parts.append("mod_ids[]=" + QUrl::toPercentEncoding(QString::number(id)));
-  write(token, "DELETE", id_path("/games/%lld/collections/%lld/mods", game_id(), collection_id), {parts.join('&')},
-        std::move(c));
+  for (const std::int64_t id : mod_ids)
+    parts.append("mod_ids[]=" + QUrl::toPercentEncoding(QString::number(id)));
+  write(token, "DELETE", id_path("/games/%lld/collections/%lld/mods", game_id(), collection_id),
+        {parts.join('&')}, std::move(c));
 }
 void ModIO::delete_collection(const QString& token, std::int64_t collection_id, Callback c) {
   write(token, "DELETE", id_path("/games/%lld/collections/%lld", game_id(), collection_id), {}, std::move(c));

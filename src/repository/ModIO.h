@@ -54,8 +54,8 @@ struct ModIOConfig {
 
 // Reads the "modio" section's five keys from the resource-tree text, then the user's text (its keys
 // win); a missing text or key keeps the earlier value or the default.
-ModIOConfig read_config(const std::optional<QByteArray>& resource_text, const std::optional<QByteArray>& user_text,
-                        const RepositorySettings& settings = {});
+ModIOConfig read_config(const std::optional<QByteArray>& resource_text,
+                        const std::optional<QByteArray>& user_text, const RepositorySettings& settings = {});
 
 class ModIO {
  public:
@@ -104,8 +104,8 @@ class ModIO {
   void set_mod_rating(const QString& token, std::int64_t mod_id, int rating, Callback callback);
   void create_collection(const QString& token, const QString& title, const QList<std::int64_t>& mod_ids,
                          Callback callback);
-  void add_collection_mod(const QString& token, std::int64_t collection_id, const QList<std::int64_t>& mod_ids,
-                          Callback callback);
+  void add_collection_mod(const QString& token, std::int64_t collection_id,
+                          const QList<std::int64_t>& mod_ids, Callback callback);
   void remove_collection_mod(const QString& token, std::int64_t collection_id,
                              const QList<std::int64_t>& mod_ids, Callback callback);
   void delete_collection(const QString& token, std::int64_t collection_id, Callback callback);
@@ -128,7 +128,8 @@ class ModIO {
 
   QString read_address(const QString& path, const Params& query) const;
   void authenticated_read(const QString& token, const QString& path, const Params& query, Callback callback);
-  void write(const QString& token, const QByteArray& method, const QString& path, Body body, Callback callback);
+  void write(const QString& token, const QByteArray& method, const QString& path, Body body,
+             Callback callback);
   QString boundary();
   std::int64_t now_ms() const;
 

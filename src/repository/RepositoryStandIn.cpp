@@ -60,8 +60,8 @@ StandInCertificate make_standin_certificate(const RepositorySettings& settings) 
   X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
   X509_set_pubkey(cert, key);
   X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Trovix stand-in"), -1,
-                             -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("Trovix stand-in"), -1, -1, 0);
   X509_set_issuer_name(cert, name);
   // Wildcards cover one label, so each level the API hosts sit at is named.
   QStringList names{"IP:127.0.0.1"};
@@ -77,10 +77,10 @@ StandInCertificate make_standin_certificate(const RepositorySettings& settings) 
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
   X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-  for (const auto& [nid, value] : std::vector<std::pair<int, const char*>>{
-           {NID_subject_alt_name, alt.constData()},
-           {NID_basic_constraints, "critical,CA:TRUE"},
-           {NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
+  for (const auto& [nid, value] :
+       std::vector<std::pair<int, const char*>>{{NID_subject_alt_name, alt.constData()},
+                                                {NID_basic_constraints, "critical,CA:TRUE"},
+                                                {NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
     X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
     X509_add_ext(cert, ext, -1);
     X509_EXTENSION_free(ext);
@@ -106,13 +106,14 @@ QJsonObject builtin_fixtures() {
         {"name", name},
         {"summary", summary},
         {"files",
-         QJsonArray{QJsonObject{{"id", file_id},
-                                {"mod_id", id},
-                                {"filename", QString("%1.zip").arg(name).toLower().replace(' ', '-')},
-                                {"filesize", 1024},
-                                {"filehash", QJsonObject{{"md5", "0"}}},
-                                {"download",
-                                 QJsonObject{{"binary_url", QString("https://g-1.api.trovix.io/v1/files/%1").arg(file_id)}}}}}},
+         QJsonArray{QJsonObject{
+             {"id", file_id},
+             {"mod_id", id},
+             {"filename", QString("%1.zip").arg(name).toLower().replace(' ', '-')},
+             {"filesize", 1024},
+             {"filehash", QJsonObject{{"md5", "0"}}},
+             {"download",
+              QJsonObject{{"binary_url", QString("https://g-1.api.trovix.io/v1/files/%1").arg(file_id)}}}}}},
         {"comments", QJsonArray{QJsonObject{{"id", id * 10}, {"content", "Nice work"}}}}};
   };
   return QJsonObject{
@@ -123,7 +124,8 @@ QJsonObject builtin_fixtures() {
       {"tags", QJsonArray{QJsonObject{{"name", "Type"}, {"tags", QJsonArray{"Stage", "Palette", "Sound"}}}}},
       {"guides", QJsonArray{QJsonObject{{"id", 301}, {"name", "Making a stage"}}}},
       {"guide_tags", QJsonArray{QJsonObject{{"name", "Topic"}, {"tags", QJsonArray{"Stages"}}}}},
-      {"collections", QJsonArray{QJsonObject{{"id", 201}, {"name", "Starter set"}, {"mods", QJsonArray{101, 102}}}}},
+      {"collections",
+       QJsonArray{QJsonObject{{"id", 201}, {"name", "Starter set"}, {"mods", QJsonArray{101, 102}}}}},
   };
 }
 
@@ -152,7 +154,8 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
   void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override { reply(socket, 404, {}); }
 
   static void reply(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& extra = {}) {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Answer\r\nContent-Type: application/json\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(status) + " Answer\r\nContent-Type: application/json\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n";
     socket->write(head + body);
   }
@@ -161,7 +164,8 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
     QByteArray extra;
     if (!answer.location.isEmpty()) extra += "Location: " + answer.location + "\r\n";
     const std::int64_t length = answer.body.size() + answer.pad_bytes + (answer.stall ? 1024 : 0);
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\nContent-Type: application/json\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\nContent-Type: application/json\r\n";
     head += answer.hide_length ? QByteArray("Connection: close\r\n")
                                : "Content-Length: " + QByteArray::number(length) + "\r\n";
     socket->write(head + extra + "\r\n" + answer.body);
@@ -212,7 +216,8 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
         paging.addQueryItem("_limit", query.queryItemValue("limit"));
         return {200, page(mods_of(ids), paging)};
       }
-      if (s.value(1) == "collections" && get) return {200, page(owner->data_.value("collections").toArray(), {})};
+      if (s.value(1) == "collections" && get)
+        return {200, page(owner->data_.value("collections").toArray(), {})};
       return {404, error_body(404, "Not found")};
     }
     if (s.value(0) != "games" || s.size() < 2) return {404, error_body(404, "Not found")};
@@ -226,13 +231,17 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       const QString what = s.value(2);
       if (s.size() == 3 && what == "mods") {
         QJsonArray all;
-        for (const QJsonValue& m : owner->data_.value("mods").toArray()) all.append(without(m.toObject(), {"files", "comments"}));
+        for (const QJsonValue& m : owner->data_.value("mods").toArray())
+          all.append(without(m.toObject(), {"files", "comments"}));
         return {200, page(all, query)};
       }
-      if (s.size() == 3 && what == "collections") return {200, page(owner->data_.value("collections").toArray(), query)};
-      if (s.size() == 3 && what == "guides") return {200, page(owner->data_.value("guides").toArray(), query)};
+      if (s.size() == 3 && what == "collections")
+        return {200, page(owner->data_.value("collections").toArray(), query)};
+      if (s.size() == 3 && what == "guides")
+        return {200, page(owner->data_.value("guides").toArray(), query)};
       if (s.size() == 3 && what == "tags") return {200, page(owner->data_.value("tags").toArray(), {})};
-      if (s.size() == 4 && what == "guides" && s[3] == "tags") return {200, page(owner->data_.value("guide_tags").toArray(), {})};
+      if (s.size() == 4 && what == "guides" && s[3] == "tags")
+        return {200, page(owner->data_.value("guide_tags").toArray(), {})};
       if (what == "collections" && s.size() == 5 && s[4] == "mods") {
         const auto c = find("collections", num(3));
         if (!c) return {404, error_body(404, "No such collection")};
@@ -316,7 +325,8 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
         const QString text = QString::fromUtf8(request.body());
         if (s.size() == 4 && post) {
           const QRegularExpression field("name=\"mod_ids\\[\\]\"\\r\\n\\r\\n([0-9]+)\\r\\n");
-          for (auto it = field.globalMatch(text); it.hasNext();) mods.append(it.next().captured(1).toLongLong());
+          for (auto it = field.globalMatch(text); it.hasNext();)
+            mods.append(it.next().captured(1).toLongLong());
         } else if (s.size() == 5 && s[4] == "mods" && del) {
           for (const QString& part : text.split('&')) {
             const qint64 id = QUrl::fromPercentEncoding(part.section('=', 1).toUtf8()).toLongLong();
@@ -370,7 +380,7 @@ engine::Expected<void> RepositoryStandIn::use_data_dir(const std::filesystem::pa
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(*text), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
       return engine::fail(std::string("fixtures.json is not a JSON object: ") +
-                                error.errorString().toStdString());
+                          error.errorString().toStdString());
     }
     data_ = document.object();
   }

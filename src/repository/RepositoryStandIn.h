@@ -36,8 +36,12 @@ class RepositoryStandIn {
   struct Override {
     Override(int status_ = 200, QByteArray body_ = {}, QByteArray location_ = {}, std::int64_t pad_bytes_ = 0,
              bool stall_ = false, bool hide_length_ = false)
-        : status(status_), body(std::move(body_)), location(std::move(location_)), pad_bytes(pad_bytes_),
-          stall(stall_), hide_length(hide_length_) {}
+        : status(status_),
+          body(std::move(body_)),
+          location(std::move(location_)),
+          pad_bytes(pad_bytes_),
+          stall(stall_),
+          hide_length(hide_length_) {}
     int status = 200;
     QByteArray body;
     QByteArray location;         // a Location header when not empty

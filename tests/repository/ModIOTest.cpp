@@ -52,7 +52,10 @@ class ModIOTest : public ::testing::Test {
 
   // A callback that records into `out`.
   Callback into(std::optional<Answer>& out, QVariantList binds = {}) {
-    return Callback{&target_, [&out](const QJsonValue& p, int c, const QVariantList& b) { out = Answer{p, c, b}; },
+    return Callback{&target_,
+                    [&out](const QJsonValue& p, int c, const QVariantList& b) {
+                      out = Answer{p, c, b};
+                    },
                     std::move(binds)};
   }
 
@@ -121,7 +124,8 @@ TEST(ModIOConfigTest, FilesMergeByKey) {
   EXPECT_EQ(defaults.web_url, settings.default_web_url);
   EXPECT_EQ(defaults.web_portal, "steam");
   EXPECT_FALSE(ModIO(read_config(std::nullopt, QByteArray("[modio]\napi_key=   \n"))).is_configured());
-  const ModIO test_env(read_config(std::nullopt, QByteArray("[modio]\ngame_id=12\nuse_test_environment=true\n")));
+  const ModIO test_env(
+      read_config(std::nullopt, QByteArray("[modio]\ngame_id=12\nuse_test_environment=true\n")));
   EXPECT_EQ(test_env.base_url(), "https://g-12.api-test.trovix.io/v1");
 }
 
@@ -132,7 +136,11 @@ TEST_F(ModIOTest, EveryReadAnswersParsedCodeAndBinds) {
     const char* key;  // a key the answer must have
   } reads[] = {
       {"game", [](ModIO& m, Callback c) { m.request_game(c); }, "name"},
-      {"mods page", [](ModIO& m, Callback c) { m.request_mods_page({{"_limit", 2}}, c); }, "data"},
+      {"mods page",
+       [](ModIO& m, Callback c) {
+         m.request_mods_page({{"_limit", 2}}, c);
+       },
+       "data"},
       {"collections page", [](ModIO& m, Callback c) { m.request_collections_page({}, c); }, "data"},
       {"guides page", [](ModIO& m, Callback c) { m.request_guides_page({}, c); }, "data"},
       {"mod collections", [](ModIO& m, Callback c) { m.request_mod_collections(101, c); }, "data"},
@@ -142,7 +150,8 @@ TEST_F(ModIOTest, EveryReadAnswersParsedCodeAndBinds) {
       {"guide tags", [](ModIO& m, Callback c) { m.request_guide_tags(c); }, "data"},
       {"collection mods", [](ModIO& m, Callback c) { m.request_collection_mods(201, c); }, "data"},
       {"mod files", [](ModIO& m, Callback c) { m.request_mod_files(103, c); }, "data"},
-      {"download url", [](ModIO& m, Callback c) { m.request_modfile_download_url(101, 1001, c); }, "download"},
+      {"download url", [](ModIO& m, Callback c) { m.request_modfile_download_url(101, 1001, c); },
+       "download"},
       {"subscribed", [](ModIO& m, Callback c) { m.request_subscribed(kToken, 0, 10, c); }, "data"},
       {"subscribed page", [](ModIO& m, Callback c) { m.request_subscribed_page(kToken, {}, c); }, "data"},
       {"my collections", [](ModIO& m, Callback c) { m.request_collections(kToken, c); }, "data"},
@@ -171,7 +180,8 @@ TEST_F(ModIOTest, QueryKeepsOrderDropsEmptyAndEncodes) {
 }
 
 TEST_F(ModIOTest, RefusedPathsAnswerAtOnceWithZero) {
-  for (const QString path : {"/games/7", "games/7/../8", "https://evil.test/x", "   ", "games/7/mods/..%2f"}) {
+  for (const QString path :
+       {"/games/7", "games/7/../8", "https://evil.test/x", "   ", "games/7/mods/..%2f"}) {
     std::optional<Answer> got;
     client_->get_json(path, {}, into(got));
     ASSERT_TRUE(got.has_value()) << path.toStdString();
@@ -227,7 +237,8 @@ TEST_F(ModIOTest, CacheServesForFiveSecondsAndSharesRunningReads) {
 TEST_F(ModIOTest, GoneTargetGetsNoCall) {
   bool called = false;
   auto target = std::make_unique<QObject>();
-  client_->request_mod(102, Callback{target.get(), [&](const QJsonValue&, int, const QVariantList&) { called = true; }});
+  client_->request_mod(
+      102, Callback{target.get(), [&](const QJsonValue&, int, const QVariantList&) { called = true; }});
   target.reset();
   std::optional<Answer> after;
   client_->request_mod(102, into(after));

@@ -1,12 +1,12 @@
 // stillframe-sim's repository commands: the stand-in as its own process, and a listing through it.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QDir>
-#include <QFile>
 
 namespace repository {
 namespace {
@@ -47,9 +47,10 @@ TEST(RepositoryCommandTest, ListsTheStandInsModsAsJsonLines) {
   EXPECT_EQ(untrusted.exitCode(), 1);
   EXPECT_TRUE(untrusted.readAllStandardOutput().isEmpty());
 
-  for (const QStringList& bad : {QStringList{"--repository", "http://127.0.0.1:1", "repository", "list"},
-                                 QStringList{"--repository", "https://example.org:1", "repository", "list"},
-                                 QStringList{"--repository-ca", dir.filePath("none.pem"), "repository", "list"}}) {
+  for (const QStringList& bad :
+       {QStringList{"--repository", "http://127.0.0.1:1", "repository", "list"},
+        QStringList{"--repository", "https://example.org:1", "repository", "list"},
+        QStringList{"--repository-ca", dir.filePath("none.pem"), "repository", "list"}}) {
     QProcess refused;
     refused.start(sim(), bad);
     ASSERT_TRUE(refused.waitForFinished(10000));
