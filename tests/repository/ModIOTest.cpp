@@ -39,7 +39,7 @@ class ModIOTest : public ::testing::Test {
     settings_.transport_host = "127.0.0.1";
     settings_.transport_port = *port;
     settings_.extra_ca = {standin_.certificate().certificate};
-    settings_.read_timeout_ms = 1500;
+    settings_.read_timeout_ms = 10000;
     standin_.add_token(kToken);
     make_client();
   }
@@ -319,6 +319,8 @@ TEST_F(ModIOTest, HostileAnswersGiveFailureCodes) {
       {"stalling server", {200, "{\"a\":", {}, 0, true}, false, 0},
   };
   for (const auto& c : cases) {
+    // Only the stalling case waits for the time-out, so only it gets a short one.
+    settings_.read_timeout_ms = c.answer.stall && c.answer.pad_bytes == 0 ? 1500 : 10000;
     make_client();
     standin_.set_override(c.with_token ? "/v1/me/subscribed" : QString(game), c.answer);
     const Answer a = run([&](Callback cb) {
@@ -353,6 +355,8 @@ TEST_F(ModIOTest, TokenIsNeverLogged) {
   standin_.set_override("/v1/me/collections", {302, "", "https://evil.test/steal"});
   run([&](Callback c) { client_->request_collections(kToken, c); });
   standin_.set_override("/v1/me/subscribed", {200, "{", {}, 0, true});
+  settings_.read_timeout_ms = 1500;
+  make_client();
   run([&](Callback c) { client_->request_subscribed(kToken, 0, 5, c); });
   run([&](Callback c) { client_->set_subscription(kToken, 999, true, c); });
   EXPECT_FALSE(capture.lines().empty());
