@@ -9,6 +9,7 @@
 #include "tools/ModsCommand.h"
 #include "tools/PackCommand.h"
 #include "tools/PeerCommand.h"
+#include "tools/RepositoryCommand.h"
 #include "tools/StoreCommand.h"
 
 namespace tools {
@@ -35,6 +36,11 @@ const std::array kCommands = {
             run_mods_command},
     Command{"store", "store --port P   the stand-in store service on 127.0.0.1:P (0: a free port)",
             run_store_command},
+    Command{"repository-standin",
+            "repository-standin --port P --data DIR   the stand-in repository service on 127.0.0.1:P",
+            run_repository_standin_command},
+    Command{"repository", "repository list   the game's mods on the repository service, one JSON line each",
+            run_repository_command},
 };
 
 void print_usage(std::ostream& err) {
@@ -42,7 +48,9 @@ void print_usage(std::ostream& err) {
          "COMMAND ...\n"
          "  --scenes DIR  a folder of scenes seen under res:// too (fighters under test)\n"
          "  --store ADDR  the stand-in store service to use (none: the store is offline)\n"
-         "  --store-user NAME  this process's identity there\ncommands:\n";
+         "  --store-user NAME  this process's identity there\n"
+         "  --repository URL  the stand-in repository service to use; --repository-ca FILE trusts its certificate\n"
+         "commands:\n";
   for (const Command& c : kCommands) err << "  " << c.usage << "\n";
 }
 }  // namespace

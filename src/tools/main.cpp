@@ -7,6 +7,7 @@
 #include "mods/ModsFolder.h"
 #include "tools/Commands.h"
 #include "tools/MatchScript.h"
+#include "tools/RepositoryCommand.h"
 #include "tools/StoreCommand.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
   tools::Args args;
   std::optional<std::string> store_address;
   std::optional<std::string> store_user;
+  std::optional<std::string> repository_address;
+  std::optional<std::string> repository_ca;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--user-dir") {
@@ -56,7 +59,20 @@ int main(int argc, char** argv) {
       (arg == "--store" ? store_address : store_user) = argv[++i];
       continue;
     }
+    if (arg == "--repository" || arg == "--repository-ca") {
+      if (i + 1 >= argc) {
+        std::cerr << "stillframe-sim: " << arg << (arg == "--repository" ? " needs https://127.0.0.1:PORT\n" : " needs a file\n");
+        return 2;
+      }
+      (arg == "--repository" ? repository_address : repository_ca) = argv[++i];
+      continue;
+    }
     args.push_back(arg);
+  }
+  if (const engine::Expected<void> repository = tools::set_repository_options(repository_address, repository_ca);
+      !repository) {
+    std::cerr << "stillframe-sim: " << repository.error() << "\n";
+    return 2;
   }
   if (const engine::Expected<void> store = tools::set_store_options(store_address, store_user); !store) {
     std::cerr << "stillframe-sim: " << store.error() << "\n";

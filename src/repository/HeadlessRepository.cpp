@@ -1,0 +1,120 @@
+#include "repository/HeadlessRepository.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Files.h"
+#include "repository/ModIO.h"
+#include "repository/RepositoryStandIn.h"
+
+namespace repository {
+
+namespace {
+
+RepositorySettings& settings_store() {
+  static RepositorySettings settings;
+  return settings;
+}
+
+// A core application for the command's lifetime, unless one already runs (the tests).
+std::unique_ptr<QCoreApplication> core_application() {
+  if (QCoreApplication::instance()) return nullptr;
+  static int argc = 1;
+  static char name[] = "stillframe-sim";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+std::string json_line(const QJsonObject& object) {
+  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::optional<QByteArray> read_text(const std::filesystem::path& path) {
+  const std::optional<std::string> text = engine::read_file(path, 1u << 20);
+  if (!text) return std::nullopt;
+  return QByteArray::fromStdString(*text);
+}
+
+}  // namespace
+
+engine::Expected<void> set_headless_options(const std::optional<std::string>& address,
+                                            const std::optional<std::string>& ca_file) {
+  RepositorySettings& settings = settings_store();
+  if (address) {
+    const QUrl url(QString::fromStdString(*address), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != "https" || url.host() != "127.0.0.1" || url.port() <= 0 ||
+        !url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != "/")) {
+      return engine::fail("--repository needs https://127.0.0.1:PORT (a local stand-in), not \"" + *address +
+                          "\"");
+    }
+    settings.transport_host = url.host();
+    settings.transport_port = url.port();
+  }
+  if (ca_file) {
+    const QList<QSslCertificate> roots = QSslCertificate::fromPath(QString::fromStdString(*ca_file));
+    if (roots.isEmpty()) return engine::fail("--repository-ca: no certificate in \"" + *ca_file + "\"");
+    settings.extra_ca = roots;
+  }
+  return {};
+}
+
+const RepositorySettings& headless_settings() { return settings_store(); }
+
+int run_standin(int port, const std::string& data, std::ostream& out, std::ostream& err) {
+  const auto app = core_application();
+  RepositoryStandIn standin(headless_settings());
+  if (const engine::Expected<void> used = standin.use_data_dir(data); !used) {
+    err << "repository-standin: " << used.error() << "\n";
+    return 2;
+  }
+  const engine::Expected<int> taken = standin.listen(port);
+  if (!taken) {
+    err << "repository-standin: " << taken.error() << "\n";
+    return 1;
+  }
+  const std::string cert = (std::filesystem::path(data) / "cert.pem").string();
+  out << json_line(QJsonObject{{"port", *taken}, {"cert", QString::fromStdString(cert)}}) << std::endl;
+  return QCoreApplication::exec();
+}
+
+int list_mods(std::ostream& out, std::ostream& err) {
+  const auto app = core_application();
+  const std::filesystem::path user = engine::user_data_dir();
+  ModIO client(read_config(std::nullopt, read_text(user / "modio.cfg"), headless_settings()),
+               headless_settings());
+  if (!client.is_configured()) {
+    err << "repository: not configured: give game_id and api_key in the [modio] section of "
+        << (user / "modio.cfg").string() << "\n";
+    return 2;
+  }
+  QEventLoop loop;
+  QObject target;
+  std::optional<std::pair<QJsonValue, int>> answer;
+  client.request_mods_page({},
+                           Callback{&target, [&](const QJsonValue& parsed, int code, const QVariantList&) {
+                                      answer.emplace(parsed, code);
+                                      loop.quit();
+                                    }});
+  if (!answer) loop.exec();
+  if (!answer || answer->second != 200 || answer->first.isNull()) {
+    err << json_line(
+               QJsonObject{{"error", "the repository did not answer"}, {"code", answer ? answer->second : 0}})
+        << "\n";
+    return 1;
+  }
+  for (const QJsonValue& mod : answer->first["data"].toArray()) {
+    out << json_line(QJsonObject{{"id", mod["id"]}, {"name", mod["name"]}, {"summary", mod["summary"]}})
+        << "\n";
+  }
+  return 0;
+}
+
+}  // namespace repository

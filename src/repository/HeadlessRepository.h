@@ -1,0 +1,25 @@
+#pragma once
+// The repository as the headless tool drives it, behind plain types so the tool itself includes no
+// Qt: each call runs a core application only for its own length.
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "engine/Expected.h"
+#include "repository/RepositorySettings.h"
+
+namespace repository {
+
+// --repository https://127.0.0.1:P (a local stand-in: every service host maps to it at the transport)
+// and --repository-ca FILE (its root); anything else is refused.
+engine::Expected<void> set_headless_options(const std::optional<std::string>& address,
+                                            const std::optional<std::string>& ca_file);
+const RepositorySettings& headless_settings();
+
+// The stand-in on 127.0.0.1:port (0: a free one) until stopped; prints {"port", "cert"} once it listens.
+int run_standin(int port, const std::string& data, std::ostream& out, std::ostream& err);
+// The game's mods, one JSON line each; 1 when the service does not answer, 2 when not configured.
+int list_mods(std::ostream& out, std::ostream& err);
+
+}  // namespace repository

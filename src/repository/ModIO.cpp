@@ -1,0 +1,476 @@
+#include "repository/ModIO.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include "engine/Log.h"
+#include "repository/UrlCheck.h"
+
+namespace repository {
+
+namespace {
+
+constexpr const char* kLog = "Repository";
+
+void answer(const Callback& callback, const QJsonValue& parsed, int code) {
+  if (!callback.target) return;
+  if (callback.answer) callback.answer(parsed, code, callback.binds);
+}
+
+// Only JSON objects are answers of this service; anything else is refused like a parse error.
+QJsonValue parse_object(const QByteArray& body) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return QJsonValue(QJsonValue::Null);
+  return QJsonValue(document.object());
+}
+
+std::optional<QByteArray> config_value(const QByteArray& text, const QByteArray& key) {
+  bool in_section = false;
+  std::optional<QByteArray> found;
+  for (QByteArray line : text.split('\n')) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) continue;
+    if (line.startsWith('[')) {
+      in_section = line == "[modio]";
+      continue;
+    }
+    const qsizetype eq = line.indexOf('=');
+    if (!in_section || eq < 0) continue;
+    if (line.left(eq).trimmed() != key) continue;
+    QByteArray value = line.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+      value = value.mid(1, value.size() - 2);
+    found = value;
+  }
+  return found;
+}
+
+void apply_config(ModIOConfig& config, const QByteArray& text) {
+  if (const auto v = config_value(text, "game_id")) {
+    bool ok = false;
+    const qlonglong id = v->toLongLong(&ok);
+    if (ok) config.game_id = id;
+  }
+  if (const auto v = config_value(text, "api_key")) config.api_key = QString::fromUtf8(*v).trimmed();
+  if (const auto v = config_value(text, "web_url")) config.web_url = QString::fromUtf8(*v);
+  if (const auto v = config_value(text, "web_portal")) config.web_portal = QString::fromUtf8(*v);
+  if (const auto v = config_value(text, "use_test_environment")) {
+    const QByteArray b = v->toLower();
+    if (b == "true" || b == "1") config.use_test_environment = true;
+    if (b == "false" || b == "0") config.use_test_environment = false;
+  }
+}
+
+// One request through the transport, with its redirects followed by hand. `done` gets the status
+// (0 when none arrived), the body and whether it arrived whole and under the cap.
+struct Transfer {
+  QNetworkAccessManager* network = nullptr;
+  const RepositorySettings* settings = nullptr;
+  std::function<bool(const QUrl&)> allowed;
+  QByteArray method;
+  QUrl url;
+  QString token;
+  QByteArray body;
+  QByteArray content_type;
+  int timeout_ms = 20000;
+  int redirects_left = MAX_REDIRECTS;
+  int* counter = nullptr;
+  std::function<void(int status, const QByteArray& body, bool complete)> done;
+};
+
+void send(std::shared_ptr<Transfer> transfer) {
+  QUrl wire = transfer->url;
+  QNetworkRequest request;
+  if (!transfer->settings->transport_host.isEmpty()) {
+    wire.setHost(transfer->settings->transport_host);
+    wire.setPort(transfer->settings->transport_port);
+    request.setPeerVerifyName(transfer->url.host());
+  }
+  request.setUrl(wire);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  request.setTransferTimeout(transfer->timeout_ms);
+  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+  ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  if (!transfer->settings->extra_ca.isEmpty()) ssl.addCaCertificates(transfer->settings->extra_ca);
+  request.setSslConfiguration(ssl);
+  if (!transfer->token.isEmpty()) {
+    request.setRawHeader("Authorization", "Bearer " + transfer->token.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Origin", transfer->settings->web_origin.toUtf8());
+  }
+  if (!transfer->content_type.isEmpty()) request.setRawHeader("Content-Type", transfer->content_type);
+  QNetworkReply* reply = transfer->method == "GET" ? transfer->network->get(request)
+                                                   : transfer->network->sendCustomRequest(
+                                                         request, transfer->method, transfer->body);
+  if (transfer->counter) ++*transfer->counter;
+  auto received = std::make_shared<QByteArray>();
+  auto finished = std::make_shared<bool>(false);
+  auto finish = [transfer, reply, finished](int status, const QByteArray& bytes, bool complete) {
+    if (*finished) return;
+    *finished = true;
+    reply->disconnect();
+    reply->abort();
+    reply->deleteLater();
+    transfer->done(status, bytes, complete);
+  };
+  auto status_of = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+  // The whole transfer has a deadline too: the transport's own time-out restarts on every byte.
+  auto* deadline = new QTimer(reply);
+  deadline->setSingleShot(true);
+  QObject::connect(deadline, &QTimer::timeout, transfer->network, [finish] {
+    engine::log_warning(kLog, "request timed out");
+    finish(0, {}, false);
+  });
+  deadline->start(transfer->timeout_ms);
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, transfer->network, [reply, finish, status_of] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > MAX_JSON_BYTES) finish(status_of(), {}, false);
+  });
+  QObject::connect(reply, &QNetworkReply::readyRead, transfer->network, [reply, received, finish, status_of] {
+    received->append(reply->readAll());
+    if (received->size() > MAX_JSON_BYTES) finish(status_of(), {}, false);
+  });
+  QObject::connect(
+      reply, &QNetworkReply::finished, transfer->network, [transfer, reply, received, finish, status_of] {
+        received->append(reply->readAll());
+        const int status = status_of();
+        if (status >= 300 && status < 400 && status != 304) {
+          const QUrl location(QString::fromUtf8(reply->rawHeader("Location")), QUrl::StrictMode);
+          if (transfer->redirects_left <= 0 || !location.isValid() || location.isEmpty()) {
+            engine::log_warning(kLog, "redirect not followed: too many, or no valid Location");
+            finish(status, {}, false);
+            return;
+          }
+          const std::optional<QUrl> next =
+              checked_url(transfer->url.resolved(location).toString(QUrl::FullyEncoded));
+          // The token never leaves the host it was meant for.
+          if (!next || !transfer->allowed(*next) ||
+              (!transfer->token.isEmpty() && next->host() != transfer->url.host())) {
+            engine::log_warning(kLog, "redirect refused");
+            finish(status, {}, false);
+            return;
+          }
+          auto hop = std::make_shared<Transfer>(*transfer);
+          hop->url = *next;
+          hop->redirects_left = transfer->redirects_left - 1;
+          if (status == 303) {
+            hop->method = "GET";
+            hop->body.clear();
+            hop->content_type.clear();
+          }
+          finish(-1, {}, false);
+          send(hop);
+          return;
+        }
+        const bool complete = status > 0 && (reply->error() == QNetworkReply::NoError ||
+                                             reply->error() >= QNetworkReply::ContentAccessDenied);
+        finish(status, *received, complete);
+      });
+}
+
+}  // namespace
+
+ModIOConfig read_config(const std::optional<QByteArray>& resource_text,
+                        const std::optional<QByteArray>& user_text, const RepositorySettings& settings) {
+  ModIOConfig config;
+  config.game_id = settings.default_game_id;
+  config.web_url = settings.default_web_url;
+  if (resource_text) apply_config(config, *resource_text);
+  if (user_text) apply_config(config, *user_text);
+  return config;
+}
+
+ModIO::ModIO(ModIOConfig config, RepositorySettings settings)
+    : config_(std::move(config)),
+      settings_(std::move(settings)),
+      network_(std::make_unique<QNetworkAccessManager>()) {
+  const QString& host_template =
+      config_.use_test_environment ? settings_.test_api_host_template : settings_.api_host_template;
+  base_url_ = "https://" + host_template.arg(config_.game_id) + "/v1";
+  started_.start();
+}
+
+ModIO::~ModIO() {
+  *alive_ = false;
+  network_.reset();
+}
+
+bool ModIO::is_configured() const { return config_.game_id > 0 && !config_.api_key.trimmed().isEmpty(); }
+
+bool ModIO::is_allowed_url(const QString& address) const {
+  const std::optional<QUrl> url = checked_url(address);
+  if (!url) return false;
+  const QString host = url->host();
+  return host_in_domain(host, settings_.web_domain) || host_in_domain(host, settings_.api_domain);
+}
+
+bool ModIO::is_allowed_image_url(const QString& address) const {
+  if (is_allowed_url(address)) return true;
+  const std::optional<QUrl> url = checked_url(address);
+  if (!url) return false;
+  const QString host = url->host();
+  return host_in_domain(host, settings_.media_domain) ||
+         host_in_domain(host, settings_.store_content_domain) || settings_.store_image_hosts.contains(host);
+}
+
+void ModIO::set_clock(std::function<std::int64_t()> now_ms) { clock_ = std::move(now_ms); }
+
+std::int64_t ModIO::now_ms() const { return clock_ ? clock_() : started_.elapsed(); }
+
+QString ModIO::read_address(const QString& raw_path, const Params& query) const {
+  const QString path = raw_path.trimmed();
+  if (path.isEmpty() || path.startsWith('/') || path.contains("://") || path.contains("..")) return {};
+  QString address =
+      base_url_ + "/" + path + "?api_key=" + QString::fromLatin1(QUrl::toPercentEncoding(config_.api_key));
+  for (const auto& [key, value] : query) {
+    const QString text = value.toString();
+    if (text.isEmpty()) continue;
+    address += "&" + key + "=" + QString::fromLatin1(QUrl::toPercentEncoding(text));
+  }
+  return address;
+}
+
+void ModIO::get_json(const QString& path, const Params& query, Callback callback) {
+  const QString address = read_address(path, query);
+  const std::optional<QUrl> url = address.isEmpty() ? std::nullopt : checked_url(address);
+  if (!url || !is_allowed_url(address)) {
+    answer(callback, QJsonValue(QJsonValue::Null), 0);
+    return;
+  }
+  if (const auto cached = cache_.constFind(address);
+      cached != cache_.constEnd() && now_ms() - cached->time < JSON_CACHE_TTL_MS) {
+    answer(callback, cached->data, cached->code);
+    return;
+  }
+  if (const auto running = in_flight_.find(address); running != in_flight_.end()) {
+    running->append(std::move(callback));
+    return;
+  }
+  in_flight_.insert(address, {std::move(callback)});
+  auto transfer = std::make_shared<Transfer>();
+  transfer->network = network_.get();
+  transfer->settings = &settings_;
+  transfer->allowed = [this](const QUrl& u) { return is_allowed_url(u.toString(QUrl::FullyEncoded)); };
+  transfer->method = "GET";
+  transfer->url = *url;
+  transfer->timeout_ms = settings_.read_timeout_ms;
+  transfer->counter = &requests_sent_;
+  std::shared_ptr<bool> alive = alive_;
+  transfer->done = [this, alive, address](int status, const QByteArray& body, bool complete) {
+    if (status < 0 || !*alive) return;
+    const QJsonValue parsed = complete && status == 200 ? parse_object(body) : QJsonValue(QJsonValue::Null);
+    if (!parsed.isNull()) cache_.insert(address, CacheEntry{now_ms(), parsed, 200});
+    const QList<Callback> waiters = in_flight_.take(address);
+    for (const Callback& waiter : waiters) answer(waiter, parsed, status);
+  };
+  send(transfer);
+}
+
+void ModIO::authenticated_read(const QString& token, const QString& path, const Params& query,
+                               Callback callback) {
+  if (token.isEmpty()) {
+    answer(callback, QJsonValue(QJsonValue::Null), 401);
+    return;
+  }
+  const QString address = read_address(path, query);
+  const std::optional<QUrl> url = address.isEmpty() ? std::nullopt : checked_url(address);
+  if (!url || !is_allowed_url(address)) {
+    answer(callback, QJsonValue(QJsonValue::Null), 401);
+    return;
+  }
+  auto transfer = std::make_shared<Transfer>();
+  transfer->network = network_.get();
+  transfer->settings = &settings_;
+  transfer->allowed = [this](const QUrl& u) { return is_allowed_url(u.toString(QUrl::FullyEncoded)); };
+  transfer->method = "GET";
+  transfer->url = *url;
+  transfer->token = token;
+  transfer->timeout_ms = settings_.read_timeout_ms;
+  transfer->counter = &requests_sent_;
+  std::shared_ptr<bool> alive = alive_;
+  transfer->done = [alive, callback](int status, const QByteArray& body, bool complete) {
+    if (status < 0 || !*alive) return;
+    answer(callback, complete && status == 200 ? parse_object(body) : QJsonValue(QJsonValue::Null), status);
+  };
+  send(transfer);
+}
+
+void ModIO::write(const QString& token, const QByteArray& method, const QString& path, Body body,
+                  Callback callback) {
+  if (token.isEmpty()) {
+    answer(callback, QJsonValue(QJsonValue::Null), 401);
+    return;
+  }
+  const QString address = get_write_base_url() + path;
+  const std::optional<QUrl> url = checked_url(address);
+  if (!url || !is_allowed_url(address)) {
+    answer(callback, QJsonValue(QJsonValue::Null), 401);
+    return;
+  }
+  auto transfer = std::make_shared<Transfer>();
+  transfer->network = network_.get();
+  transfer->settings = &settings_;
+  transfer->allowed = [this](const QUrl& u) { return is_allowed_url(u.toString(QUrl::FullyEncoded)); };
+  transfer->method = method;
+  transfer->url = *url;
+  transfer->token = token;
+  transfer->body = std::move(body.bytes);
+  transfer->content_type = std::move(body.type);
+  transfer->timeout_ms = settings_.write_timeout_ms;
+  transfer->counter = &requests_sent_;
+  std::shared_ptr<bool> alive = alive_;
+  transfer->done = [alive, callback](int status, const QByteArray& bytes, bool complete) {
+    if (status < 0 || !*alive) return;
+    const bool parse = complete && status != 204 && !bytes.isEmpty();
+    answer(callback, parse ? parse_object(bytes) : QJsonValue(QJsonValue::Null), status);
+  };
+  send(transfer);
+}
+
+QString ModIO::boundary() {
+  ++boundary_counter_;
+  return QString("----ModIOBoundary%1_%2").arg(now_ms()).arg(boundary_counter_);
+}
+
+namespace {
+QString id_path(const char* format, std::int64_t a) {
+  return QString::asprintf(format, static_cast<long long>(a));
+}
+QString id_path(const char* format, std::int64_t a, std::int64_t b) {
+  return QString::asprintf(format, static_cast<long long>(a), static_cast<long long>(b));
+}
+QString id_path(const char* format, std::int64_t a, std::int64_t b, std::int64_t c) {
+  return QString::asprintf(format, static_cast<long long>(a), static_cast<long long>(b),
+                           static_cast<long long>(c));
+}
+
+void multipart_field(QByteArray& out, const QString& boundary, const QByteArray& name,
+                     const QByteArray& value) {
+  out += "--" + boundary.toUtf8() + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+         value + "\r\n";
+}
+}  // namespace
+
+void ModIO::request_game(Callback c) { get_json(id_path("games/%lld", game_id()), {}, std::move(c)); }
+void ModIO::request_mods_page(const Params& p, Callback c) {
+  get_json(id_path("games/%lld/mods", game_id()), p, std::move(c));
+}
+void ModIO::request_collections_page(const Params& p, Callback c) {
+  get_json(id_path("games/%lld/collections", game_id()), p, std::move(c));
+}
+void ModIO::request_guides_page(const Params& p, Callback c) {
+  get_json(id_path("games/%lld/guides", game_id()), p, std::move(c));
+}
+void ModIO::request_mod_collections(std::int64_t mod_id, Callback c) {
+  get_json(id_path("games/%lld/mods/%lld/collections", game_id(), mod_id), {{"limit", 100}}, std::move(c));
+}
+void ModIO::request_mod(std::int64_t mod_id, Callback c) {
+  get_json(id_path("games/%lld/mods/%lld", game_id(), mod_id), {}, std::move(c));
+}
+void ModIO::request_mod_comments(std::int64_t mod_id, Callback c) {
+  get_json(id_path("games/%lld/mods/%lld/comments", game_id(), mod_id),
+           {{"_sort", "-date_added"}, {"limit", 50}}, std::move(c));
+}
+void ModIO::request_tag_options(Callback c) {
+  get_json(id_path("games/%lld/tags", game_id()), {}, std::move(c));
+}
+void ModIO::request_guide_tags(Callback c) {
+  get_json(id_path("games/%lld/guides/tags", game_id()), {}, std::move(c));
+}
+void ModIO::request_collection_mods(std::int64_t collection_id, Callback c) {
+  get_json(id_path("games/%lld/collections/%lld/mods", game_id(), collection_id), {{"limit", 100}},
+           std::move(c));
+}
+void ModIO::request_mod_files(std::int64_t mod_id, Callback c) {
+  get_json(id_path("games/%lld/mods/%lld/files", game_id(), mod_id), {{"_sort", "-date_added"}},
+           std::move(c));
+}
+void ModIO::request_modfile_download_url(std::int64_t mod_id, std::int64_t file_id, Callback c) {
+  get_json(id_path("games/%lld/mods/%lld/files/%lld", game_id(), mod_id, file_id), {}, std::move(c));
+}
+void ModIO::request_subscribed(const QString& token, std::int64_t offset, std::int64_t limit, Callback c) {
+  authenticated_read(token, "me/subscribed",
+                     {{"game_id", QVariant::fromValue(game_id())},
+                      {"offset", QVariant::fromValue(offset)},
+                      {"limit", QVariant::fromValue(limit)}},
+                     std::move(c));
+}
+void ModIO::request_subscribed_page(const QString& token, const Params& params, Callback c) {
+  Params query{{"game_id", QVariant::fromValue(game_id())}};
+  for (const auto& entry : params) {
+    if (entry.first == "game_id")
+      query[0].second = entry.second;
+    else
+      query.append(entry);
+  }
+  authenticated_read(token, "me/subscribed", query, std::move(c));
+}
+void ModIO::request_collections(const QString& token, Callback c) {
+  authenticated_read(token, "me/collections", {}, std::move(c));
+}
+
+void ModIO::set_subscription(const QString& token, std::int64_t mod_id, bool subscribed, Callback c) {
+  write(token, subscribed ? "POST" : "DELETE", id_path("/games/%lld/mods/%lld/subscribe", game_id(), mod_id),
+        {}, std::move(c));
+}
+void ModIO::set_mod_rating(const QString& token, std::int64_t mod_id, int rating, Callback c) {
+  write(token, "POST", id_path("/games/%lld/mods/%lld/ratings", game_id(), mod_id),
+        {rating > 0 ? "rating=1" : "rating=-1"}, std::move(c));
+}
+void ModIO::create_collection(const QString& token, const QString& title, const QList<std::int64_t>& mod_ids,
+                              Callback c) {
+  const QString b = boundary();
+  QByteArray body;
+  multipart_field(body, b, "name", title.toUtf8());
+  multipart_field(body, b, "summary", "Mod list created in-game");
+  multipart_field(body, b, "description", "");
+  multipart_field(body, b, "visible", "0");
+  multipart_field(body, b, "collection_tags", "");
+  for (const std::int64_t id : mod_ids) multipart_field(body, b, "mod_ids[]", QByteArray::number(id));
+  if (cache_dir_) {
+    QFile logo(QString::fromStdString((*cache_dir_ / "collection_logo.png").string()));
+    if (logo.open(QIODevice::ReadOnly)) {
+      body += "--" + b.toUtf8() +
+              "\r\nContent-Disposition: form-data; name=\"logo\"; filename=\"collection_logo.png\"\r\n"
+              "Content-Type: image/png\r\n\r\n" +
+              logo.readAll() + "\r\n";
+    }
+  }
+  body += "--" + b.toUtf8() + "--\r\n";
+  write(token, "POST", id_path("/games/%lld/collections", game_id()),
+        {body, "multipart/form-data; boundary=" + b.toUtf8()}, std::move(c));
+}
+void ModIO::add_collection_mod(const QString& token, std::int64_t collection_id,
+                               const QList<std::int64_t>& mod_ids, Callback c) {
+  const QString b = boundary();
+  QByteArray body;
+  for (const std::int64_t id : mod_ids) multipart_field(body, b, "mod_ids[]", QByteArray::number(id));
+  body += "--" + b.toUtf8() + "--\r\n";
+  write(token, "POST", id_path("/games/%lld/collections/%lld", game_id(), collection_id),
+        {body, "multipart/form-data; boundary=" + b.toUtf8()}, std::move(c));
+}
+void ModIO::remove_collection_mod(const QString& token, std::int64_t collection_id,
+                                  const QList<std::int64_t>& mod_ids, Callback c) {
+  QByteArrayList parts;
+  for (const std::int64_t id : mod_ids)
+    parts.append("mod_ids[]=" + QUrl::toPercentEncoding(QString::number(id)));
+  write(token, "DELETE", id_path("/games/%lld/collections/%lld/mods", game_id(), collection_id),
+        {parts.join('&')}, std::move(c));
+}
+void ModIO::delete_collection(const QString& token, std::int64_t collection_id, Callback c) {
+  write(token, "DELETE", id_path("/games/%lld/collections/%lld", game_id(), collection_id), {}, std::move(c));
+}
+void ModIO::delete_mod(const QString& token, std::int64_t mod_id, Callback c) {
+  write(token, "DELETE", id_path("/games/%lld/mods/%lld", game_id(), mod_id), {}, std::move(c));
+}
+void ModIO::delete_guide(const QString& token, std::int64_t guide_id, Callback c) {
+  write(token, "DELETE", id_path("/games/%lld/guides/%lld", game_id(), guide_id), {}, std::move(c));
+}
+
+}  // namespace repository

@@ -1,0 +1,151 @@
+#pragma once
+// The one place the game talks to the mod repository service's API through: configuration, the
+// address rules, the cached and shared JSON reads, the token-bearing reads and the writes.
+//
+// Every operation answers with one call (parsed, code, binds): parsed is the answer's JSON object or
+// null, code the HTTP status (0 when none arrived). Some failures answer at once, before the call
+// returns. No call is made when the target given has been destroyed.
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "repository/RepositorySettings.h"
+
+namespace repository {
+
+inline constexpr int MAX_REDIRECTS = 5;
+inline constexpr std::int64_t JSON_CACHE_TTL_MS = 5000;
+inline constexpr std::int64_t MAX_JSON_BYTES = 4 * 1024 * 1024;
+inline constexpr std::int64_t MAX_IMAGE_BYTES = 12 * 1024 * 1024;
+inline constexpr std::int64_t MAX_DOWNLOAD_BYTES = std::int64_t{4} * 1024 * 1024 * 1024;
+inline constexpr const char* DEFAULT_WEB_PORTAL = "steam";
+
+// Query entries in the caller's order.
+using Params = QList<QPair<QString, QVariant>>;
+using AnswerFn = std::function<void(const QJsonValue& parsed, int code, const QVariantList& binds)>;
+
+struct Callback {
+  QPointer<QObject> target;  // answers are dropped once it is gone
+  AnswerFn answer;
+  QVariantList binds = {};
+};
+
+struct ModIOConfig {
+  std::int64_t game_id = 0;
+  QString api_key;
+  QString web_url;
+  QString web_portal = DEFAULT_WEB_PORTAL;
+  bool use_test_environment = false;
+};
+
+// Reads the "modio" section's five keys from the resource-tree text, then the user's text (its keys
+// win); a missing text or key keeps the earlier value or the default.
+ModIOConfig read_config(const std::optional<QByteArray>& resource_text,
+                        const std::optional<QByteArray>& user_text, const RepositorySettings& settings = {});
+
+class ModIO {
+ public:
+  explicit ModIO(ModIOConfig config, RepositorySettings settings = {});
+  ~ModIO();
+  ModIO(const ModIO&) = delete;
+  ModIO& operator=(const ModIO&) = delete;
+
+  std::int64_t game_id() const { return config_.game_id; }
+  const QString& api_key() const { return config_.api_key; }
+  const QString& web_url() const { return config_.web_url; }
+  const QString& web_portal() const { return config_.web_portal; }
+  bool use_test_environment() const { return config_.use_test_environment; }
+  const QString& base_url() const { return base_url_; }
+  const RepositorySettings& settings() const { return settings_; }
+
+  bool is_configured() const;
+  bool is_allowed_url(const QString& address) const;
+  bool is_allowed_image_url(const QString& address) const;
+  QString get_write_base_url() const { return base_url_; }
+
+  // Milliseconds since start; tests replace the clock to step over the cache's age.
+  void set_clock(std::function<std::int64_t()> now_ms);
+  // Requests that reached the transport (redirect hops included).
+  int requests_sent() const { return requests_sent_; }
+
+  void get_json(const QString& path, const Params& query, Callback callback);
+
+  void request_game(Callback callback);
+  void request_mods_page(const Params& params, Callback callback);
+  void request_collections_page(const Params& params, Callback callback);
+  void request_guides_page(const Params& params, Callback callback);
+  void request_mod_collections(std::int64_t mod_id, Callback callback);
+  void request_mod(std::int64_t mod_id, Callback callback);
+  void request_mod_comments(std::int64_t mod_id, Callback callback);
+  void request_tag_options(Callback callback);
+  void request_guide_tags(Callback callback);
+  void request_collection_mods(std::int64_t collection_id, Callback callback);
+  void request_mod_files(std::int64_t mod_id, Callback callback);
+  void request_modfile_download_url(std::int64_t mod_id, std::int64_t file_id, Callback callback);
+  void request_subscribed(const QString& token, std::int64_t offset, std::int64_t limit, Callback callback);
+  void request_subscribed_page(const QString& token, const Params& params, Callback callback);
+  void request_collections(const QString& token, Callback callback);
+
+  void set_subscription(const QString& token, std::int64_t mod_id, bool subscribed, Callback callback);
+  void set_mod_rating(const QString& token, std::int64_t mod_id, int rating, Callback callback);
+  void create_collection(const QString& token, const QString& title, const QList<std::int64_t>& mod_ids,
+                         Callback callback);
+  void add_collection_mod(const QString& token, std::int64_t collection_id,
+                          const QList<std::int64_t>& mod_ids, Callback callback);
+  void remove_collection_mod(const QString& token, std::int64_t collection_id,
+                             const QList<std::int64_t>& mod_ids, Callback callback);
+  void delete_collection(const QString& token, std::int64_t collection_id, Callback callback);
+  void delete_mod(const QString& token, std::int64_t mod_id, Callback callback);
+  void delete_guide(const QString& token, std::int64_t guide_id, Callback callback);
+
+  // The folder the collection logo is looked up in; none: no logo part.
+  void set_cache_dir(const std::filesystem::path& dir) { cache_dir_ = dir; }
+
+ private:
+  struct CacheEntry {
+    std::int64_t time = 0;
+    QJsonValue data;
+    int code = 200;
+  };
+  struct Body {
+    QByteArray bytes;
+    QByteArray type = "application/x-www-form-urlencoded";
+  };
+
+  QString read_address(const QString& path, const Params& query) const;
+  void authenticated_read(const QString& token, const QString& path, const Params& query, Callback callback);
+  void write(const QString& token, const QByteArray& method, const QString& path, Body body,
+             Callback callback);
+  QString boundary();
+  std::int64_t now_ms() const;
+
+  ModIOConfig config_;
+  RepositorySettings settings_;
+  QString base_url_;
+  std::unique_ptr<QNetworkAccessManager> network_;
+  QElapsedTimer started_;
+  std::function<std::int64_t()> clock_;
+  QHash<QString, CacheEntry> cache_;
+  QHash<QString, QList<Callback>> in_flight_;
+  std::int64_t boundary_counter_ = 0;
+  int requests_sent_ = 0;
+  std::optional<std::filesystem::path> cache_dir_;
+  // Outlives every transfer's completion handler.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace repository

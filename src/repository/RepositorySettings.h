@@ -1,0 +1,37 @@
+#pragma once
+// Where the repository service lives and how long its requests may take. The hosts are settings so
+// that a stand-in can take the service's place; nothing outside these domains is ever contacted.
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace repository {
+
+struct RepositorySettings {
+  // API host templates; "%1" is the game id in decimal.
+  QString api_host_template = "g-%1.api.trovix.io";
+  QString test_api_host_template = "g-%1.api-test.trovix.io";
+  QString web_domain = "trovix.io";
+  QString api_domain = "api.trovix.io";
+  QString media_domain = "trovix-media.net";
+  QString store_content_domain = "kestro-usercontent.net";
+  QStringList store_image_hosts = {"avatars.kestro.net", "shared.kestro.net", "clan.kestro.net"};
+  QString web_origin = "https://trovix.io";
+  std::int64_t default_game_id = 4127;
+  QString default_web_url = "https://trovix.io/g/stillframe";
+
+  int read_timeout_ms = 20000;
+  int write_timeout_ms = 30000;
+
+  // Transport mapping: when set, every request goes to this loopback address and port while the
+  // certificate is still checked against the service's own host name.
+  QString transport_host;
+  int transport_port = -1;
+  // Extra trusted roots (the stand-in's certificate).
+  QList<QSslCertificate> extra_ca;
+};
+
+}  // namespace repository

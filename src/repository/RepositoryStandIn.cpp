@@ -1,0 +1,402 @@
+#include "repository/RepositoryStandIn.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <QAbstractHttpServer>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+namespace repository {
+
+namespace {
+
+QByteArray bio_text(BIO* bio) {
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio, &data);
+  return QByteArray(data, static_cast<int>(size));
+}
+
+QJsonObject error_body(int code, const QString& message) {
+  return QJsonObject{{"error", QJsonObject{{"code", code}, {"message", message}}}};
+}
+
+QJsonObject without(QJsonObject object, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) object.remove(key);
+  return object;
+}
+
+QJsonObject page(const QJsonArray& all, const QUrlQuery& query) {
+  const int offset = std::max(0, query.queryItemValue("_offset").toInt());
+  const int limit_given = query.queryItemValue("_limit").toInt();
+  const int limit = limit_given > 0 ? std::min(limit_given, 100) : 100;
+  QJsonArray data;
+  for (int i = offset; i < all.size() && data.size() < limit; ++i) data.append(all[i]);
+  return QJsonObject{{"data", data},
+                     {"result_count", data.size()},
+                     {"result_offset", offset},
+                     {"result_limit", limit},
+                     {"result_total", all.size()}};
+}
+
+}  // namespace
+
+StandInCertificate make_standin_certificate(const RepositorySettings& settings) {
+  StandInCertificate made;
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("Trovix stand-in"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  // Wildcards cover one label, so each level the API hosts sit at is named.
+  QStringList names{"IP:127.0.0.1"};
+  for (const QString& domain : {settings.web_domain, settings.api_domain, settings.media_domain}) {
+    names << "DNS:" + domain << "DNS:*." + domain;
+  }
+  for (const QString& host_template : {settings.api_host_template, settings.test_api_host_template}) {
+    const QString sample = host_template.arg(1);
+    names << "DNS:*." + sample.section('.', 1);
+  }
+  names.removeDuplicates();
+  const QByteArray alt = names.join(',').toLatin1();
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+  for (const auto& [nid, value] :
+       std::vector<std::pair<int, const char*>>{{NID_subject_alt_name, alt.constData()},
+                                                {NID_basic_constraints, "critical,CA:TRUE"},
+                                                {NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+  }
+  X509_sign(cert, key, EVP_sha256());
+  BIO* cert_bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(cert_bio, cert);
+  made.certificate = QSslCertificate(bio_text(cert_bio), QSsl::Pem);
+  BIO* key_bio = BIO_new(BIO_s_mem());
+  PEM_write_bio_PrivateKey(key_bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+  made.key = QSslKey(bio_text(key_bio), QSsl::Ec, QSsl::Pem);
+  BIO_free(cert_bio);
+  BIO_free(key_bio);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return made;
+}
+
+QJsonObject builtin_fixtures() {
+  auto mod = [](int id, const char* name, const char* summary, int file_id) {
+    return QJsonObject{
+        {"id", id},
+        {"name", name},
+        {"summary", summary},
+        {"files",
+         QJsonArray{QJsonObject{
+             {"id", file_id},
+             {"mod_id", id},
+             {"filename", QString("%1.zip").arg(name).toLower().replace(' ', '-')},
+             {"filesize", 1024},
+             {"filehash", QJsonObject{{"md5", "0"}}},
+             {"download",
+              QJsonObject{{"binary_url", QString("https://g-1.api.trovix.io/v1/files/%1").arg(file_id)}}}}}},
+        {"comments", QJsonArray{QJsonObject{{"id", id * 10}, {"content", "Nice work"}}}}};
+  };
+  return QJsonObject{
+      {"game", QJsonObject{{"name", "Stillframe"}, {"name_id", "stillframe"}}},
+      {"mods", QJsonArray{mod(101, "Night Stage", "A stage after dark", 1001),
+                          mod(102, "Retro Palette", "Old colours for every fighter", 1002),
+                          mod(103, "Quiet Menus", "Softer menu sounds", 1003)}},
+      {"tags", QJsonArray{QJsonObject{{"name", "Type"}, {"tags", QJsonArray{"Stage", "Palette", "Sound"}}}}},
+      {"guides", QJsonArray{QJsonObject{{"id", 301}, {"name", "Making a stage"}}}},
+      {"guide_tags", QJsonArray{QJsonObject{{"name", "Topic"}, {"tags", QJsonArray{"Stages"}}}}},
+      {"collections",
+       QJsonArray{QJsonObject{{"id", 201}, {"name", "Starter set"}, {"mods", QJsonArray{101, 102}}}}},
+  };
+}
+
+struct RepositoryStandIn::Impl : QAbstractHttpServer {
+  RepositoryStandIn* owner = nullptr;
+  QHash<QByteArray, QByteArray> last_headers;
+  QUrl last_url;
+  std::int64_t next_collection_id = 900;
+  QHash<QString, QSet<std::int64_t>> subscriptions;  // per token
+
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+    last_headers.clear();
+    for (const auto& [name, value] : request.headers()) last_headers.insert(name.toLower(), value);
+    const QString path = request.url().path();
+    last_url = request.url();
+    ++owner->requests_[path];
+    if (const auto found = owner->overrides_.constFind(path); found != owner->overrides_.constEnd()) {
+      write_override(*found, socket);
+      return true;
+    }
+    auto [status, body] = route(request, path);
+    reply(socket, status, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return true;
+  }
+
+  void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override { reply(socket, 404, {}); }
+
+  static void reply(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& extra = {}) {
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(status) + " Answer\r\nContent-Type: application/json\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n" + extra + "\r\n";
+    socket->write(head + body);
+  }
+
+  static void write_override(const Override& answer, QTcpSocket* socket) {
+    QByteArray extra;
+    if (!answer.location.isEmpty()) extra += "Location: " + answer.location + "\r\n";
+    const std::int64_t length = answer.body.size() + answer.pad_bytes + (answer.stall ? 1024 : 0);
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\nContent-Type: application/json\r\n";
+    head += answer.hide_length ? QByteArray("Connection: close\r\n")
+                               : "Content-Length: " + QByteArray::number(length) + "\r\n";
+    socket->write(head + extra + "\r\n" + answer.body);
+    for (std::int64_t left = answer.pad_bytes; left > 0; left -= 65536) {
+      socket->write(QByteArray(static_cast<int>(std::min<std::int64_t>(left, 65536)), ' '));
+    }
+    if (answer.hide_length && !answer.stall) socket->disconnectFromHost();
+  }
+
+  std::optional<QString> bearer(const QHttpServerRequest& request) const {
+    const QByteArray auth = request.value("Authorization");
+    if (!auth.startsWith("Bearer ")) return std::nullopt;
+    const QString token = QString::fromUtf8(auth.mid(7));
+    if (!owner->tokens_.contains(token)) return std::nullopt;
+    return token;
+  }
+
+  std::optional<QJsonObject> find(const char* key, std::int64_t id) const {
+    for (const QJsonValue& v : owner->data_.value(key).toArray()) {
+      if (v.toObject().value("id").toInteger() == id) return v.toObject();
+    }
+    return std::nullopt;
+  }
+
+  QJsonArray mods_of(const QJsonArray& ids) const {
+    QJsonArray out;
+    for (const QJsonValue& id : ids) {
+      if (const auto m = find("mods", id.toInteger())) out.append(without(*m, {"files", "comments"}));
+    }
+    return out;
+  }
+
+  std::pair<int, QJsonObject> route(const QHttpServerRequest& request, const QString& path) {
+    if (!path.startsWith("/v1/")) return {404, error_body(404, "Not found")};
+    const QStringList s = path.mid(4).split('/');
+    const QUrlQuery query(request.url());
+    const auto method = request.method();
+    const bool get = method == QHttpServerRequest::Method::Get;
+    auto num = [&s](int i) { return i < s.size() ? s[i].toLongLong() : -1; };
+    if (s.value(0) == "me") {
+      const std::optional<QString> token = bearer(request);
+      if (!token) return {401, error_body(401, "Sign in first")};
+      if (s.value(1) == "subscribed" && get) {
+        QJsonArray ids;
+        for (const std::int64_t id : subscriptions.value(*token)) ids.append(static_cast<qint64>(id));
+        QUrlQuery paging;
+        paging.addQueryItem("_offset", query.queryItemValue("offset"));
+        paging.addQueryItem("_limit", query.queryItemValue("limit"));
+        return {200, page(mods_of(ids), paging)};
+      }
+      if (s.value(1) == "collections" && get)
+        return {200, page(owner->data_.value("collections").toArray(), {})};
+      return {404, error_body(404, "Not found")};
+    }
+    if (s.value(0) != "games" || s.size() < 2) return {404, error_body(404, "Not found")};
+    if (get) {
+      if (query.queryItemValue("api_key").isEmpty()) return {401, error_body(401, "No api_key")};
+      if (s.size() == 2) {
+        QJsonObject game = owner->data_.value("game").toObject();
+        game.insert("id", num(1));
+        return {200, game};
+      }
+      const QString what = s.value(2);
+      if (s.size() == 3 && what == "mods") {
+        QJsonArray all;
+        for (const QJsonValue& m : owner->data_.value("mods").toArray())
+          all.append(without(m.toObject(), {"files", "comments"}));
+        return {200, page(all, query)};
+      }
+      if (s.size() == 3 && what == "collections")
+        return {200, page(owner->data_.value("collections").toArray(), query)};
+      if (s.size() == 3 && what == "guides")
+        return {200, page(owner->data_.value("guides").toArray(), query)};
+      if (s.size() == 3 && what == "tags") return {200, page(owner->data_.value("tags").toArray(), {})};
+      if (s.size() == 4 && what == "guides" && s[3] == "tags")
+        return {200, page(owner->data_.value("guide_tags").toArray(), {})};
+      if (what == "collections" && s.size() == 5 && s[4] == "mods") {
+        const auto c = find("collections", num(3));
+        if (!c) return {404, error_body(404, "No such collection")};
+        return {200, page(mods_of(c->value("mods").toArray()), query)};
+      }
+      if (what == "mods" && s.size() >= 4) {
+        const auto m = find("mods", num(3));
+        if (!m) return {404, error_body(404, "No such mod")};
+        if (s.size() == 4) return {200, without(*m, {"files", "comments"})};
+        if (s.size() == 5 && s[4] == "files") return {200, page(m->value("files").toArray(), {})};
+        if (s.size() == 5 && s[4] == "comments") return {200, page(m->value("comments").toArray(), {})};
+        if (s.size() == 5 && s[4] == "collections") {
+          QJsonArray holding;
+          for (const QJsonValue& c : owner->data_.value("collections").toArray()) {
+            if (c.toObject().value("mods").toArray().contains(QJsonValue(num(3)))) holding.append(c);
+          }
+          return {200, page(holding, {})};
+        }
+        if (s.size() == 6 && s[4] == "files") {
+          for (const QJsonValue& f : m->value("files").toArray()) {
+            if (f.toObject().value("id").toInteger() == num(5)) return {200, f.toObject()};
+          }
+          return {404, error_body(404, "No such file")};
+        }
+      }
+      return {404, error_body(404, "Not found")};
+    }
+    const std::optional<QString> token = bearer(request);
+    if (!token) return {401, error_body(401, "Sign in first")};
+    const bool post = method == QHttpServerRequest::Method::Post;
+    const bool del = method == QHttpServerRequest::Method::Delete;
+    const QString what = s.value(2);
+    if (what == "mods" && s.size() == 5 && s[4] == "subscribe") {
+      const auto m = find("mods", num(3));
+      if (!m) return {404, error_body(404, "No such mod")};
+      if (post) {
+        subscriptions[*token].insert(num(3));
+        return {201, without(*m, {"files", "comments"})};
+      }
+      if (del) {
+        subscriptions[*token].remove(num(3));
+        return {204, {}};
+      }
+    }
+    if (what == "mods" && s.size() == 5 && s[4] == "ratings" && post) {
+      if (!find("mods", num(3))) return {404, error_body(404, "No such mod")};
+      const QByteArray body = request.body();
+      if (body != "rating=1" && body != "rating=-1") return {422, error_body(422, "Bad rating")};
+      return {201, QJsonObject{{"code", 201}, {"message", "Rated"}}};
+    }
+    if (what == "collections" && s.size() == 3 && post) {
+      const QString text = QString::fromUtf8(request.body());
+      const QRegularExpression field("name=\"([^\"]+)\"\\r\\n\\r\\n([^\\r]*)\\r\\n");
+      QJsonObject made{{"id", static_cast<qint64>(next_collection_id++)}};
+      QJsonArray ids;
+      for (auto it = field.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        if (match.captured(1) == "mod_ids[]")
+          ids.append(match.captured(2).toLongLong());
+        else
+          made.insert(match.captured(1), match.captured(2));
+      }
+      if (made.value("name").toString().isEmpty()) return {422, error_body(422, "A collection needs a name")};
+      made.insert("mods", ids);
+      QJsonArray all = owner->data_.value("collections").toArray();
+      all.append(made);
+      owner->data_.insert("collections", all);
+      return {201, made};
+    }
+    if (what == "collections" && s.size() >= 4) {
+      QJsonArray all = owner->data_.value("collections").toArray();
+      for (int i = 0; i < all.size(); ++i) {
+        QJsonObject c = all[i].toObject();
+        if (c.value("id").toInteger() != num(3)) continue;
+        if (s.size() == 4 && del) {
+          all.removeAt(i);
+          owner->data_.insert("collections", all);
+          return {204, {}};
+        }
+        QJsonArray mods = c.value("mods").toArray();
+        const QString text = QString::fromUtf8(request.body());
+        if (s.size() == 4 && post) {
+          const QRegularExpression field("name=\"mod_ids\\[\\]\"\\r\\n\\r\\n([0-9]+)\\r\\n");
+          for (auto it = field.globalMatch(text); it.hasNext();)
+            mods.append(it.next().captured(1).toLongLong());
+        } else if (s.size() == 5 && s[4] == "mods" && del) {
+          for (const QString& part : text.split('&')) {
+            const qint64 id = QUrl::fromPercentEncoding(part.section('=', 1).toUtf8()).toLongLong();
+            for (int j = mods.size() - 1; j >= 0; --j) {
+              if (mods[j].toInteger() == id) mods.removeAt(j);
+            }
+          }
+        } else {
+          break;
+        }
+        c.insert("mods", mods);
+        all[i] = c;
+        owner->data_.insert("collections", all);
+        return {s.size() == 4 ? 201 : 204, s.size() == 4 ? c : QJsonObject()};
+      }
+      return {404, error_body(404, "No such collection")};
+    }
+    for (const auto& [segment, key] : {std::pair{"mods", "mods"}, std::pair{"guides", "guides"}}) {
+      if (what == segment && s.size() == 4 && del) {
+        QJsonArray all = owner->data_.value(key).toArray();
+        for (int i = 0; i < all.size(); ++i) {
+          if (all[i].toObject().value("id").toInteger() == num(3)) {
+            all.removeAt(i);
+            owner->data_.insert(key, all);
+            return {204, {}};
+          }
+        }
+        return {404, error_body(404, "Not found")};
+      }
+    }
+    return {404, error_body(404, "Not found")};
+  }
+};
+
+RepositoryStandIn::RepositoryStandIn(RepositorySettings settings)
+    : settings_(std::move(settings)),
+      certificate_(make_standin_certificate(settings_)),
+      data_(builtin_fixtures()),
+      impl_(std::make_unique<Impl>()) {
+  impl_->owner = this;
+  impl_->sslSetup(certificate_.certificate, certificate_.key);
+}
+
+RepositoryStandIn::~RepositoryStandIn() = default;
+
+engine::Expected<void> RepositoryStandIn::use_data_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (const auto text = engine::read_file(dir / "fixtures.json", 16u << 20)) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(*text), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+      return engine::fail(std::string("fixtures.json is not a JSON object: ") +
+                          error.errorString().toStdString());
+    }
+    data_ = document.object();
+  }
+  return engine::write_file_atomic(dir / "cert.pem", certificate_.certificate.toPem().toStdString());
+}
+
+engine::Expected<int> RepositoryStandIn::listen(int port) {
+  const quint16 taken = impl_->listen(QHostAddress::LocalHost, static_cast<quint16>(port));
+  if (taken == 0) return engine::fail("cannot listen on 127.0.0.1:" + std::to_string(port));
+  return static_cast<int>(taken);
+}
+
+QHash<QByteArray, QByteArray> RepositoryStandIn::last_headers() const { return impl_->last_headers; }
+
+}  // namespace repository
+
+namespace repository {
+QUrl RepositoryStandIn::last_url() const { return impl_->last_url; }
+}  // namespace repository

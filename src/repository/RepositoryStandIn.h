@@ -1,0 +1,85 @@
+#pragma once
+// The stand-in repository service: a small HTTPS server of ours serving the API's endpoints from
+// fixture data (the built-in set, or DIR/fixtures.json), with a certificate made at start for the
+// service's host names. Clients reach it by mapping those names to its loopback address.
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/Expected.h"
+#include "repository/RepositorySettings.h"
+
+namespace repository {
+
+// A certificate and key for the service's domains (and 127.0.0.1), valid for a day.
+struct StandInCertificate {
+  QSslCertificate certificate;
+  QSslKey key;
+};
+StandInCertificate make_standin_certificate(const RepositorySettings& settings = {});
+
+// The built-in fixture set: the game, three mods with files and comments, tags, a guide, a collection.
+QJsonObject builtin_fixtures();
+
+class RepositoryStandIn {
+ public:
+  // A canned answer for one path (no query), for hostile-server tests.
+  struct Override {
+    Override(int status_ = 200, QByteArray body_ = {}, QByteArray location_ = {}, std::int64_t pad_bytes_ = 0,
+             bool stall_ = false, bool hide_length_ = false)
+        : status(status_),
+          body(std::move(body_)),
+          location(std::move(location_)),
+          pad_bytes(pad_bytes_),
+          stall(stall_),
+          hide_length(hide_length_) {}
+    int status = 200;
+    QByteArray body;
+    QByteArray location;         // a Location header when not empty
+    std::int64_t pad_bytes = 0;  // this many more bytes of body after `body`
+    bool stall = false;          // send the headers and `body`, then nothing more
+    bool hide_length = false;    // no Content-Length: the body ends when the connection closes
+  };
+
+  explicit RepositoryStandIn(RepositorySettings settings = {});
+  ~RepositoryStandIn();
+  RepositoryStandIn(const RepositoryStandIn&) = delete;
+  RepositoryStandIn& operator=(const RepositoryStandIn&) = delete;
+
+  // Loads DIR/fixtures.json when present (else keeps the built-in set) and writes DIR/cert.pem.
+  engine::Expected<void> use_data_dir(const std::filesystem::path& dir);
+  // Listens on 127.0.0.1:port (0: a free port); the port taken, or an error.
+  engine::Expected<int> listen(int port);
+
+  const StandInCertificate& certificate() const { return certificate_; }
+  // Bearer tokens the token-bearing endpoints accept.
+  void add_token(const QString& token) { tokens_.insert(token); }
+  void set_override(const QString& path, Override answer) { overrides_.insert(path, std::move(answer)); }
+  // Requests seen per path (no query).
+  int requests(const QString& path) const { return requests_.value(path); }
+  // The last request's headers, as received (lower-case names).
+  QHash<QByteArray, QByteArray> last_headers() const;
+  QUrl last_url() const;
+
+  struct Impl;
+
+ private:
+  RepositorySettings settings_;
+  StandInCertificate certificate_;
+  QJsonObject data_;
+  QSet<QString> tokens_;
+  QHash<QString, Override> overrides_;
+  QHash<QString, int> requests_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace repository

@@ -1,0 +1,44 @@
+#include "tools/RepositoryCommand.h"
+
+#include "repository/HeadlessRepository.h"
+
+namespace tools {
+
+engine::Expected<void> set_repository_options(const std::optional<std::string>& address,
+                                              const std::optional<std::string>& ca_file) {
+  return repository::set_headless_options(address, ca_file);
+}
+
+int run_repository_standin_command(const Args& args, std::ostream& out, std::ostream& err) {
+  std::optional<int> port;
+  std::optional<std::string> data;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--port" && i + 1 < args.size()) {
+      try {
+        port = std::stoi(args[++i]);
+      } catch (const std::exception&) {
+        port = -1;
+      }
+    } else if (args[i] == "--data" && i + 1 < args.size()) {
+      data = args[++i];
+    } else {
+      err << "repository-standin: unknown argument \"" << args[i] << "\"\n";
+      return 2;
+    }
+  }
+  if (!port || *port < 0 || *port > 65535 || !data) {
+    err << "usage: stillframe-sim repository-standin --port P --data DIR\n";
+    return 2;
+  }
+  return repository::run_standin(*port, *data, out, err);
+}
+
+int run_repository_command(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1 || args[0] != "list") {
+    err << "usage: stillframe-sim repository list\n";
+    return 2;
+  }
+  return repository::list_mods(out, err);
+}
+
+}  // namespace tools
