@@ -92,7 +92,17 @@ InstanceResult SceneLoader::instance(std::string_view path) {
 
 void SceneLoader::clear_cache() { cache_.clear(); }
 
+Expected<void> SceneLoader::publish(std::string_view path, std::shared_ptr<const Scene> scene) {
+  Expected<std::string> canonical = scene_path(path);
+  if (!canonical) return fail("\"" + std::string(path) + "\": " + canonical.error());
+  if (!scene) return fail(*canonical + ": no scene to publish");
+  published_[*canonical] = std::move(scene);
+  return {};
+}
+
 SceneLoader::Outcome SceneLoader::load_canonical(const std::string& path) {
+  if (auto published = published_.find(path); published != published_.end())
+    return {published->second, {}, {}, false, false};
   auto cached = cache_.find(path);
   if (cached != cache_.end()) return {cached->second, {}, {}, false, false};
   auto open = std::find(loading_.begin(), loading_.end(), path);

@@ -50,8 +50,11 @@ class SceneLoader {
   SceneResult load(std::string_view path);
   // load, then a fresh instance.
   InstanceResult instance(std::string_view path);
-  // Forgets every prototype (after mounting an archive that may replace scenes).
+  // Forgets every prototype (after mounting an archive that may replace scenes); published ones stay.
   void clear_cache();
+  // Makes a scene prepared elsewhere (a custom fighter, parsed off the main thread) the one found at
+  // the path for the rest of the run, above the files and the cache.
+  Expected<void> publish(std::string_view path, std::shared_ptr<const Scene> scene);
 
   // The registry the loader makes its nodes with.
   const ClassRegistry& registry() const { return registry_; }
@@ -75,6 +78,7 @@ class SceneLoader {
   const ResourceTree& resources_;
   const ClassRegistry& registry_;
   std::map<std::string, std::shared_ptr<const Scene>, std::less<>> cache_;
+  std::map<std::string, std::shared_ptr<const Scene>, std::less<>> published_;
   std::vector<std::string> loading_;  // the scenes being built, outermost first
 };
 

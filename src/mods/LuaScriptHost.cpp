@@ -1,5 +1,7 @@
 #include "mods/LuaScriptHost.h"
 
+#include "mods/chars/CustomCharacters.h"
+
 namespace mods {
 
 LuaScriptHost::~LuaScriptHost() {
@@ -12,6 +14,8 @@ LuaScriptHost::~LuaScriptHost() {
 engine::Expected<void> LuaScriptHost::load_entry(const ModRecord& record, const std::string& source) {
   auto sandbox = std::make_unique<LuaSandbox>(record.name(), random_, limits_);
   sandbox->extensions = extensions_;
+  // Every mod may register fighters with the character select.
+  chars::bind_css_instance(*sandbox);
   if (prepare) prepare(*sandbox);
   engine::Expected<void> loaded = sandbox->load(record.script_path, source);
   if (!loaded) {

@@ -110,6 +110,8 @@ bool is_entry_script(const std::string& entry) {
 
 std::string file_name_of(const std::string& path) { return fs::path(path).filename().string(); }
 
+}  // namespace
+
 std::optional<std::string> md5_of_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -139,6 +141,8 @@ std::optional<std::string> md5_of_file(const fs::path& path) {
   }
   return text;
 }
+
+namespace {
 
 // Priorities are checked numbers; whole ones compare exactly.
 int compare_priority(const engine::Variant& a, const engine::Variant& b) {

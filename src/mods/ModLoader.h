@@ -43,6 +43,9 @@ inline constexpr std::string_view ENTRY_SCRIPT_ENDING = ".lua";
 // Every loaded manifest carries this id, whatever the package said.
 inline constexpr std::string_view MANIFEST_ID = "12345";
 
+// The MD5 of a file as 32 lower-case hex digits; nothing when it cannot be read. Any thread.
+std::optional<std::string> md5_of_file(const std::filesystem::path& path);
+
 // Mods whose work is now part of the game: never listed or started.
 struct MergedMod {
   std::string_view name;
