@@ -576,6 +576,14 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     err << "peer: hosting on port " << static_cast<net::DirectLink*>(network.link())->port() << "\n";
     err.flush();
   }
+  // The start of a locked-in match, as the game makes it (below).
+  std::string refused;
+  bool activated = false, pressed = false;
+  network.match_refused.connect([&](const std::string& why) {
+    if (refused.empty()) refused = why;
+  });
+  network.start_activated.connect([&] { activated = true; });
+  network.start_pressed.connect([&] { pressed = true; });
   if (hooks_fired_replay) {
     // Both sides know the sides and the replay; each resumes it once the other is registered.
     if (auto why = wait_for(network, "the other peer", [&] { return network.players.size() == 2; }))
@@ -623,6 +631,25 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (failed) return fail("could not reach " + options.address + ":" + std::to_string(options.port));
     network.character_select_open = false;
     record = *received;
+  }
+  if (!hooks_fired_replay) {
+    // Each machine loads and checks the locked-in match (its mods, both picks' availability, its
+    // fighters); the guest reports it has, and only then does the host's start start both. A machine
+    // that lacks a fighter tells both instead, and neither plays.
+    network.ready_locked_in_match(record);
+    if (options.host) {
+      if (auto why = wait_for(network, "the other peer to load the match",
+                              [&] { return activated || !refused.empty(); }))
+        return fail(*why);
+      if (refused.empty()) network.press_start();
+    } else if (auto why = wait_for(network, "the host's start", [&] { return pressed || !refused.empty(); })) {
+      return fail(*why);
+    }
+    if (!refused.empty()) {
+      err << "peer: " << refused << "\n";
+      end_session(network);
+      return EXIT_RUN_FAILED;
+    }
   }
 
   if (const sim::GameStartResult started = match.start(record); !started) {
