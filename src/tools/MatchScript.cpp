@@ -10,6 +10,7 @@
 #include "engine/Json.h"
 #include "characters/CharacterClasses.h"
 #include "mods/ModSession.h"
+#include "mods/chars/HeadlessCharacters.h"
 #include "mods/ModsFolder.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/object/StateInterface.h"
@@ -157,6 +158,8 @@ HeadlessMatch::HeadlessMatch() : resources_(STILLFRAME_DATA_DIR), loader_(resour
     options.registry = &sim_classes();
     mods_ = std::make_unique<mods::ModSession>(std::move(options));
     mods_->load();
+    chars_ = std::make_unique<mods::chars::HeadlessCharacters>(mods_->loader(), resources_, loader_, sim_classes(),
+                                                              engine::user_data_dir());
   }
   replays_.set_version(std::string(sim::VERSION));
 }
@@ -171,8 +174,13 @@ sim::GameStartResult HeadlessMatch::start(const engine::Dictionary& record) {
     game_ = nullptr;
     tree_.end_frame();
   }
+  // Custom fighters the match names load before it is built, as the select screen loads them.
+  if (chars_) {
+    if (engine::Expected<void> loaded = chars_->load_for_match(record); !loaded) return engine::fail(loaded.error());
+  }
   auto match = std::make_unique<sim::Game>("Game");
   if (mods_) mods_->attach(*match);
+  if (chars_) match->character_registry = &chars_->characters();
   match->scene_loader = &loader_;
   match->replay_manager = &replays_;
   // A script plays as a player with the forfeit buttons on: a "Forfeit" in it gives up.

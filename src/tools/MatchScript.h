@@ -32,6 +32,9 @@
 
 namespace mods {
 class ModSession;
+namespace chars {
+class HeadlessCharacters;
+}
 }
 
 namespace tools {
@@ -113,6 +116,8 @@ class HeadlessMatch {
   sim::Game* game_ = nullptr;
   // The mods of --mods DIR, mounted and started before any scene is parsed; null without the option.
   std::unique_ptr<mods::ModSession> mods_;
+  // The mods' custom fighters; null without --mods.
+  std::unique_ptr<mods::chars::HeadlessCharacters> chars_;
 };
 
 // How a match is played to its end.

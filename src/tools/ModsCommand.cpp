@@ -9,9 +9,12 @@
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/ResourceTree.h"
+#include "engine/SceneLoader.h"
 #include "mods/ModLoader.h"
 #include "mods/ModSession.h"
 #include "mods/ModsFolder.h"
+#include "mods/chars/ExampleFighter.h"
+#include "mods/chars/HeadlessCharacters.h"
 
 namespace tools {
 
@@ -19,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage = "usage: stillframe-sim [--mods DIR] mods list\n";
+constexpr const char* kUsage =
+    "usage: stillframe-sim [--mods DIR] mods list\n"
+    "       stillframe-sim mods example-fighter OUT.zip\n";
 
 void line(std::ostream& out, const std::string& package, const std::string& name, const std::string& status,
           const std::string& reason) {
@@ -35,6 +40,14 @@ void line(std::ostream& out, const std::string& package, const std::string& name
 // that did not start, then the mod folders and packages refused before they became mods. The gates
 // are the game's business: the list loads whatever the folder holds, with the player's disabled list.
 int run_mods_command(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 2 && args[0] == "example-fighter") {
+    if (engine::Expected<void> written = mods::chars::write_example_fighter(args[1]); !written) {
+      err << "mods example-fighter: " << args[1] << ": " << written.error() << "\n";
+      return 1;
+    }
+    out << engine::to_json_text(engine::Dictionary{{"written", args[1]}}) << "\n";
+    return 0;
+  }
   if (args.size() != 1 || args[0] != "list") {
     err << kUsage;
     return 2;
@@ -44,7 +57,8 @@ int run_mods_command(const Args& args, std::ostream& out, std::ostream& err) {
   engine::ClassRegistry& registry = engine::ClassRegistry::global();
   characters::register_character_classes(registry);
   mods::ModSessionOptions options;
-  options.user_dir = engine::user_data_dir();
+  const fs::path options_user_dir = engine::user_data_dir();
+  options.user_dir = options_user_dir;
   options.mods_dir = mods::mods_folder();
   options.tree = &tree;
   options.registry = &registry;
@@ -76,6 +90,18 @@ int run_mods_command(const Args& args, std::ostream& out, std::ostream& err) {
     line(out, mod.path, "", "refused", mod.reason);
   for (const mods::RefusedPackage& package : loader.refused_packages)
     line(out, package.path, "", "refused", package.reason);
+  // The fighters the started mods registered, with the ids matches and replays name them by.
+  engine::SceneLoader scenes(tree, registry);
+  mods::chars::HeadlessCharacters fighters(loader, tree, scenes, registry, options_user_dir);
+  const mods::chars::CustomCharacters& custom = fighters.registry();
+  for (std::size_t i = 0; i < custom.charList.size(); ++i) {
+    const std::string& id = custom.charIds[i];
+    out << engine::to_json_text(engine::Dictionary{{"fighter", id},
+                                                   {"name", custom.charList[i].name},
+                                                   {"folder", custom.name_to_folder.at(id)},
+                                                   {"scene", custom.charList[i].scene_path}})
+        << "\n";
+  }
   return 0;
 }
 

@@ -329,7 +329,8 @@ std::unique_ptr<CustomCharacters::Prepared> CustomCharacters::prepare(const Job&
   out->has_import_warnings = ctx.has_import_warnings;
   set_text("Loading " + getCharName(label) + " scene...");
   if (!missing.empty()) {
-    fail_with(join_lines(MISSING_FILES_ERROR, missing), std::move(missing));
+    std::string message = join_lines(MISSING_FILES_ERROR, missing);  // before the list is moved away
+    fail_with(std::move(message), std::move(missing));
     return out;
   }
 

@@ -1,5 +1,6 @@
 #include "mods/chars/SceneInspect.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <set>
@@ -12,8 +13,6 @@
 namespace mods::chars {
 
 namespace {
-
-constexpr std::string_view RES = "res://";
 
 std::optional<engine::Dictionary> read_scene(const engine::ResourceTree& tree, const std::string& file) {
   engine::ResourceData bytes = tree.read(file);
@@ -44,9 +43,17 @@ bool is_game_data(const engine::ResourceTree& tree, const engine::ResourcePath& 
   return std::filesystem::exists(file, ec) || std::filesystem::exists(file.string() + ".json", ec);
 }
 
+// A text that names a resource by scheme ("res://", "user://", ...).
+bool names_resource(const std::string& text) {
+  const std::size_t scheme = text.find("://");
+  if (scheme == std::string::npos || scheme == 0) return false;
+  return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(scheme),
+                     [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 void collect_value(const engine::Variant& value, std::vector<std::string>& out) {
   if (value.is_string()) {
-    if (value.as_string().rfind(RES, 0) == 0) out.push_back(value.as_string());
+    if (names_resource(value.as_string())) out.push_back(value.as_string());
   } else if (value.is_array()) {
     for (const engine::Variant& item : value.as_array()) collect_value(item, out);
   }
@@ -141,7 +148,9 @@ std::vector<std::string> _validateScene(const engine::ResourceTree& tree, const 
     const std::string name = file_name_of(file);
     bool notice = false;
     std::vector<std::string> missing;
+    std::set<std::string> seen;  // a file named twice is one external resource
     for (const std::string& reference : paths) {
+      if (!seen.insert(reference).second) continue;
       if (loading_text) loading_text("Validating " + name + "...");
       engine::Expected<engine::ResourcePath> parsed = engine::ResourcePath::parse(reference);
       if (!parsed || parsed->root() != engine::ResourcePath::Root::Res) {

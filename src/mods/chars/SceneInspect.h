@@ -2,7 +2,7 @@
 // Facts about a custom fighter's scene read from its JSON text without loading it (no class, no asset):
 // the placeholder its button shows before it is loaded, and the check that every file it names exists.
 // Keys read: the top node's "props" "character_portrait", "use_extra_color_1|2", "extra_color_1|2"; in
-// every node "inherits", "instance" and any property text that is a "res://" path (also inside lists).
+// every node "inherits", "instance" and any property text that names a resource by scheme (also inside lists).
 // Scenes a scene names inside its mod folder are checked in turn, each once (a cycle ends).
 //
 // Confinement: a path must be a valid res:// path (no "..", other schemes, absolute names). A path
