@@ -1,5 +1,6 @@
 #include "tools/PeerCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -9,12 +10,21 @@
 #include <thread>
 
 #include "engine/Json.h"
+#include "engine/Log.h"
+#include "mods/ModFingerprint.h"
+#include "mods/ModSession.h"
+#include "mods/chars/HeadlessCharacters.h"
 #include "net/Network.h"
+#include "net/chars/ModLists.h"
+#include "net/chars/StoreChallengeLists.h"
 #include "net/direct/DirectLink.h"
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
 #include "net/store/StoreLink.h"
 #include "sim/fighter/FighterActionCheck.h"
+#include "sim/match/CharacterRegistry.h"
+#include "sim/replay/ReplayMods.h"
+#include "sim/replay/Version.h"
 #include "sim/style/StyleFiles.h"
 #include "store/lobby/LobbyPackets.h"
 #include "tools/MatchScript.h"
@@ -87,6 +97,73 @@ void end_session(net::Network& network) {
     link->poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+// With --mods the session registers with the mods' record and this machine's package lists, and asks
+// the custom fighter registry which fighters both machines hold; the online load is the registry's.
+void bind_custom_fighters(HeadlessMatch& match, net::Network& network) {
+  mods::ModSession* session = match.mod_session();
+  mods::chars::HeadlessCharacters* custom = match.custom_characters();
+  if (!session || !custom) return;
+  mods::chars::CustomCharacters& registry = custom->registry();
+  const mods::chars::ScanResults& scan = registry.scan();
+  net::chars::ModScanView view;
+  view.hash_folders = scan.hash_folders;
+  view.hash_to_folder = scan.hash_to_folder;
+  for (const auto& [folder, server] : scan.server_folders)
+    if (server) view.server_folders.insert(folder);
+  view.serverMods.insert(scan.serverMods.begin(), scan.serverMods.end());
+  for (const auto& [id, folder] : registry.name_to_folder) view.charFolders.insert(folder);
+  std::vector<net::chars::ActiveModPackage> active;
+  for (const mods::ModRecordPtr& mod : session->loader().active_mods)
+    if (mod) active.push_back({mod->hash, mod->package});
+  const net::chars::ModLists lists = net::chars::net_updateModLists(active, view);
+
+  const mods::ModFingerprint fingerprint(session->loader().active_mods);
+  const std::string version = network.version.is_string() ? network.version.as_string() : std::string(sim::VERSION);
+  engine::Dictionary payload = fingerprint.registration_payload(version, true);
+  net::chars::write_mod_lists(payload, lists);
+  network.version = payload;
+  // A package that only holds fighters is no mod of the match: the fighter's id names its package.
+  engine::Array match_mods;
+  for (const engine::Variant& mod : fingerprint.match_mods()) {
+    const engine::Variant hash = mod.is_dictionary() ? mod.as_dictionary().get("hash") : engine::Variant();
+    const bool fighters_only =
+        hash.is_string() &&
+        std::find(lists.char_mods.begin(), lists.char_mods.end(), hash.as_string()) != lists.char_mods.end() &&
+        std::find(lists.normal_mods.begin(), lists.normal_mods.end(), hash.as_string()) == lists.normal_mods.end();
+    if (!fighters_only) match_mods.push_back(mod);
+  }
+  network.match_mods = match_mods;
+
+  network.char_loader.folder_of = [&registry](const std::string& id) -> std::optional<std::string> {
+    const auto it = registry.name_to_folder.find(id);
+    if (it == registry.name_to_folder.end()) return std::nullopt;
+    return it->second;
+  };
+  network.char_loader.hash_has_folder = [&registry](const std::string& md5, const std::string& folder) {
+    return registry._hash_has_folder(md5, folder);
+  };
+  network.character_display_name = [](const std::string& name) {
+    return mods::chars::isCustomChar(name) ? mods::chars::getCharName(name)
+                                           : sim::CharacterRegistry::character_display_name(name);
+  };
+  network.load_match_characters = [custom](const engine::Dictionary& match_data) {
+    std::vector<std::string> missing;
+    if (engine::Expected<void> loaded = custom->load_for_match(match_data); !loaded) {
+      engine::log_warning("Peer", loaded.error());
+      const engine::Variant selected = match_data.get("selected_characters", {});
+      for (const std::int64_t side : {1, 2}) {
+        const engine::Variant pick = selected.is_dictionary() ? selected.as_dictionary().get(side, {}) : engine::Variant();
+        const engine::Variant name = pick.is_dictionary() ? pick.as_dictionary().get("name", {}) : engine::Variant();
+        if (!name.is_string() || !mods::chars::isCustomChar(name.as_string())) continue;
+        const auto& loaded_ids = custom->registry().loadedChars;
+        if (std::find(loaded_ids.begin(), loaded_ids.end(), name.as_string()) == loaded_ids.end())
+          missing.push_back(mods::chars::getCharName(name.as_string()));
+      }
+    }
+    return missing;
+  };
 }
 
 struct PeerOptions {
@@ -427,6 +504,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   net::Network network;
+  bind_custom_fighters(match, network);
   std::string last_error;
   network.game_error.connect([&](const std::string& text) { last_error = text; });
   const auto fail = [&](const std::string& why) {
@@ -481,6 +559,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       stack->lobby->hooks().assign_players(own_side, side1, side2);
     };
     hooks.game_error = [&](const std::string& text) { last_error = text; };
+    net::chars::bind_challenge_lists(hooks, network);
     // A spectator is let in once the match plays, and is sent the whole frames.
     hooks.live_match_data = [&]() -> std::optional<engine::Dictionary> {
       if (!live_game) return std::nullopt;
@@ -578,9 +657,11 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   }
   // The start of a locked-in match, as the game makes it (below).
   std::string refused;
+  int refusals = 0;
   bool activated = false, pressed = false;
   network.match_refused.connect([&](const std::string& why) {
     if (refused.empty()) refused = why;
+    ++refusals;
   });
   network.start_activated.connect([&] { activated = true; });
   network.start_pressed.connect([&] { pressed = true; });
@@ -610,6 +691,8 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (!own_style.is_nil()) styles.set(network.player_id, own_style);
     if (!guest_style.is_nil()) styles.set(net::Network::opponent_player_id(network.player_id), guest_style);
     if (!own_style.is_nil() || !guest_style.is_nil()) record.set("selected_styles", styles);
+    // The match carries the host's mods, as the game's does.
+    if (match.mod_session()) record.set(std::string(sim::MATCH_MODS_KEY), network.match_mods.duplicate(true));
     network.rpc_("send_match_data", {record});
   } else {
     bool failed = false;
@@ -646,6 +729,9 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       return fail(*why);
     }
     if (!refused.empty()) {
+      // The other peer is told too, or tells this one: the session ends once both know (or the
+      // other has gone), so that neither is left waiting.
+      (void)wait_for(network, "the other peer's refusal", [&] { return refusals >= 2; });
       err << "peer: " << refused << "\n";
       end_session(network);
       return EXIT_RUN_FAILED;
