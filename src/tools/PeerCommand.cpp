@@ -16,6 +16,7 @@
 #include "mods/chars/HeadlessCharacters.h"
 #include "net/Network.h"
 #include "net/chars/ModLists.h"
+#include "net/chars/RegistryBinding.h"
 #include "net/chars/StoreChallengeLists.h"
 #include "net/direct/DirectLink.h"
 #include "net/relay/BeastRelaySocket.h"
@@ -106,44 +107,16 @@ void bind_custom_fighters(HeadlessMatch& match, net::Network& network) {
   mods::chars::HeadlessCharacters* custom = match.custom_characters();
   if (!session || !custom) return;
   mods::chars::CustomCharacters& registry = custom->registry();
-  const mods::chars::ScanResults& scan = registry.scan();
-  net::chars::ModScanView view;
-  view.hash_folders = scan.hash_folders;
-  view.hash_to_folder = scan.hash_to_folder;
-  for (const auto& [folder, server] : scan.server_folders)
-    if (server) view.server_folders.insert(folder);
-  view.serverMods.insert(scan.serverMods.begin(), scan.serverMods.end());
-  for (const auto& [id, folder] : registry.name_to_folder) view.charFolders.insert(folder);
-  std::vector<net::chars::ActiveModPackage> active;
-  for (const mods::ModRecordPtr& mod : session->loader().active_mods)
-    if (mod) active.push_back({mod->hash, mod->package});
-  const net::chars::ModLists lists = net::chars::net_updateModLists(active, view);
+  const net::chars::ModLists lists = net::chars::own_mod_lists(registry, session->loader().active_mods);
 
   const mods::ModFingerprint fingerprint(session->loader().active_mods);
   const std::string version = network.version.is_string() ? network.version.as_string() : std::string(sim::VERSION);
   engine::Dictionary payload = fingerprint.registration_payload(version, true);
   net::chars::write_mod_lists(payload, lists);
   network.version = payload;
-  // A package that only holds fighters is no mod of the match: the fighter's id names its package.
-  engine::Array match_mods;
-  for (const engine::Variant& mod : fingerprint.match_mods()) {
-    const engine::Variant hash = mod.is_dictionary() ? mod.as_dictionary().get("hash") : engine::Variant();
-    const bool fighters_only =
-        hash.is_string() &&
-        std::find(lists.char_mods.begin(), lists.char_mods.end(), hash.as_string()) != lists.char_mods.end() &&
-        std::find(lists.normal_mods.begin(), lists.normal_mods.end(), hash.as_string()) == lists.normal_mods.end();
-    if (!fighters_only) match_mods.push_back(mod);
-  }
-  network.match_mods = match_mods;
+  network.match_mods = net::chars::match_mods_without_fighters(fingerprint.match_mods(), lists);
 
-  network.char_loader.folder_of = [&registry](const std::string& id) -> std::optional<std::string> {
-    const auto it = registry.name_to_folder.find(id);
-    if (it == registry.name_to_folder.end()) return std::nullopt;
-    return it->second;
-  };
-  network.char_loader.hash_has_folder = [&registry](const std::string& md5, const std::string& folder) {
-    return registry._hash_has_folder(md5, folder);
-  };
+  net::chars::bind_registry(network, registry);
   network.character_display_name = [](const std::string& name) {
     return mods::chars::isCustomChar(name) ? mods::chars::getCharName(name)
                                            : sim::CharacterRegistry::character_display_name(name);

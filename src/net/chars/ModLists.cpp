@@ -60,6 +60,20 @@ void write_mod_lists(engine::Dictionary& payload, const ModLists& lists) {
   payload.set("normal_folders", to_array(lists.normal_folders));
 }
 
+engine::Array match_mods_without_fighters(const engine::Array& match_mods, const ModLists& lists) {
+  const auto listed = [](const std::vector<std::string>& list, const std::string& hash) {
+    return std::find(list.begin(), list.end(), hash) != list.end();
+  };
+  engine::Array kept;
+  for (const engine::Variant& mod : match_mods) {
+    const engine::Variant hash = mod.is_dictionary() ? mod.as_dictionary().get("hash") : engine::Variant();
+    if (hash.is_string() && listed(lists.char_mods, hash.as_string()) && !listed(lists.normal_mods, hash.as_string()))
+      continue;
+    kept.push_back(mod);
+  }
+  return kept;
+}
+
 engine::Expected<std::vector<std::string>> read_package_list(const engine::Variant& list) {
   if (!list.is_array()) return engine::fail("the package list is no list");
   if (list.as_array().size() > MAX_PEER_PACKAGES) return engine::fail("the package list is too long");

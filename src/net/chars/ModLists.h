@@ -57,6 +57,11 @@ ModLists net_updateModLists(const std::vector<ActiveModPackage>& active_mods, co
 // "normal_mods" and "normal_folders" become these, so character packages never count as server-side.
 void write_mod_lists(engine::Dictionary& payload, const ModLists& lists);
 
+// The match's mods (ModFingerprint's match_mods, [{"name", "version", "hash"}, ...]) without the
+// packages that hold only fighters: a custom fighter's id names its package already, and two machines
+// with other fighters still play the built-in ones together.
+engine::Array match_mods_without_fighters(const engine::Array& match_mods, const ModLists& lists);
+
 // A peer's character lists, from its registration record or a store challenge.
 struct PeerCharLists {
   std::vector<std::string> char_mods;

@@ -57,6 +57,16 @@ TEST(OnlineModLists, TheRegistrationRecordCarriesTheListsAndNoCharacterPackageAs
   EXPECT_EQ(*read->char_folders, Strings{"res://Fighter"});
 }
 
+TEST(OnlineModLists, AFightersOnlyPackageIsNoModOfTheMatch) {
+  const Array match_mods{Variant(Dictionary{{"name", "Fighter"}, {"hash", A}}),
+                         Variant(Dictionary{{"name", "Rules"}, {"hash", B}}),
+                         Variant(Dictionary{{"name", "Pair"}, {"hash", C}})};
+  const Array kept = match_mods_without_fighters(match_mods, ModLists{{A, C}, {B, C}, {}, {}});
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].as_dictionary().get("name"), Variant("Rules"));
+  EXPECT_EQ(kept[1].as_dictionary().get("name"), Variant("Pair")) << "a package with both kinds stays";
+}
+
 // What a hostile peer may put in its lists: each is refused as a whole, with a reason.
 TEST(OnlinePeerLists, HostileListsAreRefused) {
   Array too_many, long_folders;
