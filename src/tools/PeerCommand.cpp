@@ -61,7 +61,10 @@ constexpr const char* USAGE =
     "                challenged to resume it from its last turn, this peer playing SIDE (1 or 2)\n"
     "  --random SEED this peer's side picks at random once its list has run out\n"
     "  --style FILE  this peer's side wears the style of a style file (the guest sends it with its\n"
-    "                pick, the host puts both sides' styles into the match it sends)\n";
+    "                pick, the host puts both sides' styles into the match it sends)\n"
+    "  --mods DIR    (before or after peer) this peer runs the mods of DIR: it registers with them and\n"
+    "                their character packages, and plays their custom fighters by fighter id when both\n"
+    "                peers hold the same package (else neither starts the match)\n";
 
 // How long a peer is waited for: to join, to send the match, to answer in a turn.
 constexpr auto PEER_WAIT = std::chrono::seconds(30);
