@@ -114,7 +114,7 @@ void bind_custom_fighters(HeadlessMatch& match, net::Network& network) {
 
   const mods::ModFingerprint fingerprint(session->loader().active_mods);
   const std::string version = network.version.is_string() ? network.version.as_string() : std::string(sim::VERSION);
-  engine::Dictionary payload = fingerprint.registration_payload(version, true);
+  engine::Dictionary payload = fingerprint.registration_payload(version, network.charloader_enabled);
   net::chars::write_mod_lists(payload, lists);
   network.version = payload;
   network.match_mods = net::chars::match_mods_without_fighters(fingerprint.match_mods(), lists);

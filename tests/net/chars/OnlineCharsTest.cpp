@@ -115,6 +115,26 @@ TEST(OnlineChars, BothHoldingThePackagePlayTheFighterWithOneStartOnEach) {
   EXPECT_EQ(pair.guest.chat, std::vector<std::string>{"pressed"});
 }
 
+// The guest finishes loading first: its report is kept, and the host's start opens only once the
+// host's own loads and checks are done.
+TEST(OnlineChars, AnEarlyReportWaitsForTheHostsOwnLoad) {
+  CharPair pair(record({A}), record({A}));
+  bind_registry(pair.host, {A});
+  bind_registry(pair.guest, {A});
+  const Dictionary data = pair.lock_in(RAY);
+  pair.guest.network.ready_locked_in_match(data);
+  pair.pump();
+  EXPECT_EQ(pair.host.chat, std::vector<std::string>{"activated"});
+  pair.host.network.press_start();
+  pair.pump();
+  EXPECT_TRUE(pair.guest.chat.empty()) << "the host has not loaded yet";
+  pair.host.network.ready_locked_in_match(data);
+  pair.host.network.press_start();
+  pair.host.network.press_start();
+  pair.pump();
+  EXPECT_EQ(pair.guest.chat, std::vector<std::string>{"pressed"});
+}
+
 // The guest lacks the package, or holds an older build of it: the fighter is disabled on both, and a
 // host that locks it in anyway starts nothing, with each machine told in its own words.
 TEST(OnlineChars, AFighterNotBothHoldIsDisabledOnBothAndNeverStarts) {
