@@ -115,6 +115,7 @@ struct CustomCharacters::Prepared {
   std::map<std::string, std::string> char_packages;
   std::vector<std::string> import_warnings;
   bool has_import_warnings = false;
+  std::shared_ptr<const PreloadedTextures> preloaded;
 };
 
 CustomCharacters::CustomCharacters(CustomCharactersConfig config) : config_(std::move(config)) {
@@ -315,7 +316,7 @@ std::unique_ptr<CustomCharacters::Prepared> CustomCharacters::prepare(const Job&
 
   engine::ResourceTree tree = *job.tree;
   LoadJobContext ctx{tree, {}, {}, {}, false, [this](const std::string& text) { set_text(text); },
-                     job.id, job.folder, job.entry.scene_path, label, *job.scan};
+                     job.id, job.folder, job.entry.scene_path, label, *job.scan, nullptr};
   std::vector<std::string> missing;
   if (config_.import) {
     missing = config_.import(ctx);
@@ -327,6 +328,7 @@ std::unique_ptr<CustomCharacters::Prepared> CustomCharacters::prepare(const Job&
   out->char_packages = std::move(ctx.char_packages);
   out->import_warnings = std::move(ctx.import_warnings);
   out->has_import_warnings = ctx.has_import_warnings;
+  out->preloaded = std::move(ctx.preloaded);
   set_text("Loading " + getCharName(label) + " scene...");
   if (!missing.empty()) {
     std::string message = join_lines(MISSING_FILES_ERROR, missing);  // before the list is moved away
@@ -362,6 +364,17 @@ void CustomCharacters::publish(Prepared& prepared) {
   {
     std::lock_guard lock(mutex_);
     for (const auto& [name, path] : prepared.char_packages) charPackages_[name] = path;
+  }
+  // Later jobs of this run find the pack this import made (their scan copy comes from here).
+  if (!prepared.char_packages.empty()) {
+    const std::optional<std::string> hash = folder_to_hash(job.folder);
+    for (const auto& [name, path] : prepared.char_packages) {
+      scan_.charPackages[name] = path;
+      if (hash) scan_.hash_charPackages[*hash][name] = path;
+    }
+  }
+  {
+    std::lock_guard lock(mutex_);
     if (prepared.has_import_warnings)
       importWarnings_[job.id] = prepared.import_warnings;
     else if (!job.already_loaded && prepared.missing.empty())
@@ -395,6 +408,7 @@ std::size_t CustomCharacters::drain_finish_steps() {
     finish.scene_path = job.entry.scene_path;
     finish.id = job.id;
     finish.hide_name = job.hide_name;
+    finish.preloaded = prepared->preloaded;
     const bool loaded = std::find(loadedChars.begin(), loadedChars.end(), job.id) != loadedChars.end();
     finish.selected = !job.button.empty() && prepared->missing.empty() && loaded;
     if (finish.selected) set_text(getCharName(job.hide_name ? std::string(HIDDEN_LABEL) : job.id) + " Loaded");

@@ -43,6 +43,8 @@ class LuaSandbox;
 
 namespace mods::chars {
 
+struct PreloadedTextures;
+
 inline constexpr std::string_view MISSING_FILES_ERROR = "ERROR - these files are missing:";
 inline constexpr std::string_view SCENE_FAILED_ERROR = "ERROR - scene failed to load:";
 inline constexpr std::string_view HIDDEN_LABEL = "Opponent's Character";
@@ -93,8 +95,11 @@ struct LoadJobContext {
   std::function<void(const std::string&)> set_loading_text;
   // Facts of the job.
   std::string id, folder, scene_path, label_name;
-  // The scan's results as they were when the job started (read-only copy).
+  // The scan's results as they were when the job started, with the packs recorded by this run's
+  // imports since (read-only copy).
   const ScanResults& scan;
+  // The textures decoded ahead of the scene (none without a decoder); handed to the finish step.
+  std::shared_ptr<const PreloadedTextures> preloaded;
 };
 
 // The asset import of a mod folder: gives the missing files (empty: the load goes on). Runs on the
@@ -110,6 +115,8 @@ struct CharLoadFinish {
   std::string id;
   bool hide_name = false;
   bool selected = false;  // set by the finish step: the button should run its selection step
+  // The job's pre-decoded textures (by image path), now the main thread's.
+  std::shared_ptr<const PreloadedTextures> preloaded;
 };
 
 struct CustomCharactersConfig {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mods/chars/import/CharImport.h"
 #include "mods/gdzip.h"
 
 namespace mods::chars {
@@ -311,6 +312,14 @@ std::map<std::string, std::string> example_fighter_files() {
     files[folder + "/sprites/RayCharge/" + std::to_string(i) + ".png"] = fighter_frame(0, 2 + 2 * i, 0);
   for (int i = 0; i < 3; ++i)
     files[folder + "/sprites/RayBeam/" + std::to_string(i) + ".png"] = fighter_frame(6, 3 + 3 * i, 0);
+  // Each asset's import file names where its converted form goes; the first load converts it.
+  std::map<std::string, std::string> imports;
+  for (const auto& [path, bytes] : files) {
+    const bool asset = path.size() > 4 && (path.compare(path.size() - 4, 4, ".png") == 0 ||
+                                           path.compare(path.size() - 4, 4, ".wav") == 0);
+    if (asset) imports[path + std::string(IMPORT_SUFFIX)] = import_file_text(default_destination("res://" + path));
+  }
+  files.merge(imports);
   return files;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/ClassRegistry.h"
 #include "mods/ModLoader.h"
+#include "mods/chars/import/CharImportStep.h"
 
 namespace mods::chars {
 
@@ -15,6 +16,10 @@ HeadlessCharacters::HeadlessCharacters(ModLoader& loader, engine::ResourceTree& 
   config.scenes = &scenes;
   config.characters = &characters_;
   config.classes = &classes;
+  // Converted into the user folder's cache as the game does; no image decoder here (PNG only).
+  ImportConfig import;
+  import.user_dir = user_dir;
+  config.import = make_import_step(std::move(import));
   registry_ = std::make_unique<CustomCharacters>(std::move(config));
 
   ModArchiveScan scan;

@@ -8,6 +8,7 @@
 #include "mods/ModLoader.h"
 #include "mods/ModManifest.h"
 #include "mods/chars/CustomCharacters.h"
+#include "mods/chars/import/CharImport.h"
 
 namespace mods::chars {
 
@@ -25,16 +26,6 @@ std::string join_texts(const std::vector<std::string>& items, std::string_view s
     out += items[i];
   }
   return out;
-}
-
-bool is_hex32(std::string_view text) {
-  return text.size() == 32 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-}
-
-std::string text_of(const engine::Dictionary& metadata, const char* key) {
-  const engine::Variant& value = metadata.get(key);
-  return value.is_string() ? value.as_string() : std::string();
 }
 
 bool ends_with(std::string_view text, std::string_view end) {
@@ -56,21 +47,13 @@ std::vector<std::string> list_cache_files(const fs::path& folder) {
 
 }  // namespace
 
+// The import's own rule: one name for the pack the import writes and the pack the scan looks for.
 std::string default_char_cache_name(const engine::Dictionary& metadata, const std::string& md5) {
-  return strip_node_name_chars(text_of(metadata, "name")) + "-" + strip_node_name_chars(text_of(metadata, "author")) +
-         "-" + md5 + "-" + strip_node_name_chars(CL_VERSION) + "c" + std::string(PACK_EXTENSION);
+  return _char_cache_name(metadata, md5);
 }
 
 bool default_is_char_cache_of(const std::string& file_name, const engine::Dictionary& metadata) {
-  const std::string prefix =
-      strip_node_name_chars(text_of(metadata, "name")) + "-" + strip_node_name_chars(text_of(metadata, "author")) + "-";
-  if (file_name.size() < prefix.size() + PACK_EXTENSION.size() || file_name.rfind(prefix, 0) != 0 ||
-      !ends_with(file_name, PACK_EXTENSION))
-    return false;
-  const std::string rest = file_name.substr(prefix.size(), file_name.size() - prefix.size() - PACK_EXTENSION.size());
-  const std::size_t dash = rest.find('-');
-  if (dash == std::string::npos || rest.find('-', dash + 1) != std::string::npos) return false;
-  return is_hex32(std::string_view(rest).substr(0, dash));
+  return _is_char_cache_of(file_name, metadata);
 }
 
 std::vector<std::string> _zip_mod_folders(const std::vector<std::string>& entries) {
@@ -221,7 +204,9 @@ ScanResults ModArchiveScan::load_mods(const ScanConfig& config, const std::vecto
       progress(path.substr(path.find_last_of('/') + 1), std::to_string(n + 1) + " / " + std::to_string(total));
     _load_mod_zip(config, path, caches, results);
   }
-  if (progress) progress("", std::to_string(total) + " / " + std::to_string(total));
+  if (progress && total)
+    progress(config.zip_files.back().substr(config.zip_files.back().find_last_of('/') + 1),
+             std::to_string(total) + " / " + std::to_string(total));
   // A pack that is the current one of any scanned package stays, whatever other archive of the same
   // mod name and author thinks of it.
   std::set<std::string> current;

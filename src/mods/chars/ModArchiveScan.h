@@ -43,8 +43,8 @@ struct ScanResults {
 };
 
 // The cleaned name of the mod's current cache pack: NAME-AUTHOR-MD5-VERSIONLETTER.pck, name, author
-// and version without the characters a node name may not hold. Until the import's own rule is wired
-// in, the scan uses these.
+// and version without the characters a node name may not hold (the import's _char_cache_name and
+// _is_char_cache_of); the scan's defaults.
 std::string default_char_cache_name(const engine::Dictionary& metadata, const std::string& md5);
 bool default_is_char_cache_of(const std::string& file_name, const engine::Dictionary& metadata);
 
@@ -71,7 +71,7 @@ struct ScanConfig {
   // ModLoader._hash_file (thread-safe); unset, the archive is hashed here.
   std::function<engine::Expected<std::string>(const std::filesystem::path&)> hash_file;
   // The current cache pack's name of a mod (its manifest, package MD5) and whether a file name is
-  // another version's pack of that mod; unset, the import's rules are used.
+  // another version's pack of that mod; unset, the import's rules (default_*) are used.
   std::function<std::string(const engine::Dictionary& metadata, const std::string& md5)> char_cache_name;
   std::function<bool(const std::string& file_name, const engine::Dictionary& metadata)> is_char_cache_of;
   ZipLimits zip_limits;
