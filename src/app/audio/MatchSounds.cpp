@@ -124,6 +124,11 @@ bool MatchSounds::play(const std::string& object, const std::string& player_name
     played = overwrite_path(character, player_name);
     sound = SoundBank::find_added(played);
   }
+  if (!sound && player_name.rfind("res://", 0) == 0) {
+    // A sound named by its path, as a custom fighter's scene names its own.
+    sound = SoundBank::find_added(player_name);
+    if (sound) played = player_name;
+  }
   if (!sound) {
     const std::optional<std::string> synth = synth_name(player_name);
     if (!synth) return false;

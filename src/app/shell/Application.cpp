@@ -47,6 +47,12 @@
 #include "mods/ModFingerprint.h"
 #include "mods/options/ModOptions.h"
 #include "mods/ModLoader.h"
+#include "app/charload/CharLoadQt.h"
+#include "mods/chars/CustomCharacters.h"
+#include "mods/chars/ModArchiveScan.h"
+#include "mods/chars/SceneInspect.h"
+#include "mods/chars/import/CharImport.h"
+#include "mods/chars/import/CharImportStep.h"
 #include "mods/ModOverwrites.h"
 #include "mods/ModsFolder.h"
 #include "net/Network.h"
@@ -123,6 +129,9 @@ Application::~Application() {
   steam_lobby_.reset();
   steam_kestro_.reset();
   steam_.reset();
+  if (global_) global_->custom_characters = nullptr;
+  custom_chars_.reset();
+  char_scan_.reset();
   global_.reset();
   scenes_.reset();
   resources_.reset();
@@ -411,6 +420,73 @@ void Application::apply_mod_fingerprint(MainWindow& main) {
   }
 }
 
+void Application::start_custom_characters() {
+  // Fresh packs and work files of an earlier run are not mounted by this one: they go before any load.
+  for (std::string_view folder : {mods::chars::TEMP_PACKS_DIR, mods::chars::TEMP_DIR}) {
+    std::error_code ignored;
+    std::filesystem::remove_all(engine::user_data_dir() / folder, ignored);
+  }
+  mods::chars::CustomCharactersConfig config;
+  config.tree = resources_.get();
+  config.scenes = scenes_.get();
+  config.characters = &global_->characters().registry();
+  config.classes = &engine::ClassRegistry::global();
+  mods::chars::ImportConfig import;
+  import.user_dir = engine::user_data_dir();
+  import.image_to_png = qt_image_to_png();
+  import.texture_decoder = qt_texture_decoder();
+  import.is_mobile_device = global_->is_mobile_device;
+  import.validate_scene = [](const engine::ResourceTree& tree, const std::string& scene_path,
+                             const std::string& folder) { return mods::chars::_validateScene(tree, scene_path, folder); };
+  config.import = mods::chars::make_import_step(std::move(import));
+  custom_chars_ = std::make_unique<mods::chars::CustomCharacters>(std::move(config));
+  global_->custom_characters = custom_chars_.get();
+  global_->resource_tree = resources_.get();
+  global_->scene_loader = scenes_.get();
+
+  // The mods' archives scanned once for their packages and caches; registrations wait for it.
+  mods::chars::ScanConfig scan;
+  if (mod_loader_ && mod_loader_->active) scan.zip_files = mod_loader_->_modZipFiles;
+  scan.cache_dir = engine::user_data_dir() / "char_cache";
+  mods::ModLoader* loader = mod_loader_.get();
+  if (loader) scan.hash_file = [loader](const std::filesystem::path& path) { return loader->_hash_file(path); };
+  char_scan_ = std::make_unique<mods::chars::ModArchiveScan>();
+  char_scan_->mods_loaded = [this] {
+    if (custom_chars_ && char_scan_) custom_chars_->set_scan_results(char_scan_->results());
+  };
+  char_scan_->start(std::move(scan));
+  connect(view_.get(), &SceneView::frame, this, [this] {
+    if (char_scan_ && !char_scan_->joined()) char_scan_->poll();
+  });
+}
+
+void Application::open_start_match(MainWindow& main, StartMatch start) {
+  // A match or replay may name custom fighters: every registered one is loaded first, through the
+  // queue, once the archive scan has ended; then it opens.
+  QPointer<MainWindow> window(&main);
+  auto queued = std::make_shared<bool>(false);
+  auto opened = std::make_shared<bool>(false);
+  auto step = std::make_shared<QMetaObject::Connection>();
+  *step = connect(view_.get(), &SceneView::frame, this, [this, window, start, queued, opened, step] {
+    if (*opened) return;
+    if (!window) {
+      disconnect(*step);
+      return;
+    }
+    mods::chars::CustomCharacters* chars = custom_chars_.get();
+    if (chars && !chars->loaded_mods()) return;
+    if (chars && !*queued) {
+      *queued = true;
+      for (std::size_t i = 0; i < chars->charList.size(); ++i) chars->start_char_load(i);
+    }
+    if (chars && !chars->loads_settled()) return;
+    *opened = true;
+    disconnect(*step);
+    if (!start.match_file.empty()) window->scene()->open_match_file(start.match_file);
+    if (!start.replay_file.empty()) window->scene()->open_replay_file(start.replay_file);
+  });
+}
+
 void Application::shutdown() {
   if (global_) global_->flush_pending_save();
 }
@@ -420,6 +496,7 @@ void Application::enter_main_scene() {
     engine::log_info(LOG,
                      "characters ready: " + std::to_string(global_->characters().characters_cache().size()));
   }
+  if (!custom_chars_) start_custom_characters();
   // The character select of the scene that goes lives on in the new one.
   MainWindow::detach_character_select(*global_);
   auto* main = new MainWindow(*global_, hotkeys_.get(), ui_.get());
@@ -439,9 +516,8 @@ void Application::enter_main_scene() {
   engine::log_info(LOG, "main scene ready");
   if (mods::options::ModOptions* options = mods::options::current()) options->late_init();
   // The switches open their match once, on the first main scene.
-  const StartMatch start = std::exchange(start_match_, {});
-  if (!start.match_file.empty()) main->scene()->open_match_file(start.match_file);
-  if (!start.replay_file.empty()) main->scene()->open_replay_file(start.replay_file);
+  StartMatch start = std::exchange(start_match_, {});
+  if (!start.match_file.empty() || !start.replay_file.empty()) open_start_match(*main, std::move(start));
   Q_EMIT main_scene_entered();
   // The main scene got through its start-up: this launch did not crash on a mod.
   if (mod_loader_) mod_loader_->mark_launch_clean();

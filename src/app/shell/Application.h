@@ -39,6 +39,11 @@ class SteamLobby;
 struct LobbyHooks;
 }  // namespace store
 
+namespace mods::chars {
+class CustomCharacters;
+class ModArchiveScan;
+}  // namespace mods::chars
+
 namespace app {
 
 class AudioSettings;
@@ -135,6 +140,12 @@ class Application : public QObject {
   std::unique_ptr<mods::LuaScriptHost> mod_scripts_;
   std::unique_ptr<mods::ModLoader> mod_loader_;
   std::unique_ptr<mods::BootProgress> mod_progress_;
+  // Custom fighters: the archive scan started once the mods are up, then the registry and load queue.
+  void start_custom_characters();
+  // Opens the command line's match or replay once the custom fighters it may name are loaded.
+  void open_start_match(MainWindow& main, StartMatch start);
+  std::unique_ptr<mods::chars::ModArchiveScan> char_scan_;
+  std::unique_ptr<mods::chars::CustomCharacters> custom_chars_;
 };
 
 }  // namespace app

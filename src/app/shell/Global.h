@@ -30,6 +30,15 @@
 class QWidget;
 class QWindow;
 
+namespace engine {
+class ResourceTree;
+class SceneLoader;
+}  // namespace engine
+
+namespace mods::chars {
+class CustomCharacters;
+}
+
 namespace net {
 class Network;
 }
@@ -177,6 +186,12 @@ class Global : public QObject {
   bool winws_detected = false;
   // The relay server the online lobby connects to (the command line's --relay sets it).
   std::string relay_url = "ws://127.0.0.1:52451";
+  // The run's custom fighters (registry and load queue), the tree their mods are mounted on and the
+  // scene loader their loaded scenes are published to; matches build fighters from that loader. Set
+  // by whoever owns them (Application; tests their own); null: no custom fighters.
+  mods::chars::CustomCharacters* custom_characters = nullptr;
+  engine::ResourceTree* resource_tree = nullptr;
+  engine::SceneLoader* scene_loader = nullptr;
   // The character select kept across reloads of the main scene (MainWindow takes it over).
   QPointer<QWidget> character_select_node;
   // The online session of the current main scene; the next one keeps it when the relay room it is

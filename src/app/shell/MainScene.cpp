@@ -76,6 +76,13 @@ std::string character_name(const engine::Dictionary& data, std::int64_t side) {
   return {};
 }
 
+// A custom fighter's name is its id ("F-" and its package's hash).
+bool names_custom_fighter(const engine::Dictionary& data) {
+  for (std::int64_t side : {1, 2})
+    if (character_name(data, side).rfind("F-", 0) == 0) return true;
+  return false;
+}
+
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -385,7 +392,8 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   stop_ghost();
   free_game();
   auto match = std::make_unique<sim::Game>("Game");
-  match->scene_loader = &loader_;
+  // Custom fighters are published to the run's loader, over the same data.
+  match->scene_loader = global_.scene_loader && names_custom_fighter(data) ? global_.scene_loader : &loader_;
   match->replay_manager = &replays_;
   match->character_registry = &global_.characters().registry();
   if (MainHooks* mod_hooks = hooks()) mod_hooks->match_created(*match);

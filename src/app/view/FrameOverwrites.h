@@ -27,6 +27,11 @@ class FrameOverwrites {
   // image that cannot be decoded is skipped with a log line. Later calls add to (and replace) what is
   // there.
   void apply(const mods::Overwrites& overwrites, const engine::ResourceTree& tree);
+  // One frame or the portrait of a fighter (a custom fighter's, by its id), replacing what is there.
+  void add_frame(const std::string& character, const std::string& animation, std::int64_t index, QImage image) {
+    frames_[character][animation][index] = std::move(image);
+  }
+  void add_portrait(const std::string& character, QImage image) { portraits_[character] = std::move(image); }
   void clear() {
     frames_.clear();
     buttons_.clear();

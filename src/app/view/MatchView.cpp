@@ -57,13 +57,26 @@ const std::string& state_name(const sim::BaseObj& obj) {
 
 // A mod's frame for the fighter's animation at its state's tick, drawn standing on its feet and
 // facing its way instead of the pose; false when the animation has none.
-bool draw_frame_overwrite(QPainter& p, const sim::Fighter& fighter, engine::Vector2 at, int facing) {
+// The frame table's name of a side's fighter: a custom fighter's id ("F-..."), which the match's
+// picks carry, else its class.
+std::string frame_character(const sim::Game& game, const sim::Fighter& fighter, std::int64_t side) {
+  const engine::Variant* picks = game.match_data.find("selected_characters");
+  if (picks && picks->is_dictionary()) {
+    const engine::Variant* pick = picks->as_dictionary().find(engine::Variant(side));
+    const engine::Variant* name = pick && pick->is_dictionary() ? pick->as_dictionary().find("name") : nullptr;
+    if (name && name->is_string() && name->as_string().rfind("F-", 0) == 0) return name->as_string();
+  }
+  return fighter.class_name();
+}
+
+bool draw_frame_overwrite(QPainter& p, const sim::Fighter& fighter, const std::string& character, engine::Vector2 at,
+                          int facing) {
   const FrameOverwrites& overwrites = FrameOverwrites::instance();
   if (overwrites.empty()) return false;
   const sim::StateInterface* state = fighter.current_state();
   if (!state) return false;
   const std::string& animation = state->animation.empty() ? state->get_name() : state->animation;
-  const QImage* image = overwrites.frame(fighter.class_name(), animation, state_tick(fighter));
+  const QImage* image = overwrites.frame(character, animation, state_tick(fighter));
   if (!image) return false;
   p.save();
   p.translate(at.x, at.y);
@@ -1068,7 +1081,7 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
       p.translate(-pivot->x, -pivot->y);
     }
     const PropSet* props = v.poses ? &v.poses->props() : nullptr;
-    const bool framed = draw_frame_overwrite(p, *f, at, v.facing);
+    const bool framed = draw_frame_overwrite(p, *f, frame_character(game, *f, side), at, v.facing);
     if (!framed && (!repaint || repaint->intersects(figure_bounds(v.skeleton, at, v.facing, props, pivot))))
       FighterPainter::draw(p, v.skeleton, at, v.facing, colors, props, v.motion);
     if (turn != 0.0 || flipped) p.restore();

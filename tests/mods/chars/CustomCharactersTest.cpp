@@ -6,6 +6,7 @@
 #include "engine/Node.h"
 #include "mods/ModsTestSupport.h"
 #include "mods/chars/ExampleFighterFixture.h"
+#include "mods/chars/import/CharImportStep.h"
 
 namespace {
 
@@ -194,6 +195,29 @@ TEST_F(LoadQueueTest, HeadlessLoadTakesTheSameSteps) {
   EXPECT_TRUE(r.load_now(0).empty());
   EXPECT_EQ(world->characters.character_path(id), std::string(mods::chars::EXAMPLE_SCENE));
   EXPECT_TRUE(r.loads_settled());
+}
+
+// With the asset import, the worker converts and mounts on its own copy of the tree: the main
+// thread's tree gains the pack only in the finish step.
+TEST_F(LoadQueueTest, TheImportsPackReachesTheMainTreeOnlyInTheFinishStep) {
+  chars_test::CharWorld imported(root_ / "user2");
+  imported.add_package(package);
+  mods::chars::ImportConfig config;
+  config.user_dir = root_ / "user2";
+  imported.scan_and_register(mods::chars::make_import_step(config));
+  imported.register_example();
+  const std::string converted =
+      mods::chars::default_destination("res://ExampleFighter/sprites/Wait/0.png");
+  ASSERT_FALSE(imported.tree.exists(converted));
+  imported.registry->start_char_load(0, false, id);
+  imported.registry->join_loader();
+  EXPECT_FALSE(imported.tree.exists(converted));
+  EXPECT_TRUE(imported.registry->charPackages().empty());
+  imported.settle();
+  EXPECT_TRUE(imported.tree.exists(converted));
+  EXPECT_EQ(imported.registry->charPackages().size(), 1u);
+  EXPECT_EQ(imported.registry->errorMessage().count(id), 0u);
+  EXPECT_EQ(imported.characters.character_path(id), std::string(mods::chars::EXAMPLE_SCENE));
 }
 
 TEST_F(LoadQueueTest, QuittingWithJobsQueuedJoinsTheWorker) {

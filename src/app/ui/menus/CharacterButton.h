@@ -27,6 +27,8 @@ class CharacterButton : public QPushButton {
                   QWidget* parent = nullptr);
 
   const std::shared_ptr<const engine::Scene>& character_scene() const { return character_scene_; }
+  // A custom fighter's button gets its scene once the fighter is loaded.
+  void set_character_scene(std::shared_ptr<const engine::Scene> scene) { character_scene_ = std::move(scene); }
   CharacterSelect* char_select() const;
   // Opaque white draws the button unchanged; any other colour multiplies it.
   void set_tint(const QColor& tint);

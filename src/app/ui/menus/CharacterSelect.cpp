@@ -1,10 +1,15 @@
 #include "app/ui/menus/CharacterSelect.h"
 
+#include <algorithm>
+
+#include <QBuffer>
 #include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
@@ -16,10 +21,14 @@
 #include "app/ui/menus/ButtonSoundPlayer.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/SelectionArt.h"
+#include "app/ui/menus/custom/CustomLabels.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
+#include "app/view/CustomFighterAssets.h"
 #include "app/view/FrameOverwrites.h"
 #include "app/view/QtColor.h"
 #include "engine/Log.h"
+#include "mods/chars/CustomCharacters.h"
+#include "mods/chars/import/CharImport.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/style/SelectedStyles.h"
 
@@ -43,6 +52,8 @@ engine::Variant checked_style(const engine::Variant& style) {
   if (!checked.refusal.empty()) engine::log_warning(LOG, "a received style is not used: " + checked.refusal);
   return std::move(checked.value);
 }
+
+QColor to_qcolor_or(bool use, const engine::Color& c) { return use ? to_qcolor(c) : QColor(Qt::magenta); }
 
 engine::Dictionary sides(const engine::Variant& one, const engine::Variant& two) {
   engine::Dictionary d;
@@ -124,6 +135,10 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
 
   sounds_ = new ButtonSoundPlayer(this);
 
+  // Drawn over the quit button's corner: they never take its presses.
+  loading_label_ = new LoadingLabel(this);
+  import_warning_label_ = new ImportWarningLabel(this);
+
   // Creation: hide the buttons while characters are found.
   container_->hide();
   go_button_->hide();
@@ -154,6 +169,11 @@ CharacterSelect::CharacterSelect(Global& global, UIManager* ui, QWidget* parent)
   container_->show();
   go_button_->show();
   loading_text_->hide();
+}
+
+CharacterSelect::~CharacterSelect() {
+  // The registry outlives the screen: its finish steps no longer come here.
+  if (bound_custom_ && global_.custom_characters == bound_custom_) bound_custom_->on_finish = nullptr;
 }
 
 void CharacterSelect::set_prompt(const QString& text, const QColor& color) {
@@ -215,6 +235,7 @@ void CharacterSelect::init(bool singleplayer) {
 
   rebuild_buttons();
   if (!buttons_.empty()) _on_button_mouse_entered(buttons_.front());
+  _update_import_warning();
 }
 
 void CharacterSelect::init_online(Online online) {
@@ -223,8 +244,10 @@ void CharacterSelect::init_online(Online online) {
 }
 
 void CharacterSelect::rebuild_buttons() {
+  // Built-in fighters only: the next frame's check makes the custom buttons again.
   for (CharacterButton* button : buttons_) delete button;
   buttons_.clear();
+  customCharNumber_ = 0;
   auto* grid = static_cast<QGridLayout*>(container_->layout());
   const CharacterCache& characters = global_.characters();
   for (const auto& [name, path] : characters.registry().name_paths()) {
@@ -236,13 +259,61 @@ void CharacterSelect::rebuild_buttons() {
     button->show();
     const int index = static_cast<int>(buttons_.size());
     grid->addWidget(button, index / GRID_COLUMNS, index % GRID_COLUMNS);
-    button->installEventFilter(this);
-    connect(button, &QPushButton::clicked, this, [this, button] { _on_button_pressed(button); });
-    if (ui_) ui_->register_control(button);
+    connect_button(button);
     buttons_.push_back(button);
   }
   sounds_->add_container(container_);
   place_buttons();
+}
+
+void CharacterSelect::connect_button(CharacterButton* button) {
+  button->installEventFilter(this);
+  connect(button, &QPushButton::clicked, this, [this, button] { _on_button_pressed(button); });
+  if (ui_) ui_->register_control(button);
+}
+
+mods::chars::CustomCharacters* CharacterSelect::custom() const { return global_.custom_characters; }
+
+bool CharacterSelect::is_custom_button(const CharacterButton* button) const {
+  return button && mods::chars::isCustomChar(button->objectName().toStdString());
+}
+
+CharacterButton* CharacterSelect::custom_button(const std::string& id) const {
+  for (CharacterButton* button : buttons_)
+    if (is_custom_button(button) && button->objectName().toStdString() == id) return button;
+  return nullptr;
+}
+
+void CharacterSelect::createButtons() {
+  mods::chars::CustomCharacters* chars = custom();
+  if (!chars || chars->buttonsToLoad.empty()) return;
+  // Built-in buttons are made again from their scenes; custom ones forget that they were loaded.
+  const bool enabled = buttons_.empty() || buttons_.front()->isEnabled();
+  rebuild_buttons();
+  chars->loadedChars.clear();
+  const std::vector<mods::chars::CharEntry> entries = chars->buttonsToLoad;
+  for (const mods::chars::CharEntry& entry : entries) addCharButton(entry);
+  // The buttons stay as on or off as they were (all off once both sides have chosen).
+  for (CharacterButton* button : buttons_) button->setEnabled(enabled);
+  sounds_->add_container(container_);
+  place_buttons();
+}
+
+CharacterButton* CharacterSelect::addCharButton(const mods::chars::CharEntry& entry) {
+  mods::chars::CustomCharacters* chars = custom();
+  if (!chars) return nullptr;
+  chars->update_fighter_vars(entry.name, entry.scene_path, entry.button_text);
+  const std::string id = chars->curFighter;
+  // A fighter whose folder is in no scanned package has no id and no button.
+  if (id.empty() || !mods::chars::isCustomChar(id) || custom_button(id)) return nullptr;
+  ++customCharNumber_;
+  auto* button = new CharacterButton(QString::fromStdString(chars->curBttName), nullptr, this, container_);
+  button->setObjectName(QString::fromStdString(id));
+  chars->placeholder(id);
+  button->show();
+  connect_button(button);
+  buttons_.push_back(button);
+  return button;
 }
 
 void CharacterSelect::place_buttons() {
@@ -294,6 +365,27 @@ void CharacterSelect::display_character(int id, const CharacterDisplayData& data
 void CharacterSelect::_on_button_pressed(CharacterButton* button) {
   // A choice is made once per side; once both are made every button is off.
   if (!button || !button->isEnabled()) return;
+  mods::chars::CustomCharacters* chars = custom();
+  // While a fighter loads, or just after a page arrow was pressed, a press only springs back.
+  if (btt_disableTimer_ > 0.0 || (chars && (chars->currentlyLoading() || !chars->loads_settled()))) {
+    const QSignalBlocker quiet(button);
+    button->setDown(false);
+    return;
+  }
+  if (is_custom_button(button) && !button->character_scene()) {
+    if (!chars) return;
+    const std::string id = button->objectName().toStdString();
+    const auto index = chars->name_to_index.find(id);
+    if (index == chars->name_to_index.end()) return;
+    art_->animate_reveal(current_player_);
+    art_->animate_load_started(current_player_);
+    loading_label_->set_loading_text(QString::fromStdString("Loading " + mods::chars::getCharName(id) + "..."));
+    loading_label_->loadingLabel_start();
+    chars->start_char_load(index->second, false, id);
+    const QSignalBlocker quiet(button);
+    button->setDown(false);
+    return;
+  }
   art_->animate_reveal(current_player_);
   art_->animate_load_started(current_player_);
   art_->set_portrait(current_player_, Portrait());
@@ -426,6 +518,11 @@ void CharacterSelect::show_refusal(const QString& text) {
 engine::Dictionary CharacterSelect::get_character_data(const CharacterButton* button) const {
   engine::Dictionary record;
   if (!button) return record;
+  // A custom fighter is named by its id, which also names its button and its loaded scene's root.
+  if (is_custom_button(button)) {
+    record.set("name", button->objectName().toStdString());
+    return record;
+  }
   std::string name = button->character_scene() ? button->character_scene()->root().get_name() : std::string();
   // The match finds characters by their registry name; a scene whose root is named otherwise is
   // named by the button, or the match could not be built from the record.
@@ -473,6 +570,25 @@ engine::Dictionary CharacterSelect::get_portrait_data(const CharacterButton* but
 CharacterDisplayData CharacterSelect::get_display_data(const CharacterButton* button) {
   CharacterDisplayData data;
   const sim::Fighter* fighter = fighter_of(button);
+  mods::chars::CustomCharacters* chars = custom();
+  if (chars && is_custom_button(button)) {
+    // The placeholder read from the scene's text stands for the fighter before and after its load; a
+    // failed load shows its error in place of the name.
+    const std::string id = button->objectName().toStdString();
+    const std::map<std::string, std::string> errors = chars->errorMessage();
+    const auto error = errors.find(id);
+    data.name = error != errors.end() ? error->second : mods::chars::getCharName(id);
+    const mods::chars::Placeholder& placeholder = chars->placeholder(id);
+    const QImage* image = placeholder_image(placeholder.portrait_path);
+    data.portrait = Portrait(image ? nullptr : poses_.for_scene(std::string_view()), image);
+    const bool use1 = fighter ? fighter->use_extra_color_1 : placeholder.use_extra_color_1;
+    const bool use2 = fighter ? fighter->use_extra_color_2 : placeholder.use_extra_color_2;
+    data.use_extra_color_1 = use1;
+    data.use_extra_color_2 = use2;
+    data.extra_color_1 = to_qcolor_or(use1, fighter ? fighter->extra_color_1 : placeholder.extra_color_1);
+    data.extra_color_2 = to_qcolor_or(use2, fighter ? fighter->extra_color_2 : placeholder.extra_color_2);
+    return data;
+  }
   if (!fighter) {
     data.name = BROKEN_NAME;
     if (button)
@@ -503,6 +619,124 @@ Portrait CharacterSelect::portrait_for(const std::string& scene_path, std::strin
     }
   }
   return Portrait(poses_.for_scene(scene_path), FrameOverwrites::instance().portrait(character));
+}
+
+const QImage* CharacterSelect::placeholder_image(const std::string& path) {
+  if (path.empty() || !global_.resource_tree) return nullptr;
+  auto cached = placeholder_images_.find(path);
+  if (cached == placeholder_images_.end()) {
+    QImage image;
+    const engine::ResourceData bytes = global_.resource_tree->read(path);
+    // The placeholder is read before the fighter's assets are checked: a size past the cap is no image.
+    if (bytes && bytes->size() <= PLACEHOLDER_MAX_BYTES) {
+      // The size the file claims is checked before anything is decoded.
+      QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+      QBuffer buffer(&data);
+      QImageReader reader(&buffer);
+      const QSize claimed = reader.size();
+      if (claimed.isValid() && claimed.width() <= PLACEHOLDER_MAX_SIDE && claimed.height() <= PLACEHOLDER_MAX_SIDE)
+        image = reader.read();
+    }
+    if (image.isNull()) engine::log_warning(LOG, "the placeholder portrait " + path + " cannot be shown");
+    cached = placeholder_images_.emplace(path, image.convertToFormat(QImage::Format_ARGB32_Premultiplied)).first;
+  }
+  return cached->second.isNull() ? nullptr : &cached->second;
+}
+
+void CharacterSelect::_finish_char_load(const mods::chars::CharLoadFinish& finish) {
+  CharacterButton* button = finish.button.empty() ? nullptr : custom_button(finish.button);
+  // The pressed fighter on the current side's panel: its placeholder, or the error of its load.
+  if (button) _on_button_mouse_entered(button);
+  _update_import_warning();
+  if (finish.missing.empty()) {
+    CharacterButton* target = button ? button : custom_button(finish.id);
+    if (target && finish.scene) target->set_character_scene(finish.scene);
+    // Its frames, portrait and sounds for the match, once per run (the cache stays mounted).
+    if (finish.scene && global_.resource_tree && art_applied_.insert(finish.id).second) {
+      const CustomFighterAssetCount count = apply_custom_fighter_assets(
+          finish.id, finish.scene_path, custom()->placeholder(finish.id).portrait_path, *global_.resource_tree,
+          finish.preloaded.get());
+      engine::log_info(LOG, finish.id + ": " + std::to_string(count.frames) + " frames, " +
+                                std::to_string(count.sounds) + " sounds");
+    }
+    if (button && finish.selected && button->character_scene() && button->isEnabled()) {
+      buffer_select(button);
+      loading_label_->set_loading_text(QString::fromStdString(mods::chars::getCharName(finish.id) + " Loaded"));
+    }
+  } else {
+    // Hidden at once, then in and out again with the last text.
+    loading_label_->loadingLabel_stop();
+  }
+  loading_label_->loadingLabel_vanish();
+}
+
+void CharacterSelect::_update_import_warning() {
+  mods::chars::CustomCharacters* chars = custom();
+  if (!chars) return;
+  std::vector<std::string> error_ids, warning_ids;
+  for (const auto& [id, text] : chars->errorMessage()) error_ids.push_back(id);
+  for (const auto& [id, issues] : chars->importWarnings()) warning_ids.push_back(id);
+  const std::string text =
+      mods::chars::_update_import_warning(error_ids, warning_ids, [this](const std::string& id) -> std::optional<std::string> {
+        const CharacterButton* button = custom_button(id);
+        if (!button) return std::nullopt;
+        return button->text().toStdString();
+      });
+  import_warning_label_->setText(QString::fromStdString(text));
+  import_warning_label_->setVisible(!text.empty());
+  if (!text.empty()) import_warning_label_->raise();
+}
+
+void CharacterSelect::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) note_press(event->position());
+  QWidget::mousePressEvent(event);
+}
+
+void CharacterSelect::note_press(QPointF at) {
+  // The page arrows stand at the screen's edges in this band.
+  if (at.y() <= 240.0 || at.y() >= 280.0 || (at.x() <= 626.0 && at.x() >= 14.0)) return;
+  btt_disableTimer_ = PAGE_ARROW_DISABLE_FRAMES;
+  if (auto* field = search_bar_->findChild<QLineEdit*>()) field->clearFocus();
+}
+
+void CharacterSelect::custom_frame(double delta_seconds) {
+  mods::chars::CustomCharacters* chars = custom();
+  if (!chars) return;
+  if (bound_custom_ != chars) {
+    bound_custom_ = chars;
+    chars->on_finish = [this](const mods::chars::CharLoadFinish& finish) { _finish_char_load(finish); };
+  }
+  chars->drain_finish_steps();
+  if (!chars->loaded_mods()) return;
+  if (isVisible() && !chars->buttonsToLoad.empty() &&
+      std::none_of(buttons_.begin(), buttons_.end(), [this](const CharacterButton* b) { return is_custom_button(b); }))
+    createButtons();
+  btt_disableTimer_ = std::max(0.0, btt_disableTimer_ - 60.0 * delta_seconds);
+  const bool loading = chars->currentlyLoading();
+  quit_button_->setEnabled(!loading);
+  // The worker's progress texts, as they change; the finish step's own text stays until then.
+  const std::string text = chars->loadingText();
+  if (text != last_loading_text_) {
+    last_loading_text_ = text;
+    if (!text.empty()) loading_label_->set_loading_text(QString::fromStdString(text));
+  }
+  loading_label_->advance(delta_seconds);
+}
+
+void CharacterSelect::apply_custom_visibility() {
+  const bool allowed = custom_allowed();
+  bool changed = false;
+  for (CharacterButton* button : buttons_) {
+    if (is_custom_button(button) && !allowed && !button->isHidden()) {
+      button->hide();
+      changed = true;
+    }
+    // A fighter that not both machines hold can never be picked.
+    if (is_character_available && button->isVisible() &&
+        !is_character_available(get_character_data(button).get("name").as_string()))
+      button->setEnabled(false);
+  }
+  if (changed) place_buttons();
 }
 
 void CharacterSelect::_on_style_selected(const engine::Variant& style, int player_id) {
@@ -593,9 +827,11 @@ void CharacterSelect::quit() {
   global_.reload();
 }
 
-void CharacterSelect::process_frame() {
+void CharacterSelect::process_frame(double delta_seconds) {
+  custom_frame(delta_seconds);
   if (!isVisible()) return;
   search_bar_->frame();
+  apply_custom_visibility();
   p1_display_->tick_auras();
   p2_display_->tick_auras();
 }

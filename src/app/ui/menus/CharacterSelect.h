@@ -18,6 +18,13 @@
 // (only the panel's own keys are merged, so the screen's own are never replaced) and its opening
 // through settings_init; it sits in settings_slot().
 //
+// Custom fighters (Global::custom_characters): once the archive scan has ended, each registered
+// fighter gets a button named by its fighter id, showing the placeholder portrait and colours read
+// from its scene's text. A press queues its load; presses are ignored while a load runs and for 20
+// frames after a press on a page arrow at the screen's edges, and the quit button is off while a load
+// runs. The loader's finish steps are run here every frame on the main thread: a loaded fighter is
+// selected as a built-in one is, a failed load shows its error on the hover display and nothing starts.
+//
 // The chat button shows online only; it toggles the chat window the match uses, found by its name
 // under the screen's parent (this screen makes none).
 
@@ -25,9 +32,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include "app/ui/menus/CharacterDisplay.h"
@@ -36,12 +45,21 @@
 #include "engine/Variant.h"
 
 class QLabel;
+class QMouseEvent;
 class QPushButton;
 class QScrollArea;
+
+namespace mods::chars {
+class CustomCharacters;
+struct CharEntry;
+struct CharLoadFinish;
+}  // namespace mods::chars
 
 namespace app {
 
 class BetterSearchBar;
+class ImportWarningLabel;
+class LoadingLabel;
 class ButtonSoundPlayer;
 class CharacterButton;
 class Global;
@@ -61,6 +79,7 @@ class CharacterSelect : public QWidget {
 
   // `ui` may be null (no touch scaling).
   CharacterSelect(Global& global, UIManager* ui, QWidget* parent = nullptr);
+  ~CharacterSelect() override;
 
   // What an online select needs of the session (set by whoever holds it, OnlineMatch).
   struct Online {
@@ -120,8 +139,29 @@ class CharacterSelect : public QWidget {
   void _on_style_selected(const engine::Variant& style, int player_id);
   // Online: shows the chat window above the screen, or hides it.
   void _on_chat_button_pressed();
-  // The per-frame step (the search bar's filter, the portraits' auras).
-  void process_frame();
+  // The per-frame step (the custom fighters' loads and buttons, the search bar's filter, the
+  // portraits' auras).
+  void process_frame(double delta_seconds = 1.0 / 60.0);
+
+  // ---- custom fighters
+  static constexpr int PAGE_ARROW_DISABLE_FRAMES = 20;
+  // Whether custom fighters may be picked now (the lobby's or connection's setting; unset: allowed),
+  // and whether a fighter may be picked online (unset: all); the online half sets them.
+  std::function<bool()> custom_chars_allowed;
+  std::function<bool(const std::string& name)> is_character_available;
+  // Rebuild of the buttons: the built-in ones kept, the custom ones made again from the registry.
+  void createButtons();
+  // One custom button; nothing when the container already holds one of its id.
+  CharacterButton* addCharButton(const mods::chars::CharEntry& entry);
+  bool is_custom_button(const CharacterButton* button) const;
+  CharacterButton* custom_button(const std::string& id) const;
+  // The loader's finish step of one job (main thread).
+  void _finish_char_load(const mods::chars::CharLoadFinish& finish);
+  void _update_import_warning();
+  double btt_disableTimer() const { return btt_disableTimer_; }
+  LoadingLabel* loading_label() const { return loading_label_; }
+  ImportWarningLabel* import_warning_label() const { return import_warning_label_; }
+  int customCharNumber() const { return customCharNumber_; }
 
   // The settings panel's data and opening (set by whoever places the panel, MenuLayer); the match
   // settings come from nowhere else.
@@ -155,9 +195,21 @@ class CharacterSelect : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void rebuild_buttons();
+  mods::chars::CustomCharacters* custom() const;
+  void custom_frame(double delta_seconds);
+  // A press at this screen point on a page arrow starts the press pause.
+  void note_press(QPointF at);
+  bool custom_allowed() const { return !custom_chars_allowed || custom_chars_allowed(); }
+  void connect_button(CharacterButton* button);
+  void apply_custom_visibility();
+  // `textureGet` of a placeholder portrait, capped; null when it cannot be read.
+  const QImage* placeholder_image(const std::string& path);
+  static constexpr std::size_t PLACEHOLDER_MAX_BYTES = 8u << 20;
+  static constexpr int PLACEHOLDER_MAX_SIDE = 2048;
   void buffer_select(CharacterButton* button);
   void set_prompt(const QString& text, const QColor& color);
   void show_choice(int side, const CharacterButton* button);
@@ -199,6 +251,15 @@ class CharacterSelect : public QWidget {
   QPushButton* chat_button_ = nullptr;
   QWidget* settings_slot_ = nullptr;
   ButtonSoundPlayer* sounds_ = nullptr;
+  LoadingLabel* loading_label_ = nullptr;
+  ImportWarningLabel* import_warning_label_ = nullptr;
+  double btt_disableTimer_ = 0.0;
+  int customCharNumber_ = 0;
+  mods::chars::CustomCharacters* bound_custom_ = nullptr;
+  std::string last_loading_text_;
+  std::set<std::string> art_applied_;
+  // Decoded placeholder portraits by image path (an empty image: it does not decode).
+  std::map<std::string, QImage> placeholder_images_;
 };
 
 }  // namespace app

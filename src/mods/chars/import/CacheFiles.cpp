@@ -324,7 +324,10 @@ long ogg_tell(void* source) { return static_cast<long>(static_cast<MemoryStream*
 
 }  // namespace
 
-engine::Expected<WavPcm> decode_ogg_pcm(std::string_view bytes) {
+namespace {
+
+// Decodes the whole stream; keeps the samples only when asked (the writer's check needs none).
+engine::Expected<WavPcm> decode_ogg(std::string_view bytes, bool keep) {
   if (bytes.empty()) return engine::fail("the Ogg file is empty");
   MemoryStream stream{bytes};
   OggVorbis_File vf;
@@ -344,22 +347,28 @@ engine::Expected<WavPcm> decode_ogg_pcm(std::string_view bytes) {
   pcm.source_bits = 16;
   char buffer[8192];
   int section = 0;
+  std::uint64_t samples = 0;
   for (;;) {
     const long got = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section);
     if (got == 0) break;
     if (got < 0) return engine::fail("the Ogg stream is damaged");
-    for (long i = 0; i + 1 < got; i += 2)
-      pcm.samples.push_back(static_cast<std::int16_t>(le16(std::string_view(buffer, static_cast<std::size_t>(got)),
-                                                          static_cast<std::size_t>(i))));
-    if (pcm.samples.size() / static_cast<std::size_t>(pcm.channels) > MAX_OGG_SAMPLES)
+    const std::string_view chunk(buffer, static_cast<std::size_t>(got));
+    samples += chunk.size() / 2;
+    if (keep)
+      for (std::size_t i = 0; i + 1 < chunk.size(); i += 2) pcm.samples.push_back(static_cast<std::int16_t>(le16(chunk, i)));
+    if (samples / static_cast<std::uint64_t>(pcm.channels) > MAX_OGG_SAMPLES)
       return engine::fail("the Ogg stream is too long");
   }
-  if (pcm.samples.empty()) return engine::fail("the Ogg stream holds no samples");
+  if (samples == 0) return engine::fail("the Ogg stream holds no samples");
   return pcm;
 }
 
+}  // namespace
+
+engine::Expected<WavPcm> decode_ogg_pcm(std::string_view bytes) { return decode_ogg(bytes, true); }
+
 engine::Expected<std::string> oggstr_file_bytes(std::string_view ogg) {
-  if (auto pcm = decode_ogg_pcm(ogg); !pcm) return engine::fail(pcm.error());
+  if (auto pcm = decode_ogg(ogg, false); !pcm) return engine::fail(pcm.error());
   if (ogg.size() > 0xffffffffu) return engine::fail("the Ogg file is too large");
   std::string out;
   out.reserve(OGGSTR_HEADER.size() + 8 + ogg.size());

@@ -447,7 +447,7 @@ ImportResult create_import_files(const ImportConfig& config, ImportRequest& requ
   const ImportMap map = _read_import_map(request.tree, scan);
 
   std::vector<Job> jobs;
-  std::set<std::string> packed;
+  std::set<std::string> packed, job_entries;
   for (const std::string& asset : scan.assets) {
     std::optional<std::string> dest = map.dest_of(asset);
     if (!dest) {
@@ -463,6 +463,9 @@ ImportResult create_import_files(const ImportConfig& config, ImportRequest& requ
       push_once(result.missing, *dest + " (not in " + std::string(IMPORT_ROOT) + ")");
       continue;
     }
+    // Two import files naming one destination make one file (the first asset's), never two
+    // threads writing the same temporary file.
+    if (!job_entries.insert(*entry).second) continue;
     const std::string inside = entry->substr(IMPORT_FOLDER.size() + 1);
     jobs.push_back(Job{asset, *dest, *entry, temp_dir / inside, {}});
   }
@@ -562,13 +565,28 @@ ImportResult create_import_files(const ImportConfig& config, ImportRequest& requ
 
 namespace {
 
-void collect_strings(const engine::Variant& v, std::vector<std::string>& out) {
+constexpr std::int64_t MAX_FRAMES_PER_ANIMATION = 256;
+
+// Every text of a scene value, and the frames a sprite's `frame_counts` names by the frame folder
+// rule (FOLDER/sprites/ANIMATION/N.png).
+void collect_strings(const engine::Variant& v, const std::string& folder, std::vector<std::string>& out) {
   if (v.is_string()) {
     out.push_back(v.as_string());
   } else if (v.is_array()) {
-    for (const engine::Variant& item : v.as_array()) collect_strings(item, out);
+    for (const engine::Variant& item : v.as_array()) collect_strings(item, folder, out);
   } else if (v.is_dictionary()) {
-    for (const auto& [key, value] : v.as_dictionary()) collect_strings(value, out);
+    for (const auto& [key, value] : v.as_dictionary()) {
+      if (key.is_string() && key.as_string() == "frame_counts" && value.is_dictionary()) {
+        for (const auto& [animation, count] : value.as_dictionary()) {
+          if (!animation.is_string() || !count.is_int()) continue;
+          const std::int64_t n = std::min(count.as_int(), MAX_FRAMES_PER_ANIMATION);
+          for (std::int64_t i = 0; i < n; ++i)
+            out.push_back(folder + "/sprites/" + animation.as_string() + "/" + std::to_string(i) + ".png");
+        }
+        continue;
+      }
+      collect_strings(value, folder, out);
+    }
   }
 }
 
@@ -599,7 +617,7 @@ std::shared_ptr<PreloadedTextures> _preload_textures(const ImportConfig& config,
     auto json = engine::parse_json(*bytes);
     if (!json) continue;
     std::vector<std::string> strings;
-    collect_strings(*json, strings);
+    collect_strings(*json, folder, strings);
     for (std::string s : strings) {
       if (const std::size_t cut = s.find("::"); cut != std::string::npos) s.resize(cut);
       auto c = canonical(s);

@@ -60,6 +60,9 @@ ImportStep make_import_step(ImportConfig config) {
     ImportResult result = create_import_files(job_config, request);
     for (auto& mount : result.mounts) ctx.publish_mounts.push_back(mount);
     if (result.char_package) ctx.char_packages[result.char_package->first] = result.char_package->second;
+    // The frames are decoded here, on the loader thread, and travel to the main thread with the job.
+    if (result.missing.empty())
+      ctx.preloaded = _preload_textures(job_config, ctx.tree, ctx.scene_path, ctx.folder, &result.import_index);
     // A cached load's issues are the fighter's warnings; none clears its entry.
     ctx.has_import_warnings = result.cached && !result.issues.empty();
     if (ctx.has_import_warnings) ctx.import_warnings = result.issues;

@@ -6,6 +6,7 @@
 #include "mods/ModsTestSupport.h"
 #include "mods/chars/ExampleFighterFixture.h"
 #include "mods/chars/import/CharImport.h"
+#include "mods/chars/import/CacheFiles.h"
 #include "mods/chars/import/CharImportStep.h"
 
 namespace {
@@ -36,7 +37,17 @@ class CharImportLoadTest : public mods_test::TempDirTest {
     world->add_package(package);
     ImportConfig config;
     config.user_dir = user();
+    // Stands in for the game's decoder: the size of each texture file, no pixels.
+    config.texture_decoder = [](const std::vector<std::string>& files, int) {
+      std::vector<std::optional<DecodedTexture>> out;
+      for (const std::string& f : files) {
+        auto t = read_texture_file(f);
+        out.push_back(t ? std::optional(DecodedTexture{t->width, t->height, 0, {}, 0}) : std::nullopt);
+      }
+      return out;
+    };
     world->scan_and_register(make_import_step(config));
+    world->registry->on_finish = [this](const CharLoadFinish& finish) { preloaded = finish.preloaded; };
     world->register_example();
     EXPECT_EQ(world->registry->charList.size(), 1u);
     world->registry->start_char_load(0);
@@ -50,6 +61,7 @@ class CharImportLoadTest : public mods_test::TempDirTest {
     std::sort(out.begin(), out.end());
     return out;
   }
+  std::shared_ptr<const PreloadedTextures> preloaded;
 };
 
 TEST_F(CharImportLoadTest, TheFirstLoadBuildsTheCacheAndALaterRunOnlyMountsIt) {
@@ -65,6 +77,10 @@ TEST_F(CharImportLoadTest, TheFirstLoadBuildsTheCacheAndALaterRunOnlyMountsIt) {
     ASSERT_EQ(caches().size(), 1u);
     // The main tree serves the converted frames once the job is published.
     EXPECT_TRUE(read_imported_file(first->tree, "res://ExampleFighter/sprites/portrait.png"));
+    // The portrait and the sprite's ten frames were decoded ahead and handed over with the job.
+    ASSERT_TRUE(preloaded);
+    EXPECT_EQ(preloaded->by_path.size(), 11u);
+    EXPECT_TRUE(preloaded->by_path.count("res://ExampleFighter/sprites/RayBeam/2.png"));
   }
   fs::remove_all(user() / "mod_temp_packs");  // the next start's clean-up
   const auto before = files_below_root();
@@ -88,6 +104,24 @@ TEST_F(CharImportLoadTest, AChangedPackageRebuildsTheCacheAndTheScanDeletesTheOl
   ASSERT_EQ(now.size(), 1u);  // the scan of this run deleted the stale pack
   EXPECT_NE(now, old);
   EXPECT_EQ(rebuilt->results._files_to_delete.size(), 0u);  // emptied once deleted
+}
+
+TEST_F(CharImportLoadTest, TheSecondFighterOfAModInOneRunMountsTheFirstsPackAndWritesNothing) {
+  chars_test::Files files = example_with_import_files();
+  const std::string scene = std::string(EXAMPLE_FOLDER) + "/DrRay.json";
+  files[std::string(EXAMPLE_FOLDER) + "/DrRayTwo.json"] = files.at(scene);
+  const fs::path package = root_ / "mods" / "example.zip";
+  chars_test::write_package(package, files);
+  auto world = run(package);
+  ASSERT_TRUE(world->registry->errorMessage().empty());
+  world->registry->addCustomChar("Ray Two", "res://" + std::string(EXAMPLE_FOLDER) + "/DrRayTwo");
+  ASSERT_EQ(world->registry->charList.size(), 2u);
+  const auto before = files_below_root();
+  world->registry->start_char_load(1);
+  world->settle();
+  EXPECT_TRUE(world->registry->errorMessage().empty());
+  EXPECT_EQ(world->registry->loadedChars.size(), 2u);
+  EXPECT_EQ(files_below_root(), before);
 }
 
 TEST_F(CharImportLoadTest, AnAssetWithoutItsImportFileFailsTheLoadWithTheMissingList) {

@@ -322,6 +322,21 @@ TEST_F(CharImportTest, ParallelConversionPacksTheSameFilesAsOneThread) {
   EXPECT_EQ(seen[0], seen[1]);
 }
 
+TEST_F(CharImportTest, TwoImportFilesNamingOneDestinationMakeOneFile) {
+  for (int i = 0; i < 12; ++i) {
+    const std::string asset = "Mod/same/s" + std::to_string(i) + ".png";
+    mod.add(asset, import_test::make_png(static_cast<std::uint32_t>(i + 1), 1));
+    mod.add(asset + ".import", import_file_text("res://.import/shared.ctex"));
+  }
+  config.processor_count = 16;
+  engine::ResourceTree tree = mod.tree();
+  ImportResult result = run(tree);
+  ASSERT_TRUE(result.missing.empty()) << result.missing.front();
+  auto texture = read_texture_file(*tree.read("res://.import/shared.ctex"));
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->width, 1u);  // the first asset in path order
+}
+
 TEST_F(CharImportTest, NonPngImagesGoThroughTheAppDecoder) {
   const std::string png = import_test::make_png(3, 1);
   config.image_to_png = [&png](std::string_view bytes) -> engine::Expected<PngImage> {
@@ -365,6 +380,58 @@ TEST_F(CharImportTest, TexturePreDecodeTakesTheScenesModPngsInBatches) {
 
   config.texture_decoder = nullptr;
   EXPECT_FALSE(_preload_textures(config, tree, "res://Mod/Fighter", "res://Mod", nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// A texture file header (no usable payload) with the given fields.
+std::string texture_header(std::uint32_t w, std::uint32_t h, std::uint32_t mipmaps) {
+  std::string out = "SFTX";
+  mods::chars::writeHex(out, {w, h, 0, TEXTURE_FORMAT_PNG, mipmaps, 6}, 32);
+  return out + "PNG ";
+}
+
+class TexturePreDecodeTest : public mods_test::TempDirTest {};
+
+TEST_F(TexturePreDecodeTest, OnlyPlainPngTexturesAreTakenAndBatchesHoldAboutTheLimit) {
+  import_test::ModFolder mod;
+  mod.metadata();
+  std::string frames;
+  const struct {
+    const char* name;
+    std::uint32_t w, h, mipmaps;
+  } textures[] = {{"big1", 4096, 4096, 1}, {"wide", 70000, 1, 1}, {"mips", 8, 8, 2}, {"big2", 4096, 4096, 1}};
+  for (const auto& t : textures) {
+    const std::string asset = std::string("Mod/") + t.name + ".png";
+    mod.add(asset, "unused");
+    mod.add(asset + ".import", import_file_text(std::string("res://.import/") + t.name + ".ctex"));
+    mod.add(std::string(".import/") + t.name + ".ctex", texture_header(t.w, t.h, t.mipmaps));
+    frames += std::string(frames.empty() ? "" : ", ") + "\"res://" + asset + "\"";
+  }
+  mod.add("Mod/Fighter.json", "{\"props\": {\"frames\": [" + frames + ", \"res://Other/x.png\"]}}");
+  engine::ResourceTree tree = mod.tree();
+  for (bool mobile : {false, true}) {
+    SCOPED_TRACE(mobile);
+    ImportConfig config;
+    config.is_mobile_device = mobile;
+    config.processor_count = 16;
+    std::vector<std::size_t> batches;
+    std::vector<int> threads;
+    config.texture_decoder = [&](const std::vector<std::string>& files, int n) {
+      batches.push_back(files.size());
+      threads.push_back(n);
+      return std::vector<std::optional<DecodedTexture>>(files.size());
+    };
+    auto out = _preload_textures(config, tree, "res://Mod/Fighter", "res://Mod", nullptr);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->by_path.empty());  // the decoder gave none
+    // 4096 x 4096 x 4 is 64 MiB: a batch of its own on mobile devices, both in one batch elsewhere.
+    const std::vector<std::size_t> expected = mobile ? std::vector<std::size_t>{1, 1} : std::vector<std::size_t>{2};
+    EXPECT_EQ(batches, expected);
+    EXPECT_EQ(threads.front(), mobile ? 4 : 8);
+  }
 }
 
 }  // namespace

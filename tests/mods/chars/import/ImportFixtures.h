@@ -5,6 +5,7 @@
 #include <vorbis/vorbisenc.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
