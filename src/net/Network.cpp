@@ -230,6 +230,12 @@ void Network::_reset() {
   direct_connect = false;
   multiplayer_host = false;
   assemblers_.clear();
+  // A connection's packages are its own: a later peer without mods must not meet the last one's lists.
+  char_lists_by_id_.clear();
+  player1_chars.clear();
+  player2_chars.clear();
+  steam_oppChars.clear();
+  isSteamGame = false;
   _reset_relay_room();
   _reset_match_state();
 }
@@ -256,7 +262,7 @@ void Network::_reset_match_state() {
   sides_chosen_.clear();
   match_data_wait_ms_ = -1;
   own_pick_ = {};
-  locked_in_ = guest_ready_ = lacks_characters_ = false;
+  locked_in_ = own_ready_ = guest_ready_ = lacks_characters_ = false;
   _reset_resim_state();
   _clear_replay_challenge();
 }
@@ -388,16 +394,22 @@ void Network::register_player(const engine::Array& args) {
   }
   const bool both_texts = their_version.is_string() && version.is_string();
   const bool both_records = their_version.is_dictionary() && version.is_dictionary();
-  if (!both_texts && !both_records) {
-    game_error.emit("Failed to make lobby. One player is using mods while the other is not.");
-    return;
-  }
+  if (!both_texts && !both_records && !plain_machine_agrees(their_version)) return;
   if (both_texts && sim::base_version(their_version.as_string()) != sim::base_version(version.as_string())) {
     game_error.emit("Mismatched game versions. You: " + version.as_string() + ", Opponent: " +
                     their_version.as_string() + ". You or your opponent must update to the newest version.");
     return;
   }
   if (both_records && !mods_agree(their_version)) return;
+  if (!take_char_lists(id.as_int(), their_version)) {
+    refuse("register_player with bad character packages");
+    return;
+  }
+  // The other side plays with the host's custom character setting.
+  if (from_wire() && !is_host() && their_version.is_dictionary())
+    if (const engine::Variant* enabled = their_version.as_dictionary().find("charloader_enabled"))
+      charloader_enabled = !enabled->is_bool() || enabled->as_bool();
+  isSteamGame = steam;
   bool replaced = false;
   for (auto& [player, player_name_] : players)
     if (player == id.as_int()) {
@@ -405,6 +417,7 @@ void Network::register_player(const engine::Array& args) {
       replaced = true;
     }
   if (!replaced) players.emplace_back(id.as_int(), name.as_string());
+  sync_player_chars();
   console("registering player: " + std::to_string(id.as_int()));
   player_list_changed.emit();
 }
@@ -437,6 +450,7 @@ bool Network::mods_agree(const engine::Variant& their_record) {
 
 void Network::unregister_player(std::int64_t id) {
   std::erase_if(players, [id](const auto& entry) { return entry.first == id; });
+  sync_player_chars();
   console("unregistering player: " + std::to_string(id));
   player_list_changed.emit();
 }
@@ -529,7 +543,7 @@ void Network::send_match_data(const engine::Array& args) {
     return;
   }
   locked_in_ = true;
-  guest_ready_ = lacks_characters_ = false;
+  own_ready_ = guest_ready_ = lacks_characters_ = false;
   engine::Dictionary match_data = args[0].as_dictionary().duplicate(true);
   sim::check_record_styles(match_data, LOG);
   match_locked_in.emit(match_data);

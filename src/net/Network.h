@@ -23,6 +23,7 @@
 #include "net/Commitment.h"
 #include "net/LargeMessage.h"
 #include "net/Link.h"
+#include "net/chars/CharAvailability.h"
 #include "net/relay/RelaySocket.h"
 
 namespace sim {
@@ -263,6 +264,29 @@ class Network {
   // The locked-in match will not start; the text says why.
   engine::Signal<std::string> match_refused;
 
+  // ---- Custom fighters (net/chars) ----
+  // The custom fighter registry of this machine, bound by the app or the headless tool.
+  chars::CharLoaderHooks char_loader;
+  // The connection admits custom fighters: the host's setting, which the other side adopts from its
+  // registration.
+  bool charloader_enabled = true;
+  // The session runs over the store lobby; this side challenged there and so hosts.
+  bool isSteamGame = false;
+  bool steam_isHost = false;
+  // Character packages of the first and the second registration of the connection (one of them is
+  // this machine's own), checked and bounded; emptied when a connection opens.
+  std::vector<std::string> player1_chars, player2_chars;
+  // The store opponent's character packages, as its challenge or answer carried them.
+  std::vector<std::string> steam_oppChars;
+  // Whether the fighter may be picked and started here (chars::net_isCharacterAvailable over the
+  // session's state); single_player: the character select plays a match on this machine only.
+  bool net_isCharacterAvailable(const std::string& name, bool single_player = false) const;
+  bool custom_characters_allowed(bool single_player = false) const;
+  chars::AvailabilityState availability_state(bool single_player) const;
+  // The display names of the match's picks that are not available online, each with whether this
+  // machine lacks it (else only the other one does).
+  std::vector<std::pair<std::string, bool>> unavailable_picks(const engine::Dictionary& match_data) const;
+
   // ---- Resynchronisation ----
   // The match interface's button: asks the opponent to resynchronise (resim_requested there). An
   // unanswered request lapses after RESIM_ANSWER_TIMEOUT_MS with game_error and resim_denied.
@@ -493,8 +517,18 @@ class Network {
   static std::int64_t wire_player_id(const engine::Variant& v) { return v.is_int() ? v.as_int() : 0; }
 
   void register_player(const engine::Array& args);
+  // A registration's character packages, kept for its id (player1_chars and player2_chars follow the
+  // order of registration); false (refused) when the record holds them in another shape or past the
+  // bounds.
+  bool take_char_lists(std::int64_t id, const engine::Variant& record);
+  std::map<std::int64_t, std::vector<std::string>> char_lists_by_id_;
+  void sync_player_chars();
   // Two registration records: the same server-side packages and base version, else game_error.
   bool mods_agree(const engine::Variant& their_record);
+  // One machine registers with its version text, the other with a record: they play when the record
+  // holds no server-side mod (character packages only decide which custom fighters are available)
+  // and the base versions agree; else game_error.
+  bool plain_machine_agrees(const engine::Variant& their_version);
   void sync_ids(const engine::Array& args);
   void test_relay(const engine::Array& args);
   void send_match_data(const engine::Array& args);
@@ -614,6 +648,8 @@ class Network {
   // lacks characters.
   engine::Variant own_pick_;
   bool locked_in_ = false;
+  // This machine has loaded and checked the locked-in match (the host starts only then).
+  bool own_ready_ = false;
   bool guest_ready_ = false;
   bool lacks_characters_ = false;
 };

@@ -153,7 +153,7 @@ void Network::open_chara_select(const engine::Array&) {
   sides_chosen_.clear();
   match_data_wait_ms_ = -1;
   own_pick_ = {};
-  locked_in_ = guest_ready_ = lacks_characters_ = false;
+  locked_in_ = own_ready_ = guest_ready_ = lacks_characters_ = false;
   if (!name_color.empty()) send_name_color();
   pending_start = true;
   start_game.emit();
@@ -219,9 +219,30 @@ std::vector<std::string> Network::ready_locked_in_match(const engine::Dictionary
     }
     return differing;
   }
+  // Both picks again, whoever sent them: a custom fighter that not both machines hold never starts.
+  if (const auto unavailable = unavailable_picks(match_data); !unavailable.empty()) {
+    std::vector<std::string> names;
+    engine::Array lacking_here;
+    for (const auto& [name, here] : unavailable) {
+      names.push_back(name);
+      if (here) lacking_here.push_back(name);
+    }
+    if (!locked_in_) return names;
+    if (!lacking_here.empty()) {
+      rpc_("match_mods_missing", {player_id, lacking_here});
+    } else {
+      // Only the other machine lacks them; it says so itself, and this one starts nothing either way.
+      lacks_characters_ = true;
+      std::string text(OPPONENT_MISSING_MODS_TEXT);
+      for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+      match_refused.emit(text);
+    }
+    return names;
+  }
   const std::vector<std::string> missing =
       load_match_characters ? load_match_characters(match_data) : missing_characters(match_data);
   if (!locked_in_) return missing;
+  own_ready_ = missing.empty();
   if (!missing.empty()) {
     engine::Array names;
     for (const std::string& name : missing) names.push_back(name.substr(0, MAX_CHARACTER_NAME_BYTES));
@@ -234,7 +255,7 @@ std::vector<std::string> Network::ready_locked_in_match(const engine::Dictionary
 
 void Network::press_start() {
   // The guest starts only a match both machines can play.
-  if (!is_host() || !locked_in_ || !guest_ready_ || lacks_characters_) return;
+  if (!is_host() || !locked_in_ || !own_ready_ || !guest_ready_ || lacks_characters_) return;
   locked_in_ = false;
   rpc_("go_button_pressed");
 }

@@ -6,9 +6,13 @@
 namespace net {
 
 void Network::start_steam_mp(std::unique_ptr<StoreLink> link, const std::string& new_player_name) {
+  const bool challenger = link->is_server();
   open_link(std::move(link), new_player_name);
   direct_connect = false;
   steam = true;
+  // A store match: the challenger hosts it.
+  isSteamGame = true;
+  steam_isHost = challenger;
 }
 
 bool Network::take_store_sides(std::int64_t own_side, std::int64_t side1, std::int64_t side2) {

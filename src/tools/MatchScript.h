@@ -95,6 +95,9 @@ class HeadlessMatch {
   sim::Game& game() { return *game_; }
   sim::ReplayManager& replays() { return replays_; }
   engine::SceneTree& tree() { return tree_; }
+  // The mods of --mods DIR and their custom fighters; null without the option.
+  mods::ModSession* mod_session() { return mods_.get(); }
+  mods::chars::HeadlessCharacters* custom_characters() { return chars_.get(); }
 
   // One physics frame, then the end of the frame.
   sim::FrameOutcome frame(sim::MatchTurnLoop& loop);

@@ -1,5 +1,6 @@
 #include "tools/PeerCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -9,12 +10,22 @@
 #include <thread>
 
 #include "engine/Json.h"
+#include "engine/Log.h"
+#include "mods/ModFingerprint.h"
+#include "mods/ModSession.h"
+#include "mods/chars/HeadlessCharacters.h"
 #include "net/Network.h"
+#include "net/chars/ModLists.h"
+#include "net/chars/RegistryBinding.h"
+#include "net/chars/StoreChallengeLists.h"
 #include "net/direct/DirectLink.h"
 #include "net/relay/BeastRelaySocket.h"
 #include "net/relay/RelayLink.h"
 #include "net/store/StoreLink.h"
 #include "sim/fighter/FighterActionCheck.h"
+#include "sim/match/CharacterRegistry.h"
+#include "sim/replay/ReplayMods.h"
+#include "sim/replay/Version.h"
 #include "sim/style/StyleFiles.h"
 #include "store/lobby/LobbyPackets.h"
 #include "tools/MatchScript.h"
@@ -50,7 +61,10 @@ constexpr const char* USAGE =
     "                challenged to resume it from its last turn, this peer playing SIDE (1 or 2)\n"
     "  --random SEED this peer's side picks at random once its list has run out\n"
     "  --style FILE  this peer's side wears the style of a style file (the guest sends it with its\n"
-    "                pick, the host puts both sides' styles into the match it sends)\n";
+    "                pick, the host puts both sides' styles into the match it sends)\n"
+    "  --mods DIR    (before or after peer) this peer runs the mods of DIR: it registers with them and\n"
+    "                their character packages, and plays their custom fighters by fighter id when both\n"
+    "                peers hold the same package (else neither starts the match)\n";
 
 // How long a peer is waited for: to join, to send the match, to answer in a turn.
 constexpr auto PEER_WAIT = std::chrono::seconds(30);
@@ -87,6 +101,45 @@ void end_session(net::Network& network) {
     link->poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+// With --mods the session registers with the mods' record and this machine's package lists, and asks
+// the custom fighter registry which fighters both machines hold; the online load is the registry's.
+void bind_custom_fighters(HeadlessMatch& match, net::Network& network) {
+  mods::ModSession* session = match.mod_session();
+  mods::chars::HeadlessCharacters* custom = match.custom_characters();
+  if (!session || !custom) return;
+  mods::chars::CustomCharacters& registry = custom->registry();
+  const net::chars::ModLists lists = net::chars::own_mod_lists(registry, session->loader().active_mods);
+
+  const mods::ModFingerprint fingerprint(session->loader().active_mods);
+  const std::string version = network.version.is_string() ? network.version.as_string() : std::string(sim::VERSION);
+  engine::Dictionary payload = fingerprint.registration_payload(version, network.charloader_enabled);
+  net::chars::write_mod_lists(payload, lists);
+  network.version = payload;
+  network.match_mods = net::chars::match_mods_without_fighters(fingerprint.match_mods(), lists);
+
+  net::chars::bind_registry(network, registry);
+  network.character_display_name = [](const std::string& name) {
+    return mods::chars::isCustomChar(name) ? mods::chars::getCharName(name)
+                                           : sim::CharacterRegistry::character_display_name(name);
+  };
+  network.load_match_characters = [custom](const engine::Dictionary& match_data) {
+    std::vector<std::string> missing;
+    if (engine::Expected<void> loaded = custom->load_for_match(match_data); !loaded) {
+      engine::log_warning("Peer", loaded.error());
+      const engine::Variant selected = match_data.get("selected_characters", {});
+      for (const std::int64_t side : {1, 2}) {
+        const engine::Variant pick = selected.is_dictionary() ? selected.as_dictionary().get(side, {}) : engine::Variant();
+        const engine::Variant name = pick.is_dictionary() ? pick.as_dictionary().get("name", {}) : engine::Variant();
+        if (!name.is_string() || !mods::chars::isCustomChar(name.as_string())) continue;
+        const auto& loaded_ids = custom->registry().loadedChars;
+        if (std::find(loaded_ids.begin(), loaded_ids.end(), name.as_string()) == loaded_ids.end())
+          missing.push_back(mods::chars::getCharName(name.as_string()));
+      }
+    }
+    return missing;
+  };
 }
 
 struct PeerOptions {
@@ -427,6 +480,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   net::Network network;
+  bind_custom_fighters(match, network);
   std::string last_error;
   network.game_error.connect([&](const std::string& text) { last_error = text; });
   const auto fail = [&](const std::string& why) {
@@ -483,6 +537,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       network.take_store_sides(own_side, side1, side2);
     };
     hooks.game_error = [&](const std::string& text) { last_error = text; };
+    net::chars::bind_challenge_lists(hooks, network);
     // A spectator is let in once the match plays, and is sent the whole frames.
     hooks.live_match_data = [&]() -> std::optional<engine::Dictionary> {
       if (!live_game) return std::nullopt;
@@ -578,6 +633,16 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     err << "peer: hosting on port " << static_cast<net::DirectLink*>(network.link())->port() << "\n";
     err.flush();
   }
+  // The start of a locked-in match, as the game makes it (below).
+  std::string refused;
+  int refusals = 0;
+  bool activated = false, pressed = false;
+  network.match_refused.connect([&](const std::string& why) {
+    if (refused.empty()) refused = why;
+    ++refusals;
+  });
+  network.start_activated.connect([&] { activated = true; });
+  network.start_pressed.connect([&] { pressed = true; });
   if (hooks_fired_replay) {
     // Both sides know the sides and the replay; each resumes it once the other is registered.
     if (auto why = wait_for(network, "the other peer", [&] { return network.players.size() == 2; }))
@@ -604,6 +669,8 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (!own_style.is_nil()) styles.set(network.player_id, own_style);
     if (!guest_style.is_nil()) styles.set(net::Network::opponent_player_id(network.player_id), guest_style);
     if (!own_style.is_nil() || !guest_style.is_nil()) record.set("selected_styles", styles);
+    // The match carries the host's mods, as the game's does.
+    if (match.mod_session()) record.set(std::string(sim::MATCH_MODS_KEY), network.match_mods.duplicate(true));
     network.rpc_("send_match_data", {record});
   } else {
     bool failed = false;
@@ -625,6 +692,28 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (failed) return fail("could not reach " + options.address + ":" + std::to_string(options.port));
     network.character_select_open = false;
     record = *received;
+  }
+  if (!hooks_fired_replay) {
+    // Each machine loads and checks the locked-in match (its mods, both picks' availability, its
+    // fighters); the guest reports it has, and only then does the host's start start both. A machine
+    // that lacks a fighter tells both instead, and neither plays.
+    network.ready_locked_in_match(record);
+    if (options.host) {
+      if (auto why = wait_for(network, "the other peer to load the match",
+                              [&] { return activated || !refused.empty(); }))
+        return fail(*why);
+      if (refused.empty()) network.press_start();
+    } else if (auto why = wait_for(network, "the host's start", [&] { return pressed || !refused.empty(); })) {
+      return fail(*why);
+    }
+    if (!refused.empty()) {
+      // The other peer is told too, or tells this one: the session ends once both know (or the
+      // other has gone), so that neither is left waiting.
+      (void)wait_for(network, "the other peer's refusal", [&] { return refusals >= 2; });
+      err << "peer: " << refused << "\n";
+      end_session(network);
+      return EXIT_RUN_FAILED;
+    }
   }
 
   if (const sim::GameStartResult started = match.start(record); !started) {

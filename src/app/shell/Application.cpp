@@ -58,6 +58,9 @@
 #include "mods/ModsFolder.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
+#include "net/chars/ModLists.h"
+#include "net/chars/RegistryBinding.h"
+#include "net/chars/StoreChallengeLists.h"
 #include "net/store/StoreLink.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
@@ -256,6 +259,20 @@ store::LobbyHooks Application::lobby_hooks() {
     global->save_options();
   };
   hooks.filter = [](std::string_view text) { return net::ProfanityFilter::filter(text); };
+  // A store challenge's lists are those of the session of the moment.
+  const auto challenge_hooks = [global] {
+    store::LobbyHooks bound;
+    if (global->online_session) net::chars::bind_challenge_lists(bound, *global->online_session);
+    return bound;
+  };
+  hooks.challenge_mods = [challenge_hooks] { return challenge_hooks().challenge_mods(); };
+  hooks.own_char_mods = [challenge_hooks] { return challenge_hooks().own_char_mods(); };
+  hooks.challenge_mods_differ = [challenge_hooks](const engine::Array& challenge) {
+    return challenge_hooks().challenge_mods_differ(challenge);
+  };
+  hooks.set_opponent_chars = [challenge_hooks](const engine::Variant& list) {
+    challenge_hooks().set_opponent_chars(list);
+  };
   hooks.is_modded = [this] {
     return mod_loader_ && mod_loader_->hash_check_installed &&
            mods::ModFingerprint(mod_loader_->active_mods).is_modded();
@@ -422,10 +439,14 @@ void Application::apply_mod_fingerprint(MainWindow& main) {
   if (const std::shared_ptr<net::Network> session = global_->online_session) {
     // Without a mod that changes the match the machine registers as a plain one: it plays every
     // other machine that runs none either.
-    session->version = fingerprint.is_modded()
-                           ? engine::Variant(fingerprint.registration_payload(version, true))
-                           : engine::Variant(version);
-    session->match_mods = fingerprint.match_mods();
+    // The record also carries this machine's package lists, which tell the other one which custom
+    // fighters both hold; packages that only add fighters do not change the match.
+    engine::Dictionary record = fingerprint.registration_payload(version, session->charloader_enabled);
+    net::chars::ModLists lists;
+    if (custom_chars_) lists = net::chars::own_mod_lists(*custom_chars_, mod_loader_->active_mods);
+    net::chars::write_mod_lists(record, lists);
+    session->version = fingerprint.is_modded() ? engine::Variant(record) : engine::Variant(version);
+    session->match_mods = net::chars::match_mods_without_fighters(fingerprint.match_mods(), lists);
   }
 }
 
@@ -462,6 +483,8 @@ void Application::start_custom_characters() {
   char_scan_ = std::make_unique<mods::chars::ModArchiveScan>();
   char_scan_->mods_loaded = [this] {
     if (custom_chars_ && char_scan_) custom_chars_->set_scan_results(char_scan_->results());
+    // The package lists are the scan's: the registration record is made again with them.
+    if (main_) apply_mod_fingerprint(*main_);
   };
   char_scan_->start(std::move(scan));
   connect(view_.get(), &SceneView::frame, this, [this] {

@@ -29,8 +29,10 @@
 #include "app/ui/mods/warning/ModWarningWindow.h"
 #include "app/ui/replays/ReplayWindow.h"
 #include "mods/ModLoader.h"
+#include "mods/chars/CustomCharacters.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
+#include "net/chars/RegistryBinding.h"
 #include "net/lan/LanSession.h"
 #include "net/relay/RelayLink.h"
 #include "sim/replay/Version.h"
@@ -70,6 +72,17 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   };
   session->character_display_name = [](const std::string& name) {
     return Global::character_display_name(name);
+  };
+  // Which custom fighters both machines hold is the run's registry's to tell; the select asks the
+  // session of the moment, so a session kept from the last window answers for the select it keeps.
+  if (global.custom_characters) net::chars::bind_registry(*session, *global.custom_characters);
+  select->custom_chars_allowed = [&global, select] {
+    const std::shared_ptr<net::Network> current = global.online_session;
+    return !current || current->custom_characters_allowed(select->singleplayer());
+  };
+  select->is_character_available = [&global, select](const std::string& name) {
+    const std::shared_ptr<net::Network> current = global.online_session;
+    return !current || current->net_isCharacterAvailable(name, select->singleplayer());
   };
   online_ = new OnlineMatch(global, *scene_, this, session);
   online_->set_timer_enabled(true);

@@ -119,6 +119,12 @@ const std::vector<LobbyPackets::KeyRule>& LobbyPackets::catalogue() {
          return v.is_string() &&
                 (v.as_string() == "go_button_activate" || v.as_string() == "go_button_pressed");
        }},
+      // A challenged member's answers on the mods: its character packages, or the server-side mods
+      // by which the two differ.
+      {"character_list", H::Challenging, false, SETTINGS_PACKET_BYTES,
+       [](const Variant& v, const Dictionary&) { return v.is_array(); }},
+      {"character_difference", H::Challenging, false, SETTINGS_PACKET_BYTES,
+       [](const Variant& v, const Dictionary&) { return v.is_string(); }},
       {"challenge_cancelled", H::Member, true, SMALL_PACKET_BYTES, id},
       {"challenge_declined", H::Member, true, SMALL_PACKET_BYTES, id},
       {"spectate_accept", H::RequestingToSpectate, true, MAX_LOBBY_PACKET_BYTES,

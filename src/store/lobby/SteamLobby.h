@@ -140,7 +140,25 @@ struct LobbyHooks {
   std::function<engine::Dictionary()> replay_frames = [] { return engine::Dictionary(); };
   std::function<void(const engine::Dictionary&)> set_replay_frames = [](const engine::Dictionary&) {};
   std::function<void()> reset_replay_frames = [] {};
+  // Custom fighters (the session's package lists, net/chars): what a challenge carries after the
+  // challenger's account ([normal_mods, char_mods, hash_to_folder]; empty: an account alone), and this
+  // machine's character packages for the "character_list" answer.
+  std::function<engine::Array()> challenge_mods = [] { return engine::Array(); };
+  std::function<engine::Array()> own_char_mods = [] { return engine::Array(); };
+  // A challenge's lists read against this machine's: the server-side mods by which they differ
+  // ("" when they agree), or nothing when the lists cannot be read (the challenge is declined).
+  std::function<std::optional<std::string>(const engine::Array& challenge)> challenge_mods_differ =
+      [](const engine::Array&) { return std::optional<std::string>(""); };
+  // The challenged member's character packages, unchecked (the receiver bounds them).
+  std::function<void(const engine::Variant&)> set_opponent_chars = [](const engine::Variant&) {};
 };
+
+// What the lobby screen shows when a store challenge fails on the server-side mods, before the list.
+inline constexpr std::string_view CHALLENGED_MODS_DIFFER_TEXT =
+    "You got challenged, but you don't share these server-side mods: ";
+inline constexpr std::string_view CHALLENGER_MODS_DIFFER_TEXT =
+    "Can't challenge, you don't share these server-side mods: ";
+inline constexpr std::size_t MAX_MOD_DIFFERENCE_TEXT_BYTES = 4096;
 
 // The peer-to-peer side of the lobby. The packet layer implements it; the lobby calls it.
 class LobbyPacketLayer {
@@ -315,6 +333,10 @@ class SteamLobby {
   void _on_match_settings_updated(std::int64_t sender, const engine::Variant& value);
   // The challenge and spectating keys; `packet` holds the companions. The layer has checked the sender
   // each key is heard from and the value's form; these check again what they rely on.
+  // A challenge's mod lists (the "challenge_from" array): agreeing ones are answered with this
+  // machine's character packages; others decline the challenge (with the difference when there is
+  // one). An account alone passes.
+  bool challenge_mods_agree(std::int64_t sender, const engine::Variant& from);
   void _on_challenge_packet(std::string_view key, std::int64_t sender, const engine::Variant& value,
                             const engine::Dictionary& packet);
   void _on_spectate_packet(std::string_view key, std::int64_t sender, const engine::Variant& value,
@@ -346,6 +368,9 @@ class SteamLobby {
   std::int64_t LOBBY_OWNER = 0;
   std::string LOBBY_NAME;
   bool LOBBY_CHARLOADER_ENABLED = true;
+  // The last server-side mod mismatch of a store challenge, for the lobby screen (it empties it when
+  // it opens).
+  std::string steam_errorMsg;
   bool LOBBY_REPLAY_CHALLENGE_ENABLED = true;
   std::string _last_member_signature;
   bool _member_refresh_emit_queued = false;

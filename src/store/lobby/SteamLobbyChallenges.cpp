@@ -42,7 +42,9 @@ const std::vector<std::string_view>& SteamLobby::challenge_keys() {
                                                      "match_quit",
                                                      "player_busy",
                                                      "challenge_cancelled",
-                                                     "challenge_declined"};
+                                                     "challenge_declined",
+                                                     "character_list",
+                                                     "character_difference"};
   return keys;
 }
 
@@ -57,7 +59,10 @@ void SteamLobby::challenge_user(const LobbyMember& user) {
     return;
   }
   set_status(std::string(STATUS_BUSY));
-  send_packet(id, Dictionary{{"challenge_from", own_id()},
+  // With mods the challenge carries the lists the challenged side checks before it shows anything.
+  Array from{Variant(own_id())};
+  for (const Variant& list : hooks_.challenge_mods()) from.push_back(list);
+  send_packet(id, Dictionary{{"challenge_from", from.size() > 1 ? Variant(from) : Variant(own_id())},
                              {"match_settings", check_lobby_match_settings(MATCH_SETTINGS).settings}});
   SETTINGS_LOCKED = true;
   CHALLENGING_STEAM_ID = id;
@@ -293,6 +298,7 @@ void SteamLobby::_on_challenge_packet(std::string_view key, std::int64_t sender,
                                       const Dictionary& packet) {
   if (LOBBY_ID == 0 || sender == 0 || sender == own_id() || !is_lobby_member(sender)) return;
   if (key == "challenge_from") {
+    if (!challenge_mods_agree(sender, packet.get("challenge_from"))) return;
     const Variant settings = packet.get("match_settings");
     const Dictionary checked = settings.is_dictionary()
                                    ? check_lobby_match_settings(settings.as_dictionary()).settings
@@ -346,7 +352,32 @@ void SteamLobby::_on_challenge_packet(std::string_view key, std::int64_t sender,
     replay_mods_loaded_received.emit();
   } else if (key == "match_quit") {
     if (sender == OPPONENT_ID) on_opponent_quit();
+  } else if (key == "character_list") {
+    if (sender == CHALLENGING_STEAM_ID) hooks_.set_opponent_chars(packet.get("character_list"));
+  } else if (key == "character_difference") {
+    const Variant text = packet.get("character_difference");
+    if (sender == CHALLENGING_STEAM_ID && text.is_string() && text.as_string().size() <= MAX_MOD_DIFFERENCE_TEXT_BYTES)
+      steam_errorMsg = std::string(CHALLENGER_MODS_DIFFER_TEXT) + hooks_.filter(text.as_string());
   }
+}
+
+bool SteamLobby::challenge_mods_agree(std::int64_t sender, const Variant& from) {
+  // A challenge of an account alone comes from a machine that sends no lists: the session's own
+  // registration checks its mods.
+  if (!from.is_array() || hooks_.is_blocked(sender)) return true;
+  const std::optional<std::string> diff = hooks_.challenge_mods_differ(from.as_array());
+  if (diff && diff->empty()) {
+    send_packet(sender, Dictionary{{"character_list", hooks_.own_char_mods()}});
+    return true;
+  }
+  if (!diff) {
+    log("declined the challenge of " + std::to_string(sender) + ": its mod lists cannot be read");
+  } else {
+    steam_errorMsg = std::string(CHALLENGED_MODS_DIFFER_TEXT) + *diff;
+    send_packet(sender, Dictionary{{"character_difference", *diff}});
+  }
+  send_packet(sender, Dictionary{{"challenge_declined", own_id()}});
+  return false;
 }
 
 void SteamLobby::on_opponent_quit() {

@@ -33,6 +33,8 @@
 #include "mods/chars/ExampleFighterFixture.h"
 #include "mods/chars/SceneInspect.h"
 #include "mods/chars/import/CharImportStep.h"
+#include "net/MemoryLink.h"
+#include "net/Network.h"
 
 namespace app::test {
 namespace {
@@ -367,6 +369,69 @@ TEST_P(CustomCharacterSelectTest, CustomButtonsShowOnlyWhereCustomFightersAreAll
   EXPECT_FALSE(custom("Dr Ray")->isHidden());
   EXPECT_TRUE(custom("Dr Ray")->isEnabled());
   EXPECT_FALSE(custom(BROKEN_NAME)->isEnabled());
+}
+
+// Online the select asks the window's own session, joined to a second one over the memory link: a
+// custom fighter whose package the other machine lacks stays shown but cannot be pressed; one that
+// both machines hold can.
+TEST_P(CustomCharacterSelectTest, OnlineAFighterThePeerLacksIsDisabled) {
+  struct Case {
+    const char* what;
+    bool peer_holds;
+  };
+  for (const Case& c : {Case{"the peer holds the package", true}, Case{"the peer lacks the package", false}}) {
+    SCOPED_TRACE(c.what);
+    if (!c.peer_holds) {
+      ASSERT_NO_FATAL_FAILURE(restart());
+    }
+    const std::string id = chars().charIds.front();
+    ASSERT_TRUE(mods::chars::isCustomChar(id));
+    const std::string md5 = id.substr(2, 32);
+    const auto record = [](const std::string& package) {
+      return engine::Dictionary{{"version", "1.11.1"},          {"normal_mods", engine::Array{}},
+                                {"hash_to_folder", engine::Dictionary{}}, {"char_mods", engine::Array{package}},
+                                {"char_folders", engine::Array{}},       {"charloader_enabled", true}};
+    };
+    const std::shared_ptr<net::Network> session = global_->online_session;
+    ASSERT_NE(session, nullptr);
+    session->version = record(md5);
+    net::Network peer;
+    peer.version = record(c.peer_holds ? md5 : std::string(32, 'b'));
+    auto [own_link, peer_link] = net::MemoryLink::make_pair();
+    session->open_link(std::move(own_link), "Ana");
+    peer.open_link(std::move(peer_link), "Bo");
+    const auto pump = [&] {
+      for (int i = 0; i < 4; ++i) {
+        session->update(0);
+        peer.update(0);
+      }
+    };
+    pump();
+    session->assign_players();
+    pump();
+    ASSERT_EQ(session->players.size(), 2u);
+    ASSERT_TRUE(session->multiplayer_active);
+
+    menus()->hide_main_menu(true);
+    select()->init(false);
+    ASSERT_TRUE(select()->isVisible());
+    frame();
+    frame();
+    CharacterButton* ray = custom("Dr Ray");
+    ASSERT_NE(ray, nullptr);
+    EXPECT_FALSE(ray->isHidden());
+    EXPECT_EQ(ray->isEnabled(), c.peer_holds);
+    EXPECT_TRUE(builtin()->isEnabled());
+    if (!c.peer_holds) {
+      // A press on it picks nothing and loads nothing.
+      ASSERT_NO_FATAL_FAILURE(click(ray));
+      frame();
+      EXPECT_TRUE(select()->selected_characters().get(engine::Variant(session->player_id)).is_nil());
+      EXPECT_TRUE(chars().loadedChars.empty());
+    }
+    session->stop_multiplayer();
+    pump();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CustomCharacterSelectTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
