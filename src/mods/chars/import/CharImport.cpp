@@ -530,12 +530,14 @@ ImportResult create_import_files(const ImportConfig& config, ImportRequest& requ
   } else {
     push_once(result.missing, pack_path.string() + " (the cache pack does not mount: " + mount.error() + ")");
   }
-  for (const auto& [file, dest] : map.expected)
+  for (const auto& expected : map.expected) {
+    const std::string& dest = expected.second;
     if (!packed.count(dest) && !request.tree.exists(dest)) {
       const bool listed = std::any_of(result.missing.begin(), result.missing.end(),
                                       [&dest](const std::string& m) { return starts_with(m, dest); });
       if (!listed) result.missing.push_back(dest);
     }
+  }
   for (const auto& file : to_delete) std::filesystem::remove(file, ec);
   for (const auto& job : jobs)  // folders the jobs made inside mod_temp
     for (auto dir = job.temp.parent_path(); dir != temp_dir && starts_with(dir.string(), temp_dir.string());
