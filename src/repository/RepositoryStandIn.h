@@ -17,14 +17,12 @@
 
 #include "engine/Expected.h"
 #include "repository/RepositorySettings.h"
+#include "repository/SelfSignedCertificate.h"
 
 namespace repository {
 
 // A certificate and key for the service's domains (and 127.0.0.1), valid for a day.
-struct StandInCertificate {
-  QSslCertificate certificate;
-  QSslKey key;
-};
+using StandInCertificate = SelfSignedCertificate;
 StandInCertificate make_standin_certificate(const RepositorySettings& settings = {});
 
 // The built-in fixture set: the game, three mods with files and comments, tags, a guide, a collection.

@@ -51,7 +51,7 @@
 #include "app/charload/CharLoadQt.h"
 #include "mods/chars/CustomCharacters.h"
 #include "mods/chars/ModArchiveScan.h"
-#include "mods/chars/SceneInspect.h"
+#include "mods/chars/SceneFacts.h"
 #include "mods/chars/import/CharImport.h"
 #include "mods/chars/import/CharImportStep.h"
 #include "mods/ModOverwrites.h"

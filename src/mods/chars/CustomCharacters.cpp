@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "engine/SceneLoader.h"
 #include "mods/LuaSandbox.h"
-#include "mods/chars/SceneInspect.h"
+#include "mods/chars/SceneFacts.h"
 #include "sim/match/CharacterRegistry.h"
 
 namespace mods::chars {

@@ -7,7 +7,7 @@
 #include "mods/ModsTestSupport.h"
 #include "mods/chars/CustomCharacters.h"
 #include "mods/chars/ExampleFighterFixture.h"
-#include "mods/chars/SceneInspect.h"
+#include "mods/chars/SceneFacts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Json.h"
-#include "mods/chars/SceneInspect.h"
+#include "mods/chars/SceneFacts.h"
 
 namespace mods::chars {
 

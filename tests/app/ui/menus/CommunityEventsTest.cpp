@@ -17,12 +17,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <openssl/ec.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -38,65 +32,19 @@
 #include "app/ui/menus/CommunityEvents.h"
 #include "app/ui/menus/MainMenu.h"
 #include "engine/MsgPack.h"
+#include "repository/SelfSignedCertificate.h"
 
 namespace app::test {
 namespace {
 
 namespace fs = std::filesystem;
 
+using TestCertificate = repository::SelfSignedCertificate;
+
 // A self-signed certificate for 127.0.0.1, made fresh for the run.
-struct TestCertificate {
-  QSslCertificate certificate;
-  QSslKey key;
-};
-
-QByteArray bio_text(BIO* bio) {
-  char* data = nullptr;
-  const long size = BIO_get_mem_data(bio, &data);
-  return QByteArray(data, static_cast<int>(size));
-}
-
-TestCertificate make_certificate() {
-  TestCertificate made;
-  EVP_PKEY* key = EVP_EC_gen("P-256");
-  X509* cert = X509_new();
-  X509_set_version(cert, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-  X509_set_pubkey(cert, key);
-  X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
-                             -1, -1, 0);
-  X509_set_issuer_name(cert, name);
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-  for (const auto& [nid, value] :
-       std::vector<std::pair<int, const char*>>{{NID_subject_alt_name, "IP:127.0.0.1"},
-                                                {NID_basic_constraints, "critical,CA:TRUE"},
-                                                {NID_key_usage, "critical,digitalSignature,keyCertSign"}}) {
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-  }
-  X509_sign(cert, key, EVP_sha256());
-  BIO* cert_bio = BIO_new(BIO_s_mem());
-  PEM_write_bio_X509(cert_bio, cert);
-  made.certificate = QSslCertificate(bio_text(cert_bio), QSsl::Pem);
-  BIO* key_bio = BIO_new(BIO_s_mem());
-  PEM_write_bio_PrivateKey(key_bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-  made.key = QSslKey(bio_text(key_bio), QSsl::Ec, QSsl::Pem);
-  BIO_free(cert_bio);
-  BIO_free(key_bio);
-  X509_free(cert);
-  EVP_PKEY_free(key);
-  return made;
-}
-
 const TestCertificate& certificate() {
   static const TestCertificate made = [] {
-    TestCertificate c = make_certificate();
+    TestCertificate c = repository::make_self_signed_certificate("127.0.0.1", {"IP:127.0.0.1"});
     // The game trusts the stand-in's certificate as it would a public one.
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.addCaCertificate(c.certificate);

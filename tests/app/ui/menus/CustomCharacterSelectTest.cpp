@@ -31,7 +31,7 @@
 #include "app/view/FrameOverwrites.h"
 #include "app/charload/CharLoadQt.h"
 #include "mods/chars/ExampleFighterFixture.h"
-#include "mods/chars/SceneInspect.h"
+#include "mods/chars/SceneFacts.h"
 #include "mods/chars/import/CharImportStep.h"
 #include "net/MemoryLink.h"
 #include "net/Network.h"

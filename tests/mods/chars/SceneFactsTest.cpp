@@ -1,5 +1,5 @@
 // Reading a custom fighter's JSON scene as text: its placeholder and the check of the files it names.
-#include "mods/chars/SceneInspect.h"
+#include "mods/chars/SceneFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 using mods::chars::_importHolderPortrait;
 using mods::chars::_validateScene;
 
-class SceneInspectTest : public ::testing::Test {
+class SceneFactsTest : public ::testing::Test {
  protected:
   void SetUp() override { tree.set_data_dir(STILLFRAME_DATA_DIR); }
   void files(const std::map<std::string, std::string>& entries) {
@@ -21,7 +21,7 @@ class SceneInspectTest : public ::testing::Test {
   engine::ResourceTree tree;
 };
 
-TEST_F(SceneInspectTest, PlaceholderFromTheTopNodesProps) {
+TEST_F(SceneFactsTest, PlaceholderFromTheTopNodesProps) {
   files({{"M/F.json", R"({"inherits": "res://characters/BaseChar", "props": {
             "character_portrait": "res://M/p.png", "use_extra_color_1": true, "extra_color_1": "#ff0000",
             "extra_color_2": {"r": 0, "g": 1, "b": 0}, "use_extra_color_2": false}})"},
@@ -43,7 +43,7 @@ TEST_F(SceneInspectTest, PlaceholderFromTheTopNodesProps) {
   EXPECT_EQ(_importHolderPortrait(tree, "res://M", "res://M/None").portrait_path, mods::chars::DEFAULT_PORTRAIT);
 }
 
-TEST_F(SceneInspectTest, ABrokenPortraitKeepsTheDefaultAndSaysSo) {
+TEST_F(SceneFactsTest, ABrokenPortraitKeepsTheDefaultAndSaysSo) {
   struct Case {
     const char* portrait;
     const char* issue_part;
@@ -66,7 +66,7 @@ TEST_F(SceneInspectTest, ABrokenPortraitKeepsTheDefaultAndSaysSo) {
   EXPECT_NE(tree.read("res://M/F.json")->find("character_portrait"), std::string::npos);
 }
 
-TEST_F(SceneInspectTest, CheckListsNoticeThenMissingThenNestedScenes) {
+TEST_F(SceneFactsTest, CheckListsNoticeThenMissingThenNestedScenes) {
   files({{"M/F.json", R"({"props": {"a": "res://M/gone1.png", "b": ["res://M/gone2.wav", "res://M/here.png"]},
             "children": [{"instance": "res://M/Sub"}, {"name": "X", "props": {"c": "res://characters/BaseChar"}}]})"},
          {"M/here.png", "png"},
@@ -88,7 +88,7 @@ TEST_F(SceneInspectTest, CheckListsNoticeThenMissingThenNestedScenes) {
             (std::vector<std::string>{"res://Elsewhere/x.png", "res://Elsewhere/y.png"}));
 }
 
-TEST_F(SceneInspectTest, ACycleOfScenesEndsAndUnsafePathsAreNeverRead) {
+TEST_F(SceneFactsTest, ACycleOfScenesEndsAndUnsafePathsAreNeverRead) {
   files({{"M/A.json", R"({"children": [{"instance": "res://M/B"}], "props": {"p": "user://settings.json"}})"},
          {"M/B.json", R"({"inherits": "res://M/A", "props": {"q": "res://M/../../x"}})"}});
   EXPECT_EQ(_validateScene(tree, "res://M/A", "res://M"),

@@ -1,4 +1,4 @@
-#include "mods/chars/SceneInspect.h"
+#include "mods/chars/SceneFacts.h"
 
 #include <algorithm>
 #include <deque>
