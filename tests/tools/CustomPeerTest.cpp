@@ -16,50 +16,10 @@
 #include "engine/Files.h"
 #include "mods/chars/ExampleFighter.h"
 #include "mods/gdzip.h"
-#include "tools/MatchCommandTestSupport.h"
+#include "tools/PeerTestSupport.h"
 
 namespace tools::test {
 namespace {
-
-struct PeerMatch {
-  SimRun host, guest;
-};
-
-// The host in the background on a port the system picks (its stderr names it), the guest joining it.
-PeerMatch play_online(const ScratchFolder& host_folder, const ScratchFolder& guest_folder,
-                      const std::string& host_args, const std::string& guest_args) {
-  PeerMatch match;
-  const std::string err_file = (host_folder.path() / "stderr.txt").string();
-  std::filesystem::remove(err_file);
-  const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
-                              (host_folder.path() / "user").string() + "' " + host_args + " 2>'" + err_file + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return match;
-  std::thread reader([&] {
-    char buf[4096];
-    while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) match.host.out.append(buf, n);
-  });
-  std::string port;
-  const std::regex hosting("hosting on port ([0-9]+)");
-  for (int i = 0; i < 1000 && port.empty(); ++i) {
-    std::smatch found;
-    const std::string err = engine::read_file(err_file).value_or("");
-    if (std::regex_search(err, found, hosting))
-      port = found[1];
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!port.empty()) {
-    std::string args = guest_args;
-    args.replace(args.find("PORT"), 4, port);
-    match.guest = guest_folder.run(args);
-  }
-  reader.join();
-  const int status = ::pclose(pipe);
-  match.host.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  match.host.err = engine::read_file(err_file).value_or("");
-  return match;
-}
 
 std::string listed_fighter(const ScratchFolder& folder, const std::string& mods) {
   for (const engine::Dictionary& line : folder.run("--mods '" + mods + "' mods list").lines())
@@ -96,7 +56,7 @@ class CustomPeer : public ::testing::Test {
                                          "\"game_length\": 120, \"char_distance\": 200, \"char_height\": 0}");
   }
   PeerMatch play(const std::string& guest_mods_option) {
-    return play_online(host, guest, "--mods '" + host_mods + "' peer --host 0 '" + match + "' --random 3",
+    return play_peers(host, guest, "--mods '" + host_mods + "' peer --host 0 '" + match + "' --random 3",
                        "peer --join 127.0.0.1:PORT --random 4 " + guest_mods_option);
   }
   ScratchFolder host{"custom-peer-host"}, guest{"custom-peer-guest"};

@@ -15,46 +15,15 @@
 #include "sim/replay/ReplayFile.h"
 #include "sim/style/StyleFiles.h"
 #include "sim/style/StyleTestSupport.h"
-#include "tools/MatchCommandTestSupport.h"
+#include "tools/PeerTestSupport.h"
 
 namespace tools::test {
 namespace {
 
-struct PeerMatch {
-  SimRun host, guest;
-};
-
-// The host runs in the background; its port comes from its first stderr line.
 PeerMatch play_online(const ScratchFolder& host_folder, const ScratchFolder& guest_folder,
                       const std::string& host_args, const std::string& guest_args) {
-  PeerMatch match;
-  const std::string err_file = (host_folder.path() / "stderr.txt").string();
-  std::filesystem::remove(err_file);
-  const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
-                              (host_folder.path() / "user").string() + "' peer --host 0 " + host_args +
-                              " 2>'" + err_file + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return match;
-  std::thread reader([&] {
-    char buf[4096];
-    while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) match.host.out.append(buf, n);
-  });
-  std::string port;
-  const std::regex hosting("hosting on port ([0-9]+)");
-  for (int i = 0; i < 500 && port.empty(); ++i) {
-    std::smatch found;
-    const std::string err = engine::read_file(err_file).value_or("");
-    if (std::regex_search(err, found, hosting))
-      port = found[1];
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!port.empty()) match.guest = guest_folder.run("peer --join 127.0.0.1:" + port + " " + guest_args);
-  reader.join();
-  const int status = ::pclose(pipe);
-  match.host.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  match.host.err = engine::read_file(err_file).value_or("");
-  return match;
+  return play_peers(host_folder, guest_folder, "peer --host 0 " + host_args,
+                    "peer --join 127.0.0.1:PORT " + guest_args);
 }
 
 std::string end_hash(const SimRun& run) {
