@@ -31,6 +31,7 @@
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/menus/custom/CustomLabels.h"
+#include "app/ui/replays/ReplayWindow.h"
 #include "app/view/FrameOverwrites.h"
 #include "app/charload/CharLoadQt.h"
 #include "mods/chars/ExampleFighterFixture.h"
@@ -528,6 +529,27 @@ TEST_P(CustomCharacterSelectTest, OnlineAnOpponentsUnloadedFighterIsLoadedAndThe
   ASSERT_NE(global_->current_game(), nullptr);
   session->stop_multiplayer();
   pump();
+}
+
+// A replay of the custom fighter opened from the browser before the fighter was loaded this run: it
+// is loaded first, and the replay plays.
+TEST_P(CustomCharacterSelectTest, AReplayFromTheBrowserLoadsItsCustomFighterAndPlays) {
+  const std::string id = chars().charIds.front();
+  ASSERT_EQ(mods::chars::getCharName(id), "Dr Ray");
+  ASSERT_TRUE(chars().loadedChars.empty());
+  const engine::Dictionary data{
+      {"selected_characters", engine::Dictionary{{std::int64_t{1}, engine::Dictionary{{"name", id}}},
+                                                 {std::int64_t{2}, engine::Dictionary{{"name", "res://characters/BaseChar"}}}}},
+      {"singleplayer", true},
+      {"seed", std::int64_t{5}},
+      {"stage_width", std::int64_t{1100}},
+      {"game_length", std::int64_t{600}}};
+  menus()->hide_main_menu(true);
+  Q_EMIT main_->replay_browser()->loaded_replay(data);
+  main_->scene()->end_frame();
+  EXPECT_NE(std::find(chars().loadedChars.begin(), chars().loadedChars.end(), id), chars().loadedChars.end());
+  EXPECT_FALSE(main_->scene()->error_label()->isVisible()) << main_->scene()->error_label()->text().toStdString();
+  EXPECT_NE(main_->scene()->game(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CustomCharacterSelectTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
