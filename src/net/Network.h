@@ -249,6 +249,9 @@ class Network {
   // names of those this installation still lacks. Unset, the characters that are not installed
   // (has_character) are the lacking ones.
   std::function<std::vector<std::string>(const engine::Dictionary& match_data)> load_match_characters;
+  // What this installation lacks to play a match: the mods by which a match that records its "mods"
+  // differs from match_mods, then the display names of its "selected_characters" that are not installed.
+  std::vector<std::string> missing_characters(const engine::Dictionary& match_data) const;
   // Each machine once the match is locked in: checks the match's "mods" against match_mods and loads
   // what it needs, then the guest tells the host it is ready (start_activated there); a machine whose
   // mods differ from the match's, or that lacks characters, tells both instead (match_refused on both,
@@ -590,9 +593,6 @@ class Network {
   void _send_replay_challenge_rpc(const std::string& function_name, const engine::Array& args = {});
   bool _assign_relay_replay_sides(std::int64_t side);
   void _clear_replay_challenge();
-  // What this installation lacks to play a match: the mods by which a match that records its "mods"
-  // differs from match_mods, then the display names of its "selected_characters" that are not installed.
-  std::vector<std::string> missing_characters(const engine::Dictionary& match_data) const;
   void serve_spectators();
   void _push_to_relay_spectators(const std::string& function_name, const engine::Variant& arg);
   void _stop_relay_spectating();

@@ -1,5 +1,7 @@
 #include "app/shell/MainWindow.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <QBoxLayout>
@@ -42,6 +44,30 @@
 
 namespace app {
 
+namespace {
+
+// Loads each custom fighter of the match's "selected_characters" that is registered but not loaded,
+// on this thread; one no mod registers, or that fails, stays unloaded.
+void load_custom_fighters(mods::chars::CustomCharacters& registry, const engine::Dictionary& match_data) {
+  const engine::Variant selected = match_data.get("selected_characters", {});
+  if (!selected.is_dictionary()) return;
+  for (const std::int64_t side : {1, 2}) {
+    const engine::Variant pick = selected.as_dictionary().get(side, {});
+    const engine::Variant name = pick.is_dictionary() ? pick.as_dictionary().get("name", {}) : engine::Variant();
+    if (!name.is_string() || !mods::chars::isCustomChar(name.as_string())) continue;
+    const std::optional<std::size_t> index = registry.char_index_for(name.as_string());
+    if (!index) continue;
+    const std::string& id = registry.charIds[*index];
+    if (std::find(registry.loadedChars.begin(), registry.loadedChars.end(), id) != registry.loadedChars.end())
+      continue;
+    // A load the select queued finishes first: two loads never prepare at once.
+    registry.join_loader();
+    registry.load_now(*index);
+  }
+}
+
+}  // namespace
+
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) { build(); }
 
 MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget* parent)
@@ -72,6 +98,13 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   };
   session->character_display_name = [](const std::string& name) {
     return Global::character_display_name(name);
+  };
+  // A custom fighter this machine holds but has not loaded this run is loaded here, before the check;
+  // the main thread may wait on it. What still fails to load is what the match lacks.
+  net::Network* const own = session.get();
+  session->load_match_characters = [&global, own](const engine::Dictionary& match_data) {
+    if (global.custom_characters) load_custom_fighters(*global.custom_characters, match_data);
+    return own->missing_characters(match_data);
   };
   // Which custom fighters both machines hold is the run's registry's to tell; the select asks the
   // session of the moment, so a session kept from the last window answers for the select it keeps.
@@ -130,8 +163,10 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     customization_->show_screen();
   });
   connect(customization_, &CustomizationScreen::back_requested, this, [&global] { global.reload(); });
-  connect(replays_, &ReplayWindow::loaded_replay, this, [this](const engine::Dictionary& data) {
+  connect(replays_, &ReplayWindow::loaded_replay, this, [this, &global](const engine::Dictionary& data) {
     origin_ = Origin::ReplayBrowser;
+    // Its custom fighters first: one not loaded this run would count as missing.
+    if (global.custom_characters) load_custom_fighters(*global.custom_characters, data);
     scene_->_on_loaded_replay(data);
   });
   // A waiting room's pick goes back to its screen, which the browser covered meanwhile.

@@ -11,14 +11,17 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <utility>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/ScaledWindowFixture.h"
 #include "app/ui/BaseFighterCache.h"
@@ -28,6 +31,7 @@
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/menus/custom/CustomLabels.h"
+#include "app/ui/replays/ReplayWindow.h"
 #include "app/view/FrameOverwrites.h"
 #include "app/charload/CharLoadQt.h"
 #include "mods/chars/ExampleFighterFixture.h"
@@ -432,6 +436,120 @@ TEST_P(CustomCharacterSelectTest, OnlineAFighterThePeerLacksIsDisabled) {
     session->stop_multiplayer();
     pump();
   }
+}
+
+// The opponent picks the custom fighter this machine holds but has not loaded this run: the window's
+// session loads it once the match is locked in, tells the host it is ready, and the host's start
+// starts the match here.
+TEST_P(CustomCharacterSelectTest, OnlineAnOpponentsUnloadedFighterIsLoadedAndTheMatchStarts) {
+  std::string id;
+  for (const std::string& each : chars().charIds)
+    if (mods::chars::getCharName(each) == "Dr Ray") id = each;
+  ASSERT_TRUE(mods::chars::isCustomChar(id));
+  ASSERT_TRUE(chars().loadedChars.empty());
+  const std::string md5 = id.substr(2, 32);
+  const std::string folder = chars().name_to_folder.at(id);
+  const engine::Dictionary record{{"version", "1.11.1"},          {"normal_mods", engine::Array{}},
+                                  {"hash_to_folder", engine::Dictionary{}}, {"char_mods", engine::Array{md5}},
+                                  {"char_folders", engine::Array{}},       {"charloader_enabled", true}};
+  const std::shared_ptr<net::Network> session = global_->online_session;
+  ASSERT_NE(session, nullptr);
+  session->version = record;
+  // The host machine holds the same package and has its fighter loaded.
+  net::Network host;
+  host.version = record;
+  host.char_loader.folder_of = [id, folder](const std::string& name) -> std::optional<std::string> {
+    if (name == id) return folder;
+    return std::nullopt;
+  };
+  host.char_loader.hash_has_folder = [md5, folder](const std::string& hash, const std::string& f) {
+    return hash == md5 && f == folder;
+  };
+  host.load_match_characters = [](const engine::Dictionary&) { return std::vector<std::string>{}; };
+  std::vector<std::string> host_heard, refusals;
+  host.start_activated.connect([&] { host_heard.push_back("activated"); });
+  host.match_refused.connect([&](const std::string& why) { host_heard.push_back(why); });
+  session->match_refused.connect([&](const std::string& why) { refusals.push_back(why); });
+  auto [host_link, own_link] = net::MemoryLink::make_pair();
+  host.open_link(std::move(host_link), "Hana");
+  session->open_link(std::move(own_link), "Gil");
+  const auto pump = [&] {
+    for (int i = 0; i < 4; ++i) {
+      host.update(0);
+      session->update(0);
+    }
+  };
+  pump();
+  host.assign_players();
+  pump();
+  ASSERT_TRUE(session->multiplayer_active);
+  ASSERT_FALSE(session->is_host());
+
+  menus()->hide_main_menu(true);
+  host.begin_game();
+  pump();
+  for (int i = 0; i < 3 && !select()->isVisible(); ++i) frame();
+  ASSERT_TRUE(select()->isVisible());
+  frame();
+  ASSERT_NO_FATAL_FAILURE(click(builtin()));
+  frame();
+  pump();
+  const engine::Variant own_pick = select()->selected_characters().get(engine::Variant(session->player_id));
+  ASSERT_TRUE(own_pick.is_dictionary());
+  host.select_character(engine::Dictionary{{"name", id}});
+  pump();
+  frame();
+
+  const engine::Dictionary data{
+      {"selected_characters", engine::Dictionary{{host.player_id, engine::Dictionary{{"name", id}}},
+                                                 {session->player_id, own_pick}}},
+      {"singleplayer", false},
+      {"seed", std::int64_t{7}},
+      {"stage_width", std::int64_t{1100}},
+      {"game_length", std::int64_t{600}}};
+  host.rpc_("send_match_data", {data});
+  pump();
+  frame();
+  EXPECT_TRUE(refusals.empty()) << refusals.front();
+  EXPECT_NE(std::find(chars().loadedChars.begin(), chars().loadedChars.end(), id), chars().loadedChars.end());
+  pump();
+  EXPECT_EQ(host_heard, std::vector<std::string>{"activated"});
+
+  host.ready_locked_in_match(data);
+  host.press_start();
+  pump();
+  // The session's own timer runs the buffered start.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!global_->current_game() && std::chrono::steady_clock::now() < give_up) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(select()->isVisible());
+  EXPECT_FALSE(main_->scene()->error_label()->isVisible()) << main_->scene()->error_label()->text().toStdString();
+  ASSERT_NE(global_->current_game(), nullptr);
+  session->stop_multiplayer();
+  pump();
+}
+
+// A replay of the custom fighter opened from the browser before the fighter was loaded this run: it
+// is loaded first, and the replay plays.
+TEST_P(CustomCharacterSelectTest, AReplayFromTheBrowserLoadsItsCustomFighterAndPlays) {
+  const std::string id = chars().charIds.front();
+  ASSERT_EQ(mods::chars::getCharName(id), "Dr Ray");
+  ASSERT_TRUE(chars().loadedChars.empty());
+  const engine::Dictionary data{
+      {"selected_characters", engine::Dictionary{{std::int64_t{1}, engine::Dictionary{{"name", id}}},
+                                                 {std::int64_t{2}, engine::Dictionary{{"name", "res://characters/BaseChar"}}}}},
+      {"singleplayer", true},
+      {"seed", std::int64_t{5}},
+      {"stage_width", std::int64_t{1100}},
+      {"game_length", std::int64_t{600}}};
+  menus()->hide_main_menu(true);
+  Q_EMIT main_->replay_browser()->loaded_replay(data);
+  main_->scene()->end_frame();
+  EXPECT_NE(std::find(chars().loadedChars.begin(), chars().loadedChars.end(), id), chars().loadedChars.end());
+  EXPECT_FALSE(main_->scene()->error_label()->isVisible()) << main_->scene()->error_label()->text().toStdString();
+  EXPECT_NE(main_->scene()->game(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CustomCharacterSelectTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
