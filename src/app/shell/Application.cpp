@@ -370,14 +370,17 @@ store::LobbyHooks Application::lobby_hooks() {
     const sim::ReplayManager* replays = replays_of();
     return replays ? replays->frames().duplicate(true) : engine::Dictionary();
   };
-  hooks.set_replay_frames = [replays_of](const engine::Dictionary& frames) {
-    sim::ReplayManager* replays = replays_of();
-    if (!replays) return;
-    if (engine::Expected<void> kept = replays->replace_frames(frames); !kept)
-      engine::log_warning("SteamLobby", "the watched frames were refused: " + kept.error());
+  // A watched match's frames go where a relay spectator's do: the window's watched match takes them
+  // into the match screen's record as it follows the match.
+  hooks.set_replay_frames = [global](const engine::Dictionary& frames) {
+    const std::shared_ptr<net::Network> s = global->online_session;
+    if (!s) return;
+    s->relay_spectator_frames = frames.duplicate(true);
+    s->spectator_frames_changed.emit();
   };
-  hooks.reset_replay_frames = [replays_of] {
+  hooks.reset_replay_frames = [replays_of, global] {
     if (sim::ReplayManager* replays = replays_of()) replays->init();
+    if (global->online_session) global->online_session->relay_spectator_frames = {};
   };
   return hooks;
 }

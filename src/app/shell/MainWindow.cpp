@@ -21,6 +21,7 @@
 #include "app/ui/lobby/relay/WaitingRoom.h"
 #include "app/ui/lobby/store/SteamLobbyList.h"
 #include "app/ui/match/OnlineMatch.h"
+#include "app/ui/match/StoreWatch.h"
 #include "app/ui/match/UILayer.h"
 #include "app/ui/match/WatchedMatch.h"
 #include "app/ui/menus/BgCircle.h"
@@ -261,6 +262,8 @@ void MainWindow::open_mod_warning(Global& global) {
 MainWindow::~MainWindow() {
   // The lobby service is the run's; this window's handler goes with the window.
   if (store_lobby_) store_lobby_->join_lobby_success.disconnect(joined_connection_);
+  // Before the session it forwards into can go with the online match.
+  delete store_watch_;
 }
 
 std::shared_ptr<net::Network> MainWindow::take_kept_session(Global& global) {
@@ -385,6 +388,8 @@ void MainWindow::attach_store(store::Steam& steam, store::SteamKestro& kestro, s
   store_lobby_ = &lobby;
   steam_lobby_list_->mods_active = [mods_active] { return mods_active; };
   steam_lobby_list_->attach(steam, kestro, lobby);
+  // A spectate the lobby accepts is watched as a relay one is.
+  store_watch_ = new StoreWatch(lobby, *watched_, online_->network(), this);
   const QPointer<MainWindow> self(this);
   joined_connection_ = lobby.join_lobby_success.connect([self] {
     if (self) self->open_lobby_room();

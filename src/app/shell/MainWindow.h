@@ -29,6 +29,7 @@
 
 #include "engine/Variant.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -57,6 +58,7 @@ class RelayLobby;
 class ReplayWindow;
 class SteamLobbyList;
 class CustomizationScreen;
+class StoreWatch;
 class WatchedMatch;
 class UIManager;
 
@@ -138,6 +140,7 @@ class MainWindow : public QWidget {
   CustomizationScreen* customization_ = nullptr;
   OnlineMatch* online_ = nullptr;
   WatchedMatch* watched_ = nullptr;
+  QPointer<StoreWatch> store_watch_;
   NetworkLobby* lobby_ = nullptr;
   std::unique_ptr<net::LanSession> lan_;
   RelayLobby* relay_lobby_ = nullptr;

@@ -100,7 +100,7 @@ void WatchedMatch::start(const engine::Dictionary& data) {
   replays.replaying_ingame = false;
   const auto refuse = [this](const std::string& why) {
     engine::log_warning(LOG, "the watched match is not shown: " + why);
-    network_.end_spectate();
+    leave_session();
     network_.spectator_error.emit(why);
   };
   if (engine::Expected<void> kept = replays.replace_frames(network_.relay_spectator_frames); !kept) {
@@ -206,9 +206,14 @@ void WatchedMatch::frame(double delta_seconds) {
   global_.reload();
 }
 
+void WatchedMatch::leave_session() {
+  network_.end_spectate();
+  Q_EMIT watch_left();
+}
+
 void WatchedMatch::on_watch_ended(const QString& text) {
   if (!watching_ || over_ || playing_out_) return;
-  network_.end_spectate();
+  leave_session();
   engine::log_info(LOG, "the watch ended: " + text.toStdString());
   // The match (built, or about to be) plays on through every frame that is here: with the match's end
   // among them to that end, else until it has caught up, where it stops with the reason.
@@ -219,7 +224,7 @@ void WatchedMatch::on_watch_ended(const QString& text) {
 void WatchedMatch::on_match_over() {
   if (!watching_ || over_) return;
   over_ = true;
-  network_.end_spectate();
+  leave_session();
   engine::log_info(LOG, "the watched match is over");
   show_end();
 }

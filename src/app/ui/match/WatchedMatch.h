@@ -57,8 +57,15 @@ class WatchedMatch : public QObject {
   const QString& end_text() const { return end_text_; }
   bool returning() const { return return_in_ >= 0.0; }
   QLabel* message_label() const { return message_; }
+  // The watch was ended from outside the session (a store lobby's spectate): plays out as any end.
+  void end_watch(const QString& text) { on_watch_ended(text); }
+
+ Q_SIGNALS:
+  // This side gave the watch up (refused, over, or its end heard), after telling the session.
+  void watch_left();
 
  private:
+  void leave_session();
   void start(const engine::Dictionary& data);
   void bind(sim::Game* game);
   void take_frames();

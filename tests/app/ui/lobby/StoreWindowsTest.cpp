@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,7 +31,15 @@
 #include "app/ui/lobby/store/LobbyEntry.h"
 #include "app/ui/lobby/store/SteamLobbyList.h"
 #include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/CharacterSelect.h"
+#include "app/ui/match/OnlineMatch.h"
+#include "app/ui/match/UILayer.h"
+#include "app/ui/match/WatchedMatch.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/hud/HudLayer.h"
+#include "net/Network.h"
+#include "sim/match/Game.h"
+#include "sim/replay/ReplayFrames.h"
 #include "store/StoreService.h"
 #include "store/lobby/SteamLobby.h"
 #include "tools/MatchCommandTestSupport.h"
@@ -178,6 +187,33 @@ TEST_P(StoreWindowsTest, AWindowsLobbyIsFoundAndJoinedAndAThirdSpectatesAPeersMa
     if (m.steam_id == cal.lobby().SPECTATING_ID) fighters.push_back(m.steam_name);
   EXPECT_TRUE(fighters == std::vector<std::string>{"dee"} || fighters == std::vector<std::string>{"eve"})
       << cal.lobby().SPECTATING_ID;
+
+  // The acceptance opens the watched match on the third window: bound to the match view, the room
+  // gone, the players' names over their fighters, never the spectator's.
+  WatchedMatch* watch = cal.main()->spectated();
+  ASSERT_TRUE(run_until([&] { return watch->watched_game() != nullptr; })) << peers_[0]->err().substr(0, 3000);
+  MainScene* scene = cal.main()->scene();
+  sim::Game* game = watch->watched_game();
+  EXPECT_EQ(scene->game(), game);
+  EXPECT_EQ(scene->hud()->game(), game);
+  EXPECT_TRUE(scene->ui_layer()->spectating());
+  const QWidget* room_screen = cal.main()->lobby_room();
+  EXPECT_TRUE(room_screen == nullptr || !room_screen->isVisible());
+  // The store's match data names no players: each side shows its fighter's name.
+  for (int side : {1, 2}) EXPECT_EQ(scene->hud()->side(side).username.text.toStdString(), "BaseChar") << side;
+  // It follows the turns the peers play after it: later frames reach the record the match plays, and
+  // the match plays on through them.
+  net::Network& session = cal.main()->online()->network();
+  const auto highest = [](const engine::Dictionary& frames) {
+    return std::max(sim::highest_tick(frames, 1).value_or(-1), sim::highest_tick(frames, 2).value_or(-1));
+  };
+  const std::int64_t accepted = highest(session.relay_spectator_frames);
+  const std::int64_t bound_at = game->current_tick;
+  ASSERT_TRUE(run_until([&] { return highest(scene->replays().frames()) > accepted; }, 10000))
+      << "frames " << highest(session.relay_spectator_frames) << " accepted " << accepted;
+  ASSERT_TRUE(run_until([&] { return watch->watched_game() == game && game->current_tick > bound_at + 10; }));
+  EXPECT_TRUE(watch->watching());
+  EXPECT_TRUE(cal.lobby().SPECTATING);
   hold_for_screenshot();
 }
 

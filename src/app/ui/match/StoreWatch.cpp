@@ -1,0 +1,56 @@
+#include "app/ui/match/StoreWatch.h"
+
+#include <utility>
+
+#include <QTimer>
+
+#include "app/ui/match/WatchedMatch.h"
+#include "engine/Variant.h"
+#include "net/Network.h"
+#include "store/lobby/SteamLobby.h"
+
+namespace app {
+
+namespace {
+
+// The relay's words for a watched match whose players stopped.
+constexpr const char* MATCH_ENDED = "That match has already ended.";
+
+}  // namespace
+
+StoreWatch::StoreWatch(store::SteamLobby& lobby, WatchedMatch& watched, net::Network& session, QObject* parent)
+    : QObject(parent), lobby_(lobby), watched_(&watched), session_(session) {
+  setObjectName("StoreWatch");
+  net::Network& s = session_;
+  lobby_signals_.add(lobby_.received_spectator_match_data, [&s](const engine::Dictionary& data) {
+    s.received_spectator_match_data.emit(data);
+  });
+  lobby_signals_.add(lobby_.sync_timer_request,
+                     [&s](std::int64_t side, double time) { s.sync_timer_request.emit(side, engine::Variant(time)); });
+  lobby_signals_.add(lobby_.player_turn_ready, [&s](std::int64_t side) { s.player_turn_ready.emit(side); });
+  lobby_signals_.add(lobby_.player_forfeit, [&s](std::int64_t side) { s.spectator_forfeit.emit(side); });
+  // Only while the lobby still spectates: a relay watch's end is not the lobby's to send.
+  connect(&watched, &WatchedMatch::watch_left, this, [this] {
+    if (lobby_.SPECTATING) lobby_.end_spectate();
+    lobby_watching_ = false;
+  });
+  auto* timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &StoreWatch::check);
+  timer->start(CHECK_MS);
+}
+
+StoreWatch::~StoreWatch() = default;
+
+void StoreWatch::check() {
+  if (!watched_ || !watched_->watching()) {
+    lobby_watching_ = false;
+    return;
+  }
+  if (lobby_.SPECTATING) {
+    lobby_watching_ = true;
+  } else if (std::exchange(lobby_watching_, false)) {
+    watched_->end_watch(MATCH_ENDED);
+  }
+}
+
+}  // namespace app
