@@ -69,14 +69,31 @@ std::string frame_character(const sim::Game& game, const sim::Fighter& fighter, 
   return fighter.class_name();
 }
 
+// A custom fighter's frame follows its state's timing; a built-in fighter's mod frames go by the tick.
+// While a replay is resimulated the frame last shown stays.
+std::int64_t shown_frame(const sim::Fighter& fighter, const std::string& character, bool resimulating,
+                         SpriteFrameHold& hold) {
+  if (character.rfind("F-", 0) != 0) return state_tick(fighter);
+  if (resimulating) return hold.frame;
+  const auto* state = dynamic_cast<const sim::ObjectState*>(fighter.current_state());
+  if (!state) return hold.frame = state_tick(fighter);
+  SpriteTiming timing;
+  timing.ticks_per_frame = state->ticks_per_frame;
+  timing.loop_animation = state->loop_animation;
+  timing.sprite_anim_length = state->sprite_anim_length;
+  timing.anim_length = state->anim_length;
+  timing.animation_timings = state->animation_timings;
+  return hold.frame = timed_sprite_frame(timing, state_tick(fighter));
+}
+
 bool draw_frame_overwrite(QPainter& p, const sim::Fighter& fighter, const std::string& character, engine::Vector2 at,
-                          int facing) {
+                          int facing, bool resimulating, SpriteFrameHold& hold) {
   const FrameOverwrites& overwrites = FrameOverwrites::instance();
   if (overwrites.empty()) return false;
   const sim::StateInterface* state = fighter.current_state();
   if (!state) return false;
   const std::string& animation = state->animation.empty() ? state->get_name() : state->animation;
-  const QImage* image = overwrites.frame(character, animation, state_tick(fighter));
+  const QImage* image = overwrites.frame(character, animation, shown_frame(fighter, character, resimulating, hold));
   if (!image) return false;
   p.save();
   p.translate(at.x, at.y);
@@ -1138,7 +1155,8 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
       p.translate(-pivot->x, -pivot->y);
     }
     const PropSet* props = v.poses ? &v.poses->props() : nullptr;
-    const bool framed = draw_frame_overwrite(p, *f, frame_character(game, *f, side), at, v.facing);
+    const bool framed = draw_frame_overwrite(p, *f, frame_character(game, *f, side), at, v.facing, game.resimulating,
+                                             v.sprite_frame);
     if (!framed && (!repaint || repaint->intersects(figure_bounds(v.skeleton, at, v.facing, props, pivot))))
       FighterPainter::draw(p, v.skeleton, at, v.facing, colors, props, v.motion);
     if (turn != 0.0 || flipped) p.restore();

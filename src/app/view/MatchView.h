@@ -30,6 +30,7 @@
 
 #include "app/ui/LaidOutText.h"
 #include "app/ui/PaintDiff.h"
+#include "app/view/AnimationTimings.h"
 #include "app/view/EffectLayer.h"
 #include "app/view/FighterPainter.h"
 #include "app/view/GoodCamera.h"
@@ -308,6 +309,8 @@ class MatchView : public QWidget {
     // The state last posed, and the match tick it was entered at: a dash or jump kicks up dust once.
     const void* last_state = nullptr;
     std::int64_t last_state_tick = -1;
+    // The custom fighter's sprite frame last drawn; held while a replay is resimulated.
+    mutable SpriteFrameHold sprite_frame;
   };
 
   // Everything the still layer draws from, beside the match's own state at its tick (and what that

@@ -619,6 +619,10 @@ std::map<std::string, std::string> CustomCharacters::charPackages() const {
   std::lock_guard lock(mutex_);
   return charPackages_;
 }
+void CustomCharacters::clear_charPackages() {
+  std::lock_guard lock(mutex_);
+  charPackages_.clear();
+}
 int CustomCharacters::load_finishes_pending() const {
   std::lock_guard lock(mutex_);
   return _load_finishes_pending;

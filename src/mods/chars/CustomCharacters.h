@@ -197,6 +197,8 @@ class CustomCharacters {
   std::map<std::string, std::string> errorMessage() const;
   std::map<std::string, std::vector<std::string>> importWarnings() const;
   std::map<std::string, std::string> charPackages() const;
+  // Forgets the cache packs (their files are being deleted).
+  void clear_charPackages();
   int load_finishes_pending() const;
 
  private:

@@ -44,6 +44,8 @@ struct ObjectStateFields {
   std::int64_t anim_length = 1;
   std::int64_t sprite_anim_length = -1;  // below 0: filled at set-up
   std::int64_t ticks_per_frame = 1;
+  // Frame timing lines of a custom fighter's state ("A-B[-N] E"), read by the match view only.
+  std::string animation_timings;
   bool loop_animation = false;
   std::int64_t animation_loop_start = 0;
   bool absolute_loop = false;

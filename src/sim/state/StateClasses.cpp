@@ -48,6 +48,7 @@ void register_object_state(engine::ClassRegistry& registry) {
       .property("anim_length", &ObjectState::anim_length)
       .property("sprite_anim_length", &ObjectState::sprite_anim_length)
       .property("ticks_per_frame", &ObjectState::ticks_per_frame)
+      .property("animation_timings", &ObjectState::animation_timings)
       .property("loop_animation", &ObjectState::loop_animation)
       .property("animation_loop_start", &ObjectState::animation_loop_start)
       .property("absolute_loop", &ObjectState::absolute_loop)

@@ -48,6 +48,7 @@ MenuLayer::MenuLayer(Global& global, QWidget& window, Hotkeys* hotkeys, UIManage
     options_->setGeometry(120, 20, 400, 320);
     options_->hide();
     handlers_ = new OptionsHandlers(global_, *options_, this);
+    handlers_->quit_program = [this] { _on_quit_program_button_pressed(); };
   }
 
   connect(menu_->singleplayer_button(), &QPushButton::clicked, this, &MenuLayer::_on_singleplayer_pressed);
@@ -170,7 +171,10 @@ void MenuLayer::_on_quit_program_button_pressed() {
   // Quitting here is the one way out that keeps the mods' unsaved options.
   if (auto* options = window_.findChild<ModOptionsWindow*>("ModOptionsWindow", Qt::FindDirectChildrenOnly))
     options->_close_clicked();
-  QCoreApplication::quit();
+  if (end_program)
+    end_program();
+  else
+    QCoreApplication::quit();
 }
 
 void MenuLayer::process_frame() {

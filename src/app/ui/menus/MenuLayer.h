@@ -49,6 +49,8 @@ class MenuLayer : public QObject {
   // missing). The opener gets the folder as an address, never through a shell.
   void open_replay_folder();
   void _on_quit_program_button_pressed();
+  // How the program ends after the quit steps; the application's quit when unset (tests watch it).
+  std::function<void()> end_program;
   void process_frame();
 
   // How a folder is shown; the system's opener unless replaced (tests).

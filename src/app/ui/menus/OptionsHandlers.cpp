@@ -1,6 +1,12 @@
 #include "app/ui/menus/OptionsHandlers.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include <filesystem>
+#include <system_error>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -14,6 +20,7 @@
 #include "app/ui/menus/CharacterSelect.h"
 #include "engine/Log.h"
 #include "mods/ModLoader.h"
+#include "mods/chars/CustomCharacters.h"
 
 namespace app {
 
@@ -128,6 +135,7 @@ OptionsHandlers::OptionsHandlers(Global& global, OptionsContainer& options, QObj
   bind_setter("VsyncButton", global_.vsync, &Global::set_vsync);
   bind_setter("PlaybackControls", global_.show_playback_controls, &Global::set_playback_controls);
   bind_mod_toggle();
+  add_delete_cache_button();
 }
 
 bool OptionsHandlers::mods_switch_in_file() const {
@@ -161,6 +169,32 @@ void OptionsHandlers::bind_mod_toggle() {
     status->setText(QStringLiteral("mods not loaded: ") +
                     QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())));
   status->setVisible(!status->text().isEmpty());
+}
+
+void OptionsHandlers::add_delete_cache_button() {
+  auto* toggle = control<QAbstractButton>("ModToggle");
+  QWidget* container = toggle ? toggle->parentWidget() : nullptr;
+  if (!container || container->findChild<QPushButton*>("DeleteCache", Qt::FindDirectChildrenOnly)) return;
+  auto* layout = qobject_cast<QBoxLayout*>(container->layout());
+  if (!layout) return;
+  auto* button = new QPushButton("delete character cache", container);
+  button->setObjectName("DeleteCache");
+  button->setAutoDefault(false);
+  layout->insertWidget(layout->indexOf(toggle), button);
+  connect(button, &QPushButton::clicked, this, &OptionsHandlers::_delete_char_cache);
+}
+
+void OptionsHandlers::_delete_char_cache() {
+  if (global_.custom_characters) global_.custom_characters->clear_charPackages();
+  for (const char* folder : {"char_cache", "mod_temp_packs"}) {
+    std::error_code error;
+    std::filesystem::remove_all(global_.data_dir() / folder, error);
+    if (error) engine::log_warning(LOG, std::string("cannot delete the folder ") + folder + ": " + error.message());
+  }
+  if (quit_program)
+    quit_program();
+  else
+    QCoreApplication::quit();
 }
 
 void OptionsHandlers::_on_mod_toggle_toggled(bool on) {

@@ -48,11 +48,16 @@ class OptionsHandlers : public QObject {
   // The mods switch: saves `modsEnabled` in the gate file for the next start. A write that fails
   // puts the switch back to what the file holds and says so under it.
   void _on_mod_toggle_toggled(bool on);
+  // Forgets the custom fighters' cache packs, deletes the "char_cache" and "mod_temp_packs" folders
+  // of the user data folder and ends the program.
+  void _delete_char_cache();
 
   // Writes the name colour where other players read it (a lobby); outside one there is none.
   std::function<void()> publish_name_color;
   // The name other players see in direct matches, when online play exists.
   std::function<void(const QString&)> set_network_player_name;
+  // The program's way out (the menu layer's quit).
+  std::function<void()> quit_program;
 
   SoundPlayer* preview_player() const { return preview_; }
   QTimer* publish_timer() const { return publish_timer_; }
@@ -65,6 +70,7 @@ class OptionsHandlers : public QObject {
   void bind_toggle(const char* name, const char* option);
   void bind_setter(const char* name, bool value, void (Global::*setter)(bool));
   void bind_mod_toggle();
+  void add_delete_cache_button();
   // `modsEnabled` as the gate file holds it; a missing or unreadable file counts as off, as the
   // loader reads it.
   bool mods_switch_in_file() const;

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -206,6 +207,41 @@ TEST_P(ModSwitchTest, TheReasonOutlivesTheWarningAcrossAReload) {
     EXPECT_FALSE(status_->isHidden());
     EXPECT_EQ(status_->text().toStdString(), c.status);
   }
+}
+
+TEST_P(ModSwitchTest, DeleteCacheStandsOnceBeforeTheSwitchAndItsPressDeletesTheCachesAndQuits) {
+  const std::filesystem::path dir = global_->data_dir();
+  for (const char* folder : {"char_cache", "mod_temp_packs"}) {
+    std::filesystem::create_directories(dir / folder / "inner");
+    std::ofstream(dir / folder / "pack.pck") << "bytes";
+    std::ofstream(dir / folder / "inner" / "more.pck") << "bytes";
+  }
+  std::ofstream(dir / "kept.txt") << "mine";
+  ASSERT_NO_FATAL_FAILURE(restart(R"({"modsEnabled": false})"));
+  int quits = 0;
+  main_->menus()->end_program = [&] { ++quits; };
+  ASSERT_NO_FATAL_FAILURE(open_switch());
+  QWidget* container = toggle_->parentWidget();
+  const QList<QPushButton*> buttons = container->findChildren<QPushButton*>("DeleteCache");
+  ASSERT_EQ(buttons.size(), 1);
+  QPushButton* button = buttons.front();
+  EXPECT_EQ(button->text(), "delete character cache");
+  auto* layout = container->layout();
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->indexOf(button) + 1, layout->indexOf(toggle_)) << "right before the mods switch";
+
+  auto* scroll = main_->menus()->options()->findChild<QScrollArea*>();
+  scroll->ensureWidgetVisible(button, 0, 0);
+  QCoreApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(click(button));
+  EXPECT_FALSE(std::filesystem::exists(dir / "char_cache"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "mod_temp_packs"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "kept.txt")) << "the rest of the user folder stays";
+  EXPECT_EQ(quits, 1) << "the program ends through its own quit";
+
+  // Without the folders the press still ends the program.
+  ASSERT_NO_FATAL_FAILURE(click(button));
+  EXPECT_EQ(quits, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ModSwitchTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
