@@ -22,8 +22,9 @@ StoreWatch::StoreWatch(store::SteamLobby& lobby, WatchedMatch& watched, net::Net
     : QObject(parent), lobby_(lobby), watched_(&watched), session_(session) {
   setObjectName("StoreWatch");
   net::Network& s = session_;
-  lobby_signals_.add(lobby_.received_spectator_match_data, [&s](const engine::Dictionary& data) {
+  lobby_signals_.add(lobby_.received_spectator_match_data, [this, &s](const engine::Dictionary& data) {
     s.received_spectator_match_data.emit(data);
+    timer_->start(CHECK_MS);
   });
   lobby_signals_.add(lobby_.sync_timer_request,
                      [&s](std::int64_t side, double time) { s.sync_timer_request.emit(side, engine::Variant(time)); });
@@ -34,9 +35,9 @@ StoreWatch::StoreWatch(store::SteamLobby& lobby, WatchedMatch& watched, net::Net
     if (lobby_.SPECTATING) lobby_.end_spectate();
     lobby_watching_ = false;
   });
-  auto* timer = new QTimer(this);
-  connect(timer, &QTimer::timeout, this, &StoreWatch::check);
-  timer->start(CHECK_MS);
+  // Idle until a spectate's match data arrives: nothing to look at before.
+  timer_ = new QTimer(this);
+  connect(timer_, &QTimer::timeout, this, &StoreWatch::check);
 }
 
 StoreWatch::~StoreWatch() = default;
@@ -44,6 +45,7 @@ StoreWatch::~StoreWatch() = default;
 void StoreWatch::check() {
   if (!watched_ || !watched_->watching()) {
     lobby_watching_ = false;
+    if (!lobby_.SPECTATING) timer_->stop();
     return;
   }
   if (lobby_.SPECTATING) {
@@ -52,5 +54,7 @@ void StoreWatch::check() {
     watched_->end_watch(MATCH_ENDED);
   }
 }
+
+bool StoreWatch::checking() const { return timer_->isActive(); }
 
 }  // namespace app

@@ -35,14 +35,17 @@ class StoreWatch : public QObject {
   StoreWatch(store::SteamLobby& lobby, WatchedMatch& watched, net::Network& session, QObject* parent = nullptr);
   ~StoreWatch() override;
 
-  // Ends the watched match once the lobby no longer spectates (tests call it by hand).
+  // Ends the watched match once the lobby no longer spectates (tests call it by hand). Runs every
+  // CHECK_MS from a spectate's match data until neither side watches.
   void check();
+  bool checking() const;
 
  private:
   store::SteamLobby& lobby_;
   QPointer<WatchedMatch> watched_;
   net::Network& session_;
   LobbyConnections lobby_signals_;
+  QTimer* timer_ = nullptr;
   // The lobby spectated when last looked at while the match was watched.
   bool lobby_watching_ = false;
 };

@@ -33,6 +33,7 @@
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/match/OnlineMatch.h"
+#include "app/ui/match/StoreWatch.h"
 #include "app/ui/match/UILayer.h"
 #include "app/ui/match/WatchedMatch.h"
 #include "app/ui/menus/MenuLayer.h"
@@ -178,6 +179,9 @@ TEST_P(StoreWindowsTest, AWindowsLobbyIsFoundAndJoinedAndAThirdSpectatesAPeersMa
   EXPECT_EQ(row->name_label(1)->text().toStdString() + " vs " + row->name_label(2)->text().toStdString(),
             "dee vs eve");
   EXPECT_EQ(row->character_label(1)->text(), "BaseChar");
+  // Nothing is watched yet: the lobby's watch check sleeps.
+  const StoreWatch* store_watch = cal.main()->findChild<StoreWatch*>();
+  EXPECT_TRUE(store_watch == nullptr || !store_watch->checking());
   ASSERT_NO_FATAL_FAILURE(click(cal, row->spectate_button()));
   // A fighter takes the request: the third window is one of the match's spectators.
   ASSERT_TRUE(run_until([&] { return cal.lobby().SPECTATING && cal.lobby().REQUESTING_TO_SPECTATE == 0; }))
@@ -214,6 +218,9 @@ TEST_P(StoreWindowsTest, AWindowsLobbyIsFoundAndJoinedAndAThirdSpectatesAPeersMa
   ASSERT_TRUE(run_until([&] { return watch->watched_game() == game && game->current_tick > bound_at + 10; }));
   EXPECT_TRUE(watch->watching());
   EXPECT_TRUE(cal.lobby().SPECTATING);
+  store_watch = cal.main()->findChild<StoreWatch*>();
+  ASSERT_NE(store_watch, nullptr);
+  EXPECT_TRUE(store_watch->checking());
   hold_for_screenshot();
 }
 
