@@ -30,6 +30,9 @@ constexpr std::size_t MAX_DB_BYTES = 32u << 20;
 
 void warn(const std::string& text) { engine::log_warning("WorkshopStore", text); }
 
+// A stored path as a log line shows it: a hand-edited file may hold megabytes in one.
+std::string shown(const std::string& path) { return path.size() <= 300 ? path : path.substr(0, 300) + "..."; }
+
 std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -227,7 +230,7 @@ json InstallStore::modio_pending() const { return load(MODIO_PENDING_DB); }
 
 std::optional<fs::path> InstallStore::modio_download_path(std::string_view mod_id, const json& file_record) {
   if (!valid_id(mod_id)) {
-    warn("refused repository mod id \"" + std::string(mod_id) + "\"");
+    warn("refused repository mod id \"" + shown(std::string(mod_id)) + "\"");
     return std::nullopt;
   }
   std::string name = safe_file_name(text_of(file_record, "filename"));
@@ -242,7 +245,7 @@ std::optional<fs::path> InstallStore::modio_download_path(std::string_view mod_i
 bool InstallStore::modio_record_pending(std::string_view mod_id, const json& meta, const fs::path& path,
                                         const json& file_record) {
   if (!valid_id(mod_id)) {
-    warn("refused repository mod id \"" + std::string(mod_id) + "\"");
+    warn("refused repository mod id \"" + shown(std::string(mod_id)) + "\"");
     return false;
   }
   if (path.parent_path().lexically_normal() != (user(MODIO_INBOX_DIR) / std::string(mod_id)).lexically_normal()) {
@@ -336,7 +339,7 @@ void InstallStore::queue_uninstall(std::string_view mod_id) {
   json db = installed();
   const std::string path = text_of(db.value(std::string(mod_id), json::object()), "path");
   if (!path.empty() && !below(mods_dir_, path)) {
-    warn("refused to queue " + path + " for deletion: not in the mods folder");
+    warn("refused to queue " + shown(path) + " for deletion: not in the mods folder");
   } else if (!path.empty()) {
     if (files_) {
       files_->mark_for_deletion({path});
@@ -423,15 +426,15 @@ std::vector<fs::path> collect_files(const fs::path& folder) {
   return files;
 }
 
-// prefix + name, the name's stem shortened so the whole stays a safe name of at most 120 characters
-// (install_pending makes every stored name safe again and must find the same file). Empty when the
-// name cannot be kept.
-std::string fit_name(const std::string& prefix, const std::string& name) {
+// prefix + the file's safe stem + its extension, the stem shortened so the whole stays a safe name of
+// at most 120 characters with its extension (install_pending makes every stored name safe again and
+// must find the same file). Empty when the name cannot be kept.
+std::string fit_name(const std::string& prefix, const fs::path& file) {
   const std::size_t limit = 120;
-  std::string stem = fs::path(name).stem().string();
-  const std::string extension = fs::path(name).extension().string();
+  std::string stem = InstallStore::safe_file_name(file.stem().string());
+  const std::string extension = file.extension().string();
   const std::size_t fixed = character_count(prefix) + character_count(extension);
-  if (fixed >= limit) return {};
+  if (stem.empty() || fixed >= limit) return {};
   if (character_count(stem) + fixed > limit) stem = cut_characters(stem, limit - fixed);
   const std::string result = prefix + stem + extension;
   return InstallStore::safe_file_name(result) == result ? result : std::string();
@@ -461,7 +464,7 @@ bool InstallStore::has_local_copies(const json& entry) {
 
 json InstallStore::record_subscription(std::string_view item_id, const json& meta) {
   if (!valid_id(item_id)) {
-    warn("refused Workshop item id \"" + std::string(item_id) + "\"");
+    warn("refused Workshop item id \"" + shown(std::string(item_id)) + "\"");
     return json::object();
   }
   const std::string key(item_id);
@@ -486,7 +489,7 @@ json InstallStore::record_subscription(std::string_view item_id, const json& met
 bool InstallStore::stage_item(std::string_view item_id, const json& meta, const fs::path& source_folder) {
   if (source_folder.empty()) return false;
   if (!valid_id(item_id)) {
-    warn("refused Workshop item id \"" + std::string(item_id) + "\"");
+    warn("refused Workshop item id \"" + shown(std::string(item_id)) + "\"");
     return false;
   }
   const std::string key(item_id);
@@ -503,10 +506,10 @@ bool InstallStore::stage_item(std::string_view item_id, const json& meta, const 
     if (failed) break;
     const bool style = has_extension(source, {".style"});
     if (!style && !has_extension(source, {".zip", ".qvrpack"})) continue;
-    const std::string safe = safe_file_name(source.filename().string());
-    std::string name = safe.empty() ? std::string() : fit_name(style ? "" : key + "_", safe);
+    const fs::path file = source.filename();
+    std::string name = fit_name(style ? "" : key + "_", file);
     for (int n = 1; !name.empty() && fs::exists(staging / name, ec); ++n) {
-      name = fit_name(std::to_string(n) + "_" + (style ? "" : key + "_"), safe);
+      name = fit_name(std::to_string(n) + "_" + (style ? "" : key + "_"), file);
     }
     if (name.empty() || !copy_through_temp(source, staging / name)) {
       warn("could not stage " + source.string() + " of Workshop item " + key);
@@ -580,7 +583,7 @@ void InstallStore::install_pending() {
         if (below(folder, path)) {
           remove_file(path);
         } else {
-          warn("left " + path + " alone: not in the " + std::string(kind) + " folder");
+          warn("left " + shown(path) + " alone: not in the " + std::string(kind) + " folder");
         }
       }
       entry[kind] = new_paths[kind];
@@ -595,7 +598,7 @@ void InstallStore::install_pending() {
 
 void InstallStore::uninstall(std::string_view item_id) {
   if (!valid_id(item_id)) {
-    warn("refused Workshop item id \"" + std::string(item_id) + "\"");
+    warn("refused Workshop item id \"" + shown(std::string(item_id)) + "\"");
     return;
   }
   const std::string key(item_id);
@@ -609,7 +612,7 @@ void InstallStore::uninstall(std::string_view item_id) {
       if (below(folder, path)) {
         paths.push_back(path);
       } else {
-        warn("refused to queue " + path + " for deletion: not in the " + std::string(kind) + " folder");
+        warn("refused to queue " + shown(path) + " for deletion: not in the " + std::string(kind) + " folder");
       }
     }
   }
@@ -678,8 +681,9 @@ void InstallStore::reconcile() {
     std::error_code ec;
     // A refused id is never used as a folder name, not even to clean up.
     if (!valid_id(key)) continue;
-    if (name.empty() || !fs::is_regular_file(user(MODIO_INBOX_DIR) / key / name, ec)) {
-      delete_dir(user(MODIO_INBOX_DIR) / key);
+    const fs::path inbox = user(MODIO_INBOX_DIR) / key;
+    if (name.empty() || !below(inbox, inbox / name) || !fs::is_regular_file(inbox / name, ec)) {
+      delete_dir(inbox);
       continue;
     }
     kept[key] = value;
