@@ -771,14 +771,16 @@ void InstallStore::save_collections_db(const json& db) { save(COLLECTIONS_DB, db
 
 json InstallStore::list_collections() const {
   json list = json::array();
-  for (const json& collection : load_collections_db()["collections"]) {
+  const json db = load_collections_db();
+  for (const json& collection : db["collections"]) {
     if (collection.is_object()) list.push_back(collection);
   }
   return list;
 }
 
 json InstallStore::get_collection(std::int64_t collection_id) const {
-  for (const json& collection : load_collections_db()["collections"]) {
+  const json db = load_collections_db();
+  for (const json& collection : db["collections"]) {
     if (whole_value(collection, "id") == collection_id) return collection;
   }
   return json::object();
