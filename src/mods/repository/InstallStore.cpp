@@ -202,21 +202,55 @@ std::string InstallStore::file_md5(const fs::path& path) {
   return text;
 }
 
-json InstallStore::load(const char* name) const {
-  const auto text = engine::read_file(user(name), MAX_DB_BYTES);
-  if (!text) return json::object();
-  json parsed = json::parse(*text, nullptr, false);
-  return parsed.is_object() ? parsed : json::object();
+namespace {
+
+// Our files nest a few levels; copying or writing a value nested a million levels deep recurses that
+// deep and ends the program, so such a file counts as damaged before it is parsed.
+constexpr int MAX_DB_DEPTH = 64;
+
+bool shallow(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MAX_DB_DEPTH) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
 }
+
+// The file's object, or nothing when it is unreadable, too large, too deep, no JSON or no object.
+std::optional<json> read_object(const fs::path& path) {
+  const auto text = engine::read_file(path, MAX_DB_BYTES);
+  if (!text || !shallow(*text)) return std::nullopt;
+  json parsed = json::parse(*text, nullptr, false);
+  if (!parsed.is_object()) return std::nullopt;
+  return parsed;
+}
+
+}  // namespace
+
+json InstallStore::load(const char* name) const { return read_object(user(name)).value_or(json::object()); }
 
 void InstallStore::save(const char* name, const json& value) {
   const fs::path path = user(name);
   std::error_code ec;
   // A file that does not read as an object is kept aside: what it held may still be recovered.
   if (fs::exists(path, ec)) {
-    const auto text = engine::read_file(path, MAX_DB_BYTES);
-    const json parsed = text ? json::parse(*text, nullptr, false) : json();
-    if (!parsed.is_object()) {
+    if (!read_object(path)) {
       fs::rename(path, path.string() + ".damaged", ec);
       warn(path.string() + " was damaged; kept as " + path.filename().string() + ".damaged");
     }

@@ -344,6 +344,36 @@ TEST_F(WorkshopStoreTest, HostileStoredFilesNeverReachOutsideTheStoresFolders) {
   }
 }
 
+// Copying or writing a value nested this deep would recurse a million levels and end the program.
+TEST_F(WorkshopStoreTest, AFileNestedTooDeepReadsAsDamagedAndIsKeptAside) {
+  const std::string deep = R"({"1": )" + std::string(1000000, '[') + std::string(1000000, ']') + "}";
+  const std::string fine = R"({"2": {"state": "installed", "x": )" + std::string(60, '[') + std::string(60, ']') + "}}";
+  for (const char* name : {"workshop_installed.json", "modio_pending.json", "modio_installed.json",
+                           "workshop_collections.json"}) {
+    write(user() / name, deep);
+  }
+  EXPECT_TRUE(store().load_db().empty());
+  EXPECT_TRUE(store().modio_pending().empty());
+  EXPECT_TRUE(store().installed().empty());
+  EXPECT_TRUE(store().list_collections().empty());
+  apply_pending_installs(user(), mods());
+  store().record_subscription("5", {});
+  store().create_collection("c");
+  const auto path = store().modio_download_path("6", {});
+  write(*path, "z");
+  ASSERT_TRUE(store().modio_record_pending("6", {}, *path, {{"filehash", {{"md5", InstallStore::file_md5(*path)}}}}));
+  apply_pending_installs(user(), mods());
+  for (const char* name : {"workshop_installed.json", "modio_pending.json", "modio_installed.json",
+                           "workshop_collections.json"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(read(user() / (std::string(name) + ".damaged")), deep);
+  }
+  EXPECT_TRUE(db().contains("5"));
+  // Nesting as deep as any real file stays readable.
+  write(user() / "workshop_installed.json", fine);
+  EXPECT_TRUE(db().contains("2"));
+}
+
 // A link planted in an inbox is no staged file: what it points to never reaches the mods folder.
 TEST_F(WorkshopStoreTest, ALinkInAnInboxIsNeverInstalled) {
   write(root_ / "secret.zip", "secret");
