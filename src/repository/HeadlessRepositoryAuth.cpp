@@ -131,8 +131,7 @@ int list_subscribed(std::ostream& out, std::ostream& err) {
   if (!session) return 2;
   ModIOAuth& auth = *session->auth;
   // An expired token is refreshed first; the token is asked for after it.
-  if (!auth.get_access_token().isEmpty() || auth.is_busy())
-    wait_for([&] { return !auth.is_busy(); }, wait_limit());
+  wait_for([&] { return !auth.is_busy(); }, wait_limit());
   const QString token = auth.get_access_token();
   if (token.isEmpty()) {
     err << line(QJsonObject{{"error", "not signed in: run repository signin EMAIL"}}) << "\n";

@@ -172,7 +172,7 @@ void ModIOAuth::on_form_answer(Step step, int status, const QByteArray& body, bo
       take_token(*answer);
       return;
     case Step::Refresh:
-      if (status == 200 && answer && answer->contains("access_token")) {
+      if (status == 200 && answer && !answer->value("access_token").toString().isEmpty()) {
         take_token(*answer);
         return;
       }

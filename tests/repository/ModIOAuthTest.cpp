@@ -379,6 +379,7 @@ TEST_F(ModIOAuthTest, RefreshAtStartTable) {
       {0, {}, false, false},
       {500, R"({"error":{"message":"Internal error"}})", false, false},
       {200, "not json", false, false},
+      {200, R"({"access_token":""})", false, false},
   };
   standin_.set_override("/v1/me", RepositoryStandIn::Override(200, R"({"data":{"id":9,"username":"u"}})"));
   for (const auto& c : cases) {
