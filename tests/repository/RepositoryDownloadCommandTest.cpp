@@ -48,9 +48,10 @@ TEST(RepositoryDownloadCommandTest, DownloadsIntoTheInboxAndTheNextLaunchStartsI
   const QString mods = dir.filePath("game/mods");
   QDir().mkpath(mods);
   write(user + "/modio.cfg", "[modio]\napi_key=abc\n");
-  const QStringList common{"--user-dir", user, "--mods", mods, "--repository",
-                           QString("https://127.0.0.1:%1").arg(ready["port"].toInt()), "--repository-ca",
-                           ready["cert"].toString()};
+  const QStringList common{"--user-dir",      user,
+                           "--mods",          mods,
+                           "--repository",    QString("https://127.0.0.1:%1").arg(ready["port"].toInt()),
+                           "--repository-ca", ready["cert"].toString()};
   auto run = [&](const QStringList& args) {
     QProcess p;
     p.start(sim(), common + args);
