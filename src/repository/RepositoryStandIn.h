@@ -28,6 +28,7 @@ using StandInCertificate = SelfSignedCertificate;
 StandInCertificate make_standin_certificate(const RepositorySettings& settings = {});
 
 // The built-in fixture set: the game, three mods with files and comments, tags, a guide, a collection.
+// The stand-in gives each file its bytes, filesize, filehash and binary_url.
 QJsonObject builtin_fixtures();
 
 class RepositoryStandIn {
