@@ -65,10 +65,7 @@ QJsonObject builtin_fixtures() {
              {"id", file_id},
              {"mod_id", id},
              {"filename", QString("%1.zip").arg(name).toLower().replace(' ', '-')},
-             {"filesize", 1024},
-             {"filehash", QJsonObject{{"md5", "0"}}},
-             {"download",
-              QJsonObject{{"binary_url", QString("https://g-1.api.trovix.io/v1/files/%1").arg(file_id)}}}}}},
+             {"date_added", 1700000000 + file_id}}}},
         {"comments", QJsonArray{QJsonObject{{"id", id * 10}, {"content", "Nice work"}}}}};
   };
   return QJsonObject{
@@ -101,6 +98,7 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       write_override(*found, socket);
       return true;
     }
+    if (owner->serve_file(path, socket)) return true;
     const auto signin = owner->route_auth(request, path);
     auto [status, body] = signin ? *signin : route(request, path);
     reply(socket, status, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
@@ -324,6 +322,7 @@ RepositoryStandIn::RepositoryStandIn(RepositorySettings settings)
       impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   impl_->sslSetup(certificate_.certificate, certificate_.key);
+  prepare_files(std::nullopt);
 }
 
 RepositoryStandIn::~RepositoryStandIn() = default;
@@ -340,6 +339,7 @@ engine::Expected<void> RepositoryStandIn::use_data_dir(const std::filesystem::pa
     }
     data_ = document.object();
   }
+  prepare_files(dir);
   return engine::write_file_atomic(dir / "cert.pem", certificate_.certificate.toPem().toStdString());
 }
 

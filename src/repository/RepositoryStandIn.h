@@ -23,6 +23,8 @@ class QHttpServerRequest;
 #include "repository/RepositorySettings.h"
 #include "repository/SelfSignedCertificate.h"
 
+class QTcpSocket;
+
 namespace repository {
 
 // A certificate and key for the service's domains (and 127.0.0.1), valid for a day.
@@ -30,6 +32,7 @@ using StandInCertificate = SelfSignedCertificate;
 StandInCertificate make_standin_certificate(const RepositorySettings& settings = {});
 
 // The built-in fixture set: the game, three mods with files and comments, tags, a guide, a collection.
+// The stand-in gives each file its bytes, filesize, filehash and binary_url.
 QJsonObject builtin_fixtures();
 
 class RepositoryStandIn {
@@ -82,6 +85,20 @@ class RepositoryStandIn {
   void set_mail_hook(std::function<void(const QString& email, const QString& code)> hook);
   // Seconds the access tokens it gives live (date_expires); 0 gives no expiry date, only expires_in.
   void set_token_lifetime(std::int64_t seconds);
+  // Mod files are served at their records' binary_url, an API address redirected to the media host;
+  // filesize and filehash.md5 are those of the bytes served. A mode makes one file's download hostile.
+  enum class HostileDownload {
+    None,
+    Short,
+    WrongMd5,
+    RedirectOtherHost,
+    RedirectHttp,
+    Oversized,
+    Endless,
+    Stall
+  };
+  void set_hostile_download(std::int64_t file_id, HostileDownload mode) { hostile_.insert(file_id, mode); }
+  QByteArray file_bytes(std::int64_t file_id) const { return file_bytes_.value(file_id); }
 
   struct Impl;
   struct Auth;
@@ -91,6 +108,10 @@ class RepositoryStandIn {
   // The sign-in endpoints (/v1/oauth/..., /v1/me); nothing for other paths.
   std::optional<std::pair<int, QJsonObject>> route_auth(const QHttpServerRequest& request,
                                                         const QString& path);
+  // Gives every file record of the fixtures its bytes: DIR/<filename> when there is one, else a small
+  // mod zip made for it.
+  void prepare_files(const std::optional<std::filesystem::path>& dir);
+  bool serve_file(const QString& path, QTcpSocket* socket);
 
   RepositorySettings settings_;
   StandInCertificate certificate_;
@@ -98,6 +119,8 @@ class RepositoryStandIn {
   QSet<QString> tokens_;
   QHash<QString, Override> overrides_;
   QHash<QString, int> requests_;
+  QHash<std::int64_t, QByteArray> file_bytes_;
+  QHash<std::int64_t, HostileDownload> hostile_;
   std::unique_ptr<Impl> impl_;
   std::shared_ptr<Auth> auth_;  // made on first use, where the type is complete
 };

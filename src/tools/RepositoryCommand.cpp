@@ -40,11 +40,13 @@ int run_repository_command(const Args& args, std::ostream& out, std::ostream& er
   if (args.size() == 1 && args[0] == "signout") return repository::sign_out(out, err);
   if (args.size() == 2 && args[0] == "list" && args[1] == "--subscribed")
     return repository::list_subscribed(out, err);
-  if (args.size() != 1 || args[0] != "list") {
-    err << "usage: stillframe-sim repository list [--subscribed] | signin EMAIL | signout\n";
-    return 2;
-  }
-  return repository::list_mods(out, err);
+  if (args.size() == 1 && args[0] == "list") return repository::list_mods(out, err);
+  if (args.size() == 2 && args[0] == "download") return repository::download_mod(args[1], out, err);
+  err << "usage: stillframe-sim repository list [--subscribed] | signin EMAIL | signout
+"
+         "       stillframe-sim [--user-dir DIR] [--mods DIR] repository download ID
+";
+  return 2;
 }
 
 }  // namespace tools
