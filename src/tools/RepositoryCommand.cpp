@@ -42,10 +42,8 @@ int run_repository_command(const Args& args, std::ostream& out, std::ostream& er
     return repository::list_subscribed(out, err);
   if (args.size() == 1 && args[0] == "list") return repository::list_mods(out, err);
   if (args.size() == 2 && args[0] == "download") return repository::download_mod(args[1], out, err);
-  err << "usage: stillframe-sim repository list [--subscribed] | signin EMAIL | signout
-"
-         "       stillframe-sim [--user-dir DIR] [--mods DIR] repository download ID
-";
+  err << "usage: stillframe-sim repository list [--subscribed] | signin EMAIL | signout\n"
+         "       stillframe-sim [--user-dir DIR] [--mods DIR] repository download ID\n";
   return 2;
 }
 
