@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "app/ui/Theme.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthLayer.h"
 #include "app/ui/repository/RepositoryFixture.h"
@@ -34,6 +36,15 @@ class ModIOAuthWindowTest : public RepositoryWindowFixture {
   // An account bar where the browser will carry one: in the main window's current scene, on top.
   ModIOAccountBar* add_bar() {
     EXPECT_EQ(view_->current_scene(), main_);
+    // On a real display (a look under a virtual one) the keyboard needs the window active.
+    if (QGuiApplication::platformName() != "offscreen") {
+      view_->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+    }
+    // The look is judged as the game has it: themed.
+    if (std::getenv("STILLFRAME_SHOTS")) {
+      EXPECT_TRUE(static_cast<bool>(Theme::apply(*view_)));
+    }
     auto* bar = new ModIOAccountBar(main_);
     bar->move(8, 8);
     bar->show();
