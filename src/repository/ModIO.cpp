@@ -353,7 +353,8 @@ void ModIO::write(const QString& token, const QByteArray& method, const QString&
 }
 
 bool ModIO::send_api_request(const QByteArray& method, const QString& address, const QByteArray& form,
-                             const QString& token, int timeout_ms, QPointer<QObject> target, RawAnswerFn done) {
+                             const QString& token, int timeout_ms, QPointer<QObject> target,
+                             RawAnswerFn done) {
   const std::optional<QUrl> url = checked_url(address);
   if (!url || !is_allowed_url(address)) return false;
   auto transfer = std::make_shared<Transfer>();
@@ -371,7 +372,8 @@ bool ModIO::send_api_request(const QByteArray& method, const QString& address, c
   transfer->timeout_ms = timeout_ms;
   transfer->counter = &requests_sent_;
   std::shared_ptr<bool> alive = alive_;
-  transfer->done = [alive, target, done = std::move(done)](int status, const QByteArray& body, bool complete) {
+  transfer->done = [alive, target, done = std::move(done)](int status, const QByteArray& body,
+                                                           bool complete) {
     if (status < 0 || !*alive || !target) return;
     done(status, body, complete);
   };
