@@ -199,7 +199,6 @@ TEST_P(ModIOAuthWindowTest, AFailedCodeRequestKeepsTheFirstStepWithTheMessage) {
 TEST_P(ModIOAuthWindowTest, AFailedCodeExchangeKeepsTheSecondStep) {
   ASSERT_NO_FATAL_FAILURE(open_from(add_bar()));
   ASSERT_NO_FATAL_FAILURE(request_code());
-  standin_.set_override(EXCHANGE_PATH, {401, R"({"error": {"message": "Invalid security code"}})"});
   QTest::keyClicks(part<QLineEdit>("CodeEdit"), "not-the-code");
   press_enter("CodeEdit");
   ASSERT_TRUE(wait_for([&] { return status().startsWith("Trovix: "); }));
