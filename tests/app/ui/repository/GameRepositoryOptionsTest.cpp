@@ -131,8 +131,9 @@ TEST_F(GameRepositoryOptionsTest, TheGameReachesTheStandInSignedInByAnEarlierSig
   }
   const int lookups = standin.requests("/v1/me");
 
-  const GameRun result = run_game({"--user-dir", user_dir(), "--repository", QString("https://127.0.0.1:%1").arg(*port),
-                                   "--repository-ca", cert, "--quit-after", "4"});
+  const GameRun result =
+      run_game({"--user-dir", user_dir(), "--repository", QString("https://127.0.0.1:%1").arg(*port),
+                "--repository-ca", cert, "--quit-after", "4"});
   ASSERT_TRUE(result.finished) << result.err.toStdString();
   EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
   // Its sign-in service read the token file at start and looked the user up at the stand-in.

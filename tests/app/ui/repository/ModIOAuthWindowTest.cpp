@@ -129,7 +129,8 @@ TEST_P(ModIOAuthWindowTest, SignsInByCodeStaysSignedInAfterARestartAndSignsOut) 
   EXPECT_EQ(part<QLabel>("Title")->text(), "Trovix Account");
   EXPECT_EQ(window()->size(), QSize(520, 88));
   EXPECT_TRUE(part("AccountRow")->isVisible());
-  for (const char* hidden : {"EmailPanel", "Terms", "Links", "Status"}) EXPECT_FALSE(part(hidden)->isVisible()) << hidden;
+  for (const char* hidden : {"EmailPanel", "Terms", "Links", "Status"})
+    EXPECT_FALSE(part(hidden)->isVisible()) << hidden;
   // The name arrives with the user lookup that follows the sign-in.
   ASSERT_TRUE(wait_for([&] { return part<QLabel>("AccountLabel")->text() != "Signed in to Trovix"; }));
   EXPECT_EQ(part<QLabel>("AccountLabel")->text(), "Signed in to Trovix as " + auth_->username());
