@@ -239,6 +239,24 @@ bool ModIO::is_allowed_image_url(const QString& address) const {
          host_in_domain(host, settings_.store_content_domain) || settings_.store_image_hosts.contains(host);
 }
 
+void ModIO::open_web_url(const QString& address) const {
+  // The page opened is the very parse that was checked, so its host is the one allowed.
+  std::optional<QUrl> url = checked_url(address);
+  if (!url || !is_allowed_url(address)) {
+    engine::log_warning(kLog, "web page refused: not one of the service's addresses");
+    return;
+  }
+  if (!config_.web_portal.isEmpty()) {
+    const QString portal = "portal=" + QString::fromLatin1(QUrl::toPercentEncoding(config_.web_portal));
+    const QString query = url->query(QUrl::FullyEncoded);
+    url->setQuery(query.isEmpty() && !url->hasQuery() ? portal : query + "&" + portal, QUrl::StrictMode);
+  }
+  const QString path = url->path();
+  const bool system_browser = host_in_domain(url->host(), settings_.web_domain) &&
+                              (path.startsWith("/terms") || path.startsWith("/privacy"));
+  if (web_opener_) web_opener_(*url, system_browser);
+}
+
 void ModIO::set_clock(std::function<std::int64_t()> now_ms) { clock_ = std::move(now_ms); }
 
 std::int64_t ModIO::now_ms() const { return clock_ ? clock_() : started_.elapsed(); }
