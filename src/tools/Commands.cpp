@@ -34,7 +34,7 @@ const std::array kCommands = {
             run_pack_command},
     Command{"mods", "mods list   the mods of --mods DIR in load order, loaded or refused with the reason",
             run_mods_command},
-    Command{"store", "store --port P   the stand-in store service on 127.0.0.1:P (0: a free port)",
+    Command{"store", "store --port P [--workshop DIR]   the stand-in store service on 127.0.0.1:P (0: a free port)",
             run_store_command},
     Command{"repository-standin",
             "repository-standin --port P --data DIR   the stand-in repository service on 127.0.0.1:P",
