@@ -189,7 +189,8 @@ std::optional<StoreService::WorkshopItem> StoreService::read_workshop_item(const
 engine::Expected<int> StoreService::serve_workshop(const fs::path& items_dir, const fs::path& install_dir) {
   std::error_code ec;
   if (!fs::is_directory(items_dir, ec)) return engine::fail("no Workshop folder " + items_dir.string());
-  workshop_install_dir_ = install_dir.empty() ? items_dir / ".installed" : install_dir;
+  // The store reports absolute install folders.
+  workshop_install_dir_ = fs::absolute(install_dir.empty() ? items_dir / ".installed" : install_dir, ec);
   std::vector<fs::path> folders;
   for (fs::directory_iterator it(items_dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code kind_ec;

@@ -11,6 +11,7 @@
 #include "tools/PeerCommand.h"
 #include "tools/RepositoryCommand.h"
 #include "tools/StoreCommand.h"
+#include "tools/WorkshopCommand.h"
 
 namespace tools {
 
@@ -41,6 +42,10 @@ const std::array kCommands = {
             run_repository_standin_command},
     Command{"repository", "repository list   the game's mods on the repository service, one JSON line each",
             run_repository_command},
+    Command{"workshop",
+            "workshop list [--subscribed] [--sort KEY] [--offset N] [--search TEXT] [--tag TAG] | workshop subscribe ID"
+            "   the store's Workshop, one JSON line each",
+            run_workshop_command},
 };
 
 void print_usage(std::ostream& err) {
