@@ -22,10 +22,6 @@ struct Page {
 
 class WorkshopClientTest : public WorkshopTest {
  protected:
-  void SetUp() override {
-    WorkshopTest::SetUp();
-    connections_ = true;
-  }
   void listen() {
     QObject::connect(api_.get(), &WorkshopAPI::browse_loaded, [this](const QJsonArray& items, qint64 total, qint64 token) {
       pages_.push_back(Page{items, total, token, {}, true});
@@ -34,7 +30,6 @@ class WorkshopClientTest : public WorkshopTest {
       pages_.push_back(Page{{}, -1, token, message, true});
     });
   }
-  bool connections_ = false;
   std::vector<Page> pages_;
 };
 
