@@ -9,13 +9,15 @@
 // the sender stamped here. Any client may call any op; membership and ownership are checked per op.
 // Peer-to-peer packets (StoreServiceP2P.cpp) go from account to account, members or not, reliable and
 // in order per sender, stamped here with the sending account; a receiver reads them once it has
-// accepted the sender's session.
+// accepted the sender's session. The Workshop (StoreServiceWorkshop.cpp) serves items from folders,
+// with per-account subscriptions, downloads, votes and deletion of an account's own items.
 //
 // For tests a client can ask the service to fail its own next call ("_test_fail_next", with an op name or
 // "" for any), read what its
 // overlay calls were ("_test_overlay_calls") and change its persona ("_test_set_persona"); drop,
 // duplicate or delay its next packets ("_test_p2p_fault") and cut every connection of an account
-// ("_test_kill_client").
+// ("_test_kill_client"); stall its downloads of an item ("_test_workshop_stall") and give an item a newer
+// version ("_test_workshop_update").
 
 #include <atomic>
 #include <cstdint>
