@@ -117,7 +117,8 @@ const LayerOrder& LayerOrder::stillframe() {
       // the tools and the repository client stand on them.
       {"mods", {"mods/"}, 13},
       // The repository client and its stand-in: Qt Core and Network, for the app and the headless
-      // tool; its downloads land in the mods' install store.
+      // tool; its downloads and the Workshop client record in the mods' install store, and the Workshop
+      // client stands on the store adapter.
       {"repository", {"repository/"}, 14, true},
       {"tools", {"tools/"}, 15},
       {"app", {"app/"}, 15, true},
