@@ -107,7 +107,8 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       write_override(*found, socket);
       return true;
     }
-    auto [status, body] = route(request, path);
+    const auto signin = owner->route_auth(request, path);
+    auto [status, body] = signin ? *signin : route(request, path);
     QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     const QUrlQuery query(request.url());
     for (const Delay& delay : owner->delays_) {

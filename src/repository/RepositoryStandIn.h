@@ -13,8 +13,12 @@
 #include <QString>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+
+class QHttpServerRequest;
 
 #include "engine/Expected.h"
 #include "repository/RepositorySettings.h"
@@ -74,9 +78,26 @@ class RepositoryStandIn {
   QHash<QByteArray, QByteArray> last_headers() const;
   QUrl last_url() const;
 
+  // The e-mail code sign-in (RepositoryStandInAuth.cpp): every code it "mailed", in order, and a hook
+  // told of each (the headless stand-in prints them).
+  struct MailedCode {
+    QString email;
+    QString code;
+  };
+  QList<MailedCode> mailed_codes() const;
+  void set_mail_hook(std::function<void(const QString& email, const QString& code)> hook);
+  // Seconds the access tokens it gives live (date_expires); 0 gives no expiry date, only expires_in.
+  void set_token_lifetime(std::int64_t seconds);
+
   struct Impl;
+  struct Auth;
 
  private:
+  Auth& auth();
+  // The sign-in endpoints (/v1/oauth/..., /v1/me); nothing for other paths.
+  std::optional<std::pair<int, QJsonObject>> route_auth(const QHttpServerRequest& request,
+                                                        const QString& path);
+
   RepositorySettings settings_;
   StandInCertificate certificate_;
   QJsonObject data_;
@@ -89,6 +110,7 @@ class RepositoryStandIn {
   QList<Delay> delays_;
   QHash<QString, int> requests_;
   std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Auth> auth_;  // made on first use, where the type is complete
 };
 
 }  // namespace repository
