@@ -15,10 +15,14 @@
 #include <QVBoxLayout>
 
 #include "app/shell/Global.h"
+#include "app/shell/RepositoryServices.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/browser/BrowserAuth.h"
 #include "app/ui/browser/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
+#include "app/ui/repository/ModIOAccountBar.h"
+#include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
+#include "repository/ModIOAuth.h"
 
 namespace app {
 
@@ -37,7 +41,27 @@ QString id_text(const QJsonValue& id) {
   return id.toString();
 }
 
+// The browser's questions put to the sign-in service.
+class SignInAuth : public BrowserAuth {
+ public:
+  explicit SignInAuth(repository::ModIOAuth& auth) : auth_(&auth) {}
+  bool is_logged_in() const override { return auth_ && auth_->is_logged_in(); }
+  std::int64_t user_id() const override { return auth_ ? auth_->user_id() : 0; }
+  void refresh_user() override {
+    if (auth_) auth_->refresh_user();
+  }
+  QString access_token() const override { return auth_ ? auth_->get_access_token() : QString(); }
+
+ private:
+  QPointer<repository::ModIOAuth> auth_;
+};
+
 }  // namespace
+
+ModIOBrowser::Services ModIOBrowser::run_services(Global* global) {
+  const RepositoryServices& run = RepositoryServices::current();
+  return Services{run.modio, run.auth, nullptr, global};
+}
 
 const QStringList ModIOBrowser::TAB_NAMES = {"Mods", "Collections", "Guides"};
 
@@ -94,9 +118,8 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
   nav->addStretch(1);
   nav_scroll_->setWidget(nav_box);
   side->addWidget(nav_scroll_, 1);
-  account_slot_ = new QVBoxLayout();
-  account_slot_->setContentsMargins(0, 0, 0, 0);
-  side->addLayout(account_slot_);
+  account_bar_ = new ModIOAccountBar(services_.sign_in, services_.modio, sidebar_);
+  side->addWidget(account_bar_);
   close_ = make_button("Close", "Close", sidebar_);
   side->addWidget(close_);
   columns->addWidget(sidebar_);
@@ -125,6 +148,15 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
     connect(button, &QPushButton::clicked, this, [this, i] { _select_tab(i); });
   }
   build_views();
+  if (!services_.auth && services_.sign_in) {
+    own_auth_ = std::make_unique<SignInAuth>(*services_.sign_in);
+    services_.auth = own_auth_.get();
+  }
+  if (services_.sign_in) {
+    connect(services_.sign_in, &repository::ModIOAuth::login_success, this, &ModIOBrowser::_on_auth_changed);
+    connect(services_.sign_in, &repository::ModIOAuth::logout_done, this, &ModIOBrowser::_on_auth_changed);
+    connect(services_.sign_in, &repository::ModIOAuth::user_updated, this, &ModIOBrowser::_on_user_updated);
+  }
   if (UIManager* ui = UIManager::instance()) {
     connect(ui, &UIManager::swiped_back, this, &ModIOBrowser::_on_swiped_back, Qt::UniqueConnection);
   }
@@ -198,7 +230,9 @@ void ModIOBrowser::open() {
   raise();
   const int current = tabs_->currentIndex();
   _mode = current >= WORKSHOP_TAB_BASE ? "workshop" : "modio";
+  account_bar_->setVisible(_mode == "modio");
   if (_mode == "workshop") return;
+  account_bar_->refresh();
   if (!services_.modio || !services_.modio->is_configured()) {
     _set_all_status(NOT_CONFIGURED_TEXT);
     return;
@@ -234,6 +268,7 @@ void ModIOBrowser::_select_tab(int index) {
 void ModIOBrowser::_on_tab_changed(int index) {
   if (tab_buttons.isEmpty()) return;
   _mode = index >= WORKSHOP_TAB_BASE ? "workshop" : "modio";
+  account_bar_->setVisible(_mode == "modio");
   if (index < WORKSHOP_TAB_BASE) _last_modio_tab = index;
   set_tab_buttons_pressed();
   if (_mode == "modio") _refresh_tab(index);
@@ -291,6 +326,12 @@ void ModIOBrowser::_on_view_upload_pressed(int index) {
 bool ModIOBrowser::tabs_shown() const { return !tabs_->isHidden(); }
 
 bool ModIOBrowser::_is_logged_in() const { return services_.auth && services_.auth->is_logged_in(); }
+
+bool ModIOBrowser::_require_login() {
+  if (_is_logged_in()) return true;
+  account_bar_->open_auth_window();
+  return false;
+}
 
 // ---- Subscriptions and sign-in changes ----
 
@@ -395,6 +436,7 @@ void ModIOBrowser::adjust_ui(bool is_mobile) {
   sidebar_->setMinimumWidth(is_mobile ? MOBILE_SIDEBAR_WIDTH : SIDEBAR_WIDTH);
   // The Workshop section shows on desktop machines once its views exist.
   workshop_section_->setVisible(!mobile_device() && !workshop_views.isEmpty());
+  account_bar_->set_compact(is_mobile);
   contents_->setMinimumWidth(is_mobile ? 0 : CONTENT_WIDTH);
   contents_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   _card_width = is_mobile ? MOBILE_CARD_WIDTH : CARD_WIDTH;

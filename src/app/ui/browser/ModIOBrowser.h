@@ -20,10 +20,15 @@
 #include <QVariantList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "app/shell/Window.h"
 #include "app/ui/browser/ModIOTabView.h"
 #include "repository/ModIO.h"
+
+namespace repository {
+class ModIOAuth;
+}  // namespace repository
 
 class QPushButton;
 class QScrollArea;
@@ -34,6 +39,7 @@ namespace app {
 
 class BrowserAuth;
 class Global;
+class ModIOAccountBar;
 class ModIOBrowserRow;
 class ModIORows;
 
@@ -65,10 +71,13 @@ class ModIOBrowser : public Window {
   static const OptionTable TIMESPAN_OPTIONS;
 
   struct Services {
-    repository::ModIO* modio = nullptr;  // none: not configured
-    BrowserAuth* auth = nullptr;         // none: never signed in
-    Global* global = nullptr;            // none: the desktop layout, not a mobile device
+    repository::ModIO* modio = nullptr;         // none: not configured
+    repository::ModIOAuth* sign_in = nullptr;   // the sign-in service; none: never signed in
+    BrowserAuth* auth = nullptr;                // in place of the sign-in service (tests)
+    Global* global = nullptr;                   // none: the desktop layout, not a mobile device
   };
+  // The run's repository services.
+  static Services run_services(Global* global);
 
   explicit ModIOBrowser(Services services, QWidget* parent = nullptr);
   ~ModIOBrowser() override;
@@ -89,6 +98,8 @@ class ModIOBrowser : public Window {
   void _reload_index(int index, bool reset = true);
   void _reload_current(bool reset = true);
   bool _is_logged_in() const;
+  // Signed in; otherwise the account bar opens the sign-in window.
+  bool _require_login();
   void _reload_subscribed_views();
   ModIOBrowserRow* _spawn_mod_row(ModIOTabView* view, const QJsonObject& record);
   ModIORows* _add_collection_row(ModIOTabView* view, const QJsonObject& record);
@@ -170,8 +181,7 @@ class ModIOBrowser : public Window {
   QWidget* workshop_section() const { return workshop_section_; }
   QPushButton* close_button() const { return close_; }
   QPushButton* modio_link() const { return modio_link_; }
-  // Where the account bar goes: the bottom of the sidebar.
-  QVBoxLayout* account_slot() const { return account_slot_; }
+  ModIOAccountBar* account_bar() const { return account_bar_; }
 
  Q_SIGNALS:
   void upload_mod_requested();
@@ -192,6 +202,8 @@ class ModIOBrowser : public Window {
   ModIOTabView* answered_view(const QVariantList& binds) const;
 
   Services services_;
+  std::unique_ptr<BrowserAuth> own_auth_;
+  ModIOAccountBar* account_bar_ = nullptr;
   QPushButton* close_ = nullptr;
   QWidget* sidebar_ = nullptr;
   QScrollArea* nav_scroll_ = nullptr;
@@ -201,7 +213,6 @@ class ModIOBrowser : public Window {
   QPushButton* steam_link_ = nullptr;
   QWidget* tab_bar_ = nullptr;
   QWidget* workshop_tab_bar_ = nullptr;
-  QVBoxLayout* account_slot_ = nullptr;
   QWidget* contents_ = nullptr;
   QTabWidget* tabs_ = nullptr;
 };

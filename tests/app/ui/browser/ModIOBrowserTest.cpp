@@ -33,7 +33,10 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/mods/ModLoaderMenu.h"
 #include "mods/ModLoader.h"
+#include "app/ui/repository/ModIOAccountBar.h"
+#include "app/ui/repository/ModIOAuthWindow.h"
 #include "repository/ModIO.h"
+#include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
 
 namespace app::test {
@@ -103,7 +106,7 @@ class ModIOBrowserTest : public ScaledWindowFixture {
   fs::path root() const { return fs::path(dir_.path().toStdString()); }
 
   // The mod list as the main menu hook makes it, with the browser's services, shown.
-  void open_mod_list(repository::ModIO* modio) {
+  void open_mod_list(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
     mods::ModLoaderConfig config;
     config.user_dir = root() / "user";
     config.mods_dir = root() / "user" / "mods";
@@ -112,7 +115,7 @@ class ModIOBrowserTest : public ScaledWindowFixture {
     ModLoaderMenu::Config menu_config;
     menu_config.global = global_.get();
     menu_config.mods_dir = config.mods_dir;
-    menu_config.browser = {modio, &auth_, global_.get()};
+    menu_config.browser = {modio, sign_in, sign_in ? nullptr : &auth_, global_.get()};
     MenuLayer* menus = main_->menus();
     menu_config.hide_main_menu = [menus] { menus->hide_main_menu(); };
     menu_config.show_main_menu = [menus] { menus->show_main_menu(); };
@@ -124,8 +127,8 @@ class ModIOBrowserTest : public ScaledWindowFixture {
   }
 
   // Opened through the mod list's button, as the player opens it.
-  void open_browser(repository::ModIO* modio) {
-    ASSERT_NO_FATAL_FAILURE(open_mod_list(modio));
+  void open_browser(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
+    ASSERT_NO_FATAL_FAILURE(open_mod_list(modio, sign_in));
     ASSERT_NO_FATAL_FAILURE(click(menu_->button("ModioButton")));
     ASSERT_NE(browser(), nullptr);
     ASSERT_TRUE(browser()->isVisible());
@@ -394,6 +397,39 @@ TEST_P(ModIOBrowserTest, TheCreatorFilterWaitsForTheSignInAndTheProfile) {
   auth_.signed_in = false;
   browser()->_on_auth_changed();
   EXPECT_EQ(mods->status->text(), "Sign in to see your subscribed mods.");
+}
+
+TEST_P(ModIOBrowserTest, ASignInThroughTheServiceReloadsTheCreatorFilteredView) {
+  repository::ModIOAuth sign_in(*modio_, root() / "auth", repository::ModIOAuth::Options{"dev", "Stillframe", {}});
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get(), &sign_in));
+  // The account bar sits in the sidebar while a repository view is in front.
+  ModIOAccountBar* bar = browser()->account_bar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(browser()->sidebar()->isAncestorOf(bar));
+  EXPECT_EQ(bar->toggle()->text(), "Sign in");
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_NO_FATAL_FAILURE(pick(mods->author_option, 2));
+  EXPECT_EQ(mods->status->text(), "Sign in to filter by creator.");
+
+  sign_in.request_email_code("player@example.org");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !standin_.mailed_codes().isEmpty() && !sign_in.is_busy(); }, 10000));
+  sign_in.submit_email_code(standin_.mailed_codes().back().code);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sign_in.is_logged_in() && sign_in.user_id() > 0; }, 10000));
+  // Once the account's id is known the view loads by itself, leaving out the player's own mods.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mods->loaded && !mods->searching; }, 10000));
+  EXPECT_EQ(last_query().queryItemValue("submitted_by-not"), QString::number(sign_in.user_id()));
+  EXPECT_EQ(mods->status->text(), "Showing 48 of 60");
+  EXPECT_EQ(bar->toggle()->text(), "Sign out");
+  EXPECT_TRUE(browser()->_subscribed_loaded);
+  screenshot("browser-signed-in");
+
+  // Signing out with the bar: the view in front says why it shows nothing.
+  ASSERT_NO_FATAL_FAILURE(click(bar->toggle()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sign_in.is_logged_in(); }));
+  EXPECT_EQ(mods->status->text(), "Sign in to filter by creator.");
+  EXPECT_EQ(mods->entry_count(), 0);
+  EXPECT_FALSE(browser()->_subscribed_loaded);
 }
 
 TEST_P(ModIOBrowserTest, NotConfiguredTheViewsSaySoAndNothingIsAsked) {
