@@ -408,6 +408,13 @@ TEST_P(ModIOBrowserTest, ASignInThroughTheServiceReloadsTheCreatorFilteredView) 
   EXPECT_TRUE(bar->isVisible());
   EXPECT_TRUE(browser()->sidebar()->isAncestorOf(bar));
   EXPECT_EQ(bar->toggle()->text(), "Sign in");
+  // Its button opens the sign-in window over the browser.
+  ASSERT_NO_FATAL_FAILURE(click(bar->toggle()));
+  ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->auth_window() && bar->auth_window()->isVisible(); }));
+  QWidget* over = main_->childAt(bar->auth_window()->mapTo(main_, bar->auth_window()->rect().center()));
+  EXPECT_TRUE(over == bar->auth_window() || bar->auth_window()->isAncestorOf(over));
+  screenshot("browser-sign-in-window");
+  bar->auth_window()->hide();
   ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
   ASSERT_NO_FATAL_FAILURE(pick(mods->author_option, 2));
   EXPECT_EQ(mods->status->text(), "Sign in to filter by creator.");
@@ -483,6 +490,31 @@ TEST_P(ModIOBrowserTest, TheCompactSwitchOfOneViewSetsEveryViewAndCard) {
   }
   for (ModIOBrowserRow* card : browser()->_all_rows()) EXPECT_TRUE(card->compact);
   screenshot("browser-compact");
+}
+
+TEST_P(ModIOBrowserTest, TheMobileLayoutAndTouchScaling) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  // The window's controls and every tab button take part in the touch layer's scaling.
+  for (QWidget* control : std::initializer_list<QWidget*>{browser()->close_button(), browser()->modio_link(),
+                                                         view(0)->search_edit, view(0)->next_btn,
+                                                         view(2)->author_option, view(1)->upload_btn})
+    EXPECT_TRUE(ui_->is_registered(control)) << control->objectName().toStdString();
+  for (QPushButton* tab : browser()->tab_buttons) EXPECT_TRUE(ui_->is_registered(tab));
+  EXPECT_EQ(browser()->contents()->minimumWidth(), ModIOBrowser::CONTENT_WIDTH);
+  EXPECT_EQ(browser()->sidebar()->minimumWidth(), ModIOBrowser::SIDEBAR_WIDTH);
+
+  global_->set_mobile_ui(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(browser()->contents()->minimumWidth(), 0);
+  EXPECT_TRUE(browser()->account_bar()->compact());
+  EXPECT_GE(browser()->close_button()->minimumHeight(), UIManager::MIN_BUTTON_HEIGHT);
+  // Nothing runs past the screen with the grown controls.
+  EXPECT_TRUE(QRect(QPoint(0, 0), main_->size()).contains(browser()->geometry()));
+  screenshot("browser-mobile");
+  global_->set_mobile_ui(false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(browser()->contents()->minimumWidth(), ModIOBrowser::CONTENT_WIDTH);
+  EXPECT_FALSE(browser()->account_bar()->compact());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOBrowserTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
