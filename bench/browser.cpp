@@ -11,8 +11,8 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/ui/browser/ModIOBrowser.h"
 #include "app/ui/browser/ModIOTabView.h"
@@ -37,7 +37,9 @@ struct Screen {
     browser = new app::ModIOBrowser({}, &screen);
     browser->setGeometry(0, 0, 640, 360);
     screen.show();
-    if (!QTest::qWaitForWindowExposed(&screen)) std::abort();
+    QElapsedTimer clock;
+    clock.start();
+    while (!screen.windowHandle()->isExposed() && clock.elapsed() < 5000) QCoreApplication::processEvents();
   }
   app::ModIOTabView* mods() const { return browser->views[app::ModIOBrowser::TAB_MODS]; }
   // An answer of the view's latest load, as the repository client gives it.

@@ -96,7 +96,9 @@ class ModIOBrowserTest : public ScaledWindowFixture {
     settings.transport_host = "127.0.0.1";
     settings.transport_port = *port;
     settings.extra_ca = {standin_.certificate().certificate};
-    modio_ = std::make_unique<repository::ModIO>(repository::ModIOConfig{7, "key", "", "steam", false}, settings);
+    modio_ = std::make_unique<repository::ModIO>(
+        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings);
+    modio_->set_web_opener([this](const QUrl& url, bool) { opened_.append(url); });
   }
   void TearDown() override {
     if (menu_) delete menu_;
@@ -189,6 +191,7 @@ class ModIOBrowserTest : public ScaledWindowFixture {
   repository::RepositoryStandIn standin_;
   std::unique_ptr<repository::ModIO> modio_;
   FakeAuth auth_;
+  QList<QUrl> opened_;
   std::unique_ptr<mods::ModLoader> loader_;
   ModLoaderMenu* menu_ = nullptr;
 };
@@ -222,6 +225,13 @@ TEST_P(ModIOBrowserTest, OpensFromTheModListOnTheModsTabWithItsFirstPageAndFilte
   EXPECT_EQ(last_query().queryItemValue("_sort"), "-date_live");
   EXPECT_EQ(last_query().queryItemValue("limit"), "48");
   EXPECT_EQ(last_query().queryItemValue("offset"), "0");
+
+  // No upload forms yet: no upload buttons. The service's link opens the game's page.
+  for (ModIOTabView* v : browser()->views) EXPECT_FALSE(v->upload_btn->isVisible());
+  ASSERT_NO_FATAL_FAILURE(click(browser()->modio_link()));
+  ASSERT_EQ(opened_.size(), 1);
+  EXPECT_EQ(opened_[0].host(), "trovix.io");
+  EXPECT_EQ(opened_[0].path(), "/g/stillframe");
 
   // Opening again asks for nothing more.
   const int mods_requests = standin_.requests(MODS_PATH);
@@ -271,6 +281,18 @@ TEST_P(ModIOBrowserTest, TabsShowTheirOwnViewsAndLoadEachOnce) {
   EXPECT_EQ(standin_.requests(MODS_PATH), requests);
   EXPECT_EQ(view(0)->rows.size(), ModIOBrowser::PAGE_SIZE);
   EXPECT_EQ(standin_.requests("/v1/games/7/collections"), 1);
+
+  // With upload forms to open, each view's upload button asks for its own kind.
+  browser()->set_uploads_available(true);
+  QStringList asked;
+  QObject::connect(browser(), &ModIOBrowser::upload_mod_requested, [&asked] { asked << "mod"; });
+  QObject::connect(browser(), &ModIOBrowser::upload_collection_requested, [&asked] { asked << "collection"; });
+  QObject::connect(browser(), &ModIOBrowser::upload_guide_requested, [&asked] { asked << "guide"; });
+  for (int i : {ModIOBrowser::TAB_GUIDES, ModIOBrowser::TAB_MODS, ModIOBrowser::TAB_COLLECTIONS}) {
+    ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[i]));
+    ASSERT_NO_FATAL_FAILURE(click(view(i)->upload_btn));
+  }
+  EXPECT_EQ(asked, QStringList({"guide", "mod", "collection"}));
 }
 
 TEST_P(ModIOBrowserTest, ASearchWithATagFilterAndTheNextPage) {
@@ -497,7 +519,8 @@ TEST_P(ModIOBrowserTest, TheMobileLayoutAndTouchScaling) {
   // The window's controls and every tab button take part in the touch layer's scaling.
   for (QWidget* control : std::initializer_list<QWidget*>{browser()->close_button(), browser()->modio_link(),
                                                          view(0)->search_edit, view(0)->next_btn,
-                                                         view(2)->author_option, view(1)->upload_btn})
+                                                         view(2)->author_option, view(1)->upload_btn,
+                                                         view(0)->compact_toggle})
     EXPECT_TRUE(ui_->is_registered(control)) << control->objectName().toStdString();
   for (QPushButton* tab : browser()->tab_buttons) EXPECT_TRUE(ui_->is_registered(tab));
   EXPECT_EQ(browser()->contents()->minimumWidth(), ModIOBrowser::CONTENT_WIDTH);
