@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QJsonObject>
 #include <QSet>
 #include <QSslCertificate>
@@ -69,6 +70,11 @@ class RepositoryStandIn {
   // Bearer tokens the token-bearing endpoints accept.
   void add_token(const QString& token) { tokens_.insert(token); }
   void set_override(const QString& path, Override answer) { overrides_.insert(path, std::move(answer)); }
+  // Holds back the answers to `path` whose query has `item` = `value` by `ms` milliseconds; other
+  // requests to the path are answered at once meanwhile.
+  void set_delay(const QString& path, const QString& item, const QString& value, int ms) {
+    delays_.append(Delay{path, item, value, ms});
+  }
   // Requests seen per path (no query).
   int requests(const QString& path) const { return requests_.value(path); }
   // The last request's headers, as received (lower-case names).
@@ -118,6 +124,11 @@ class RepositoryStandIn {
   QJsonObject data_;
   QSet<QString> tokens_;
   QHash<QString, Override> overrides_;
+  struct Delay {
+    QString path, item, value;
+    int ms = 0;
+  };
+  QList<Delay> delays_;
   QHash<QString, int> requests_;
   QHash<std::int64_t, QByteArray> file_bytes_;
   QHash<std::int64_t, HostileDownload> hostile_;
