@@ -74,6 +74,9 @@ class HealthChecker {
   void on_install_failed(const std::string& item_id, const std::string& message);
   void on_removed(const std::string& item_id);
 
+  // Expires with the checker: for holders that may outlive it.
+  std::weak_ptr<bool> lifetime() const { return alive_; }
+
   // "0 B", "512 B", "1.5 KB", "1.0 MB".
   static std::string size_text(std::int64_t bytes);
 
