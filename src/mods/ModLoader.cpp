@@ -171,8 +171,9 @@ ModLoader::ModLoader(ModLoaderConfig config) : config_(std::move(config)) {
   // Without a step of its own, the install store puts what earlier runs downloaded in place; never
   // without both folders, or a relative path would land in the working folder.
   if (!config_.apply_pending_installs && !config_.user_dir.empty() && !config_.mods_dir.empty()) {
-    config_.apply_pending_installs = [user = config_.user_dir, mods = config_.mods_dir] {
-      repository::apply_pending_installs(user, mods);
+    config_.apply_pending_installs = [user = config_.user_dir, mods = config_.mods_dir,
+                                      workshop = config_.workshop_subscriptions] {
+      repository::apply_pending_installs(user, mods, workshop);
     };
   }
 }

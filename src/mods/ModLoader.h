@@ -33,6 +33,10 @@
 
 namespace mods {
 
+namespace repository {
+class WorkshopSubscriptions;
+}
+
 inline constexpr std::string_view CL_VERSION = "4.1.0";
 inline constexpr std::string_view HASH_CACHE_FILE = "mod_hash_cache.json";
 inline constexpr std::string_view MANIFEST_CACHE_FILE = "mod_manifest_cache.json";
@@ -153,6 +157,8 @@ struct ModLoaderConfig {
   // subscriptions), before the search, so that what they move into the mods folder is found; unset,
   // the install store's own step runs (after the file manager's queued deletions):
   std::function<void()> apply_pending_installs;
+  // The Workshop the install store's own step keeps the subscriptions of; none leaves them alone.
+  repository::WorkshopSubscriptions* workshop_subscriptions = nullptr;
   // The store SDK's start, before the search lists the Workshop subscriptions:
   std::function<void()> start_store;
   // The character overwrite pass of `start`; it calls done once, possibly a frame later, and should

@@ -102,6 +102,36 @@ class Steam {
   // Workshop: what the game reads without a store.
   Array getSubscribedItems();
   Dictionary getItemInstallInfo(std::int64_t item_id);
+  // Workshop items, queries, subscriptions, downloads and votes (SteamWorkshopCalls.cpp).
+  std::int64_t getItemState(std::int64_t item_id);
+  Dictionary getItemDownloadInfo(std::int64_t item_id);
+  void subscribeItem(std::int64_t item_id);
+  void unsubscribeItem(std::int64_t item_id);
+  bool downloadItem(std::int64_t item_id, bool high_priority);
+  std::int64_t createQueryAllUGCRequest(std::int64_t query_type, std::int64_t matching_type,
+                                        std::int64_t creator_app_id, std::int64_t consumer_app_id,
+                                        std::int64_t page);
+  std::int64_t createQueryUserUGCRequest(std::int64_t account_id, std::int64_t list_type,
+                                         std::int64_t matching_type, std::int64_t sort_order,
+                                         std::int64_t creator_app_id, std::int64_t consumer_app_id,
+                                         std::int64_t page);
+  std::int64_t createQueryUGCDetailsRequest(const Array& item_ids);
+  void setSearchText(std::int64_t handle, const std::string& search_text);
+  bool addRequiredTag(std::int64_t handle, const std::string& tag);
+  void setReturnOnlyIDs(std::int64_t handle, bool only_ids);
+  std::int64_t sendQueryUGCRequest(std::int64_t handle);
+  bool releaseQueryUGCRequest(std::int64_t handle);
+  Dictionary getQueryUGCResult(std::int64_t handle, std::int64_t index);
+  std::string getQueryUGCPreviewURL(std::int64_t handle, std::int64_t index);
+  std::int64_t getQueryUGCNumTags(std::int64_t handle, std::int64_t index);
+  std::string getQueryUGCTagDisplayName(std::int64_t handle, std::int64_t index, std::int64_t tag_index);
+  Dictionary getQueryUGCAdditionalPreview(std::int64_t handle, std::int64_t index, std::int64_t slot);
+  Dictionary getQueryUGCStatistic(std::int64_t handle, std::int64_t index, std::int64_t stat_type);
+  void getUserItemVote(std::int64_t item_id);
+  bool setUserItemVote(std::int64_t item_id, bool vote_up);
+  void deleteItem(std::int64_t item_id);
+  // Whether the backend offers an operation (the Workshop client's binding test).
+  bool binding_has(std::string_view method) const { return _native && _native->has_method(method); }
 
   // Stats and achievements.
   bool requestCurrentStats();

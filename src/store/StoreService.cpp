@@ -56,7 +56,8 @@ bool is_text(const Variant& v, std::size_t max) { return v.is_string() && v.as_s
 }  // namespace
 
 const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods() {
-  static const std::map<std::string, MethodInfo, std::less<>> table = {
+  static const std::map<std::string, MethodInfo, std::less<>> table = [] {
+    std::map<std::string, MethodInfo, std::less<>> t = {
       {"steamInit", {{P::Bool, P::Int, P::Bool}, 3, P::Bool}},
       {"getAppID", {{}, 0, P::Int}},
       {"getSteamID", {{}, 0, P::Int}},
@@ -101,7 +102,10 @@ const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods() {
       {"allowP2PPacketRelay", {{P::Bool}, 0, P::Bool}},
       {"_test_p2p_fault", {{P::Text, P::Int}, 0, P::Bool}},
       {"_test_kill_client", {{P::Int}, 0, P::Bool}},
-  };
+    };
+    t.insert(workshop_methods().begin(), workshop_methods().end());
+    return t;
+  }();
   return table;
 }
 
@@ -228,6 +232,7 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
   if (client.account == 0) return Dictionary{{"ok", false}, {"error", "say hello first"}};
   if (name == "run_callbacks") {
     p2p_pumped(client.account);
+    workshop_pumped(client.account);
     Array events = std::move(client.events);
     client.events = Array();
     for (const Variant& e : events) {
@@ -332,6 +337,7 @@ Variant StoreService::call(Client& client, const std::string& op, const Array& a
   }
   if (std::optional<Variant> r = lobby_call(client, op, a)) return std::move(*r);
   if (std::optional<Variant> r = p2p_call(client, op, a)) return std::move(*r);
+  if (std::optional<Variant> r = workshop_call(client, op, a)) return std::move(*r);
   if (op == "_test_fail_next") {
     if (!is_text(a[0], MAX_KEY_BYTES)) return false;
     client.fail_next = a[0].as_string();

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,11 @@ inline constexpr std::int64_t P2P_SESSION_ERROR_TIMEOUT = 4;
 
 // The methods the service answers, with their parameters; clients fit their arguments to it.
 const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods();
+// The Workshop's part of that table (StoreServiceWorkshop.cpp).
+const std::map<std::string, MethodInfo, std::less<>>& workshop_methods();
+
+// The metadata file of a Workshop item folder served by the stand-in.
+inline constexpr const char* WORKSHOP_ITEM_FILE = "item.json";
 
 class StoreService {
  public:
@@ -85,8 +91,51 @@ class StoreService {
   void stop() { stop_ = true; }
   // One round of the loop: waits at most timeout_ms for traffic.
   void poll_once(int timeout_ms);
+  // Serves the Workshop items of `items_dir` (one folder per item, named by its id, with its files and
+  // WORKSHOP_ITEM_FILE); downloads install into `install_dir` (default items_dir/".installed"). Gives
+  // the number of items served; an item whose folder or metadata is refused is left out with a warning.
+  engine::Expected<int> serve_workshop(const std::filesystem::path& items_dir,
+                                       const std::filesystem::path& install_dir = {});
 
  private:
+  struct WorkshopItem {
+    std::int64_t id = 0;
+    std::string title, description, preview_url;
+    std::vector<std::string> tags, previews;
+    std::int64_t owner = 0;
+    std::int64_t time_created = 0, time_updated = 0;
+    std::int64_t votes_up = 0, votes_down = 0, favorites = 0, views = 0, comments = 0;
+    std::filesystem::path folder;
+    std::vector<std::filesystem::path> files;  // relative to folder, regular files only
+    std::int64_t file_size = 0;
+    bool deleted = false;
+  };
+  struct WorkshopQuery {
+    enum Kind { All, User, Details } kind = All;
+    std::int64_t sort = 0, list = 0, account = 0, page = 1;
+    std::vector<std::int64_t> ids;
+    std::string search;
+    std::vector<std::string> required_tags;
+    bool sent = false;
+    std::vector<std::int64_t> rows;  // after the send: the page's item ids (0: not found)
+  };
+  struct WorkshopInstall {
+    std::int64_t timestamp = 0, size = 0;
+    std::filesystem::path folder;
+  };
+  struct WorkshopDownload {
+    std::int64_t downloaded = 0, total = 0;
+    bool pending = true;
+  };
+  // One account's side of the Workshop.
+  struct WorkshopUser {
+    std::vector<std::int64_t> subscribed;  // subscription order
+    std::map<std::int64_t, WorkshopInstall> installed;
+    std::map<std::int64_t, WorkshopDownload> downloads;
+    std::map<std::int64_t, bool> votes;  // up or down
+    std::set<std::int64_t> stalled;      // test: downloads that never move
+  };
+
   struct Account {
     std::int64_t id = 0;
     std::string name;
@@ -111,6 +160,9 @@ class StoreService {
     // Test faults on this client's next packets: "drop", "duplicate" or "delay", and how many.
     std::string p2p_fault;
     std::int64_t p2p_fault_count = 0;
+    // Workshop queries by handle; handles are never reused.
+    std::map<std::int64_t, WorkshopQuery> ugc_queries;
+    std::int64_t next_ugc_query = 1;
   };
   struct P2PPacket {
     std::int64_t from = 0;
@@ -163,6 +215,14 @@ class StoreService {
   void push_to_account(std::int64_t account, const std::string& signal, const engine::Array& args);
   bool connected(std::int64_t account) const;
   const P2PPacket* next_readable(std::int64_t account, std::int64_t channel);
+  // Workshop ops (StoreServiceWorkshop.cpp): nothing for other ops.
+  std::optional<engine::Variant> workshop_call(Client& client, const std::string& op, const engine::Array& args);
+  // The account pumped: its downloads move on.
+  void workshop_pumped(std::int64_t account);
+  std::optional<WorkshopItem> read_workshop_item(const std::filesystem::path& folder, std::string& why);
+  void finish_download(std::int64_t account, std::int64_t item_id);
+  std::int64_t item_state(const WorkshopUser& user, std::int64_t item_id) const;
+  const WorkshopItem* workshop_item(const engine::Variant& id) const;
 
   int listen_fd_ = -1;
   std::atomic<bool> stop_{false};
@@ -172,6 +232,9 @@ class StoreService {
   std::map<std::int64_t, Lobby> lobbies_;
   std::int64_t next_lobby_ = FIRST_LOBBY_ID;
   std::map<std::int64_t, P2PState> p2p_;
+  std::map<std::int64_t, WorkshopItem> workshop_items_;
+  std::map<std::int64_t, WorkshopUser> workshop_users_;
+  std::filesystem::path workshop_install_dir_;
 };
 
 }  // namespace store

@@ -11,6 +11,7 @@
 #include "tools/PeerCommand.h"
 #include "tools/RepositoryCommand.h"
 #include "tools/StoreCommand.h"
+#include "tools/WorkshopCommand.h"
 
 namespace tools {
 
@@ -34,13 +35,17 @@ const std::array kCommands = {
             run_pack_command},
     Command{"mods", "mods list   the mods of --mods DIR in load order, loaded or refused with the reason",
             run_mods_command},
-    Command{"store", "store --port P   the stand-in store service on 127.0.0.1:P (0: a free port)",
+    Command{"store", "store --port P [--workshop DIR]   the stand-in store service on 127.0.0.1:P (0: a free port)",
             run_store_command},
     Command{"repository-standin",
             "repository-standin --port P --data DIR   the stand-in repository service on 127.0.0.1:P",
             run_repository_standin_command},
     Command{"repository", "repository list   the game's mods on the repository service, one JSON line each",
             run_repository_command},
+    Command{"workshop",
+            "workshop list [--subscribed] [--sort KEY] [--offset N] [--search TEXT] [--tag TAG] | workshop subscribe ID"
+            "   the store's Workshop, one JSON line each",
+            run_workshop_command},
 };
 
 void print_usage(std::ostream& err) {

@@ -64,16 +64,25 @@ engine::Expected<std::unique_ptr<StoreStack>> open_store_stack(store::LobbyHooks
 
 int run_store_command(const Args& args, std::ostream& out, std::ostream& err) {
   int port = -1;
-  if (args.size() == 2 && args[0] == "--port") {
+  std::optional<std::string> workshop;
+  if ((args.size() == 2 || (args.size() == 4 && args[2] == "--workshop")) && args[0] == "--port") {
     const std::string& text = args[1];
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
     if (ec != std::errc() || ptr != text.data() + text.size() || port < 0 || port > 65535) port = -1;
+    if (args.size() == 4) workshop = args[3];
   }
   if (port < 0) {
-    err << "store: usage: store --port P (0 to 65535)\n";
+    err << "store: usage: store --port P (0 to 65535) [--workshop DIR]\n";
     return 2;
   }
   store::StoreService service;
+  if (workshop) {
+    engine::Expected<int> items = service.serve_workshop(*workshop);
+    if (!items) {
+      err << "store: " << items.error() << "\n";
+      return 1;
+    }
+  }
   engine::Expected<int> bound = service.listen(port);
   if (!bound) {
     err << "store: " << bound.error() << "\n";

@@ -1,6 +1,7 @@
 #pragma once
-// `store --port P`: the stand-in store service on 127.0.0.1:P until stopped. Prints {"port": P} once
-// it listens (P 0 picks a free port), so a test that starts it knows where to connect.
+// `store --port P [--workshop DIR]`: the stand-in store service on 127.0.0.1:P until stopped, serving
+// the Workshop items of DIR. Prints {"port": P} once it listens (P 0 picks a free port), so a test that
+// starts it knows where to connect.
 //
 // The global options --store 127.0.0.1:P and --store-user NAME say which stand-in service the
 // commands that use the store talk to, and as whom; without them the store is offline.

@@ -4,14 +4,19 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "files/FileManager.h"
+#include "mods/ModsFolder.h"
 
 namespace mods::repository {
 
@@ -60,6 +65,59 @@ std::string lower(std::string text) {
   return text;
 }
 
+// Keeps the first `count` UTF-8 characters.
+std::string cut_characters(const std::string& text, std::size_t count) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (chars == count) return text.substr(0, i);
+      ++chars;
+    }
+  }
+  return text;
+}
+
+std::size_t character_count(const std::string& text) {
+  std::size_t chars = 0;
+  for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return chars;
+}
+
+// Whether `path` lies strictly below `base`, with links and ".." resolved: what a stored path must be
+// before it is copied from or deleted.
+bool below(const fs::path& base, const fs::path& path) {
+  if (base.empty() || path.empty()) return false;
+  std::error_code ec;
+  const fs::path b = fs::weakly_canonical(fs::absolute(base, ec), ec);
+  if (ec) return false;
+  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return false;
+  auto bi = b.begin();
+  auto pi = p.begin();
+  for (; bi != b.end(); ++bi, ++pi) {
+    if (bi->empty() && std::next(bi) == b.end()) break;  // a trailing separator
+    if (pi == p.end() || *bi != *pi) return false;
+  }
+  for (; pi != p.end(); ++pi) {
+    if (!pi->empty()) return true;
+  }
+  return false;
+}
+
+bool is_whole(const json& value) { return value.is_number_integer() || value.is_number_unsigned(); }
+
+// The text lists of an entry's key ("mods", "styles", or inside "files"); other values count as none.
+std::vector<std::string> text_list(const json& object, const char* key) {
+  std::vector<std::string> texts;
+  if (!object.is_object()) return texts;
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_array()) return texts;
+  for (const json& item : *it) {
+    if (item.is_string()) texts.push_back(item.get<std::string>());
+  }
+  return texts;
+}
+
 void delete_dir(const fs::path& dir) {
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -96,6 +154,19 @@ bool copy_through_temp(const fs::path& source, const fs::path& target) {
 
 InstallStore::InstallStore(fs::path user_dir, fs::path mods_dir, files::FileManager* files)
     : user_dir_(std::move(user_dir)), mods_dir_(std::move(mods_dir)), files_(files) {}
+
+fs::path InstallStore::default_mods_dir(const fs::path& user_dir, bool is_mobile_device) {
+  const fs::path dir = is_mobile_device ? user_dir / "mods" : mods::mods_folder();
+  std::error_code ec;
+  if (!dir.empty()) fs::create_directories(dir, ec);
+  return dir;
+}
+
+const fs::path& InstallStore::mods_dir() const {
+  std::error_code ec;
+  if (!mods_dir_.empty()) fs::create_directories(mods_dir_, ec);
+  return mods_dir_;
+}
 
 bool InstallStore::valid_id(std::string_view id) {
   return !id.empty() && id.size() <= 18 && id.find_first_not_of("0123456789") == std::string_view::npos;
@@ -225,12 +296,13 @@ void InstallStore::modio_install_pending() {
       continue;
     }
     const fs::path target = mods_dir_ / name;
-    if (!copy_through_temp(source, target)) {
+    if (!below(inbox, source) || !copy_through_temp(source, target)) {
       kept[key] = value;
       continue;
     }
+    // The old file goes only when it is one of ours: a record is a file anyone can edit.
     const std::string old_path = text_of(get_installed(key), "path");
-    if (!old_path.empty() && fs::path(old_path) != target) remove_file(old_path);
+    if (!old_path.empty() && fs::path(old_path) != target && below(mods_dir_, old_path)) remove_file(old_path);
     record_installed(key, {{"file_id", whole_of(value, "file_id")},
                            {"path", target.string()},
                            {"filename", name},
@@ -263,7 +335,9 @@ void InstallStore::record_installed(std::string_view mod_id, const json& record)
 void InstallStore::queue_uninstall(std::string_view mod_id) {
   json db = installed();
   const std::string path = text_of(db.value(std::string(mod_id), json::object()), "path");
-  if (!path.empty()) {
+  if (!path.empty() && !below(mods_dir_, path)) {
+    warn("refused to queue " + path + " for deletion: not in the mods folder");
+  } else if (!path.empty()) {
     if (files_) {
       files_->mark_for_deletion({path});
     } else {
@@ -287,17 +361,195 @@ void InstallStore::reconcile_installed() {
 
 // --- Workshop entries
 
+namespace {
+
+// The meta's texts and time as a Workshop entry takes them: wrong types count as absent.
+std::optional<std::string> meta_text(const json& meta, const char* key) {
+  if (!meta.is_object()) return std::nullopt;
+  const auto it = meta.find(key);
+  if (it == meta.end() || !it->is_string()) return std::nullopt;
+  std::string text = it->get<std::string>();
+  if (std::string_view(key) == "preview_url") {
+    if (text.size() > InstallStore::MAX_URL_BYTES) return std::nullopt;
+    return text;
+  }
+  return cut_characters(text, InstallStore::MAX_TITLE_CHARS);
+}
+
+std::optional<std::int64_t> meta_time(const json& meta) {
+  if (!meta.is_object()) return std::nullopt;
+  const auto it = meta.find("time_updated");
+  if (it == meta.end() || !is_whole(*it)) return std::nullopt;
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+  return it->get<std::int64_t>();
+}
+
+// "title", "author" and "preview_url": the meta's text, else the entry's old text, else empty.
+void take_meta_texts(json& entry, const json& meta) {
+  for (const char* key : {"title", "author", "preview_url"}) {
+    if (auto text = meta_text(meta, key)) {
+      entry[key] = *text;
+    } else if (!entry.contains(key) || !entry[key].is_string()) {
+      entry[key] = "";
+    }
+  }
+}
+
+bool has_extension(const fs::path& path, std::initializer_list<const char*> endings) {
+  const std::string extension = lower(path.extension().string());
+  for (const char* ending : endings) {
+    if (extension == ending) return true;
+  }
+  return false;
+}
+
+// Every regular file below `folder`, in a stable order; hidden entries and links are passed over (a
+// link in an item folder could point anywhere on the disk).
+std::vector<fs::path> collect_files(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kind_ec;
+    const fs::file_status status = it->symlink_status(kind_ec);
+    if (name.empty() || name[0] == '.' || fs::is_symlink(status)) {
+      if (fs::is_directory(status)) it.disable_recursion_pending();
+      continue;
+    }
+    if (fs::is_regular_file(status)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// prefix + name, the name's stem shortened so the whole stays a safe name of at most 120 characters
+// (install_pending makes every stored name safe again and must find the same file). Empty when the
+// name cannot be kept.
+std::string fit_name(const std::string& prefix, const std::string& name) {
+  const std::size_t limit = 120;
+  std::string stem = fs::path(name).stem().string();
+  const std::string extension = fs::path(name).extension().string();
+  const std::size_t fixed = character_count(prefix) + character_count(extension);
+  if (fixed >= limit) return {};
+  if (character_count(stem) + fixed > limit) stem = cut_characters(stem, limit - fixed);
+  const std::string result = prefix + stem + extension;
+  return InstallStore::safe_file_name(result) == result ? result : std::string();
+}
+
+}  // namespace
+
 json InstallStore::load_db() const { return load(DB_PATH); }
 
 void InstallStore::save_db(const json& db) { save(DB_PATH, db); }
+
+json InstallStore::get_entry(std::string_view item_id) const {
+  if (!valid_id(item_id)) return json::object();
+  const json db = load_db();
+  const auto it = db.find(std::string(item_id));
+  return it != db.end() && it->is_object() ? *it : json::object();
+}
+
+bool InstallStore::has_local_copies(const json& entry) {
+  if (!entry.is_object()) return false;
+  for (const char* kind : {"mods", "styles"}) {
+    const auto it = entry.find(kind);
+    if (it != entry.end() && it->is_array() && !it->empty()) return true;
+  }
+  return false;
+}
+
+json InstallStore::record_subscription(std::string_view item_id, const json& meta) {
+  if (!valid_id(item_id)) {
+    warn("refused Workshop item id \"" + std::string(item_id) + "\"");
+    return json::object();
+  }
+  const std::string key(item_id);
+  json db = load_db();
+  json entry = db.contains(key) && db[key].is_object() ? db[key] : json::object();
+  entry["item_id"] = std::stoll(key);
+  take_meta_texts(entry, meta);
+  if (const auto time = meta_time(meta); time && *time > 0) entry["time_updated"] = *time;
+  entry["state"] = "installed";
+  entry["source"] = "steam";
+  entry["installed_at"] = now_seconds();
+  for (const char* kind : {"mods", "styles"}) {
+    if (!entry.contains(kind) || !entry[kind].is_array()) entry[kind] = json::array();
+  }
+  if (!entry.contains("files") || !entry["files"].is_object())
+    entry["files"] = {{"mods", json::array()}, {"styles", json::array()}};
+  db[key] = entry;
+  save_db(db);
+  return entry;
+}
+
+bool InstallStore::stage_item(std::string_view item_id, const json& meta, const fs::path& source_folder) {
+  if (source_folder.empty()) return false;
+  if (!valid_id(item_id)) {
+    warn("refused Workshop item id \"" + std::string(item_id) + "\"");
+    return false;
+  }
+  const std::string key(item_id);
+  const fs::path inbox_root = user(INBOX_DIR);
+  const fs::path staging = inbox_root / ("." + key + ".new");
+  const std::vector<fs::path> sources = collect_files(source_folder);
+  delete_dir(staging);
+  std::error_code ec;
+  fs::create_directories(staging, ec);
+  bool failed = static_cast<bool>(ec);
+  json staged_mods = json::array();
+  json staged_styles = json::array();
+  for (const fs::path& source : sources) {
+    if (failed) break;
+    const bool style = has_extension(source, {".style"});
+    if (!style && !has_extension(source, {".zip", ".qvrpack"})) continue;
+    const std::string safe = safe_file_name(source.filename().string());
+    std::string name = safe.empty() ? std::string() : fit_name(style ? "" : key + "_", safe);
+    for (int n = 1; !name.empty() && fs::exists(staging / name, ec); ++n) {
+      name = fit_name(std::to_string(n) + "_" + (style ? "" : key + "_"), safe);
+    }
+    if (name.empty() || !copy_through_temp(source, staging / name)) {
+      warn("could not stage " + source.string() + " of Workshop item " + key);
+      failed = true;
+      continue;
+    }
+    (style ? staged_styles : staged_mods).push_back(name);
+  }
+  if (failed || (staged_mods.empty() && staged_styles.empty())) {
+    delete_dir(staging);
+    return false;
+  }
+  const fs::path inbox = inbox_root / key;
+  delete_dir(inbox);
+  fs::rename(staging, inbox, ec);
+  if (ec) {
+    delete_dir(staging);
+    return false;
+  }
+  json db = load_db();
+  json entry = db.contains(key) && db[key].is_object() ? db[key] : json::object();
+  entry["item_id"] = std::stoll(key);
+  take_meta_texts(entry, meta);
+  if (const auto time = meta_time(meta)) {
+    entry["time_updated"] = *time;
+  } else if (!entry.contains("time_updated") || !is_whole(entry["time_updated"])) {
+    entry["time_updated"] = 0;
+  }
+  entry["files"] = {{"mods", staged_mods}, {"styles", staged_styles}};
+  entry["state"] = "pending";
+  entry["queued_at"] = now_seconds();
+  db[key] = entry;
+  save_db(db);
+  return true;
+}
 
 void InstallStore::install_pending() {
   json db = load_db();
   if (db.empty()) return;
   std::error_code ec;
   fs::create_directories(mods_dir_, ec);
-  const fs::path styles_dir = user_dir_ / "custom";
-  fs::create_directories(styles_dir, ec);
+  const fs::path styles = styles_dir();
+  fs::create_directories(styles, ec);
   bool any = false;
   for (auto& [key, entry] : db.items()) {
     if (!entry.is_object() || !valid_id(key) || text_of(entry, "state") != "pending") continue;
@@ -305,12 +557,13 @@ void InstallStore::install_pending() {
     const fs::path inbox = user(INBOX_DIR) / key;
     bool failed = false;
     json new_paths = {{"mods", json::array()}, {"styles", json::array()}};
-    for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles_dir}}) {
+    for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles}}) {
       const json names = files.is_object() ? files.value(kind, json::array()) : json::array();
       if (!names.is_array()) continue;
       for (const json& raw : names) {
         const std::string name = raw.is_string() ? safe_file_name(raw.get<std::string>()) : std::string();
-        if (name.empty() || !copy_through_temp(inbox / name, folder / name)) {
+        // A link planted in the inbox is no staged file.
+        if (name.empty() || !below(inbox, inbox / name) || !copy_through_temp(inbox / name, folder / name)) {
           failed = true;
           continue;
         }
@@ -318,14 +571,17 @@ void InstallStore::install_pending() {
       }
     }
     if (failed || (new_paths["mods"].empty() && new_paths["styles"].empty())) continue;
-    for (const char* kind : {"mods", "styles"}) {
-      const json old = entry.value(kind, json::array());
-      if (!old.is_array()) continue;
-      for (const json& path : old) {
-        if (!path.is_string()) continue;
+    for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles}}) {
+      for (const std::string& path : text_list(entry, kind)) {
         bool kept = false;
         for (const json& fresh : new_paths[kind]) kept = kept || fresh == path;
-        if (!kept) remove_file(path.get<std::string>());
+        if (kept) continue;
+        // Only a copy of ours goes: the stored list is a file anyone can edit.
+        if (below(folder, path)) {
+          remove_file(path);
+        } else {
+          warn("left " + path + " alone: not in the " + std::string(kind) + " folder");
+        }
       }
       entry[kind] = new_paths[kind];
     }
@@ -346,11 +602,15 @@ void InstallStore::uninstall(std::string_view item_id) {
   json db = load_db();
   const json entry = db.value(key, json::object());
   std::vector<std::string> paths;
-  for (const char* kind : {"mods", "styles"}) {
-    const json list = entry.is_object() ? entry.value(kind, json::array()) : json::array();
-    if (!list.is_array()) continue;
-    for (const json& path : list) {
-      if (path.is_string()) paths.push_back(path.get<std::string>());
+  // The file manager manages more folders than these (replays among them): each list may only name
+  // its own folder.
+  for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles_dir()}}) {
+    for (const std::string& path : text_list(entry, kind)) {
+      if (below(folder, path)) {
+        paths.push_back(path);
+      } else {
+        warn("refused to queue " + path + " for deletion: not in the " + std::string(kind) + " folder");
+      }
     }
   }
   if (!paths.empty()) {
@@ -372,6 +632,18 @@ void InstallStore::uninstall(std::string_view item_id) {
   save_db(db);
 }
 
+void InstallStore::ensure_subscriptions(WorkshopSubscriptions& workshop) {
+  if (!workshop.store_started() || workshop.running_app_id() != workshop.workshop_app_id()) return;
+  const json db = load_db();
+  for (const auto& [key, entry] : db.items()) {
+    if (!valid_id(key) || !entry.is_object() || !has_local_copies(entry)) continue;
+    const auto id = static_cast<std::uint64_t>(std::stoll(key));
+    if ((workshop.item_state(id) & STATE_SUBSCRIBED) != 0) continue;
+    engine::log_info("Workshop", "re-subscribing " + key);
+    workshop.subscribe_item(id);
+  }
+}
+
 void InstallStore::reconcile() {
   json db = load_db();
   json kept_db = json::object();
@@ -382,13 +654,12 @@ void InstallStore::reconcile() {
       const json files = entry.value("files", json::object());
       bool any_file = false;
       for (const char* kind : {"mods", "styles"}) {
-        const json names = files.is_object() ? files.value(kind, json::array()) : json::array();
-        if (!names.is_array()) continue;
-        for (const json& raw : names) {
-          if (!raw.is_string()) continue;
-          const fs::path name = raw.get<std::string>();
+        for (const std::string& raw : text_list(files, kind)) {
+          const fs::path name = raw;
+          const fs::path where = name.is_absolute() ? name : inbox / name;
           std::error_code ec;
-          any_file = any_file || fs::is_regular_file(name.is_absolute() ? name : inbox / name, ec);
+          // Only a file in the item's own inbox keeps the entry.
+          any_file = any_file || (below(inbox, where) && fs::is_regular_file(where, ec));
         }
       }
       if (!any_file) {
@@ -417,13 +688,182 @@ void InstallStore::reconcile() {
   reconcile_installed();
 }
 
-void apply_pending_installs(const fs::path& user_dir, const fs::path& mods_dir) {
+// --- local collections
+
+namespace {
+
+std::optional<std::int64_t> whole_value(const json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto it = object.find(key);
+  if (it == object.end() || !is_whole(*it)) return std::nullopt;
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+  return it->get<std::int64_t>();
+}
+
+// An item's "id" as text: a text as it stands, a whole number in decimal.
+std::string id_text(const json& object) {
+  if (!object.is_object()) return {};
+  const auto it = object.find("id");
+  if (it == object.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_unsigned()) return std::to_string(it->get<std::uint64_t>());
+  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
+  return {};
+}
+
+// The part of a Workshop item record that a collection keeps, every value of its type.
+json item_snapshot(const json& record) {
+  const auto text = [&](const char* key, std::size_t max_chars, const char* fallback = "") {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? cut_characters(it->get<std::string>(), max_chars)
+                                                 : std::string(fallback);
+  };
+  const auto url = [&](const char* key) {
+    const std::string value = text_of(record, key);
+    return value.size() <= InstallStore::MAX_URL_BYTES ? value : std::string();
+  };
+  const auto whole = [&](const char* key) { return whole_value(record, key).value_or(0); };
+  const auto object_or = [&](const char* key, json fallback) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_object() ? *it : fallback;
+  };
+  const auto tags = record.find("tags");
+  return {{"id", id_text(record)},
+          {"name", text("name", InstallStore::MAX_TITLE_CHARS, "Workshop item")},
+          {"summary", text("summary", InstallStore::MAX_DESCRIPTION_CHARS)},
+          {"description_plaintext", text("description_plaintext", InstallStore::MAX_DESCRIPTION_CHARS)},
+          {"profile_url", url("profile_url")},
+          {"tags", tags != record.end() && tags->is_array() ? *tags : json::array()},
+          {"date_updated", whole("date_updated")},
+          {"workshop_time_updated", whole("workshop_time_updated")},
+          {"workshop_votes_up", whole("workshop_votes_up")},
+          {"workshop_votes_down", whole("workshop_votes_down")},
+          {"modfile", object_or("modfile", json::object())},
+          {"logo", object_or("logo", json::object())},
+          {"homepage_url", ""},
+          {"workshop", true},
+          {"workshop_author", text("workshop_author", InstallStore::MAX_TITLE_CHARS, "Steam user")},
+          {"submitted_by", object_or("submitted_by", json{{"display_name", "Steam user"}})},
+          {"stats", object_or("stats", json::object())}};
+}
+
+}  // namespace
+
+json InstallStore::load_collections_db() const {
+  json db = load(COLLECTIONS_DB);
+  if (!db.contains("collections") || !db["collections"].is_array()) db["collections"] = json::array();
+  // Ids are never reused: a next id that is missing, damaged or behind a stored one starts after the
+  // largest id there.
+  std::int64_t next = whole_value(db, "next_id").value_or(1);
+  for (const json& collection : db["collections"]) {
+    const auto id = whole_value(collection, "id");
+    if (id && *id < INT64_MAX && *id >= next) next = *id + 1;
+  }
+  db["next_id"] = std::max<std::int64_t>(next, 1);
+  return db;
+}
+
+void InstallStore::save_collections_db(const json& db) { save(COLLECTIONS_DB, db); }
+
+json InstallStore::list_collections() const {
+  json list = json::array();
+  for (const json& collection : load_collections_db()["collections"]) {
+    if (collection.is_object()) list.push_back(collection);
+  }
+  return list;
+}
+
+json InstallStore::get_collection(std::int64_t collection_id) const {
+  for (const json& collection : load_collections_db()["collections"]) {
+    if (whole_value(collection, "id") == collection_id) return collection;
+  }
+  return json::object();
+}
+
+json InstallStore::create_collection(const std::string& name) {
+  json db = load_collections_db();
+  const std::int64_t id = db["next_id"].get<std::int64_t>();
+  const json collection = {{"id", id},
+                           {"name", cut_characters(name, MAX_TITLE_CHARS)},
+                           {"summary", COLLECTION_SUMMARY},
+                           {"workshop", true},
+                           {"mods", json::array()}};
+  db["collections"].push_back(collection);
+  db["next_id"] = id + 1;
+  save_collections_db(db);
+  return collection;
+}
+
+void InstallStore::delete_collection(std::int64_t collection_id) {
+  json db = load_collections_db();
+  json kept = json::array();
+  for (const json& collection : db["collections"]) {
+    if (collection.is_object() && whole_value(collection, "id") != collection_id) kept.push_back(collection);
+  }
+  db["collections"] = kept;
+  save_collections_db(db);
+}
+
+bool InstallStore::add_item(std::int64_t collection_id, const json& record) {
+  if (!record.is_object() || record.empty()) return false;
+  const json snapshot = item_snapshot(record);
+  if (!valid_id(snapshot["id"].get<std::string>())) {
+    warn("refused a collection item without a Workshop item id");
+    return false;
+  }
+  if (snapshot.dump().size() > MAX_SNAPSHOT_BYTES) {
+    warn("refused Workshop item " + snapshot["id"].get<std::string>() + " for a collection: its record is too large");
+    return false;
+  }
+  json db = load_collections_db();
+  for (json& collection : db["collections"]) {
+    if (whole_value(collection, "id") != collection_id) continue;
+    if (!collection.contains("mods") || !collection["mods"].is_array()) collection["mods"] = json::array();
+    for (const json& item : collection["mods"]) {
+      if (id_text(item) == snapshot["id"].get<std::string>()) return false;
+    }
+    collection["mods"].push_back(snapshot);
+    save_collections_db(db);
+    return true;
+  }
+  return false;
+}
+
+bool InstallStore::remove_item(std::int64_t collection_id, std::string_view item_id) {
+  json db = load_collections_db();
+  for (json& collection : db["collections"]) {
+    if (whole_value(collection, "id") != collection_id) continue;
+    if (!collection.contains("mods") || !collection["mods"].is_array()) return false;
+    json kept = json::array();
+    for (const json& item : collection["mods"]) {
+      if (id_text(item) != item_id) kept.push_back(item);
+    }
+    if (kept.size() == collection["mods"].size()) return false;
+    collection["mods"] = kept;
+    save_collections_db(db);
+    return true;
+  }
+  return false;
+}
+
+bool InstallStore::has_item(std::int64_t collection_id, std::string_view item_id) const {
+  const json collection = get_collection(collection_id);
+  const auto mods = collection.find("mods");
+  if (mods == collection.end() || !mods->is_array()) return false;
+  for (const json& item : *mods) {
+    if (id_text(item) == item_id) return true;
+  }
+  return false;
+}
+
+void apply_pending_installs(const fs::path& user_dir, const fs::path& mods_dir, WorkshopSubscriptions* workshop) {
   // Constructing the file manager carries out the deletions the previous run queued.
   files::FileManager files(user_dir, mods_dir);
   InstallStore store(user_dir, mods_dir, &files);
   store.install_pending();
   store.modio_install_pending();
   store.reconcile();
+  if (workshop) store.ensure_subscriptions(*workshop);
 }
 
 }  // namespace mods::repository
