@@ -12,7 +12,10 @@
 #include <string>
 
 #include "engine/Files.h"
+#include "mods/ModsFolder.h"
+#include "mods/repository/InstallStore.h"
 #include "repository/ModIO.h"
+#include "repository/ModIOFetch.h"
 #include "repository/RepositoryStandIn.h"
 
 namespace repository {
@@ -85,16 +88,20 @@ int run_standin(int port, const std::string& data, std::ostream& out, std::ostre
   return QCoreApplication::exec();
 }
 
+std::unique_ptr<ModIO> configured_client(const std::filesystem::path& user, std::ostream& err) {
+  auto client = std::make_unique<ModIO>(
+      read_config(std::nullopt, read_text(user / "modio.cfg"), headless_settings()), headless_settings());
+  if (client->is_configured()) return client;
+  err << "repository: not configured: give game_id and api_key in the [modio] section of "
+      << (user / "modio.cfg").string() << "\n";
+  return nullptr;
+}
+
 int list_mods(std::ostream& out, std::ostream& err) {
   const auto app = core_application();
-  const std::filesystem::path user = engine::user_data_dir();
-  ModIO client(read_config(std::nullopt, read_text(user / "modio.cfg"), headless_settings()),
-               headless_settings());
-  if (!client.is_configured()) {
-    err << "repository: not configured: give game_id and api_key in the [modio] section of "
-        << (user / "modio.cfg").string() << "\n";
-    return 2;
-  }
+  const std::unique_ptr<ModIO> configured = configured_client(engine::user_data_dir(), err);
+  if (!configured) return 2;
+  ModIO& client = *configured;
   QEventLoop loop;
   QObject target;
   std::optional<std::pair<QJsonValue, int>> answer;
@@ -114,6 +121,54 @@ int list_mods(std::ostream& out, std::ostream& err) {
     out << json_line(QJsonObject{{"id", mod["id"]}, {"name", mod["name"]}, {"summary", mod["summary"]}})
         << "\n";
   }
+  return 0;
+}
+
+int download_mod(const std::string& mod_id, std::ostream& out, std::ostream& err) {
+  if (!mods::repository::InstallStore::valid_id(mod_id)) {
+    err << "repository download: \"" << mod_id << "\" is not a mod id (decimal digits)\n";
+    return 2;
+  }
+  const auto app = core_application();
+  const std::filesystem::path user = engine::user_data_dir();
+  const std::unique_ptr<ModIO> client = configured_client(user, err);
+  if (!client) return 2;
+  client->set_download_folders(user, mods::mods_folder());
+  const std::int64_t id = std::stoll(mod_id);
+  QEventLoop loop;
+  QObject target;
+  auto fail = [&err, &mod_id](const QString& message, int code) {
+    err << json_line(QJsonObject{{"id", QString::fromStdString(mod_id)}, {"error", message}, {"code", code}})
+        << "\n";
+    return 1;
+  };
+
+  std::optional<std::pair<QJsonValue, int>> mod;
+  client->request_mod(id, Callback{&target, [&](const QJsonValue& parsed, int code, const QVariantList&) {
+                                     mod.emplace(parsed, code);
+                                     loop.quit();
+                                   }});
+  if (!mod) loop.exec();
+  if (!mod || !mod->first.isObject()) return fail("the repository did not give the mod", mod ? mod->second : 0);
+  const QJsonObject meta{{"name", mod->first["name"].toString()},
+                         {"profile_url", mod->first["profile_url"].toString()},
+                         {"user_id", 0}};
+
+  std::optional<std::pair<bool, QString>> done;
+  fetch_newest_file(*client, id, meta,
+                    DownloadCallback{&target, [&](bool ok, const QString& payload, const QVariantList&) {
+                                       done.emplace(ok, payload);
+                                       loop.quit();
+                                     }});
+  if (!done) loop.exec();
+  if (!done || !done->first) return fail(done ? done->second : QString("no answer"), 0);
+  const nlohmann::json pending =
+      mods::repository::InstallStore(user, mods::mods_folder()).modio_pending().value(mod_id, nlohmann::json::object());
+  out << json_line(QJsonObject{{"id", static_cast<qint64>(id)},
+                               {"name", meta["name"]},
+                               {"file_id", static_cast<qint64>(pending.value("file_id", std::int64_t{0}))},
+                               {"path", done->second}})
+      << "\n";
   return 0;
 }
 

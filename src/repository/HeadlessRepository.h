@@ -21,5 +21,8 @@ const RepositorySettings& headless_settings();
 int run_standin(int port, const std::string& data, std::ostream& out, std::ostream& err);
 // The game's mods, one JSON line each; 1 when the service does not answer, 2 when not configured.
 int list_mods(std::ostream& out, std::ostream& err);
+// The mod's newest file into the user folder's inbox, recorded pending for the next start; one JSON
+// line {"id", "name", "file_id", "path"}. 1 when it fails, 2 when not configured or the id is no id.
+int download_mod(const std::string& mod_id, std::ostream& out, std::ostream& err);
 
 }  // namespace repository

@@ -190,6 +190,12 @@ ModIO::ModIO(ModIOConfig config, RepositorySettings settings)
     : config_(std::move(config)),
       settings_(std::move(settings)),
       network_(std::make_unique<QNetworkAccessManager>()) {
+  // A mod file's address must be the service's own; its redirects may also reach the media host.
+  downloads_ = std::make_unique<ModIODownloads>(
+      settings_, [this](const QString& address) { return is_allowed_url(address); },
+      [this](const QUrl& url) {
+        return is_allowed_url(url.toString(QUrl::FullyEncoded)) || host_in_domain(url.host(), settings_.media_domain);
+      });
   const QString& host_template =
       config_.use_test_environment ? settings_.test_api_host_template : settings_.api_host_template;
   base_url_ = "https://" + host_template.arg(config_.game_id) + "/v1";
@@ -198,8 +204,19 @@ ModIO::ModIO(ModIOConfig config, RepositorySettings settings)
 
 ModIO::~ModIO() {
   *alive_ = false;
+  downloads_.reset();
   network_.reset();
 }
+
+void ModIO::download(const QString& url, const QString& dest, DownloadCallback callback, std::int64_t total_bytes) {
+  downloads_->download(url, dest, std::move(callback), total_bytes);
+}
+bool ModIO::cancel_download() { return downloads_->cancel_download(); }
+std::int64_t ModIO::get_downloaded_bytes() const { return downloads_->get_downloaded_bytes(); }
+void ModIO::set_download_folders(std::filesystem::path user_dir, std::filesystem::path mods_dir) {
+  downloads_->set_folders({std::move(user_dir), std::move(mods_dir)});
+}
+const DownloadFolders& ModIO::download_folders() { return downloads_->folders(); }
 
 bool ModIO::is_configured() const { return config_.game_id > 0 && !config_.api_key.trimmed().isEmpty(); }
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+#include "repository/ModIODownloads.h"
 #include "repository/RepositorySettings.h"
 
 namespace repository {
@@ -112,6 +113,15 @@ class ModIO {
   void delete_mod(const QString& token, std::int64_t mod_id, Callback callback);
   void delete_guide(const QString& token, std::int64_t guide_id, Callback callback);
 
+  // Downloads (ModIODownloads.h): one at a time in calling order, answered (ok, dest or message, binds).
+  void download(const QString& url, const QString& dest, DownloadCallback callback, std::int64_t total_bytes = 0);
+  bool cancel_download();
+  std::int64_t get_downloaded_bytes() const;
+  // The folders a download may write into; unset, the user data folder and the game's mods folder.
+  void set_download_folders(std::filesystem::path user_dir, std::filesystem::path mods_dir);
+  const DownloadFolders& download_folders();
+  std::filesystem::path get_mods_dir() { return download_folders().mods_dir; }
+
   // The folder the collection logo is looked up in; none: no logo part.
   void set_cache_dir(const std::filesystem::path& dir) { cache_dir_ = dir; }
 
@@ -137,6 +147,7 @@ class ModIO {
   RepositorySettings settings_;
   QString base_url_;
   std::unique_ptr<QNetworkAccessManager> network_;
+  std::unique_ptr<ModIODownloads> downloads_;
   QElapsedTimer started_;
   std::function<std::int64_t()> clock_;
   QHash<QString, CacheEntry> cache_;

@@ -25,6 +25,9 @@ struct RepositorySettings {
 
   int read_timeout_ms = 20000;
   int write_timeout_ms = 30000;
+  // A mod file's whole transfer, and the largest one taken (tests lower it to reach it quickly).
+  int download_timeout_ms = 600000;
+  std::int64_t download_cap_bytes = std::int64_t{4} * 1024 * 1024 * 1024;  // MAX_DOWNLOAD_BYTES
 
   // Transport mapping: when set, every request goes to this loopback address and port while the
   // certificate is still checked against the service's own host name.

@@ -101,6 +101,7 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       write_override(*found, socket);
       return true;
     }
+    if (owner->serve_file(path, socket)) return true;
     auto [status, body] = route(request, path);
     reply(socket, status, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
     return true;
@@ -323,6 +324,7 @@ RepositoryStandIn::RepositoryStandIn(RepositorySettings settings)
       impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
   impl_->sslSetup(certificate_.certificate, certificate_.key);
+  prepare_files(std::nullopt);
 }
 
 RepositoryStandIn::~RepositoryStandIn() = default;
@@ -339,6 +341,7 @@ engine::Expected<void> RepositoryStandIn::use_data_dir(const std::filesystem::pa
     }
     data_ = document.object();
   }
+  prepare_files(dir);
   return engine::write_file_atomic(dir / "cert.pem", certificate_.certificate.toPem().toStdString());
 }
 

@@ -19,6 +19,8 @@
 #include "repository/RepositorySettings.h"
 #include "repository/SelfSignedCertificate.h"
 
+class QTcpSocket;
+
 namespace repository {
 
 // A certificate and key for the service's domains (and 127.0.0.1), valid for a day.
@@ -68,15 +70,28 @@ class RepositoryStandIn {
   QHash<QByteArray, QByteArray> last_headers() const;
   QUrl last_url() const;
 
+  // Mod files are served at their records' binary_url, an API address redirected to the media host;
+  // filesize and filehash.md5 are those of the bytes served. A mode makes one file's download hostile.
+  enum class HostileDownload { None, Short, WrongMd5, RedirectOtherHost, RedirectHttp, Oversized, Endless, Stall };
+  void set_hostile_download(std::int64_t file_id, HostileDownload mode) { hostile_.insert(file_id, mode); }
+  QByteArray file_bytes(std::int64_t file_id) const { return file_bytes_.value(file_id); }
+
   struct Impl;
 
  private:
+  // Gives every file record of the fixtures its bytes: DIR/<filename> when there is one, else a small
+  // mod zip made for it.
+  void prepare_files(const std::optional<std::filesystem::path>& dir);
+  bool serve_file(const QString& path, QTcpSocket* socket);
+
   RepositorySettings settings_;
   StandInCertificate certificate_;
   QJsonObject data_;
   QSet<QString> tokens_;
   QHash<QString, Override> overrides_;
   QHash<QString, int> requests_;
+  QHash<std::int64_t, QByteArray> file_bytes_;
+  QHash<std::int64_t, HostileDownload> hostile_;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -34,11 +34,11 @@ int run_repository_standin_command(const Args& args, std::ostream& out, std::ost
 }
 
 int run_repository_command(const Args& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1 || args[0] != "list") {
-    err << "usage: stillframe-sim repository list\n";
-    return 2;
-  }
-  return repository::list_mods(out, err);
+  if (args.size() == 1 && args[0] == "list") return repository::list_mods(out, err);
+  if (args.size() == 2 && args[0] == "download") return repository::download_mod(args[1], out, err);
+  err << "usage: stillframe-sim repository list\n"
+         "       stillframe-sim [--user-dir DIR] [--mods DIR] repository download ID\n";
+  return 2;
 }
 
 }  // namespace tools

@@ -5,6 +5,8 @@
 // `repository-standin --port P --data DIR`: the stand-in repository service on 127.0.0.1:P (0: a free
 // port); writes DIR/cert.pem and prints {"port": P, "cert": PATH} once it listens.
 // `repository list`: the game's mods on the service, one JSON line each.
+// `repository download ID`: the mod's newest file into the inbox of --user-dir, recorded pending; the
+// mods folder (--mods) gets it at the next start.
 //
 // The global options --repository https://127.0.0.1:P and --repository-ca FILE send every request to
 // that stand-in (certificates still checked against the service's names) and trust FILE's roots.
