@@ -78,6 +78,10 @@ int run_standin(int port, const std::string& data, std::ostream& out, std::ostre
     err << "repository-standin: " << used.error() << "\n";
     return 2;
   }
+  // Each code it "mails" is a JSON line, so a person or a test can sign in through it.
+  standin.set_mail_hook([&out](const QString& email, const QString& code) {
+    out << json_line(QJsonObject{{"email", email}, {"code", code}}) << std::endl;
+  });
   const engine::Expected<int> taken = standin.listen(port);
   if (!taken) {
     err << "repository-standin: " << taken.error() << "\n";

@@ -2,6 +2,7 @@
 // The repository as the headless tool drives it, behind plain types so the tool itself includes no
 // Qt: each call runs a core application only for its own length.
 
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,5 +25,13 @@ int list_mods(std::ostream& out, std::ostream& err);
 // The mod's newest file into the user folder's inbox, recorded pending for the next start; one JSON
 // line {"id", "name", "file_id", "path"}. 1 when it fails, 2 when not configured or the id is no id.
 int download_mod(const std::string& mod_id, std::ostream& out, std::ostream& err);
+
+// Sign-in by e-mail code (HeadlessRepositoryAuth.cpp): asks for the code, reads it from `in`, prints
+// "signed in"; the token stays in the user folder for the next command. 0 signed in, 1 refused or
+// no answer, 2 not configured.
+int sign_in(const std::string& email, std::istream& in, std::ostream& out, std::ostream& err);
+int sign_out(std::ostream& out, std::ostream& err);
+// The signed-in user's subscribed mods, one JSON line each; 1 when nobody is signed in.
+int list_subscribed(std::ostream& out, std::ostream& err);
 
 }  // namespace repository

@@ -78,6 +78,7 @@ struct Transfer {
   QString token;
   QByteArray body;
   QByteArray content_type;
+  bool api_headers = false;  // Accept and Origin even without a token
   int timeout_ms = 20000;
   int redirects_left = MAX_REDIRECTS;
   int* counter = nullptr;
@@ -99,8 +100,8 @@ void send(std::shared_ptr<Transfer> transfer) {
   ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
   if (!transfer->settings->extra_ca.isEmpty()) ssl.addCaCertificates(transfer->settings->extra_ca);
   request.setSslConfiguration(ssl);
-  if (!transfer->token.isEmpty()) {
-    request.setRawHeader("Authorization", "Bearer " + transfer->token.toUtf8());
+  if (!transfer->token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + transfer->token.toUtf8());
+  if (!transfer->token.isEmpty() || transfer->api_headers) {
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Origin", transfer->settings->web_origin.toUtf8());
   }
@@ -348,6 +349,33 @@ void ModIO::write(const QString& token, const QByteArray& method, const QString&
     answer(callback, parse ? parse_object(bytes) : QJsonValue(QJsonValue::Null), status);
   };
   send(transfer);
+}
+
+bool ModIO::send_api_request(const QByteArray& method, const QString& address, const QByteArray& form,
+                             const QString& token, int timeout_ms, QPointer<QObject> target, RawAnswerFn done) {
+  const std::optional<QUrl> url = checked_url(address);
+  if (!url || !is_allowed_url(address)) return false;
+  auto transfer = std::make_shared<Transfer>();
+  transfer->network = network_.get();
+  transfer->settings = &settings_;
+  transfer->allowed = [this](const QUrl& u) { return is_allowed_url(u.toString(QUrl::FullyEncoded)); };
+  transfer->method = method;
+  transfer->url = *url;
+  transfer->token = token;
+  transfer->api_headers = true;
+  if (!form.isEmpty()) {
+    transfer->body = form;
+    transfer->content_type = "application/x-www-form-urlencoded";
+  }
+  transfer->timeout_ms = timeout_ms;
+  transfer->counter = &requests_sent_;
+  std::shared_ptr<bool> alive = alive_;
+  transfer->done = [alive, target, done = std::move(done)](int status, const QByteArray& body, bool complete) {
+    if (status < 0 || !*alive || !target) return;
+    done(status, body, complete);
+  };
+  send(transfer);
+  return true;
 }
 
 QString ModIO::boundary() {

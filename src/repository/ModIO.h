@@ -122,6 +122,14 @@ class ModIO {
   const DownloadFolders& download_folders();
   std::filesystem::path get_mods_dir() { return download_folders().mods_dir; }
 
+  // One request to an allowed address with the answer's status (0: none arrived) and raw body, for
+  // callers that read error answers (the sign-in service). A non-empty form goes form-encoded; a token
+  // goes as a Bearer header and never follows a redirect off the host. False, and no answer, when the
+  // address is refused. `complete`: the body arrived whole and under MAX_JSON_BYTES.
+  using RawAnswerFn = std::function<void(int status, const QByteArray& body, bool complete)>;
+  bool send_api_request(const QByteArray& method, const QString& address, const QByteArray& form,
+                        const QString& token, int timeout_ms, QPointer<QObject> target, RawAnswerFn done);
+
   // The folder the collection logo is looked up in; none: no logo part.
   void set_cache_dir(const std::filesystem::path& dir) { cache_dir_ = dir; }
 

@@ -102,7 +102,8 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       return true;
     }
     if (owner->serve_file(path, socket)) return true;
-    auto [status, body] = route(request, path);
+    const auto signin = owner->route_auth(request, path);
+    auto [status, body] = signin ? *signin : route(request, path);
     reply(socket, status, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
     return true;
   }

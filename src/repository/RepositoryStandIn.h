@@ -12,8 +12,12 @@
 #include <QString>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+
+class QHttpServerRequest;
 
 #include "engine/Expected.h"
 #include "repository/RepositorySettings.h"
@@ -76,13 +80,29 @@ class RepositoryStandIn {
   void set_hostile_download(std::int64_t file_id, HostileDownload mode) { hostile_.insert(file_id, mode); }
   QByteArray file_bytes(std::int64_t file_id) const { return file_bytes_.value(file_id); }
 
+  // The e-mail code sign-in (RepositoryStandInAuth.cpp): every code it "mailed", in order, and a hook
+  // told of each (the headless stand-in prints them).
+  struct MailedCode {
+    QString email;
+    QString code;
+  };
+  QList<MailedCode> mailed_codes() const;
+  void set_mail_hook(std::function<void(const QString& email, const QString& code)> hook);
+  // Seconds the access tokens it gives live (date_expires); 0 gives no expiry date, only expires_in.
+  void set_token_lifetime(std::int64_t seconds);
+
   struct Impl;
+  struct Auth;
 
  private:
   // Gives every file record of the fixtures its bytes: DIR/<filename> when there is one, else a small
   // mod zip made for it.
   void prepare_files(const std::optional<std::filesystem::path>& dir);
   bool serve_file(const QString& path, QTcpSocket* socket);
+
+  Auth& auth();
+  // The sign-in endpoints (/v1/oauth/..., /v1/me); nothing for other paths.
+  std::optional<std::pair<int, QJsonObject>> route_auth(const QHttpServerRequest& request, const QString& path);
 
   RepositorySettings settings_;
   StandInCertificate certificate_;
@@ -93,6 +113,7 @@ class RepositoryStandIn {
   QHash<std::int64_t, QByteArray> file_bytes_;
   QHash<std::int64_t, HostileDownload> hostile_;
   std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Auth> auth_;  // made on first use, where the type is complete
 };
 
 }  // namespace repository

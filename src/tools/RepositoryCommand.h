@@ -7,6 +7,9 @@
 // `repository list`: the game's mods on the service, one JSON line each.
 // `repository download ID`: the mod's newest file into the inbox of --user-dir, recorded pending; the
 // mods folder (--mods) gets it at the next start.
+// `repository signin EMAIL`: asks for a security code, reads it from standard input, says "signed in";
+// the token kept in the user folder serves the next command. `repository signout` forgets it;
+// `repository list --subscribed` lists the signed-in user's subscriptions.
 //
 // The global options --repository https://127.0.0.1:P and --repository-ca FILE send every request to
 // that stand-in (certificates still checked against the service's names) and trust FILE's roots.
