@@ -55,9 +55,11 @@ struct Session {
 std::optional<Session> open_session(std::ostream& err) {
   const std::filesystem::path user = engine::user_data_dir();
   std::optional<QByteArray> config;
-  if (const auto text = engine::read_file(user / "modio.cfg", 1u << 20)) config = QByteArray::fromStdString(*text);
+  if (const auto text = engine::read_file(user / "modio.cfg", 1u << 20))
+    config = QByteArray::fromStdString(*text);
   Session session;
-  session.client = std::make_unique<ModIO>(read_config(std::nullopt, config, headless_settings()), headless_settings());
+  session.client =
+      std::make_unique<ModIO>(read_config(std::nullopt, config, headless_settings()), headless_settings());
   if (!session.client->is_configured()) {
     err << "repository: not configured: give game_id and api_key in the [modio] section of "
         << (user / "modio.cfg").string() << "\n";
@@ -129,8 +131,7 @@ int list_subscribed(std::ostream& out, std::ostream& err) {
   if (!session) return 2;
   ModIOAuth& auth = *session->auth;
   // An expired token is refreshed first; the token is asked for after it.
-  if (!auth.get_access_token().isEmpty() || auth.is_busy())
-    wait_for([&] { return !auth.is_busy(); }, wait_limit());
+  wait_for([&] { return !auth.is_busy(); }, wait_limit());
   const QString token = auth.get_access_token();
   if (token.isEmpty()) {
     err << line(QJsonObject{{"error", "not signed in: run repository signin EMAIL"}}) << "\n";
@@ -144,7 +145,8 @@ int list_subscribed(std::ostream& out, std::ostream& err) {
                               }});
   wait_for([&] { return answer.has_value(); }, headless_settings().read_timeout_ms + 2000);
   if (!answer || answer->second != 200 || answer->first.isNull()) {
-    err << line(QJsonObject{{"error", "the repository did not answer"}, {"code", answer ? answer->second : 0}})
+    err << line(
+               QJsonObject{{"error", "the repository did not answer"}, {"code", answer ? answer->second : 0}})
         << "\n";
     return 1;
   }

@@ -237,6 +237,24 @@ bool ModIO::is_allowed_image_url(const QString& address) const {
          host_in_domain(host, settings_.store_content_domain) || settings_.store_image_hosts.contains(host);
 }
 
+void ModIO::open_web_url(const QString& address) const {
+  // The page opened is the very parse that was checked, so its host is the one allowed.
+  std::optional<QUrl> url = checked_url(address);
+  if (!url || !is_allowed_url(address)) {
+    engine::log_warning(kLog, "web page refused: not one of the service's addresses");
+    return;
+  }
+  if (!config_.web_portal.isEmpty()) {
+    const QString portal = "portal=" + QString::fromLatin1(QUrl::toPercentEncoding(config_.web_portal));
+    const QString query = url->query(QUrl::FullyEncoded);
+    url->setQuery(query.isEmpty() && !url->hasQuery() ? portal : query + "&" + portal, QUrl::StrictMode);
+  }
+  const QString path = url->path();
+  const bool system_browser = host_in_domain(url->host(), settings_.web_domain) &&
+                              (path.startsWith("/terms") || path.startsWith("/privacy"));
+  if (web_opener_) web_opener_(*url, system_browser);
+}
+
 void ModIO::set_clock(std::function<std::int64_t()> now_ms) { clock_ = std::move(now_ms); }
 
 std::int64_t ModIO::now_ms() const { return clock_ ? clock_() : started_.elapsed(); }
@@ -352,7 +370,8 @@ void ModIO::write(const QString& token, const QByteArray& method, const QString&
 }
 
 bool ModIO::send_api_request(const QByteArray& method, const QString& address, const QByteArray& form,
-                             const QString& token, int timeout_ms, QPointer<QObject> target, RawAnswerFn done) {
+                             const QString& token, int timeout_ms, QPointer<QObject> target,
+                             RawAnswerFn done) {
   const std::optional<QUrl> url = checked_url(address);
   if (!url || !is_allowed_url(address)) return false;
   auto transfer = std::make_shared<Transfer>();
@@ -370,7 +389,8 @@ bool ModIO::send_api_request(const QByteArray& method, const QString& address, c
   transfer->timeout_ms = timeout_ms;
   transfer->counter = &requests_sent_;
   std::shared_ptr<bool> alive = alive_;
-  transfer->done = [alive, target, done = std::move(done)](int status, const QByteArray& body, bool complete) {
+  transfer->done = [alive, target, done = std::move(done)](int status, const QByteArray& body,
+                                                           bool complete) {
     if (status < 0 || !*alive || !target) return;
     done(status, body, complete);
   };

@@ -78,6 +78,14 @@ class ModIO {
   bool is_allowed_image_url(const QString& address) const;
   QString get_write_base_url() const { return base_url_; }
 
+  // Opens a checked page for the player. `system_browser`: the page must open in the system's web
+  // browser (the terms and privacy pages); other pages may go to the store client's overlay.
+  using WebOpener = std::function<void(const QUrl& url, bool system_browser)>;
+  // The front end sets it; this library opens nothing itself. Unset: pages are not opened.
+  void set_web_opener(WebOpener opener) { web_opener_ = std::move(opener); }
+  // An address outside the service's domains is ignored; the portal hint is added to the query.
+  void open_web_url(const QString& address) const;
+
   // Milliseconds since start; tests replace the clock to step over the cache's age.
   void set_clock(std::function<std::int64_t()> now_ms);
   // Requests that reached the transport (redirect hops included).
@@ -163,6 +171,7 @@ class ModIO {
   std::int64_t boundary_counter_ = 0;
   int requests_sent_ = 0;
   std::optional<std::filesystem::path> cache_dir_;
+  WebOpener web_opener_;
   // Outlives every transfer's completion handler.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

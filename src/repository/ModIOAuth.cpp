@@ -21,7 +21,8 @@ QByteArray encoded(const QString& text) { return QUrl::toPercentEncoding(text); 
 
 QByteArray form(std::initializer_list<std::pair<const char*, QString>> fields) {
   QByteArrayList parts;
-  for (const auto& [key, value] : fields) parts.append(encoded(QString::fromLatin1(key)) + "=" + encoded(value));
+  for (const auto& [key, value] : fields)
+    parts.append(encoded(QString::fromLatin1(key)) + "=" + encoded(value));
   return parts.join('&');
 }
 
@@ -41,9 +42,10 @@ QString error_text(int status, const std::optional<QJsonObject>& answer) {
     const QJsonValue error = answer->value("error");
     const QStringList candidates{
         answer->value("error_description").toString(),
-        error.isObject() ? (error.toObject().contains("message") ? error.toObject().value("message").toString()
-                                                                 : error.toObject().value("error_description").toString())
-                         : QString(),
+        error.isObject()
+            ? (error.toObject().contains("message") ? error.toObject().value("message").toString()
+                                                    : error.toObject().value("error_description").toString())
+            : QString(),
         error.isString() ? error.toString() : QString(),
         answer->value("message").toString(),
     };
@@ -81,9 +83,7 @@ ModIOAuth::ModIOAuth(ModIO& client, std::filesystem::path user_dir, Options opti
 
 ModIOAuth::~ModIOAuth() = default;
 
-std::int64_t ModIOAuth::now() const {
-  return now_s_ ? now_s_() : QDateTime::currentSecsSinceEpoch();
-}
+std::int64_t ModIOAuth::now() const { return now_s_ ? now_s_() : QDateTime::currentSecsSinceEpoch(); }
 
 bool ModIOAuth::is_logged_in() const { return !access_token_.isEmpty() && now() < expires_at_; }
 
@@ -139,12 +139,12 @@ bool ModIOAuth::start_refresh() {
 
 bool ModIOAuth::send_form(Step step, const QString& path, const QByteArray& body) {
   const std::int64_t generation = _generation;
-  const bool sent = client_.send_api_request(
-      "POST", address(path), body, {}, client_.settings().write_timeout_ms, this,
-      [this, step, generation](int status, const QByteArray& answer, bool complete) {
-        if (generation != _generation) return;
-        on_form_answer(step, status, answer, complete);
-      });
+  const bool sent =
+      client_.send_api_request("POST", address(path), body, {}, client_.settings().write_timeout_ms, this,
+                               [this, step, generation](int status, const QByteArray& answer, bool complete) {
+                                 if (generation != _generation) return;
+                                 on_form_answer(step, status, answer, complete);
+                               });
   if (!sent) {
     _pending.clear();
     Q_EMIT login_failed(kNoStart);
@@ -172,7 +172,7 @@ void ModIOAuth::on_form_answer(Step step, int status, const QByteArray& body, bo
       take_token(*answer);
       return;
     case Step::Refresh:
-      if (status == 200 && answer && answer->contains("access_token")) {
+      if (status == 200 && answer && !answer->value("access_token").toString().isEmpty()) {
         take_token(*answer);
         return;
       }
@@ -184,7 +184,8 @@ void ModIOAuth::on_form_answer(Step step, int status, const QByteArray& body, bo
         Q_EMIT logout_done();
         return;
       }
-      engine::log_warning(kLog, "token refresh failed (status " + std::to_string(status) + "); kept for a later try");
+      engine::log_warning(
+          kLog, "token refresh failed (status " + std::to_string(status) + "); kept for a later try");
       return;
   }
 }

@@ -102,7 +102,8 @@ class RepositoryStandIn {
 
   Auth& auth();
   // The sign-in endpoints (/v1/oauth/..., /v1/me); nothing for other paths.
-  std::optional<std::pair<int, QJsonObject>> route_auth(const QHttpServerRequest& request, const QString& path);
+  std::optional<std::pair<int, QJsonObject>> route_auth(const QHttpServerRequest& request,
+                                                        const QString& path);
 
   RepositorySettings settings_;
   StandInCertificate certificate_;

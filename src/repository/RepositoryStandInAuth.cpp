@@ -34,10 +34,10 @@ struct RepositoryStandIn::Auth {
   QList<MailedCode> mailed;
   std::function<void(const QString&, const QString&)> hook;
   std::int64_t lifetime = 3600;
-  QHash<QString, QString> codes;           // code -> address
-  QHash<QString, User> users;              // address -> user
-  QHash<QString, User> token_users;        // access token -> user
-  QHash<QString, User> refresh_users;      // refresh token -> user
+  QHash<QString, QString> codes;       // code -> address
+  QHash<QString, User> users;          // address -> user
+  QHash<QString, User> token_users;    // access token -> user
+  QHash<QString, User> refresh_users;  // refresh token -> user
   std::int64_t next_user_id = 5001;
 
   QJsonObject issue(RepositoryStandIn& owner, const User& user) {

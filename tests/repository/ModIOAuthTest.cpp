@@ -45,7 +45,8 @@ struct Events {
                      [this](const QString& m) { list.append("login_failed: " + m); });
     QObject::connect(&auth, &ModIOAuth::logout_done, &context, [this] { list.append("logout_done"); });
     QObject::connect(&auth, &ModIOAuth::user_updated, &context, [this] { list.append("user_updated"); });
-    QObject::connect(&auth, &ModIOAuth::email_code_sent, &context, [this] { list.append("email_code_sent"); });
+    QObject::connect(&auth, &ModIOAuth::email_code_sent, &context,
+                     [this] { list.append("email_code_sent"); });
     QObject::connect(&auth, &ModIOAuth::auth_status, &context,
                      [this](const QString& m) { list.append("auth_status: " + m); });
   }
@@ -74,7 +75,9 @@ class ModIOAuthTest : public ::testing::Test {
 
   fs::path user() const { return fs::path(dir_.path().toStdString()); }
   fs::path token_file() const { return user() / "modio_auth.cfg"; }
-  TokenStore store(const std::string& device = kDevice) const { return TokenStore(user(), device, AUTH_APP_NAME); }
+  TokenStore store(const std::string& device = kDevice) const {
+    return TokenStore(user(), device, AUTH_APP_NAME);
+  }
 
   std::unique_ptr<ModIOAuth> make_auth(ModIO* client = nullptr, const std::string& device = kDevice) {
     ModIOAuth::Options options;
@@ -115,9 +118,9 @@ TEST_F(ModIOAuthTest, SignsInByEmailCodeAndLooksTheUserUp) {
   EXPECT_FALSE(auth->is_busy());
   ASSERT_EQ(standin_.mailed_codes().size(), 1);
   EXPECT_EQ(standin_.mailed_codes()[0].email, "player@example.org");  // sent stripped
-  EXPECT_EQ(events.list, (QStringList{"auth_status: Sending a security code to player@example.org...",
-                                      "auth_status: Check your inbox for the Trovix security code.",
-                                      "email_code_sent"}));
+  EXPECT_EQ(events.list,
+            (QStringList{"auth_status: Sending a security code to player@example.org...",
+                         "auth_status: Check your inbox for the Trovix security code.", "email_code_sent"}));
   const auto headers = standin_.last_headers();
   EXPECT_EQ(headers.value("accept"), "application/json");
   EXPECT_EQ(headers.value("origin"), "https://trovix.io");
@@ -135,7 +138,8 @@ TEST_F(ModIOAuthTest, SignsInByEmailCodeAndLooksTheUserUp) {
   events.list.clear();
   auth->submit_email_code(" " + standin_.mailed_codes()[0].code + " ");
   ASSERT_TRUE(events.wait("user_updated"));
-  EXPECT_EQ(events.list, (QStringList{"auth_status: Verifying security code...", "login_success", "user_updated"}));
+  EXPECT_EQ(events.list,
+            (QStringList{"auth_status: Verifying security code...", "login_success", "user_updated"}));
   EXPECT_TRUE(auth->is_logged_in());
   EXPECT_EQ(auth->username(), "player");
   EXPECT_EQ(auth->user_id(), 5001);
@@ -152,8 +156,9 @@ TEST_F(ModIOAuthTest, SignsInByEmailCodeAndLooksTheUserUp) {
   // The token serves the client's token-bearing reads.
   std::optional<int> code;
   QObject target;
-  client_->request_subscribed(auth->get_access_token(), 0, 10,
-                              Callback{&target, [&](const QJsonValue&, int c, const QVariantList&) { code = c; }});
+  client_->request_subscribed(
+      auth->get_access_token(), 0, 10,
+      Callback{&target, [&](const QJsonValue&, int c, const QVariantList&) { code = c; }});
   ASSERT_TRUE(wait_until([&] { return code.has_value(); }));
   EXPECT_EQ(*code, 200);
 }
@@ -219,7 +224,8 @@ TEST_F(ModIOAuthTest, AnswersOfTheSignInStepsTable) {
       {"/v1/oauth/emailexchange", 200, R"({"code":200})", "Trovix: HTTP 200"},
       {"/v1/oauth/emailexchange", 200, R"({"access_token":""})", "No access token in the response"},
       // An expiry date in the past: the lifetime given, less a minute.
-      {"/v1/oauth/emailexchange", 200, R"({"access_token":"t1","date_expires":1000,"expires_in":3600})", "", 3540},
+      {"/v1/oauth/emailexchange", 200, R"({"access_token":"t1","date_expires":1000,"expires_in":3600})", "",
+       3540},
       {"/v1/oauth/emailexchange", 200, R"({"access_token":"t2"})", "", DEFAULT_TOKEN_LIFETIME - 60},
       {"/v1/oauth/emailexchange", 200, R"({"access_token":"t3","date_expires":99999999999})", "", 0},
   };
@@ -373,6 +379,7 @@ TEST_F(ModIOAuthTest, RefreshAtStartTable) {
       {0, {}, false, false},
       {500, R"({"error":{"message":"Internal error"}})", false, false},
       {200, "not json", false, false},
+      {200, R"({"access_token":""})", false, false},
   };
   standin_.set_override("/v1/me", RepositoryStandIn::Override(200, R"({"data":{"id":9,"username":"u"}})"));
   for (const auto& c : cases) {

@@ -7,19 +7,28 @@
 #include <QPointer>
 
 #include "app/shell/Global.h"
+#include "app/shell/RepositoryServices.h"
 #include "app/ui/files/FileService.h"
 #include "app/ui/mods/warning/ModWarningWindow.h"
 #include "mods/repository/InstallStore.h"
+#include "repository/health/HealthBindings.h"
 #include "repository/health/HealthChecker.h"
 
 namespace app {
 
 namespace {
 
-// Holds the checker as a child of the Global, so both go together.
+// Holds the checker and its sources as a child of the Global, so they go together.
 class HealthHolder : public QObject {
  public:
   explicit HealthHolder(Global& global) : QObject(&global) { setObjectName("HealthChecker"); }
+  ~HealthHolder() override {
+    // The checker first: its Workshop client and its answers refer to the sources.
+    own.reset();
+  }
+  std::unique_ptr<mods::repository::InstallStore> workshop_store;
+  std::unique_ptr<repository::health::ModIOAccess> access;
+  std::unique_ptr<repository::health::SteamItems> items;
   std::unique_ptr<repository::health::HealthChecker> own;
   repository::health::HealthChecker* current = nullptr;
 };
@@ -31,16 +40,35 @@ HealthHolder& holder(Global& global) {
   return *new HealthHolder(global);
 }
 
+mods::repository::InstallStore install_store(Global& global) {
+  return mods::repository::InstallStore(global.data_dir(), mods_folder(global), &file_manager(global));
+}
+
 }  // namespace
+
+void start_health_checker(Global& global, store::Steam* steam, const store::SteamKestro* kestro) {
+  HealthHolder& held = holder(global);
+  if (held.current) return;
+  const RepositoryServices& services = RepositoryServices::current();
+  if (services.modio) held.access = std::make_unique<repository::health::ModIOAccess>(*services.modio, services.auth);
+  repository::health::HealthChecker::WorkshopFactory workshop;
+  if (steam) {
+    held.items = std::make_unique<repository::health::SteamItems>(*steam);
+    held.workshop_store = std::make_unique<mods::repository::InstallStore>(install_store(global));
+    repository::WorkshopSettings settings;
+    settings.is_mobile_device = global.is_mobile_device;
+    workshop = [steam, kestro, store = held.workshop_store.get(), settings](repository::health::HealthChecker& c) {
+      return repository::health::make_workshop_client(c, *steam, kestro, store, settings);
+    };
+  }
+  held.own = std::make_unique<repository::health::HealthChecker>(install_store(global), held.access.get(),
+                                                                 held.items.get(), std::move(workshop));
+  held.current = held.own.get();
+}
 
 repository::health::HealthChecker& health_checker(Global& global) {
   HealthHolder& held = holder(global);
-  if (!held.current) {
-    mods::repository::InstallStore store(global.data_dir(), mods_folder(global), &file_manager(global));
-    // Without the sign-in service and the store's Workshop client there is nothing to scan on either side.
-    held.own = std::make_unique<repository::health::HealthChecker>(std::move(store), nullptr, nullptr, nullptr);
-    held.current = held.own.get();
-  }
+  if (!held.current) start_health_checker(global, nullptr, nullptr);
   return *held.current;
 }
 

@@ -8,13 +8,21 @@
 namespace repository::health {
 class HealthChecker;
 }
+namespace store {
+class Steam;
+class SteamKestro;
+}  // namespace store
 
 namespace app {
 
 class Global;
 class ModWarningWindow;
 
-// The run's checker, made on first use over the global's data folder and the run's services.
+// Makes the run's checker over the global's data folder, the run's repository services
+// (RepositoryServices) and the store: its Workshop side needs the store running. Once a run; later
+// calls change nothing.
+void start_health_checker(Global& global, store::Steam* steam, const store::SteamKestro* kestro);
+// The run's checker; made without the store when start_health_checker was not called.
 repository::health::HealthChecker& health_checker(Global& global);
 // Puts checker in place of the run's own (tests, before the main window is made); it must outlive
 // every window fed from it.
