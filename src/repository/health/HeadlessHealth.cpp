@@ -49,8 +49,8 @@ bool run_until(const std::function<void()>& pump, const std::function<bool()>& d
 
 }  // namespace
 
-int print_issues(store::Steam& steam, store::SteamKestro& kestro, const std::function<void()>& pump, std::ostream& out,
-                 std::ostream& err) {
+int print_issues(store::Steam& steam, store::SteamKestro& kestro, const std::function<void()>& pump,
+                 std::ostream& out, std::ostream& err) {
   const auto app = core_application();
   const std::filesystem::path user = engine::user_data_dir();
   const std::filesystem::path mods_dir = mods::mods_folder();
@@ -59,21 +59,25 @@ int print_issues(store::Steam& steam, store::SteamKestro& kestro, const std::fun
   mods::repository::InstallStore workshop_store(user, mods_dir, &files);
 
   std::optional<QByteArray> config;
-  if (const auto text = engine::read_file(user / "modio.cfg", 1u << 20)) config = QByteArray::fromStdString(*text);
+  if (const auto text = engine::read_file(user / "modio.cfg", 1u << 20))
+    config = QByteArray::fromStdString(*text);
   ModIO client(read_config(std::nullopt, config, headless_settings()), headless_settings());
   std::unique_ptr<ModIOAuth> auth;
   std::unique_ptr<ModIOAccess> access;
   if (client.is_configured()) {
     auth = std::make_unique<ModIOAuth>(client, user);
     // An expired token is refreshed before the scan asks who is signed in.
-    run_until(pump, [&] { return !auth->is_busy(); }, headless_settings().write_timeout_ms + 2000);
+    run_until(
+        pump, [&] { return !auth->is_busy(); }, headless_settings().write_timeout_ms + 2000);
     access = std::make_unique<ModIOAccess>(client, auth.get());
   }
   SteamItems items(steam);
-  HealthChecker checker(mods::repository::InstallStore(user, mods_dir, &files), access.get(), &items,
-                        [&](HealthChecker& c) { return make_workshop_client(c, steam, &kestro, &workshop_store); });
+  HealthChecker checker(
+      mods::repository::InstallStore(user, mods_dir, &files), access.get(), &items,
+      [&](HealthChecker& c) { return make_workshop_client(c, steam, &kestro, &workshop_store); });
   checker.check();
-  if (!run_until(pump, [&] { return !checker.scanning(); }, SCAN_WAIT_MS)) {
+  if (!run_until(
+          pump, [&] { return !checker.scanning(); }, SCAN_WAIT_MS)) {
     err << "workshop issues: the services did not answer in time\n";
     return 1;
   }

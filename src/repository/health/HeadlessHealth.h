@@ -14,7 +14,7 @@ class SteamKestro;
 namespace repository::health {
 
 // 0 once both scans ended; 1 when they did not end in time.
-int print_issues(store::Steam& steam, store::SteamKestro& kestro, const std::function<void()>& pump, std::ostream& out,
-                 std::ostream& err);
+int print_issues(store::Steam& steam, store::SteamKestro& kestro, const std::function<void()>& pump,
+                 std::ostream& out, std::ostream& err);
 
 }  // namespace repository::health

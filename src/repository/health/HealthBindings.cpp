@@ -52,29 +52,27 @@ QString ModIOAccess::token() const { return auth_ ? auth_->get_access_token() : 
 
 void ModIOAccess::request_subscribed(std::int64_t offset, std::int64_t limit, JsonAnswer answer) {
   modio_.request_subscribed(token(), offset, limit,
-                            {target_.get(), [answer](const QJsonValue& parsed, int code, const QVariantList&) {
-                               answer(parsed, code);
-                             }});
+                            {target_.get(), [answer](const QJsonValue& parsed, int code,
+                                                     const QVariantList&) { answer(parsed, code); }});
 }
 
 void ModIOAccess::request_mod_files(std::int64_t mod_id, JsonAnswer answer) {
-  modio_.request_mod_files(mod_id, {target_.get(), [answer](const QJsonValue& parsed, int code, const QVariantList&) {
-                                      answer(parsed, code);
-                                    }});
+  modio_.request_mod_files(mod_id, {target_.get(), [answer](const QJsonValue& parsed, int code,
+                                                            const QVariantList&) { answer(parsed, code); }});
 }
 
 void ModIOAccess::request_modfile_download_url(std::int64_t mod_id, std::int64_t file_id, JsonAnswer answer) {
   modio_.request_modfile_download_url(
-      mod_id, file_id,
-      {target_.get(), [answer](const QJsonValue& parsed, int code, const QVariantList&) { answer(parsed, code); }});
+      mod_id, file_id, {target_.get(), [answer](const QJsonValue& parsed, int code, const QVariantList&) {
+                          answer(parsed, code);
+                        }});
 }
 
 void ModIOAccess::download(const QString& url, const std::filesystem::path& dest, std::int64_t total_bytes,
                            DownloadAnswer answer) {
   modio_.download(url, QString::fromStdString(dest.string()),
-                  {target_.get(), [answer](bool ok, const QString& payload, const QVariantList&) {
-                     answer(ok, ok ? QString() : payload);
-                   }},
+                  {target_.get(), [answer](bool ok, const QString& payload,
+                                           const QVariantList&) { answer(ok, ok ? QString() : payload); }},
                   total_bytes);
 }
 
@@ -109,14 +107,17 @@ std::unique_ptr<WorkshopClient> make_workshop_client(HealthChecker& checker, sto
   QObject::connect(client, &WorkshopAPI::browse_loaded, client,
                    [&checker](const QJsonArray& items, qint64 total, qint64 token) {
                      const engine::Variant list = to_variant(items);
-                     checker.on_browse_loaded(token, list.is_array() ? list.as_array() : engine::Array(), total);
+                     checker.on_browse_loaded(token, list.is_array() ? list.as_array() : engine::Array(),
+                                              total);
                    });
-  QObject::connect(client, &WorkshopAPI::browse_failed, client, [&checker](const QString& message, qint64 token) {
-    checker.on_browse_failed(token, message.toStdString());
-  });
-  QObject::connect(client, &WorkshopAPI::install_started, client, [&checker, id](qint64 item, const QString& title) {
-    checker.on_install_started(id(item), title.toStdString());
-  });
+  QObject::connect(client, &WorkshopAPI::browse_failed, client,
+                   [&checker](const QString& message, qint64 token) {
+                     checker.on_browse_failed(token, message.toStdString());
+                   });
+  QObject::connect(client, &WorkshopAPI::install_started, client,
+                   [&checker, id](qint64 item, const QString& title) {
+                     checker.on_install_started(id(item), title.toStdString());
+                   });
   QObject::connect(client, &WorkshopAPI::install_progress, client,
                    [&checker, id](qint64 item, qint64 downloaded, qint64 total) {
                      checker.on_install_progress(id(item), downloaded, total);
@@ -124,12 +125,13 @@ std::unique_ptr<WorkshopClient> make_workshop_client(HealthChecker& checker, sto
   QObject::connect(client, &WorkshopAPI::install_finished, client,
                    [&checker, id](qint64 item, const QJsonObject& entry) {
                      const engine::Variant value = to_variant(entry);
-                     checker.on_install_finished(id(item),
-                                                 value.is_dictionary() ? value.as_dictionary() : engine::Dictionary());
+                     checker.on_install_finished(
+                         id(item), value.is_dictionary() ? value.as_dictionary() : engine::Dictionary());
                    });
-  QObject::connect(client, &WorkshopAPI::install_failed, client, [&checker, id](qint64 item, const QString& message) {
-    checker.on_install_failed(id(item), message.toStdString());
-  });
+  QObject::connect(client, &WorkshopAPI::install_failed, client,
+                   [&checker, id](qint64 item, const QString& message) {
+                     checker.on_install_failed(id(item), message.toStdString());
+                   });
   QObject::connect(client, &WorkshopAPI::removed, client,
                    [&checker, id](qint64 item) { checker.on_removed(id(item)); });
   return std::make_unique<WorkshopBinding>(std::move(api));

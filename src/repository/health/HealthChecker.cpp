@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 using engine::Array;
 using engine::Dictionary;
 using engine::Variant;
-using nlohmann::json;
 using mods::repository::InstallStore;
+using nlohmann::json;
 
 namespace {
 
@@ -325,8 +325,9 @@ void HealthChecker::steam_rule(const std::string& id, const json& entry, const D
 // --- repository scan
 
 void HealthChecker::request_modio_page() {
-  repository_->request_subscribed(modio_offset_, MODIO_PAGE_SIZE,
-                                  guarded([this](const QJsonValue& parsed, int code) { on_modio_page(parsed, code); }));
+  repository_->request_subscribed(
+      modio_offset_, MODIO_PAGE_SIZE,
+      guarded([this](const QJsonValue& parsed, int code) { on_modio_page(parsed, code); }));
 }
 
 void HealthChecker::on_modio_page(const QJsonValue& parsed, int /*code*/) {
@@ -408,7 +409,8 @@ void HealthChecker::reconcile() {
 
 void HealthChecker::update_issue(const std::string& key) {
   Dictionary* issue = find_issue(key);
-  if (!issue || issue->get("busy", false).to_bool(false) || issue->get("resolved", false).to_bool(false)) return;
+  if (!issue || issue->get("busy", false).to_bool(false) || issue->get("resolved", false).to_bool(false))
+    return;
   const std::string id = text_of(*issue, "id");
   const bool steam = text_of(*issue, "source") == "steam";
   issue->set("busy", true);
@@ -438,26 +440,27 @@ void HealthChecker::update_modio(const std::string& key, const std::string& id) 
     end_issue(key, http_text("Couldn't get the Trovix file list (HTTP %s).", 0));
     return;
   }
-  repository_->request_mod_files(std::stoll(id), guarded([this, key, id](const QJsonValue& parsed, int code) {
-    if (!find_issue(key)) return;
-    if (!parsed.isObject() || !parsed.toObject().contains("data")) {
-      end_issue(key, http_text("Couldn't get the Trovix file list (HTTP %s).", code));
-      return;
-    }
-    const QJsonValue data = parsed.toObject().value("data");
-    const QJsonObject* newest = nullptr;
-    QJsonArray files = data.toArray();
-    std::vector<QJsonObject> objects;
-    for (const QJsonValue& file : files)
-      if (file.isObject()) objects.push_back(file.toObject());
-    for (const QJsonObject& file : objects)
-      if (!newest || whole_of(file, "date_added") > whole_of(*newest, "date_added")) newest = &file;
-    if (!data.isArray() || !newest) {
-      end_issue(key, "This Trovix mod has no downloadable file.");
-      return;
-    }
-    fetch_modio_file(key, id, *newest);
-  }));
+  repository_->request_mod_files(
+      std::stoll(id), guarded([this, key, id](const QJsonValue& parsed, int code) {
+        if (!find_issue(key)) return;
+        if (!parsed.isObject() || !parsed.toObject().contains("data")) {
+          end_issue(key, http_text("Couldn't get the Trovix file list (HTTP %s).", code));
+          return;
+        }
+        const QJsonValue data = parsed.toObject().value("data");
+        const QJsonObject* newest = nullptr;
+        QJsonArray files = data.toArray();
+        std::vector<QJsonObject> objects;
+        for (const QJsonValue& file : files)
+          if (file.isObject()) objects.push_back(file.toObject());
+        for (const QJsonObject& file : objects)
+          if (!newest || whole_of(file, "date_added") > whole_of(*newest, "date_added")) newest = &file;
+        if (!data.isArray() || !newest) {
+          end_issue(key, "This Trovix mod has no downloadable file.");
+          return;
+        }
+        fetch_modio_file(key, id, *newest);
+      }));
 }
 
 void HealthChecker::fetch_modio_file(const std::string& key, const std::string& id, const QJsonObject& file) {
@@ -468,7 +471,8 @@ void HealthChecker::fetch_modio_file(const std::string& key, const std::string& 
     return;
   }
   repository_->request_modfile_download_url(
-      std::stoll(id), whole_of(file, "id"), guarded([this, key, id, file](const QJsonValue& parsed, int code) {
+      std::stoll(id), whole_of(file, "id"),
+      guarded([this, key, id, file](const QJsonValue& parsed, int code) {
         if (!find_issue(key)) return;
         const QJsonValue link = parsed.isObject() ? parsed.toObject().value("download") : QJsonValue();
         if (!link.isObject()) {
@@ -479,8 +483,8 @@ void HealthChecker::fetch_modio_file(const std::string& key, const std::string& 
       }));
 }
 
-void HealthChecker::download_modio_file(const std::string& key, const std::string& id, const QJsonObject& file,
-                                        const QString& url) {
+void HealthChecker::download_modio_file(const std::string& key, const std::string& id,
+                                        const QJsonObject& file, const QString& url) {
   if (url.isEmpty()) {
     end_issue(key, "Couldn't get the Trovix download link.");
     return;
@@ -494,7 +498,8 @@ void HealthChecker::download_modio_file(const std::string& key, const std::strin
   if (Dictionary* issue = find_issue(key)) issue->set("status", DOWNLOADING);
   emit_issues();
   repository_->download(
-      url, *dest, whole_of(file, "filesize"), guarded([this, key, id, record, dest](bool ok, const QString& message) {
+      url, *dest, whole_of(file, "filesize"),
+      guarded([this, key, id, record, dest](bool ok, const QString& message) {
         if (!ok) {
           end_issue(key, "Download failed: " + message.toStdString());
           return;
@@ -551,14 +556,14 @@ void HealthChecker::unsubscribe_modio(const std::string& key, const std::string&
     return;
   }
   repository_->set_subscription(std::stoll(id), false, guarded([this, key, id](const QJsonValue&, int code) {
-    if (code != 200 && code != 201 && code != 204) {
-      end_issue(key, http_text("Couldn't unsubscribe (HTTP %s).", code));
-      return;
-    }
-    store_.queue_uninstall(id);
-    store_.modio_discard(id);
-    drop_issue(key);
-  }));
+                                  if (code != 200 && code != 201 && code != 204) {
+                                    end_issue(key, http_text("Couldn't unsubscribe (HTTP %s).", code));
+                                    return;
+                                  }
+                                  store_.queue_uninstall(id);
+                                  store_.modio_discard(id);
+                                  drop_issue(key);
+                                }));
 }
 
 // --- Workshop client events
@@ -570,10 +575,12 @@ void HealthChecker::on_install_started(const std::string& item_id, const std::st
   emit_issues();
 }
 
-void HealthChecker::on_install_progress(const std::string& item_id, std::int64_t downloaded, std::int64_t total) {
+void HealthChecker::on_install_progress(const std::string& item_id, std::int64_t downloaded,
+                                        std::int64_t total) {
   Dictionary* issue = find_issue("steam:" + item_id);
   if (!issue) return;
-  issue->set("status", total <= 0 ? std::string(DOWNLOADING) : size_text(downloaded) + " / " + size_text(total));
+  issue->set("status",
+             total <= 0 ? std::string(DOWNLOADING) : size_text(downloaded) + " / " + size_text(total));
   emit_issues();
 }
 

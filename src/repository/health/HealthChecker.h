@@ -99,7 +99,8 @@ class HealthChecker {
 
   void update_modio(const std::string& key, const std::string& id);
   void fetch_modio_file(const std::string& key, const std::string& id, const QJsonObject& file);
-  void download_modio_file(const std::string& key, const std::string& id, const QJsonObject& file, const QString& url);
+  void download_modio_file(const std::string& key, const std::string& id, const QJsonObject& file,
+                           const QString& url);
   void unsubscribe_modio(const std::string& key, const std::string& id);
 
   // Runs fn only while this checker exists.

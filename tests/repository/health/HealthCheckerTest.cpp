@@ -45,16 +45,23 @@ const IssueCase ISSUE_CASES[] = {
        auto& p = t;
        const auto kept = p.mods() / "kept.zip";
        p.write(kept, "zip");
-       p.write_json("workshop_installed.json",
-                    {{"20", {{"state", "pending"}, {"source", "local"}, {"mods", json::array({"/nowhere.zip"})}}},
-                     {"21", {{"state", "installed"}, {"source", "local"}, {"mods", {kept.string(), "/gone.zip"}}}},
-                     {"22", {{"state", "installed"}, {"source", "local"}, {"styles", json::array({kept.string()})},
-                             {"time_updated", 100}}},
-                     {"23", {{"state", "installed"}, {"source", "local"}, {"mods", json::array({kept.string()})},
-                             {"time_updated", 300}}},
-                     {"24", {{"state", "installed"}, {"source", "steam"}, {"mods", json::array({"/gone.zip"})}}},
-                     {"25", {{"state", "installed"}, {"source", "local"}, {"mods", json::array({42})}}},
-                     {"26", "not an entry"}});
+       p.write_json(
+           "workshop_installed.json",
+           {{"20", {{"state", "pending"}, {"source", "local"}, {"mods", json::array({"/nowhere.zip"})}}},
+            {"21", {{"state", "installed"}, {"source", "local"}, {"mods", {kept.string(), "/gone.zip"}}}},
+            {"22",
+             {{"state", "installed"},
+              {"source", "local"},
+              {"styles", json::array({kept.string()})},
+              {"time_updated", 100}}},
+            {"23",
+             {{"state", "installed"},
+              {"source", "local"},
+              {"mods", json::array({kept.string()})},
+              {"time_updated", 300}}},
+            {"24", {{"state", "installed"}, {"source", "steam"}, {"mods", json::array({"/gone.zip"})}}},
+            {"25", {{"state", "installed"}, {"source", "local"}, {"mods", json::array({42})}}},
+            {"26", "not an entry"}});
        p.workshop_pages_[0] = Array{steam_item("22", "Turbo", 200), steam_item("23", "Grapple", 200)};
        p.workshop_total_ = 2;
        p.store_.subscribed = {"22", "23"};
@@ -71,12 +78,14 @@ const IssueCase ISSUE_CASES[] = {
        p.install_modio("103", 5, 7);
        p.install_modio("104", 6, 7);
        p.pend_modio("105", 7);
-       p.repository_.pages[0] = page({mod("101", 5), mod("102", 5), mod("103", 6), mod("104", 6), mod("105", 6),
-                                      json{{"name", "no id"}}, json{{"id", "../x"}}, "not a mod"},
-                                     8);
+       p.repository_.pages[0] =
+           page({mod("101", 5), mod("102", 5), mod("103", 6), mod("104", 6), mod("105", 6),
+                 json{{"name", "no id"}}, json{{"id", "../x"}}, "not a mod"},
+                8);
      },
      {"modio:101 missing Not downloaded", "modio:102 missing The installed file is missing",
-      "modio:103 update An update is available", "modio:105 pending Downloaded. Restart the game to install it."}},
+      "modio:103 update An update is available",
+      "modio:105 pending Downloaded. Restart the game to install it."}},
     {"BothSidesTogether",
      [](HealthTest& t) {
        auto& p = t;
@@ -99,21 +108,31 @@ INSTANTIATE_TEST_SUITE_P(States, HealthIssueTable, ::testing::ValuesIn(ISSUE_CAS
 
 TEST_F(HealthTest, RecordsCarryTheirFieldsAndFallbacks) {
   store_.subscribed = {"30", "31"};
-  workshop_pages_[0] = Array{Variant(Dictionary{{"id", 30}, {"name", "Turbo"}, {"workshop_time_updated", 50},
-                                                {"logo", Dictionary{{"thumb_320x180", "https://img.test/t.png"},
-                                                                    {"original", "https://img.test/o.png"}}}})};
+  workshop_pages_[0] =
+      Array{Variant(Dictionary{{"id", 30},
+                               {"name", "Turbo"},
+                               {"workshop_time_updated", 50},
+                               {"logo", Dictionary{{"thumb_320x180", "https://img.test/t.png"},
+                                                   {"original", "https://img.test/o.png"}}}})};
   workshop_total_ = 1;
   repository_.pages[0] = page({json{{"id", 40}}, mod("41", 1, "Grapple")}, 2);
   checker().check();
 
-  EXPECT_EQ(engine::to_json_text(issue("steam:30")), (engine::to_json_text(Dictionary{
-                                            {"key", "steam:30"}, {"source", "steam"}, {"source_label", "Steam Workshop"},
-                                            {"id", "30"}, {"title", "Turbo"}, {"author", "Steam user"},
-                                            {"state", "missing"}, {"status", "Not subscribed"}, {"busy", false},
-                                            {"resolved", false},
-                                            {"meta", Dictionary{{"title", "Turbo"}, {"author", "Steam user"},
-                                                                {"preview_url", "https://img.test/t.png"},
-                                                                {"time_updated", 50}}}})));
+  EXPECT_EQ(engine::to_json_text(issue("steam:30")),
+            (engine::to_json_text(Dictionary{{"key", "steam:30"},
+                                             {"source", "steam"},
+                                             {"source_label", "Steam Workshop"},
+                                             {"id", "30"},
+                                             {"title", "Turbo"},
+                                             {"author", "Steam user"},
+                                             {"state", "missing"},
+                                             {"status", "Not subscribed"},
+                                             {"busy", false},
+                                             {"resolved", false},
+                                             {"meta", Dictionary{{"title", "Turbo"},
+                                                                 {"author", "Steam user"},
+                                                                 {"preview_url", "https://img.test/t.png"},
+                                                                 {"time_updated", 50}}}})));
   const Dictionary unnamed = issue("steam:31");
   EXPECT_EQ(unnamed.get("title").as_string(), "Workshop item 31");
   EXPECT_EQ(unnamed.get("meta").as_dictionary(),
@@ -144,7 +163,8 @@ TEST_F(HealthTest, AnIdOnSeveralPagesIsRecordedOnce) {
   repository_.pages[0] = page({mod("8", 1), mod("8", 1)}, 3);
   repository_.pages[100] = page({mod("8", 1, "again")}, 3);
   checker().check();
-  EXPECT_EQ(last(), (std::vector<std::string>{"steam:5 missing Not subscribed", "modio:8 missing Not downloaded"}));
+  EXPECT_EQ(last(),
+            (std::vector<std::string>{"steam:5 missing Not subscribed", "modio:8 missing Not downloaded"}));
   EXPECT_EQ(issue("modio:8").get("title").as_string(), "A mod");
 }
 
@@ -182,7 +202,8 @@ TEST_F(HealthTest, ASecondCheckOnlyEmitsTheVisibleIssues) {
   EXPECT_EQ(repository_.page_offsets.size(), 1u);
   EXPECT_EQ(workshop_log_.offsets.size(), 1u);
   ASSERT_EQ(emissions_.size(), 1u);
-  EXPECT_EQ(last(), (std::vector<std::string>{"steam:2 missing Not subscribed", "modio:3 missing Not downloaded"}));
+  EXPECT_EQ(last(),
+            (std::vector<std::string>{"steam:2 missing Not subscribed", "modio:3 missing Not downloaded"}));
 }
 
 TEST_F(HealthTest, ADismissedKeyStaysOutOfEveryLaterEmission) {
@@ -206,7 +227,8 @@ TEST_F(HealthTest, AWorkshopFailureStillReportsTheStoreListAndTheRepository) {
   repository_.pages[0] = page({mod("1", 1)}, 1);
   checker().check();
   EXPECT_TRUE(log.contains("Workshop subscription check failed: timed out"));
-  EXPECT_EQ(last(), (std::vector<std::string>{"steam:4 missing Not subscribed", "modio:1 missing Not downloaded"}));
+  EXPECT_EQ(last(),
+            (std::vector<std::string>{"steam:4 missing Not subscribed", "modio:1 missing Not downloaded"}));
 }
 
 TEST_F(HealthTest, ARepositoryFailureStillReportsTheWorkshopAndRemovesNothing) {
@@ -247,17 +269,34 @@ std::map<std::int64_t, Answer> paged(std::int64_t total, bool fail_second = fals
 }
 
 const ReconcileCase RECONCILE_CASES[] = {
-    {"CompleteScanRemovesOnlyTheSignedInUsersRecords", {{0, page({mod("1", 1)}, 1)}}, 7, {0}, {"1", "3", "4"}, {"6"}},
+    {"CompleteScanRemovesOnlyTheSignedInUsersRecords",
+     {{0, page({mod("1", 1)}, 1)}},
+     7,
+     {0},
+     {"1", "3", "4"},
+     {"6"}},
     {"ThreePagesThenRemoval", paged(250), 7, {0, 100, 200}, {"1", "3", "4"}, {"6"}},
     {"AFailedPageRemovesNothing", paged(250, true), 7, {0, 100}, {"1", "2", "3", "4"}, {"5", "6"}},
     {"AnEmptyAnswerRemovesNothing", {{0, page({}, 0)}}, 7, {0}, {"1", "2", "3", "4"}, {"5", "6"}},
-    {"ALowTotalRemovesNothing", {{0, page({mod("1", 1), mod("1001", 1), mod("1002", 1)}, 2)}}, 7, {0},
-     {"1", "2", "3", "4"}, {"5", "6"}},
-    {"NoTotalRemovesNothing", {{0, {qjson(json{{"data", json::array({mod("1", 1)})}}), 200}}}, 7, {0}, {"1", "2", "3", "4"},
+    {"ALowTotalRemovesNothing",
+     {{0, page({mod("1", 1), mod("1001", 1), mod("1002", 1)}, 2)}},
+     7,
+     {0},
+     {"1", "2", "3", "4"},
+     {"5", "6"}},
+    {"NoTotalRemovesNothing",
+     {{0, {qjson(json{{"data", json::array({mod("1", 1)})}}), 200}}},
+     7,
+     {0},
+     {"1", "2", "3", "4"},
      {"5", "6"}},
     {"AnUnknownUserRemovesNothing", {{0, page({mod("1", 1)}, 1)}}, 0, {0}, {"1", "2", "3", "4"}, {"5", "6"}},
-    {"ANonListAnswerRemovesNothing", {{0, {qjson(json{{"data", "x"}, {"result_total", 0}}), 200}}}, 7, {0},
-     {"1", "2", "3", "4"}, {"5", "6"}},
+    {"ANonListAnswerRemovesNothing",
+     {{0, {qjson(json{{"data", "x"}, {"result_total", 0}}), 200}}},
+     7,
+     {0},
+     {"1", "2", "3", "4"},
+     {"5", "6"}},
 };
 
 class ReconcileTable : public HealthTest, public ::testing::WithParamInterface<ReconcileCase> {};
@@ -309,7 +348,10 @@ TEST_F(HealthTest, SignedOutOrUnconfiguredTheRepositoryIsNotAsked) {
 // --- updates
 
 json file_entry(std::int64_t id, std::int64_t added, const std::string& content, const char* url) {
-  json file = {{"id", id}, {"date_added", added}, {"filename", "mod.zip"}, {"filesize", content.size()},
+  json file = {{"id", id},
+               {"date_added", added},
+               {"filename", "mod.zip"},
+               {"filesize", content.size()},
                {"filehash", {{"md5", "d41d8cd98f00b204e9800998ecf8427e"}}}};  // an empty file's
   if (url) file["download"] = {{"binary_url", url}};
   return file;
@@ -318,8 +360,9 @@ json file_entry(std::int64_t id, std::int64_t added, const std::string& content,
 TEST_F(HealthTest, ARepositoryUpdateFetchesTheNewestFileAndQueuesIt) {
   repository_.pages[0] = page({mod("12", 3)}, 1);
   repository_.download_content = "";  // the MD5 of an empty file, as the file records say
-  repository_.files = {qjson(json{{"data", {file_entry(2, 100, "", "https://dl.test/old"), file_entry(3, 200, "", nullptr)}}}),
-                       200};
+  repository_.files = {
+      qjson(json{{"data", {file_entry(2, 100, "", "https://dl.test/old"), file_entry(3, 200, "", nullptr)}}}),
+      200};
   repository_.link = {qjson(json{{"download", {{"binary_url", "https://dl.test/new"}}}}), 200};
   checker().check();
   said_.clear();
@@ -365,15 +408,36 @@ struct UpdateFailure {
 const UpdateFailure UPDATE_FAILURES[] = {
     {"NoAnswer", {QJsonValue(), 0}, {}, {}, "", "Couldn't get the Trovix file list (HTTP 0)."},
     {"NoData", {qjson(json{{"error", 1}}), 404}, {}, {}, "", "Couldn't get the Trovix file list (HTTP 404)."},
-    {"EmptyList", {qjson(json{{"data", json::array()}}), 200}, {}, {}, "", "This Trovix mod has no downloadable file."},
+    {"EmptyList",
+     {qjson(json{{"data", json::array()}}), 200},
+     {},
+     {},
+     "",
+     "This Trovix mod has no downloadable file."},
     {"NotAList", {qjson(json{{"data", "x"}}), 200}, {}, {}, "", "This Trovix mod has no downloadable file."},
-    {"NoLink", {qjson(json{{"data", json::array({file_entry(3, 1, "", nullptr)})}}), 200}, {qjson(json{{"x", 1}}), 403}, {}, "",
+    {"NoLink",
+     {qjson(json{{"data", json::array({file_entry(3, 1, "", nullptr)})}}), 200},
+     {qjson(json{{"x", 1}}), 403},
+     {},
+     "",
      "Couldn't get the Trovix download link (HTTP 403)."},
-    {"EmptyLink", {qjson(json{{"data", json::array({file_entry(3, 1, "", nullptr)})}}), 200},
-     {qjson(json{{"download", {{"binary_url", ""}}}}), 200}, {}, "", "Couldn't get the Trovix download link."},
-    {"DownloadFails", {qjson(json{{"data", json::array({file_entry(3, 1, "", "https://dl.test/f")})}}), 200}, {}, "Timed out.", "",
+    {"EmptyLink",
+     {qjson(json{{"data", json::array({file_entry(3, 1, "", nullptr)})}}), 200},
+     {qjson(json{{"download", {{"binary_url", ""}}}}), 200},
+     {},
+     "",
+     "Couldn't get the Trovix download link."},
+    {"DownloadFails",
+     {qjson(json{{"data", json::array({file_entry(3, 1, "", "https://dl.test/f")})}}), 200},
+     {},
+     "Timed out.",
+     "",
      "Download failed: Timed out."},
-    {"WrongChecksum", {qjson(json{{"data", json::array({file_entry(3, 1, "", "https://dl.test/f")})}}), 200}, {}, {}, "tampered",
+    {"WrongChecksum",
+     {qjson(json{{"data", json::array({file_entry(3, 1, "", "https://dl.test/f")})}}), 200},
+     {},
+     {},
+     "tampered",
      "Download failed: the file does not match the Trovix checksum."},
 };
 
@@ -460,7 +524,8 @@ TEST_F(HealthTest, WorkshopUpdateFollowsTheClientsEvents) {
       {[&] { checker_->on_install_started("30", "Turbo"); }, "Downloading in the background..."},
       {[&] { checker_->on_install_progress("30", 1536, 1048576); }, "1.5 KB / 1.0 MB"},
       {[&] { checker_->on_install_progress("30", 1536, 0); }, "Downloading in the background..."},
-      {[&] { checker_->on_install_failed("30", "The download did not finish."); }, "The download did not finish."},
+      {[&] { checker_->on_install_failed("30", "The download did not finish."); },
+       "The download did not finish."},
   };
   for (const Step& step : steps) {
     emissions_.clear();
@@ -486,16 +551,23 @@ TEST_F(HealthTest, WorkshopUpdateFollowsTheClientsEvents) {
 }
 
 TEST_F(HealthTest, WithoutTheStoreNoWorkshopEntryIsJudged) {
-  write_json("workshop_installed.json", {{"40", {{"source", "local"}, {"mods", json::array({"/gone.zip"})}}}});
+  write_json("workshop_installed.json",
+             {{"40", {{"source", "local"}, {"mods", json::array({"/gone.zip"})}}}});
   checker(/*with_workshop=*/false).check();
   EXPECT_TRUE(last().empty());
   EXPECT_TRUE(checker_->issues().empty());
 }
 
 TEST(HealthSizeText, FormatsBytes) {
-  const std::pair<std::int64_t, const char*> cases[] = {
-      {-5, "0 B"}, {0, "0 B"}, {1, "1 B"}, {1023, "1023 B"}, {1024, "1.0 KB"}, {1536, "1.5 KB"},
-      {1048575, "1024.0 KB"}, {1048576, "1.0 MB"}, {5 * 1048576 + 524288, "5.5 MB"}};
+  const std::pair<std::int64_t, const char*> cases[] = {{-5, "0 B"},
+                                                        {0, "0 B"},
+                                                        {1, "1 B"},
+                                                        {1023, "1023 B"},
+                                                        {1024, "1.0 KB"},
+                                                        {1536, "1.5 KB"},
+                                                        {1048575, "1024.0 KB"},
+                                                        {1048576, "1.0 MB"},
+                                                        {5 * 1048576 + 524288, "5.5 MB"}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(HealthChecker::size_text(bytes), text) << bytes;
 }
 

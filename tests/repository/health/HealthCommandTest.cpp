@@ -32,18 +32,22 @@ TEST(HealthCommandTest, PrintsTheIssuesOfTheStoresSubscriptions) {
   const fs::path user = dir.filePath("user").toStdString();
   // One item copied into the game whose copy is gone, one the store no longer lists as subscribed,
   // one staged for the next start.
-  workshop_testing::write_text(
-      user / "workshop_installed.json",
-      json{{"40", {{"state", "installed"}, {"source", "local"}, {"title", "Capes"}, {"mods", json::array({(user / "gone.zip").string()})}}},
-           {"41", {{"state", "installed"}, {"source", "steam"}, {"title", "Boots"}}},
-           {"42", {{"state", "pending"}, {"source", "local"}}}}
-          .dump());
+  workshop_testing::write_text(user / "workshop_installed.json",
+                               json{{"40",
+                                     {{"state", "installed"},
+                                      {"source", "local"},
+                                      {"title", "Capes"},
+                                      {"mods", json::array({(user / "gone.zip").string()})}}},
+                                    {"41", {{"state", "installed"}, {"source", "steam"}, {"title", "Boots"}}},
+                                    {"42", {{"state", "pending"}, {"source", "local"}}}}
+                                   .dump());
   QProcess service;
   service.start(sim(), {"store", "--port", "0", "--workshop", dir.filePath("items")});
   ASSERT_TRUE(service.waitForReadyRead(10000)) << service.readAllStandardError().toStdString();
   const int port = QJsonDocument::fromJson(service.readLine()).object()["port"].toInt();
   ASSERT_GT(port, 0);
-  const QStringList common{"--user-dir", dir.filePath("user"), "--store", QString("127.0.0.1:%1").arg(port),
+  const QStringList common{"--user-dir",   dir.filePath("user"),
+                           "--store",      QString("127.0.0.1:%1").arg(port),
                            "--store-user", "bob"};
   QProcess subscribe;
   subscribe.start(sim(), common + QStringList{"workshop", "subscribe", "21"});
@@ -55,7 +59,8 @@ TEST(HealthCommandTest, PrintsTheIssuesOfTheStoresSubscriptions) {
   ASSERT_TRUE(issues.waitForFinished(30000));
   EXPECT_EQ(issues.exitCode(), 0) << issues.readAllStandardError().toStdString();
   // Item 21 is subscribed and installed: no issue.
-  EXPECT_EQ(lines_of(issues), (QStringList{"steam:40 The installed files are missing", "steam:41 Not subscribed"}));
+  EXPECT_EQ(lines_of(issues),
+            (QStringList{"steam:40 The installed files are missing", "steam:41 Not subscribed"}));
 
   // Without the store nothing of the Workshop is judged, and with no repository configured there is
   // nothing to report.

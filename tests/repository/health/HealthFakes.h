@@ -117,8 +117,8 @@ class FakeWorkshop : public repository::health::WorkshopClient {
     std::vector<std::string> uninstalls;
     int refreshes = 0;
   };
-  FakeWorkshop(repository::health::HealthChecker& checker, Log& log, std::map<std::int64_t, engine::Array> pages,
-               std::int64_t total, std::string failure)
+  FakeWorkshop(repository::health::HealthChecker& checker, Log& log,
+               std::map<std::int64_t, engine::Array> pages, std::int64_t total, std::string failure)
       : checker_(checker), log_(log), pages_(std::move(pages)), total_(total), failure_(std::move(failure)) {}
 
   void refresh_subscriptions() override { ++log_.refreshes; }
@@ -129,7 +129,8 @@ class FakeWorkshop : public repository::health::WorkshopClient {
       return;
     }
     // Another view's page first: the checker must not take it for its own.
-    checker_.on_browse_loaded(token + 1, engine::Array{engine::Variant(engine::Dictionary{{"id", "555"}})}, 1);
+    checker_.on_browse_loaded(token + 1, engine::Array{engine::Variant(engine::Dictionary{{"id", "555"}})},
+                              1);
     checker_.on_browse_loaded(token, pages_[offset], total_);
   }
   void install(const std::string& id, const engine::Dictionary& meta) override {
@@ -161,7 +162,9 @@ class HealthTest : public ::testing::Test {
 
   fs::path user() const { return root_ / "user"; }
   fs::path mods() const { return root_ / "mods"; }
-  mods::repository::InstallStore store() { return mods::repository::InstallStore(user(), mods(), files_.get()); }
+  mods::repository::InstallStore store() {
+    return mods::repository::InstallStore(user(), mods(), files_.get());
+  }
 
   static void write(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());
@@ -194,8 +197,10 @@ class HealthTest : public ::testing::Test {
 
   // Makes the checker; with_workshop false: no store client.
   repository::health::HealthChecker& checker(bool with_workshop = true, bool with_repository = true) {
-    auto factory = [this](repository::health::HealthChecker& c) -> std::unique_ptr<repository::health::WorkshopClient> {
-      return std::make_unique<FakeWorkshop>(c, workshop_log_, workshop_pages_, workshop_total_, workshop_failure_);
+    auto factory =
+        [this](repository::health::HealthChecker& c) -> std::unique_ptr<repository::health::WorkshopClient> {
+      return std::make_unique<FakeWorkshop>(c, workshop_log_, workshop_pages_, workshop_total_,
+                                            workshop_failure_);
     };
     checker_ = std::make_unique<repository::health::HealthChecker>(
         store(), with_repository ? &repository_ : nullptr, with_workshop ? &store_ : nullptr,
@@ -217,7 +222,9 @@ class HealthTest : public ::testing::Test {
     }
     return out;
   }
-  std::vector<std::string> last() const { return emissions_.empty() ? std::vector<std::string>{} : summary(emissions_.back()); }
+  std::vector<std::string> last() const {
+    return emissions_.empty() ? std::vector<std::string>{} : summary(emissions_.back());
+  }
   engine::Dictionary issue(const std::string& key) { return checker_->issues().get(key).as_dictionary(); }
 
   fs::path root_;
@@ -234,8 +241,11 @@ class HealthTest : public ::testing::Test {
 };
 
 inline json mod(const std::string& id, std::int64_t file_id, const char* name = "A mod") {
-  return {{"id", std::stoll(id)}, {"name", name}, {"submitted_by", {{"display_name", "hana"}}},
-          {"profile_url", "https://trovix.test/m/" + id}, {"modfile", {{"id", file_id}}}};
+  return {{"id", std::stoll(id)},
+          {"name", name},
+          {"submitted_by", {{"display_name", "hana"}}},
+          {"profile_url", "https://trovix.test/m/" + id},
+          {"modfile", {{"id", file_id}}}};
 }
 inline Answer page(const std::vector<json>& mods, std::int64_t total) {
   return {qjson(json{{"data", json(mods)}, {"result_total", total}}), 200};

@@ -50,14 +50,16 @@ void start_health_checker(Global& global, store::Steam* steam, const store::Stea
   HealthHolder& held = holder(global);
   if (held.current) return;
   const RepositoryServices& services = RepositoryServices::current();
-  if (services.modio) held.access = std::make_unique<repository::health::ModIOAccess>(*services.modio, services.auth);
+  if (services.modio)
+    held.access = std::make_unique<repository::health::ModIOAccess>(*services.modio, services.auth);
   repository::health::HealthChecker::WorkshopFactory workshop;
   if (steam) {
     held.items = std::make_unique<repository::health::SteamItems>(*steam);
     held.workshop_store = std::make_unique<mods::repository::InstallStore>(install_store(global));
     repository::WorkshopSettings settings;
     settings.is_mobile_device = global.is_mobile_device;
-    workshop = [steam, kestro, store = held.workshop_store.get(), settings](repository::health::HealthChecker& c) {
+    workshop = [steam, kestro, store = held.workshop_store.get(),
+                settings](repository::health::HealthChecker& c) {
       return repository::health::make_workshop_client(c, *steam, kestro, store, settings);
     };
   }
@@ -81,16 +83,16 @@ void feed_warning_window(ModWarningWindow& window, repository::health::HealthChe
                    [&checker](const QString& key) { checker.update_issue(key.toStdString()); });
   QObject::connect(&window, &ModWarningWindow::unsubscribe_requested, &window,
                    [&checker](const QString& key) { checker.unsubscribe_issue(key.toStdString()); });
-  QObject::connect(&window, &ModWarningWindow::issues_dismissed, &window, [&checker](const QStringList& keys) {
-    std::vector<std::string> texts;
-    for (const QString& key : keys) texts.push_back(key.toStdString());
-    checker.dismiss_keys(texts);
-  });
+  QObject::connect(&window, &ModWarningWindow::issues_dismissed, &window,
+                   [&checker](const QStringList& keys) {
+                     std::vector<std::string> texts;
+                     for (const QString& key : keys) texts.push_back(key.toStdString());
+                     checker.dismiss_keys(texts);
+                   });
   const QPointer<ModWarningWindow> shown(&window);
-  const engine::ConnectionId id =
-      checker.issues_changed.connect([shown](const engine::Dictionary& issues) {
-        if (shown) shown->set_issues(issues);
-      });
+  const engine::ConnectionId id = checker.issues_changed.connect([shown](const engine::Dictionary& issues) {
+    if (shown) shown->set_issues(issues);
+  });
   // The window goes with its main scene; the checker stays for the run.
   QObject::connect(&window, &QObject::destroyed, [&checker, alive = checker.lifetime(), id] {
     if (alive.lock()) checker.issues_changed.disconnect(id);

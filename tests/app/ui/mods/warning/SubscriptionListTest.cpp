@@ -39,19 +39,21 @@ class SubscriptionListTest : public ScaledWindowFixture {
     // one never downloaded and one whose newer file waits.
     store_.subscribed = {"30"};
     store_.states = {{"30", 1}};
-    pages_[0] = engine::Array{engine::Variant(engine::Dictionary{{"id", "30"}, {"name", "Turbo"}, {"workshop_author", "gil"}})};
+    pages_[0] = engine::Array{
+        engine::Variant(engine::Dictionary{{"id", "30"}, {"name", "Turbo"}, {"workshop_author", "gil"}})};
     repository_.pages[0] = page({mod("12", 3, "Grapple"), mod("13", 4, "Zoom")}, 2);
     const fs::path installed = root / "mods" / "modio_13.zip";
     std::ofstream(installed) << "zip";
     std::ofstream(user_ / "modio_installed.json")
         << json{{"13", {{"file_id", 2}, {"path", installed.string()}, {"user_id", 7}}}}.dump();
     repository_.download_content = "";
-    repository_.files = {qjson(json{{"data", json::array({{{"id", 3},
-                                                           {"date_added", 5},
-                                                           {"filename", "grapple.zip"},
-                                                           {"download", {{"binary_url", "https://dl.test/g"}}},
-                                                           {"filehash", {{"md5", "d41d8cd98f00b204e9800998ecf8427e"}}}}})}}),
-                         200};
+    repository_.files = {
+        qjson(json{{"data", json::array({{{"id", 3},
+                                          {"date_added", 5},
+                                          {"filename", "grapple.zip"},
+                                          {"download", {{"binary_url", "https://dl.test/g"}}},
+                                          {"filehash", {{"md5", "d41d8cd98f00b204e9800998ecf8427e"}}}}})}}),
+        200};
     checker_ = std::make_unique<HealthChecker>(
         mods::repository::InstallStore(user_, root / "mods", files_.get()), &repository_, &store_,
         [this](HealthChecker& c) { return std::make_unique<FakeWorkshop>(c, workshop_, pages_, 1, ""); });
@@ -115,7 +117,8 @@ TEST_P(SubscriptionListTest, ListsTheCheckersIssuesAndSendsTheRequestsBack) {
   EXPECT_EQ(texts("RowInfo"), (QStringList{"Steam Workshop  |  gil", "Trovix  |  hana", "Trovix  |  hana"}));
   EXPECT_EQ(texts("RowStatus"), (QStringList{"Not downloaded", "Not downloaded", "An update is available"}));
   // The whole window is on the canvas at this size.
-  EXPECT_TRUE(main_->rect().contains(w->geometry())) << w->geometry().width() << "x" << w->geometry().height();
+  EXPECT_TRUE(main_->rect().contains(w->geometry()))
+      << w->geometry().width() << "x" << w->geometry().height();
 
   // The repository mod's Update downloads its newest file and queues it.
   click(in_row<QPushButton>(1, "RowUpdate"));
@@ -160,8 +163,9 @@ TEST_P(SubscriptionListTest, UpdateAllSendsEveryRowAndAReloadRefillsTheList) {
   click(window()->findChild<QPushButton*>("UpdateAll"));
   EXPECT_EQ(workshop_.installs.size(), 1u);
   EXPECT_EQ(repository_.downloads.size(), 2u);
-  EXPECT_EQ(texts("RowStatus"), (QStringList{"Starting download...", "Downloaded. Queued for the next launch.",
-                                             "Downloaded. Queued for the next launch."}));
+  EXPECT_EQ(texts("RowStatus"),
+            (QStringList{"Starting download...", "Downloaded. Queued for the next launch.",
+                         "Downloaded. Queued for the next launch."}));
   click(window()->findChild<QPushButton*>("UpdateAll"));
   EXPECT_EQ(workshop_.installs.size(), 1u);
   EXPECT_EQ(repository_.downloads.size(), 2u);
@@ -176,7 +180,8 @@ TEST_P(SubscriptionListTest, UpdateAllSendsEveryRowAndAReloadRefillsTheList) {
   EXPECT_EQ(repository_.page_offsets.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, SubscriptionListTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+INSTANTIATE_TEST_SUITE_P(WindowSizes, SubscriptionListTest, ::testing::ValuesIn(WINDOW_SIZES),
+                         window_size_name);
 
 }  // namespace
 }  // namespace app::test
