@@ -130,6 +130,17 @@ class Steam {
   void getUserItemVote(std::int64_t item_id);
   bool setUserItemVote(std::int64_t item_id, bool vote_up);
   void deleteItem(std::int64_t item_id);
+  std::int64_t createItem(std::int64_t app_id, std::int64_t file_type);
+  std::int64_t startItemUpdate(std::int64_t app_id, std::int64_t item_id);
+  bool setItemTitle(std::int64_t update_handle, const std::string& title);
+  bool setItemDescription(std::int64_t update_handle, const std::string& description);
+  bool setItemUpdateLanguage(std::int64_t update_handle, const std::string& language);
+  bool setItemVisibility(std::int64_t update_handle, std::int64_t visibility);
+  bool setItemTags(std::int64_t update_handle, const Array& tags);
+  bool setItemContent(std::int64_t update_handle, const std::string& folder);
+  bool setItemPreview(std::int64_t update_handle, const std::string& preview_file);
+  bool setItemMetadata(std::int64_t update_handle, const std::string& metadata);
+  void submitItemUpdate(std::int64_t update_handle, const std::string& change_note);
   // Whether the backend offers an operation (the Workshop client's binding test).
   bool binding_has(std::string_view method) const { return _native && _native->has_method(method); }
 

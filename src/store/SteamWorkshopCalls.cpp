@@ -67,5 +67,38 @@ bool Steam::setUserItemVote(std::int64_t item_id, bool vote_up) {
   return forward_bool("setUserItemVote", Array{item_id, vote_up}, false);
 }
 void Steam::deleteItem(std::int64_t item_id) { forward_void("deleteItem", Array{item_id}); }
+std::int64_t Steam::createItem(std::int64_t app_id, std::int64_t file_type) {
+  return forward_int("createItem", Array{app_id, file_type}, 0);
+}
+std::int64_t Steam::startItemUpdate(std::int64_t app_id, std::int64_t item_id) {
+  return forward_int("startItemUpdate", Array{app_id, item_id}, 0);
+}
+bool Steam::setItemTitle(std::int64_t update_handle, const std::string& title) {
+  return forward_bool("setItemTitle", Array{update_handle, title}, true);
+}
+bool Steam::setItemDescription(std::int64_t update_handle, const std::string& description) {
+  return forward_bool("setItemDescription", Array{update_handle, description}, true);
+}
+bool Steam::setItemUpdateLanguage(std::int64_t update_handle, const std::string& language) {
+  return forward_bool("setItemUpdateLanguage", Array{update_handle, language}, true);
+}
+bool Steam::setItemVisibility(std::int64_t update_handle, std::int64_t visibility) {
+  return forward_bool("setItemVisibility", Array{update_handle, visibility}, true);
+}
+bool Steam::setItemTags(std::int64_t update_handle, const Array& tags) {
+  return forward_bool("setItemTags", Array{update_handle, Variant(tags)}, true);
+}
+bool Steam::setItemContent(std::int64_t update_handle, const std::string& folder) {
+  return forward_bool("setItemContent", Array{update_handle, folder}, true);
+}
+bool Steam::setItemPreview(std::int64_t update_handle, const std::string& preview_file) {
+  return forward_bool("setItemPreview", Array{update_handle, preview_file}, true);
+}
+bool Steam::setItemMetadata(std::int64_t update_handle, const std::string& metadata) {
+  return forward_bool("setItemMetadata", Array{update_handle, metadata}, true);
+}
+void Steam::submitItemUpdate(std::int64_t update_handle, const std::string& change_note) {
+  forward_void("submitItemUpdate", Array{update_handle, change_note});
+}
 
 }  // namespace store

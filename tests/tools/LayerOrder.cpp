@@ -119,8 +119,11 @@ const LayerOrder& LayerOrder::stillframe() {
       // Mods reach the simulation and the fighters (scripts, custom characters); only the front ends
       // and tools stand on them.
       {"mods", {"mods/"}, 13},
-      {"tools", {"tools/"}, 14},
-      {"app", {"app/"}, 14, true},
+      // The Workshop client stands on the store adapter and records in the install store (mods); the
+      // repository library links both for it.
+      {"repository/workshop", {"repository/workshop/"}, 14, true},
+      {"tools", {"tools/"}, 15},
+      {"app", {"app/"}, 15, true},
   });
   return order;
 }

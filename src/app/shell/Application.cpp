@@ -64,6 +64,7 @@
 #include "net/chars/RegistryBinding.h"
 #include "net/chars/StoreChallengeLists.h"
 #include "net/store/StoreLink.h"
+#include "repository/workshop/StoreSubscriptions.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/replay/Version.h"
@@ -72,6 +73,7 @@
 #include "store/SteamKestro.h"
 #include "store/lobby/LobbyPackets.h"
 #include "store/lobby/SteamLobby.h"
+#include "store/workshop/SteamWorkshop.h"
 
 namespace app {
 
@@ -428,6 +430,18 @@ void Application::start_mod_loader() {
     global_->mark_mod_sensitive_version_opened(base);
   };
   config.store_started = [this] { return steam_kestro_ && steam_kestro_->STARTED; };
+  // The subscribed Workshop items are read from the store's install folders, and staged items the
+  // store no longer lists are subscribed again.
+  if (steam_ && steam_kestro_) {
+    workshop_subscriptions_ = std::make_unique<repository::StoreSubscriptions>(*steam_, *steam_kestro_);
+    config.workshop_subscriptions = workshop_subscriptions_.get();
+    config.workshop_items = [this] {
+      std::vector<mods::WorkshopItemInstall> items;
+      const store::SteamWorkshop scan(*steam_);
+      for (const auto& [id, info] : scan.installed_items()) items.push_back({info.ret, info.folder});
+      return items;
+    };
+  }
   // Frames and sounds of the mods' overwrites and replaced sounds, decoded once before any match.
   config.overwrite_pass = [this](std::function<void()> done) {
     const mods::Overwrites overwrites = mods::collect_overwrites(*resources_, mod_loader_->mods_w_overwrites);

@@ -35,7 +35,8 @@ class ScriptExtensions;
 }  // namespace mods
 namespace repository {
 struct RepositorySettings;
-}
+class StoreSubscriptions;
+}  // namespace repository
 namespace store {
 class Steam;
 class SteamKestro;
@@ -138,6 +139,7 @@ class Application : public QObject {
   std::string store_user_ = "Player";
   std::unique_ptr<store::Steam> steam_;
   std::unique_ptr<store::SteamKestro> steam_kestro_;
+  std::unique_ptr<repository::StoreSubscriptions> workshop_subscriptions_;
   std::vector<std::string> lobby_args_;
   // The one lobby service of the run: it outlives every main scene.
   std::unique_ptr<store::SteamLobby> steam_lobby_;

@@ -30,6 +30,9 @@ constexpr std::size_t MAX_DB_BYTES = 32u << 20;
 
 void warn(const std::string& text) { engine::log_warning("WorkshopStore", text); }
 
+// A stored path as a log line shows it: a hand-edited file may hold megabytes in one.
+std::string shown(const std::string& path) { return path.size() <= 300 ? path : path.substr(0, 300) + "..."; }
+
 std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -199,21 +202,55 @@ std::string InstallStore::file_md5(const fs::path& path) {
   return text;
 }
 
-json InstallStore::load(const char* name) const {
-  const auto text = engine::read_file(user(name), MAX_DB_BYTES);
-  if (!text) return json::object();
-  json parsed = json::parse(*text, nullptr, false);
-  return parsed.is_object() ? parsed : json::object();
+namespace {
+
+// Our files nest a few levels; copying or writing a value nested a million levels deep recurses that
+// deep and ends the program, so such a file counts as damaged before it is parsed.
+constexpr int MAX_DB_DEPTH = 64;
+
+bool shallow(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MAX_DB_DEPTH) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
 }
+
+// The file's object, or nothing when it is unreadable, too large, too deep, no JSON or no object.
+std::optional<json> read_object(const fs::path& path) {
+  const auto text = engine::read_file(path, MAX_DB_BYTES);
+  if (!text || !shallow(*text)) return std::nullopt;
+  json parsed = json::parse(*text, nullptr, false);
+  if (!parsed.is_object()) return std::nullopt;
+  return parsed;
+}
+
+}  // namespace
+
+json InstallStore::load(const char* name) const { return read_object(user(name)).value_or(json::object()); }
 
 void InstallStore::save(const char* name, const json& value) {
   const fs::path path = user(name);
   std::error_code ec;
   // A file that does not read as an object is kept aside: what it held may still be recovered.
   if (fs::exists(path, ec)) {
-    const auto text = engine::read_file(path, MAX_DB_BYTES);
-    const json parsed = text ? json::parse(*text, nullptr, false) : json();
-    if (!parsed.is_object()) {
+    if (!read_object(path)) {
       fs::rename(path, path.string() + ".damaged", ec);
       warn(path.string() + " was damaged; kept as " + path.filename().string() + ".damaged");
     }
@@ -227,7 +264,7 @@ json InstallStore::modio_pending() const { return load(MODIO_PENDING_DB); }
 
 std::optional<fs::path> InstallStore::modio_download_path(std::string_view mod_id, const json& file_record) {
   if (!valid_id(mod_id)) {
-    warn("refused repository mod id \"" + std::string(mod_id) + "\"");
+    warn("refused repository mod id \"" + shown(std::string(mod_id)) + "\"");
     return std::nullopt;
   }
   std::string name = safe_file_name(text_of(file_record, "filename"));
@@ -242,7 +279,7 @@ std::optional<fs::path> InstallStore::modio_download_path(std::string_view mod_i
 bool InstallStore::modio_record_pending(std::string_view mod_id, const json& meta, const fs::path& path,
                                         const json& file_record) {
   if (!valid_id(mod_id)) {
-    warn("refused repository mod id \"" + std::string(mod_id) + "\"");
+    warn("refused repository mod id \"" + shown(std::string(mod_id)) + "\"");
     return false;
   }
   if (path.parent_path().lexically_normal() != (user(MODIO_INBOX_DIR) / std::string(mod_id)).lexically_normal()) {
@@ -336,7 +373,7 @@ void InstallStore::queue_uninstall(std::string_view mod_id) {
   json db = installed();
   const std::string path = text_of(db.value(std::string(mod_id), json::object()), "path");
   if (!path.empty() && !below(mods_dir_, path)) {
-    warn("refused to queue " + path + " for deletion: not in the mods folder");
+    warn("refused to queue " + shown(path) + " for deletion: not in the mods folder");
   } else if (!path.empty()) {
     if (files_) {
       files_->mark_for_deletion({path});
@@ -423,15 +460,15 @@ std::vector<fs::path> collect_files(const fs::path& folder) {
   return files;
 }
 
-// prefix + name, the name's stem shortened so the whole stays a safe name of at most 120 characters
-// (install_pending makes every stored name safe again and must find the same file). Empty when the
-// name cannot be kept.
-std::string fit_name(const std::string& prefix, const std::string& name) {
+// prefix + the file's safe stem + its extension, the stem shortened so the whole stays a safe name of
+// at most 120 characters with its extension (install_pending makes every stored name safe again and
+// must find the same file). Empty when the name cannot be kept.
+std::string fit_name(const std::string& prefix, const fs::path& file) {
   const std::size_t limit = 120;
-  std::string stem = fs::path(name).stem().string();
-  const std::string extension = fs::path(name).extension().string();
+  std::string stem = InstallStore::safe_file_name(file.stem().string());
+  const std::string extension = file.extension().string();
   const std::size_t fixed = character_count(prefix) + character_count(extension);
-  if (fixed >= limit) return {};
+  if (stem.empty() || fixed >= limit) return {};
   if (character_count(stem) + fixed > limit) stem = cut_characters(stem, limit - fixed);
   const std::string result = prefix + stem + extension;
   return InstallStore::safe_file_name(result) == result ? result : std::string();
@@ -461,7 +498,7 @@ bool InstallStore::has_local_copies(const json& entry) {
 
 json InstallStore::record_subscription(std::string_view item_id, const json& meta) {
   if (!valid_id(item_id)) {
-    warn("refused Workshop item id \"" + std::string(item_id) + "\"");
+    warn("refused Workshop item id \"" + shown(std::string(item_id)) + "\"");
     return json::object();
   }
   const std::string key(item_id);
@@ -486,7 +523,7 @@ json InstallStore::record_subscription(std::string_view item_id, const json& met
 bool InstallStore::stage_item(std::string_view item_id, const json& meta, const fs::path& source_folder) {
   if (source_folder.empty()) return false;
   if (!valid_id(item_id)) {
-    warn("refused Workshop item id \"" + std::string(item_id) + "\"");
+    warn("refused Workshop item id \"" + shown(std::string(item_id)) + "\"");
     return false;
   }
   const std::string key(item_id);
@@ -503,10 +540,10 @@ bool InstallStore::stage_item(std::string_view item_id, const json& meta, const 
     if (failed) break;
     const bool style = has_extension(source, {".style"});
     if (!style && !has_extension(source, {".zip", ".qvrpack"})) continue;
-    const std::string safe = safe_file_name(source.filename().string());
-    std::string name = safe.empty() ? std::string() : fit_name(style ? "" : key + "_", safe);
+    const fs::path file = source.filename();
+    std::string name = fit_name(style ? "" : key + "_", file);
     for (int n = 1; !name.empty() && fs::exists(staging / name, ec); ++n) {
-      name = fit_name(std::to_string(n) + "_" + (style ? "" : key + "_"), safe);
+      name = fit_name(std::to_string(n) + "_" + (style ? "" : key + "_"), file);
     }
     if (name.empty() || !copy_through_temp(source, staging / name)) {
       warn("could not stage " + source.string() + " of Workshop item " + key);
@@ -580,7 +617,7 @@ void InstallStore::install_pending() {
         if (below(folder, path)) {
           remove_file(path);
         } else {
-          warn("left " + path + " alone: not in the " + std::string(kind) + " folder");
+          warn("left " + shown(path) + " alone: not in the " + std::string(kind) + " folder");
         }
       }
       entry[kind] = new_paths[kind];
@@ -595,7 +632,7 @@ void InstallStore::install_pending() {
 
 void InstallStore::uninstall(std::string_view item_id) {
   if (!valid_id(item_id)) {
-    warn("refused Workshop item id \"" + std::string(item_id) + "\"");
+    warn("refused Workshop item id \"" + shown(std::string(item_id)) + "\"");
     return;
   }
   const std::string key(item_id);
@@ -609,7 +646,7 @@ void InstallStore::uninstall(std::string_view item_id) {
       if (below(folder, path)) {
         paths.push_back(path);
       } else {
-        warn("refused to queue " + path + " for deletion: not in the " + std::string(kind) + " folder");
+        warn("refused to queue " + shown(path) + " for deletion: not in the " + std::string(kind) + " folder");
       }
     }
   }
@@ -678,8 +715,9 @@ void InstallStore::reconcile() {
     std::error_code ec;
     // A refused id is never used as a folder name, not even to clean up.
     if (!valid_id(key)) continue;
-    if (name.empty() || !fs::is_regular_file(user(MODIO_INBOX_DIR) / key / name, ec)) {
-      delete_dir(user(MODIO_INBOX_DIR) / key);
+    const fs::path inbox = user(MODIO_INBOX_DIR) / key;
+    if (name.empty() || !below(inbox, inbox / name) || !fs::is_regular_file(inbox / name, ec)) {
+      delete_dir(inbox);
       continue;
     }
     kept[key] = value;
@@ -767,14 +805,16 @@ void InstallStore::save_collections_db(const json& db) { save(COLLECTIONS_DB, db
 
 json InstallStore::list_collections() const {
   json list = json::array();
-  for (const json& collection : load_collections_db()["collections"]) {
+  const json db = load_collections_db();
+  for (const json& collection : db["collections"]) {
     if (collection.is_object()) list.push_back(collection);
   }
   return list;
 }
 
 json InstallStore::get_collection(std::int64_t collection_id) const {
-  for (const json& collection : load_collections_db()["collections"]) {
+  const json db = load_collections_db();
+  for (const json& collection : db["collections"]) {
     if (whole_value(collection, "id") == collection_id) return collection;
   }
   return json::object();

@@ -353,10 +353,11 @@ void WorkshopAPI::_poll_job(std::int64_t item_id) {
     const Dictionary info = steam_.getItemDownloadInfo(item_id);
     const std::int64_t downloaded = download_figure(info, "downloaded", "nBytesDownloaded");
     const std::int64_t total = download_figure(info, "total", "nBytesTotal");
+    const bool stuck = stalled(downloaded);
     Q_EMIT install_progress(item_id, downloaded, total);
-    // The signal's receiver may have ended or replaced the job.
-    if (!jobs_.contains(item_id)) return;
-    if (stalled(downloaded)) fail_stalled();
+    // The signal's receiver may have ended or replaced the job; only the job that stalled fails.
+    if (stuck && jobs_.contains(item_id) && jobs_[item_id].unchanged.elapsed() >= settings_.job_stall_timeout_ms)
+      fail_stalled();
     return;
   }
   const store::ItemInstallInfo info = store::checked_install_info(Variant(steam_.getItemInstallInfo(item_id)));

@@ -47,7 +47,7 @@ namespace repository {
 struct WorkshopSettings {
   std::int64_t app_id = store::WORKSHOP_APP_ID;
   // The store's community site: item pages, the Workshop page and the comments.
-  QString community_origin = "https://community.kestro.net";
+  QString community_origin = store::COMMUNITY_ORIGIN;
   int poll_interval_ms = 500;
   // A job whose store state and downloaded bytes stay the same this long has failed.
   int job_stall_timeout_ms = 5 * 60 * 1000;

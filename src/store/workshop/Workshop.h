@@ -8,6 +8,10 @@ namespace store {
 
 // The application whose Workshop the game serves; the stand-in store runs as it.
 inline constexpr std::int64_t WORKSHOP_APP_ID = 7001;
+// The store's community site (item pages, the Workshop page, comments, the legal agreement) and the
+// store client's own link scheme.
+inline constexpr const char* COMMUNITY_ORIGIN = "https://community.kestro.net";
+inline constexpr const char* STORE_LINK_SCHEME = "kestro";
 
 inline constexpr std::int64_t STATE_SUBSCRIBED = 1;
 inline constexpr std::int64_t STATE_LEGACY_ITEM = 2;
