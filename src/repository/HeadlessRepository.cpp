@@ -138,7 +138,8 @@ int download_mod(const std::string& mod_id, std::ostream& out, std::ostream& err
                                      loop.quit();
                                    }});
   if (!mod) loop.exec();
-  if (!mod || !mod->first.isObject()) return fail("the repository did not give the mod", mod ? mod->second : 0);
+  if (!mod || !mod->first.isObject())
+    return fail("the repository did not give the mod", mod ? mod->second : 0);
   const QJsonObject meta{{"name", mod->first["name"].toString()},
                          {"profile_url", mod->first["profile_url"].toString()},
                          {"user_id", 0}};
@@ -151,8 +152,9 @@ int download_mod(const std::string& mod_id, std::ostream& out, std::ostream& err
                                      }});
   if (!done) loop.exec();
   if (!done || !done->first) return fail(done ? done->second : QString("no answer"), 0);
-  const nlohmann::json pending =
-      mods::repository::InstallStore(user, mods::mods_folder()).modio_pending().value(mod_id, nlohmann::json::object());
+  const nlohmann::json pending = mods::repository::InstallStore(user, mods::mods_folder())
+                                     .modio_pending()
+                                     .value(mod_id, nlohmann::json::object());
   out << json_line(QJsonObject{{"id", static_cast<qint64>(id)},
                                {"name", meta["name"]},
                                {"file_id", static_cast<qint64>(pending.value("file_id", std::int64_t{0}))},

@@ -195,7 +195,8 @@ ModIO::ModIO(ModIOConfig config, RepositorySettings settings)
   downloads_ = std::make_unique<ModIODownloads>(
       settings_, [this](const QString& address) { return is_allowed_url(address); },
       [this](const QUrl& url) {
-        return is_allowed_url(url.toString(QUrl::FullyEncoded)) || host_in_domain(url.host(), settings_.media_domain);
+        return is_allowed_url(url.toString(QUrl::FullyEncoded)) ||
+               host_in_domain(url.host(), settings_.media_domain);
       });
   const QString& host_template =
       config_.use_test_environment ? settings_.test_api_host_template : settings_.api_host_template;
@@ -209,7 +210,8 @@ ModIO::~ModIO() {
   network_.reset();
 }
 
-void ModIO::download(const QString& url, const QString& dest, DownloadCallback callback, std::int64_t total_bytes) {
+void ModIO::download(const QString& url, const QString& dest, DownloadCallback callback,
+                     std::int64_t total_bytes) {
   downloads_->download(url, dest, std::move(callback), total_bytes);
 }
 bool ModIO::cancel_download() { return downloads_->cancel_download(); }

@@ -122,7 +122,8 @@ class ModIO {
   void delete_guide(const QString& token, std::int64_t guide_id, Callback callback);
 
   // Downloads (ModIODownloads.h): one at a time in calling order, answered (ok, dest or message, binds).
-  void download(const QString& url, const QString& dest, DownloadCallback callback, std::int64_t total_bytes = 0);
+  void download(const QString& url, const QString& dest, DownloadCallback callback,
+                std::int64_t total_bytes = 0);
   bool cancel_download();
   std::int64_t get_downloaded_bytes() const;
   // The folders a download may write into; unset, the user data folder and the game's mods folder.

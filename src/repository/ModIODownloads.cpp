@@ -1,5 +1,6 @@
 #include "repository/ModIODownloads.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -7,7 +8,6 @@
 #include <QSslConfiguration>
 #include <QStringList>
 #include <QTimer>
-#include <unistd.h>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -203,7 +203,8 @@ void ModIODownloads::send(const QUrl& url) {
     if (status >= 300 && status < 400 && status != 304) {
       if (running_->redirects_left <= 0) {
         engine::log_warning(kLog, "download: too many redirects");
-        finish(false, QString(DOWNLOAD_NETWORK_ERROR).arg(static_cast<int>(QNetworkReply::TooManyRedirectsError)));
+        finish(false,
+               QString(DOWNLOAD_NETWORK_ERROR).arg(static_cast<int>(QNetworkReply::TooManyRedirectsError)));
         return false;
       }
       const QUrl location(QString::fromUtf8(reply->rawHeader("Location")), QUrl::StrictMode);
@@ -255,17 +256,11 @@ void ModIODownloads::send(const QUrl& url) {
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, read_headers);
   QObject::connect(reply, &QNetworkReply::readyRead, reply, read_body);
   QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, read_body] {
-    if (!read_body() || !running_->headers_read) {
-      if (running_ && running_->reply == reply) {
-        QNetworkReply::NetworkError error = reply->error();
-        // The transport's own inactivity time-out shows as a cancel; nothing else cancels here.
-        if (error == QNetworkReply::OperationCanceledError) error = QNetworkReply::TimeoutError;
-        finish(false, QString(DOWNLOAD_NETWORK_ERROR).arg(static_cast<int>(error)));
-      }
-      return;
-    }
-    if (reply->error() != QNetworkReply::NoError) {
+    const bool reading = read_body();
+    if (!running_ || running_->reply != reply) return;
+    if (!reading || !running_->headers_read || reply->error() != QNetworkReply::NoError) {
       QNetworkReply::NetworkError error = reply->error();
+      // The transport's own inactivity time-out shows as a cancel; nothing else cancels here.
       if (error == QNetworkReply::OperationCanceledError) error = QNetworkReply::TimeoutError;
       finish(false, QString(DOWNLOAD_NETWORK_ERROR).arg(static_cast<int>(error)));
       return;
@@ -282,11 +277,13 @@ void ModIODownloads::send(const QUrl& url) {
     std::error_code ec;
     std::filesystem::rename(run.part.toStdString(), run.job->dest.toStdString(), ec);
     if (ec) {
-      engine::log_warning(kLog, "download: cannot move it to " + run.job->dest.toStdString() + ": " + ec.message());
+      engine::log_warning(kLog,
+                          "download: cannot move it to " + run.job->dest.toStdString() + ": " + ec.message());
       finish(false, DOWNLOAD_INCOMPLETE);
       return;
     }
-    finish(true, run.job->dest);
+    const QString dest = run.job->dest;
+    finish(true, dest);
   });
 }
 

@@ -29,7 +29,8 @@ void answer(const DownloadCallback& callback, bool ok, const QString& payload) {
 }
 
 nlohmann::json to_json(const QJsonObject& object) {
-  return nlohmann::json::parse(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(), nullptr, false);
+  return nlohmann::json::parse(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(), nullptr,
+                               false);
 }
 
 QString binary_url(const QJsonValue& record) {
@@ -47,46 +48,47 @@ InstallStore install_store(ModIO& modio) {
 void find_newest_file(ModIO& modio, std::int64_t mod_id, LookupCallback callback) {
   const QPointer<QObject> target = callback.target;
   modio.request_mod_files(
-      mod_id, Callback{target, [&modio, mod_id, callback](const QJsonValue& parsed, int code, const QVariantList&) {
-                         ModFileLookup found;
-                         found.code = code;
-                         if (!parsed.isObject() || !parsed.toObject().contains("data")) {
-                           answer(callback, found);
-                           return;
-                         }
-                         std::vector<QJsonObject> files;
-                         for (const QJsonValue& file : parsed["data"].toArray()) {
-                           if (file.isObject()) files.push_back(file.toObject());
-                         }
-                         if (files.empty()) {
-                           found.outcome = Outcome::NoFile;
-                           answer(callback, found);
-                           return;
-                         }
-                         std::stable_sort(files.begin(), files.end(), [](const QJsonObject& a, const QJsonObject& b) {
-                           return a["date_added"].toDouble() > b["date_added"].toDouble();
-                         });
-                         found.file = files.front();
-                         found.url = binary_url(found.file);
-                         if (!found.url.isEmpty()) {
-                           found.outcome = Outcome::Found;
-                           answer(callback, found);
-                           return;
-                         }
-                         modio.request_modfile_download_url(
-                             mod_id, found.file.value("id").toInteger(),
-                             Callback{callback.target,
-                                      [callback, found](const QJsonValue& record, int status, const QVariantList&) mutable {
-                                        found.code = status;
-                                        if (!record.isObject() || !record["download"].isObject()) {
-                                          found.outcome = Outcome::LinkUnreadable;
-                                        } else {
-                                          found.url = binary_url(record);
-                                          found.outcome = found.url.isEmpty() ? Outcome::NoLink : Outcome::Found;
-                                        }
-                                        answer(callback, found);
-                                      }});
-                       }});
+      mod_id,
+      Callback{target, [&modio, mod_id, callback](const QJsonValue& parsed, int code, const QVariantList&) {
+                 ModFileLookup found;
+                 found.code = code;
+                 if (!parsed.isObject() || !parsed.toObject().contains("data")) {
+                   answer(callback, found);
+                   return;
+                 }
+                 std::vector<QJsonObject> files;
+                 for (const QJsonValue& file : parsed["data"].toArray()) {
+                   if (file.isObject()) files.push_back(file.toObject());
+                 }
+                 if (files.empty()) {
+                   found.outcome = Outcome::NoFile;
+                   answer(callback, found);
+                   return;
+                 }
+                 std::stable_sort(files.begin(), files.end(), [](const QJsonObject& a, const QJsonObject& b) {
+                   return a["date_added"].toDouble() > b["date_added"].toDouble();
+                 });
+                 found.file = files.front();
+                 found.url = binary_url(found.file);
+                 if (!found.url.isEmpty()) {
+                   found.outcome = Outcome::Found;
+                   answer(callback, found);
+                   return;
+                 }
+                 modio.request_modfile_download_url(
+                     mod_id, found.file.value("id").toInteger(),
+                     Callback{callback.target, [callback, found](const QJsonValue& record, int status,
+                                                                 const QVariantList&) mutable {
+                                found.code = status;
+                                if (!record.isObject() || !record["download"].isObject()) {
+                                  found.outcome = Outcome::LinkUnreadable;
+                                } else {
+                                  found.url = binary_url(record);
+                                  found.outcome = found.url.isEmpty() ? Outcome::NoLink : Outcome::Found;
+                                }
+                                answer(callback, found);
+                              }});
+               }});
 }
 
 QString lookup_failure_text(const ModFileLookup& found) {
@@ -105,13 +107,15 @@ QString lookup_failure_text(const ModFileLookup& found) {
   return {};
 }
 
-void download_to_inbox(ModIO& modio, std::int64_t mod_id, const ModFileLookup& found, DownloadCallback callback) {
+void download_to_inbox(ModIO& modio, std::int64_t mod_id, const ModFileLookup& found,
+                       DownloadCallback callback) {
   if (found.outcome != Outcome::Found && found.outcome != Outcome::NoLink) {
     answer(callback, false, lookup_failure_text(found));
     return;
   }
   const nlohmann::json file = to_json(found.file);
-  const std::optional<std::filesystem::path> path = install_store(modio).modio_download_path(std::to_string(mod_id), file);
+  const std::optional<std::filesystem::path> path =
+      install_store(modio).modio_download_path(std::to_string(mod_id), file);
   if (!path) {
     answer(callback, false, DOWNLOAD_UNTRUSTED);
     return;
@@ -134,10 +138,13 @@ void download_to_inbox(ModIO& modio, std::int64_t mod_id, const ModFileLookup& f
                                       return;
                                     }
                                     std::string expected = md5;
-                                    for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                                    for (char& c : expected)
+                                      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                                     std::error_code error;
                                     if (expected.empty() || InstallStore::file_md5(dest) != expected) {
-                                      engine::log_warning("Repository", "download does not match its MD5; the earlier file stays");
+                                      engine::log_warning(
+                                          "Repository",
+                                          "download does not match its MD5; the earlier file stays");
                                       std::filesystem::remove(dest, error);
                                       answer(callback, false, DOWNLOAD_CHECKSUM_MISMATCH);
                                       return;
@@ -153,34 +160,36 @@ void download_to_inbox(ModIO& modio, std::int64_t mod_id, const ModFileLookup& f
                  size);
 }
 
-void fetch_newest_file(ModIO& modio, std::int64_t mod_id, const QJsonObject& meta, DownloadCallback callback) {
+void fetch_newest_file(ModIO& modio, std::int64_t mod_id, const QJsonObject& meta,
+                       DownloadCallback callback) {
   find_newest_file(
       modio, mod_id,
-      LookupCallback{callback.target, [&modio, mod_id, meta, callback](const ModFileLookup& found, const QVariantList&) {
-                       if (found.outcome != Outcome::Found) {
-                         answer(callback, false, lookup_failure_text(found));
-                         return;
-                       }
-                       auto* carrier = new QObject;
-                       download_to_inbox(
-                           modio, mod_id, found,
-                           DownloadCallback{carrier, [&modio, carrier, mod_id, meta, callback, file = found.file](
-                                                         bool ok, const QString& payload, const QVariantList&) {
-                                              carrier->deleteLater();
-                                              if (!ok) {
-                                                answer(callback, false, payload);
-                                                return;
-                                              }
-                                              // The install store checks the MD5 and drops a file that fails it.
-                                              if (!install_store(modio).modio_record_pending(
-                                                      std::to_string(mod_id), to_json(meta), payload.toStdString(),
-                                                      to_json(file))) {
-                                                answer(callback, false, DOWNLOAD_CHECKSUM_MISMATCH);
-                                                return;
-                                              }
-                                              answer(callback, true, payload);
-                                            }});
-                     }});
+      LookupCallback{
+          callback.target, [&modio, mod_id, meta, callback](const ModFileLookup& found, const QVariantList&) {
+            if (found.outcome != Outcome::Found) {
+              answer(callback, false, lookup_failure_text(found));
+              return;
+            }
+            auto* carrier = new QObject;
+            download_to_inbox(
+                modio, mod_id, found,
+                DownloadCallback{carrier, [&modio, carrier, mod_id, meta, callback, file = found.file](
+                                              bool ok, const QString& payload, const QVariantList&) {
+                                   carrier->deleteLater();
+                                   if (!ok) {
+                                     answer(callback, false, payload);
+                                     return;
+                                   }
+                                   // The install store checks the MD5 and drops a file that fails it.
+                                   if (!install_store(modio).modio_record_pending(
+                                           std::to_string(mod_id), to_json(meta), payload.toStdString(),
+                                           to_json(file))) {
+                                     answer(callback, false, DOWNLOAD_CHECKSUM_MISMATCH);
+                                     return;
+                                   }
+                                   answer(callback, true, payload);
+                                 }});
+          }});
 }
 
 }  // namespace repository

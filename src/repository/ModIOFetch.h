@@ -22,9 +22,9 @@ inline constexpr const char* DOWNLOAD_CHECKSUM_MISMATCH = "Download does not mat
 struct ModFileLookup {
   enum class Outcome { Found, FilesUnreadable, NoFile, LinkUnreadable, NoLink };
   Outcome outcome = Outcome::FilesUnreadable;
-  int code = 0;       // status of the read that failed (0: none arrived)
-  QJsonObject file;   // the newest file record, once one was found
-  QString url;        // its download address (Found)
+  int code = 0;      // status of the read that failed (0: none arrived)
+  QJsonObject file;  // the newest file record, once one was found
+  QString url;       // its download address (Found)
 };
 
 using LookupAnswerFn = std::function<void(const ModFileLookup& found, const QVariantList& binds)>;
@@ -43,7 +43,8 @@ QString lookup_failure_text(const ModFileLookup& found);
 
 // Downloads a found file to its inbox path, the file's `filesize` declared. A file already at that
 // path is replaced only by one matching the service's MD5. Answers (ok, path or message, binds).
-void download_to_inbox(ModIO& modio, std::int64_t mod_id, const ModFileLookup& found, DownloadCallback callback);
+void download_to_inbox(ModIO& modio, std::int64_t mod_id, const ModFileLookup& found,
+                       DownloadCallback callback);
 
 // Finds, downloads and records the pending install (meta: "name", "profile_url", "user_id").
 // Answers (ok, path or message, binds).

@@ -65,10 +65,7 @@ QJsonObject builtin_fixtures() {
              {"id", file_id},
              {"mod_id", id},
              {"filename", QString("%1.zip").arg(name).toLower().replace(' ', '-')},
-             {"filesize", 1024},
-             {"filehash", QJsonObject{{"md5", "0"}}},
-             {"download",
-              QJsonObject{{"binary_url", QString("https://g-1.api.trovix.io/v1/files/%1").arg(file_id)}}}}}},
+             {"date_added", 1700000000 + file_id}}}},
         {"comments", QJsonArray{QJsonObject{{"id", id * 10}, {"content", "Nice work"}}}}};
   };
   return QJsonObject{

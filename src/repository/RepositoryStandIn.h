@@ -32,6 +32,7 @@ using StandInCertificate = SelfSignedCertificate;
 StandInCertificate make_standin_certificate(const RepositorySettings& settings = {});
 
 // The built-in fixture set: the game, three mods with files and comments, tags, a guide, a collection.
+// The stand-in gives each file its bytes, filesize, filehash and binary_url.
 QJsonObject builtin_fixtures();
 
 class RepositoryStandIn {
@@ -76,7 +77,16 @@ class RepositoryStandIn {
 
   // Mod files are served at their records' binary_url, an API address redirected to the media host;
   // filesize and filehash.md5 are those of the bytes served. A mode makes one file's download hostile.
-  enum class HostileDownload { None, Short, WrongMd5, RedirectOtherHost, RedirectHttp, Oversized, Endless, Stall };
+  enum class HostileDownload {
+    None,
+    Short,
+    WrongMd5,
+    RedirectOtherHost,
+    RedirectHttp,
+    Oversized,
+    Endless,
+    Stall
+  };
   void set_hostile_download(std::int64_t file_id, HostileDownload mode) { hostile_.insert(file_id, mode); }
   QByteArray file_bytes(std::int64_t file_id) const { return file_bytes_.value(file_id); }
 

@@ -1,6 +1,7 @@
 // The stand-in's mod files: each file record of the fixtures gets bytes, and its binary_url, filesize
 // and filehash.md5 follow them. A download asks the API path first, which redirects to the media host,
 // as the service does; hostile modes break one file's download on purpose.
+#include <unistd.h>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,7 +10,6 @@
 #include <QTcpSocket>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 #include "engine/Files.h"
 #include "mods/gdzip.h"
@@ -26,23 +26,28 @@ QByteArray make_mod_zip(const QString& mod_name) {
   QString folder = mod_name;
   folder.remove(QRegularExpression("[^A-Za-z0-9_]"));
   if (folder.isEmpty()) folder = "StandInMod";
-  const QJsonObject manifest{{"name", folder},        {"friendly_name", mod_name},
+  const QJsonObject manifest{{"name", folder},
+                             {"friendly_name", mod_name},
                              {"description", "A mod of the stand-in service."},
-                             {"author", "stand-in"},  {"version", "1.0"},
-                             {"link", ""},            {"id", 1},
-                             {"overwrites", false},   {"requires", QJsonArray{}},
+                             {"author", "stand-in"},
+                             {"version", "1.0"},
+                             {"link", ""},
+                             {"id", 1},
+                             {"overwrites", false},
+                             {"requires", QJsonArray{}},
                              {"priority", 0}};
   static int counter = 0;
-  const std::filesystem::path temp = std::filesystem::temp_directory_path() /
-                                     ("stillframe-standin-" + std::to_string(::getpid()) + "-" +
-                                      std::to_string(++counter) + ".zip");
+  const std::filesystem::path temp =
+      std::filesystem::temp_directory_path() /
+      ("stillframe-standin-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".zip");
   mods::gdzip writer;
   QByteArray bytes;
   if (writer.open(temp.string()) == mods::ZipError::OK &&
       writer.add_file(folder.toStdString() + "/ModMain.lua", "-- " + folder.toStdString() + "\n") ==
           mods::ZipError::OK &&
       writer.add_file(folder.toStdString() + "/_metadata",
-                      QJsonDocument(manifest).toJson(QJsonDocument::Compact).toStdString()) == mods::ZipError::OK &&
+                      QJsonDocument(manifest).toJson(QJsonDocument::Compact).toStdString()) ==
+          mods::ZipError::OK &&
       writer.close() == mods::ZipError::OK) {
     if (const auto text = engine::read_file(temp, kMaxFixtureFile)) bytes = QByteArray::fromStdString(*text);
   }
@@ -79,12 +84,14 @@ void RepositoryStandIn::prepare_files(const std::optional<std::filesystem::path>
       if (bytes.isEmpty()) bytes = make_mod_zip(mod.value("name").toString());
       file_bytes_.insert(id, bytes);
       file.insert("filesize", static_cast<qint64>(bytes.size()));
-      file.insert("filehash",
-                  QJsonObject{{"md5", QString::fromLatin1(
-                                          QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())}});
-      file.insert("download", QJsonObject{{"binary_url", QString("https://%1/v1/files/%2/download")
-                                                             .arg(settings_.api_domain)
-                                                             .arg(id)}});
+      file.insert(
+          "filehash",
+          QJsonObject{{"md5", QString::fromLatin1(
+                                  QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())}});
+      file.insert(
+          "download",
+          QJsonObject{
+              {"binary_url", QString("https://%1/v1/files/%2/download").arg(settings_.api_domain).arg(id)}});
       files[f] = file;
     }
     mod.insert("files", files);
@@ -106,8 +113,10 @@ bool RepositoryStandIn::serve_file(const QString& path, QTcpSocket* socket) {
   }
   const HostileDownload mode = hostile_.value(id, HostileDownload::None);
   if (api.hasMatch()) {
-    QByteArray location = "https://files." + settings_.media_domain.toUtf8() + "/files/" + QByteArray::number(id);
-    if (mode == HostileDownload::RedirectOtherHost) location = "https://files.evil.test/files/" + QByteArray::number(id);
+    QByteArray location =
+        "https://files." + settings_.media_domain.toUtf8() + "/files/" + QByteArray::number(id);
+    if (mode == HostileDownload::RedirectOtherHost)
+      location = "https://files.evil.test/files/" + QByteArray::number(id);
     if (mode == HostileDownload::RedirectHttp) location.replace("https://", "http://");
     write_head(socket, 302, "Location: " + location + "\r\nContent-Length: 0\r\n");
     return true;

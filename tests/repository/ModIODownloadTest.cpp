@@ -10,9 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <nlohmann/json.hpp>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "mods/repository/InstallStore.h"
@@ -84,7 +84,8 @@ class ModIODownloadTest : public ::testing::Test {
   }
 
   DownloadCallback into(std::optional<Result>& out, QVariantList binds = {}) {
-    return DownloadCallback{&target_, [&out](bool ok, const QString& payload, const QVariantList& b) {
+    return DownloadCallback{&target_,
+                            [&out](bool ok, const QString& payload, const QVariantList& b) {
                               out = Result{ok, payload, b};
                             },
                             std::move(binds)};
@@ -106,8 +107,9 @@ class ModIODownloadTest : public ::testing::Test {
 
   ModFileLookup lookup(std::int64_t mod_id) {
     std::optional<ModFileLookup> got;
-    find_newest_file(*client_, mod_id,
-                     LookupCallback{&target_, [&got](const ModFileLookup& f, const QVariantList&) { got = f; }});
+    find_newest_file(
+        *client_, mod_id,
+        LookupCallback{&target_, [&got](const ModFileLookup& f, const QVariantList&) { got = f; }});
     EXPECT_TRUE(wait_until([&] { return got.has_value(); }));
     return got.value_or(ModFileLookup{});
   }
@@ -250,11 +252,24 @@ TEST_F(ModIODownloadTest, CancelEndsTheRunningJobSilentlyAndStartsTheNext) {
   EXPECT_FALSE(client_->cancel_download());
 }
 
+TEST_F(ModIODownloadTest, AJobThatCannotStartEndsAndTheNextRuns) {
+  std::optional<Result> first, second;
+  client_->download(url_of(1001), user() + "/no-such-folder/a.zip", into(first));
+  client_->download(url_of(1002), user() + "/b.zip", into(second));
+  ASSERT_TRUE(first.has_value()) << "the queue was idle, so the job began and ended inside the call";
+  EXPECT_FALSE(first->ok);
+  EXPECT_EQ(first->payload, QString(DOWNLOAD_NOT_STARTED).arg(static_cast<int>(QFileDevice::OpenError)));
+  ASSERT_TRUE(wait_until([&] { return second.has_value(); }));
+  EXPECT_TRUE(second->ok);
+  EXPECT_FALSE(QDir(user() + "/no-such-folder").exists());
+}
+
 TEST_F(ModIODownloadTest, GoneTargetGetsNoAnswerAndTheQueueGoesOn) {
   bool called = false;
   auto gone = std::make_unique<QObject>();
-  client_->download(url_of(1001), user() + "/a.zip",
-                    DownloadCallback{gone.get(), [&](bool, const QString&, const QVariantList&) { called = true; }});
+  client_->download(
+      url_of(1001), user() + "/a.zip",
+      DownloadCallback{gone.get(), [&](bool, const QString&, const QVariantList&) { called = true; }});
   gone.reset();
   const Result after = download(url_of(1002), user() + "/b.zip");
   EXPECT_TRUE(after.ok);
@@ -279,12 +294,22 @@ TEST_F(ModIODownloadTest, HostileDownloadsFailAndLeaveNothing) {
       {"redirect to another host", Hostile::RedirectOtherHost, {}, DOWNLOAD_UNTRUSTED, 1},
       {"redirect to http", Hostile::RedirectHttp, {}, DOWNLOAD_UNTRUSTED, 1},
       {"stalling server", Hostile::Stall, {}, QString(DOWNLOAD_NETWORK_ERROR).arg(4), 1},
-      {"redirect with a port", {}, RepositoryStandIn::Override{302, "", "https://files.trovix-media.net:8443/files/1001"},
-       DOWNLOAD_UNTRUSTED, 1},
-      {"server error", {}, RepositoryStandIn::Override{503, "busy"}, QString(DOWNLOAD_HTTP_ERROR).arg(503), 1},
+      {"redirect with a port",
+       {},
+       RepositoryStandIn::Override{302, "", "https://files.trovix-media.net:8443/files/1001"},
+       DOWNLOAD_UNTRUSTED,
+       1},
+      {"server error",
+       {},
+       RepositoryStandIn::Override{503, "busy"},
+       QString(DOWNLOAD_HTTP_ERROR).arg(503),
+       1},
       // The first request and five hops, then the sixth redirect is refused.
-      {"redirect loop", {}, RepositoryStandIn::Override{302, "", api.toUtf8()},
-       QString(DOWNLOAD_NETWORK_ERROR).arg(10), 6},
+      {"redirect loop",
+       {},
+       RepositoryStandIn::Override{302, "", api.toUtf8()},
+       QString(DOWNLOAD_NETWORK_ERROR).arg(10),
+       6},
   };
   for (const auto& c : cases) {
     // Only the stall waits for the deadline; an endless body must end at the cap long before it.
@@ -307,7 +332,9 @@ TEST_F(ModIODownloadTest, NewestFileAndItsLinkAreFound) {
   const QString list = "/v1/games/7/mods/101/files";
   auto file = [](int id, int date, bool link) {
     QJsonObject f{{"id", id}, {"date_added", date}, {"filename", "f.zip"}};
-    if (link) f.insert("download", QJsonObject{{"binary_url", QString("https://api.trovix.io/v1/files/%1/download").arg(id)}});
+    if (link)
+      f.insert("download",
+               QJsonObject{{"binary_url", QString("https://api.trovix.io/v1/files/%1/download").arg(id)}});
     return f;
   };
   auto listing = [](const QJsonValue& data) {
@@ -323,26 +350,38 @@ TEST_F(ModIODownloadTest, NewestFileAndItsLinkAreFound) {
   } cases[] = {
       {"the stand-in's own list", {}, {}, Outcome::Found, 1001, 200},
       {"newest by date, not by order",
-       listing(QJsonArray{file(1002, 10, true), "not a file", file(1003, 30, true), file(1001, 20, true)}), {},
-       Outcome::Found, 1003, 200},
+       listing(QJsonArray{file(1002, 10, true), "not a file", file(1003, 30, true), file(1001, 20, true)}),
+       {},
+       Outcome::Found,
+       1003,
+       200},
       {"no link in the list: the file's own record",
-       listing(QJsonArray{file(1002, 10, true), file(1001, 20, false)}), {}, Outcome::Found, 1001, 200},
+       listing(QJsonArray{file(1002, 10, true), file(1001, 20, false)}),
+       {},
+       Outcome::Found,
+       1001,
+       200},
       {"the file list fails", RepositoryStandIn::Override{500, "{}"}, {}, Outcome::FilesUnreadable, 0, 500},
-      {"no data in the list", RepositoryStandIn::Override{200, "{\"result_total\": 0}"}, {},
-       Outcome::FilesUnreadable, 0, 200},
+      {"no data in the list",
+       RepositoryStandIn::Override{200, "{\"result_total\": 0}"},
+       {},
+       Outcome::FilesUnreadable,
+       0,
+       200},
       {"an empty list", listing(QJsonArray{}), {}, Outcome::NoFile, 0, 200},
       {"data not a list", listing(QJsonObject{}), {}, Outcome::NoFile, 0, 200},
       {"the record fails", listing(QJsonArray{file(1001, 20, false)}), RepositoryStandIn::Override{404, "{}"},
        Outcome::LinkUnreadable, 1001, 404},
       {"the record has an empty link", listing(QJsonArray{file(1001, 20, false)}),
-       RepositoryStandIn::Override{200, "{\"id\": 1001, \"download\": {\"binary_url\": \"\"}}"}, Outcome::NoLink,
-       1001, 200},
+       RepositoryStandIn::Override{200, "{\"id\": 1001, \"download\": {\"binary_url\": \"\"}}"},
+       Outcome::NoLink, 1001, 200},
   };
   for (const auto& c : cases) {
     // A fresh client each time: the file list would otherwise come from the five-second cache.
     make_client();
-    standin_.set_override(list, c.files.value_or(RepositoryStandIn::Override{
-                                    200, QJsonDocument(QJsonObject{{"data", QJsonArray{file(1001, 1, true)}}}).toJson()}));
+    standin_.set_override(
+        list, c.files.value_or(RepositoryStandIn::Override{
+                  200, QJsonDocument(QJsonObject{{"data", QJsonArray{file(1001, 1, true)}}}).toJson()}));
     if (c.record) standin_.set_override(list + "/1001", *c.record);
     const ModFileLookup found = lookup(101);
     EXPECT_EQ(found.outcome, c.outcome) << c.name;
@@ -355,7 +394,8 @@ TEST_F(ModIODownloadTest, NewestFileAndItsLinkAreFound) {
 }
 
 TEST_F(ModIODownloadTest, WholePathLandsInTheInboxAndIsInstalledAtTheNextStart) {
-  const Result r = fetch(101, {{"name", "Night Stage"}, {"profile_url", "https://trovix.io/m/night"}, {"user_id", 12}});
+  const Result r =
+      fetch(101, {{"name", "Night Stage"}, {"profile_url", "https://trovix.io/m/night"}, {"user_id", 12}});
   ASSERT_TRUE(r.ok) << r.payload.toStdString();
   const QString inbox = user() + "/modio_inbox/101/modio_101_night-stage.zip";
   EXPECT_EQ(r.payload, inbox);

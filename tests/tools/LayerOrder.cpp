@@ -116,17 +116,21 @@ const LayerOrder& LayerOrder::stillframe() {
       // The repository's files (the sealed token file, the install store): on the engine and the user
       // files, no Qt, so the mod loader and the repository client both stand on them.
       {"mods/repository", {"mods/repository/"}, 2},
-      // The repository client and its stand-in: Qt Core and Network on the engine and the repository's
-      // files, for the app and the headless tool.
-      {"repository", {"repository/"}, 3, true},
-      // Mods reach the simulation and the fighters (scripts, custom characters); only the front ends
-      // and tools stand on them.
+      // Where the mods folder is: a path on the engine alone, which the install store reads too.
+      {"mods/ModsFolder", {"mods/ModsFolder."}, 1},
+      // Mods reach the simulation and the fighters (scripts, custom characters); only the front ends,
+      // the tools and the repository client stand on them.
       {"mods", {"mods/"}, 13},
+      // The repository client and its stand-in: Qt Core and Network, for the app and the headless
+      // tool; its downloads land in the mods' install store.
+      {"repository", {"repository/"}, 14, true},
       // The Workshop client stands on the store adapter and records in the install store (mods); the
       // repository library links both for it.
       {"repository/workshop", {"repository/workshop/"}, 14, true},
-      {"tools", {"tools/"}, 15},
-      {"app", {"app/"}, 15, true},
+      // The subscription health checker reads the repository client, its sign-in and the Workshop client.
+      {"repository/health", {"repository/health/"}, 15, true},
+      {"tools", {"tools/"}, 16},
+      {"app", {"app/"}, 16, true},
   });
   return order;
 }
