@@ -29,7 +29,6 @@ class RepositoryWindowFixture : public ScaledWindowFixture {
     settings_.transport_host = "127.0.0.1";
     settings_.transport_port = *port;
     settings_.extra_ca = {standin_.certificate().certificate};
-    serve_sign_in();
     ScaledWindowFixture::SetUp();
   }
 
@@ -49,17 +48,12 @@ class RepositoryWindowFixture : public ScaledWindowFixture {
     use_ = std::make_unique<RepositoryServices::Use>(RepositoryServices{modio_.get(), auth_.get()});
   }
 
-  // The security code the stand-in mailed to the address (empty: none).
+  // The last security code the stand-in mailed to the address (empty: none).
   QString code_for(const QString& email) const {
-    (void)email;
-    return standin_.requests("/v1/oauth/emailrequest") > 0 ? "271828" : QString();
-  }
-  // Until the stand-in signs in by itself: the code request, the exchange (only "271828") and the lookup.
-  void serve_sign_in() {
-    standin_.set_override("/v1/oauth/emailrequest", {200, R"({"code": 200, "message": "sent"})"});
-    standin_.set_override("/v1/oauth/emailexchange",
-                          {200, R"({"code": 200, "access_token": "tok-window", "date_expires": 4102444800})"});
-    standin_.set_override("/v1/me", {200, R"({"data": {"id": 31, "username": "pat"}})"});
+    QString code;
+    for (const auto& mailed : standin_.mailed_codes())
+      if (mailed.email == email) code = mailed.code;
+    return code;
   }
 
   std::filesystem::path user_dir() const { return std::filesystem::path(dir_.path().toStdString()) / "user"; }
