@@ -138,6 +138,8 @@ Application::~Application() {
     if (net::StoreLink* link = global_->online_session->store_link()) link->close();
     global_->online_session->steam_lobby = nullptr;
   }
+  // The health checker reads the repository services and the store.
+  if (global_) stop_health_checker(*global_);
   repository_use_.reset();
   repository_.reset();
   steam_lobby_.reset();

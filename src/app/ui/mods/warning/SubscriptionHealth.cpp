@@ -68,6 +68,15 @@ void start_health_checker(Global& global, store::Steam* steam, const store::Stea
   held.current = held.own.get();
 }
 
+void stop_health_checker(Global& global) {
+  HealthHolder& held = holder(global);
+  held.current = nullptr;
+  held.own.reset();
+  held.items.reset();
+  held.access.reset();
+  held.workshop_store.reset();
+}
+
 repository::health::HealthChecker& health_checker(Global& global) {
   HealthHolder& held = holder(global);
   if (!held.current) start_health_checker(global, nullptr, nullptr);

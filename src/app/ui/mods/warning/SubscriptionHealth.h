@@ -22,6 +22,8 @@ class ModWarningWindow;
 // (RepositoryServices) and the store: its Workshop side needs the store running. Once a run; later
 // calls change nothing.
 void start_health_checker(Global& global, store::Steam* steam, const store::SteamKestro* kestro);
+// Ends the run's checker and its sources, before the services it reads go (the store, the repository).
+void stop_health_checker(Global& global);
 // The run's checker; made without the store when start_health_checker was not called.
 repository::health::HealthChecker& health_checker(Global& global);
 // Puts checker in place of the run's own (tests, before the main window is made); it must outlive
