@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <QJsonObject>
+
 #include "engine/Signal.h"
 #include "engine/Variant.h"
 #include "mods/repository/InstallStore.h"
