@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "repository/health/HeadlessHealth.h"
 #include "repository/workshop/HeadlessWorkshop.h"
 #include "tools/StoreCommand.h"
 
@@ -10,7 +11,8 @@ namespace tools {
 namespace {
 constexpr const char* USAGE =
     "usage: stillframe-sim workshop list [--subscribed] [--sort KEY] [--offset N] [--search TEXT] [--tag TAG]\n"
-    "       stillframe-sim workshop subscribe ID\n";
+    "       stillframe-sim workshop subscribe ID\n"
+    "       stillframe-sim workshop issues\n";
 
 bool whole(const std::string& text, std::int64_t& value) {
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -60,13 +62,23 @@ int run_subscribe(const Args& args, std::ostream& out, std::ostream& err) {
     return repository::workshop_subscribe(*stack.steam, *stack.kestro, [&] { stack.process_frame(16); }, id, out, err);
   });
 }
+// The subscription health checker's records of both services, one JSON line each.
+int run_issues(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1) {
+    err << USAGE;
+    return 2;
+  }
+  return with_store(err, [&](StoreStack& stack) {
+    return repository::health::print_issues(*stack.steam, *stack.kestro, [&] { stack.process_frame(16); }, out, err);
+  });
+}
 }  // namespace
 
 int run_workshop_command(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string sub = args.empty() ? "" : args[0];
   if (sub == "list") return run_list(args, out, err);
   if (sub == "subscribe") return run_subscribe(args, out, err);
-  // Further subcommands (the subscription health check's "issues") join here, each in its own function.
+  if (sub == "issues") return run_issues(args, out, err);
   err << USAGE;
   return 2;
 }

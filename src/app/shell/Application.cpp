@@ -37,6 +37,7 @@
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/mods/ModListEntry.h"
+#include "app/ui/mods/warning/SubscriptionHealth.h"
 #include "app/ui/repository/ModIOServices.h"
 #include "app/view/FrameOverwrites.h"
 #include "characters/CharacterClasses.h"
@@ -137,6 +138,8 @@ Application::~Application() {
     if (net::StoreLink* link = global_->online_session->store_link()) link->close();
     global_->online_session->steam_lobby = nullptr;
   }
+  // The health checker reads the repository services and the store.
+  if (global_) stop_health_checker(*global_);
   repository_use_.reset();
   repository_.reset();
   steam_lobby_.reset();
@@ -564,6 +567,8 @@ void Application::enter_main_scene() {
   if (!custom_chars_) start_custom_characters();
   // The character select of the scene that goes lives on in the new one.
   MainWindow::detach_character_select(*global_);
+  // The health checker of the run, before the first warning window asks it to check.
+  start_health_checker(*global_, steam_.get(), steam_kestro_.get());
   auto* main = new MainWindow(*global_, hotkeys_.get(), ui_.get());
   main->attach_store(*steam_, *steam_kestro_, *steam_lobby_, mod_loader_ && mod_loader_->active);
   view_->change_scene(main);

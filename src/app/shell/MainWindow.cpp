@@ -31,6 +31,7 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/repository/ModIOAuthLayer.h"
 #include "app/ui/mods/warning/ModWarningWindow.h"
+#include "app/ui/mods/warning/SubscriptionHealth.h"
 #include "app/ui/replays/ReplayWindow.h"
 #include "mods/ModLoader.h"
 #include "mods/chars/CustomCharacters.h"
@@ -249,17 +250,20 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
 }
 
 // Over everything built before it. The loader's flags say why mods are off; each is read once a run.
+// Then the run's health checker fills its subscription list.
 void MainWindow::open_mod_warning(Global& global) {
   auto* warning = new ModWarningWindow(this);
-  if (!global.mods_disabled_by_version_transition && !global.mods_disabled_by_crash) return;
-  global.mods_off_reason =
-      std::string(global.mods_disabled_by_crash ? mods::REASON_CRASH : mods::REASON_VERSION);
-  global.mods_disabled_by_version_transition = false;
-  if (global.mods_disabled_by_crash) {
-    warning->show_crash_text(true);
-    global.mods_disabled_by_crash = false;
+  if (global.mods_disabled_by_version_transition || global.mods_disabled_by_crash) {
+    global.mods_off_reason =
+        std::string(global.mods_disabled_by_crash ? mods::REASON_CRASH : mods::REASON_VERSION);
+    global.mods_disabled_by_version_transition = false;
+    if (global.mods_disabled_by_crash) {
+      warning->show_crash_text(true);
+      global.mods_disabled_by_crash = false;
+    }
+    warning->start();
   }
-  warning->start();
+  feed_warning_window(*warning, health_checker(global));
 }
 
 MainWindow::~MainWindow() {
