@@ -32,6 +32,17 @@ StandInCertificate make_standin_certificate(const RepositorySettings& settings =
 // The built-in fixture set: the game, three mods with files and comments, tags, a guide, a collection.
 QJsonObject builtin_fixtures();
 
+// One part of a multipart/form-data body as the stand-in reads it.
+struct StandInFormPart {
+  QByteArray name;
+  QByteArray filename;
+  QByteArray type;
+  QByteArray bytes;
+  bool file = false;
+};
+// The parts of a body under the boundary of its Content-Type; none when it breaks the form's rules.
+std::optional<QList<StandInFormPart>> parse_form_data(const QByteArray& content_type, const QByteArray& body);
+
 class RepositoryStandIn {
  public:
   // A canned answer for one path (no query), for hostile-server tests.
@@ -83,8 +94,15 @@ class RepositoryStandIn {
   // Seconds the access tokens it gives live (date_expires); 0 gives no expiry date, only expires_in.
   void set_token_lifetime(std::int64_t seconds);
 
+  // Uploads (RepositoryStandInUploads.cpp): the bytes stored for an uploaded file, a logo by
+  // "mods/ID", "guides/ID" or "collections/ID", and the parts of the last upload's form.
+  QByteArray uploaded_file(std::int64_t file_id) const;
+  QByteArray uploaded_logo(const QString& key) const;
+  QList<StandInFormPart> last_form() const;
+
   struct Impl;
   struct Auth;
+  struct Uploads;
 
  private:
   Auth& auth();
@@ -100,6 +118,12 @@ class RepositoryStandIn {
   QHash<QString, int> requests_;
   std::unique_ptr<Impl> impl_;
   std::shared_ptr<Auth> auth_;  // made on first use, where the type is complete
+  Uploads& uploads();
+  // New mods, guides, collections and mod files; nothing for other paths.
+  std::optional<std::pair<int, QJsonObject>> route_uploads(const QHttpServerRequest& request,
+                                                           const QString& path,
+                                                           const std::optional<QString>& token);
+  std::shared_ptr<Uploads> uploads_;
 };
 
 }  // namespace repository

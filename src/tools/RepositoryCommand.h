@@ -8,6 +8,8 @@
 // `repository signin EMAIL`: asks for a security code, reads it from standard input, says "signed in";
 // the token kept in the user folder serves the next command. `repository signout` forgets it;
 // `repository list --subscribed` lists the signed-in user's subscriptions.
+// `repository upload-mod NAME LOGO.png FILE.zip` creates a mod with its logo and first file;
+// `repository upload-file ID FILE.zip` adds a file to a mod; each prints the service's answers.
 //
 // The global options --repository https://127.0.0.1:P and --repository-ca FILE send every request to
 // that stand-in (certificates still checked against the service's names) and trust FILE's roots.
