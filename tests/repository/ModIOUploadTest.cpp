@@ -242,6 +242,12 @@ TEST_F(ModIOUploadTest, ChecksBeforeSendingSendNothing) {
   QTemporaryDir other;
   auto signed_out = make_auth(*client_, other.path());
   ModIOUploadAPI logged_out(*client_, *signed_out);
+  // The same kept token read a century later: expired.
+  ModIOAuth::Options late;
+  late.device_id = "device-1";
+  late.now_s = [] { return std::int64_t{4102444800}; };
+  ModIOAuth expired(*client_, dir_.path().toStdString(), late);
+  ModIOUploadAPI expired_api(*client_, expired);
   ModIO no_game(ModIOConfig{0, "key", "", "steam", false}, settings_);
   ModIOUploadAPI unconfigured(no_game, *auth_);
   const QString seven = write("mod.7z", "7z");
@@ -258,6 +264,8 @@ TEST_F(ModIOUploadTest, ChecksBeforeSendingSendNothing) {
       {"signed out", &logged_out, [&](ModIOUploadAPI& a) { a.create_mod("M", "S", "", logo_); },
        "mod_create_failed: Not logged in to Trovix"},
       {"signed out file", &logged_out, [&](ModIOUploadAPI& a) { a.upload_file(101, zip_); },
+       "file_upload_failed: Not logged in to Trovix"},
+      {"an expired sign-in", &expired_api, [&](ModIOUploadAPI& a) { a.upload_file(101, zip_); },
        "file_upload_failed: Not logged in to Trovix"},
       {"no game id", &unconfigured, [&](ModIOUploadAPI& a) { a.create_guide("G", "S", "", logo_); },
        "guide_create_failed: Trovix game_id is not configured"},
