@@ -34,4 +34,11 @@ int sign_out(std::ostream& out, std::ostream& err);
 // The signed-in user's subscribed mods, one JSON line each; 1 when nobody is signed in.
 int list_subscribed(std::ostream& out, std::ostream& err);
 
+// Uploads (HeadlessRepositoryUploads.cpp), signed in through the kept token: a new mod with its logo
+// and first file (two JSON lines: the mod, then the file), or a new file of a mod (one line). 0 done,
+// 1 refused or failed (a JSON line on err), 2 bad arguments or not configured.
+int upload_mod(const std::string& name, const std::string& logo, const std::string& zip, std::ostream& out,
+               std::ostream& err);
+int upload_file(const std::string& mod_id, const std::string& zip, std::ostream& out, std::ostream& err);
+
 }  // namespace repository

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "engine/Log.h"
+#include "repository/Multipart.h"
 #include "repository/UrlCheck.h"
 
 namespace repository {
@@ -400,11 +401,6 @@ bool ModIO::send_api_request(const QByteArray& method, const QString& address, c
   return true;
 }
 
-QString ModIO::boundary() {
-  ++boundary_counter_;
-  return QString("----ModIOBoundary%1_%2").arg(now_ms()).arg(boundary_counter_);
-}
-
 namespace {
 QString id_path(const char* format, std::int64_t a) {
   return QString::asprintf(format, static_cast<long long>(a));
@@ -415,12 +411,6 @@ QString id_path(const char* format, std::int64_t a, std::int64_t b) {
 QString id_path(const char* format, std::int64_t a, std::int64_t b, std::int64_t c) {
   return QString::asprintf(format, static_cast<long long>(a), static_cast<long long>(b),
                            static_cast<long long>(c));
-}
-
-void multipart_field(QByteArray& out, const QString& boundary, const QByteArray& name,
-                     const QByteArray& value) {
-  out += "--" + boundary.toUtf8() + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
-         value + "\r\n";
 }
 }  // namespace
 
@@ -492,35 +482,35 @@ void ModIO::set_mod_rating(const QString& token, std::int64_t mod_id, int rating
 }
 void ModIO::create_collection(const QString& token, const QString& title, const QList<std::int64_t>& mod_ids,
                               Callback c) {
-  const QString b = boundary();
-  QByteArray body;
-  multipart_field(body, b, "name", title.toUtf8());
-  multipart_field(body, b, "summary", "Mod list created in-game");
-  multipart_field(body, b, "description", "");
-  multipart_field(body, b, "visible", "0");
-  multipart_field(body, b, "collection_tags", "");
-  for (const std::int64_t id : mod_ids) multipart_field(body, b, "mod_ids[]", QByteArray::number(id));
+  MultipartBody form = new_multipart();
+  multipart_field(form, "name", title.toUtf8());
+  multipart_field(form, "summary", "Mod list created in-game");
+  multipart_field(form, "description", "");
+  multipart_field(form, "visible", "0");
+  multipart_field(form, "collection_tags", "");
+  for (const std::int64_t id : mod_ids) multipart_field(form, "mod_ids[]", QByteArray::number(id));
   if (cache_dir_) {
-    QFile logo(QString::fromStdString((*cache_dir_ / "collection_logo.png").string()));
-    if (logo.open(QIODevice::ReadOnly)) {
-      body += "--" + b.toUtf8() +
-              "\r\nContent-Disposition: form-data; name=\"logo\"; filename=\"collection_logo.png\"\r\n"
-              "Content-Type: image/png\r\n\r\n" +
-              logo.readAll() + "\r\n";
-    }
+    const QString logo = QString::fromStdString((*cache_dir_ / "collection_logo.png").string());
+    if (QFile::exists(logo)) multipart_file(form, "logo", logo, "image/png", MAX_LOGO_BYTES);
   }
-  body += "--" + b.toUtf8() + "--\r\n";
-  write(token, "POST", id_path("/games/%lld/collections", game_id()),
-        {body, "multipart/form-data; boundary=" + b.toUtf8()}, std::move(c));
+  multipart_write(token, id_path("/games/%lld/collections", game_id()), form, std::move(c));
 }
 void ModIO::add_collection_mod(const QString& token, std::int64_t collection_id,
                                const QList<std::int64_t>& mod_ids, Callback c) {
-  const QString b = boundary();
-  QByteArray body;
-  for (const std::int64_t id : mod_ids) multipart_field(body, b, "mod_ids[]", QByteArray::number(id));
-  body += "--" + b.toUtf8() + "--\r\n";
-  write(token, "POST", id_path("/games/%lld/collections/%lld", game_id(), collection_id),
-        {body, "multipart/form-data; boundary=" + b.toUtf8()}, std::move(c));
+  MultipartBody form = new_multipart();
+  for (const std::int64_t id : mod_ids) multipart_field(form, "mod_ids[]", QByteArray::number(id));
+  multipart_write(token, id_path("/games/%lld/collections/%lld", game_id(), collection_id), form,
+                  std::move(c));
+}
+// A refused or unreadable form is answered at once, like a refused address.
+void ModIO::multipart_write(const QString& token, const QString& path, MultipartBody& form, Callback c) {
+  const auto finished = multipart_finish_bytes(form, MAX_LOGO_BYTES + MAX_FIELD_BYTES * 16);
+  if (!finished) {
+    engine::log_warning(kLog, form.error.toStdString());
+    answer(c, QJsonValue(QJsonValue::Null), 0);
+    return;
+  }
+  write(token, "POST", path, {finished->first, finished->second}, std::move(c));
 }
 void ModIO::remove_collection_mod(const QString& token, std::int64_t collection_id,
                                   const QList<std::int64_t>& mod_ids, Callback c) {

@@ -28,6 +28,8 @@
 
 namespace repository {
 
+struct MultipartBody;
+
 inline constexpr int MAX_REDIRECTS = 5;
 inline constexpr std::int64_t JSON_CACHE_TTL_MS = 5000;
 inline constexpr std::int64_t MAX_JSON_BYTES = 4 * 1024 * 1024;
@@ -156,7 +158,7 @@ class ModIO {
   void authenticated_read(const QString& token, const QString& path, const Params& query, Callback callback);
   void write(const QString& token, const QByteArray& method, const QString& path, Body body,
              Callback callback);
-  QString boundary();
+  void multipart_write(const QString& token, const QString& path, MultipartBody& form, Callback callback);
   std::int64_t now_ms() const;
 
   ModIOConfig config_;
@@ -168,7 +170,6 @@ class ModIO {
   std::function<std::int64_t()> clock_;
   QHash<QString, CacheEntry> cache_;
   QHash<QString, QList<Callback>> in_flight_;
-  std::int64_t boundary_counter_ = 0;
   int requests_sent_ = 0;
   std::optional<std::filesystem::path> cache_dir_;
   WebOpener web_opener_;

@@ -91,7 +91,6 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
   RepositoryStandIn* owner = nullptr;
   QHash<QByteArray, QByteArray> last_headers;
   QUrl last_url;
-  std::int64_t next_collection_id = 900;
   QHash<QString, QSet<std::int64_t>> subscriptions;  // per token
 
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
@@ -105,7 +104,8 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       return true;
     }
     if (owner->serve_file(path, socket)) return true;
-    const auto signin = owner->route_auth(request, path);
+    auto signin = owner->route_auth(request, path);
+    if (!signin) signin = owner->route_uploads(request, path, bearer(request));
     auto [status, body] = signin ? *signin : route(request, path);
     QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     const QUrlQuery query(request.url());
@@ -267,25 +267,6 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       const QByteArray body = request.body();
       if (body != "rating=1" && body != "rating=-1") return {422, error_body(422, "Bad rating")};
       return {201, QJsonObject{{"code", 201}, {"message", "Rated"}}};
-    }
-    if (what == "collections" && s.size() == 3 && post) {
-      const QString text = QString::fromUtf8(request.body());
-      const QRegularExpression field("name=\"([^\"]+)\"\\r\\n\\r\\n([^\\r]*)\\r\\n");
-      QJsonObject made{{"id", static_cast<qint64>(next_collection_id++)}};
-      QJsonArray ids;
-      for (auto it = field.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        if (match.captured(1) == "mod_ids[]")
-          ids.append(match.captured(2).toLongLong());
-        else
-          made.insert(match.captured(1), match.captured(2));
-      }
-      if (made.value("name").toString().isEmpty()) return {422, error_body(422, "A collection needs a name")};
-      made.insert("mods", ids);
-      QJsonArray all = owner->data_.value("collections").toArray();
-      all.append(made);
-      owner->data_.insert("collections", all);
-      return {201, made};
     }
     if (what == "collections" && s.size() >= 4) {
       QJsonArray all = owner->data_.value("collections").toArray();

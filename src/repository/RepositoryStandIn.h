@@ -36,6 +36,17 @@ StandInCertificate make_standin_certificate(const RepositorySettings& settings =
 // The stand-in gives each file its bytes, filesize, filehash and binary_url.
 QJsonObject builtin_fixtures();
 
+// One part of a multipart/form-data body as the stand-in reads it.
+struct StandInFormPart {
+  QByteArray name;
+  QByteArray filename;
+  QByteArray type;
+  QByteArray bytes;
+  bool file = false;
+};
+// The parts of a body under the boundary of its Content-Type; none when it breaks the form's rules.
+std::optional<QList<StandInFormPart>> parse_form_data(const QByteArray& content_type, const QByteArray& body);
+
 class RepositoryStandIn {
  public:
   // A canned answer for one path (no query), for hostile-server tests.
@@ -106,8 +117,15 @@ class RepositoryStandIn {
   void set_hostile_download(std::int64_t file_id, HostileDownload mode) { hostile_.insert(file_id, mode); }
   QByteArray file_bytes(std::int64_t file_id) const { return file_bytes_.value(file_id); }
 
+  // Uploads (RepositoryStandInUploads.cpp): the bytes stored for an uploaded file, a logo by
+  // "mods/ID", "guides/ID" or "collections/ID", and the parts of the last upload's form.
+  QByteArray uploaded_file(std::int64_t file_id) const;
+  QByteArray uploaded_logo(const QString& key) const;
+  QList<StandInFormPart> last_form() const;
+
   struct Impl;
   struct Auth;
+  struct Uploads;
 
  private:
   Auth& auth();
@@ -134,6 +152,12 @@ class RepositoryStandIn {
   QHash<std::int64_t, HostileDownload> hostile_;
   std::unique_ptr<Impl> impl_;
   std::shared_ptr<Auth> auth_;  // made on first use, where the type is complete
+  Uploads& uploads();
+  // New mods, guides, collections and mod files; nothing for other paths.
+  std::optional<std::pair<int, QJsonObject>> route_uploads(const QHttpServerRequest& request,
+                                                           const QString& path,
+                                                           const std::optional<QString>& token);
+  std::shared_ptr<Uploads> uploads_;
 };
 
 }  // namespace repository

@@ -40,11 +40,18 @@ const std::array kCommands = {
     Command{"repository-standin",
             "repository-standin --port P --data DIR   the stand-in repository service on 127.0.0.1:P",
             run_repository_standin_command},
-    Command{"repository", "repository list   the game's mods on the repository service, one JSON line each",
-            run_repository_command},
+    Command{
+        "repository",
+        "repository list [--subscribed] | signin EMAIL | signout | download ID | upload-mod NAME LOGO.png "
+        "FILE.zip | upload-file ID FILE.zip   the game's mods (or your subscriptions) on the repository "
+        "service, one JSON line each; sign in by e-mail code (the token is kept for the next command) or "
+        "out; download a mod's newest file into the inbox for the next start; create a mod with its logo "
+        "and first file, or add a file to a mod, printing the service's answer",
+        run_repository_command},
     Command{"workshop",
-            "workshop list [--subscribed] [--sort KEY] [--offset N] [--search TEXT] [--tag TAG] | workshop subscribe ID"
-            "   the store's Workshop, one JSON line each",
+            "workshop list [--subscribed] [--sort KEY] [--offset N] [--search TEXT] [--tag TAG] | workshop "
+            "subscribe ID | workshop issues   the store's Workshop, one JSON line each; issues: the "
+            "subscription health check's records",
             run_workshop_command},
 };
 
@@ -54,7 +61,8 @@ void print_usage(std::ostream& err) {
          "  --scenes DIR  a folder of scenes seen under res:// too (fighters under test)\n"
          "  --store ADDR  the stand-in store service to use (none: the store is offline)\n"
          "  --store-user NAME  this process's identity there\n"
-         "  --repository URL  the stand-in repository service to use; --repository-ca FILE trusts its certificate\n"
+         "  --repository URL  the stand-in repository service to use; --repository-ca FILE trusts its "
+         "certificate\n"
          "commands:\n";
   for (const Command& c : kCommands) err << "  " << c.usage << "\n";
 }

@@ -36,6 +36,10 @@ int run_repository_standin_command(const Args& args, std::ostream& out, std::ost
 }
 
 int run_repository_command(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 4 && args[0] == "upload-mod")
+    return repository::upload_mod(args[1], args[2], args[3], out, err);
+  if (args.size() == 3 && args[0] == "upload-file")
+    return repository::upload_file(args[1], args[2], out, err);
   if (args.size() == 2 && args[0] == "signin") return repository::sign_in(args[1], std::cin, out, err);
   if (args.size() == 1 && args[0] == "signout") return repository::sign_out(out, err);
   if (args.size() == 2 && args[0] == "list" && args[1] == "--subscribed")
@@ -43,7 +47,8 @@ int run_repository_command(const Args& args, std::ostream& out, std::ostream& er
   if (args.size() == 1 && args[0] == "list") return repository::list_mods(out, err);
   if (args.size() == 2 && args[0] == "download") return repository::download_mod(args[1], out, err);
   err << "usage: stillframe-sim repository list [--subscribed] | signin EMAIL | signout\n"
-         "       stillframe-sim [--user-dir DIR] [--mods DIR] repository download ID\n";
+         "       stillframe-sim [--user-dir DIR] [--mods DIR] repository download ID\n"
+         "       stillframe-sim repository upload-mod NAME LOGO.png FILE.zip | upload-file ID FILE.zip\n";
   return 2;
 }
 

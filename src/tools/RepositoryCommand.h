@@ -10,6 +10,8 @@
 // `repository list --subscribed` lists the signed-in user's subscriptions.
 // `repository download ID`: the mod's newest file into the inbox of --user-dir, recorded pending; the
 // mods folder (--mods) gets it at the next start.
+// `repository upload-mod NAME LOGO.png FILE.zip` creates a mod with its logo and first file;
+// `repository upload-file ID FILE.zip` adds a file to a mod; each prints the service's answers.
 //
 // The global options --repository https://127.0.0.1:P and --repository-ca FILE send every request to
 // that stand-in (certificates still checked against the service's names) and trust FILE's roots.

@@ -1,0 +1,152 @@
+// stillframe-sim's upload commands as processes against the stand-in process, signed in through the
+// token an earlier `repository signin` kept.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace repository {
+namespace {
+
+QString sim() { return QString(STILLFRAME_SIM_BINARY); }
+
+QJsonObject next_line(QProcess& process, int ms = 15000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!process.canReadLine() && clock.elapsed() < ms) process.waitForReadyRead(100);
+  if (!process.canReadLine()) return {};
+  return QJsonDocument::fromJson(process.readLine()).object();
+}
+
+QList<QJsonObject> json_lines(const QByteArray& text) {
+  QList<QJsonObject> out;
+  for (const QByteArray& line : text.trimmed().split('\n'))
+    if (!line.isEmpty()) out.append(QJsonDocument::fromJson(line).object());
+  return out;
+}
+
+class RepositoryUploadCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    standin_.start(sim(), {"repository-standin", "--port", "0", "--data", dir_.filePath("data")});
+    const QJsonObject ready = next_line(standin_);
+    ASSERT_GT(ready["port"].toInt(), 0) << standin_.readAllStandardError().toStdString();
+    QDir().mkpath(dir_.filePath("user"));
+    write("user/modio.cfg", "[modio]\napi_key=abc\n");
+    common_ = {"--user-dir",      dir_.filePath("user"),
+               "--repository",    QString("https://127.0.0.1:%1").arg(ready["port"].toInt()),
+               "--repository-ca", ready["cert"].toString()};
+  }
+  void TearDown() override {
+    standin_.kill();
+    standin_.waitForFinished(5000);
+  }
+
+  QString write(const QString& name, const QByteArray& bytes) {
+    QFile file(dir_.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  }
+
+  struct Run {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+  };
+  Run run(const QStringList& args) {
+    QProcess process;
+    process.start(sim(), common_ + args);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+  }
+
+  void sign_in() {
+    QProcess signin;
+    signin.start(sim(), common_ + QStringList{"repository", "signin", "maker@example.org"});
+    for (int i = 0; i < 3; ++i) next_line(signin);  // two statuses and the prompt
+    const QString code = next_line(standin_)["code"].toString();
+    ASSERT_FALSE(code.isEmpty());
+    signin.write((code + "\n").toUtf8());
+    ASSERT_TRUE(signin.waitForFinished(30000));
+    ASSERT_EQ(signin.exitCode(), 0) << signin.readAllStandardError().toStdString();
+  }
+
+  QTemporaryDir dir_;
+  QProcess standin_;
+  QStringList common_;
+};
+
+TEST_F(RepositoryUploadCommandTest, UploadsAModAndFilesThenListsIt) {
+  const QString logo = write("logo.png", "\x89PNG\r\n\x1a\nlogo");
+  const QString zip = write("night.zip", QByteArray("PK\x03\x04") + QByteArray(50000, 'n'));
+  const Run signed_out = run({"repository", "upload-file", "101", zip});
+  EXPECT_EQ(signed_out.code, 1);
+  EXPECT_TRUE(signed_out.err.contains("not signed in")) << signed_out.err.toStdString();
+
+  sign_in();
+  const Run made = run({"repository", "upload-mod", "Night Stage 2", logo, zip});
+  ASSERT_EQ(made.code, 0) << made.err.toStdString();
+  const QList<QJsonObject> lines = json_lines(made.out);
+  ASSERT_EQ(lines.size(), 2) << made.out.toStdString();
+  const qint64 mod_id = lines[0]["id"].toInteger();
+  EXPECT_GT(mod_id, 0);
+  EXPECT_EQ(lines[0]["name"].toString(), "Night Stage 2");
+  EXPECT_EQ(lines[1]["mod_id"].toInteger(), mod_id);
+  EXPECT_EQ(lines[1]["filesize"].toInteger(), 50004);
+
+  const Run listed = run({"repository", "list"});
+  ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+  EXPECT_TRUE(listed.out.contains("\"Night Stage 2\"")) << listed.out.toStdString();
+
+  const QString next = write("night-2.zip", "PK\x03\x04 v2");
+  const Run added = run({"repository", "upload-file", QString::number(mod_id), next});
+  ASSERT_EQ(added.code, 0) << added.err.toStdString();
+  const QList<QJsonObject> file = json_lines(added.out);
+  ASSERT_EQ(file.size(), 1);
+  EXPECT_EQ(file[0]["filename"].toString(), "night-2.zip");
+  EXPECT_GT(file[0]["id"].toInteger(), lines[1]["id"].toInteger());
+}
+
+TEST_F(RepositoryUploadCommandTest, RefusalsSayWhyAndMakeNothing) {
+  sign_in();
+  const QString logo = write("logo.png", "img");
+  const QString seven = write("mod.7z", "7z");
+  const struct Case {
+    const char* what;
+    QStringList args;
+    int code;
+    QByteArray says;
+  } cases[] = {
+      {"a bad id", {"upload-file", "abc", seven}, 2, "positive whole number"},
+      {"not a zip", {"upload-file", "101", seven}, 1, "Only .zip files can be uploaded"},
+      {"no such mod", {"upload-file", "999", write("x.zip", "PK")}, 1, "Trovix: No such mod"},
+      // The zip is checked first, so no mod is made without its file.
+      {"a mod with a missing zip",
+       {"upload-mod", "Lost", logo, dir_.filePath("gone.zip")},
+       1,
+       "Zip not found"},
+      {"a mod without a logo",
+       {"upload-mod", "Lost", dir_.filePath("gone.png"), write("y.zip", "PK")},
+       1,
+       "A logo image is required"},
+      {"usage", {"upload-mod", "Only a name"}, 2, "usage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Run r = run(QStringList{"repository"} + c.args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+  }
+  EXPECT_FALSE(run({"repository", "list"}).out.contains("Lost"));
+}
+
+}  // namespace
+}  // namespace repository
