@@ -738,7 +738,7 @@ void MainScene::_start_ghost() {
     ++ghost_builds_;
   ghost_built_sig_ = sig;
   ghost_built_tick_ = game_->current_tick;
-  view_->set_ghost(&ghost_->game(), &ghost_->marks(1), &ghost_->marks(2));
+  view_->set_ghost(&ghost_->game(), &ghost_->marks(1), &ghost_->marks(2), restart);
   view_->show_state();
 }
 
