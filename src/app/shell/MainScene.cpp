@@ -439,6 +439,7 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   ui_layer_->raise();
   hud_->init(game);
   hud_diff_.reset();
+  hud_->forget_painted_inputs();
   replay_controls_->show();
   ui_layer_->init(game);
   global_.set_screen_to_world([this](engine::Vector2 p) { return view_->screen_to_world(p); });
@@ -565,7 +566,8 @@ void MainScene::render_frame(double delta_seconds) {
   }
   // The lines change every frame while they draw; once more after, to clear them.
   if (speed_lines_->draws() || speed_lines_->lines_drawn() > 0) speed_lines_->update();
-  hud_diff_.update(*hud_, [this](QPainter& p) { hud_->paint(p); });
+  // The HUD's fields change a few times a second: between, its last record stands.
+  if (hud_->painted_inputs_changed()) hud_diff_.update(*hud_, [this](QPainter& p) { hud_->paint(p); });
 }
 
 bool MainScene::eventFilter(QObject* watched, QEvent* event) {
@@ -738,7 +740,7 @@ void MainScene::_start_ghost() {
     ++ghost_builds_;
   ghost_built_sig_ = sig;
   ghost_built_tick_ = game_->current_tick;
-  view_->set_ghost(&ghost_->game(), &ghost_->marks(1), &ghost_->marks(2));
+  view_->set_ghost(&ghost_->game(), &ghost_->marks(1), &ghost_->marks(2), restart);
   view_->show_state();
 }
 

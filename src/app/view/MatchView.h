@@ -104,9 +104,11 @@ class MatchView : public QWidget {
   // The live match to draw (null: none). Resets the camera, the effects and the zoom state's drag.
   void set_game(const sim::Game* game);
   const sim::Game* game() const { return game_; }
-  // The ghost drawn over the live match, with its readiness marks per side (null: none).
+  // The ghost drawn over the live match, with its readiness marks per side (null: none). same_run: the
+  // ghost plays again what the last one set played (copied from the same live match at the same tick
+  // with the same choices and options), so the ghost's pictures kept for its ticks still hold.
   void set_ghost(const sim::Game* ghost, const sim::GhostMarks* p1_marks = nullptr,
-                 const sim::GhostMarks* p2_marks = nullptr);
+                 const sim::GhostMarks* p2_marks = nullptr, bool same_run = false);
   const sim::Game* ghost() const { return ghost_; }
   // The poses of side 1 or 2 (not owned; null: the built-in standing pose).
   void set_poses(std::int64_t side, const PoseLibrary* poses);
@@ -283,6 +285,18 @@ class MatchView : public QWidget {
   std::function<void(QPainter&)> custom_draw_func;
   QColor background = QColor(24, 26, 36);
 
+  // ---- The ghost's pictures ----
+  // The looping ghost shows the same few dozen ticks over and over: each tick's ghost fighters are
+  // drawn once into device pixels and kept while what they are drawn from reads the same
+  // (`GhostFrameKey`). Drawn fresh or kept, the ghost lands on the screen the same way: as a picture
+  // at the device's pixel grid. Off: every paint draws the picture again (tests compare the two).
+  bool keep_ghost_frames = true;
+  // How often a picture of the ghost or of its readouts was drawn, and how many are kept now.
+  int ghost_frames_drawn() const { return ghost_frames_drawn_; }
+  std::size_t ghost_frames_kept() const { return ghost_frames_.size() + readouts_frames_.size(); }
+  // At most this many bytes of ghost pictures are kept; past it the ghost's new ticks are drawn fresh.
+  static constexpr std::size_t GHOST_FRAME_BYTES = 48u << 20;
+
  Q_SIGNALS:
   void zoom_changed();
 
@@ -353,6 +367,79 @@ class MatchView : public QWidget {
     bool operator==(const StillKey&) const = default;
   };
   std::optional<StillKey> still_key() const;
+
+  // The device's pixel grid the ghost is drawn at: the scale from the logical screen and where its
+  // corner falls inside a device pixel (whole pixels of offset aside, which only move the picture).
+  struct DeviceGrid {
+    double scale_x = 1.0;
+    double scale_y = 1.0;
+    double offset_x = 0.0;
+    double offset_y = 0.0;
+    bool operator==(const DeviceGrid&) const = default;
+  };
+  static std::optional<DeviceGrid> grid_of(const QTransform& device);
+  // Everything the ghost's picture is drawn from: the ghost's run and tick (its fighters' states, poses,
+  // art), what their presentation writes between ticks, the camera and the grid.
+  struct GhostFighterKey {
+    bool present = false;
+    const PoseLibrary* poses = nullptr;
+    sim::SpriteMaterial material;
+    double opacity = 1.0;
+    bool sprite_visible = true;
+    std::int64_t z_index = 0;
+    bool flipped_v = false;
+    engine::Vector2 position;
+    int facing = 1;
+    engine::Vector2 velocity;
+    double time = 0.0;
+    bool operator==(const GhostFighterKey&) const = default;
+  };
+  struct GhostFrameKey {
+    std::uint64_t run = 0;
+    std::int64_t tick = 0;
+    std::int64_t live_tick = 0;
+    DeviceGrid grid;
+    engine::Vector2 camera_position;
+    engine::Vector2 camera_offset;
+    double camera_zoom = 1.0;
+    std::array<GhostFighterKey, 2> fighters;
+    bool operator==(const GhostFrameKey&) const = default;
+  };
+  // A picture at a device grid: its part that holds anything, and that part's corner in the grid's
+  // device pixels.
+  struct Picture {
+    QImage image;
+    QPoint at;
+  };
+  struct GhostFrame {
+    GhostFrameKey key;
+    Picture picture;
+  };
+  // The readouts as laid over the ghost at one of its ticks (their texts, boxes and colours).
+  struct ReadoutsFrame {
+    std::vector<Readout> shown;
+    QFont font;
+    DeviceGrid grid;
+    Picture picture;
+  };
+  // None while something the key cannot tell draws the ghost (a custom draw, frames from mods).
+  std::optional<GhostFrameKey> ghost_frame_key(const DeviceGrid& grid) const;
+  // draw (on a painter at the logical screen's scale) into a picture at grid.
+  Picture draw_picture(const DeviceGrid& grid, const std::function<void(QPainter&)>& draw) const;
+  // A picture at grid over p (at the logical screen's scale): pixel for pixel, or, in a record, over
+  // the logical area it covers.
+  void put_picture(QPainter& p, const Picture& picture, const DeviceGrid& grid) const;
+  // The grid the ghost's pictures are made at for p: the last paint's in a record, p's own else.
+  std::optional<DeviceGrid> picture_grid(const QPainter& p) const;
+  // Keeps a picture made in a record while the bytes allow; false: it was not kept.
+  bool may_keep(const Picture& picture) const;
+  // The ghost's fighters over p: from a kept or fresh picture at the device's grid, or directly on
+  // a device no grid fits.
+  void draw_ghost(QPainter& p) const;
+  // The ghost's readouts over p, the same way.
+  void draw_readouts(QPainter& p, const std::vector<Readout>& shown) const;
+  void draw_readouts_directly(QPainter& p, const std::vector<Readout>& shown) const;
+  void forget_ghost_frames();
 
   void pose_fighter(const sim::Fighter& fighter, FighterVisual& visual) const;
   // Dust under a fighter that has just pushed off (dashes, jumps, rolls): the view's own flourish.
@@ -432,6 +519,15 @@ class MatchView : public QWidget {
   bool painted_from_still_ = false;
   int still_builds_ = 0;
   int still_records_ = 0;
+  // The ghost's kept pictures (made on the GUI thread by the records only; paints read them), the
+  // run they belong to, and the grid of the last paint, which the records make pictures at.
+  mutable std::vector<GhostFrame> ghost_frames_;
+  mutable std::vector<ReadoutsFrame> readouts_frames_;
+  mutable std::size_t ghost_frame_bytes_ = 0;
+  mutable int ghost_frames_drawn_ = 0;
+  std::uint64_t ghost_run_ = 0;
+  std::optional<DeviceGrid> paint_grid_;
+  bool recording_ = false;
 };
 
 }  // namespace app

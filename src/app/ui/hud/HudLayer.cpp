@@ -620,6 +620,15 @@ void HudLayer::paintEvent(QPaintEvent*) {
   paint(p);
 }
 
+bool HudLayer::painted_inputs_changed() {
+  PaintedInputs now{game_,      size(),     sides_, timer_text_, win_label_, {small_font_, bold_font_, clock_font_, win_font_},
+                    super_dim_visible_};
+  // The dim draws the fighters again over it, which nothing here tells apart.
+  const bool changed = super_dim_visible_ || !painted_inputs_ || !(*painted_inputs_ == now);
+  painted_inputs_ = std::move(now);
+  return changed;
+}
+
 void HudLayer::paint(QPainter& p) const {
   if (!game_) return;
   next_text_ = 0;

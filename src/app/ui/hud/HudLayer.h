@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ class HudLayer : public QWidget {
     double value = 0.0;
     double max = 100.0;
     bool visible = true;
+    bool operator==(const Bar&) const = default;
   };
   enum class HealthFill { Plain, Armor, ProjectileArmor };
   enum class SuperFill { Charging, Ready };
@@ -67,6 +69,7 @@ class HudLayer : public QWidget {
     bool visible = false;
     QColor color;
     double opacity = 1.0;
+    bool operator==(const Label&) const = default;
   };
 
   // Everything one side shows.
@@ -108,6 +111,7 @@ class HudLayer : public QWidget {
     int shown_sadness = -1;
     std::string shown_ready_mark;
     std::string shown_hit_mark;
+    bool operator==(const Side&) const = default;
   };
 
   // A null registry means the game's one (the fighters' own info panel parts).
@@ -197,6 +201,11 @@ class HudLayer : public QWidget {
   std::vector<DrawnText> drawn_texts() const;
   // The layer's own picture (its children aside) on a painter begun for it.
   void paint(QPainter& p) const;
+  // Whether anything paint draws from reads other than at the last call (true at the first, after
+  // forget_painted_inputs and while the super dim shows the fighters): a frame that finds nothing
+  // changed need not record the picture again.
+  bool painted_inputs_changed();
+  void forget_painted_inputs() { painted_inputs_.reset(); }
 
  Q_SIGNALS:
   // Each match's new info panels, for whoever lays them out (either may be null).
@@ -253,6 +262,18 @@ class HudLayer : public QWidget {
   bool super_started_ = false;
   std::uint64_t game_won_connection_ = 0;
   sim::Game* signal_game_ = nullptr;
+  // What the last painted_inputs_changed found paint drawing from.
+  struct PaintedInputs {
+    const sim::Game* game = nullptr;
+    QSize size;
+    std::array<Side, 2> sides;
+    QString timer_text;
+    Label win_label;
+    std::array<QFont, 4> fonts;
+    bool super_dim = false;
+    bool operator==(const PaintedInputs&) const = default;
+  };
+  std::optional<PaintedInputs> painted_inputs_;
 };
 
 }  // namespace app

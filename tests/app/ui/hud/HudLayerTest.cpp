@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/shell/Global.h"
+#include "app/ui/PaintDiff.h"
 #include "app/ui/hud/AirMovementDisplay.h"
 #include "app/ui/hud/BurstMeter.h"
 #include "app/ui/hud/ComboCounter.h"
@@ -160,6 +161,57 @@ TEST_F(HudLayerTest, TextsKeptFromPaintToPaintDrawWhatAFreshPaintDraws) {
   for (int i = 0; i < 4; ++i) step(600 + i);
   EXPECT_TRUE(hud_->win_label().visible);
   EXPECT_EQ(paint_at_2x(*hud_), paint_at_2x(once));
+}
+
+// A frame whose HUD reads as at the last one skips the HUD's record: over a turn played out, a
+// combo's damage, the clock and the win label, every frame the check calls unchanged records a
+// picture the same as the last; and each kind of field written from outside counts as a change.
+TEST_F(HudLayerTest, TheRecordIsSkippedOnlyWhileThePictureHoldsStill) {
+  PaintDiff diff;
+  const auto record = [&] { return diff.record_own(*hud_, [this](QPainter& p) { hud_->paint(p); }); };
+  EXPECT_TRUE(hud_->painted_inputs_changed());
+  record();
+  sim::Game& game = world_.game();
+  world_.run_to_turn();
+  world_.submit(1, "DashForward");
+  world_.submit(2, "DashForward");
+  int skipped = 0;
+  for (int frame = 0; frame < 240; ++frame) {
+    SCOPED_TRACE(frame);
+    if (frame < 200) {
+      world_.frame();
+    } else if (frame == 200) {
+      game.game_won.emit(1);
+    }
+    if (frame % 3 == 0) ticks(1);
+    if (hud_->painted_inputs_changed()) {
+      record();
+      continue;
+    }
+    ++skipped;
+    ASSERT_TRUE(record().isEmpty());
+  }
+  EXPECT_GT(skipped, 40);
+
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes{
+      {"bar", [&] { hud_->side(1).health_bar.value -= 1.0; }},
+      {"label text", [&] { hud_->side(2).hp_count.text += "0"; }},
+      {"label colour", [&] { hud_->side(1).dmg_label.color = QColor(1, 2, 3); }},
+      {"label opacity", [&] { hud_->side(2).advantage_label.opacity *= 0.5; }},
+      {"air caption", [&] { hud_->side(1).air_movement_label += "x"; }},
+      {"size", [&] { hud_->resize(hud_->width() - 1, hud_->height()); }},
+  };
+  for (const Change& c : changes) {
+    ASSERT_FALSE(hud_->painted_inputs_changed()) << c.name;
+    c.apply();
+    EXPECT_TRUE(hud_->painted_inputs_changed()) << c.name;
+  }
+  hud_->forget_painted_inputs();
+  EXPECT_TRUE(hud_->painted_inputs_changed());
 }
 
 TEST_F(HudLayerTest, TheWinLabelNamesTheWinnerAndComesIntoView) {
