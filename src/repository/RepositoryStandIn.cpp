@@ -111,7 +111,7 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
     const QUrlQuery query(request.url());
     for (const Delay& delay : owner->delays_) {
       if (delay.path != path || query.queryItemValue(delay.item, QUrl::FullyDecoded) != delay.value) continue;
-      QTimer::singleShot(delay.ms, socket, [socket, status, bytes] { reply(socket, status, bytes); });
+      QTimer::singleShot(delay.ms, socket, [socket, code = status, bytes] { reply(socket, code, bytes); });
       return true;
     }
     reply(socket, status, bytes);
