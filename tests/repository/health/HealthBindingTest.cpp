@@ -20,19 +20,13 @@
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
 #include "repository/health/HealthBindings.h"
+#include "repository/RepositoryWait.h"
 
 namespace repository::health {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
 
 json read_json(const fs::path& path) {
   std::ifstream in(path);
