@@ -29,7 +29,6 @@ RepositorySettings& settings_store() {
   return settings;
 }
 
-
 }  // namespace
 
 engine::Expected<void> set_headless_options(const std::optional<std::string>& address,

@@ -22,7 +22,9 @@ namespace {
 
 constexpr int POLL_MS = 20;
 
-bool wait_for(const std::function<bool()>& done, int timeout_ms) { return run_until({}, done, timeout_ms, POLL_MS); }
+bool wait_for(const std::function<bool()>& done, int timeout_ms) {
+  return run_until({}, done, timeout_ms, POLL_MS);
+}
 
 // The run's client and sign-in on the user folder; nullopt (with the message given) when the client
 // is not configured.
@@ -122,7 +124,8 @@ int list_subscribed(std::ostream& out, std::ostream& err) {
     return 1;
   }
   for (const QJsonValue& mod : answer->first["data"].toArray())
-    out << json_line(QJsonObject{{"id", mod["id"]}, {"name", mod["name"]}, {"summary", mod["summary"]}}) << "\n";
+    out << json_line(QJsonObject{{"id", mod["id"]}, {"name", mod["name"]}, {"summary", mod["summary"]}})
+        << "\n";
   return 0;
 }
 

@@ -25,8 +25,10 @@ std::string json_line(const QJsonObject& object) {
 
 std::unique_ptr<ModIO> configured_client(const std::filesystem::path& user, std::ostream& err) {
   std::optional<QByteArray> config;
-  if (const auto text = engine::read_file(user / "modio.cfg", 1u << 20)) config = QByteArray::fromStdString(*text);
-  auto client = std::make_unique<ModIO>(read_config(std::nullopt, config, headless_settings()), headless_settings());
+  if (const auto text = engine::read_file(user / "modio.cfg", 1u << 20))
+    config = QByteArray::fromStdString(*text);
+  auto client =
+      std::make_unique<ModIO>(read_config(std::nullopt, config, headless_settings()), headless_settings());
   if (client->is_configured()) return client;
   err << "repository: not configured: give game_id and api_key in the [modio] section of "
       << (user / "modio.cfg").string() << "\n";

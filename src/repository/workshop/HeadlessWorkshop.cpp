@@ -83,7 +83,8 @@ int workshop_subscribe(store::Steam& steam, store::SteamKestro& kestro, const st
     out << json_line(QJsonObject{{"event", "install_started"}, {"id", id}, {"title", title}}) << std::endl;
   });
   QObject::connect(&api, &WorkshopAPI::install_progress, [&](qint64 id, qint64 downloaded, qint64 total) {
-    out << json_line(QJsonObject{{"event", "install_progress"}, {"id", id}, {"downloaded", downloaded}, {"total", total}})
+    out << json_line(QJsonObject{
+               {"event", "install_progress"}, {"id", id}, {"downloaded", downloaded}, {"total", total}})
         << std::endl;
   });
   QObject::connect(&api, &WorkshopAPI::install_finished, [&](qint64 id, const QJsonObject& entry) {

@@ -19,8 +19,8 @@
 #include "repository/ModIO.h"
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
-#include "repository/health/HealthBindings.h"
 #include "repository/RepositoryWait.h"
+#include "repository/health/HealthBindings.h"
 
 namespace repository::health {
 namespace {
