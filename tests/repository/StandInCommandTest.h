@@ -32,12 +32,17 @@ inline QList<QJsonObject> json_lines(const QByteArray& text) {
   return out;
 }
 
+// The stand-in process on a free port with its data in `dir`/data; its {"port", "cert"} line.
+inline QJsonObject start_standin(QProcess& standin, const QTemporaryDir& dir) {
+  standin.start(sim(), {"repository-standin", "--port", "0", "--data", dir.filePath("data")});
+  return next_line(standin);
+}
+
 class StandInCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    standin_.start(sim(), {"repository-standin", "--port", "0", "--data", dir_.filePath("data")});
-    const QJsonObject ready = next_line(standin_);
+    const QJsonObject ready = start_standin(standin_, dir_);
     ASSERT_GT(ready["port"].toInt(), 0) << standin_.readAllStandardError().toStdString();
     QDir().mkpath(dir_.filePath("user"));
     write("user/modio.cfg", "[modio]\napi_key=abc\n");
