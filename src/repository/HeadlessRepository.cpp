@@ -14,6 +14,7 @@
 #include "engine/Files.h"
 #include "mods/ModsFolder.h"
 #include "mods/repository/InstallStore.h"
+#include "repository/HeadlessRun.h"
 #include "repository/ModIO.h"
 #include "repository/ModIOFetch.h"
 #include "repository/RepositoryOptions.h"
@@ -28,25 +29,6 @@ RepositorySettings& settings_store() {
   return settings;
 }
 
-// A core application for the command's lifetime, unless one already runs (the tests).
-std::unique_ptr<QCoreApplication> core_application() {
-  if (QCoreApplication::instance()) return nullptr;
-  static int argc = 1;
-  static char name[] = "stillframe-sim";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QCoreApplication>(argc, argv);
-}
-
-std::string json_line(const QJsonObject& object) {
-  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
-
-std::optional<QByteArray> read_text(const std::filesystem::path& path) {
-  const std::optional<std::string> text = engine::read_file(path, 1u << 20);
-  if (!text) return std::nullopt;
-  return QByteArray::fromStdString(*text);
-}
-
 }  // namespace
 
 engine::Expected<void> set_headless_options(const std::optional<std::string>& address,
@@ -57,7 +39,7 @@ engine::Expected<void> set_headless_options(const std::optional<std::string>& ad
 const RepositorySettings& headless_settings() { return settings_store(); }
 
 int run_standin(int port, const std::string& data, std::ostream& out, std::ostream& err) {
-  const auto app = core_application();
+  const auto app = headless_core_application();
   RepositoryStandIn standin(headless_settings());
   if (const engine::Expected<void> used = standin.use_data_dir(data); !used) {
     err << "repository-standin: " << used.error() << "\n";
@@ -77,17 +59,8 @@ int run_standin(int port, const std::string& data, std::ostream& out, std::ostre
   return QCoreApplication::exec();
 }
 
-std::unique_ptr<ModIO> configured_client(const std::filesystem::path& user, std::ostream& err) {
-  auto client = std::make_unique<ModIO>(
-      read_config(std::nullopt, read_text(user / "modio.cfg"), headless_settings()), headless_settings());
-  if (client->is_configured()) return client;
-  err << "repository: not configured: give game_id and api_key in the [modio] section of "
-      << (user / "modio.cfg").string() << "\n";
-  return nullptr;
-}
-
 int list_mods(std::ostream& out, std::ostream& err) {
-  const auto app = core_application();
+  const auto app = headless_core_application();
   const std::unique_ptr<ModIO> configured = configured_client(engine::user_data_dir(), err);
   if (!configured) return 2;
   ModIO& client = *configured;
@@ -118,7 +91,7 @@ int download_mod(const std::string& mod_id, std::ostream& out, std::ostream& err
     err << "repository download: \"" << mod_id << "\" is not a mod id (decimal digits)\n";
     return 2;
   }
-  const auto app = core_application();
+  const auto app = headless_core_application();
   const std::filesystem::path user = engine::user_data_dir();
   const std::unique_ptr<ModIO> client = configured_client(user, err);
   if (!client) return 2;

@@ -12,6 +12,7 @@
 
 #include "engine/Files.h"
 #include "repository/HeadlessRepository.h"
+#include "repository/HeadlessRun.h"
 #include "repository/ModIO.h"
 #include "repository/ModIOAuth.h"
 #include "repository/ModIOUploads.h"
@@ -20,28 +21,10 @@ namespace repository {
 
 namespace {
 
-std::unique_ptr<QCoreApplication> upload_core_application() {
-  if (QCoreApplication::instance()) return nullptr;
-  static int argc = 1;
-  static char name[] = "stillframe-sim";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QCoreApplication>(argc, argv);
-}
-
-std::string line(const QJsonObject& object) {
-  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
+constexpr int POLL_MS = 20;
 
 // Runs the event loop until done() holds; an upload's own limits end it otherwise.
-void run_until(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(20);
-  if (!done()) loop.exec();
-}
+void run_until(const std::function<bool()>& done) { repository::run_until({}, done, -1, POLL_MS); }
 
 struct UploadSession {
   std::unique_ptr<ModIO> client;
@@ -52,16 +35,8 @@ struct UploadSession {
 // 0 with a signed-in session; 1 nobody signed in; 2 not configured.
 int open_upload_session(UploadSession& session, std::ostream& err) {
   const std::filesystem::path user = engine::user_data_dir();
-  std::optional<QByteArray> config;
-  if (const auto text = engine::read_file(user / "modio.cfg", 1u << 20))
-    config = QByteArray::fromStdString(*text);
-  session.client =
-      std::make_unique<ModIO>(read_config(std::nullopt, config, headless_settings()), headless_settings());
-  if (!session.client->is_configured()) {
-    err << "repository: not configured: give game_id and api_key in the [modio] section of "
-        << (user / "modio.cfg").string() << "\n";
-    return 2;
-  }
+  session.client = configured_client(user, err);
+  if (!session.client) return 2;
   session.auth = std::make_unique<ModIOAuth>(*session.client, user);
   // An expired token is refreshed first.
   QTimer limit;
@@ -69,7 +44,7 @@ int open_upload_session(UploadSession& session, std::ostream& err) {
   limit.start(headless_settings().write_timeout_ms + 2000);
   run_until([&] { return !session.auth->is_busy() || !limit.isActive(); });
   if (!session.auth->is_logged_in()) {
-    err << line(QJsonObject{{"error", "not signed in: run repository signin EMAIL"}}) << "\n";
+    err << json_line(QJsonObject{{"error", "not signed in: run repository signin EMAIL"}}) << "\n";
     return 1;
   }
   session.uploads = std::make_unique<ModIOUploadAPI>(*session.client, *session.auth);
@@ -89,10 +64,10 @@ int finish_file_upload(ModIOUploadAPI& uploads, const std::function<void()>& sta
   start();
   run_until([&] { return done || failed; });
   if (failed) {
-    err << line(QJsonObject{{"error", *failed}}) << "\n";
+    err << json_line(QJsonObject{{"error", *failed}}) << "\n";
     return 1;
   }
-  out << line(*done) << std::endl;
+  out << json_line(*done) << std::endl;
   return 0;
 }
 
@@ -100,18 +75,18 @@ int finish_file_upload(ModIOUploadAPI& uploads, const std::function<void()>& sta
 
 int upload_mod(const std::string& name, const std::string& logo, const std::string& zip, std::ostream& out,
                std::ostream& err) {
-  const auto app = upload_core_application();
+  const auto app = headless_core_application();
   UploadSession session;
   if (const int opened = open_upload_session(session, err); opened != 0) return opened;
   ModIOUploadAPI& uploads = *session.uploads;
   const QString zip_path = QString::fromStdString(zip);
   // The zip is checked before the mod is made, so a bad path leaves no empty mod behind.
   if (!QFileInfo(zip_path).isFile()) {
-    err << line(QJsonObject{{"error", "Zip not found: " + zip_path}}) << "\n";
+    err << json_line(QJsonObject{{"error", "Zip not found: " + zip_path}}) << "\n";
     return 1;
   }
   if (QFileInfo(zip_path).suffix().toLower() != "zip") {
-    err << line(QJsonObject{{"error", "Only .zip files can be uploaded"}}) << "\n";
+    err << json_line(QJsonObject{{"error", "Only .zip files can be uploaded"}}) << "\n";
     return 1;
   }
   std::optional<std::pair<qint64, QJsonObject>> made;
@@ -125,10 +100,10 @@ int upload_mod(const std::string& name, const std::string& logo, const std::stri
   uploads.create_mod(mod_name, mod_name, {}, QString::fromStdString(logo));
   run_until([&] { return made || failed; });
   if (failed) {
-    err << line(QJsonObject{{"error", *failed}}) << "\n";
+    err << json_line(QJsonObject{{"error", *failed}}) << "\n";
     return 1;
   }
-  out << line(made->second) << std::endl;
+  out << json_line(made->second) << std::endl;
   return finish_file_upload(
       uploads, [&] { uploads.upload_file(made->first, zip_path); }, out, err);
 }
@@ -140,7 +115,7 @@ int upload_file(const std::string& mod_id, const std::string& zip, std::ostream&
     err << "repository upload-file: the mod id must be a positive whole number, not \"" << mod_id << "\"\n";
     return 2;
   }
-  const auto app = upload_core_application();
+  const auto app = headless_core_application();
   UploadSession session;
   if (const int opened = open_upload_session(session, err); opened != 0) return opened;
   ModIOUploadAPI& uploads = *session.uploads;

@@ -86,6 +86,25 @@ struct Transfer {
   std::function<void(int status, const QByteArray& body, bool complete)> done;
 };
 
+// A request through this client's transport, its redirects held to the client's allowed hosts.
+std::shared_ptr<Transfer> new_transfer(const ModIO& client, QNetworkAccessManager* network,
+                                       const RepositorySettings* settings, int* counter,
+                                       const QByteArray& method, const QUrl& url, const QString& token,
+                                       int timeout_ms) {
+  auto transfer = std::make_shared<Transfer>();
+  transfer->network = network;
+  transfer->settings = settings;
+  transfer->allowed = [&client](const QUrl& u) {
+    return client.is_allowed_url(u.toString(QUrl::FullyEncoded));
+  };
+  transfer->method = method;
+  transfer->url = url;
+  transfer->token = token;
+  transfer->timeout_ms = timeout_ms;
+  transfer->counter = counter;
+  return transfer;
+}
+
 void send(std::shared_ptr<Transfer> transfer) {
   QUrl wire = transfer->url;
   QNetworkRequest request;
@@ -292,14 +311,8 @@ void ModIO::get_json(const QString& path, const Params& query, Callback callback
     return;
   }
   in_flight_.insert(address, {std::move(callback)});
-  auto transfer = std::make_shared<Transfer>();
-  transfer->network = network_.get();
-  transfer->settings = &settings_;
-  transfer->allowed = [this](const QUrl& u) { return is_allowed_url(u.toString(QUrl::FullyEncoded)); };
-  transfer->method = "GET";
-  transfer->url = *url;
-  transfer->timeout_ms = settings_.read_timeout_ms;
-  transfer->counter = &requests_sent_;
+  auto transfer = new_transfer(*this, network_.get(), &settings_, &requests_sent_, "GET", *url, QString(),
+                               settings_.read_timeout_ms);
   std::shared_ptr<bool> alive = alive_;
   transfer->done = [this, alive, address](int status, const QByteArray& body, bool complete) {
     if (status < 0 || !*alive) return;
@@ -323,15 +336,8 @@ void ModIO::authenticated_read(const QString& token, const QString& path, const 
     answer(callback, QJsonValue(QJsonValue::Null), 401);
     return;
   }
-  auto transfer = std::make_shared<Transfer>();
-  transfer->network = network_.get();
-  transfer->settings = &settings_;
-  transfer->allowed = [this](const QUrl& u) { return is_allowed_url(u.toString(QUrl::FullyEncoded)); };
-  transfer->method = "GET";
-  transfer->url = *url;
-  transfer->token = token;
-  transfer->timeout_ms = settings_.read_timeout_ms;
-  transfer->counter = &requests_sent_;
+  auto transfer = new_transfer(*this, network_.get(), &settings_, &requests_sent_, "GET", *url, token,
+                               settings_.read_timeout_ms);
   std::shared_ptr<bool> alive = alive_;
   transfer->done = [alive, callback](int status, const QByteArray& body, bool complete) {
     if (status < 0 || !*alive) return;
@@ -352,17 +358,10 @@ void ModIO::write(const QString& token, const QByteArray& method, const QString&
     answer(callback, QJsonValue(QJsonValue::Null), 401);
     return;
   }
-  auto transfer = std::make_shared<Transfer>();
-  transfer->network = network_.get();
-  transfer->settings = &settings_;
-  transfer->allowed = [this](const QUrl& u) { return is_allowed_url(u.toString(QUrl::FullyEncoded)); };
-  transfer->method = method;
-  transfer->url = *url;
-  transfer->token = token;
+  auto transfer = new_transfer(*this, network_.get(), &settings_, &requests_sent_, method, *url, token,
+                               settings_.write_timeout_ms);
   transfer->body = std::move(body.bytes);
   transfer->content_type = std::move(body.type);
-  transfer->timeout_ms = settings_.write_timeout_ms;
-  transfer->counter = &requests_sent_;
   std::shared_ptr<bool> alive = alive_;
   transfer->done = [alive, callback](int status, const QByteArray& bytes, bool complete) {
     if (status < 0 || !*alive) return;
@@ -377,20 +376,13 @@ bool ModIO::send_api_request(const QByteArray& method, const QString& address, c
                              RawAnswerFn done) {
   const std::optional<QUrl> url = checked_url(address);
   if (!url || !is_allowed_url(address)) return false;
-  auto transfer = std::make_shared<Transfer>();
-  transfer->network = network_.get();
-  transfer->settings = &settings_;
-  transfer->allowed = [this](const QUrl& u) { return is_allowed_url(u.toString(QUrl::FullyEncoded)); };
-  transfer->method = method;
-  transfer->url = *url;
-  transfer->token = token;
+  auto transfer =
+      new_transfer(*this, network_.get(), &settings_, &requests_sent_, method, *url, token, timeout_ms);
   transfer->api_headers = true;
   if (!form.isEmpty()) {
     transfer->body = form;
     transfer->content_type = "application/x-www-form-urlencoded";
   }
-  transfer->timeout_ms = timeout_ms;
-  transfer->counter = &requests_sent_;
   std::shared_ptr<bool> alive = alive_;
   transfer->done = [alive, target, done = std::move(done)](int status, const QByteArray& body,
                                                            bool complete) {

@@ -1,63 +1,12 @@
 // stillframe-sim's sign-in commands as processes against the stand-in process: the code it prints is
 // typed into `repository signin`, and the token kept serves the next command until `signout`.
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "repository/StandInCommandTest.h"
 
 namespace repository {
 namespace {
 
-QString sim() { return QString(STILLFRAME_SIM_BINARY); }
-
-// The next whole line of the process's standard output, as a JSON object (empty on time-out).
-QJsonObject next_line(QProcess& process, int ms = 15000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!process.canReadLine() && clock.elapsed() < ms) process.waitForReadyRead(100);
-  if (!process.canReadLine()) return {};
-  return QJsonDocument::fromJson(process.readLine()).object();
-}
-
-class ModIOAuthCommandTest : public ::testing::Test {
+class ModIOAuthCommandTest : public StandInCommandTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    standin_.start(sim(), {"repository-standin", "--port", "0", "--data", dir_.filePath("data")});
-    const QJsonObject ready = next_line(standin_);
-    ASSERT_GT(ready["port"].toInt(), 0) << standin_.readAllStandardError().toStdString();
-    QDir().mkpath(dir_.filePath("user"));
-    QFile config(dir_.filePath("user/modio.cfg"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("[modio]\napi_key=abc\n");
-    config.close();
-    common_ = {"--user-dir",      dir_.filePath("user"),
-               "--repository",    QString("https://127.0.0.1:%1").arg(ready["port"].toInt()),
-               "--repository-ca", ready["cert"].toString()};
-  }
-
-  void TearDown() override {
-    standin_.kill();
-    standin_.waitForFinished(5000);
-  }
-
-  struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-  };
-  Run run(const QStringList& args) {
-    QProcess process;
-    process.start(sim(), common_ + args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-  }
-
   // A signin process up to its prompt; the stand-in's mailed code for it.
   QString start_signin(QProcess& signin, const QString& email) {
     signin.start(sim(), common_ + QStringList{"repository", "signin", email});
@@ -68,10 +17,6 @@ class ModIOAuthCommandTest : public ::testing::Test {
     EXPECT_EQ(mailed["email"].toString(), email);
     return mailed["code"].toString();
   }
-
-  QTemporaryDir dir_;
-  QProcess standin_;
-  QStringList common_;
 };
 
 TEST_F(ModIOAuthCommandTest, SignInServesTheNextCommandUntilSignOut) {

@@ -18,6 +18,7 @@
 #include "repository/ModIO.h"
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
+#include "repository/RepositoryWait.h"
 
 namespace repository {
 namespace {
@@ -25,17 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using mods::repository::AuthTokens;
 using mods::repository::TokenStore;
-
-bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
-void settle(int ms = 300) {
-  wait_until([] { return false; }, ms);
-}
 
 // Every signal of one service, as "name" or "name: argument".
 struct Events {

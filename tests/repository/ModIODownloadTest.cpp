@@ -19,6 +19,7 @@
 #include "repository/ModIO.h"
 #include "repository/ModIOFetch.h"
 #include "repository/RepositoryStandIn.h"
+#include "repository/RepositoryWait.h"
 
 namespace repository {
 namespace {
@@ -32,13 +33,6 @@ struct Result {
   QString payload;
   QVariantList binds;
 };
-
-bool wait_until(const std::function<bool()>& done, int ms = 15000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
 
 QByteArray read_all(const QString& path) {
   QFile file(path);

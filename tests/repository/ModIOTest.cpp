@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "repository/ModIO.h"
 #include "repository/RepositoryStandIn.h"
+#include "repository/RepositoryWait.h"
 
 namespace repository {
 namespace {
@@ -23,13 +24,6 @@ struct Answer {
   int code = -1;
   QVariantList binds;
 };
-
-bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
 
 class ModIOTest : public ::testing::Test {
  protected:

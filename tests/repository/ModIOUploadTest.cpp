@@ -17,20 +17,10 @@
 #include "repository/ModIOUploads.h"
 #include "repository/Multipart.h"
 #include "repository/RepositoryStandIn.h"
+#include "repository/RepositoryWait.h"
 
 namespace repository {
 namespace {
-
-bool wait_until(const std::function<bool()>& done, int ms = 15000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
-void settle(int ms = 300) {
-  wait_until([] { return false; }, ms);
-}
 
 // Every signal of one upload client, as "name: arguments".
 struct Outcomes {

@@ -1,27 +1,16 @@
 // stillframe-sim's repository commands: the stand-in as its own process, and a listing through it.
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "repository/StandInCommandTest.h"
 
 namespace repository {
 namespace {
-
-QString sim() { return QString(STILLFRAME_SIM_BINARY); }
 
 TEST(RepositoryCommandTest, ListsTheStandInsModsAsJsonLines) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   QProcess standin;
-  standin.start(sim(), {"repository-standin", "--port", "0", "--data", dir.filePath("data")});
-  ASSERT_TRUE(standin.waitForReadyRead(10000)) << standin.readAllStandardError().toStdString();
-  const QJsonObject ready = QJsonDocument::fromJson(standin.readLine()).object();
+  const QJsonObject ready = start_standin(standin, dir);
   const int port = ready["port"].toInt();
-  ASSERT_GT(port, 0);
+  ASSERT_GT(port, 0) << standin.readAllStandardError().toStdString();
   ASSERT_EQ(ready["cert"].toString(), dir.filePath("data/cert.pem"));
 
   QDir().mkpath(dir.filePath("user"));

@@ -12,11 +12,10 @@
 #include "engine/ResourceTree.h"
 #include "mods/ModLoader.h"
 #include "mods/repository/InstallStore.h"
+#include "repository/StandInCommandTest.h"
 
 namespace repository {
 namespace {
-
-QString sim() { return QString(STILLFRAME_SIM_BINARY); }
 
 class StartedHost : public mods::ModScriptHost {
  public:
@@ -39,10 +38,8 @@ TEST(RepositoryDownloadCommandTest, DownloadsIntoTheInboxAndTheNextLaunchStartsI
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   QProcess standin;
-  standin.start(sim(), {"repository-standin", "--port", "0", "--data", dir.filePath("data")});
-  ASSERT_TRUE(standin.waitForReadyRead(10000)) << standin.readAllStandardError().toStdString();
-  const QJsonObject ready = QJsonDocument::fromJson(standin.readLine()).object();
-  ASSERT_GT(ready["port"].toInt(), 0);
+  const QJsonObject ready = start_standin(standin, dir);
+  ASSERT_GT(ready["port"].toInt(), 0) << standin.readAllStandardError().toStdString();
 
   const QString user = dir.filePath("user");
   const QString mods = dir.filePath("game/mods");

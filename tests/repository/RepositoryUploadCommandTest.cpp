@@ -1,72 +1,12 @@
 // stillframe-sim's upload commands as processes against the stand-in process, signed in through the
 // token an earlier `repository signin` kept.
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "repository/StandInCommandTest.h"
 
 namespace repository {
 namespace {
 
-QString sim() { return QString(STILLFRAME_SIM_BINARY); }
-
-QJsonObject next_line(QProcess& process, int ms = 15000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!process.canReadLine() && clock.elapsed() < ms) process.waitForReadyRead(100);
-  if (!process.canReadLine()) return {};
-  return QJsonDocument::fromJson(process.readLine()).object();
-}
-
-QList<QJsonObject> json_lines(const QByteArray& text) {
-  QList<QJsonObject> out;
-  for (const QByteArray& line : text.trimmed().split('\n'))
-    if (!line.isEmpty()) out.append(QJsonDocument::fromJson(line).object());
-  return out;
-}
-
-class RepositoryUploadCommandTest : public ::testing::Test {
+class RepositoryUploadCommandTest : public StandInCommandTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    standin_.start(sim(), {"repository-standin", "--port", "0", "--data", dir_.filePath("data")});
-    const QJsonObject ready = next_line(standin_);
-    ASSERT_GT(ready["port"].toInt(), 0) << standin_.readAllStandardError().toStdString();
-    QDir().mkpath(dir_.filePath("user"));
-    write("user/modio.cfg", "[modio]\napi_key=abc\n");
-    common_ = {"--user-dir",      dir_.filePath("user"),
-               "--repository",    QString("https://127.0.0.1:%1").arg(ready["port"].toInt()),
-               "--repository-ca", ready["cert"].toString()};
-  }
-  void TearDown() override {
-    standin_.kill();
-    standin_.waitForFinished(5000);
-  }
-
-  QString write(const QString& name, const QByteArray& bytes) {
-    QFile file(dir_.filePath(name));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return file.fileName();
-  }
-
-  struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-  };
-  Run run(const QStringList& args) {
-    QProcess process;
-    process.start(sim(), common_ + args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-  }
-
   void sign_in() {
     QProcess signin;
     signin.start(sim(), common_ + QStringList{"repository", "signin", "maker@example.org"});
@@ -77,10 +17,6 @@ class RepositoryUploadCommandTest : public ::testing::Test {
     ASSERT_TRUE(signin.waitForFinished(30000));
     ASSERT_EQ(signin.exitCode(), 0) << signin.readAllStandardError().toStdString();
   }
-
-  QTemporaryDir dir_;
-  QProcess standin_;
-  QStringList common_;
 };
 
 TEST_F(RepositoryUploadCommandTest, UploadsAModAndFilesThenListsIt) {

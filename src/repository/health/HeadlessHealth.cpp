@@ -12,6 +12,7 @@
 #include "mods/ModsFolder.h"
 #include "mods/repository/InstallStore.h"
 #include "repository/HeadlessRepository.h"
+#include "repository/HeadlessRun.h"
 #include "repository/ModIO.h"
 #include "repository/ModIOAuth.h"
 #include "repository/health/HealthBindings.h"
@@ -24,34 +25,16 @@ constexpr int FRAME_MS = 16;
 // Both services get this long to answer every page.
 constexpr int SCAN_WAIT_MS = 60000;
 
-std::unique_ptr<QCoreApplication> core_application() {
-  if (QCoreApplication::instance()) return nullptr;
-  static int argc = 1;
-  static char name[] = "stillframe-sim";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QCoreApplication>(argc, argv);
-}
-
 // Runs the loop, the store pumped every frame, until done() holds or the time is up.
 bool run_until(const std::function<void()>& pump, const std::function<bool()>& done, int wait_ms) {
-  if (done()) return true;
-  QEventLoop loop;
-  QTimer frame;
-  QObject::connect(&frame, &QTimer::timeout, &loop, [&] {
-    pump();
-    if (done()) loop.quit();
-  });
-  frame.start(FRAME_MS);
-  QTimer::singleShot(wait_ms, &loop, &QEventLoop::quit);
-  loop.exec();
-  return done();
+  return repository::run_until(pump, done, wait_ms, FRAME_MS);
 }
 
 }  // namespace
 
 int print_issues(store::Steam& steam, store::SteamKestro& kestro, const std::function<void()>& pump,
                  std::ostream& out, std::ostream& err) {
-  const auto app = core_application();
+  const auto app = headless_core_application();
   const std::filesystem::path user = engine::user_data_dir();
   const std::filesystem::path mods_dir = mods::mods_folder();
   // Removals of unsubscribed mods are queued for the next start, as in the game.

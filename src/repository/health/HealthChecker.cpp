@@ -431,15 +431,19 @@ void HealthChecker::update_issue(const std::string& key) {
   update_modio(key, id);
 }
 
-void HealthChecker::update_modio(const std::string& key, const std::string& id) {
+bool HealthChecker::start_modio_step(const std::string& key, const char* status, const char* failure) {
   Dictionary* issue = find_issue(key);
-  if (!issue) return;
-  issue->set("status", "Looking up the latest file...");
+  if (!issue) return false;
+  issue->set("status", status);
   emit_issues();
-  if (!repository_) {
-    end_issue(key, http_text("Couldn't get the Trovix file list (HTTP %s).", 0));
+  if (repository_) return true;
+  end_issue(key, http_text(failure, 0));
+  return false;
+}
+
+void HealthChecker::update_modio(const std::string& key, const std::string& id) {
+  if (!start_modio_step(key, "Looking up the latest file...", "Couldn't get the Trovix file list (HTTP %s)."))
     return;
-  }
   repository_->request_mod_files(
       std::stoll(id), guarded([this, key, id](const QJsonValue& parsed, int code) {
         if (!find_issue(key)) return;
@@ -547,14 +551,7 @@ void HealthChecker::unsubscribe_issue(const std::string& key) {
 }
 
 void HealthChecker::unsubscribe_modio(const std::string& key, const std::string& id) {
-  Dictionary* issue = find_issue(key);
-  if (!issue) return;
-  issue->set("status", "Unsubscribing...");
-  emit_issues();
-  if (!repository_) {
-    end_issue(key, http_text("Couldn't unsubscribe (HTTP %s).", 0));
-    return;
-  }
+  if (!start_modio_step(key, "Unsubscribing...", "Couldn't unsubscribe (HTTP %s).")) return;
   repository_->set_subscription(std::stoll(id), false, guarded([this, key, id](const QJsonValue&, int code) {
                                   if (code != 200 && code != 201 && code != 204) {
                                     end_issue(key, http_text("Couldn't unsubscribe (HTTP %s).", code));

@@ -99,6 +99,9 @@ class HealthChecker {
   void modio_rule(const QJsonObject& mod, const nlohmann::json& pending);
   void reconcile();
 
+  // The issue's step shown before a Trovix call; false when the issue is gone, or ended with
+  // `failure` (a format for the HTTP code) when there is no Trovix client to ask.
+  bool start_modio_step(const std::string& key, const char* status, const char* failure);
   void update_modio(const std::string& key, const std::string& id);
   void fetch_modio_file(const std::string& key, const std::string& id, const QJsonObject& file);
   void download_modio_file(const std::string& key, const std::string& id, const QJsonObject& file,

@@ -9,6 +9,7 @@
 #include "engine/Files.h"
 #include "mods/ModsFolder.h"
 #include "mods/repository/InstallStore.h"
+#include "repository/HeadlessRun.h"
 #include "repository/workshop/WorkshopAPI.h"
 
 namespace repository {
@@ -17,16 +18,6 @@ namespace {
 constexpr int FRAME_MS = 16;
 // A headless command gives up on a store that never answers.
 constexpr int ANSWER_WAIT_MS = 30000;
-
-std::unique_ptr<QCoreApplication> core_application() {
-  if (QCoreApplication::instance()) return nullptr;
-  static int argc = 1;
-  static char name[] = "stillframe-sim";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QCoreApplication>(argc, argv);
-}
-
-std::string line(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
 
 // Runs the loop with the store pumped every frame until done() is called or the wait runs out.
 bool run_until(const std::function<void()>& pump, QEventLoop& loop, int wait_ms) {
@@ -46,7 +37,7 @@ bool run_until(const std::function<void()>& pump, QEventLoop& loop, int wait_ms)
 
 int workshop_list(store::Steam& steam, store::SteamKestro& kestro, const std::function<void()>& pump,
                   const HeadlessWorkshopQuery& query, std::ostream& out, std::ostream& err) {
-  const auto app = core_application();
+  const auto app = headless_core_application();
   mods::repository::InstallStore install(engine::user_data_dir(), mods::mods_folder());
   WorkshopAPI reader(steam, &kestro, &install);
   if (!reader.is_available()) {
@@ -56,8 +47,8 @@ int workshop_list(store::Steam& steam, store::SteamKestro& kestro, const std::fu
   QEventLoop loop;
   int code = 1;
   QObject::connect(&reader, &WorkshopAPI::browse_loaded, [&](const QJsonArray& items, qint64 total, qint64) {
-    for (const QJsonValue& item : items) out << line(item.toObject()) << "\n";
-    out << line(QJsonObject{{"total", total}}) << std::endl;
+    for (const QJsonValue& item : items) out << json_line(item.toObject()) << "\n";
+    out << json_line(QJsonObject{{"total", total}}) << std::endl;
     code = 0;
     loop.quit();
   });
@@ -77,7 +68,7 @@ int workshop_list(store::Steam& steam, store::SteamKestro& kestro, const std::fu
 
 int workshop_subscribe(store::Steam& steam, store::SteamKestro& kestro, const std::function<void()>& pump,
                        std::int64_t item_id, std::ostream& out, std::ostream& err) {
-  const auto app = core_application();
+  const auto app = headless_core_application();
   mods::repository::InstallStore install(engine::user_data_dir(), mods::mods_folder());
   WorkshopAPI api(steam, &kestro, &install);
   if (!api.is_available()) {
@@ -89,20 +80,21 @@ int workshop_subscribe(store::Steam& steam, store::SteamKestro& kestro, const st
   int code = 1;
   bool ended = false;
   QObject::connect(&api, &WorkshopAPI::install_started, [&](qint64 id, const QString& title) {
-    out << line(QJsonObject{{"event", "install_started"}, {"id", id}, {"title", title}}) << std::endl;
+    out << json_line(QJsonObject{{"event", "install_started"}, {"id", id}, {"title", title}}) << std::endl;
   });
   QObject::connect(&api, &WorkshopAPI::install_progress, [&](qint64 id, qint64 downloaded, qint64 total) {
-    out << line(QJsonObject{{"event", "install_progress"}, {"id", id}, {"downloaded", downloaded}, {"total", total}})
+    out << json_line(QJsonObject{
+               {"event", "install_progress"}, {"id", id}, {"downloaded", downloaded}, {"total", total}})
         << std::endl;
   });
   QObject::connect(&api, &WorkshopAPI::install_finished, [&](qint64 id, const QJsonObject& entry) {
-    out << line(QJsonObject{{"event", "install_finished"}, {"id", id}, {"entry", entry}}) << std::endl;
+    out << json_line(QJsonObject{{"event", "install_finished"}, {"id", id}, {"entry", entry}}) << std::endl;
     code = 0;
     ended = true;
     loop.quit();
   });
   QObject::connect(&api, &WorkshopAPI::install_failed, [&](qint64 id, const QString& message) {
-    out << line(QJsonObject{{"event", "install_failed"}, {"id", id}, {"message", message}}) << std::endl;
+    out << json_line(QJsonObject{{"event", "install_failed"}, {"id", id}, {"message", message}}) << std::endl;
     ended = true;
     loop.quit();
   });

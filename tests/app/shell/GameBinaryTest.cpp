@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/GameProcessFixture.h"
 #include "engine/Files.h"
 #include "engine/Json.h"
 
@@ -18,43 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-  bool finished = false;
-  int exit_code = -1;
-  QString out;
-  QString err;
-};
+using test::GameProcessFixture;
+using test::GameRun;
 
-class GameBinaryTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(home_.isValid()); }
-
-  GameRun run_game(const QStringList& arguments, int timeout_ms = 60000) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ALSOFT_DRIVERS", "null");
-    // Whatever the arguments, nothing may reach the real home.
-    env.insert("HOME", home_.filePath("home"));
-    env.insert("XDG_DATA_HOME", home_.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-    process.setProcessEnvironment(env);
-    process.start(STILLFRAME_GAME_BINARY, arguments);
-    GameRun result;
-    if (!process.waitForStarted(10000)) return result;
-    result.finished = process.waitForFinished(timeout_ms) && process.exitStatus() == QProcess::NormalExit;
-    if (!result.finished) process.kill();
-    process.waitForFinished(5000);
-    result.exit_code = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-  }
-
-  QString user_dir() const { return home_.filePath("user"); }
-
-  QTemporaryDir home_;
-};
+using GameBinaryTest = GameProcessFixture;
 
 TEST_F(GameBinaryTest, RunsHeadlessAndWritesThePlayerData) {
   const GameRun result = run_game({"--user-dir", user_dir(), "--quit-after", "3"});

@@ -19,6 +19,7 @@
 #include "repository/ModIO.h"
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
+#include "repository/RepositoryWait.h"
 #include "repository/health/HealthBindings.h"
 
 namespace repository::health {
@@ -26,13 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
 
 json read_json(const fs::path& path) {
   std::ifstream in(path);

@@ -18,60 +18,19 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/GameProcessFixture.h"
 #include "repository/ModIO.h"
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
+#include "repository/RepositoryWait.h"
 
 namespace app::test {
 namespace {
 
-struct GameRun {
-  bool finished = false;
-  int exit_code = -1;
-  QString err;
-};
-
-class GameRepositoryOptionsTest : public ::testing::Test {
+// The game's services reach a stand-in this process serves, so its event loop runs while the game does.
+class GameRepositoryOptionsTest : public GameProcessFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(home_.isValid()); }
-
-  // The game as a process while this one's event loop keeps serving the stand-in.
-  GameRun run_game(const QStringList& arguments, int timeout_ms = 60000) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ALSOFT_DRIVERS", "null");
-    env.insert("HOME", home_.filePath("home"));
-    env.insert("XDG_DATA_HOME", home_.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-    process.setProcessEnvironment(env);
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
-    process.start(STILLFRAME_GAME_BINARY, arguments);
-    GameRun result;
-    if (!process.waitForStarted(10000)) return result;
-    if (process.state() != QProcess::NotRunning) loop.exec();
-    result.finished = process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit;
-    if (!result.finished) {
-      process.kill();
-      process.waitForFinished(5000);
-    }
-    result.exit_code = process.exitCode();
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-  }
-
-  static bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-  }
-
-  QString user_dir() const { return home_.filePath("user"); }
-
-  QTemporaryDir home_;
+  GameRepositoryOptionsTest() { serve_events_ = true; }
 };
 
 TEST_F(GameRepositoryOptionsTest, OptionsThatDoNotNameALocalStandInAreRefused) {
@@ -123,9 +82,9 @@ TEST_F(GameRepositoryOptionsTest, TheGameReachesTheStandInSignedInByAnEarlierSig
     repository::ModIOAuth auth(modio, user_dir().toStdString());
     QSignalSpy signed_in(&auth, &repository::ModIOAuth::login_success);
     auth.request_email_code("player@example.test");
-    ASSERT_TRUE(wait_until([&] { return !standin.mailed_codes().isEmpty() && !auth.is_busy(); }));
+    ASSERT_TRUE(repository::wait_until([&] { return !standin.mailed_codes().isEmpty() && !auth.is_busy(); }));
     auth.submit_email_code(standin.mailed_codes().last().code);
-    ASSERT_TRUE(wait_until([&] { return signed_in.count() == 1; }));
+    ASSERT_TRUE(repository::wait_until([&] { return signed_in.count() == 1; }));
     token = auth.get_access_token();
     ASSERT_FALSE(token.isEmpty());
   }
