@@ -87,11 +87,11 @@ class ModIOBrowser : public Window {
   static const OptionTable TIMESPAN_OPTIONS;
 
   struct Services {
-    repository::ModIO* modio = nullptr;         // none: not configured
-    repository::ModIOAuth* sign_in = nullptr;   // the sign-in service; none: never signed in
-    BrowserAuth* auth = nullptr;                // in place of the sign-in service (tests)
-    Global* global = nullptr;                   // none: the desktop layout, not a mobile device
-    repository::WorkshopAPI* workshop = nullptr;  // none: no Workshop views
+    repository::ModIO* modio = nullptr;                       // none: not configured
+    repository::ModIOAuth* sign_in = nullptr;                 // the sign-in service; none: never signed in
+    BrowserAuth* auth = nullptr;                              // in place of the sign-in service (tests)
+    Global* global = nullptr;                                 // none: the desktop layout, not a mobile device
+    repository::WorkshopAPI* workshop = nullptr;              // none: no Workshop views
     mods::repository::InstallStore* install_store = nullptr;  // the local Workshop collections
   };
   // The run's repository services.
@@ -142,6 +142,18 @@ class ModIOBrowser : public Window {
   void _on_workshop_failed(const QString& message, qint64 token);
   ModIOTabView* _workshop_view_for_token(qint64 token) const;
   void _on_workshop_subscriptions_changed();
+  // Install events, shown on the detail page while it holds the item (the cards' status joins with
+  // the card).
+  void _on_workshop_install_started(qint64 item_id, const QString& title);
+  void _on_workshop_install_progress(qint64 item_id, qint64 downloaded, qint64 total);
+  void _on_workshop_install_finished(qint64 item_id, const QJsonObject& entry);
+  void _on_workshop_install_failed(qint64 item_id, const QString& message);
+  void _on_workshop_removed(qint64 item_id);
+  void _on_workshop_library_changed(qint64 item_id);
+  void _refresh_workshop_state(const QString& item_id);
+  ModIODetail* _detail_holding(qint64 item_id) const;
+  // {workshop_state: the install store entry's state or "", time_updated: its time or 0}.
+  QJsonObject _workshop_install_state(const QString& item_id) const;
   bool workshop_available() const;
 
   // ---- Detail page ----
@@ -217,6 +229,8 @@ class ModIOBrowser : public Window {
   int _card_width = CARD_WIDTH;
   bool uploads_available = false;
   qint64 _workshop_token = 0;
+  // Workshop items with an install job under way: their subscribe button waits.
+  QSet<QString> _workshop_busy;
 
   // Seconds since 1970 for the time-span filters; tests fix it.
   std::function<std::int64_t()> now_seconds;

@@ -2,6 +2,7 @@
 // Workshop item's details) as they come. Answers for an item the page no longer holds are dropped.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 
@@ -20,8 +21,11 @@ QString record_id(const QJsonObject& record) {
   return id.toString();
 }
 
+}  // namespace
+
 // The install store's entry of a Workshop item as the page's install state.
-QJsonObject workshop_install_state(const mods::repository::InstallStore* store, const QString& id) {
+QJsonObject ModIOBrowser::_workshop_install_state(const QString& id) const {
+  const mods::repository::InstallStore* store = services_.install_store;
   QJsonObject state{{"workshop_state", ""}, {"time_updated", 0}};
   if (!store || !mods::repository::InstallStore::valid_id(id.toStdString())) return state;
   const nlohmann::json entry = store->get_entry(std::string_view(id.toStdString()));
@@ -32,8 +36,6 @@ QJsonObject workshop_install_state(const mods::repository::InstallStore* store, 
     state["time_updated"] = static_cast<qint64>(entry["time_updated"].get<double>());
   return state;
 }
-
-}  // namespace
 
 void ModIOBrowser::_open_detail(const QJsonObject& record) {
   const QString id = record_id(record);
@@ -48,7 +50,8 @@ void ModIOBrowser::_open_detail(const QJsonObject& record) {
   if (workshop && services_.workshop) {
     detail_->set_signed_in(true);
     detail_->set_subscribed(services_.workshop->is_item_subscribed(id));
-    detail_->set_install_state(workshop_install_state(services_.install_store, id));
+    detail_->set_install_state(_workshop_install_state(id));
+    if (_workshop_busy.contains(id)) detail_->subscribe_btn->setEnabled(false);
     services_.workshop->request_item_details(number);
     services_.workshop->request_comments(number);
     return;

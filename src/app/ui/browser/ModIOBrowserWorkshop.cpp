@@ -59,6 +59,14 @@ void ModIOBrowser::_setup_workshop() {
   connect(api, &repository::WorkshopAPI::browse_failed, this, &ModIOBrowser::_on_workshop_failed);
   connect(api, &repository::WorkshopAPI::subscriptions_changed, this,
           &ModIOBrowser::_on_workshop_subscriptions_changed);
+  connect(api, &repository::WorkshopAPI::install_started, this, &ModIOBrowser::_on_workshop_install_started);
+  connect(api, &repository::WorkshopAPI::install_progress, this,
+          &ModIOBrowser::_on_workshop_install_progress);
+  connect(api, &repository::WorkshopAPI::install_finished, this,
+          &ModIOBrowser::_on_workshop_install_finished);
+  connect(api, &repository::WorkshopAPI::install_failed, this, &ModIOBrowser::_on_workshop_install_failed);
+  connect(api, &repository::WorkshopAPI::removed, this, &ModIOBrowser::_on_workshop_removed);
+  connect(api, &repository::WorkshopAPI::library_changed, this, &ModIOBrowser::_on_workshop_library_changed);
   connect(api, &repository::WorkshopAPI::details_loaded, this, &ModIOBrowser::_on_workshop_details_loaded);
   connect(api, &repository::WorkshopAPI::comments_loaded, this, &ModIOBrowser::_on_workshop_comments_loaded);
   connect(api, &repository::WorkshopAPI::comments_failed, this, &ModIOBrowser::_on_workshop_comments_failed);
@@ -228,6 +236,70 @@ void ModIOBrowser::_on_workshop_subscriptions_changed() {
   for (ModIOTabView* view : workshop_views) {
     for (ModIOBrowserRow* card : view->rows)
       card->subscribed = services_.workshop->is_item_subscribed(card->mod_id);
+  }
+}
+
+// ---- Install events ----
+
+ModIODetail* ModIOBrowser::_detail_holding(qint64 item_id) const {
+  return detail_->workshop && detail_->mod_id == QString::number(item_id) ? detail_ : nullptr;
+}
+
+void ModIOBrowser::_on_workshop_install_started(qint64 item_id, const QString&) {
+  _workshop_busy.insert(QString::number(item_id));
+  _refresh_workshop_state(QString::number(item_id));
+  if (ModIODetail* page = _detail_holding(item_id)) page->set_status("Starting download...");
+}
+
+void ModIOBrowser::_on_workshop_install_progress(qint64 item_id, qint64 downloaded, qint64 total) {
+  if (ModIODetail* page = _detail_holding(item_id))
+    page->set_status(
+        total > 0 ? QString("%1 / %2").arg(ModIODetail::_fmt_size(downloaded), ModIODetail::_fmt_size(total))
+                  : QString("..."));
+}
+
+void ModIOBrowser::_on_workshop_install_finished(qint64 item_id, const QJsonObject&) {
+  _workshop_busy.remove(QString::number(item_id));
+  _refresh_workshop_state(QString::number(item_id));
+  if (ModIODetail* page = _detail_holding(item_id)) {
+    page->subscribe_btn->setEnabled(!page->mod_id.isEmpty());
+    page->set_status("Subscribed. Restart the game to load it.");
+  }
+}
+
+void ModIOBrowser::_on_workshop_install_failed(qint64 item_id, const QString& message) {
+  _workshop_busy.remove(QString::number(item_id));
+  if (ModIODetail* page = _detail_holding(item_id)) {
+    page->subscribe_btn->setEnabled(!page->mod_id.isEmpty());
+    page->set_status(message);
+  }
+}
+
+void ModIOBrowser::_on_workshop_removed(qint64 item_id) {
+  _workshop_busy.remove(QString::number(item_id));
+  _refresh_workshop_state(QString::number(item_id));
+  if (ModIODetail* page = _detail_holding(item_id)) {
+    page->subscribe_btn->setEnabled(!page->mod_id.isEmpty());
+    page->set_status("Removed. Restart the game to unload it.");
+  }
+}
+
+void ModIOBrowser::_on_workshop_library_changed(qint64 item_id) {
+  _refresh_workshop_state(QString::number(item_id));
+  if (ModIODetail* page = _detail_holding(item_id); page && page->isVisible())
+    page->set_status("Downloaded. Restart the game to load it.");
+}
+
+void ModIOBrowser::_refresh_workshop_state(const QString& item_id) {
+  if (!services_.workshop) return;
+  const bool subscribed = services_.workshop->is_item_subscribed(item_id);
+  for (ModIOTabView* view : workshop_views) {
+    if (ModIOBrowserRow* card = view->rows.value(item_id)) card->subscribed = subscribed;
+  }
+  if (ModIODetail* page = _detail_holding(item_id.toLongLong())) {
+    page->set_install_state(_workshop_install_state(item_id));
+    page->set_subscribed(subscribed);
+    if (_workshop_busy.contains(item_id)) page->subscribe_btn->setEnabled(false);
   }
 }
 

@@ -249,6 +249,24 @@ TEST_P(ModIOBrowserWorkshopTest, AWorkshopItemsPageShowsItsDetailsAndTheComments
       [this] { return comment_texts() == QStringList{"Couldn't load comments in-game."}; }, 10000))
       << comment_texts().join("|").toStdString();
   screenshot("detail-workshop");
+  // The client's install events for the item show on its page; another item's leave it alone.
+  const qint64 id = first->mod_id.toLongLong();
+  Q_EMIT api_->install_started(id, "ignored title");
+  EXPECT_EQ(detail()->status->text(), "Starting download...");
+  EXPECT_FALSE(detail()->subscribe_btn->isEnabled());
+  Q_EMIT api_->install_progress(id, 1048576, 2097152);
+  EXPECT_EQ(detail()->status->text(), "1.0 MB / 2.0 MB");
+  Q_EMIT api_->install_progress(id, 10, 0);
+  EXPECT_EQ(detail()->status->text(), "...");
+  Q_EMIT api_->install_failed(id + 1, "Not this one");
+  EXPECT_EQ(detail()->status->text(), "...");
+  Q_EMIT api_->install_failed(id, "The Workshop download stalled.");
+  EXPECT_EQ(detail()->status->text(), "The Workshop download stalled.");
+  EXPECT_TRUE(detail()->subscribe_btn->isEnabled());
+  Q_EMIT api_->install_finished(id, QJsonObject{});
+  EXPECT_EQ(detail()->status->text(), "Subscribed. Restart the game to load it.");
+  Q_EMIT api_->removed(id);
+  EXPECT_EQ(detail()->status->text(), "Removed. Restart the game to unload it.");
   // The page button goes through the repository client's opener only, which refuses the store's site.
   ASSERT_NO_FATAL_FAILURE(click(detail()->page_btn));
   EXPECT_TRUE(opened_.isEmpty());
