@@ -192,8 +192,11 @@ void ModIOBrowser::_render_workshop_collections(ModIOTabView* view) {
 }
 
 ModIORows* ModIOBrowser::_add_workshop_collection_row(ModIOTabView* view, const QJsonObject& collection) {
-  // The collection panels join later; the row lists the collection.
-  return _add_collection_row(view, collection);
+  // The collection panels join later; the row lists the collection. A local collection has no web
+  // page.
+  ModIORows* row = _add_collection_row(view, collection);
+  row->page_button()->hide();
+  return row;
 }
 
 void ModIOBrowser::_on_workshop_filter_selected(int entry, int index) {

@@ -190,6 +190,20 @@ TEST_P(ModIOBrowserWorkshopTest, AnAnswerForAReplacedLoadIsDroppedAndTheCollecti
   EXPECT_EQ(collections->status->text(),
             "You have no Workshop collections yet. Open an item and press Collections to create one.");
   EXPECT_FALSE(collections->search_edit->isVisible());
+
+  // Collections made meanwhile are listed the next time the view comes to the front.
+  for (const char* name : {"Hats", "Stages", "Sounds"}) install_->create_collection(name);
+  ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_EXPLORE)));
+  ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_COLLECTIONS)));
+  EXPECT_EQ(collections->status->text(), "3 collection(s)");
+  ASSERT_EQ(collections->entry_count(), 3);
+  for (const QPointer<QWidget>& entry : collections->entries()) {
+    auto* row = qobject_cast<ModIORows*>(entry.data());
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_FALSE(row->page_button()->isVisible());
+  }
+  screenshot("workshop-collections");
 }
 
 TEST_P(ModIOBrowserWorkshopTest, NoWorkshopOnTheRunKeepsTheSectionHidden) {
