@@ -65,6 +65,8 @@
 #include "net/chars/StoreChallengeLists.h"
 #include "net/store/StoreLink.h"
 #include "repository/workshop/StoreSubscriptions.h"
+#include "repository/workshop/WorkshopAPI.h"
+#include "mods/repository/InstallStore.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/replay/Version.h"
@@ -141,6 +143,8 @@ Application::~Application() {
   // The health checker reads the repository services and the store.
   if (global_) stop_health_checker(*global_);
   repository_use_.reset();
+  workshop_.reset();
+  install_store_.reset();
   repository_.reset();
   steam_lobby_.reset();
   steam_kestro_.reset();
@@ -240,7 +244,18 @@ void Application::start_repository() {
       repository_settings_ ? *repository_settings_ : repository::RepositorySettings{};
   repository_ = std::make_unique<ModIOServices>(*resources_, global_->data_dir(), std::move(settings));
   repository_->modio().set_web_opener(web_opener(steam_.get()));
-  repository_use_ = std::make_unique<RepositoryServices::Use>(repository_->services());
+  RepositoryServices services = repository_->services();
+  // The store's answers reach the Workshop client through the per-frame pump of the store.
+  if (steam_ && steam_kestro_) {
+    install_store_ = std::make_unique<mods::repository::InstallStore>(engine::user_data_dir(), mods::mods_folder());
+    repository::WorkshopSettings workshop_settings;
+    workshop_settings.is_mobile_device = global_->is_mobile_device;
+    workshop_ = std::make_unique<repository::WorkshopAPI>(*steam_, steam_kestro_.get(), install_store_.get(),
+                                                          workshop_settings);
+    services.workshop = workshop_.get();
+    services.install_store = install_store_.get();
+  }
+  repository_use_ = std::make_unique<RepositoryServices::Use>(services);
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {

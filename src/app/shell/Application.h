@@ -36,7 +36,11 @@ class ScriptExtensions;
 namespace repository {
 struct RepositorySettings;
 class StoreSubscriptions;
+class WorkshopAPI;
 }  // namespace repository
+namespace mods::repository {
+class InstallStore;
+}
 namespace store {
 class Steam;
 class SteamKestro;
@@ -162,6 +166,9 @@ class Application : public QObject {
   std::unique_ptr<repository::RepositorySettings> repository_settings_;
   std::unique_ptr<ModIOServices> repository_;
   std::unique_ptr<RepositoryServices::Use> repository_use_;
+  // The Workshop client on the run's store and the install store it records into.
+  std::unique_ptr<mods::repository::InstallStore> install_store_;
+  std::unique_ptr<repository::WorkshopAPI> workshop_;
 };
 
 }  // namespace app

@@ -1,19 +1,26 @@
 #pragma once
 // The run's repository client and sign-in service, for the screens that talk to the repository
-// service. Application makes both before the first scene and keeps them for the whole run; a test
-// installs its own for its length with a Use. Either may be null: no service, which screens read as
-// not configured and not signed in.
+// service, and the Workshop client on the run's store with the install store it records into.
+// Application makes them before the first scene and keeps them for the whole run; a test installs its
+// own for its length with a Use. Any may be null: no service, which screens read as not configured,
+// not signed in, or no Workshop.
 
 namespace repository {
 class ModIO;
 class ModIOAuth;
+class WorkshopAPI;
 }  // namespace repository
+namespace mods::repository {
+class InstallStore;
+}
 
 namespace app {
 
 struct RepositoryServices {
   repository::ModIO* modio = nullptr;
   repository::ModIOAuth* auth = nullptr;
+  repository::WorkshopAPI* workshop = nullptr;
+  mods::repository::InstallStore* install_store = nullptr;
 
   // The services in use now.
   static const RepositoryServices& current() { return slot(); }

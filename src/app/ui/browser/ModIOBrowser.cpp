@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -20,9 +21,11 @@
 #include "app/ui/browser/BrowserAuth.h"
 #include "app/ui/browser/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
+#include "app/ui/browser/detail/ModIODetail.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
 #include "repository/ModIOAuth.h"
+#include "repository/workshop/WorkshopAPI.h"
 
 namespace app {
 
@@ -60,7 +63,7 @@ class SignInAuth : public BrowserAuth {
 
 ModIOBrowser::Services ModIOBrowser::run_services(Global* global) {
   const RepositoryServices& run = RepositoryServices::current();
-  return Services{run.modio, run.auth, nullptr, global};
+  return Services{run.modio, run.auth, nullptr, global, run.workshop, run.install_store};
 }
 
 const QStringList ModIOBrowser::TAB_NAMES = {"Mods", "Collections", "Guides"};
@@ -134,6 +137,9 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
   tabs_->tabBar()->hide();
   tabs_->setDocumentMode(true);
   content->addWidget(tabs_);
+  detail_ = new ModIODetail(services_.modio, contents_);
+  detail_->hide();
+  content->addWidget(detail_);
   columns->addWidget(contents_, 1);
 
   // Construction, in order: close, tab buttons, views, sign-in, back gesture, links, touch, footers,
@@ -148,6 +154,13 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
     connect(button, &QPushButton::clicked, this, [this, i] { _select_tab(i); });
   }
   build_views();
+  if (services_.workshop) {
+    _setup_workshop();
+    _build_workshop_views();
+  }
+  connect(tabs_, &QTabWidget::currentChanged, this, &ModIOBrowser::_on_tab_changed);
+  connect(detail_, &ModIODetail::back_pressed, this, &ModIOBrowser::_show_browser);
+  connect(detail_, &ModIODetail::page_pressed, this, &ModIOBrowser::_on_detail_page_pressed);
   if (!services_.auth && services_.sign_in) {
     own_auth_ = std::make_unique<SignInAuth>(*services_.sign_in);
     services_.auth = own_auth_.get();
@@ -205,14 +218,14 @@ void ModIOBrowser::build_views() {
     tabs_->addTab(view, TAB_NAMES[i]);
     views.append(view);
   }
-  connect(tabs_, &QTabWidget::currentChanged, this, &ModIOBrowser::_on_tab_changed);
 }
 
 void ModIOBrowser::register_touch() {
   UIManager* ui = UIManager::instance();
   if (!ui) return;
   QList<UIManager::ElementEntry> elements{close_, modio_link_, steam_link_};
-  for (ModIOTabView* v : views) {
+  for (QWidget* w : detail_->ui_elements()) elements.append(w);
+  for (ModIOTabView* v : views + workshop_views) {
     for (QWidget* w : std::initializer_list<QWidget*>{v->prev_btn, v->next_btn, v->compact_toggle, v->search_edit,
                                                       v->search_btn, v->sort_option, v->filter_option,
                                                       v->timespan_option, v->author_option, v->subscribed_check,
@@ -220,7 +233,7 @@ void ModIOBrowser::register_touch() {
       elements.append(w);
   }
   ui->register_menu(this, elements);
-  for (QPushButton* b : tab_buttons) ui->register_control(b, {b});
+  for (QPushButton* b : tab_buttons + workshop_tab_buttons) ui->register_control(b, {b});
 }
 
 // ---- Opening and tabs ----
@@ -231,7 +244,12 @@ void ModIOBrowser::open() {
   const int current = tabs_->currentIndex();
   _mode = current >= WORKSHOP_TAB_BASE ? "workshop" : "modio";
   account_bar_->setVisible(_mode == "modio");
-  if (_mode == "workshop") return;
+  if (_mode == "workshop") {
+    if (services_.workshop) services_.workshop->refresh_subscriptions();
+    if (current - WORKSHOP_TAB_BASE == WORKSHOP_TAB_COLLECTIONS) workshop_views[WORKSHOP_TAB_COLLECTIONS]->loaded = false;
+    _refresh_workshop_tab(current - WORKSHOP_TAB_BASE);
+    return;
+  }
   account_bar_->refresh();
   if (!services_.modio || !services_.modio->is_configured()) {
     _set_all_status(NOT_CONFIGURED_TEXT);
@@ -278,7 +296,15 @@ void ModIOBrowser::_on_tab_changed(int index) {
   account_bar_->setVisible(_mode == "modio");
   if (index < WORKSHOP_TAB_BASE) _last_modio_tab = index;
   set_tab_buttons_pressed();
-  if (_mode == "modio") _refresh_tab(index);
+  if (_mode == "modio") {
+    _refresh_tab(index);
+  } else {
+    const int position = index - WORKSHOP_TAB_BASE;
+    // The local collections are listed anew each time they come to the front.
+    if (position == WORKSHOP_TAB_COLLECTIONS && position < workshop_views.size())
+      workshop_views[position]->loaded = false;
+    _refresh_workshop_tab(position);
+  }
   _update_footer();
 }
 
@@ -312,8 +338,10 @@ int ModIOBrowser::_page_size_for(const ModIOTabView* view) const {
 }
 
 void ModIOBrowser::_reload_index(int index, bool reset) {
-  // The Workshop views load through the Workshop client, which joins later.
-  if (index >= WORKSHOP_TAB_BASE) return;
+  if (index >= WORKSHOP_TAB_BASE) {
+    _load_workshop_tab(index - WORKSHOP_TAB_BASE, reset);
+    return;
+  }
   _load_tab(index, reset);
 }
 
@@ -402,7 +430,12 @@ ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObj
   view->add_entry(card);
   card->set_card_width(_card_width);
   card->set_compact(_compact);
-  card->setup(record, _subscribed_ids.contains(id));
+  const bool subscribed = workshop_views.contains(view) && services_.workshop
+                              ? services_.workshop->is_item_subscribed(id)
+                              : _subscribed_ids.contains(id);
+  card->setup(record, subscribed);
+  // A press released over the card opens its page.
+  card->installEventFilter(this);
   view->rows.insert(id, card);
   return card;
 }
@@ -434,15 +467,31 @@ QList<ModIOBrowserRow*> ModIOBrowser::_all_rows() const {
 }
 
 void ModIOBrowser::_update_all_subscribe_states() {
-  for (ModIOBrowserRow* card : _all_rows()) card->subscribed = _subscribed_ids.contains(card->mod_id);
+  for (ModIOTabView* view : views) {
+    for (ModIOBrowserRow* card : view->rows) card->subscribed = _subscribed_ids.contains(card->mod_id);
+  }
+}
+
+bool ModIOBrowser::eventFilter(QObject* watched, QEvent* event) {
+  auto* card = qobject_cast<ModIOBrowserRow*>(watched);
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  if (card && (press || event->type() == QEvent::MouseButtonRelease)) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return Window::eventFilter(watched, event);
+    // The card takes the press so that the release comes back to it.
+    mouse->accept();
+    if (!press && card->rect().contains(mouse->position().toPoint())) _open_detail(card->record);
+    return true;
+  }
+  return Window::eventFilter(watched, event);
 }
 
 // ---- Layout, compact switch, back gesture ----
 
 void ModIOBrowser::adjust_ui(bool is_mobile) {
   sidebar_->setMinimumWidth(is_mobile ? MOBILE_SIDEBAR_WIDTH : SIDEBAR_WIDTH);
-  // The Workshop section shows on desktop machines once its views exist.
-  workshop_section_->setVisible(!mobile_device() && !workshop_views.isEmpty());
+  // The Workshop section shows on desktop machines while the run's Workshop is available.
+  workshop_section_->setVisible(!mobile_device() && workshop_available());
   account_bar_->set_compact(is_mobile);
   contents_->setMinimumWidth(is_mobile ? 0 : CONTENT_WIDTH);
   contents_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -8,8 +8,13 @@
 // the view's index and that generation, and an answer whose generation is no longer the view's is
 // ignored, whatever order answers come back in (some come before the request call returns).
 //
-// The Workshop views, the detail page and the collection panels join the same object later; their
-// indices and constants are kept here so the tab numbering never moves.
+// The Workshop views (tabs 3 to 5) load through the run's Workshop client instead: one token counter
+// serves the three, each load's token is stored as its view's generation, and an answer whose token
+// is no view's generation is dropped. They exist only when the run has a Workshop client; their
+// section shows while the client is available, on desktop machines.
+//
+// Opening a card shows the detail page over the views; its comments come from the repository or from
+// the Workshop client. The collection panels join later.
 
 #include <QHash>
 #include <QJsonObject>
@@ -28,7 +33,11 @@
 
 namespace repository {
 class ModIOAuth;
+class WorkshopAPI;
 }  // namespace repository
+namespace mods::repository {
+class InstallStore;
+}
 
 class QPushButton;
 class QScrollArea;
@@ -41,6 +50,7 @@ class BrowserAuth;
 class Global;
 class ModIOAccountBar;
 class ModIOBrowserRow;
+class ModIODetail;
 class ModIORows;
 
 class ModIOBrowser : public Window {
@@ -60,21 +70,29 @@ class ModIOBrowser : public Window {
   static constexpr int TAB_COLLECTIONS = 1;
   static constexpr int TAB_GUIDES = 2;
   static constexpr int WORKSHOP_TAB_BASE = 3;
+  static constexpr int WORKSHOP_TAB_EXPLORE = 0;
+  static constexpr int WORKSHOP_TAB_STYLES = 1;
+  static constexpr int WORKSHOP_TAB_COLLECTIONS = 2;
   static constexpr int SUBSCRIBED_LIMIT = 100;
   static constexpr int SHORT_LABEL_LENGTH = 28;
   static constexpr const char* NOT_CONFIGURED_TEXT =
       "Trovix is not configured. Set game_id and api_key in modloader/modio/modio.cfg.";
   static const QStringList TAB_NAMES;
+  static const QStringList WORKSHOP_TAB_NAMES;
+  static const QStringList WORKSHOP_TAG_OPTIONS;
+  static const OptionTable WORKSHOP_SORT_OPTIONS;
   static const OptionTable MOD_SORT_OPTIONS;
   static const OptionTable COLLECTION_SORT_OPTIONS;
   static const OptionTable GUIDE_SORT_OPTIONS;
   static const OptionTable TIMESPAN_OPTIONS;
 
   struct Services {
-    repository::ModIO* modio = nullptr;         // none: not configured
-    repository::ModIOAuth* sign_in = nullptr;   // the sign-in service; none: never signed in
-    BrowserAuth* auth = nullptr;                // in place of the sign-in service (tests)
-    Global* global = nullptr;                   // none: the desktop layout, not a mobile device
+    repository::ModIO* modio = nullptr;                       // none: not configured
+    repository::ModIOAuth* sign_in = nullptr;                 // the sign-in service; none: never signed in
+    BrowserAuth* auth = nullptr;                              // in place of the sign-in service (tests)
+    Global* global = nullptr;                                 // none: the desktop layout, not a mobile device
+    repository::WorkshopAPI* workshop = nullptr;              // none: no Workshop views
+    mods::repository::InstallStore* install_store = nullptr;  // the local Workshop collections
   };
   // The run's repository services.
   static Services run_services(Global* global);
@@ -109,6 +127,43 @@ class ModIOBrowser : public Window {
   void _cache_mod(const QJsonObject& record);
   void _update_all_subscribe_states();
   QList<ModIOBrowserRow*> _all_rows() const;
+
+  // ---- Workshop views ----
+  void _setup_workshop();
+  void _build_workshop_views();
+  const OptionTable& _workshop_sort_options_for(int position) const;
+  void _select_workshop_tab(int position);
+  void _refresh_workshop_tab(int position);
+  void _load_workshop_tab(int position, bool reset);
+  void _render_workshop_collections(ModIOTabView* view);
+  ModIORows* _add_workshop_collection_row(ModIOTabView* view, const QJsonObject& collection);
+  void _on_workshop_filter_selected(int entry, int index);
+  void _on_workshop_loaded(const QJsonArray& items, qint64 total, qint64 token);
+  void _on_workshop_failed(const QString& message, qint64 token);
+  ModIOTabView* _workshop_view_for_token(qint64 token) const;
+  void _on_workshop_subscriptions_changed();
+  // Install events, shown on the detail page while it holds the item (the cards' status joins with
+  // the card).
+  void _on_workshop_install_started(qint64 item_id, const QString& title);
+  void _on_workshop_install_progress(qint64 item_id, qint64 downloaded, qint64 total);
+  void _on_workshop_install_finished(qint64 item_id, const QJsonObject& entry);
+  void _on_workshop_install_failed(qint64 item_id, const QString& message);
+  void _on_workshop_removed(qint64 item_id);
+  void _on_workshop_library_changed(qint64 item_id);
+  void _refresh_workshop_state(const QString& item_id);
+  ModIODetail* _detail_holding(qint64 item_id) const;
+  // {workshop_state: the install store entry's state or "", time_updated: its time or 0}.
+  QJsonObject _workshop_install_state(const QString& item_id) const;
+  bool workshop_available() const;
+
+  // ---- Detail page ----
+  void _open_detail(const QJsonObject& record);
+  void _show_browser();
+  void _on_detail_page_pressed(const QString& mod_id);
+  void _on_workshop_details_loaded(qint64 item_id, const QJsonObject& details);
+  void _on_workshop_comments_loaded(qint64 item_id, const QJsonArray& comments);
+  void _on_workshop_comments_failed(qint64 item_id, const QString& message);
+  ModIODetail* detail() const { return detail_; }
 
   // ---- Sign-in changes (the owner connects the sign-in service's signals here) ----
   void _on_auth_changed();
@@ -173,6 +228,9 @@ class ModIOBrowser : public Window {
   bool _compact = false;
   int _card_width = CARD_WIDTH;
   bool uploads_available = false;
+  qint64 _workshop_token = 0;
+  // Workshop items with an install job under way: their subscribe button waits.
+  QSet<QString> _workshop_busy;
 
   // Seconds since 1970 for the time-span filters; tests fix it.
   std::function<std::int64_t()> now_seconds;
@@ -203,6 +261,7 @@ class ModIOBrowser : public Window {
   repository::Callback answer_to(void (ModIOBrowser::*method)(const QJsonValue&, int, const QVariantList&),
                                  QVariantList binds);
   ModIOTabView* answered_view(const QVariantList& binds) const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   Services services_;
   std::unique_ptr<BrowserAuth> own_auth_;
@@ -218,6 +277,9 @@ class ModIOBrowser : public Window {
   QWidget* workshop_tab_bar_ = nullptr;
   QWidget* contents_ = nullptr;
   QTabWidget* tabs_ = nullptr;
+  ModIODetail* detail_ = nullptr;
+  // The comments answer of the repository mod the page holds; a later open drops earlier ones.
+  std::int64_t detail_generation_ = 0;
 };
 
 }  // namespace app

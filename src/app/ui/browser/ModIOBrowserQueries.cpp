@@ -365,7 +365,10 @@ void ModIOBrowser::_on_subscribed_toggled(bool pressed, int index) {
     const QSignalBlocker block(view->author_option);
     view->author_option->setCurrentIndex(0);
   }
-  if (index >= WORKSHOP_TAB_BASE) return;  // the Workshop views load through their own client
+  if (index >= WORKSHOP_TAB_BASE) {
+    _reload_index(index);
+    return;
+  }
   _reload_tab(index);
 }
 

@@ -1,0 +1,219 @@
+#pragma once
+// The mod browser's window tests: the game's window at both sizes with the mod list, the repository
+// stand-in serving sixty mods, a collection and a guide, and helpers to work it with a real pointer.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrlQuery>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/ScaledWindowFixture.h"
+#include "app/ui/Theme.h"
+#include "app/ui/browser/BrowserAuth.h"
+#include "app/ui/browser/ModIOBrowser.h"
+#include "app/ui/browser/ModIOBrowserRow.h"
+#include "app/ui/browser/ModIORows.h"
+#include "app/ui/files/FileService.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/ModLoaderMenu.h"
+#include "app/ui/repository/ModIOAccountBar.h"
+#include "app/ui/repository/ModIOAuthWindow.h"
+#include "mods/ModLoader.h"
+#include "mods/repository/InstallStore.h"
+#include "repository/ModIO.h"
+#include "repository/ModIOAuth.h"
+#include "repository/RepositoryStandIn.h"
+#include "repository/workshop/WorkshopAPI.h"
+
+namespace app::test {
+
+namespace fs = std::filesystem;
+
+constexpr const char* MODS_PATH = "/v1/games/7/mods";
+
+class FakeAuth : public BrowserAuth {
+ public:
+  bool is_logged_in() const override { return signed_in; }
+  std::int64_t user_id() const override { return id; }
+  void refresh_user() override { ++refreshes; }
+  QString access_token() const override { return signed_in ? "tok-browser" : QString(); }
+  bool signed_in = false;
+  std::int64_t id = 0;
+  int refreshes = 0;
+};
+
+// Sixty mods: fifty stages tagged "Stage", ten palettes tagged "Palette"; a collection and a guide.
+inline QJsonObject fixtures() {
+  QJsonArray mods;
+  for (int i = 1; i <= 60; ++i) {
+    const bool stage = i <= 50;
+    mods.append(QJsonObject{{"id", 1000 + i},
+                            {"name", QString(stage ? "Stage Pack %1" : "Palette %1").arg(i)},
+                            {"summary", stage ? "A place to fight" : "New colours"},
+                            {"tags", QJsonArray{QJsonObject{{"name", stage ? "Stage" : "Palette"}}}}});
+  }
+  // The first mod's comments, newest first, for its page.
+  QJsonObject first = mods[0].toObject();
+  first["comments"] = QJsonArray{
+      QJsonObject{{"id", 2},
+                  {"user", QJsonObject{{"username", "ada"}}},
+                  {"date_added", 1700000000},
+                  {"content", "<p>Love the <b>lights</b></p>"}},
+      QJsonObject{{"id", 1}, {"user", QJsonObject{{"display_name", "Bo"}}}, {"content", "  First!  "}}};
+  mods[0] = first;
+  return QJsonObject{
+      {"game", QJsonObject{{"name", "Stillframe"}}},
+      {"mods", mods},
+      {"tags", QJsonArray{QJsonObject{{"name", "Type"}, {"tags", QJsonArray{"Stage", "Palette"}}}}},
+      {"guide_tags", QJsonArray{QJsonObject{{"name", "Stages"}}}},
+      {"guides", QJsonArray{QJsonObject{{"id", 301},
+                                        {"name", "Making a stage"},
+                                        {"summary", "  From sketch to zip  "},
+                                        {"user", QJsonObject{{"display_name", "<b>Ada</b>"}}}}}},
+      {"collections",
+       QJsonArray{QJsonObject{{"id", 201}, {"name", "Starter set"}, {"mods", QJsonArray{1001}}}}},
+  };
+}
+
+class BrowserFixture : public ScaledWindowFixture {
+ protected:
+  void SetUp() override {
+    ScaledWindowFixture::SetUp();
+    ASSERT_TRUE(Theme::apply(*main_));
+    const fs::path data = root() / "standin";
+    fs::create_directories(data);
+    std::ofstream(data / "fixtures.json") << QJsonDocument(fixtures()).toJson().toStdString();
+    ASSERT_TRUE(standin_.use_data_dir(data));
+    const engine::Expected<int> port = standin_.listen(0);
+    ASSERT_TRUE(port) << port.error();
+    standin_.add_token("tok-browser");
+    repository::RepositorySettings settings;
+    settings.transport_host = "127.0.0.1";
+    settings.transport_port = *port;
+    settings.extra_ca = {standin_.certificate().certificate};
+    modio_ = std::make_unique<repository::ModIO>(
+        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings);
+    modio_->set_web_opener([this](const QUrl& url, bool) { opened_.append(url); });
+  }
+  void TearDown() override {
+    if (menu_) delete menu_;
+    loader_.reset();
+    ScaledWindowFixture::TearDown();
+  }
+  fs::path root() const { return fs::path(dir_.path().toStdString()); }
+
+  // The mod list as the main menu hook makes it, with the browser's services, shown.
+  void open_mod_list(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
+    mods::ModLoaderConfig config;
+    config.user_dir = root() / "user";
+    config.mods_dir = root() / "user" / "mods";
+    loader_ = std::make_unique<mods::ModLoader>(config);
+    loader_->active = true;
+    ModLoaderMenu::Config menu_config;
+    menu_config.global = global_.get();
+    menu_config.mods_dir = config.mods_dir;
+    menu_config.browser = {modio, sign_in, sign_in ? nullptr : &auth_, global_.get()};
+    menu_config.browser.workshop = workshop_;
+    menu_config.browser.install_store = install_store_;
+    MenuLayer* menus = main_->menus();
+    menu_config.hide_main_menu = [menus] { menus->hide_main_menu(); };
+    menu_config.show_main_menu = [menus] { menus->show_main_menu(); };
+    menu_ = new ModLoaderMenu(*loader_, file_manager(*global_), menu_config, main_);
+    menu_->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+    menu_->_mainmenu_button_pressed();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
+    QCoreApplication::processEvents();
+  }
+
+  // Opened through the mod list's button, as the player opens it.
+  void open_browser(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
+    ASSERT_NO_FATAL_FAILURE(open_mod_list(modio, sign_in));
+    ASSERT_NO_FATAL_FAILURE(click(menu_->button("ModioButton")));
+    ASSERT_NE(browser(), nullptr);
+    ASSERT_TRUE(browser()->isVisible());
+    browser()->layout()->activate();
+    QCoreApplication::processEvents();
+    // The game record and the tag lists asked for on opening have come, so the service's last
+    // request is the browser's latest from here on.
+    if (modio && modio->is_configured()) {
+      ASSERT_TRUE(QTest::qWaitFor(
+          [this] {
+            return browser()->_tags_loaded && browser()->_guide_tags_loaded &&
+                   !browser()->_game_data.isEmpty() && !view(0)->searching;
+          },
+          10000));
+    }
+  }
+  ModIOBrowser* browser() const { return menu_ ? menu_->modio_browser.data() : nullptr; }
+  ModIOTabView* view(int i) const { return browser()->views[i]; }
+
+  void click(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    mouse_->click_at(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
+  }
+  void type_search(ModIOTabView* v, const QString& text) {
+    ASSERT_NO_FATAL_FAILURE(click(v->search_edit));
+    v->search_edit->selectAll();
+    QTest::keyClicks(v->search_edit, text);
+  }
+  // Picks a drop-down entry with the pointer: the box opens its list, the entry is clicked.
+  void pick(QComboBox* box, int entry) {
+    ASSERT_NO_FATAL_FAILURE(click(box));
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    // A box near the screen's edge may open with the entry scrolled out of its list.
+    list->scrollTo(list->model()->index(entry, 0));
+    QCoreApplication::processEvents();
+    const QRect item = list->visualRect(list->model()->index(entry, 0));
+    mouse_->click_at(list->viewport(), QPointF(item.center()));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }));
+    ASSERT_EQ(box->currentIndex(), entry);
+  }
+  bool wait_loaded(ModIOTabView* v) {
+    return QTest::qWaitFor([v] { return !v->searching; }, 10000);
+  }
+  QStringList card_names(ModIOTabView* v) const {
+    QStringList names;
+    for (const QPointer<QWidget>& entry : v->entries()) {
+      if (auto* card = qobject_cast<ModIOBrowserRow*>(entry.data())) names << card->name_label()->text();
+    }
+    return names;
+  }
+  QUrlQuery last_query() const { return QUrlQuery(standin_.last_url()); }
+
+  void screenshot(const char* name) {
+    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
+    if (!folder) return;
+    frames(2);
+    view_->grab().save(
+        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
+  }
+
+  repository::RepositoryStandIn standin_;
+  std::unique_ptr<repository::ModIO> modio_;
+  FakeAuth auth_;
+  QList<QUrl> opened_;
+  std::unique_ptr<mods::ModLoader> loader_;
+  ModLoaderMenu* menu_ = nullptr;
+  // The Workshop client the browser is given; none: no Workshop views.
+  repository::WorkshopAPI* workshop_ = nullptr;
+  mods::repository::InstallStore* install_store_ = nullptr;
+};
+
+}  // namespace app::test
