@@ -15,6 +15,7 @@
 #include "mods/ModsFolder.h"
 #include "mods/repository/InstallStore.h"
 #include "repository/ModIO.h"
+#include "repository/ModIOAuth.h"
 #include "repository/ModIOFetch.h"
 #include "repository/RepositoryOptions.h"
 #include "repository/RepositoryStandIn.h"
@@ -76,6 +77,26 @@ int run_standin(int port, const std::string& data, std::ostream& out, std::ostre
   out << json_line(QJsonObject{{"port", *taken}, {"cert", QString::fromStdString(cert)}}) << std::endl;
   return QCoreApplication::exec();
 }
+
+namespace {
+
+// The kept sign-in's account id, 0 when nobody is signed in or the lookup does not answer. A pending
+// install records it: the health check later removes only the signed-in account's records.
+std::int64_t kept_user_id(ModIO& client, const std::filesystem::path& user) {
+  ModIOAuth auth(client, user);
+  const auto settled = [&auth] { return !auth.is_busy() && (!auth.is_logged_in() || auth.user_id() > 0); };
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (settled()) loop.quit();
+  });
+  poll.start(20);
+  QTimer::singleShot(headless_settings().read_timeout_ms + 2000, &loop, &QEventLoop::quit);
+  if (!settled()) loop.exec();
+  return auth.is_logged_in() ? std::max<std::int64_t>(auth.user_id(), 0) : 0;
+}
+
+}  // namespace
 
 std::unique_ptr<ModIO> configured_client(const std::filesystem::path& user, std::ostream& err) {
   auto client = std::make_unique<ModIO>(
@@ -142,7 +163,7 @@ int download_mod(const std::string& mod_id, std::ostream& out, std::ostream& err
     return fail("the repository did not give the mod", mod ? mod->second : 0);
   const QJsonObject meta{{"name", mod->first["name"].toString()},
                          {"profile_url", mod->first["profile_url"].toString()},
-                         {"user_id", 0}};
+                         {"user_id", static_cast<qint64>(kept_user_id(*client, user))}};
 
   std::optional<std::pair<bool, QString>> done;
   fetch_newest_file(*client, id, meta,
