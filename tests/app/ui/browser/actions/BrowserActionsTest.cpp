@@ -390,6 +390,65 @@ TEST_P(BrowserActionsTest, AWorkshopItemIsInstalledThroughTheStoreAndASecondPres
   EXPECT_TRUE(install_store().get_entry("77").empty());
 }
 
+TEST_P(BrowserActionsTest, RatingsSayWhetherTheyWereSavedAndA401AsksForTheSignIn) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  QStringList page;
+  QStringList saved;
+  int sign_ins = 0;
+  QObject::connect(actions(), &BrowserActions::page_status, [&](const QString&, const QString& t) { page << t; });
+  QObject::connect(actions(), &BrowserActions::rating_saved, [&](const QString& id) { saved << id; });
+  QObject::connect(actions(), &BrowserActions::sign_in_required, [&] { ++sign_ins; });
+  actions()->rate_pressed("101", -1, false);
+  ASSERT_TRUE(wait([&] { return page.size() == 2; }));
+  EXPECT_EQ(page, (QStringList{"Saving your rating...", "Thanks for rating this mod."}));
+  EXPECT_EQ(saved, QStringList{"101"});
+
+  page.clear();
+  standin_.set_override("/v1/games/7/mods/102/ratings", {401, "{}"});
+  actions()->rate_pressed("102", 1, false);
+  ASSERT_TRUE(wait([&] { return page.size() == 2; }));
+  EXPECT_EQ(page.last(), "Couldn't save your rating (HTTP 401).");
+  EXPECT_EQ(sign_ins, 1);
+  EXPECT_EQ(saved, QStringList{"101"});
+}
+
+TEST_P(BrowserActionsTest, APageLinkOpensOnlyTheServicesOwnAddresses) {
+  QList<QUrl> opened;
+  modio_->set_web_opener([&](const QUrl& url, bool) { opened.append(url); });
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  QList<QUrl> external;
+  actions()->external_opener = [&](const QUrl& url) { external.append(url); };
+  const struct {
+    QJsonObject record;
+    QString fallback;
+    bool workshop;
+    QString opened;    // through the repository client, the portal added
+    QString external;  // through the store's opener
+  } cases[] = {
+      {{{"profile_url", "https://trovix.io/g/stillframe/m/night"}}, "", false,
+       "https://trovix.io/g/stillframe/m/night?portal=steam", ""},
+      {{{"profile_url", ""}}, "https://trovix.io/g/stillframe/m/card", false,
+       "https://trovix.io/g/stillframe/m/card?portal=steam", ""},
+      {{{"profile_url", ""}}, "", false, "https://trovix.io/g/stillframe?portal=steam", ""},
+      {{{"profile_url", "https://evil.example/m/night"}}, "", false, "", ""},
+      {{{"profile_url", "HTTPS://Community.Kestro.NET/sharedfiles/filedetails/?id=77"}}, "", true, "",
+       "https://community.kestro.net/sharedfiles/filedetails/?id=77"},
+      {{{"profile_url", "https://community.kestro.net.evil.example/x"}}, "", true, "", ""},
+      {{{"profile_url", "http://community.kestro.net/x"}}, "", true, "", ""},
+  };
+  ASSERT_NO_FATAL_FAILURE(start_workshop(77, "Hats"));
+  actions()->set_workshop(workshop_.get());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record.value("profile_url").toString().toStdString());
+    opened.clear();
+    external.clear();
+    actions()->page_pressed("101", c.record, c.fallback, c.workshop);
+    EXPECT_EQ(opened.isEmpty() ? QString() : opened.front().toString(), c.opened);
+    EXPECT_EQ(external.isEmpty() ? QString() : external.front().toString(), c.external);
+    EXPECT_LE(opened.size() + external.size(), 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, BrowserActionsTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
 
 }  // namespace
