@@ -282,6 +282,29 @@ TEST_P(BrowserActionsTest, UnsubscribingDiscardsAPendingDownloadOrSaysThereWasNo
   ASSERT_TRUE(wait_status("Unsubscribed from Trovix."));
 }
 
+TEST_P(BrowserActionsTest, ASecondDownloadWaitsItsTurnAndTheRunningOneShowsItsBytes) {
+  settings_.download_timeout_ms = 1500;
+  modio_ = make_modio(7);
+  // The first file stops after a few bytes until the client gives up on it.
+  standin_.set_override("/v1/files/1010/download", {200, "abcd", {}, 0, true});
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  press_subscribe("101");
+  ASSERT_TRUE(wait([&] { return actions()->has_downloads(); }));
+  press_subscribe("102");
+  ASSERT_TRUE(wait_status("Downloaded \"Retro Palette\". It installs the next time the game starts.", 15000))
+      << status_text().toStdString();
+  const QStringList first = statuses_["101"];
+  const QStringList second = statuses_["102"];
+  EXPECT_TRUE(first.contains("0.0 MB / 0.0 MB")) << first.join(" | ").toStdString();
+  EXPECT_EQ(first.last(), "Download failed");
+  ASSERT_TRUE(second.contains("Queued..."));
+  EXPECT_GT(second.lastIndexOf("Downloading..."), second.indexOf("Queued...")) << "its turn came";
+  EXPECT_EQ(second.last(), "Queued for next launch");
+  EXPECT_FALSE(actions()->has_downloads());
+  EXPECT_TRUE(install_store().modio_pending().contains("102"));
+  EXPECT_FALSE(install_store().modio_pending().contains("101"));
+}
+
 TEST_P(BrowserActionsTest, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
   using Hostile = RepositoryStandIn::HostileDownload;
