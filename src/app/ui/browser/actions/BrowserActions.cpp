@@ -23,7 +23,8 @@ QJsonObject to_qt(const nlohmann::json& value) {
 }
 
 nlohmann::json to_json(const QJsonObject& value) {
-  return nlohmann::json::parse(QJsonDocument(value).toJson(QJsonDocument::Compact).toStdString(), nullptr, false);
+  return nlohmann::json::parse(QJsonDocument(value).toJson(QJsonDocument::Compact).toStdString(), nullptr,
+                               false);
 }
 
 std::int64_t whole(const QString& id) {
@@ -41,7 +42,10 @@ std::int64_t whole(const QJsonValue& value) {
 
 BrowserActions::BrowserActions(Services services, QHash<QString, QJsonObject>* mod_cache,
                                QSet<QString>* subscribed_ids, QObject* parent)
-    : QObject(parent), services_(std::move(services)), mod_cache_(mod_cache), subscribed_ids_(subscribed_ids) {
+    : QObject(parent),
+      services_(std::move(services)),
+      mod_cache_(mod_cache),
+      subscribed_ids_(subscribed_ids) {
   external_opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   progress_timer_ = new QTimer(this);
   progress_timer_->setInterval(16);
@@ -50,14 +54,20 @@ BrowserActions::BrowserActions(Services services, QHash<QString, QJsonObject>* m
 
 BrowserActions::~BrowserActions() = default;
 
-QString BrowserActions::_http_label(int code) { return code == 0 ? "no connection" : QString("HTTP %1").arg(code); }
+QString BrowserActions::_http_label(int code) {
+  return code == 0 ? "no connection" : QString("HTTP %1").arg(code);
+}
 
 QString BrowserActions::_error_hint(int code) {
   switch (code) {
-    case 401: return "The API key was rejected - check modio.cfg.";
-    case 400: return "The request was rejected - check the game_id in modio.cfg.";
-    case 429: return "Too many requests, wait a moment and try again.";
-    default: return "Check your connection and try again.";
+    case 401:
+      return "The API key was rejected - check modio.cfg.";
+    case 400:
+      return "The request was rejected - check the game_id in modio.cfg.";
+    case 429:
+      return "Too many requests, wait a moment and try again.";
+    default:
+      return "Check your connection and try again.";
   }
 }
 
@@ -101,7 +111,9 @@ QJsonObject BrowserActions::workshop_install_state(const QString& id) const {
       {"time_updated", updated.is_number_integer() ? static_cast<qint64>(updated.get<std::int64_t>()) : 0}};
 }
 
-void BrowserActions::refresh_states(const QString& id) { Q_EMIT install_state_changed(id, install_state_for(id)); }
+void BrowserActions::refresh_states(const QString& id) {
+  Q_EMIT install_state_changed(id, install_state_for(id));
+}
 
 void BrowserActions::fail(const QString& id, const QString& status, const QString& line) {
   refresh_states(id);
@@ -187,9 +199,8 @@ void BrowserActions::_start_download(const QString& id) {
   Q_EMIT row_status(id, "Downloading...");
   repository::find_newest_file(
       *services_.modio, whole(id),
-      repository::LookupCallback{this, [this, id](const repository::ModFileLookup& found, const QVariantList&) {
-                                   _on_file_found(id, found);
-                                 }});
+      repository::LookupCallback{this, [this, id](const repository::ModFileLookup& found,
+                                                  const QVariantList&) { _on_file_found(id, found); }});
 }
 
 void BrowserActions::_on_file_found(const QString& id, const repository::ModFileLookup& found) {
@@ -197,20 +208,27 @@ void BrowserActions::_on_file_found(const QString& id, const repository::ModFile
   switch (found.outcome) {
     case Outcome::FilesUnreadable:
       fail(id, "",
-           QString("Couldn't fetch the mod files (%1). %2").arg(_http_label(found.code), _error_hint(found.code)));
+           QString("Couldn't fetch the mod files (%1). %2")
+               .arg(_http_label(found.code), _error_hint(found.code)));
       return;
-    case Outcome::NoFile: fail(id, "", "This mod has no downloadable file yet."); return;
+    case Outcome::NoFile:
+      fail(id, "", "This mod has no downloadable file yet.");
+      return;
     case Outcome::LinkUnreadable:
       fail(id, "",
-           QString("Couldn't fetch the download link (%1). %2").arg(_http_label(found.code), _error_hint(found.code)));
+           QString("Couldn't fetch the download link (%1). %2")
+               .arg(_http_label(found.code), _error_hint(found.code)));
       return;
     case Outcome::NoLink:  // an empty link: the client refuses it and it reads as a failed download
-    case Outcome::Found: _begin_download(id, found.file, found.url); return;
+    case Outcome::Found:
+      _begin_download(id, found.file, found.url);
+      return;
   }
 }
 
 void BrowserActions::_begin_download(const QString& id, const QJsonObject& file, const QString& url) {
-  const std::optional<std::filesystem::path> dest = store().modio_download_path(id.toStdString(), to_json(file));
+  const std::optional<std::filesystem::path> dest =
+      store().modio_download_path(id.toStdString(), to_json(file));
   const bool queued = !_download_jobs.isEmpty();
   _download_jobs.append(Job{id, std::max<std::int64_t>(0, whole(file.value("filesize")))});
   _shown_bytes = -1;
@@ -219,13 +237,13 @@ void BrowserActions::_begin_download(const QString& id, const QJsonObject& file,
   Q_EMIT row_status(id, queued ? "Queued..." : "Downloading...");
   // A refused id gets no path; the client refuses the empty destination like any unsafe one.
   const QString path = dest ? QString::fromStdString(dest->string()) : QString();
-  services_.modio->download(url, path,
-                            repository::DownloadCallback{this,
-                                                         [this, id, file](bool ok, const QString& payload,
-                                                                          const QVariantList&) {
-                                                           _on_download_finished(id, file, ok, payload);
-                                                         }},
-                            _download_jobs.back().size);
+  services_.modio->download(
+      url, path,
+      repository::DownloadCallback{this,
+                                   [this, id, file](bool ok, const QString& payload, const QVariantList&) {
+                                     _on_download_finished(id, file, ok, payload);
+                                   }},
+      _download_jobs.back().size);
 }
 
 void BrowserActions::_on_download_finished(const QString& id, const QJsonObject& file, bool ok,
@@ -245,7 +263,8 @@ void BrowserActions::_on_download_finished(const QString& id, const QJsonObject&
     // The signed-in account's own id, never the record's: the health check removes only its records.
     const std::int64_t user = services_.auth ? services_.auth->user_id() : 0;
     meta.insert("user_id", static_cast<qint64>(user > 0 ? user : 0));
-    if (!store().modio_record_pending(id.toStdString(), to_json(meta), payload.toStdString(), to_json(file))) {
+    if (!store().modio_record_pending(id.toStdString(), to_json(meta), payload.toStdString(),
+                                      to_json(file))) {
       ok = false;
       reason = repository::DOWNLOAD_CHECKSUM_MISMATCH;
     }
@@ -274,7 +293,8 @@ void BrowserActions::poll_progress() {
   if (bytes < 0 || bytes == _shown_bytes) return;
   _shown_bytes = bytes;
   const Job& job = _download_jobs.front();
-  Q_EMIT row_status(job.mod_id, job.size > 0 ? QString("%1 / %2").arg(_fmt_bytes(bytes), _fmt_bytes(job.size)) : "...");
+  Q_EMIT row_status(job.mod_id,
+                    job.size > 0 ? QString("%1 / %2").arg(_fmt_bytes(bytes), _fmt_bytes(job.size)) : "...");
 }
 
 // ---- Workshop ----
@@ -320,9 +340,8 @@ void BrowserActions::rate_pressed(const QString& id, int rating, bool workshop_m
   Q_EMIT page_status(id, "Saving your rating...");
   services_.modio->set_mod_rating(
       token(), whole(id), rating,
-      repository::Callback{this, [this, id](const QJsonValue&, int code, const QVariantList&) {
-                             _on_rating_done(id, code);
-                           }});
+      repository::Callback{
+          this, [this, id](const QJsonValue&, int code, const QVariantList&) { _on_rating_done(id, code); }});
 }
 
 void BrowserActions::_on_rating_done(const QString& id, int code) {
@@ -358,8 +377,8 @@ void BrowserActions::_open_external(const QString& url) {
     const QString origin = services_.workshop->settings().community_origin.toLower();
     const QString host = QUrl(origin).host();
     const QString lower = url.toLower();
-    workshop = !host.isEmpty() && (lower.startsWith("https://" + host + "/") ||
-                                   lower.startsWith("https://www." + host + "/"));
+    workshop = !host.isEmpty() &&
+               (lower.startsWith("https://" + host + "/") || lower.startsWith("https://www." + host + "/"));
   }
   if (!repository && !workshop) return;
   if (repository)

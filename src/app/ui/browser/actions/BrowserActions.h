@@ -43,12 +43,12 @@ class BrowserActions : public QObject {
 
  public:
   struct Services {
-    repository::ModIO* modio = nullptr;        // none: not configured
-    BrowserAuth* auth = nullptr;               // none: never signed in
+    repository::ModIO* modio = nullptr;           // none: not configured
+    BrowserAuth* auth = nullptr;                  // none: never signed in
     repository::WorkshopAPI* workshop = nullptr;  // none: no Workshop
-    std::filesystem::path user_dir;            // the install store's folders
+    std::filesystem::path user_dir;               // the install store's folders
     std::filesystem::path mods_dir;
-    files::FileManager* files = nullptr;       // queues removals for the next start
+    files::FileManager* files = nullptr;  // queues removals for the next start
   };
 
   struct Job {
@@ -69,7 +69,8 @@ class BrowserActions : public QObject {
   void rate_pressed(const QString& id, int rating, bool workshop_mode);
   // record: the page's record when it holds the id, else empty (the cache is read); fallback: the
   // first card's page address.
-  void page_pressed(const QString& id, const QJsonObject& record, const QString& fallback_url, bool workshop_mode);
+  void page_pressed(const QString& id, const QJsonObject& record, const QString& fallback_url,
+                    bool workshop_mode);
 
   // ---- Install states ----
   QJsonObject install_state_for(const QString& id) const;

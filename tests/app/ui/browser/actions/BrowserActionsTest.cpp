@@ -65,13 +65,14 @@ class FakeAuth : public BrowserAuth {
 QJsonObject fixtures() {
   QJsonArray mods;
   const auto add = [&mods](int id, const QString& name) {
-    mods.append(QJsonObject{{"id", id},
-                            {"name", name},
-                            {"summary", "A mod"},
-                            {"files", QJsonArray{QJsonObject{{"id", id * 10},
-                                                             {"mod_id", id},
-                                                             {"filename", name.toLower().replace(' ', '-') + ".zip"},
-                                                             {"date_added", 1700000000 + id}}}}});
+    mods.append(
+        QJsonObject{{"id", id},
+                    {"name", name},
+                    {"summary", "A mod"},
+                    {"files", QJsonArray{QJsonObject{{"id", id * 10},
+                                                     {"mod_id", id},
+                                                     {"filename", name.toLower().replace(' ', '-') + ".zip"},
+                                                     {"date_added", 1700000000 + id}}}}});
   };
   add(101, "Night Stage");
   add(102, "Retro Palette");
@@ -118,7 +119,8 @@ class BrowserActionsTest : public ScaledWindowFixture {
 
   std::unique_ptr<repository::ModIO> make_modio(std::int64_t game_id) {
     auto modio = std::make_unique<repository::ModIO>(
-        repository::ModIOConfig{game_id, game_id ? "key" : "", "https://trovix.io/g/stillframe", "steam", false},
+        repository::ModIOConfig{game_id, game_id ? "key" : "", "https://trovix.io/g/stillframe", "steam",
+                                false},
         settings_);
     modio->set_download_folders(user(), mods());
     return modio;
@@ -154,17 +156,19 @@ class BrowserActionsTest : public ScaledWindowFixture {
       ASSERT_TRUE(QTest::qWaitFor([this] { return browser()->views[0]->rows.contains("101"); }, 10000));
     }
     // Every state change the actions report for the card of an id, in order.
-    QObject::connect(actions(), &BrowserActions::row_status, [this](const QString& id, const QString& text) {
-      statuses_[id].append(text);
-    });
-    QObject::connect(actions(), &BrowserActions::row_busy, [this](const QString& id, bool busy) { busy_[id] = busy; });
+    QObject::connect(actions(), &BrowserActions::row_status,
+                     [this](const QString& id, const QString& text) { statuses_[id].append(text); });
+    QObject::connect(actions(), &BrowserActions::row_busy,
+                     [this](const QString& id, bool busy) { busy_[id] = busy; });
   }
   ModIOBrowser* browser() const { return menu_ ? menu_->modio_browser.data() : nullptr; }
   BrowserActions* actions() const { return browser()->actions(); }
   QString status_text() const { return browser()->_current_view()->status->text(); }
 
   // A card's subscribe press, as its signal hands it to the actions.
-  void press_subscribe(const QString& id, bool workshop = false) { actions()->subscribe_pressed(id, workshop); }
+  void press_subscribe(const QString& id, bool workshop = false) {
+    actions()->subscribe_pressed(id, workshop);
+  }
 
   bool wait_status(const QString& text, int ms = 10000) {
     return wait([&] { return status_text() == text; }, ms);
@@ -185,7 +189,8 @@ class BrowserActionsTest : public ScaledWindowFixture {
   void start_workshop(std::int64_t item, const std::string& title) {
     const fs::path folder = fs::path(dir_.path().toStdString()) / "items" / std::to_string(item);
     fs::create_directories(folder);
-    std::ofstream(folder / store::WORKSHOP_ITEM_FILE) << nlohmann::json{{"title", title}, {"owner", "alice"}}.dump();
+    std::ofstream(folder / store::WORKSHOP_ITEM_FILE)
+        << nlohmann::json{{"title", title}, {"owner", "alice"}}.dump();
     std::ofstream(folder / "pack.zip") << std::string(2000, 'z');
     ASSERT_TRUE(store_service_.serve_workshop(folder.parent_path()));
     engine::Expected<int> bound = store_service_.listen(0);
@@ -196,7 +201,8 @@ class BrowserActionsTest : public ScaledWindowFixture {
     steam_ = std::make_unique<store::Steam>(std::move(backend).value());
     kestro_ = std::make_unique<store::SteamKestro>(*steam_);
     kestro_->start();
-    workshop_store_ = std::make_unique<mods::repository::InstallStore>(user(), mods(), &file_manager(*global_));
+    workshop_store_ =
+        std::make_unique<mods::repository::InstallStore>(user(), mods(), &file_manager(*global_));
     workshop_ = std::make_unique<repository::WorkshopAPI>(*steam_, kestro_.get(), workshop_store_.get());
     ASSERT_TRUE(workshop_->is_available());
   }
@@ -219,7 +225,8 @@ class BrowserActionsTest : public ScaledWindowFixture {
 };
 
 TEST_P(BrowserActionsTest, ARepositoryModIsDownloadedAndInstalledAtTheNextStartForTheSignedInAccount) {
-  repository::ModIOAuth sign_in(*modio_, user() / "auth", repository::ModIOAuth::Options{"dev", "Stillframe", {}});
+  repository::ModIOAuth sign_in(*modio_, user() / "auth",
+                                repository::ModIOAuth::Options{"dev", "Stillframe", {}});
   sign_in.request_email_code("player@example.org");
   ASSERT_TRUE(wait([&] { return !standin_.mailed_codes().isEmpty() && !sign_in.is_busy(); }));
   sign_in.submit_email_code(standin_.mailed_codes().back().code);
@@ -227,7 +234,8 @@ TEST_P(BrowserActionsTest, ARepositoryModIsDownloadedAndInstalledAtTheNextStartF
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get(), &sign_in));
 
   press_subscribe("101");
-  ASSERT_TRUE(wait_status("Downloaded \"Night Stage\". It installs the next time the game starts.")) << status_text().toStdString();
+  ASSERT_TRUE(wait_status("Downloaded \"Night Stage\". It installs the next time the game starts."))
+      << status_text().toStdString();
   EXPECT_TRUE(browser()->_subscribed_ids.contains("101"));
   EXPECT_EQ(statuses_["101"].first(), "Working...");
   EXPECT_TRUE(statuses_["101"].contains("Downloading..."));
@@ -316,18 +324,29 @@ TEST_P(BrowserActionsTest, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
     QString card_status;
     bool subscribed_after;
   } cases[] = {
-      {111, [&](int id) { standin_.set_override(QString("/v1/games/7/mods/%1/subscribe").arg(id), {500, "{}"}); },
+      {111,
+       [&](int id) {
+         standin_.set_override(QString("/v1/games/7/mods/%1/subscribe").arg(id), {500, "{}"});
+       },
        "Subscription change failed (HTTP 500).", "", false},
-      {112, [&](int id) { standin_.set_override(files_of(id), {503, "{}"}); },
+      {112,
+       [&](int id) {
+         standin_.set_override(files_of(id), {503, "{}"});
+       },
        "Couldn't fetch the mod files (HTTP 503). Check your connection and try again.", "", true},
-      {113, [&](int id) { standin_.set_override(files_of(id), {200, R"({"data":[]})"}); },
+      {113,
+       [&](int id) {
+         standin_.set_override(files_of(id), {200, R"({"data":[]})"});
+       },
        "This mod has no downloadable file yet.", "", true},
       {114,
        [&](int id) {
-         standin_.set_override(files_of(id), {200, R"({"data":[{"id":1140,"date_added":5,"filename":"a.zip"}]})"});
+         standin_.set_override(files_of(id),
+                               {200, R"({"data":[{"id":1140,"date_added":5,"filename":"a.zip"}]})"});
          standin_.set_override(files_of(id) + "/1140", {429, "{}"});
        },
-       "Couldn't fetch the download link (HTTP 429). Too many requests, wait a moment and try again.", "", true},
+       "Couldn't fetch the download link (HTTP 429). Too many requests, wait a moment and try again.", "",
+       true},
       {115, [&](int id) { standin_.set_hostile_download(id * 10, Hostile::Short); },
        "Download failed: Download was incomplete", "Download failed", true},
       {116, [&](int id) { standin_.set_hostile_download(id * 10, Hostile::RedirectOtherHost); },
@@ -357,8 +376,9 @@ TEST_P(BrowserActionsTest, NotSignedInOpensTheSignInWindowAndNotConfiguredSaysSo
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
   const int before = standin_.requests("/v1/games/7/mods/101/subscribe");
   press_subscribe("101");
-  ASSERT_TRUE(wait([&] { return browser()->account_bar()->auth_window() &&
-                                browser()->account_bar()->auth_window()->isVisible(); }));
+  ASSERT_TRUE(wait([&] {
+    return browser()->account_bar()->auth_window() && browser()->account_bar()->auth_window()->isVisible();
+  }));
   EXPECT_EQ(standin_.requests("/v1/games/7/mods/101/subscribe"), before);
   EXPECT_TRUE(statuses_["101"].isEmpty());
 
@@ -376,7 +396,10 @@ TEST_P(BrowserActionsTest, AWorkshopItemIsInstalledThroughTheStoreAndASecondPres
   ASSERT_NO_FATAL_FAILURE(start_workshop(77, "Hats"));
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
   actions()->set_workshop(workshop_.get());
-  browser()->_cache_mod(QJsonObject{{"id", "77"}, {"workshop", true}, {"name", "Hats"}, {"workshop_author", "alice"},
+  browser()->_cache_mod(QJsonObject{{"id", "77"},
+                                    {"workshop", true},
+                                    {"name", "Hats"},
+                                    {"workshop_author", "alice"},
                                     {"logo", QJsonObject{{"thumb_320x180", "https://img.example/77.png"}}}});
   QJsonObject finished;
   QObject::connect(workshop_.get(), &repository::WorkshopAPI::install_finished,
@@ -405,7 +428,8 @@ TEST_P(BrowserActionsTest, AWorkshopItemIsInstalledThroughTheStoreAndASecondPres
   EXPECT_EQ(found[0].filename(), "pack.zip");
 
   bool removed = false;
-  QObject::connect(workshop_.get(), &repository::WorkshopAPI::removed, [&](qint64 id) { removed = id == 77; });
+  QObject::connect(workshop_.get(), &repository::WorkshopAPI::removed,
+                   [&](qint64 id) { removed = id == 77; });
   press_subscribe("77", true);
   EXPECT_EQ(statuses_["77"].last(), "Removing...");
   ASSERT_TRUE(wait([&] { return removed; }));
@@ -418,7 +442,8 @@ TEST_P(BrowserActionsTest, RatingsSayWhetherTheyWereSavedAndA401AsksForTheSignIn
   QStringList page;
   QStringList saved;
   int sign_ins = 0;
-  QObject::connect(actions(), &BrowserActions::page_status, [&](const QString&, const QString& t) { page << t; });
+  QObject::connect(actions(), &BrowserActions::page_status,
+                   [&](const QString&, const QString& t) { page << t; });
   QObject::connect(actions(), &BrowserActions::rating_saved, [&](const QString& id) { saved << id; });
   QObject::connect(actions(), &BrowserActions::sign_in_required, [&] { ++sign_ins; });
   actions()->rate_pressed("101", -1, false);
@@ -448,13 +473,22 @@ TEST_P(BrowserActionsTest, APageLinkOpensOnlyTheServicesOwnAddresses) {
     QString opened;    // through the repository client, the portal added
     QString external;  // through the store's opener
   } cases[] = {
-      {{{"profile_url", "https://trovix.io/g/stillframe/m/night"}}, "", false,
-       "https://trovix.io/g/stillframe/m/night?portal=steam", ""},
-      {{{"profile_url", ""}}, "https://trovix.io/g/stillframe/m/card", false,
-       "https://trovix.io/g/stillframe/m/card?portal=steam", ""},
+      {{{"profile_url", "https://trovix.io/g/stillframe/m/night"}},
+       "",
+       false,
+       "https://trovix.io/g/stillframe/m/night?portal=steam",
+       ""},
+      {{{"profile_url", ""}},
+       "https://trovix.io/g/stillframe/m/card",
+       false,
+       "https://trovix.io/g/stillframe/m/card?portal=steam",
+       ""},
       {{{"profile_url", ""}}, "", false, "https://trovix.io/g/stillframe?portal=steam", ""},
       {{{"profile_url", "https://evil.example/m/night"}}, "", false, "", ""},
-      {{{"profile_url", "HTTPS://Community.Kestro.NET/sharedfiles/filedetails/?id=77"}}, "", true, "",
+      {{{"profile_url", "HTTPS://Community.Kestro.NET/sharedfiles/filedetails/?id=77"}},
+       "",
+       true,
+       "",
        "https://community.kestro.net/sharedfiles/filedetails/?id=77"},
       {{{"profile_url", "https://community.kestro.net.evil.example/x"}}, "", true, "", ""},
       {{{"profile_url", "http://community.kestro.net/x"}}, "", true, "", ""},
