@@ -16,6 +16,7 @@
 #include "mods/repository/InstallStore.h"
 #include "repository/HeadlessRun.h"
 #include "repository/ModIO.h"
+#include "repository/ModIOAuth.h"
 #include "repository/ModIOFetch.h"
 #include "repository/RepositoryOptions.h"
 #include "repository/RepositoryStandIn.h"
@@ -58,6 +59,19 @@ int run_standin(int port, const std::string& data, std::ostream& out, std::ostre
   out << json_line(QJsonObject{{"port", *taken}, {"cert", QString::fromStdString(cert)}}) << std::endl;
   return QCoreApplication::exec();
 }
+
+namespace {
+
+// The kept sign-in's account id, 0 when nobody is signed in or the lookup does not answer. A pending
+// install records it: the health check later removes only the signed-in account's records.
+std::int64_t kept_user_id(ModIO& client, const std::filesystem::path& user) {
+  ModIOAuth auth(client, user);
+  run_until({}, [&auth] { return !auth.is_busy() && (!auth.is_logged_in() || auth.user_id() > 0); },
+            headless_settings().read_timeout_ms + 2000, 20);
+  return auth.is_logged_in() ? std::max<std::int64_t>(auth.user_id(), 0) : 0;
+}
+
+}  // namespace
 
 int list_mods(std::ostream& out, std::ostream& err) {
   const auto app = headless_core_application();
@@ -115,7 +129,7 @@ int download_mod(const std::string& mod_id, std::ostream& out, std::ostream& err
     return fail("the repository did not give the mod", mod ? mod->second : 0);
   const QJsonObject meta{{"name", mod->first["name"].toString()},
                          {"profile_url", mod->first["profile_url"].toString()},
-                         {"user_id", 0}};
+                         {"user_id", static_cast<qint64>(kept_user_id(*client, user))}};
 
   std::optional<std::pair<bool, QString>> done;
   fetch_newest_file(*client, id, meta,

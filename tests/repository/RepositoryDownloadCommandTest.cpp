@@ -1,8 +1,10 @@
 // stillframe-sim repository download: a mod's newest file from the stand-in process into the inbox,
-// recorded pending, and started by the mod loader at the next launch.
+// recorded pending (with the kept sign-in's account id), and started by the mod loader at the next
+// launch.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +99,58 @@ TEST(RepositoryDownloadCommandTest, DownloadsIntoTheInboxAndTheNextLaunchStartsI
   EXPECT_EQ(store.get_installed("102").value("file_id", 0), 1002);
   EXPECT_FALSE(QFile::exists(inbox));
   EXPECT_TRUE(store.modio_pending().empty());
+}
+
+QJsonObject next_line(QProcess& process, int ms = 15000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!process.canReadLine() && clock.elapsed() < ms) process.waitForReadyRead(100);
+  return process.canReadLine() ? QJsonDocument::fromJson(process.readLine()).object() : QJsonObject{};
+}
+
+// The health check removes only the signed-in account's records, so the download must carry its id.
+TEST(RepositoryDownloadCommandTest, ADownloadRecordsTheKeptSignInsAccountIdOrNoneWithoutOne) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QProcess standin;
+  standin.start(sim(), {"repository-standin", "--port", "0", "--data", dir.filePath("data")});
+  const QJsonObject ready = next_line(standin);
+  ASSERT_GT(ready["port"].toInt(), 0) << standin.readAllStandardError().toStdString();
+  const QString user = dir.filePath("user");
+  const QString mods = dir.filePath("game/mods");
+  QDir().mkpath(mods);
+  write(user + "/modio.cfg", "[modio]\napi_key=abc\n");
+  const QStringList common{"--user-dir",      user,
+                           "--mods",          mods,
+                           "--repository",    QString("https://127.0.0.1:%1").arg(ready["port"].toInt()),
+                           "--repository-ca", ready["cert"].toString()};
+  const mods::repository::InstallStore store(user.toStdString(), mods.toStdString());
+  auto download = [&](const QString& id) {
+    QProcess p;
+    p.start(sim(), common + QStringList{"repository", "download", id});
+    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return store.modio_pending().value(id.toStdString(), nlohmann::json::object()).value("user_id", -1);
+  };
+
+  EXPECT_EQ(download("101"), 0) << "nobody signed in";
+
+  QProcess signin;
+  signin.start(sim(), common + QStringList{"repository", "signin", "player@example.org"});
+  for (int i = 0; i < 3; ++i) next_line(signin);  // two status lines and the prompt
+  const QString code = next_line(standin)["code"].toString();
+  ASSERT_FALSE(code.isEmpty());
+  signin.write((code + "\n").toUtf8());
+  ASSERT_TRUE(signin.waitForFinished(30000));
+  const QJsonObject done =
+      QJsonDocument::fromJson(signin.readAllStandardOutput().trimmed().split('\n').last()).object();
+  const std::int64_t account = done["user_id"].toInteger();
+  ASSERT_GT(account, 0) << signin.readAllStandardError().toStdString();
+
+  EXPECT_EQ(download("102"), account);
+  EXPECT_EQ(download("101"), account) << "a new download of the same mod takes the account too";
+  standin.kill();
+  standin.waitForFinished(5000);
 }
 
 }  // namespace

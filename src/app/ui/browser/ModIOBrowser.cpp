@@ -165,6 +165,7 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
     own_auth_ = std::make_unique<SignInAuth>(*services_.sign_in);
     services_.auth = own_auth_.get();
   }
+  connect_actions();
   if (services_.sign_in) {
     connect(services_.sign_in, &repository::ModIOAuth::login_success, this, &ModIOBrowser::_on_auth_changed);
     connect(services_.sign_in, &repository::ModIOAuth::logout_done, this, &ModIOBrowser::_on_auth_changed);

@@ -46,6 +46,7 @@ class QVBoxLayout;
 
 namespace app {
 
+class BrowserActions;
 class BrowserAuth;
 class Global;
 class ModIOAccountBar;
@@ -243,6 +244,8 @@ class ModIOBrowser : public Window {
   QPushButton* close_button() const { return close_; }
   QPushButton* modio_link() const { return modio_link_; }
   ModIOAccountBar* account_bar() const { return account_bar_; }
+  // What an item's presses do (subscribe, rate, page link); its signals come back to the cards.
+  BrowserActions* actions() const { return actions_; }
 
  Q_SIGNALS:
   void upload_mod_requested();
@@ -253,6 +256,7 @@ class ModIOBrowser : public Window {
 
  private:
   void build_views();
+  void connect_actions();
   void register_touch();
   void set_tab_buttons_pressed();
   bool tabs_shown() const;
@@ -265,6 +269,7 @@ class ModIOBrowser : public Window {
 
   Services services_;
   std::unique_ptr<BrowserAuth> own_auth_;
+  BrowserActions* actions_ = nullptr;
   ModIOAccountBar* account_bar_ = nullptr;
   QPushButton* close_ = nullptr;
   QWidget* sidebar_ = nullptr;
