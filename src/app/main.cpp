@@ -3,7 +3,9 @@
 // save what is due and exit 0; for smoke runs), and the developer switches --match MATCH.json (a
 // hot-seat local match) and --replay FILE (a replay played on screen); --feed https://... is the
 // announcements feed's address (unset: no feed is fetched); --store 127.0.0.1:P and --store-user NAME
-// name the stand-in store service and this game's identity there (unset: the store is offline).
+// name the stand-in store service and this game's identity there (unset: the store is offline);
+// --repository https://127.0.0.1:P and --repository-ca FILE point the repository client at a local
+// stand-in and trust its certificate (unset: only the service's own domains are contacted).
 // The store's lobby join request "+connect_lobby ID" is taken when it comes first; a bad ID joins
 // nothing.
 // Anything else is refused with exit code 2 before any window opens. A match or replay that its checks refuse shows why in the
@@ -25,6 +27,7 @@
 #include "app/ui/menus/CommunityEvents.h"
 #include "engine/Files.h"
 #include "mods/ModsFolder.h"
+#include "repository/RepositoryOptions.h"
 #include "store/StandInBackend.h"
 
 namespace {
@@ -38,6 +41,7 @@ void print_usage(std::FILE* out) {
       "                  [--match MATCH.json | --replay FILE]\n"
       "                  [--relay ws://HOST:PORT] [--feed https://HOST[:PORT]/PATH]\n"
       "                  [--store 127.0.0.1:PORT [--store-user NAME]]\n"
+      "                  [--repository https://127.0.0.1:PORT [--repository-ca FILE]]\n"
       "  --user-dir DIR        keep the player data in DIR instead of the user's data folder\n"
       "  --mods DIR            load mods from DIR instead of the mods folder beside the game\n"
       "  --quit-after SECONDS  quit after that many seconds, saving first\n"
@@ -46,7 +50,9 @@ void print_usage(std::FILE* out) {
       "  --relay URL           the relay server the online lobby uses (ws://HOST:PORT)\n"
       "  --feed URL            the main menu's announcements feed (https://; none when not given)\n"
       "  --store ADDRESS       the stand-in store service (none: the store is offline)\n"
-      "  --store-user NAME     this game's identity at the stand-in store service\n");
+      "  --store-user NAME     this game's identity at the stand-in store service\n"
+      "  --repository URL      the stand-in repository service to use (https://127.0.0.1:PORT)\n"
+      "  --repository-ca FILE  trust the stand-in repository service's certificate in FILE\n");
 }
 
 int usage_error(const std::string& message) {
@@ -74,6 +80,8 @@ int main(int argc, char** argv) {
   std::optional<int> store_port;
   std::optional<std::string> store_user;
   std::vector<std::string> lobby_args;
+  std::optional<std::string> repository_address;
+  std::optional<std::string> repository_ca;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (i == 1 && arg == "+connect_lobby") {
@@ -128,6 +136,12 @@ int main(int argc, char** argv) {
         return usage_error("--store-user needs a name of 1 to 64 bytes");
       continue;
     }
+    if (arg == "--repository" || arg == "--repository-ca") {
+      if (i + 1 >= argc)
+        return usage_error(std::string(arg) + (arg == "--repository" ? " needs https://127.0.0.1:PORT" : " needs a file"));
+      (arg == "--repository" ? repository_address : repository_ca) = argv[++i];
+      continue;
+    }
     std::string value;
     if (arg == "--quit-after") {
       if (i + 1 >= argc) return usage_error("--quit-after needs a number of seconds");
@@ -147,6 +161,11 @@ int main(int argc, char** argv) {
     return usage_error(applied.error());
   if (const engine::Expected<void> applied = mods::apply_mods_dir_option(argc, argv); !applied)
     return usage_error(applied.error());
+  repository::RepositorySettings repository_settings;
+  if (const engine::Expected<void> applied =
+          repository::apply_repository_options(repository_settings, repository_address, repository_ca);
+      !applied)
+    return usage_error(applied.error());
 
   // Qt sees none of our options: a folder name must never be read as one of its own.
   int qt_argc = 1;
@@ -155,6 +174,7 @@ int main(int argc, char** argv) {
   game.set_start_match(start_match);
   game.set_store(store_port, store_user.value_or("Player"));
   game.set_lobby_arguments(lobby_args);
+  game.set_repository_settings(std::move(repository_settings));
   if (!relay_url.empty()) game.global().relay_url = relay_url;
   if (!feed_url.empty()) app::CommunityEvents::set_feed_url(QUrl(QString::fromStdString(feed_url), QUrl::StrictMode));
   QObject::connect(&qt, &QCoreApplication::aboutToQuit, &game, &app::Application::shutdown);

@@ -13,6 +13,7 @@
 
 #include "engine/Files.h"
 #include "repository/ModIO.h"
+#include "repository/RepositoryOptions.h"
 #include "repository/RepositoryStandIn.h"
 
 namespace repository {
@@ -47,23 +48,7 @@ std::optional<QByteArray> read_text(const std::filesystem::path& path) {
 
 engine::Expected<void> set_headless_options(const std::optional<std::string>& address,
                                             const std::optional<std::string>& ca_file) {
-  RepositorySettings& settings = settings_store();
-  if (address) {
-    const QUrl url(QString::fromStdString(*address), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != "https" || url.host() != "127.0.0.1" || url.port() <= 0 ||
-        !url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != "/")) {
-      return engine::fail("--repository needs https://127.0.0.1:PORT (a local stand-in), not \"" + *address +
-                          "\"");
-    }
-    settings.transport_host = url.host();
-    settings.transport_port = url.port();
-  }
-  if (ca_file) {
-    const QList<QSslCertificate> roots = QSslCertificate::fromPath(QString::fromStdString(*ca_file));
-    if (roots.isEmpty()) return engine::fail("--repository-ca: no certificate in \"" + *ca_file + "\"");
-    settings.extra_ca = roots;
-  }
-  return {};
+  return apply_repository_options(settings_store(), address, ca_file);
 }
 
 const RepositorySettings& headless_settings() { return settings_store(); }
@@ -75,6 +60,10 @@ int run_standin(int port, const std::string& data, std::ostream& out, std::ostre
     err << "repository-standin: " << used.error() << "\n";
     return 2;
   }
+  // Each code it "mails" is a JSON line, so a person or a test can sign in through it.
+  standin.set_mail_hook([&out](const QString& email, const QString& code) {
+    out << json_line(QJsonObject{{"email", email}, {"code", code}}) << std::endl;
+  });
   const engine::Expected<int> taken = standin.listen(port);
   if (!taken) {
     err << "repository-standin: " << taken.error() << "\n";

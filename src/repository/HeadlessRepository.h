@@ -2,6 +2,7 @@
 // The repository as the headless tool drives it, behind plain types so the tool itself includes no
 // Qt: each call runs a core application only for its own length.
 
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,5 +22,13 @@ const RepositorySettings& headless_settings();
 int run_standin(int port, const std::string& data, std::ostream& out, std::ostream& err);
 // The game's mods, one JSON line each; 1 when the service does not answer, 2 when not configured.
 int list_mods(std::ostream& out, std::ostream& err);
+
+// Sign-in by e-mail code (HeadlessRepositoryAuth.cpp): asks for the code, reads it from `in`, prints
+// "signed in"; the token stays in the user folder for the next command. 0 signed in, 1 refused or
+// no answer, 2 not configured.
+int sign_in(const std::string& email, std::istream& in, std::ostream& out, std::ostream& err);
+int sign_out(std::ostream& out, std::ostream& err);
+// The signed-in user's subscribed mods, one JSON line each; 1 when nobody is signed in.
+int list_subscribed(std::ostream& out, std::ostream& err);
 
 }  // namespace repository

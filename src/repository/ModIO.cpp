@@ -78,6 +78,7 @@ struct Transfer {
   QString token;
   QByteArray body;
   QByteArray content_type;
+  bool api_headers = false;  // Accept and Origin even without a token
   int timeout_ms = 20000;
   int redirects_left = MAX_REDIRECTS;
   int* counter = nullptr;
@@ -99,8 +100,8 @@ void send(std::shared_ptr<Transfer> transfer) {
   ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
   if (!transfer->settings->extra_ca.isEmpty()) ssl.addCaCertificates(transfer->settings->extra_ca);
   request.setSslConfiguration(ssl);
-  if (!transfer->token.isEmpty()) {
-    request.setRawHeader("Authorization", "Bearer " + transfer->token.toUtf8());
+  if (!transfer->token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + transfer->token.toUtf8());
+  if (!transfer->token.isEmpty() || transfer->api_headers) {
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Origin", transfer->settings->web_origin.toUtf8());
   }
@@ -219,6 +220,24 @@ bool ModIO::is_allowed_image_url(const QString& address) const {
          host_in_domain(host, settings_.store_content_domain) || settings_.store_image_hosts.contains(host);
 }
 
+void ModIO::open_web_url(const QString& address) const {
+  // The page opened is the very parse that was checked, so its host is the one allowed.
+  std::optional<QUrl> url = checked_url(address);
+  if (!url || !is_allowed_url(address)) {
+    engine::log_warning(kLog, "web page refused: not one of the service's addresses");
+    return;
+  }
+  if (!config_.web_portal.isEmpty()) {
+    const QString portal = "portal=" + QString::fromLatin1(QUrl::toPercentEncoding(config_.web_portal));
+    const QString query = url->query(QUrl::FullyEncoded);
+    url->setQuery(query.isEmpty() && !url->hasQuery() ? portal : query + "&" + portal, QUrl::StrictMode);
+  }
+  const QString path = url->path();
+  const bool system_browser = host_in_domain(url->host(), settings_.web_domain) &&
+                              (path.startsWith("/terms") || path.startsWith("/privacy"));
+  if (web_opener_) web_opener_(*url, system_browser);
+}
+
 void ModIO::set_clock(std::function<std::int64_t()> now_ms) { clock_ = std::move(now_ms); }
 
 std::int64_t ModIO::now_ms() const { return clock_ ? clock_() : started_.elapsed(); }
@@ -331,6 +350,35 @@ void ModIO::write(const QString& token, const QByteArray& method, const QString&
     answer(callback, parse ? parse_object(bytes) : QJsonValue(QJsonValue::Null), status);
   };
   send(transfer);
+}
+
+bool ModIO::send_api_request(const QByteArray& method, const QString& address, const QByteArray& form,
+                             const QString& token, int timeout_ms, QPointer<QObject> target,
+                             RawAnswerFn done) {
+  const std::optional<QUrl> url = checked_url(address);
+  if (!url || !is_allowed_url(address)) return false;
+  auto transfer = std::make_shared<Transfer>();
+  transfer->network = network_.get();
+  transfer->settings = &settings_;
+  transfer->allowed = [this](const QUrl& u) { return is_allowed_url(u.toString(QUrl::FullyEncoded)); };
+  transfer->method = method;
+  transfer->url = *url;
+  transfer->token = token;
+  transfer->api_headers = true;
+  if (!form.isEmpty()) {
+    transfer->body = form;
+    transfer->content_type = "application/x-www-form-urlencoded";
+  }
+  transfer->timeout_ms = timeout_ms;
+  transfer->counter = &requests_sent_;
+  std::shared_ptr<bool> alive = alive_;
+  transfer->done = [alive, target, done = std::move(done)](int status, const QByteArray& body,
+                                                           bool complete) {
+    if (status < 0 || !*alive || !target) return;
+    done(status, body, complete);
+  };
+  send(transfer);
+  return true;
 }
 
 QString ModIO::boundary() {

@@ -77,6 +77,14 @@ class ModIO {
   bool is_allowed_image_url(const QString& address) const;
   QString get_write_base_url() const { return base_url_; }
 
+  // Opens a checked page for the player. `system_browser`: the page must open in the system's web
+  // browser (the terms and privacy pages); other pages may go to the store client's overlay.
+  using WebOpener = std::function<void(const QUrl& url, bool system_browser)>;
+  // The front end sets it; this library opens nothing itself. Unset: pages are not opened.
+  void set_web_opener(WebOpener opener) { web_opener_ = std::move(opener); }
+  // An address outside the service's domains is ignored; the portal hint is added to the query.
+  void open_web_url(const QString& address) const;
+
   // Milliseconds since start; tests replace the clock to step over the cache's age.
   void set_clock(std::function<std::int64_t()> now_ms);
   // Requests that reached the transport (redirect hops included).
@@ -112,6 +120,14 @@ class ModIO {
   void delete_mod(const QString& token, std::int64_t mod_id, Callback callback);
   void delete_guide(const QString& token, std::int64_t guide_id, Callback callback);
 
+  // One request to an allowed address with the answer's status (0: none arrived) and raw body, for
+  // callers that read error answers (the sign-in service). A non-empty form goes form-encoded; a token
+  // goes as a Bearer header and never follows a redirect off the host. False, and no answer, when the
+  // address is refused. `complete`: the body arrived whole and under MAX_JSON_BYTES.
+  using RawAnswerFn = std::function<void(int status, const QByteArray& body, bool complete)>;
+  bool send_api_request(const QByteArray& method, const QString& address, const QByteArray& form,
+                        const QString& token, int timeout_ms, QPointer<QObject> target, RawAnswerFn done);
+
   // The folder the collection logo is looked up in; none: no logo part.
   void set_cache_dir(const std::filesystem::path& dir) { cache_dir_ = dir; }
 
@@ -144,6 +160,7 @@ class ModIO {
   std::int64_t boundary_counter_ = 0;
   int requests_sent_ = 0;
   std::optional<std::filesystem::path> cache_dir_;
+  WebOpener web_opener_;
   // Outlives every transfer's completion handler.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

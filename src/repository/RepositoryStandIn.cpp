@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include "engine/Files.h"
@@ -25,9 +26,14 @@ QJsonObject without(QJsonObject object, std::initializer_list<const char*> keys)
   return object;
 }
 
+// Paging by "_offset"/"_limit" or "offset"/"limit".
+QString paging_value(const QUrlQuery& query, const QString& key) {
+  return query.hasQueryItem("_" + key) ? query.queryItemValue("_" + key) : query.queryItemValue(key);
+}
+
 QJsonObject page(const QJsonArray& all, const QUrlQuery& query) {
-  const int offset = std::max(0, query.queryItemValue("_offset").toInt());
-  const int limit_given = query.queryItemValue("_limit").toInt();
+  const int offset = std::max(0, paging_value(query, "offset").toInt());
+  const int limit_given = paging_value(query, "limit").toInt();
   const int limit = limit_given > 0 ? std::min(limit_given, 100) : 100;
   QJsonArray data;
   for (int i = offset; i < all.size() && data.size() < limit; ++i) data.append(all[i]);
@@ -101,8 +107,16 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       write_override(*found, socket);
       return true;
     }
-    auto [status, body] = route(request, path);
-    reply(socket, status, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const auto signin = owner->route_auth(request, path);
+    auto [status, body] = signin ? *signin : route(request, path);
+    QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const QUrlQuery query(request.url());
+    for (const Delay& delay : owner->delays_) {
+      if (delay.path != path || query.queryItemValue(delay.item, QUrl::FullyDecoded) != delay.value) continue;
+      QTimer::singleShot(delay.ms, socket, [socket, status, bytes] { reply(socket, status, bytes); });
+      return true;
+    }
+    reply(socket, status, bytes);
     return true;
   }
 
@@ -185,9 +199,18 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       }
       const QString what = s.value(2);
       if (s.size() == 3 && what == "mods") {
+        // A search matches names, a tag the mod's tag names.
+        const QString words = query.queryItemValue("_q", QUrl::FullyDecoded);
+        const QString tag = query.queryItemValue("tags", QUrl::FullyDecoded);
         QJsonArray all;
-        for (const QJsonValue& m : owner->data_.value("mods").toArray())
-          all.append(without(m.toObject(), {"files", "comments"}));
+        for (const QJsonValue& m : owner->data_.value("mods").toArray()) {
+          const QJsonObject mod = m.toObject();
+          if (!words.isEmpty() && !mod.value("name").toString().contains(words, Qt::CaseInsensitive)) continue;
+          bool tagged = tag.isEmpty();
+          for (const QJsonValue& t : mod.value("tags").toArray()) tagged |= t.toObject().value("name").toString() == tag;
+          if (!tagged) continue;
+          all.append(without(mod, {"files", "comments"}));
+        }
         return {200, page(all, query)};
       }
       if (s.size() == 3 && what == "collections")

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QJsonObject>
 #include <QSet>
 #include <QSslCertificate>
@@ -12,8 +13,12 @@
 #include <QString>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+
+class QHttpServerRequest;
 
 #include "engine/Expected.h"
 #include "repository/RepositorySettings.h"
@@ -62,22 +67,50 @@ class RepositoryStandIn {
   // Bearer tokens the token-bearing endpoints accept.
   void add_token(const QString& token) { tokens_.insert(token); }
   void set_override(const QString& path, Override answer) { overrides_.insert(path, std::move(answer)); }
+  // Holds back the answers to `path` whose query has `item` = `value` by `ms` milliseconds; other
+  // requests to the path are answered at once meanwhile.
+  void set_delay(const QString& path, const QString& item, const QString& value, int ms) {
+    delays_.append(Delay{path, item, value, ms});
+  }
   // Requests seen per path (no query).
   int requests(const QString& path) const { return requests_.value(path); }
   // The last request's headers, as received (lower-case names).
   QHash<QByteArray, QByteArray> last_headers() const;
   QUrl last_url() const;
 
+  // The e-mail code sign-in (RepositoryStandInAuth.cpp): every code it "mailed", in order, and a hook
+  // told of each (the headless stand-in prints them).
+  struct MailedCode {
+    QString email;
+    QString code;
+  };
+  QList<MailedCode> mailed_codes() const;
+  void set_mail_hook(std::function<void(const QString& email, const QString& code)> hook);
+  // Seconds the access tokens it gives live (date_expires); 0 gives no expiry date, only expires_in.
+  void set_token_lifetime(std::int64_t seconds);
+
   struct Impl;
+  struct Auth;
 
  private:
+  Auth& auth();
+  // The sign-in endpoints (/v1/oauth/..., /v1/me); nothing for other paths.
+  std::optional<std::pair<int, QJsonObject>> route_auth(const QHttpServerRequest& request,
+                                                        const QString& path);
+
   RepositorySettings settings_;
   StandInCertificate certificate_;
   QJsonObject data_;
   QSet<QString> tokens_;
   QHash<QString, Override> overrides_;
+  struct Delay {
+    QString path, item, value;
+    int ms = 0;
+  };
+  QList<Delay> delays_;
   QHash<QString, int> requests_;
   std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Auth> auth_;  // made on first use, where the type is complete
 };
 
 }  // namespace repository

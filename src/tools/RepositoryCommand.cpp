@@ -1,5 +1,7 @@
 #include "tools/RepositoryCommand.h"
 
+#include <iostream>
+
 #include "repository/HeadlessRepository.h"
 
 namespace tools {
@@ -34,8 +36,12 @@ int run_repository_standin_command(const Args& args, std::ostream& out, std::ost
 }
 
 int run_repository_command(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 2 && args[0] == "signin") return repository::sign_in(args[1], std::cin, out, err);
+  if (args.size() == 1 && args[0] == "signout") return repository::sign_out(out, err);
+  if (args.size() == 2 && args[0] == "list" && args[1] == "--subscribed")
+    return repository::list_subscribed(out, err);
   if (args.size() != 1 || args[0] != "list") {
-    err << "usage: stillframe-sim repository list\n";
+    err << "usage: stillframe-sim repository list [--subscribed] | signin EMAIL | signout\n";
     return 2;
   }
   return repository::list_mods(out, err);

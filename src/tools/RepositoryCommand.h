@@ -5,6 +5,9 @@
 // `repository-standin --port P --data DIR`: the stand-in repository service on 127.0.0.1:P (0: a free
 // port); writes DIR/cert.pem and prints {"port": P, "cert": PATH} once it listens.
 // `repository list`: the game's mods on the service, one JSON line each.
+// `repository signin EMAIL`: asks for a security code, reads it from standard input, says "signed in";
+// the token kept in the user folder serves the next command. `repository signout` forgets it;
+// `repository list --subscribed` lists the signed-in user's subscriptions.
 //
 // The global options --repository https://127.0.0.1:P and --repository-ca FILE send every request to
 // that stand-in (certificates still checked against the service's names) and trust FILE's roots.

@@ -37,6 +37,7 @@
 #include "app/ui/menus/BorderManager.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/mods/ModListEntry.h"
+#include "app/ui/repository/ModIOServices.h"
 #include "app/view/FrameOverwrites.h"
 #include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
@@ -134,6 +135,8 @@ Application::~Application() {
     if (net::StoreLink* link = global_->online_session->store_link()) link->close();
     global_->online_session->steam_lobby = nullptr;
   }
+  repository_use_.reset();
+  repository_.reset();
   steam_lobby_.reset();
   steam_kestro_.reset();
   steam_.reset();
@@ -167,6 +170,7 @@ void Application::start() {
   steam_lobby_ = std::make_unique<store::SteamLobby>(*steam_, *steam_kestro_, lobby_hooks());
   steam_lobby_->start(lobby_args_);
   start_mod_loader();
+  start_repository();
   hotkeys_ = std::make_unique<Hotkeys>(*global_);
   // The song is made off this thread: the first frame does not wait for it.
   audio_ = std::make_unique<AudioSettings>(*global_, AudioEngine::instance(), nullptr,
@@ -220,6 +224,18 @@ void Application::start() {
   connect(boot, &Boot::finished, this, &Application::enter_main_scene);
   view_->show();
   boot->ready();
+}
+
+void Application::set_repository_settings(repository::RepositorySettings settings) {
+  repository_settings_ = std::make_unique<repository::RepositorySettings>(std::move(settings));
+}
+
+void Application::start_repository() {
+  repository::RepositorySettings settings =
+      repository_settings_ ? *repository_settings_ : repository::RepositorySettings{};
+  repository_ = std::make_unique<ModIOServices>(*resources_, global_->data_dir(), std::move(settings));
+  repository_->modio().set_web_opener(web_opener(steam_.get()));
+  repository_use_ = std::make_unique<RepositoryServices::Use>(repository_->services());
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {

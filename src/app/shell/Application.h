@@ -16,6 +16,7 @@ class QGraphicsProxyWidget;
 
 #include "app/shell/Boot.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/RepositoryServices.h"
 #include "engine/BetterRng.h"
 #include "mods/ModLoader.h"
 
@@ -32,6 +33,9 @@ class ModOptions;
 class ModLoader;
 class ScriptExtensions;
 }  // namespace mods
+namespace repository {
+struct RepositorySettings;
+}
 namespace store {
 class Steam;
 class SteamKestro;
@@ -51,6 +55,7 @@ class BorderManager;
 class Global;
 class Hotkeys;
 class MainHooks;
+class ModIOServices;
 class SceneView;
 class UIManager;
 
@@ -76,6 +81,9 @@ class Application : public QObject {
   }
   // The store's lobby join request from the command line ("+connect_lobby ID"), read once at start.
   void set_lobby_arguments(std::vector<std::string> args) { lobby_args_ = std::move(args); }
+  // Where the repository service is reached (the command line's --repository options); the service's
+  // own hosts when never called.
+  void set_repository_settings(repository::RepositorySettings settings);
 
   // Brings the services up and shows the window with the start-up screen. Call once.
   void start();
@@ -105,6 +113,8 @@ class Application : public QObject {
   void enter_main_scene();
   // The mod loader's construction: its gates and, when they pass, the mods started.
   void start_mod_loader();
+  // The repository client and the sign-in service, before the first scene.
+  void start_repository();
   // Once the mods are loaded: the fingerprint, and the mods records of the session and the replays.
   void apply_mod_fingerprint(MainWindow& main);
   void fit_border();
@@ -146,6 +156,10 @@ class Application : public QObject {
   void open_start_match(MainWindow& main, StartMatch start);
   std::unique_ptr<mods::chars::ModArchiveScan> char_scan_;
   std::unique_ptr<mods::chars::CustomCharacters> custom_chars_;
+  // The repository client and sign-in service of the run, installed for the screens while they live.
+  std::unique_ptr<repository::RepositorySettings> repository_settings_;
+  std::unique_ptr<ModIOServices> repository_;
+  std::unique_ptr<RepositoryServices::Use> repository_use_;
 };
 
 }  // namespace app

@@ -29,6 +29,7 @@
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/repository/ModIOAuthLayer.h"
 #include "app/ui/mods/warning/ModWarningWindow.h"
 #include "app/ui/replays/ReplayWindow.h"
 #include "mods/ModLoader.h"
@@ -231,6 +232,8 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   for (QWidget* screen : std::initializer_list<QWidget*>{menus_->options(), replays_, lobby_, relay_lobby_,
                                                          lan_lobby_, steam_lobby_list_, select})
     shelf_->keep(screen);
+  // Where the repository account bars put their sign-in windows.
+  new ModIOAuthLayer(this);
   open_mod_warning(global);
   if (back_to_relay) {
     global.return_to_multiplayer = false;

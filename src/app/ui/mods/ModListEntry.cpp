@@ -21,6 +21,10 @@ ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader
   config.mobile = global.is_mobile_device;
   config.global = &global;
   config.mods_dir = mods::mods_folder();
+  config.browser = ModIOBrowser::run_services(&global);
+  MenuLayer* menus = main.menus();
+  config.hide_main_menu = [menus] { menus->hide_main_menu(); };
+  config.show_main_menu = [menus] { menus->show_main_menu(); };
   auto* menu = new ModLoaderMenu(loader, file_manager(global), config, &main);
   menu->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
   menu->hide();

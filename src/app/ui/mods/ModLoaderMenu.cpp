@@ -133,12 +133,13 @@ ModLoaderMenu::ModLoaderMenu(mods::ModLoader& loader, files::FileManager& files,
   QPushButton* workshop = make_button("Workshop", "WorkshopButton", this);
   QPushButton* uploader = make_button("Upload", "WorkshopUploader", this);
   QPushButton* data_folder = make_button("Player Data Folder", "PlayerDataFolder", this);
-  for (QPushButton* b : {credits_button, workshop, uploader, data_folder}) bottom->addWidget(b);
+  QPushButton* browse = make_button("Browse Trovix", "ModioButton", this);
+  for (QPushButton* b : {credits_button, workshop, uploader, data_folder, browse}) bottom->addWidget(b);
   bottom->addStretch(1);
   root->addLayout(bottom);
   if (UIManager* ui = UIManager::instance())
     ui->register_menu(this, {close, apply, open_fm_, location, fm_row_, sorter, invert, all_on, all_off,
-                             credits_button, workshop, uploader, data_folder});
+                             credits_button, workshop, uploader, data_folder, browse});
   if (config_.global) connect(config_.global, &Global::mobile_ui_changed, this, [this] { adjust_ui(); });
   adjust_ui();
 
@@ -191,6 +192,7 @@ ModLoaderMenu::ModLoaderMenu(mods::ModLoader& loader, files::FileManager& files,
   });
   connect(location, &QPushButton::clicked, this, &ModLoaderMenu::open_mods_folder);
   connect(data_folder, &QPushButton::clicked, this, &ModLoaderMenu::open_mods_folder);
+  connect(browse, &QPushButton::clicked, this, &ModLoaderMenu::_modio_clicked);
   connect(credits_button, &QPushButton::clicked, this, [this] {
     if (!credits) return;
     credits->show();
@@ -354,6 +356,20 @@ void ModLoaderMenu::_scan_new_and_missing() {
   }
   remove_missing();
   _sort_mod_buttons();
+}
+
+void ModLoaderMenu::_modio_clicked() {
+  if (!modio_browser) {
+    QWidget* layer = parentWidget() ? parentWidget() : this;
+    modio_browser = new ModIOBrowser(config_.browser, layer);
+    modio_browser->menu = this;
+    modio_browser->setGeometry(0, 0, layer->width(), layer->height());
+    connect(modio_browser, &ModIOBrowser::closed, this, [this] {
+      if (config_.show_main_menu) config_.show_main_menu();
+    });
+  }
+  if (config_.hide_main_menu) config_.hide_main_menu();
+  modio_browser->open();
 }
 
 void ModLoaderMenu::_close_clicked() {

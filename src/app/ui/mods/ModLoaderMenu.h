@@ -5,8 +5,9 @@
 // files that the loader reads at the next start, and Apply Changes ends the program. The loader's tables
 // are kept in step with the zips found and removed, so the rest of the game sees which mods are present.
 //
-// The repository, upload and Workshop buttons stay hidden until those windows exist, and so does the
-// mod options button until the options window can be opened from here. The menu's controls and rows
+// The browse button opens the repository browser (made on first use beside the menu); the upload and
+// Workshop buttons stay hidden until those windows exist, and so does the mod options button until
+// the options window can be opened from here. The menu's controls and rows
 // take part in the touch layer's scaling.
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <QPointer>
 
 #include "app/shell/Window.h"
+#include "app/ui/browser/ModIOBrowser.h"
 #include "engine/Variant.h"
 #include "mods/ModLoader.h"
 
@@ -63,6 +65,10 @@ class ModLoaderMenu : public Window {
     Global* global = nullptr;
     // Apply Changes ends the program through this; QCoreApplication::quit when unset.
     std::function<void()> quit;
+    // The repository browser's services, and the main menu's hiding and showing around it.
+    ModIOBrowser::Services browser;
+    std::function<void()> hide_main_menu;
+    std::function<void()> show_main_menu;
   };
 
   struct Entry {
@@ -84,6 +90,9 @@ class ModLoaderMenu : public Window {
   void on_mod_folder_updated(const QString& path) { refresh_mod(path.toStdString()); }
   Q_INVOKABLE void _mainmenu_button_pressed();
   Q_INVOKABLE void _close_clicked();
+  // Opens the repository browser, made on first use beside the menu.
+  Q_INVOKABLE void _modio_clicked();
+  QPointer<ModIOBrowser> modio_browser;
 
   engine::Dictionary get_current_list() const;
   void apply_new_list(const engine::Dictionary& data);

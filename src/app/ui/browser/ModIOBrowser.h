@@ -1,0 +1,220 @@
+#pragma once
+// The mod browser: a window in which the player lists, searches and filters what the mod repository
+// service (Trovix) offers, in views held by one tab container and chosen from the sidebar's tab
+// buttons. Each view keeps its cards, rows and query state while others are shown, and loads again
+// only when its query changes, a sign-in change touches its filters, or a load of it never succeeded.
+//
+// Answers to replaced loads are dropped: every load raises its view's generation, the request carries
+// the view's index and that generation, and an answer whose generation is no longer the view's is
+// ignored, whatever order answers come back in (some come before the request call returns).
+//
+// The Workshop views, the detail page and the collection panels join the same object later; their
+// indices and constants are kept here so the tab numbering never moves.
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/shell/Window.h"
+#include "app/ui/browser/ModIOTabView.h"
+#include "repository/ModIO.h"
+
+namespace repository {
+class ModIOAuth;
+}  // namespace repository
+
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace app {
+
+class BrowserAuth;
+class Global;
+class ModIOAccountBar;
+class ModIOBrowserRow;
+class ModIORows;
+
+class ModIOBrowser : public Window {
+  Q_OBJECT
+
+ public:
+  static constexpr int PAGE_SIZE = 48;
+  static constexpr int WORKSHOP_PAGE_SIZE = 50;
+  static constexpr int GRID_COLUMNS = 4;
+  static constexpr int CARD_WIDTH = 128;
+  static constexpr int MOBILE_CARD_WIDTH = 128;
+  static constexpr int SIDEBAR_WIDTH = 96;
+  static constexpr int MOBILE_SIDEBAR_WIDTH = 96;
+  static constexpr int CONTENT_WIDTH = 512;
+  static constexpr int GRID_GAP = 0;
+  static constexpr int TAB_MODS = 0;
+  static constexpr int TAB_COLLECTIONS = 1;
+  static constexpr int TAB_GUIDES = 2;
+  static constexpr int WORKSHOP_TAB_BASE = 3;
+  static constexpr int SUBSCRIBED_LIMIT = 100;
+  static constexpr int SHORT_LABEL_LENGTH = 28;
+  static constexpr const char* NOT_CONFIGURED_TEXT =
+      "Trovix is not configured. Set game_id and api_key in modloader/modio/modio.cfg.";
+  static const QStringList TAB_NAMES;
+  static const OptionTable MOD_SORT_OPTIONS;
+  static const OptionTable COLLECTION_SORT_OPTIONS;
+  static const OptionTable GUIDE_SORT_OPTIONS;
+  static const OptionTable TIMESPAN_OPTIONS;
+
+  struct Services {
+    repository::ModIO* modio = nullptr;         // none: not configured
+    repository::ModIOAuth* sign_in = nullptr;   // the sign-in service; none: never signed in
+    BrowserAuth* auth = nullptr;                // in place of the sign-in service (tests)
+    Global* global = nullptr;                   // none: the desktop layout, not a mobile device
+  };
+  // The run's repository services.
+  static Services run_services(Global* global);
+
+  explicit ModIOBrowser(Services services, QWidget* parent = nullptr);
+  ~ModIOBrowser() override;
+
+  // Set by the opener.
+  QObject* menu = nullptr;
+
+  void open();
+  void reload_current();
+  void adjust_ui(bool is_mobile);
+
+  // ---- Views and tabs ----
+  ModIOTabView* _view_at(int index) const;
+  ModIOTabView* _current_view() const;
+  int _page_size_for(const ModIOTabView* view) const;
+  void _select_tab(int index);
+  void _on_tab_changed(int index);
+  void _reload_index(int index, bool reset = true);
+  void _reload_current(bool reset = true);
+  bool _is_logged_in() const;
+  // Signed in; otherwise the account bar opens the sign-in window.
+  bool _require_login();
+  void _reload_subscribed_views();
+  ModIOBrowserRow* _spawn_mod_row(ModIOTabView* view, const QJsonObject& record);
+  ModIORows* _add_collection_row(ModIOTabView* view, const QJsonObject& record);
+  ModIORows* _add_guide_row(ModIOTabView* view, const QJsonObject& record);
+  void _cache_mod(const QJsonObject& record);
+  void _update_all_subscribe_states();
+  QList<ModIOBrowserRow*> _all_rows() const;
+
+  // ---- Sign-in changes (the owner connects the sign-in service's signals here) ----
+  void _on_auth_changed();
+  void _on_user_updated();
+  void _reload_filter_views();
+  void _load_subscribed();
+
+  // ---- Back gesture and closing ----
+  void _on_swiped_back();
+  void _on_close_clicked();
+
+  // ---- Repository queries and paging ----
+  void _refresh_tab(int index);
+  void _reload_tab(int index);
+  void _load_tab(int index, bool reset);
+  bool _creator_filter_ready(ModIOTabView* view);
+  repository::Params _mod_params(const ModIOTabView* view) const;
+  repository::Params _collection_params(const ModIOTabView* view) const;
+  repository::Params _guide_params(const ModIOTabView* view) const;
+  void _apply_author_filter(repository::Params& params, const ModIOTabView* view) const;
+  std::int64_t _timespan_timestamp(const QString& key) const;
+  void _on_mods_received(const QJsonValue& parsed, int code, const QVariantList& binds);
+  void _on_collections_received(const QJsonValue& parsed, int code, const QVariantList& binds);
+  void _on_guides_received(const QJsonValue& parsed, int code, const QVariantList& binds);
+  static bool _valid_page(const QJsonValue& parsed);
+  void _refresh_view_status(ModIOTabView* view);
+  void _update_footer();
+  void _update_view_page(ModIOTabView* view);
+  void _on_prev_pressed(int index);
+  void _on_next_pressed(int index);
+  void _on_search_submitted(int index);
+  void _on_search_pressed(int index);
+  void _on_sort_selected(int entry, int index);
+  void _on_author_selected(int entry, int index);
+  void _on_subscribed_toggled(bool pressed, int index);
+  void _on_filter_selected(int entry, int index);
+  void _on_timespan_selected(int entry, int index);
+  void _on_compact_toggled(bool pressed);
+  void _on_view_upload_pressed(int index);
+  void _on_game_received(const QJsonValue& parsed, int code);
+  void _on_tags_received(const QJsonValue& parsed, int code);
+  void _on_guide_tags_received(const QJsonValue& parsed, int code);
+  void _fill_filter_options(ModIOTabView* view, const QJsonArray& groups);
+  static QString _short_label(const QString& text, int max_length = SHORT_LABEL_LENGTH);
+  void _set_all_status(const QString& text);
+  static QString _http_label(int code);
+  static QString _error_hint(int code);
+
+  // ---- State ----
+  QList<QPushButton*> tab_buttons;
+  QList<QPushButton*> workshop_tab_buttons;
+  QList<ModIOTabView*> views;
+  QList<ModIOTabView*> workshop_views;
+  QString _mode = "modio";
+  int _last_modio_tab = 0;
+  QHash<QString, QJsonObject> _mod_cache;
+  QSet<QString> _subscribed_ids;
+  bool _subscribed_loaded = false;
+  QJsonObject _game_data;
+  bool _tags_loaded = false;
+  bool _guide_tags_loaded = false;
+  bool _compact = false;
+  int _card_width = CARD_WIDTH;
+
+  // Seconds since 1970 for the time-span filters; tests fix it.
+  std::function<std::int64_t()> now_seconds;
+
+  // ---- Parts ----
+  QTabWidget* tabs() const { return tabs_; }
+  QWidget* sidebar() const { return sidebar_; }
+  QWidget* contents() const { return contents_; }
+  QWidget* workshop_section() const { return workshop_section_; }
+  QPushButton* close_button() const { return close_; }
+  QPushButton* modio_link() const { return modio_link_; }
+  ModIOAccountBar* account_bar() const { return account_bar_; }
+
+ Q_SIGNALS:
+  void upload_mod_requested();
+  void upload_collection_requested();
+  void upload_guide_requested();
+  void upload_workshop_requested();
+  void closed();
+
+ private:
+  void build_views();
+  void register_touch();
+  void set_tab_buttons_pressed();
+  bool tabs_shown() const;
+  bool mobile_device() const;
+  bool mobile_ui() const;
+  repository::Callback answer_to(void (ModIOBrowser::*method)(const QJsonValue&, int, const QVariantList&),
+                                 QVariantList binds);
+  ModIOTabView* answered_view(const QVariantList& binds) const;
+
+  Services services_;
+  std::unique_ptr<BrowserAuth> own_auth_;
+  ModIOAccountBar* account_bar_ = nullptr;
+  QPushButton* close_ = nullptr;
+  QWidget* sidebar_ = nullptr;
+  QScrollArea* nav_scroll_ = nullptr;
+  QWidget* modio_section_ = nullptr;
+  QWidget* workshop_section_ = nullptr;
+  QPushButton* modio_link_ = nullptr;
+  QPushButton* steam_link_ = nullptr;
+  QWidget* tab_bar_ = nullptr;
+  QWidget* workshop_tab_bar_ = nullptr;
+  QWidget* contents_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,491 @@
+// The mod browser in the game's own window at both sizes, against the in-process stand-in service,
+// worked with a real pointer: opened from the mod list, its tabs, a search with a tag filter and the
+// next page, a slow answer to a replaced search that never shows, and the creator filter's sign-in
+// waits.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrlQuery>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/ScaledWindowFixture.h"
+#include "app/ui/Theme.h"
+#include "app/ui/browser/BrowserAuth.h"
+#include "app/ui/browser/ModIOBrowser.h"
+#include "app/ui/browser/ModIOBrowserRow.h"
+#include "app/ui/browser/ModIORows.h"
+#include "app/ui/files/FileService.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/ModLoaderMenu.h"
+#include "mods/ModLoader.h"
+#include "app/ui/repository/ModIOAccountBar.h"
+#include "app/ui/repository/ModIOAuthWindow.h"
+#include "repository/ModIO.h"
+#include "repository/ModIOAuth.h"
+#include "repository/RepositoryStandIn.h"
+
+namespace app::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* MODS_PATH = "/v1/games/7/mods";
+
+class FakeAuth : public BrowserAuth {
+ public:
+  bool is_logged_in() const override { return signed_in; }
+  std::int64_t user_id() const override { return id; }
+  void refresh_user() override { ++refreshes; }
+  QString access_token() const override { return signed_in ? "tok-browser" : QString(); }
+  bool signed_in = false;
+  std::int64_t id = 0;
+  int refreshes = 0;
+};
+
+// Sixty mods: fifty stages tagged "Stage", ten palettes tagged "Palette"; a collection and a guide.
+QJsonObject fixtures() {
+  QJsonArray mods;
+  for (int i = 1; i <= 60; ++i) {
+    const bool stage = i <= 50;
+    mods.append(QJsonObject{{"id", 1000 + i},
+                            {"name", QString(stage ? "Stage Pack %1" : "Palette %1").arg(i)},
+                            {"summary", stage ? "A place to fight" : "New colours"},
+                            {"tags", QJsonArray{QJsonObject{{"name", stage ? "Stage" : "Palette"}}}}});
+  }
+  return QJsonObject{
+      {"game", QJsonObject{{"name", "Stillframe"}}},
+      {"mods", mods},
+      {"tags", QJsonArray{QJsonObject{{"name", "Type"}, {"tags", QJsonArray{"Stage", "Palette"}}}}},
+      {"guide_tags", QJsonArray{QJsonObject{{"name", "Stages"}}}},
+      {"guides", QJsonArray{QJsonObject{{"id", 301},
+                                        {"name", "Making a stage"},
+                                        {"summary", "  From sketch to zip  "},
+                                        {"user", QJsonObject{{"display_name", "<b>Ada</b>"}}}}}},
+      {"collections", QJsonArray{QJsonObject{{"id", 201}, {"name", "Starter set"}, {"mods", QJsonArray{1001}}}}},
+  };
+}
+
+class ModIOBrowserTest : public ScaledWindowFixture {
+ protected:
+  void SetUp() override {
+    ScaledWindowFixture::SetUp();
+    ASSERT_TRUE(Theme::apply(*main_));
+    const fs::path data = root() / "standin";
+    fs::create_directories(data);
+    std::ofstream(data / "fixtures.json") << QJsonDocument(fixtures()).toJson().toStdString();
+    ASSERT_TRUE(standin_.use_data_dir(data));
+    const engine::Expected<int> port = standin_.listen(0);
+    ASSERT_TRUE(port) << port.error();
+    standin_.add_token("tok-browser");
+    repository::RepositorySettings settings;
+    settings.transport_host = "127.0.0.1";
+    settings.transport_port = *port;
+    settings.extra_ca = {standin_.certificate().certificate};
+    modio_ = std::make_unique<repository::ModIO>(repository::ModIOConfig{7, "key", "", "steam", false}, settings);
+  }
+  void TearDown() override {
+    if (menu_) delete menu_;
+    loader_.reset();
+    ScaledWindowFixture::TearDown();
+  }
+  fs::path root() const { return fs::path(dir_.path().toStdString()); }
+
+  // The mod list as the main menu hook makes it, with the browser's services, shown.
+  void open_mod_list(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
+    mods::ModLoaderConfig config;
+    config.user_dir = root() / "user";
+    config.mods_dir = root() / "user" / "mods";
+    loader_ = std::make_unique<mods::ModLoader>(config);
+    loader_->active = true;
+    ModLoaderMenu::Config menu_config;
+    menu_config.global = global_.get();
+    menu_config.mods_dir = config.mods_dir;
+    menu_config.browser = {modio, sign_in, sign_in ? nullptr : &auth_, global_.get()};
+    MenuLayer* menus = main_->menus();
+    menu_config.hide_main_menu = [menus] { menus->hide_main_menu(); };
+    menu_config.show_main_menu = [menus] { menus->show_main_menu(); };
+    menu_ = new ModLoaderMenu(*loader_, file_manager(*global_), menu_config, main_);
+    menu_->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+    menu_->_mainmenu_button_pressed();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
+    QCoreApplication::processEvents();
+  }
+
+  // Opened through the mod list's button, as the player opens it.
+  void open_browser(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
+    ASSERT_NO_FATAL_FAILURE(open_mod_list(modio, sign_in));
+    ASSERT_NO_FATAL_FAILURE(click(menu_->button("ModioButton")));
+    ASSERT_NE(browser(), nullptr);
+    ASSERT_TRUE(browser()->isVisible());
+    browser()->layout()->activate();
+    QCoreApplication::processEvents();
+    // The game record and the tag lists asked for on opening have come, so the service's last
+    // request is the browser's latest from here on.
+    if (modio && modio->is_configured()) {
+      ASSERT_TRUE(QTest::qWaitFor([this] {
+        return browser()->_tags_loaded && browser()->_guide_tags_loaded && !browser()->_game_data.isEmpty() &&
+               !view(0)->searching;
+      }, 10000));
+    }
+  }
+  ModIOBrowser* browser() const { return menu_ ? menu_->modio_browser.data() : nullptr; }
+  ModIOTabView* view(int i) const { return browser()->views[i]; }
+
+  void click(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    mouse_->click_at(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
+  }
+  void type_search(ModIOTabView* v, const QString& text) {
+    ASSERT_NO_FATAL_FAILURE(click(v->search_edit));
+    v->search_edit->selectAll();
+    QTest::keyClicks(v->search_edit, text);
+  }
+  // Picks a drop-down entry with the pointer: the box opens its list, the entry is clicked.
+  void pick(QComboBox* box, int entry) {
+    ASSERT_NO_FATAL_FAILURE(click(box));
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const QRect item = list->visualRect(list->model()->index(entry, 0));
+    mouse_->click_at(list->viewport(), QPointF(item.center()));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }));
+    ASSERT_EQ(box->currentIndex(), entry);
+  }
+  bool wait_loaded(ModIOTabView* v) {
+    return QTest::qWaitFor([v] { return !v->searching; }, 10000);
+  }
+  QStringList card_names(ModIOTabView* v) const {
+    QStringList names;
+    for (const QPointer<QWidget>& entry : v->entries()) {
+      if (auto* card = qobject_cast<ModIOBrowserRow*>(entry.data())) names << card->name_label()->text();
+    }
+    return names;
+  }
+  QUrlQuery last_query() const { return QUrlQuery(standin_.last_url()); }
+
+  void screenshot(const char* name) {
+    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
+    if (!folder) return;
+    frames(2);
+    view_->grab().save(
+        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
+  }
+
+  repository::RepositoryStandIn standin_;
+  std::unique_ptr<repository::ModIO> modio_;
+  FakeAuth auth_;
+  std::unique_ptr<mods::ModLoader> loader_;
+  ModLoaderMenu* menu_ = nullptr;
+};
+
+TEST_P(ModIOBrowserTest, OpensFromTheModListOnTheModsTabWithItsFirstPageAndFilters) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  EXPECT_EQ(browser()->tabs()->currentIndex(), ModIOBrowser::TAB_MODS);
+  EXPECT_TRUE(browser()->tab_buttons[0]->isChecked());
+  EXPECT_FALSE(browser()->tab_buttons[1]->isChecked());
+  EXPECT_FALSE(main_->menus()->main_menu()->button_container()->isVisible());
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(mods->rows.size(), ModIOBrowser::PAGE_SIZE);
+  EXPECT_EQ(mods->status->text(), "Showing 48 of 60");
+  EXPECT_EQ(mods->page_label->text(), "1/2");
+  EXPECT_FALSE(mods->prev_btn->isEnabled());
+  EXPECT_TRUE(mods->next_btn->isEnabled());
+  EXPECT_EQ(mods->sort, "-subscribers_total");
+  // The game record and both tag lists were asked for; the tag groups fill the filters.
+  EXPECT_EQ(standin_.requests("/v1/games/7"), 1);
+  QStringList filters;
+  for (int i = 0; i < mods->filter_option->count(); ++i) filters << mods->filter_option->itemText(i);
+  EXPECT_EQ(filters, QStringList({"All", "Type: Stage", "Type: Palette"}));
+  EXPECT_EQ(view(ModIOBrowser::TAB_GUIDES)->filter_option->count(), 2);
+  // Cards in columns inside the view, all within the window.
+  EXPECT_GE(mods->columns(), 3);
+  EXPECT_TRUE(QRect(QPoint(0, 0), main_->size()).contains(browser()->geometry()));
+  screenshot("browser-mods");
+  ASSERT_NO_FATAL_FAILURE(pick(mods->sort_option, 3));
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(last_query().queryItemValue("_sort"), "-date_live");
+  EXPECT_EQ(last_query().queryItemValue("limit"), "48");
+  EXPECT_EQ(last_query().queryItemValue("offset"), "0");
+
+  // Opening again asks for nothing more.
+  const int mods_requests = standin_.requests(MODS_PATH);
+  ASSERT_NO_FATAL_FAILURE(click(browser()->close_button()));
+  EXPECT_FALSE(browser()->isVisible());
+  EXPECT_TRUE(main_->menus()->main_menu()->button_container()->isVisible());
+  ASSERT_NO_FATAL_FAILURE(click(menu_->button("ModioButton")));
+  QTest::qWait(50);
+  EXPECT_EQ(standin_.requests(MODS_PATH), mods_requests);
+  EXPECT_EQ(standin_.requests("/v1/games/7/tags"), 1);
+  EXPECT_EQ(mods->rows.size(), ModIOBrowser::PAGE_SIZE);
+}
+
+TEST_P(ModIOBrowserTest, TabsShowTheirOwnViewsAndLoadEachOnce) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ASSERT_TRUE(wait_loaded(view(0)));
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_COLLECTIONS]));
+  ModIOTabView* collections = view(ModIOBrowser::TAB_COLLECTIONS);
+  EXPECT_EQ(browser()->tabs()->currentWidget(), collections);
+  EXPECT_TRUE(browser()->tab_buttons[1]->isChecked());
+  EXPECT_FALSE(browser()->tab_buttons[0]->isChecked());
+  ASSERT_TRUE(wait_loaded(collections));
+  ASSERT_EQ(collections->entry_count(), 1);
+  auto* row = qobject_cast<ModIORows*>(collections->entries()[0].data());
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->name_label()->text(), "Starter set");
+  EXPECT_FALSE(row->secondary_label()->isVisible());
+  EXPECT_EQ(collections->status->text(), "Showing 1 of 1");
+  EXPECT_EQ(collections->columns(), 1);
+
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_GUIDES]));
+  ModIOTabView* guides = view(ModIOBrowser::TAB_GUIDES);
+  ASSERT_TRUE(wait_loaded(guides));
+  ASSERT_EQ(guides->entry_count(), 1);
+  auto* guide = qobject_cast<ModIORows*>(guides->entries()[0].data());
+  // Service texts are shown as written, never as markup.
+  EXPECT_EQ(guide->secondary_label()->text(), "<b>Ada</b> - From sketch to zip");
+  EXPECT_EQ(guide->secondary_label()->textFormat(), Qt::PlainText);
+  screenshot("browser-guides");
+
+  // Back to Mods, and the button of the tab in front again: loaded views are not asked again.
+  const int requests = standin_.requests(MODS_PATH);
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_MODS]));
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_MODS]));
+  EXPECT_TRUE(browser()->tab_buttons[0]->isChecked());
+  QTest::qWait(50);
+  EXPECT_EQ(standin_.requests(MODS_PATH), requests);
+  EXPECT_EQ(view(0)->rows.size(), ModIOBrowser::PAGE_SIZE);
+  EXPECT_EQ(standin_.requests("/v1/games/7/collections"), 1);
+}
+
+TEST_P(ModIOBrowserTest, ASearchWithATagFilterAndTheNextPage) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browser()->_tags_loaded; }));
+
+  ASSERT_NO_FATAL_FAILURE(pick(mods->filter_option, 1));
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(last_query().queryItemValue("tags"), "Stage");
+  EXPECT_EQ(mods->status->text(), "Showing 48 of 50");
+
+  ASSERT_NO_FATAL_FAILURE(type_search(mods, "  pack 4"));
+  ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(last_query().queryItemValue("_q"), "pack 4");
+  EXPECT_EQ(last_query().queryItemValue("tags"), "Stage");
+  EXPECT_FALSE(last_query().hasQueryItem("timespan"));
+  // "Stage Pack 4" and "Stage Pack 40".."49".
+  EXPECT_EQ(mods->status->text(), "Showing 11 of 11");
+  EXPECT_EQ(mods->page_label->text(), "1/1");
+  EXPECT_FALSE(mods->next_btn->isEnabled());
+
+  // Enter in the box with a wider search, then the next page of it.
+  mods->search_edit->selectAll();
+  QTest::keyClicks(mods->search_edit, "stage");
+  QTest::keyClick(mods->search_edit, Qt::Key_Return);
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(mods->status->text(), "Showing 48 of 50");
+  EXPECT_EQ(mods->page_label->text(), "1/2");
+  screenshot("browser-search");
+  ASSERT_NO_FATAL_FAILURE(click(mods->next_btn));
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(last_query().queryItemValue("offset"), "48");
+  EXPECT_EQ(last_query().queryItemValue("_q"), "stage");
+  EXPECT_EQ(card_names(mods), QStringList({"Stage Pack 49", "Stage Pack 50"}));
+  EXPECT_EQ(mods->status->text(), "Showing 2 of 50");
+  EXPECT_EQ(mods->page_label->text(), "2/2");
+  EXPECT_TRUE(mods->prev_btn->isEnabled());
+  EXPECT_FALSE(mods->next_btn->isEnabled());
+  screenshot("browser-next-page");
+  ASSERT_NO_FATAL_FAILURE(click(mods->prev_btn));
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(mods->page_label->text(), "1/2");
+  EXPECT_EQ(card_names(mods).first(), "Stage Pack 1");
+
+  // A time span on Mods sends its key; "All time" sends nothing.
+  ASSERT_NO_FATAL_FAILURE(pick(mods->timespan_option, 1));
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(last_query().queryItemValue("timespan"), "today");
+  EXPECT_EQ(mods->offset, 0);
+}
+
+TEST_P(ModIOBrowserTest, ASlowAnswerToAReplacedSearchNeverShows) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  standin_.set_delay(MODS_PATH, "_q", "stage", 1200);
+  const int before = standin_.requests(MODS_PATH);
+
+  ASSERT_NO_FATAL_FAILURE(type_search(mods, "stage"));
+  ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
+  // The slow request has reached the service before the search that replaces it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return standin_.requests(MODS_PATH) == before + 1; }));
+  ASSERT_NO_FATAL_FAILURE(type_search(mods, "palette"));
+  ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(mods->status->text(), "Showing 10 of 10");
+  // Long past the slow answer's arrival, the view still shows the second search alone.
+  wait_frames_ms(1800);
+  EXPECT_EQ(standin_.requests(MODS_PATH), before + 2);
+  EXPECT_EQ(mods->rows.size(), 10);
+  EXPECT_EQ(mods->status->text(), "Showing 10 of 10");
+  for (const QString& name : card_names(mods)) EXPECT_TRUE(name.startsWith("Palette")) << name.toStdString();
+
+  // The other order: the replaced search answers first, the newer one is slow (a new text, so the
+  // client's short cache of the first slow answer plays no part).
+  standin_.set_delay(MODS_PATH, "_q", "stage pack", 1200);
+  ASSERT_NO_FATAL_FAILURE(type_search(mods, "pack 1"));
+  ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
+  ASSERT_NO_FATAL_FAILURE(type_search(mods, "stage pack"));
+  ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
+  wait_frames_ms(300);
+  EXPECT_TRUE(mods->searching);
+  EXPECT_EQ(mods->status->text(), "Loading...");
+  EXPECT_EQ(mods->entry_count(), 0);
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(mods->status->text(), "Showing 48 of 50");
+}
+
+TEST_P(ModIOBrowserTest, TheCreatorFilterWaitsForTheSignInAndTheProfile) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  const int before = standin_.requests(MODS_PATH);
+  ASSERT_NO_FATAL_FAILURE(pick(mods->author_option, 1));
+  EXPECT_EQ(mods->status->text(), "Sign in to filter by creator.");
+  EXPECT_EQ(mods->entry_count(), 0);
+  EXPECT_FALSE(mods->searching);
+
+  // Signed in, the account's id not yet known: the profile is asked for.
+  auth_.signed_in = true;
+  browser()->_on_auth_changed();
+  EXPECT_EQ(mods->status->text(), "Loading your Trovix profile...");
+  EXPECT_GE(auth_.refreshes, 1);
+  QTest::qWait(50);
+  EXPECT_EQ(standin_.requests(MODS_PATH), before);
+
+  auth_.id = 77;
+  browser()->_on_user_updated();
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(last_query().queryItemValue("submitted_by"), "77");
+
+  // Subscribed-only turns the creator filter off, and asks for the account's subscriptions.
+  ASSERT_NO_FATAL_FAILURE(click(mods->subscribed_check));
+  EXPECT_EQ(mods->author_option->currentIndex(), 0);
+  EXPECT_TRUE(mods->author.isEmpty());
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(standin_.last_url().path(), "/v1/me/subscribed");
+  EXPECT_EQ(mods->status->text(), "No results.");
+
+  // Signing out: the view in front shows its sign-in text at once.
+  auth_.signed_in = false;
+  browser()->_on_auth_changed();
+  EXPECT_EQ(mods->status->text(), "Sign in to see your subscribed mods.");
+}
+
+TEST_P(ModIOBrowserTest, ASignInThroughTheServiceReloadsTheCreatorFilteredView) {
+  repository::ModIOAuth sign_in(*modio_, root() / "auth", repository::ModIOAuth::Options{"dev", "Stillframe", {}});
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get(), &sign_in));
+  // The account bar sits in the sidebar while a repository view is in front.
+  ModIOAccountBar* bar = browser()->account_bar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(browser()->sidebar()->isAncestorOf(bar));
+  EXPECT_EQ(bar->toggle()->text(), "Sign in");
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_NO_FATAL_FAILURE(pick(mods->author_option, 2));
+  EXPECT_EQ(mods->status->text(), "Sign in to filter by creator.");
+
+  sign_in.request_email_code("player@example.org");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !standin_.mailed_codes().isEmpty() && !sign_in.is_busy(); }, 10000));
+  sign_in.submit_email_code(standin_.mailed_codes().back().code);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sign_in.is_logged_in() && sign_in.user_id() > 0; }, 10000));
+  // Once the account's id is known the view loads by itself, leaving out the player's own mods.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mods->loaded && !mods->searching; }, 10000));
+  EXPECT_EQ(last_query().queryItemValue("submitted_by-not"), QString::number(sign_in.user_id()));
+  EXPECT_EQ(mods->status->text(), "Showing 48 of 60");
+  EXPECT_EQ(bar->toggle()->text(), "Sign out");
+  EXPECT_TRUE(browser()->_subscribed_loaded);
+  screenshot("browser-signed-in");
+
+  // Signing out with the bar: the view in front says why it shows nothing.
+  ASSERT_NO_FATAL_FAILURE(click(bar->toggle()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sign_in.is_logged_in(); }));
+  EXPECT_EQ(mods->status->text(), "Sign in to filter by creator.");
+  EXPECT_EQ(mods->entry_count(), 0);
+  EXPECT_FALSE(browser()->_subscribed_loaded);
+}
+
+TEST_P(ModIOBrowserTest, NotConfiguredTheViewsSaySoAndNothingIsAsked) {
+  repository::ModIO unconfigured(repository::ModIOConfig{0, "", "", "steam", false});
+  ASSERT_NO_FATAL_FAILURE(open_browser(&unconfigured));
+  for (ModIOTabView* v : browser()->views)
+    EXPECT_EQ(v->status->text(), ModIOBrowser::NOT_CONFIGURED_TEXT) << v->title.toStdString();
+  EXPECT_EQ(standin_.requests("/v1/games/7"), 0);
+  EXPECT_EQ(view(0)->entry_count(), 0);
+  screenshot("browser-not-configured");
+}
+
+TEST_P(ModIOBrowserTest, FailedLoadsSayWhyAndLoadAgainWhenShown) {
+  standin_.set_override(MODS_PATH, repository::RepositoryStandIn::Override(429, "{}"));
+  standin_.set_override("/v1/games/7/collections", repository::RepositoryStandIn::Override(401, "{}"));
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(mods->status->text(), "Couldn't reach Trovix (HTTP 429). Too many requests, wait a moment and try again.");
+  EXPECT_FALSE(mods->loaded);
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_COLLECTIONS]));
+  ModIOTabView* collections = view(ModIOBrowser::TAB_COLLECTIONS);
+  ASSERT_TRUE(wait_loaded(collections));
+  EXPECT_EQ(collections->status->text(),
+            "Couldn't load collections (HTTP 401). The API key was rejected - check modio.cfg.");
+  // Never loaded, Mods loads again when shown.
+  const int before = standin_.requests(MODS_PATH);
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_MODS]));
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(standin_.requests(MODS_PATH), before + 1);
+}
+
+TEST_P(ModIOBrowserTest, TheBackGestureClosesTheBrowserOnce) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  int closed = 0;
+  QObject::connect(browser(), &ModIOBrowser::closed, [&closed] { ++closed; });
+  Q_EMIT ui_->swiped_back();
+  EXPECT_FALSE(browser()->isVisible());
+  Q_EMIT ui_->swiped_back();
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_P(ModIOBrowserTest, TheCompactSwitchOfOneViewSetsEveryViewAndCard) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  ASSERT_NO_FATAL_FAILURE(click(mods->compact_toggle));
+  for (ModIOTabView* v : browser()->views) {
+    EXPECT_TRUE(v->compact_toggle->isChecked()) << v->title.toStdString();
+    EXPECT_EQ(v->columns(), 1);
+  }
+  for (ModIOBrowserRow* card : browser()->_all_rows()) EXPECT_TRUE(card->compact);
+  screenshot("browser-compact");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ModIOBrowserTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+
+}  // namespace
+}  // namespace app::test
