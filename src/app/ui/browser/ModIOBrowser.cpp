@@ -18,7 +18,7 @@
 #include "app/shell/RepositoryServices.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/browser/BrowserAuth.h"
-#include "app/ui/browser/ModIOBrowserRow.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
