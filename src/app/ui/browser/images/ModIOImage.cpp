@@ -77,8 +77,8 @@ ModIOTexture decode_gif(const QByteArray& bytes, int max_size) {
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "gif");
   reader.setDecideFormatFromContent(false);
+  // The size the reader reports for a GIF is not always the screen's; our own scan's is.
   const QSize screen(scan.width, scan.height);
-  if (reader.size().isValid() && reader.size() != screen) return {};
   const QSize out = output_size(screen, max_size);
   const std::int64_t cap = std::clamp<std::int64_t>(
       ModIOImage::MAX_PIXELS / (std::int64_t{out.width()} * out.height()), 1, ModIOImage::MAX_FRAMES);
