@@ -104,6 +104,7 @@ void ThumbnailLoader::on_received(Job job, bool ok, const QByteArray& bytes) {
 
 void ThumbnailLoader::decode_async(Job job, QByteArray bytes, bool from_cache) {
   QPointer<ThumbnailLoader> self(this);
+  ++decoding_;
   pool_.start([self, job, bytes = std::move(bytes), from_cache] {
     ModIOTexture texture;
     if (from_cache) {
@@ -128,6 +129,7 @@ void ThumbnailLoader::decode_async(Job job, QByteArray bytes, bool from_cache) {
 }
 
 void ThumbnailLoader::deliver(const Job& job, const ModIOTexture& texture, bool from_cache) {
+  --decoding_;
   if (!current(job)) return;
   if (job.thumbnail) {
     if (texture.is_null()) {

@@ -47,6 +47,8 @@ class ThumbnailLoader : public QObject {
   ModIOTexture texture(const QString& mod_id) const { return textures_.value(mod_id); }
   bool is_busy() const { return busy_; }
   int queued() const { return static_cast<int>(queue_.size()); }
+  // Decodes started and not yet delivered.
+  int decoding() const { return decoding_; }
   // Waits for the worker threads (tests and shutdown).
   void wait_for_decodes() { pool_.waitForDone(); }
 
@@ -79,6 +81,7 @@ class ThumbnailLoader : public QObject {
   QThreadPool pool_;
   QList<Job> queue_;
   bool busy_ = false;
+  int decoding_ = 0;
   QHash<QString, int> generations_;
   QHash<QString, bool> pending_thumbs_;
   QHash<QString, ModIOTexture> textures_;
