@@ -456,7 +456,8 @@ void ModIOBrowserRow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     pressed_ = true;
     touch_index_ = -1;
-    press_pos_ = event->globalPosition();
+    // The card's own pixels, as for touches: the same travel at every window scale.
+    press_pos_ = event->position();
     event->accept();
   } else if (event->button() == Qt::RightButton) {
     const QString text = tooltip_text();
@@ -467,12 +468,12 @@ void ModIOBrowserRow::mousePressEvent(QMouseEvent* event) {
 
 void ModIOBrowserRow::mouseMoveEvent(QMouseEvent* event) {
   if (touch_tracked() || event->source() != Qt::MouseEventNotSynthesized) return;
-  if (pressed_ && QLineF(press_pos_, event->globalPosition()).length() > DRAG_CANCEL_DISTANCE) pressed_ = false;
+  if (pressed_ && QLineF(press_pos_, event->position()).length() > DRAG_CANCEL_DISTANCE) pressed_ = false;
 }
 
 void ModIOBrowserRow::mouseReleaseEvent(QMouseEvent* event) {
   if (touch_tracked() || event->source() != Qt::MouseEventNotSynthesized) return;
-  if (event->button() == Qt::LeftButton && pressed_) release_at(event->globalPosition());
+  if (event->button() == Qt::LeftButton && pressed_) release_at(event->position());
 }
 
 bool ModIOBrowserRow::event(QEvent* event) {
