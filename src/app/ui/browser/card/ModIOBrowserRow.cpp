@@ -129,7 +129,12 @@ ModIOBrowserRow::ModIOBrowserRow(QWidget* parent) : QWidget(parent) {
   setObjectName("ModIOBrowserRow");
   setAttribute(Qt::WA_StyledBackground);
   setAttribute(Qt::WA_AcceptTouchEvents);
-  setStyleSheet("#ModIOBrowserRow { background-color: #262c3a; border-radius: 3px; }");
+  setStyleSheet(
+      "#ModIOBrowserRow { background-color: #262c3a; border-radius: 3px; }"
+      "#ModIOBrowserRow QPushButton { background-color: #343c50; border: none; border-radius: 3px;"
+      " padding: 3px 6px; }"
+      "#ModIOBrowserRow QPushButton:hover { background-color: #46506a; }"
+      "#ModIOBrowserRow QPushButton:disabled { background-color: #2a303f; }");
   grid_ = new QGridLayout(this);
   grid_->setContentsMargins(4, 4, 4, 4);
   grid_->setHorizontalSpacing(6);
@@ -163,6 +168,7 @@ ModIOBrowserRow::ModIOBrowserRow(QWidget* parent) : QWidget(parent) {
     label->setWordWrap(true);
     info_layout->addWidget(label);
   }
+  name_->setStyleSheet("color: #f2f2f2; font-weight: bold;");
   meta_->setStyleSheet("color: #aab0bf;");
   summary_->setStyleSheet("color: #cccccc;");
   summary_->hide();
@@ -263,6 +269,8 @@ void ModIOBrowserRow::apply_layout() {
     grid_->setColumnStretch(1, 0);
     grid_->setColumnStretch(2, 0);
   }
+  // Room to spare goes below the parts, never between them.
+  grid_->setRowStretch(4, 1);
   info_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   buttons_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
   icon_row_->setAlignment(compact ? (Qt::AlignRight | Qt::AlignVCenter) : Qt::AlignCenter);
@@ -275,7 +283,11 @@ void ModIOBrowserRow::apply_layout() {
   thumb_->setMinimumSize(minimum);
   thumb_->set_aspect(square_thumb ? 1.0 : 2.0 / 3.0);
   thumb_->set_cover(!square_thumb && !compact);
-  thumb_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // In card layout the picture fills the width and its height follows at its aspect.
+  QSizePolicy thumb_policy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                           compact ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+  thumb_policy.setHeightForWidth(!compact);
+  thumb_->setSizePolicy(thumb_policy);
   if (compact) thumb_->setFixedWidth(minimum.width());
   else thumb_->setMaximumWidth(QWIDGETSIZE_MAX);
   // A square Workshop card shrinks to its content; every other card fills its cell.

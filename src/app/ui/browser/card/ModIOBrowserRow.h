@@ -32,7 +32,7 @@ class ModIOCardThumb : public QWidget {
   int frame() const { return frame_; }
   void set_cover(bool cover) { cover_ = cover; update(); }
   void set_aspect(double height_per_width) { aspect_ = height_per_width; updateGeometry(); }
-  bool hasHeightForWidth() const override { return true; }
+  bool hasHeightForWidth() const override { return sizePolicy().hasHeightForWidth(); }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
 

@@ -292,6 +292,38 @@ TEST_P(ModIOBrowserRowWindowTest, CompactRowFitsTheWindow) {
   EXPECT_LT(card->name_label()->mapTo(card, QPoint(0, 0)).x(), card->subscribe_button()->mapTo(card, QPoint(0, 0)).x());
 }
 
+TEST_P(ModIOBrowserRowWindowTest, CardsShowTheirPicture) {
+  ModIOBrowserRow* card = place_card(
+      R"({"id": 14, "name": "Sunset Arena", "submitted_by": {"username": "mara"}, "stats": {"downloads_total": 23100,
+          "ratings_total": 40, "ratings_positive": 37}, "tags": [{"name": "Stage"}, {"name": "Night"}]})");
+  card->set_signed_in(true);
+  card->set_subscribed(true);
+  card->set_install_state(json(R"({"file_id": 1})"));
+  card->set_status("Downloading 40%");
+  ModIOBrowserRow* square = place_card(R"({"id": 15, "name": "Workshop item", "workshop_author": "Kit"})");
+  square->setGeometry(280, 40, 160, 260);
+  square->set_workshop(true);
+  square->set_square_thumb(true);
+  ModIOBrowserRow* row = place_card(R"({"id": 16, "name": "A compact row", "summary": "Its one-line summary"})");
+  row->set_compact(true);
+  row->setGeometry(40, 300, 420, 52);
+  QImage picture(320, 180, QImage::Format_RGB32);
+  picture.fill(QColor(230, 120, 40));
+  const ModIOTexture texture = ModIOImage::texture_from_bytes(test::encoded(picture, "png"), ModIOImage::THUMB_SIZE);
+  for (ModIOBrowserRow* each : {card, square, row}) each->set_thumbnail(texture);
+  frames(2);
+  for (ModIOBrowserRow* each : {card, square, row}) {
+    const QImage shown = each->thumbnail()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(230, 120, 40)) << each->mod_id.toStdString();
+  }
+  EXPECT_EQ(card->meta_label()->text(), "by mara  |  23.1k downloads  |  93% positive  |  Stage, Night  |  installed");
+  // For a look at the screen: STILLFRAME_SHOTS=DIR keeps the window's picture there.
+  if (const char* shots = std::getenv("STILLFRAME_SHOTS")) {
+    const QString file = QString("%1/cards-%2x%3.png").arg(shots).arg(GetParam().width()).arg(GetParam().height());
+    EXPECT_TRUE(view_->grab().save(file)) << file.toStdString();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOBrowserRowWindowTest, ::testing::ValuesIn(test::WINDOW_SIZES),
                          test::window_size_name);
 
