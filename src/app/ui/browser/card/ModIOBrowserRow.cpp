@@ -464,7 +464,7 @@ void ModIOBrowserRow::release_at(QPointF pos) {
 }
 
 void ModIOBrowserRow::mousePressEvent(QMouseEvent* event) {
-  if (touch_tracked() || event->source() != Qt::MouseEventNotSynthesized) return;
+  if (touch_tracked()) return;
   if (event->button() == Qt::LeftButton) {
     pressed_ = true;
     touch_index_ = -1;
@@ -479,12 +479,12 @@ void ModIOBrowserRow::mousePressEvent(QMouseEvent* event) {
 }
 
 void ModIOBrowserRow::mouseMoveEvent(QMouseEvent* event) {
-  if (touch_tracked() || event->source() != Qt::MouseEventNotSynthesized) return;
+  if (touch_tracked()) return;
   if (pressed_ && QLineF(press_pos_, event->position()).length() > DRAG_CANCEL_DISTANCE) pressed_ = false;
 }
 
 void ModIOBrowserRow::mouseReleaseEvent(QMouseEvent* event) {
-  if (touch_tracked() || event->source() != Qt::MouseEventNotSynthesized) return;
+  if (touch_tracked()) return;
   if (event->button() == Qt::LeftButton && pressed_) release_at(event->position());
 }
 

@@ -99,18 +99,29 @@ TEST_F(ThumbnailLoaderTest, RefusedAndFailedPicturesLeaveNothingAndTheQueueGoesO
   serve("/logos/5.png", "not a picture");
   standin_.set_override("/logos/6.png",
                         RepositoryStandIn::Override(302, {}, "https://elsewhere.example/logos/6.png"));
+  // Over the cap without a declared length: stopped as the bytes arrive.
+  standin_.set_override("/logos/8.png", RepositoryStandIn::Override(200, test::png_of(4, 4), {},
+                                                                   repository::MAX_IMAGE_BYTES, false, true));
+  // A redirect within the image hosts is followed.
+  standin_.set_override("/logos/10.png",
+                        RepositoryStandIn::Override(302, {}, "https://cdn.trovix-media.net/logos/10b.png"));
+  serve("/logos/10b.png", test::png_of(30, 30));
   QSignalSpy ready(loader_.get(), &ThumbnailLoader::thumbnail_ready);
   loader_->request_thumbnail("1", "https://elsewhere.example/logos/1.png");
+  loader_->request_thumbnail("8", media("/logos/8.png"));
+  loader_->request_thumbnail("10", media("/logos/10.png"));
   loader_->request_thumbnail("3", media("/logos/3.png"));
   loader_->request_thumbnail("4", media("/logos/4.png"));
   loader_->request_thumbnail("5", media("/logos/5.png"));
   loader_->request_thumbnail("6", media("/logos/6.png"));
   loader_->request_thumbnail("2", media("/logos/2.png"));
-  ASSERT_TRUE(wait_for([&] { return ready.count() == 1; }));
+  ASSERT_TRUE(wait_for([&] { return ready.count() == 2; }));
   settle();
-  ASSERT_EQ(ready.count(), 1);
-  EXPECT_EQ(ready[0][0].toString(), "2");
-  for (const char* id : {"1", "3", "4", "6"}) {
+  ASSERT_EQ(ready.count(), 2);
+  EXPECT_EQ(ready[0][0].toString(), "10");
+  EXPECT_EQ(ready[1][0].toString(), "2");
+  EXPECT_EQ(standin_.requests("/logos/1.png"), 0);
+  for (const char* id : {"1", "3", "4", "6", "8"}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(std::filesystem::exists(cache() / (std::string("thumb_") + id + ".img")));
     EXPECT_TRUE(loader_->texture(id).is_null());
@@ -120,7 +131,7 @@ TEST_F(ThumbnailLoaderTest, RefusedAndFailedPicturesLeaveNothingAndTheQueueGoesO
   loader_->request_thumbnail("5", media("/logos/5.png"));
   settle();
   EXPECT_EQ(standin_.requests("/logos/5.png"), 2);
-  EXPECT_EQ(ready.count(), 1);
+  EXPECT_EQ(ready.count(), 2);
 }
 
 TEST_F(ThumbnailLoaderTest, AReplacedLoadNeverShows) {
