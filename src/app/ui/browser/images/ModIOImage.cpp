@@ -41,11 +41,16 @@ QSize output_size(QSize source, int max_size) {
           std::max(1, static_cast<int>(source.height() * scale))};
 }
 
-// Qt's own cap on one image's allocation stays in force (and never above our largest still).
+// Qt's own cap on one image's allocation stays in force (and never above our largest still). Set once,
+// before the first decode, as decodes run on several threads.
 void cap_allocation() {
-  constexpr int kLimitMb = 256;
-  const int limit = QImageReader::allocationLimit();
-  if (limit == 0 || limit > kLimitMb) QImageReader::setAllocationLimit(kLimitMb);
+  static const bool capped = [] {
+    constexpr int kLimitMb = 256;
+    const int limit = QImageReader::allocationLimit();
+    if (limit == 0 || limit > kLimitMb) QImageReader::setAllocationLimit(kLimitMb);
+    return true;
+  }();
+  (void)capped;
 }
 
 ModIOTexture decode_still(const QByteArray& bytes, const QByteArray& format, int max_size) {

@@ -147,15 +147,25 @@ TEST_F(ThumbnailLoaderTest, AReplacedLoadNeverShows) {
   EXPECT_EQ(loaded[0][1].toInt(), second);
   EXPECT_EQ(loaded[0][2].value<ModIOTexture>().image().size(), QSize(200, 300));
 
-  // A thumbnail forgotten while it downloads (its list was replaced) does not show either.
+  // A thumbnail forgotten while its cached file decodes (its list was replaced) does not show, and
+  // nothing is downloaded for it.
+  std::filesystem::create_directories(cache());
+  QFile file(QString::fromStdString((cache() / "thumb_9.img").string()));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(test::png_of(20, 20));
+  file.close();
   serve("/logos/9.png", test::png_of(20, 20));
   QSignalSpy ready(loader_.get(), &ThumbnailLoader::thumbnail_ready);
   loader_->request_thumbnail("9", media("/logos/9.png"));
-  wait_for([&] { return loader_->is_busy(); });
+  EXPECT_EQ(loader_->decoding(), 1);
   loader_->forget("9");
   settle();
   EXPECT_EQ(ready.count(), 0);
   EXPECT_TRUE(loader_->texture("9").is_null());
+  EXPECT_EQ(standin_.requests("/logos/9.png"), 0);
+  // Asked again, it shows.
+  loader_->request_thumbnail("9", media("/logos/9.png"));
+  ASSERT_TRUE(wait_for([&] { return ready.count() == 1; }));
 }
 
 }  // namespace
