@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     }
     if (arg == "--repository" || arg == "--repository-ca") {
       if (i + 1 >= argc)
-        return usage_error(std::string(arg) + (arg == "--repository" ? " needs https://127.0.0.1:PORT" : " needs a file"));
+        return usage_error(std::string(arg) +
+                           (arg == "--repository" ? " needs https://127.0.0.1:PORT" : " needs a file"));
       (arg == "--repository" ? repository_address : repository_ca) = argv[++i];
       continue;
     }

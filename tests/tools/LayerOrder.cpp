@@ -113,9 +113,12 @@ const LayerOrder& LayerOrder::stillframe() {
       {"files", {"files/"}, 1},
       // The store adapter and the stand-in store service: on the engine only, for the headless tool.
       {"store", {"store/"}, 1},
-      // The repository client and its stand-in: Qt Core and Network on the engine, for the app and the
-      // headless tool.
-      {"repository", {"repository/"}, 1, true},
+      // The repository's files (the sealed token file, the install store): on the engine and the user
+      // files, no Qt, so the mod loader and the repository client both stand on them.
+      {"mods/repository", {"mods/repository/"}, 2},
+      // The repository client and its stand-in: Qt Core and Network on the engine and the repository's
+      // files, for the app and the headless tool.
+      {"repository", {"repository/"}, 3, true},
       // Mods reach the simulation and the fighters (scripts, custom characters); only the front ends
       // and tools stand on them.
       {"mods", {"mods/"}, 13},

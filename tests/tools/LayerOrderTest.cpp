@@ -109,6 +109,15 @@ TEST_F(LayerFixtureTree, AWrongIncludeIsNamedWithItsFileLineAndLayers) {
        "tools/Run.cpp",
        "#include \"app/shell/Global.h\"\n",
        {"src/tools/Run.cpp:1: tools includes \"app/shell/Global.h\" of app, which is not below it"}},
+      {"the repository's files reaching up to the mod loader",
+       "mods/repository/TokenStore.cpp",
+       "#include \"mods/ModLoader.h\"\n",
+       {"src/mods/repository/TokenStore.cpp:1: mods/repository includes \"mods/ModLoader.h\" of mods, "
+        "which is not below it"}},
+      {"the sign-in's token file under the repository client",
+       "repository/ModIOAuth.h",
+       "#pragma once\n#include \"mods/repository/TokenStore.h\"\n",
+       {}},
       {"Qt in the simulation",
        "sim/states/Idle.cpp",
        "#include <vector>\n#include <QString>\n",
@@ -169,6 +178,8 @@ TEST(LayerOrderTableTest, TheLongestPathDecidesAndTheRootFilesHaveTheirOwnPlace)
       {"sim/Other.h", ""},
       {"characters/robo/Robot.h", "characters"},
       {"tools/RandomPlay.h", "tools"},
+      {"mods/repository/TokenStore.h", "mods/repository"},
+      {"mods/ModLoader.h", "mods"},
   };
   for (const auto& [path, layer] : cases) {
     const Layer* found = order.layer_of(path);

@@ -186,7 +186,7 @@ void ModIOBrowser::build_views() {
     view->set_timespan_options(TIMESPAN_OPTIONS);
     view->set_author_filters_visible(true);
     view->set_subscribed_visible(i == TAB_MODS);
-    view->set_upload_visible(true);
+    view->set_upload_visible(uploads_available);
     connect(view->upload_btn, &QPushButton::clicked, this, [this, i] { _on_view_upload_pressed(i); });
     connect(view->prev_btn, &QPushButton::clicked, this, [this, i] { _on_prev_pressed(i); });
     connect(view->next_btn, &QPushButton::clicked, this, [this, i] { _on_next_pressed(i); });
@@ -248,6 +248,13 @@ void ModIOBrowser::open() {
         {this, [this](const QJsonValue& p, int c, const QVariantList&) { _on_guide_tags_received(p, c); }});
   if (_is_logged_in() && !_subscribed_loaded) _load_subscribed();
   _refresh_tab(current);
+}
+
+void ModIOBrowser::set_uploads_available(bool available) {
+  uploads_available = available;
+  for (const QList<ModIOTabView*>* side : {&views, &workshop_views}) {
+    for (ModIOTabView* view : *side) view->set_upload_visible(available);
+  }
 }
 
 void ModIOBrowser::reload_current() {

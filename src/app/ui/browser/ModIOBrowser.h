@@ -87,6 +87,8 @@ class ModIOBrowser : public Window {
 
   void open();
   void reload_current();
+  // The views' upload buttons show once the opener can open the upload forms they ask for.
+  void set_uploads_available(bool available);
   void adjust_ui(bool is_mobile);
 
   // ---- Views and tabs ----
@@ -170,6 +172,7 @@ class ModIOBrowser : public Window {
   bool _guide_tags_loaded = false;
   bool _compact = false;
   int _card_width = CARD_WIDTH;
+  bool uploads_available = false;
 
   // Seconds since 1970 for the time-span filters; tests fix it.
   std::function<std::int64_t()> now_seconds;

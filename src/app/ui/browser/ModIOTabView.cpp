@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -183,8 +184,10 @@ void ModIOTabView::set_filter_options(const QStringList& labels, const QStringLi
     filter_option->addItem("All");
     for (qsizetype i = 0; i < labels.size(); ++i) {
       filter_option->addItem(labels[i]);
+      // Tool tips render markup: the service's text is escaped so it shows as written.
       if (i < hovers.size() && !hovers[i].isEmpty())
-        filter_option->setItemData(filter_option->count() - 1, hovers[i], Qt::ToolTipRole);
+        filter_option->setItemData(filter_option->count() - 1, Qt::convertFromPlainText(hovers[i]),
+                                   Qt::ToolTipRole);
     }
   }
   filter_values = QStringList{QString()};

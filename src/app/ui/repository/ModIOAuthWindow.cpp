@@ -152,8 +152,8 @@ ModIOAuthWindow::ModIOAuthWindow(repository::ModIOAuth* auth, repository::ModIO*
   });
 
   if (UIManager* ui = UIManager::instance()) {
-    ui->register_menu(this, {close_, sign_out_, email_edit_, email_send_, code_edit_, code_verify_, email_back_,
-                             terms_btn_, privacy_btn_});
+    ui->register_menu(this, {close_, sign_out_, email_edit_, email_send_, code_edit_, code_verify_,
+                             email_back_, terms_btn_, privacy_btn_});
   }
   if (auth_) {
     connect(auth_, &repository::ModIOAuth::login_success, this, [this] { refresh(); });

@@ -36,7 +36,8 @@ std::optional<QByteArray> user_text(const std::filesystem::path& path) {
 ModIOServices::ModIOServices(const engine::ResourceTree& resources, const std::filesystem::path& user_dir,
                              repository::RepositorySettings settings) {
   modio_ = std::make_unique<repository::ModIO>(
-      repository::read_config(resource_text(resources), user_text(user_dir / "modio.cfg"), settings), settings);
+      repository::read_config(resource_text(resources), user_text(user_dir / "modio.cfg"), settings),
+      settings);
   const std::filesystem::path cache = user_dir / "modio_cache";
   std::error_code error;
   std::filesystem::create_directories(cache, error);

@@ -96,7 +96,9 @@ class ModIOBrowserTest : public ScaledWindowFixture {
     settings.transport_host = "127.0.0.1";
     settings.transport_port = *port;
     settings.extra_ca = {standin_.certificate().certificate};
-    modio_ = std::make_unique<repository::ModIO>(repository::ModIOConfig{7, "key", "", "steam", false}, settings);
+    modio_ = std::make_unique<repository::ModIO>(
+        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings);
+    modio_->set_web_opener([this](const QUrl& url, bool) { opened_.append(url); });
   }
   void TearDown() override {
     if (menu_) delete menu_;
@@ -189,6 +191,7 @@ class ModIOBrowserTest : public ScaledWindowFixture {
   repository::RepositoryStandIn standin_;
   std::unique_ptr<repository::ModIO> modio_;
   FakeAuth auth_;
+  QList<QUrl> opened_;
   std::unique_ptr<mods::ModLoader> loader_;
   ModLoaderMenu* menu_ = nullptr;
 };
@@ -222,6 +225,13 @@ TEST_P(ModIOBrowserTest, OpensFromTheModListOnTheModsTabWithItsFirstPageAndFilte
   EXPECT_EQ(last_query().queryItemValue("_sort"), "-date_live");
   EXPECT_EQ(last_query().queryItemValue("limit"), "48");
   EXPECT_EQ(last_query().queryItemValue("offset"), "0");
+
+  // No upload forms yet: no upload buttons. The service's link opens the game's page.
+  for (ModIOTabView* v : browser()->views) EXPECT_FALSE(v->upload_btn->isVisible());
+  ASSERT_NO_FATAL_FAILURE(click(browser()->modio_link()));
+  ASSERT_EQ(opened_.size(), 1);
+  EXPECT_EQ(opened_[0].host(), "trovix.io");
+  EXPECT_EQ(opened_[0].path(), "/g/stillframe");
 
   // Opening again asks for nothing more.
   const int mods_requests = standin_.requests(MODS_PATH);
@@ -271,6 +281,18 @@ TEST_P(ModIOBrowserTest, TabsShowTheirOwnViewsAndLoadEachOnce) {
   EXPECT_EQ(standin_.requests(MODS_PATH), requests);
   EXPECT_EQ(view(0)->rows.size(), ModIOBrowser::PAGE_SIZE);
   EXPECT_EQ(standin_.requests("/v1/games/7/collections"), 1);
+
+  // With upload forms to open, each view's upload button asks for its own kind.
+  browser()->set_uploads_available(true);
+  QStringList asked;
+  QObject::connect(browser(), &ModIOBrowser::upload_mod_requested, [&asked] { asked << "mod"; });
+  QObject::connect(browser(), &ModIOBrowser::upload_collection_requested, [&asked] { asked << "collection"; });
+  QObject::connect(browser(), &ModIOBrowser::upload_guide_requested, [&asked] { asked << "guide"; });
+  for (int i : {ModIOBrowser::TAB_GUIDES, ModIOBrowser::TAB_MODS, ModIOBrowser::TAB_COLLECTIONS}) {
+    ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[i]));
+    ASSERT_NO_FATAL_FAILURE(click(view(i)->upload_btn));
+  }
+  EXPECT_EQ(asked, QStringList({"guide", "mod", "collection"}));
 }
 
 TEST_P(ModIOBrowserTest, ASearchWithATagFilterAndTheNextPage) {
@@ -408,6 +430,13 @@ TEST_P(ModIOBrowserTest, ASignInThroughTheServiceReloadsTheCreatorFilteredView) 
   EXPECT_TRUE(bar->isVisible());
   EXPECT_TRUE(browser()->sidebar()->isAncestorOf(bar));
   EXPECT_EQ(bar->toggle()->text(), "Sign in");
+  // Its button opens the sign-in window over the browser.
+  ASSERT_NO_FATAL_FAILURE(click(bar->toggle()));
+  ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->auth_window() && bar->auth_window()->isVisible(); }));
+  QWidget* over = main_->childAt(bar->auth_window()->mapTo(main_, bar->auth_window()->rect().center()));
+  EXPECT_TRUE(over == bar->auth_window() || bar->auth_window()->isAncestorOf(over));
+  screenshot("browser-sign-in-window");
+  bar->auth_window()->hide();
   ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
   ASSERT_NO_FATAL_FAILURE(pick(mods->author_option, 2));
   EXPECT_EQ(mods->status->text(), "Sign in to filter by creator.");
@@ -483,6 +512,32 @@ TEST_P(ModIOBrowserTest, TheCompactSwitchOfOneViewSetsEveryViewAndCard) {
   }
   for (ModIOBrowserRow* card : browser()->_all_rows()) EXPECT_TRUE(card->compact);
   screenshot("browser-compact");
+}
+
+TEST_P(ModIOBrowserTest, TheMobileLayoutAndTouchScaling) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  // The window's controls and every tab button take part in the touch layer's scaling.
+  for (QWidget* control : std::initializer_list<QWidget*>{browser()->close_button(), browser()->modio_link(),
+                                                         view(0)->search_edit, view(0)->next_btn,
+                                                         view(2)->author_option, view(1)->upload_btn,
+                                                         view(0)->compact_toggle})
+    EXPECT_TRUE(ui_->is_registered(control)) << control->objectName().toStdString();
+  for (QPushButton* tab : browser()->tab_buttons) EXPECT_TRUE(ui_->is_registered(tab));
+  EXPECT_EQ(browser()->contents()->minimumWidth(), ModIOBrowser::CONTENT_WIDTH);
+  EXPECT_EQ(browser()->sidebar()->minimumWidth(), ModIOBrowser::SIDEBAR_WIDTH);
+
+  global_->set_mobile_ui(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(browser()->contents()->minimumWidth(), 0);
+  EXPECT_TRUE(browser()->account_bar()->compact());
+  EXPECT_GE(browser()->close_button()->minimumHeight(), UIManager::MIN_BUTTON_HEIGHT);
+  // Nothing runs past the screen with the grown controls.
+  EXPECT_TRUE(QRect(QPoint(0, 0), main_->size()).contains(browser()->geometry()));
+  screenshot("browser-mobile");
+  global_->set_mobile_ui(false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(browser()->contents()->minimumWidth(), ModIOBrowser::CONTENT_WIDTH);
+  EXPECT_FALSE(browser()->account_bar()->compact());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOBrowserTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);

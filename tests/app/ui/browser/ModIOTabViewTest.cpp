@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QTextDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +80,35 @@ TEST(ModIOTabViewTest, NewFilterEntriesKeepTheChosenFilterOnlyWhileOffered) {
   view._restore_filter("Style");
   EXPECT_EQ(view.filter_option->currentIndex(), 1);
   EXPECT_EQ(view.filter, "Style");
+}
+
+TEST(ModIOTabViewTest, TagGroupsBecomeShortLabelsWithTheirWholeTextAsAPlainHoverText) {
+  ModIOBrowser browser({});
+  ModIOTabView* view = browser.views[ModIOBrowser::TAB_MODS];
+  const QJsonArray groups{
+      QJsonObject{{"name", "Game_mode"}, {"tags", QJsonArray{"Free_for_all", "<b>Teams</b>"}}},
+      QJsonObject{{"name", "Secret"}, {"hidden", true}, {"tags", QJsonArray{"x"}}},
+      QJsonObject{{"name", "Broken"}, {"tags", "not a list"}},
+      QJsonValue(7),
+      QJsonValue("A loose tag with a rather long name"),
+      QJsonObject{{"tags", QJsonArray{"Bare"}}},
+  };
+  browser._fill_filter_options(view, groups);
+  const QStringList labels{"All", "Game mode: Free for all", "Game mode: <b>Teams</b>",
+                           QString("A loose tag with a rather lo") + QString::fromUtf8("…"), "Bare"};
+  ASSERT_EQ(view->filter_option->count(), labels.size());
+  for (int i = 0; i < labels.size(); ++i) EXPECT_EQ(view->filter_option->itemText(i), labels[i]);
+  EXPECT_EQ(view->filter_values,
+            QStringList({"", "Free_for_all", "<b>Teams</b>", "A loose tag with a rather long name", "Bare"}));
+  // Hover texts show the whole label as written, markup and all.
+  const auto shown = [&](int i) {
+    QTextDocument document;
+    document.setHtml(view->filter_option->itemData(i, Qt::ToolTipRole).toString());
+    return document.toPlainText();
+  };
+  EXPECT_EQ(shown(2), "Game mode: <b>Teams</b>");
+  EXPECT_EQ(shown(3), "A loose tag with a rather long name");
+  EXPECT_FALSE(view->filter_option->itemData(0, Qt::ToolTipRole).isValid());
 }
 
 TEST(ModIOTabViewTest, ClearRowsEmptiesTheGridAtOnce) {

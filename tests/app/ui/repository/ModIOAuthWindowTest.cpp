@@ -129,10 +129,14 @@ TEST_P(ModIOAuthWindowTest, SignsInByCodeStaysSignedInAfterARestartAndSignsOut) 
   EXPECT_EQ(part<QLabel>("Title")->text(), "Trovix Account");
   EXPECT_EQ(window()->size(), QSize(520, 88));
   EXPECT_TRUE(part("AccountRow")->isVisible());
-  for (const char* hidden : {"EmailPanel", "Terms", "Links", "Status"}) EXPECT_FALSE(part(hidden)->isVisible()) << hidden;
+  for (const char* hidden : {"EmailPanel", "Terms", "Links", "Status"})
+    EXPECT_FALSE(part(hidden)->isVisible()) << hidden;
   // The name arrives with the user lookup that follows the sign-in.
   ASSERT_TRUE(wait_for([&] { return part<QLabel>("AccountLabel")->text() != "Signed in to Trovix"; }));
   EXPECT_EQ(part<QLabel>("AccountLabel")->text(), "Signed in to Trovix as " + auth_->username());
+  // The user's name, like every text of the service, is never read as markup.
+  for (const char* label : {"Title", "AccountLabel", "Status"})
+    EXPECT_EQ(part<QLabel>(label)->textFormat(), Qt::PlainText) << label;
   shot("signin-signed-in");
 
   // A new run on the same folder reads the token file.
@@ -169,12 +173,20 @@ TEST_P(ModIOAuthWindowTest, SigningOutFromTheWindowShowsTheFirstStepEmpty) {
   EXPECT_EQ(bar->toggle()->text(), "Sign in");
 }
 
+// The compact bar (the browser's on the mobile interface) follows the request as it runs.
 TEST_P(ModIOAuthWindowTest, EnterInTheEmailFieldSendsTheRequest) {
-  ASSERT_NO_FATAL_FAILURE(open_from(add_bar()));
+  ModIOAccountBar* bar = add_bar();
+  bar->set_compact(true);
+  ASSERT_NO_FATAL_FAILURE(open_from(bar));
   ASSERT_NO_FATAL_FAILURE(type("EmailEdit", QString("  ") + EMAIL + " "));
   press_enter("EmailEdit");
+  ASSERT_TRUE(auth_->is_busy());
+  EXPECT_EQ(status(), QString("Sending a security code to ") + EMAIL + "...");
+  EXPECT_EQ(bar->toggle()->text(), "Signing in...");
   ASSERT_TRUE(wait_for([&] { return step_two(); }));
+  EXPECT_EQ(bar->toggle()->text(), "Sign in");
   EXPECT_EQ(standin_.requests(REQUEST_PATH), 1);
+  // The address went stripped: the code was mailed to it.
   EXPECT_FALSE(code_for(EMAIL).isEmpty());
 }
 
