@@ -140,6 +140,11 @@ class ModIO {
   const DownloadFolders& download_folders();
   std::filesystem::path get_mods_dir() { return download_folders().mods_dir; }
 
+  // One picture from the allowed image hosts (ModIOImages.cpp): capped at MAX_IMAGE_BYTES as the bytes
+  // arrive, every redirect hop checked. ok: status 200 and the whole body. Refusals answer at once.
+  using ImageAnswerFn = std::function<void(bool ok, const QByteArray& bytes, int code)>;
+  void get_image(const QString& address, QPointer<QObject> target, ImageAnswerFn answer);
+
   // The folder the collection logo is looked up in; none: no logo part.
   void set_cache_dir(const std::filesystem::path& dir) { cache_dir_ = dir; }
 

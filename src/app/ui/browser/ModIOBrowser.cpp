@@ -19,7 +19,7 @@
 #include "app/shell/RepositoryServices.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/browser/BrowserAuth.h"
-#include "app/ui/browser/ModIOBrowserRow.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/detail/ModIODetail.h"
 #include "app/ui/repository/ModIOAccountBar.h"

@@ -12,7 +12,7 @@
 #include <QTabWidget>
 
 #include "app/ui/browser/ModIOBrowser.h"
-#include "app/ui/browser/ModIOBrowserRow.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/detail/ModIODetail.h"
 #include "mods/repository/InstallStore.h"

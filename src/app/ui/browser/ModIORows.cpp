@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/ui/browser/ModIOImage.h"
+#include "app/ui/browser/images/ModIOImage.h"
 
 namespace app {
 

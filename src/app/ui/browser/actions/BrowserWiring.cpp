@@ -2,7 +2,7 @@
 // cards, the status line, the account bar and the mod list that opened the browser.
 #include "app/shell/Global.h"
 #include "app/ui/browser/ModIOBrowser.h"
-#include "app/ui/browser/ModIOBrowserRow.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/actions/BrowserActions.h"
 #include "app/ui/files/FileService.h"
 #include "app/ui/mods/ModLoaderMenu.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/ui/browser/ModIOImage.h"
+#include "app/ui/browser/images/ModIOImage.h"
 #include "repository/ModIO.h"
 
 namespace app {

@@ -1,0 +1,152 @@
+#include "app/ui/browser/images/ThumbnailLoader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <system_error>
+
+#include "app/shell/RepositoryServices.h"
+#include "engine/Files.h"
+#include "repository/ModIO.h"
+
+namespace app {
+
+ThumbnailLoader::ThumbnailLoader(QObject* parent) : QObject(parent) {
+  // Two workers: decodes never queue behind a slow one for long, and never crowd the game's frames.
+  pool_.setMaxThreadCount(2);
+}
+
+ThumbnailLoader::~ThumbnailLoader() { pool_.waitForDone(); }
+
+std::filesystem::path ThumbnailLoader::cache_dir() const {
+  return cache_dir_ ? *cache_dir_ : engine::user_data_dir() / "modio_cache";
+}
+
+repository::ModIO* ThumbnailLoader::modio() const {
+  return modio_ ? modio_ : RepositoryServices::current().modio;
+}
+
+void ThumbnailLoader::request_thumbnail(const QString& mod_id, const QString& url) {
+  if (url.isEmpty() || mod_id.isEmpty()) return;
+  if (const auto known = textures_.constFind(mod_id); known != textures_.constEnd()) {
+    Q_EMIT thumbnail_ready(mod_id, *known);
+    return;
+  }
+  if (pending_thumbs_.value(mod_id)) return;
+  pending_thumbs_.insert(mod_id, true);
+  Job job;
+  job.key = mod_id;
+  job.url = url;
+  job.max_size = ModIOImage::THUMB_SIZE;
+  job.generation = generations_.value(mod_id);
+  job.thumbnail = true;
+  job.cache_file = ModIOImage::thumb_path(cache_dir(), mod_id);
+  if (job.cache_file.empty()) {
+    enqueue(job);
+    return;
+  }
+  decode_async(job, {}, true);
+}
+
+int ThumbnailLoader::load(const QString& slot, const QString& url, int max_size) {
+  const int generation = generations_.value(slot) + 1;
+  generations_.insert(slot, generation);
+  Job job;
+  job.key = slot;
+  job.url = url;
+  job.max_size = max_size;
+  job.generation = generation;
+  if (!url.isEmpty()) enqueue(job);
+  return generation;
+}
+
+void ThumbnailLoader::forget(const QString& key) {
+  generations_.insert(key, generations_.value(key) + 1);
+  pending_thumbs_.remove(key);
+  queue_.removeIf([&](const Job& job) { return job.key == key; });
+}
+
+void ThumbnailLoader::enqueue(Job job) {
+  queue_.append(std::move(job));
+  pump();
+}
+
+void ThumbnailLoader::pump() {
+  repository::ModIO* client = modio();
+  while (!busy_ && !queue_.isEmpty()) {
+    const Job& front = queue_.first();
+    if (!client || !current(front) || !client->is_allowed_image_url(front.url)) {
+      if (front.thumbnail && current(front)) pending_thumbs_.remove(front.key);
+      queue_.removeFirst();
+      continue;
+    }
+    busy_ = true;
+    const Job job = front;
+    client->get_image(job.url, this, [this, job](bool ok, const QByteArray& bytes, int) {
+      on_received(job, ok, bytes);
+    });
+  }
+}
+
+void ThumbnailLoader::on_received(Job job, bool ok, const QByteArray& bytes) {
+  busy_ = false;
+  if (!queue_.isEmpty() && queue_.first().key == job.key && queue_.first().generation == job.generation)
+    queue_.removeFirst();
+  if (ok && current(job) && !bytes.isEmpty() && bytes.size() <= repository::MAX_IMAGE_BYTES) {
+    decode_async(job, bytes, false);
+  } else if (job.thumbnail && current(job)) {
+    pending_thumbs_.remove(job.key);
+  }
+  pump();
+}
+
+void ThumbnailLoader::decode_async(Job job, QByteArray bytes, bool from_cache) {
+  QPointer<ThumbnailLoader> self(this);
+  ++decoding_;
+  pool_.start([self, job, bytes = std::move(bytes), from_cache] {
+    ModIOTexture texture;
+    if (from_cache) {
+      texture = ModIOImage::read_cached_texture(job.cache_file, job.max_size);
+    } else {
+      if (!job.cache_file.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(job.cache_file.parent_path(), ignored);
+        // The bytes as they came; a file that cannot be written is simply not cached.
+        QFile file(QString::fromStdString(job.cache_file.string()));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+      }
+      texture = ModIOImage::texture_from_bytes(bytes, job.max_size);
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, job, texture, from_cache] {
+          if (self) self->deliver(job, texture, from_cache);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void ThumbnailLoader::deliver(const Job& job, const ModIOTexture& texture, bool from_cache) {
+  --decoding_;
+  if (!current(job)) return;
+  if (job.thumbnail) {
+    if (texture.is_null()) {
+      // A cached file that does not decode is fetched again; a download that does not is given up.
+      if (from_cache) {
+        enqueue(job);
+      } else {
+        pending_thumbs_.remove(job.key);
+      }
+      return;
+    }
+    pending_thumbs_.remove(job.key);
+    textures_.insert(job.key, texture);
+    Q_EMIT thumbnail_ready(job.key, texture);
+    return;
+  }
+  if (!texture.is_null()) Q_EMIT image_loaded(job.key, job.generation, texture);
+}
+
+}  // namespace app
