@@ -481,7 +481,7 @@ bool ModIOBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() != Qt::LeftButton) return Window::eventFilter(watched, event);
     // The card takes the press so that the release comes back to it.
     mouse->accept();
-    if (!press && card->rect().contains(mouse->position().toPoint())) _open_detail(card->record);
+    if (!press && card->rect().contains(mouse->position().toPoint())) _open_detail(card->mod_data);
     return true;
   }
   return Window::eventFilter(watched, event);

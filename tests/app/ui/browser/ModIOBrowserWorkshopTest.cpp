@@ -121,7 +121,7 @@ TEST_P(ModIOBrowserWorkshopTest, WorkshopTabsPageThroughItemsAndFilterByTag) {
   EXPECT_EQ(mods->page_label->text(), "1/3");
   EXPECT_TRUE(mods->next_btn->isEnabled());
   EXPECT_FALSE(mods->prev_btn->isEnabled());
-  EXPECT_TRUE(card(mods, 0)->record.value("workshop").toBool());
+  EXPECT_TRUE(card(mods, 0)->mod_data.value("workshop").toBool());
   EXPECT_EQ(mods->sort_option->currentText(), "Trending");
 
   // Newest first asks for the second store page.
