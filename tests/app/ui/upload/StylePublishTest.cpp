@@ -10,24 +10,18 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "app/ScaledWindowFixture.h"
+#include "app/ui/upload/StoreWorkshopFixture.h"
 #include "app/ui/custom/CustomizationScreen.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/upload/StyleWorkshop.h"
 #include "sim/style/StyleFiles.h"
-#include "store/StandInBackend.h"
-#include "store/Steam.h"
-#include "store/SteamKestro.h"
-#include "store/lobby/SteamLobby.h"
 #include "store/StoreService.h"
 
 namespace app::test {
@@ -35,34 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StylePublishTest : public ScaledWindowFixture {
+class StylePublishTest : public StoreWorkshopFixture {
  protected:
-  void SetUp() override {
-    items_ = fs::path(dir_.path().toStdString()) / "items";
-    fs::create_directories(items_);
-    ASSERT_TRUE(service_.serve_workshop(items_));
-    const engine::Expected<int> port = service_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    serving_ = std::thread([this] { service_.run(); });
-    ScaledWindowFixture::SetUp();
-    if (HasFatalFailure()) return;
-    auto backend = store::StandInBackend::connect(port.value(), "ada");
-    ASSERT_TRUE(backend) << backend.error();
-    steam_ = std::make_unique<store::Steam>(std::move(backend).value());
-    kestro_ = std::make_unique<store::SteamKestro>(*steam_);
-    kestro_->start();
-    lobby_ = std::make_unique<store::SteamLobby>(*steam_, *kestro_, store::LobbyHooks{});
-    main_->attach_store(*steam_, *kestro_, *lobby_, false);
-  }
-  void TearDown() override {
-    stop_game();
-    lobby_.reset();
-    kestro_.reset();
-    steam_.reset();
-    service_.stop();
-    if (serving_.joinable()) serving_.join();
-  }
-
   CustomizationScreen* screen() const { return main_->customization_screen(); }
   template <class T = QWidget>
   T* find(const char* name) const {
@@ -74,15 +42,6 @@ class StylePublishTest : public ScaledWindowFixture {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
     mouse_->click_at(w, QPointF(w->width() / 2.0, w->height() / 2.0));
-  }
-  bool pump(const std::function<bool()>& done, int limit = 3000) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      QCoreApplication::processEvents();
-      kestro_->process_frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
   }
   void type_name(const QString& text) {
     auto* edit = find<QLineEdit>("StyleName");
@@ -112,12 +71,6 @@ class StylePublishTest : public ScaledWindowFixture {
     return names;
   }
 
-  fs::path items_;
-  store::StoreService service_;
-  std::thread serving_;
-  std::unique_ptr<store::Steam> steam_;
-  std::unique_ptr<store::SteamKestro> kestro_;
-  std::unique_ptr<store::SteamLobby> lobby_;
 };
 
 TEST_P(StylePublishTest, AStyleIsPublishedWithItsPreviewAndTheLinkShows) {
