@@ -95,7 +95,7 @@ void CustomizationScreen::_on_item_created(std::int64_t item_id) {
 void CustomizationScreen::_on_item_updated(const std::string& link) {
   const QString target = QString::fromStdString(link).toHtmlEscaped();
   workshop_updated_->clear();
-  workshop_updated_->setText(QString("<a href=\"%1\"><u>%2</u></a>").arg(target, WORKSHOP_UPLOADED_TEXT));
+  workshop_updated_->setText(QString("<a href=\"%1\" style=\"color: #8fd0ff;\"><u>%2</u></a>").arg(target, WORKSHOP_UPLOADED_TEXT));
   workshop_updated_->show();
 }
 

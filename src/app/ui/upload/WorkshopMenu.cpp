@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr std::size_t MAX_PREVIEW_BYTES = 16u << 20;
+constexpr const char* LINK_COLOR = "#8fd0ff";
 constexpr const char* AI_HELP_TEXT =
     "Tick \"Contains AI Images\" or \"Contains AI Code\" when generated pictures or generated code are part "
     "of the mod, so players can choose what they install.";
@@ -84,8 +85,9 @@ WorkshopMenu::WorkshopMenu(Global& global, store::Steam* steam, const store::Ste
   left->addWidget(notes_);
   auto* tags_row = new QHBoxLayout();
   tags_row->addWidget(make_label("TagsLabel", "Tags", this));
-  tags_row->addWidget(make_label("TagsMissingLabel", "pick at least one tag", this), 1);
-  QPushButton* ai_help = make_button("AIHelpButton", "?", this);
+  tags_row->addWidget(make_label("TagsMissingLabel", "pick at least one tag", this));
+  tags_row->addStretch(1);
+  QPushButton* ai_help = make_button("AIHelpButton", "about AI tags", this);
   tags_row->addWidget(ai_help);
   left->addLayout(tags_row);
   auto* tags = new QWidget(this);
@@ -319,8 +321,8 @@ void WorkshopMenu::_on_UploadButton_pressed() {
 void WorkshopMenu::on_item_created(std::int64_t id) { id_->setText(QString::number(id)); }
 
 void WorkshopMenu::on_item_updated(const std::string& link) {
-  link_->setText(QString("<p align=\"center\"><a href=\"%1\"><u>%2</u></a></p>")
-                     .arg(QString::fromStdString(link).toHtmlEscaped(), UPLOADED_TEXT));
+  link_->setText(QString("<p align=\"center\"><a href=\"%1\" style=\"color: %3;\"><u>%2</u></a></p>")
+                     .arg(QString::fromStdString(link).toHtmlEscaped(), UPLOADED_TEXT, LINK_COLOR));
   link_->show();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,6 +48,12 @@ class StoreWorkshopFixture : public ScaledWindowFixture {
     if (serving_.joinable()) serving_.join();
   }
 
+  // Into $STILLFRAME_SCREENSHOTS when set.
+  void screenshot(const char* name) {
+    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
+    if (!folder) return;
+    view_->grab().save(QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
+  }
   bool pump(const std::function<bool()>& done, int limit = 3000) {
     for (int i = 0; i < limit; ++i) {
       if (done()) return true;

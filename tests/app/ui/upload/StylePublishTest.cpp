@@ -110,6 +110,7 @@ TEST_P(StylePublishTest, AStyleIsPublishedWithItsPreviewAndTheLinkShows) {
       wears_colour = QColor(preview.pixel(x, y)).name() == screen()->material().color.name();
   EXPECT_TRUE(wears_colour);
 
+  screenshot("style-published");
   // A new name enables the button again and hides the link.
   type_name("Shiny Style 2");
   EXPECT_TRUE(find<QPushButton>("WorkshopButton")->isEnabled());

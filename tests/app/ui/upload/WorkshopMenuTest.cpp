@@ -53,11 +53,6 @@ class WorkshopMenuTest : public StoreWorkshopFixture {
     ASSERT_NE(box, nullptr);
     mouse_->click_at(box, QPointF(7, box->height() / 2.0));
   }
-  void screenshot(const char* name) {
-    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
-    if (!folder) return;
-    view_->grab().save(QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
-  }
   // The mod list opened from the main menu, then its Workshop upload button.
   WorkshopMenu* open_form() {
     mods::ModLoaderConfig config;
