@@ -371,6 +371,12 @@ void ModLoaderMenu::_modio_clicked() {
     connect(modio_browser, &ModIOBrowser::closed, this, [this] {
       if (config_.show_main_menu) config_.show_main_menu();
     });
+    // The browser's Workshop upload goes to the uploader, as the menu's own button does.
+    connect(modio_browser, &ModIOBrowser::upload_workshop_requested, this, [this] {
+      if (modio_browser) modio_browser->hide();
+      hide();
+      Q_EMIT uploader_clicked();
+    });
   }
   if (config_.hide_main_menu) config_.hide_main_menu();
   modio_browser->open();
