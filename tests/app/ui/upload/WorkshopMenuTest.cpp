@@ -25,6 +25,7 @@
 #include "app/ui/upload/StoreWorkshopFixture.h"
 #include "app/ui/upload/WorkshopMenu.h"
 #include "mods/ModLoader.h"
+#include "store/workshop/Workshop.h"
 
 namespace app::test {
 namespace {
@@ -170,6 +171,35 @@ TEST_P(WorkshopMenuTest, ALinkInTheFolderRefusesTheUploadAndSaysWhy) {
   EXPECT_NE(status->text().indexOf("is a link"), -1) << status->text().toStdString();
   for (int i = 0; i < 50; ++i) pump([] { return false; }, 1);
   for (const auto& e : fs::directory_iterator(items_)) EXPECT_EQ(e.path().filename().string()[0], '.');
+}
+
+TEST_P(WorkshopMenuTest, TheWorkshopButtonsOpenTheGamesWorkshopPage) {
+  const std::string page = std::string(store::COMMUNITY_ORIGIN) + "/app/" + std::to_string(store::WORKSHOP_APP_ID) + "/workshop/";
+  const auto pages = [this] {
+    std::vector<std::string> opened;
+    const engine::Variant calls = steam_->_forward("_test_overlay_calls", engine::Array{});
+    for (const engine::Variant& call : calls.as_array())
+      if (call.is_array() && call.as_array()[0].as_string() == "activateGameOverlayToWebPage")
+        opened.push_back(call.as_array()[1].as_string());
+    return opened;
+  };
+  mods::ModLoaderConfig config;
+  config.user_dir = root() / "user";
+  config.mods_dir = root() / "user" / "mods";
+  loader_ = std::make_unique<mods::ModLoader>(config);
+  loader_->active = true;
+  menu_ = attach_mod_list(*main_, *global_, *loader_);
+  ASSERT_NE(menu_, nullptr);
+  click(main_->menus()->main_menu()->mod_list_button());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
+  click(menu_->button("WorkshopButton"));
+  EXPECT_TRUE(menu_->isVisible());  // the menu stays open
+  EXPECT_EQ(pages(), std::vector<std::string>{page});
+  click(menu_->button("WorkshopUploader"));
+  auto* form = main_->findChild<WorkshopMenu*>("WorkshopMenu");
+  ASSERT_NE(form, nullptr);
+  click(in<QPushButton>(form, "VisitWorkshopButton"));
+  EXPECT_EQ(pages(), (std::vector<std::string>{page, page}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WorkshopMenuTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
