@@ -143,7 +143,7 @@ class CustomizationScreen : public QWidget {
   void _on_item_created(std::int64_t item_id);
   void _on_item_updated(const std::string& link);
   void _on_WorkshopButton2_pressed();
-  // Where the preview picture is cut from the frame: the square around the still figure.
+  // Where the preview picture is cut from the frame: the square around the still figure's box.
   QRect workshop_preview_square() const;
   QImage workshop_preview_image;
 

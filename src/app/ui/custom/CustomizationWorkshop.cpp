@@ -2,6 +2,8 @@
 // item and takes the preview picture; the created item gets the style's Workshop copy and its preview
 // as content and is submitted with the note "new style"; the accepted update shows the item's link.
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,10 +25,6 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-namespace {
-constexpr int PREVIEW_SQUARE = 70;
-}
-
 void CustomizationScreen::attach_store(store::Steam& steam, const store::SteamKestro& kestro) {
   steam_ = &steam;
   kestro_ = &kestro;
@@ -43,8 +41,10 @@ void CustomizationScreen::_refresh_workshop_button() {
 }
 
 QRect CustomizationScreen::workshop_preview_square() const {
-  const QPoint centre = static_sprite_->mapTo(window(), static_sprite_->figure_rect().center().toPoint());
-  return QRect(centre.x() - PREVIEW_SQUARE / 2, centre.y() - PREVIEW_SQUARE / 2, PREVIEW_SQUARE, PREVIEW_SQUARE);
+  // The still figure's whole box (its raised arm and feet included), as a square around its centre.
+  const QRect box(static_sprite_->mapTo(window(), QPoint(0, 0)), static_sprite_->size());
+  const int side = std::max(box.width(), box.height());
+  return QRect(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
 }
 
 void CustomizationScreen::_on_WorkshopButton_pressed() {

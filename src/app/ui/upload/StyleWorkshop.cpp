@@ -31,7 +31,7 @@ engine::Expected<fs::path> save_style_workshop(const fs::path& custom, const sim
 QImage style_preview_picture(const QImage& frame, const QRect& square) {
   const QRect cut = square.intersected(frame.rect());
   if (cut.isEmpty()) return {};
-  return frame.copy(cut).scaled(cut.size() * STYLE_PREVIEW_SCALE, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return frame.copy(cut).scaled(STYLE_PREVIEW_SIZE, STYLE_PREVIEW_SIZE, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 }  // namespace app

@@ -20,7 +20,7 @@ namespace app {
 inline constexpr const char* STYLE_WORKSHOP_TAG = "Style";
 inline constexpr const char* STYLE_WORKSHOP_NOTE = "new style";
 inline constexpr const char* STYLE_PREVIEW_FILE = "preview.png";
-inline constexpr int STYLE_PREVIEW_SCALE = 6;
+inline constexpr int STYLE_PREVIEW_SIZE = 420;
 
 // The Workshop folder of a style, or why it may not be used.
 engine::Expected<std::filesystem::path> style_workshop_folder(const std::filesystem::path& custom,
@@ -30,7 +30,7 @@ engine::Expected<std::filesystem::path> style_workshop_folder(const std::filesys
 engine::Expected<std::filesystem::path> save_style_workshop(const std::filesystem::path& custom,
                                                             const sim::StyleRecord& record);
 
-// The preview picture: the square cut from the frame, enlarged STYLE_PREVIEW_SCALE times with
+// The preview picture: the square cut from the frame, enlarged to STYLE_PREVIEW_SIZE on each side with
 // nearest-neighbour sampling. A square reaching outside the frame is cut to it first.
 QImage style_preview_picture(const QImage& frame, const QRect& square);
 

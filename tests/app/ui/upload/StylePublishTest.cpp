@@ -100,10 +100,12 @@ TEST_P(StylePublishTest, AStyleIsPublishedWithItsPreviewAndTheLinkShows) {
   EXPECT_FALSE(local->workshop_id.has_value());
   EXPECT_TRUE(local->allow_others_save);
 
-  // The preview: the square around the still figure, six times enlarged, showing the style's colour.
+  // The preview: the square around the still figure, enlarged to 420 pixels, showing the style's colour.
   QImage preview;
   ASSERT_TRUE(preview.load(QString::fromStdString((item / "preview.png").string()), "PNG"));
   EXPECT_EQ(preview.size(), QSize(420, 420));
+  if (const char* folder = std::getenv("STILLFRAME_SCREENSHOTS"))
+    preview.save(QString("%1/style-preview-%2x%3.png").arg(folder).arg(GetParam().width()).arg(GetParam().height()));
   bool wears_colour = false;
   for (int y = 0; y < preview.height() && !wears_colour; y += 3)
     for (int x = 0; x < preview.width() && !wears_colour; x += 3)
