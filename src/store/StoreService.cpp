@@ -104,6 +104,7 @@ const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods() {
       {"_test_kill_client", {{P::Int}, 0, P::Bool}},
     };
     t.insert(workshop_methods().begin(), workshop_methods().end());
+    t.insert(workshop_publish_methods().begin(), workshop_publish_methods().end());
     return t;
   }();
   return table;
@@ -338,6 +339,7 @@ Variant StoreService::call(Client& client, const std::string& op, const Array& a
   if (std::optional<Variant> r = lobby_call(client, op, a)) return std::move(*r);
   if (std::optional<Variant> r = p2p_call(client, op, a)) return std::move(*r);
   if (std::optional<Variant> r = workshop_call(client, op, a)) return std::move(*r);
+  if (std::optional<Variant> r = workshop_publish_call(client, op, a)) return std::move(*r);
   if (op == "_test_fail_next") {
     if (!is_text(a[0], MAX_KEY_BYTES)) return false;
     client.fail_next = a[0].as_string();

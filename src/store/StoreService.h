@@ -75,6 +75,8 @@ inline constexpr std::int64_t P2P_SESSION_ERROR_TIMEOUT = 4;
 const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods();
 // The Workshop's part of that table (StoreServiceWorkshop.cpp).
 const std::map<std::string, MethodInfo, std::less<>>& workshop_methods();
+// Its publishing part (StoreServiceWorkshopPublish.cpp).
+const std::map<std::string, MethodInfo, std::less<>>& workshop_publish_methods();
 
 // The metadata file of a Workshop item folder served by the stand-in.
 inline constexpr const char* WORKSHOP_ITEM_FILE = "item.json";
@@ -225,6 +227,15 @@ class StoreService {
   void finish_download(std::int64_t account, std::int64_t item_id);
   std::int64_t item_state(const WorkshopUser& user, std::int64_t item_id) const;
   const WorkshopItem* workshop_item(const engine::Variant& id) const;
+  // Publishing ops (StoreServiceWorkshopPublish.cpp): item creation, its update and its submission.
+  std::optional<engine::Variant> workshop_publish_call(Client& client, const std::string& op,
+                                                       const engine::Array& args);
+  struct WorkshopUpdate {
+    std::int64_t account = 0, item = 0;
+    std::optional<std::string> title, description, content, preview;
+    std::optional<std::vector<std::string>> tags;
+    std::int64_t visibility = 2;
+  };
 
   int listen_fd_ = -1;
   std::atomic<bool> stop_{false};
@@ -237,6 +248,9 @@ class StoreService {
   std::map<std::int64_t, WorkshopItem> workshop_items_;
   std::map<std::int64_t, WorkshopUser> workshop_users_;
   std::filesystem::path workshop_install_dir_;
+  std::filesystem::path workshop_items_dir_;
+  std::map<std::int64_t, WorkshopUpdate> workshop_updates_;  // by update handle, never reused
+  std::int64_t next_workshop_update_ = 1;
 };
 
 }  // namespace store

@@ -191,6 +191,7 @@ engine::Expected<int> StoreService::serve_workshop(const fs::path& items_dir, co
   if (!fs::is_directory(items_dir, ec)) return engine::fail("no Workshop folder " + items_dir.string());
   // The store reports absolute install folders.
   workshop_install_dir_ = fs::absolute(install_dir.empty() ? items_dir / ".installed" : install_dir, ec);
+  workshop_items_dir_ = fs::absolute(items_dir, ec);
   std::vector<fs::path> folders;
   for (fs::directory_iterator it(items_dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code kind_ec;

@@ -393,6 +393,9 @@ void MainWindow::attach_store(store::Steam& steam, store::SteamKestro& kestro, s
                               bool mods_active) {
   if (store_lobby_) return;
   store_lobby_ = &lobby;
+  steam_ = &steam;
+  kestro_ = &kestro;
+  if (customization_) customization_->attach_store(steam, kestro);
   steam_lobby_list_->mods_active = [mods_active] { return mods_active; };
   steam_lobby_list_->attach(steam, kestro, lobby);
   // A spectate the lobby accepts is watched as a relay one is.

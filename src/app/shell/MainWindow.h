@@ -105,6 +105,9 @@ class MainWindow : public QWidget {
                     bool mods_active);
   // Store lobbies can be used here: the store runs, not a phone, no interfering tool.
   bool store_lobbies_available() const;
+  // The store attached (null before attach_store).
+  store::Steam* store() const { return steam_; }
+  store::SteamKestro* store_start() const { return kestro_; }
   // Leaves any store lobby, hides the other online screens and shows the store lobby browser.
   void open_steam_lobbies();
   // The lobby room screen for the lobby just entered; nothing while a match is on.
@@ -147,6 +150,8 @@ class MainWindow : public QWidget {
   RelayLobby* lan_lobby_ = nullptr;
   SteamLobbyList* steam_lobby_list_ = nullptr;
   store::SteamLobby* store_lobby_ = nullptr;
+  store::Steam* steam_ = nullptr;
+  store::SteamKestro* kestro_ = nullptr;
   std::uint64_t joined_connection_ = 0;
   QPushButton* pause_options_button_ = nullptr;
   QPushButton* post_game_quit_ = nullptr;

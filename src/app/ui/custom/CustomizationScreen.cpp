@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/shell/Global.h"
@@ -40,6 +41,7 @@
 #include "files/FileManager.h"
 #include "sim/match/CharacterRegistry.h"
 #include "sim/style/StyleFiles.h"
+#include "store/workshop/UGCItem.h"
 
 namespace app {
 
@@ -204,7 +206,7 @@ void CustomizationScreen::build() {
         this, {allow_save_, claim_button_, manage_styles_, file_manager_button_, style_name_, save_button_,
                open_folder_, fm_row_, sorter_, sort_invert_, show_outline_, reset_color_,
                findChild<QWidget*>("AuraTabsContainer"), aura_slots_->show_aura(), aura_slots_->sync(),
-               findChild<QWidget*>("AuraCopyPasteRow"), back_button_});
+               findChild<QWidget*>("AuraCopyPasteRow"), back_button_, workshop_button_, workshop_browse_});
     for (QWidget* b : {static_cast<QWidget*>(aura_slots_->copy_button()),
                        static_cast<QWidget*>(aura_slots_->paste_button()),
                        static_cast<QWidget*>(aura_slots_->swap_menu()->button())})
@@ -251,7 +253,25 @@ void CustomizationScreen::build_left(QWidget* column_widget) {
   open_folder_ = make_button("OpenFolderButton", "open style folder", column_widget);
   open_folder_->setVisible(!global_.is_mobile_device);
   column->addWidget(open_folder_);
+  workshop_button_ = make_button("WorkshopButton", "upload to workshop", column_widget);
+  workshop_browse_ = make_button("WorkshopButton2", "browse workshop", column_widget);
+  workshop_updated_ = new QLabel(column_widget);
+  workshop_updated_->setObjectName("WorkshopUpdatedLabel");
+  workshop_updated_->setTextFormat(Qt::RichText);
+  workshop_updated_->setAlignment(Qt::AlignCenter);
+  workshop_updated_->hide();
+  column->addWidget(workshop_button_);
+  column->addWidget(workshop_browse_);
+  column->addWidget(workshop_updated_);
+  _refresh_workshop_button();
 
+  connect(workshop_button_, &QPushButton::clicked, this, &CustomizationScreen::_on_WorkshopButton_pressed);
+  connect(workshop_browse_, &QPushButton::clicked, this, &CustomizationScreen::_on_WorkshopButton2_pressed);
+  connect(workshop_updated_, &QLabel::linkActivated, this, [](const QString& link) { platform_url_opener()(QUrl(link)); });
+  connect(style_name_, &QLineEdit::textChanged, this, [this] {
+    workshop_updated_->hide();
+    _refresh_workshop_button();
+  });
   connect(back_button_, &QPushButton::clicked, this, [this] {
     if (!isVisible()) return;
     Q_EMIT back_requested();
@@ -759,6 +779,7 @@ void CustomizationScreen::load_style(const sim::StyleRecord& record) {
   loading_ = false;
   style_modified_since_load = false;
   _refresh_style_credits();
+  _refresh_workshop_button();
 }
 
 // ---- Attribution ----

@@ -10,7 +10,9 @@
 // - a load first clears the colours, so a style without colours never inherits the previous one's;
 // - saving under the name of another existing style asks before replacing it;
 // - the save line says what happened, the failure and its reason included;
-// - every style read from a file goes through the style record's check.
+// - every style read from a file goes through the style record's check;
+// - publishing writes the Workshop copy only into the folder the safe-name rule gives inside "custom"
+//   (upload/StyleWorkshop), and a refused folder or write says why on the save line, with nothing sent.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -39,6 +42,12 @@ class QTabWidget;
 class QTimer;
 class QVBoxLayout;
 class QGridLayout;
+
+namespace store {
+class Steam;
+class SteamKestro;
+class UGCItem;
+}  // namespace store
 
 namespace app {
 
@@ -122,6 +131,21 @@ class CustomizationScreen : public QWidget {
   StyleUser current_user() const;
   void _on_claim_button_pressed();
   void _refresh_style_credits();
+
+  // ---- Workshop ----
+  static constexpr const char* WORKSHOP_UPLOADED_TEXT = "style uploaded to workshop";
+  static constexpr const char* NOT_PUBLISHED_TEXT = "not published: ";
+  // The run's store; without it the Workshop buttons stay disabled.
+  void attach_store(store::Steam& steam, const store::SteamKestro& kestro);
+  bool workshop_available() const;
+  void _refresh_workshop_button();
+  void _on_WorkshopButton_pressed();
+  void _on_item_created(std::int64_t item_id);
+  void _on_item_updated(const std::string& link);
+  void _on_WorkshopButton2_pressed();
+  // Where the preview picture is cut from the frame: the square around the still figure's box.
+  QRect workshop_preview_square() const;
+  QImage workshop_preview_image;
 
   // ---- Style list ----
   void _load_styles();
@@ -240,6 +264,13 @@ class CustomizationScreen : public QWidget {
   AuraSlots* aura_slots_ = nullptr;
   AuraPreview* aura_preview_ = nullptr;
   std::string pending_save_;
+  store::Steam* steam_ = nullptr;
+  const store::SteamKestro* kestro_ = nullptr;
+  QPushButton* workshop_button_ = nullptr;
+  QPushButton* workshop_browse_ = nullptr;
+  QLabel* workshop_updated_ = nullptr;
+  // Every press's creating object (it hears the answer to its item's update) and the updating ones.
+  std::vector<std::unique_ptr<store::UGCItem>> workshop_items_;
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "app/ui/mods/ModLoaderMenu.h"
 #include "app/ui/mods/ModLoaderWindows.h"
 #include "app/ui/mods/options/ModOptionsWindow.h"
+#include "app/ui/upload/WorkshopMenu.h"
 #include "mods/ModLoader.h"
 #include "mods/ModsFolder.h"
 
@@ -25,6 +26,13 @@ ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader
   MenuLayer* menus = main.menus();
   config.hide_main_menu = [menus] { menus->hide_main_menu(); };
   config.show_main_menu = [menus] { menus->show_main_menu(); };
+  WorkshopMenu* uploader = nullptr;
+  if (main.store()) {
+    uploader = new WorkshopMenu(global, main.store(), main.store_start(), &main);
+    uploader->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+    uploader->hide();
+    config.open_workshop_page = [uploader] { uploader->_on_VisitWorkshopButton_pressed(); };
+  }
   auto* menu = new ModLoaderMenu(loader, file_manager(global), config, &main);
   menu->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
   menu->hide();
@@ -32,6 +40,13 @@ ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader
   credits->setGeometry(Global::RESOLUTION_WIDTH / 4, Global::RESOLUTION_HEIGHT / 4, Global::RESOLUTION_WIDTH / 2,
                        Global::RESOLUTION_HEIGHT / 2);
   menu->credits = credits;
+  if (uploader) {
+    QObject::connect(menu, &ModLoaderMenu::uploader_clicked, uploader, [menus, uploader] {
+      menus->hide_main_menu();
+      uploader->show_form();
+    });
+    QObject::connect(uploader, &WorkshopMenu::back_requested, uploader, [&global] { global.reload(); });
+  }
   QPushButton* button = main.menus()->main_menu()->mod_list_button();
   button->show();
   QObject::connect(button, &QPushButton::clicked, menu, &ModLoaderMenu::_mainmenu_button_pressed);

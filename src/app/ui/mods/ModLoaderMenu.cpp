@@ -198,6 +198,9 @@ ModLoaderMenu::ModLoaderMenu(mods::ModLoader& loader, files::FileManager& files,
     credits->show();
     credits->raise();
   });
+  connect(workshop, &QPushButton::clicked, this, [this] {
+    if (config_.open_workshop_page) config_.open_workshop_page();
+  });
   connect(uploader, &QPushButton::clicked, this, [this] {
     hide();
     Q_EMIT uploader_clicked();
@@ -243,9 +246,10 @@ bool ModLoaderMenu::mobile_device() const {
 
 void ModLoaderMenu::adjust_ui() {
   const bool mobile = mobile_device();
-  // No Workshop or repository windows exist yet: their buttons stay hidden on every device.
-  button("WorkshopUploader")->hide();
-  button("WorkshopButton")->hide();
+  // The Workshop buttons need the store; phones never get them.
+  const bool workshop = !mobile && config_.open_workshop_page != nullptr;
+  button("WorkshopUploader")->setVisible(workshop);
+  button("WorkshopButton")->setVisible(workshop);
   button("ModsLocation")->setVisible(!mobile);
   button("PlayerDataFolder")->setVisible(mobile);
   reapply_touch();
@@ -366,6 +370,12 @@ void ModLoaderMenu::_modio_clicked() {
     modio_browser->setGeometry(0, 0, layer->width(), layer->height());
     connect(modio_browser, &ModIOBrowser::closed, this, [this] {
       if (config_.show_main_menu) config_.show_main_menu();
+    });
+    // The browser's Workshop upload goes to the uploader, as the menu's own button does.
+    connect(modio_browser, &ModIOBrowser::upload_workshop_requested, this, [this] {
+      if (modio_browser) modio_browser->hide();
+      hide();
+      Q_EMIT uploader_clicked();
     });
   }
   if (config_.hide_main_menu) config_.hide_main_menu();

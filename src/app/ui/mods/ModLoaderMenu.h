@@ -69,6 +69,8 @@ class ModLoaderMenu : public Window {
     ModIOBrowser::Services browser;
     std::function<void()> hide_main_menu;
     std::function<void()> show_main_menu;
+    // The game's Workshop page (WorkshopButton); none: no store, the Workshop buttons stay hidden.
+    std::function<void()> open_workshop_page;
   };
 
   struct Entry {
