@@ -38,6 +38,7 @@ class QVBoxLayout;
 namespace app {
 
 class BrowserAuth;
+class BrowserCollections;
 class Global;
 class ModIOAccountBar;
 class ModIOBrowserRow;
@@ -185,6 +186,7 @@ class ModIOBrowser : public Window {
   QPushButton* close_button() const { return close_; }
   QPushButton* modio_link() const { return modio_link_; }
   ModIOAccountBar* account_bar() const { return account_bar_; }
+  BrowserCollections* collections() const { return collections_; }
 
  Q_SIGNALS:
   void upload_mod_requested();
@@ -218,6 +220,7 @@ class ModIOBrowser : public Window {
   QWidget* workshop_tab_bar_ = nullptr;
   QWidget* contents_ = nullptr;
   QTabWidget* tabs_ = nullptr;
+  BrowserCollections* collections_ = nullptr;
 };
 
 }  // namespace app
