@@ -281,7 +281,11 @@ void BrowserCollections::place_cards() {
 void BrowserCollections::_render_workshop_collection_mods(const QJsonObject& collection) {
   const QJsonValue mods = collection.value("mods");
   for (const QJsonValue& entry : mods.isArray() ? mods.toArray() : QJsonArray()) {
-    if (entry.isObject() && entry.toObject().contains("id")) add_card(entry.toObject());
+    if (!entry.isObject() || !entry.toObject().contains("id")) continue;
+    // The snapshots are Workshop items, whatever keys the store kept.
+    QJsonObject item = entry.toObject();
+    item.insert("workshop", true);
+    add_card(item);
   }
   place_cards();
   detail_status_->setText(QString("%1 mod(s) in this collection").arg(collection_detail_rows.size()));
@@ -383,9 +387,9 @@ void BrowserCollections::_on_open_guide_pressed(const QJsonObject& guide) {
 
 // ---- Collection editor ----
 
-bool BrowserCollections::_is_workshop_collections() const {
-  return browser_._mode == "workshop" || cached_record(_collection_mod_id).value("workshop").toBool();
-}
+// Decided when the editor opens: a record cached later (a card of a collection) never moves an open
+// editor between the two kinds.
+bool BrowserCollections::_is_workshop_collections() const { return editor_local_; }
 
 void BrowserCollections::_on_collections_pressed(const QString& item_id) {
   QToolTip::hideText();
@@ -395,6 +399,7 @@ void BrowserCollections::_on_collections_pressed(const QString& item_id) {
     return;
   }
   if (!browser_._require_login()) return;
+  editor_local_ = false;
   _collection_mod_id = id;
   _show_collection_editor("mod");
   if (!modio_) return;
@@ -408,6 +413,7 @@ void BrowserCollections::_on_collections_pressed(const QString& item_id) {
 }
 
 void BrowserCollections::_open_workshop_collection_editor(const QString& item_id) {
+  editor_local_ = true;
   _collection_mod_id = item_id.toLongLong();
   _show_collection_editor("item");
   _user_collections = local_collections();
@@ -512,6 +518,7 @@ void BrowserCollections::_render_collection_editor() {
       connect(row, &ModIORows::toggle_pressed, this, &BrowserCollections::_on_collection_toggle_pressed);
     connect(remove, &QPushButton::clicked, this, [this, collection] { _on_delete_collection_pressed(collection); });
     editor_list_->addWidget(line);
+    line->show();
     ++shown;
   }
   editor_status_->setText(shown == 0 ? QString(NO_COLLECTIONS_TEXT) : QString("%1 collection(s)").arg(shown));
@@ -606,16 +613,17 @@ void BrowserCollections::_on_create_collection_pressed() {
   editor_status_->setText("Creating collection...");
   const int generation = editor_generation_;
   modio_->create_collection(token(), name, members,
-                            {this, [this, generation, name = shown(name)](const QJsonValue&, int code, const QVariantList&) {
+                            {this, [this, generation, name = shown(name)](const QJsonValue& parsed, int code,
+                                                                          const QVariantList&) {
                               if (generation != editor_generation_) {
                                 create_->setEnabled(true);
                                 return;
                               }
-                              _on_collection_created(name, code);
+                              _on_collection_created(name, code, parsed);
                             }});
 }
 
-void BrowserCollections::_on_collection_created(const QString& name, int code) {
+void BrowserCollections::_on_collection_created(const QString& name, int code, const QJsonValue& made) {
   create_->setEnabled(true);
   if (code != 200 && code != 201) {
     editor_status_->setText(QString("Couldn't create \"%1\" (%2).").arg(name, ModIOBrowser::_http_label(code)));
@@ -628,11 +636,10 @@ void BrowserCollections::_on_collection_created(const QString& name, int code) {
   modio_->request_collections(token(), {this, [this, generation](const QJsonValue& parsed, int c, const QVariantList&) {
                                 if (generation == editor_generation_) _on_user_collections_received(parsed, c);
                               }});
-  if (_collection_mod_id != 0)
-    modio_->request_mod_collections(_collection_mod_id,
-                                    {this, [this, generation](const QJsonValue& parsed, int c, const QVariantList&) {
-                                      if (generation == editor_generation_) _on_mod_collections_received(parsed, c);
-                                    }});
+  // The client keeps public reads for a few seconds, so asking for the item's collections again
+  // would give the list from before: the new collection, made with the item, holds it.
+  const std::int64_t cid = whole(made.toObject().value("id"));
+  if (_collection_mod_id != 0 && cid != 0) _mod_collection_ids.insert(cid);
 }
 
 void BrowserCollections::_on_delete_collection_pressed(const QJsonObject& collection) {

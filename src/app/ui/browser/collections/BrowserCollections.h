@@ -80,7 +80,7 @@ class BrowserCollections : public QObject {
   void _on_workshop_collection_toggle_pressed(const QJsonObject& collection);
   void _on_collection_membership_done(std::int64_t collection_id, const QString& name, bool added, int code);
   void _on_create_collection_pressed();
-  void _on_collection_created(const QString& name, int code);
+  void _on_collection_created(const QString& name, int code, const QJsonValue& made);
   void _on_delete_collection_pressed(const QJsonObject& collection);
   void _invalidate_workshop_collections_tab();
   void _close_collection_editor();
@@ -147,6 +147,7 @@ class BrowserCollections : public QObject {
   QPointer<QWidget> detail_page_;
   std::function<bool()> detail_holds_item_;
   std::int64_t delete_armed_ = 0;
+  bool editor_local_ = false;
   mods::repository::InstallStore* store_ = nullptr;
   int detail_generation_ = 0;
   int editor_generation_ = 0;
