@@ -269,6 +269,8 @@ void BrowserCollections::place_cards() {
   const int columns = std::max(1, cell > 0 ? width / cell : 1);
   columns_ = columns;
   while (grid_->count() > 0) delete grid_->takeAt(0);
+  // Every column its share, filled or not, so a short collection keeps card-sized cells.
+  for (int c = 0; c < std::max(columns, grid_->columnCount()); ++c) grid_->setColumnStretch(c, c < columns ? 1 : 0);
   int i = 0;
   for (const QPointer<ModIOBrowserRow>& card : cards_) {
     if (!card) continue;
