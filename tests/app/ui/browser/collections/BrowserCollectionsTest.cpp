@@ -269,14 +269,41 @@ TEST_P(BrowserCollectionsTest, GuidePagesAndAnAnswerForAClosedCollectionNeverFil
   EXPECT_FALSE(c->subscribe_all_button()->isEnabled());
 
   // Opened and closed before its answer: the answer is dropped.
+  const int before = standin_.requests("/v1/games/7/collections/201/mods");
   c->open_collection(QJsonObject{{"id", 201}, {"name", "Starter set"}});
   Q_EMIT ui_->swiped_back();
   EXPECT_FALSE(c->detail_panel()->isVisible());
   EXPECT_TRUE(browser()->isVisible());
-  const int before = standin_.requests("/v1/games/7/collections/201/mods");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return standin_.requests("/v1/games/7/collections/201/mods") >= before; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return standin_.requests("/v1/games/7/collections/201/mods") > before; }, 10000));
   QTest::qWait(200);
   EXPECT_TRUE(c->collection_detail_rows.isEmpty());
+  EXPECT_TRUE(browser()->tabs()->isVisible());
+}
+
+TEST_P(BrowserCollectionsTest, TheEditorOpenedFromTheDetailPageReturnsToIt) {
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  BrowserCollections* c = collections();
+  auto* page = new QWidget(browser()->contents());
+  browser()->contents()->layout()->addWidget(page);
+  bool holds = true;
+  c->set_detail_page(page, [&holds] { return holds; });
+  browser()->tabs()->hide();
+  page->show();
+  browser()->_cache_mod(QJsonObject{{"id", "555"}, {"name", "Arena"}, {"workshop", true}});
+  c->_on_collections_pressed("555");
+  EXPECT_FALSE(page->isVisible());
+  EXPECT_TRUE(c->_return_to_detail);
+  ASSERT_NO_FATAL_FAILURE(click(c->editor_back()));
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_FALSE(browser()->tabs()->isVisible());
+  EXPECT_FALSE(c->_return_to_detail);
+
+  // A page emptied meanwhile: back goes to the tab pages.
+  c->_on_collections_pressed("555");
+  holds = false;
+  ASSERT_NO_FATAL_FAILURE(click(c->editor_back()));
+  EXPECT_FALSE(page->isVisible());
+  EXPECT_TRUE(browser()->tabs()->isVisible());
 }
 
 TEST_P(BrowserCollectionsTest, TheEditorAddsRemovesCreatesAndDeletesTheAccountsCollections) {
