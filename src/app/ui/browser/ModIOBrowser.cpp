@@ -22,6 +22,7 @@
 #include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/detail/ModIODetail.h"
+#include "app/ui/browser/collections/BrowserCollections.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
 #include "repository/ModIOAuth.h"
@@ -166,6 +167,14 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
     services_.auth = own_auth_.get();
   }
   connect_actions();
+  collections_ = new BrowserCollections(*this, services_.modio, services_.auth);
+  connect(collections_, &BrowserCollections::status_line, this, [this](const QString& text) {
+    if (ModIOTabView* view = _current_view()) view->status->setText(text);
+  });
+  connect(collections_, &BrowserCollections::subscriptions_changed, this, [this] {
+    _update_all_subscribe_states();
+    _reload_subscribed_views();
+  });
   if (services_.sign_in) {
     connect(services_.sign_in, &repository::ModIOAuth::login_success, this, &ModIOBrowser::_on_auth_changed);
     connect(services_.sign_in, &repository::ModIOAuth::logout_done, this, &ModIOBrowser::_on_auth_changed);
@@ -242,6 +251,7 @@ void ModIOBrowser::register_touch() {
 void ModIOBrowser::open() {
   show();
   raise();
+  collections_->close_panels();
   const int current = tabs_->currentIndex();
   _mode = current >= WORKSHOP_TAB_BASE ? "workshop" : "modio";
   account_bar_->setVisible(_mode == "modio");
@@ -285,6 +295,7 @@ void ModIOBrowser::reload_current() {
 }
 
 void ModIOBrowser::_select_tab(int index) {
+  collections_->close_panels();
   if (tabs_->currentIndex() == index)
     _on_tab_changed(index);
   else
@@ -397,6 +408,7 @@ void ModIOBrowser::_reload_subscribed_views() {
 }
 
 void ModIOBrowser::_on_auth_changed() {
+  collections_->on_auth_changed();
   _subscribed_ids.clear();
   _subscribed_loaded = false;
   _update_all_subscribe_states();
@@ -446,6 +458,8 @@ ModIORows* ModIOBrowser::_add_collection_row(ModIOTabView* view, const QJsonObje
   row->kind = ModIORows::KIND_COLLECTION;
   view->add_entry(row);
   row->setup(record);
+  connect(row, &ModIORows::mods_pressed, collections_, &BrowserCollections::open_collection);
+  connect(row, &ModIORows::page_pressed, collections_, &BrowserCollections::_on_open_collection_page_pressed);
   return row;
 }
 
@@ -454,6 +468,7 @@ ModIORows* ModIOBrowser::_add_guide_row(ModIOTabView* view, const QJsonObject& r
   row->kind = ModIORows::KIND_GUIDE;
   view->add_entry(row);
   row->setup(record);
+  connect(row, &ModIORows::open_pressed, collections_, &BrowserCollections::_on_open_guide_pressed);
   return row;
 }
 
@@ -515,6 +530,10 @@ void ModIOBrowser::_on_compact_toggled(bool pressed) {
 
 void ModIOBrowser::_on_swiped_back() {
   if (isHidden()) return;
+  if (collections_->panel_shown()) {
+    collections_->step_back();
+    return;
+  }
   _on_close_clicked();
 }
 

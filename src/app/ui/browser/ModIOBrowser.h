@@ -48,6 +48,7 @@ namespace app {
 
 class BrowserActions;
 class BrowserAuth;
+class BrowserCollections;
 class Global;
 class ModIOAccountBar;
 class ModIOBrowserRow;
@@ -246,6 +247,7 @@ class ModIOBrowser : public Window {
   ModIOAccountBar* account_bar() const { return account_bar_; }
   // What an item's presses do (subscribe, rate, page link); its signals come back to the cards.
   BrowserActions* actions() const { return actions_; }
+  BrowserCollections* collections() const { return collections_; }
 
  Q_SIGNALS:
   void upload_mod_requested();
@@ -285,6 +287,7 @@ class ModIOBrowser : public Window {
   ModIODetail* detail_ = nullptr;
   // The comments answer of the repository mod the page holds; a later open drops earlier ones.
   std::int64_t detail_generation_ = 0;
+  BrowserCollections* collections_ = nullptr;
 };
 
 }  // namespace app
