@@ -20,7 +20,7 @@
 
 #include "app/ui/browser/BrowserAuth.h"
 #include "app/ui/browser/ModIOBrowser.h"
-#include "app/ui/browser/ModIOBrowserRow.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "mods/repository/InstallStore.h"
 #include "repository/ModIO.h"

@@ -23,7 +23,7 @@
 #include "app/ui/Theme.h"
 #include "app/ui/browser/BrowserAuth.h"
 #include "app/ui/browser/ModIOBrowser.h"
-#include "app/ui/browser/ModIOBrowserRow.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/collections/BrowserCollections.h"
 #include "app/ui/files/FileService.h"
