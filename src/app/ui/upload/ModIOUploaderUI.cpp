@@ -223,6 +223,9 @@ void ModIOUploaderUI::connect_client() {
     connect(client_, &API::file_upload_started, this, [this](qint64 total) {
       uploading = true;
       progress_bar->setValue(0);
+      pulse = 0.0;
+      pulse_clock_.start();
+      pulse_timer_->start();
       progress_text->setText(QString::asprintf("%.1f MB", static_cast<double>(total) / 1048576.0));
     });
     connect(client_, &API::file_upload_done, this, [this](qint64 modfile_id, const QJsonObject&) {
@@ -414,9 +417,6 @@ void ModIOUploaderUI::on_upload_file_pressed() {
   create_btn->setEnabled(false);
   set_status("Uploading file...");
   const QString version = version_edit->text().trimmed();
-  pulse = 0.0;
-  pulse_clock_.start();
-  pulse_timer_->start();
   client_->upload_file(created_mod_id, zip, version.isEmpty() ? QStringLiteral("1.0") : version,
                        changelog_edit->text().trimmed(), true);
 }
