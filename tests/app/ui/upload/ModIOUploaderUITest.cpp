@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -334,6 +335,40 @@ TEST_P(ModIOUploaderUITest, AFailedSendLeavesTheFilesAndSaysWhy) {
   EXPECT_TRUE(form->upload_file_btn->isEnabled());
   EXPECT_FALSE(form->create_btn->isEnabled());
   EXPECT_FALSE(form->progress_row->isVisible());
+}
+
+TEST_P(ModIOUploaderUITest, CancellingASendDropsItAndReopensEmpty) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ModIOUploaderUI* form = open_form(ModIOBrowser::TAB_MODS, "mod");
+  ASSERT_NE(form, nullptr);
+  ASSERT_NO_FATAL_FAILURE(type(form->name_edit, "Slow Dock"));
+  ASSERT_NO_FATAL_FAILURE(type(form->summary_edit, "Never arrives"));
+  ASSERT_NO_FATAL_FAILURE(type(form->logo_edit, logo_));
+  ASSERT_NO_FATAL_FAILURE(click(form->create_btn));
+  ASSERT_TRUE(status_starts(form, "Mod created (ID: "));
+  // The service takes the file and never answers.
+  standin_.set_override(QString("/v1/games/7/mods/%1/files").arg(form->created_mod_id), {201, "{", {}, 0, true});
+  ASSERT_NO_FATAL_FAILURE(type(form->zip_edit, zip_));
+  ASSERT_NO_FATAL_FAILURE(click(form->upload_file_btn));
+  ASSERT_TRUE(QTest::qWaitFor([form] { return form->uploading; }));
+  ASSERT_TRUE(QTest::qWaitFor([form] { return form->progress_bar->value() > 0; }));  // the sweep runs
+  ASSERT_NO_FATAL_FAILURE(click(form->cancel_btn));
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->uploading);
+  QTest::qWait(300);
+  EXPECT_FALSE(form->status->text().startsWith("Upload failed")) << form->status->text().toStdString();
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_MODS]));
+  ASSERT_EQ(open_form(ModIOBrowser::TAB_MODS, "mod"), form);
+  EXPECT_TRUE(form->name_edit->text().isEmpty());
+  EXPECT_TRUE(form->zip_edit->text().isEmpty());
+  EXPECT_EQ(form->version_edit->text(), "1.0");
+  EXPECT_EQ(form->changelog_edit->text(), "Initial release");
+  EXPECT_EQ(form->created_mod_id, 0);
+  EXPECT_TRUE(form->create_btn->isEnabled());
+  EXPECT_FALSE(form->upload_file_btn->isEnabled());
+  EXPECT_EQ(form->status->text(), "Fill in the form and click Create Mod");
+  EXPECT_EQ(read(zip_), QByteArray("PK\x03\x04-first-file-", 18));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOUploaderUITest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
