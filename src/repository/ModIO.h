@@ -92,6 +92,8 @@ class ModIO {
   void set_clock(std::function<std::int64_t()> now_ms);
   // Requests that reached the transport (redirect hops included).
   int requests_sent() const { return requests_sent_; }
+  // A write changed the service: later reads ask it again instead of answering from the cache.
+  void drop_cached_reads() { cache_.clear(); }
 
   void get_json(const QString& path, const Params& query, Callback callback);
 

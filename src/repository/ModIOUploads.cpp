@@ -349,6 +349,8 @@ void ModIOUploadAPI::complete(const std::shared_ptr<Request>& request, int statu
     return;
   }
   const qint64 id = answer.value("id").toInteger();
+  // What was made shows in the next listing, not a cached one from before.
+  client_.drop_cached_reads();
   switch (kind) {
     case Kind::Mod:
       if (id == 0) return fail(kind, "No mod ID in response");

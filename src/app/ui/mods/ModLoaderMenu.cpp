@@ -363,11 +363,21 @@ void ModLoaderMenu::_scan_new_and_missing() {
 }
 
 void ModLoaderMenu::_modio_clicked() {
+  for (const auto& form : std::as_const(modio_uploaders))
+    if (form) form->close_menu();
   if (!modio_browser) {
     QWidget* layer = parentWidget() ? parentWidget() : this;
     modio_browser = new ModIOBrowser(config_.browser, layer);
     modio_browser->menu = this;
     modio_browser->setGeometry(0, 0, layer->width(), layer->height());
+    // The forms send through the sign-in service itself: without one there are no forms to open.
+    if (config_.browser.modio && config_.browser.sign_in) {
+      modio_browser->set_uploads_available(true);
+      connect(modio_browser, &ModIOBrowser::upload_mod_requested, this, [this] { open_uploader("mod"); });
+      connect(modio_browser, &ModIOBrowser::upload_guide_requested, this, [this] { open_uploader("guide"); });
+      connect(modio_browser, &ModIOBrowser::upload_collection_requested, this,
+              [this] { open_uploader("collection"); });
+    }
     connect(modio_browser, &ModIOBrowser::closed, this, [this] {
       if (config_.show_main_menu) config_.show_main_menu();
     });
@@ -380,6 +390,24 @@ void ModLoaderMenu::_modio_clicked() {
   }
   if (config_.hide_main_menu) config_.hide_main_menu();
   modio_browser->open();
+}
+
+void ModLoaderMenu::open_uploader(const QString& kind) {
+  for (const auto& form : std::as_const(modio_uploaders))
+    if (form) form->close_menu();
+  QPointer<ModIOUploaderUI>& form = modio_uploaders[kind];
+  if (!form) {
+    QWidget* layer = parentWidget() ? parentWidget() : this;
+    form = new ModIOUploaderUI(kind,
+                               {config_.browser.modio, config_.browser.sign_in, file_manager->user_dir,
+                                config_.global, {}},
+                               layer);
+    connect(form, &ModIOUploaderUI::upload_complete, this, [this] {
+      file_manager->_refresh_lists_menu();
+      if (modio_browser) modio_browser->reload_current();
+    });
+  }
+  form->open();
 }
 
 void ModLoaderMenu::_close_clicked() {

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <QMap>
 #include <QPointer>
 
 #include "app/shell/Window.h"
 #include "app/ui/browser/ModIOBrowser.h"
+#include "app/ui/upload/ModIOUploaderUI.h"
 #include "engine/Variant.h"
 #include "mods/ModLoader.h"
 
@@ -95,6 +97,9 @@ class ModLoaderMenu : public Window {
   // Opens the repository browser, made on first use beside the menu.
   Q_INVOKABLE void _modio_clicked();
   QPointer<ModIOBrowser> modio_browser;
+  // The repository upload forms by kind ("mod", "guide", "collection"), each made on first use.
+  QMap<QString, QPointer<ModIOUploaderUI>> modio_uploaders;
+  void open_uploader(const QString& kind);
 
   engine::Dictionary get_current_list() const;
   void apply_new_list(const engine::Dictionary& data);

@@ -1,0 +1,496 @@
+// The repository upload form in the game's own window at both sizes, opened from the browser's upload
+// buttons and worked with a real pointer against the in-process stand-in: a mod with its logo and two
+// files, a guide and a collection, each then listed by the browser's tab; a failed send that leaves the
+// files and says why; and which files the form may ever delete.
+#include "app/ui/upload/ModIOUploaderUI.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/ScaledWindowFixture.h"
+#include "app/ui/Theme.h"
+#include "app/ui/browser/ModIOBrowser.h"
+#include "app/ui/browser/ModIOBrowserRow.h"
+#include "app/ui/browser/ModIORows.h"
+#include "app/ui/browser/ModIOTabView.h"
+#include "app/ui/files/FileService.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/ModLoaderMenu.h"
+#include "app/ui/repository/ModIOAccountBar.h"
+#include "app/ui/repository/ModIOAuthWindow.h"
+#include "mods/ModLoader.h"
+#include "repository/ModIO.h"
+#include "repository/ModIOAuth.h"
+#include "repository/RepositoryStandIn.h"
+
+namespace app::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+QJsonObject fixtures() {
+  return QJsonObject{
+      {"game", QJsonObject{{"name", "Stillframe"}}},
+      {"mods", QJsonArray{QJsonObject{{"id", 1001}, {"name", "Old Stage"}, {"summary", "Already here"}}}},
+      {"tags", QJsonArray{}},
+      {"guide_tags", QJsonArray{}},
+      {"guides", QJsonArray{}},
+      {"collections", QJsonArray{}},
+  };
+}
+
+class ModIOUploaderUITest : public ScaledWindowFixture {
+ protected:
+  void SetUp() override {
+    ScaledWindowFixture::SetUp();
+    ASSERT_TRUE(Theme::apply(*main_));
+    const fs::path data = root() / "standin";
+    fs::create_directories(data);
+    std::ofstream(data / "fixtures.json") << QJsonDocument(fixtures()).toJson().toStdString();
+    ASSERT_TRUE(standin_.use_data_dir(data));
+    const engine::Expected<int> port = standin_.listen(0);
+    ASSERT_TRUE(port) << port.error();
+    repository::RepositorySettings settings;
+    settings.transport_host = "127.0.0.1";
+    settings.transport_port = *port;
+    settings.extra_ca = {standin_.certificate().certificate};
+    modio_ = std::make_unique<repository::ModIO>(
+        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings);
+    modio_->set_web_opener([](const QUrl&, bool) {});
+    auth_ = std::make_unique<repository::ModIOAuth>(*modio_, root() / "auth",
+                                                    repository::ModIOAuth::Options{"dev", "Stillframe", {}});
+    logo_ = write("logo.png", QByteArray("\x89PNG\r\n\x1a\n-logo-", 14));
+    zip_ = write("stage.zip", QByteArray("PK\x03\x04-first-file-", 18));
+    zip2_ = write("stage-2.zip", QByteArray("PK\x03\x04-second-file-", 19));
+  }
+  void TearDown() override {
+    if (menu_) delete menu_;
+    loader_.reset();
+    ScaledWindowFixture::TearDown();
+    auth_.reset();
+  }
+  fs::path root() const { return fs::path(dir_.path().toStdString()); }
+  QString write(const char* name, const QByteArray& bytes) {
+    const QString path = QString::fromStdString((root() / "picked" / name).string());
+    fs::create_directories(root() / "picked");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+  static QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  void sign_in() {
+    auth_->request_email_code("maker@example.org");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !standin_.mailed_codes().isEmpty() && !auth_->is_busy(); }, 10000));
+    auth_->submit_email_code(standin_.mailed_codes().back().code);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return auth_->is_logged_in() && auth_->user_id() > 0; }, 10000));
+  }
+
+  // The mod list as the main menu hook makes it, then the browser through its button.
+  void open_browser() {
+    mods::ModLoaderConfig config;
+    config.user_dir = root() / "user";
+    config.mods_dir = root() / "user" / "mods";
+    loader_ = std::make_unique<mods::ModLoader>(config);
+    loader_->active = true;
+    ModLoaderMenu::Config menu_config;
+    menu_config.global = global_.get();
+    menu_config.user_dir = root() / "user";
+    menu_config.mods_dir = config.mods_dir;
+    menu_config.browser = {modio_.get(), auth_.get(), nullptr, global_.get()};
+    MenuLayer* menus = main_->menus();
+    menu_config.hide_main_menu = [menus] { menus->hide_main_menu(); };
+    menu_config.show_main_menu = [menus] { menus->show_main_menu(); };
+    menu_ = new ModLoaderMenu(*loader_, file_manager(*global_), menu_config, main_);
+    menu_->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
+    menu_->_mainmenu_button_pressed();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
+    ASSERT_NO_FATAL_FAILURE(click(menu_->button("ModioButton")));
+    ASSERT_NE(browser(), nullptr);
+    browser()->layout()->activate();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view(0)->searching; }, 10000));
+  }
+  ModIOBrowser* browser() const { return menu_ ? menu_->modio_browser.data() : nullptr; }
+  ModIOTabView* view(int i) const { return browser()->views[i]; }
+
+  // The tab's upload button, as the player presses it: the form of that kind opens.
+  ModIOUploaderUI* open_form(int tab, const char* kind) {
+    click(browser()->tab_buttons[tab]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view(tab)->searching; }, 10000));
+    click(view(tab)->upload_btn);
+    ModIOUploaderUI* form = menu_->modio_uploaders.value(kind);
+    EXPECT_NE(form, nullptr);
+    if (form) {
+      EXPECT_TRUE(QTest::qWaitFor([form] { return form->isVisible(); }));
+    }
+    frames(2);
+    return form;
+  }
+
+  void click(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    frames(1);
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    mouse_->click_at(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
+  }
+  template <typename Edit>
+  void type(Edit* edit, const QString& text) {
+    ASSERT_NO_FATAL_FAILURE(click(edit));
+    QTest::keyClicks(edit, text);
+  }
+  static bool status_is(ModIOUploaderUI* form, const QString& text) {
+    return QTest::qWaitFor([&] { return form->status->text() == text; }, 10000);
+  }
+  static bool status_starts(ModIOUploaderUI* form, const QString& text) {
+    return QTest::qWaitFor([&] { return form->status->text().startsWith(text); }, 10000);
+  }
+  // The names the tab lists once its reload after the upload has come.
+  QStringList listed(int tab) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view(tab)->searching; }, 10000));
+    QStringList names;
+    for (const QPointer<QWidget>& entry : view(tab)->entries()) {
+      if (auto* card = qobject_cast<ModIOBrowserRow*>(entry.data())) names << card->name_label()->text();
+      if (auto* row = qobject_cast<ModIORows*>(entry.data())) names << row->name_label()->text();
+    }
+    return names;
+  }
+  void screenshot(const char* name) {
+    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
+    if (!folder) return;
+    frames(2);
+    view_->grab().save(
+        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
+  }
+
+  repository::RepositoryStandIn standin_;
+  std::unique_ptr<repository::ModIO> modio_;
+  std::unique_ptr<repository::ModIOAuth> auth_;
+  std::unique_ptr<mods::ModLoader> loader_;
+  ModLoaderMenu* menu_ = nullptr;
+  QString logo_, zip_, zip2_;
+};
+
+TEST_P(ModIOUploaderUITest, AModWithItsLogoThenTwoFilesIsListedByTheModsTab) {
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ModIOUploaderUI* form = open_form(ModIOBrowser::TAB_MODS, "mod");
+  ASSERT_NE(form, nullptr);
+  // Signed out: no fields, and the way in is the bar; signing in shows them at once.
+  EXPECT_FALSE(form->fields->isVisible());
+  EXPECT_EQ(form->status->text(), "Sign in to Trovix to upload a mod.");
+  EXPECT_FALSE(form->create_btn->isEnabled());
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_TRUE(QTest::qWaitFor([form] { return form->fields->isVisible(); }));
+  EXPECT_EQ(form->status->text(), "Fill in the form and click Create Mod");
+  EXPECT_TRUE(QRect(QPoint(0, 0), main_->size()).contains(form->geometry()));
+  EXPECT_EQ(form->title->text(), "Upload Mod to Trovix");
+  EXPECT_EQ(form->name_edit->placeholderText(), "My Mod");
+
+  // The file button stays off until the mod exists.
+  EXPECT_FALSE(form->upload_file_btn->isEnabled());
+  ASSERT_NO_FATAL_FAILURE(type(form->name_edit, "  Night Harbour  "));
+  ASSERT_NO_FATAL_FAILURE(click(form->create_btn));
+  EXPECT_EQ(form->status->text(), "Summary is required");
+  ASSERT_NO_FATAL_FAILURE(type(form->summary_edit, "A stage by the sea"));
+  ASSERT_NO_FATAL_FAILURE(type(form->tags_edit, "Stage, Night, Stage"));
+  ASSERT_NO_FATAL_FAILURE(type(form->logo_edit, logo_));
+  screenshot("upload-mod");
+  ASSERT_NO_FATAL_FAILURE(click(form->create_btn));
+  EXPECT_EQ(form->status->text(), "Creating mod on Trovix...");
+  ASSERT_TRUE(status_starts(form, "Mod created (ID: ")) << form->status->text().toStdString();
+  const qint64 mod_id = form->created_mod_id;
+  ASSERT_GT(mod_id, 0);
+  EXPECT_EQ(form->status->text(), QString("Mod created (ID: %1). Now upload the mod file.").arg(mod_id));
+  EXPECT_EQ(standin_.uploaded_logo(QString("mods/%1").arg(mod_id)), read(logo_));
+  EXPECT_FALSE(form->create_btn->isEnabled());
+
+  QSignalSpy completed(form, &ModIOUploaderUI::upload_complete);
+  ASSERT_NO_FATAL_FAILURE(type(form->zip_edit, zip_));
+  form->version_edit->clear();  // an empty version goes as "1.0"
+  ASSERT_NO_FATAL_FAILURE(click(form->upload_file_btn));
+  EXPECT_EQ(form->status->text(), "Uploading file...");
+  EXPECT_TRUE(form->progress_row->isVisible());
+  ASSERT_TRUE(status_starts(form, "Upload complete! Modfile ID: ")) << form->status->text().toStdString();
+  const qint64 first = form->status->text().section(' ', -1).toLongLong();
+  EXPECT_EQ(standin_.uploaded_file(first), read(zip_));
+  EXPECT_EQ(completed.count(), 1);
+  EXPECT_FALSE(form->progress_row->isVisible());
+  bool saw_version = false;
+  for (const auto& part : standin_.last_form())
+    if (part.name == "version") saw_version = part.bytes == "1.0";
+  EXPECT_TRUE(saw_version);
+
+  // A further file for the same mod.
+  form->zip_edit->clear();
+  ASSERT_NO_FATAL_FAILURE(type(form->zip_edit, zip2_));
+  ASSERT_NO_FATAL_FAILURE(click(form->upload_file_btn));
+  ASSERT_TRUE(status_starts(form, "Upload complete! Modfile ID: "));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 2; }));
+  const qint64 second = form->status->text().section(' ', -1).toLongLong();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(standin_.uploaded_file(second), read(zip2_));
+
+  // The browser reloaded its tab: the new mod is listed beside the old one.
+  ASSERT_NO_FATAL_FAILURE(click(form->close_btn));
+  EXPECT_FALSE(form->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listed(ModIOBrowser::TAB_MODS).contains("Night Harbour"); }, 10000))
+      << listed(ModIOBrowser::TAB_MODS).join(", ").toStdString();
+  EXPECT_TRUE(listed(ModIOBrowser::TAB_MODS).contains("Old Stage"));
+}
+
+TEST_P(ModIOUploaderUITest, AGuideAndACollectionAreListedByTheirTabs) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ModIOUploaderUI* guide = open_form(ModIOBrowser::TAB_GUIDES, "guide");
+  ASSERT_NE(guide, nullptr);
+  EXPECT_EQ(guide->create_btn->text(), "Upload Guide");
+  EXPECT_EQ(guide->zip_edit, nullptr);
+  ASSERT_NO_FATAL_FAILURE(type(guide->name_edit, "Reading the frames"));
+  ASSERT_NO_FATAL_FAILURE(type(guide->summary_edit, "Too short"));
+  ASSERT_NO_FATAL_FAILURE(type(guide->logo_edit, logo_));
+  ASSERT_NO_FATAL_FAILURE(click(guide->create_btn));
+  EXPECT_EQ(guide->status->text(), "The summary must be between 20 and 250 characters");
+  ASSERT_NO_FATAL_FAILURE(type(guide->summary_edit, " for every fighter"));
+  ASSERT_NO_FATAL_FAILURE(type(guide->description_edit, "Step one: watch."));
+  ASSERT_NO_FATAL_FAILURE(type(guide->tags_edit, "Basics"));
+  ASSERT_NO_FATAL_FAILURE(click(guide->create_btn));
+  ASSERT_TRUE(status_starts(guide, "Guide uploaded (ID: ")) << guide->status->text().toStdString();
+  EXPECT_FALSE(guide->create_btn->isEnabled());
+  ASSERT_NO_FATAL_FAILURE(click(guide->close_btn));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listed(ModIOBrowser::TAB_GUIDES).contains("Reading the frames"); }, 10000));
+
+  ModIOUploaderUI* collection = open_form(ModIOBrowser::TAB_COLLECTIONS, "collection");
+  ASSERT_NE(collection, nullptr);
+  EXPECT_EQ(collection->tags_edit, nullptr);
+  EXPECT_FALSE(collection->visible_switch->isChecked());
+  ASSERT_NO_FATAL_FAILURE(type(collection->name_edit, "Sea stages"));
+  ASSERT_NO_FATAL_FAILURE(type(collection->logo_edit, logo_));
+  ASSERT_NO_FATAL_FAILURE(type(collection->mod_ids_edit, "1001 x"));
+  ASSERT_NO_FATAL_FAILURE(click(collection->create_btn));
+  EXPECT_EQ(collection->status->text(), "Mod IDs must be whole numbers");
+  collection->mod_ids_edit->clear();
+  ASSERT_NO_FATAL_FAILURE(type(collection->mod_ids_edit, "1001 1001,+1001"));
+  // On the switch's box, as the player aims.
+  mouse_->click_at(collection->visible_switch, QPointF(8, collection->visible_switch->height() / 2.0));
+  EXPECT_TRUE(collection->visible_switch->isChecked());
+  screenshot("upload-collection");
+  ASSERT_NO_FATAL_FAILURE(click(collection->create_btn));
+  ASSERT_TRUE(status_starts(collection, "Collection uploaded (ID: ")) << collection->status->text().toStdString();
+  bool sent_visible = false;
+  for (const auto& part : standin_.last_form())
+    if (part.name == "visible") sent_visible = part.bytes == "1" || part.bytes == "true";
+  EXPECT_TRUE(sent_visible);
+  ASSERT_NO_FATAL_FAILURE(click(collection->close_btn));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listed(ModIOBrowser::TAB_COLLECTIONS).contains("Sea stages"); }, 10000));
+  // One form open at a time; the first is reused.
+  EXPECT_FALSE(guide->isVisible());
+  EXPECT_EQ(open_form(ModIOBrowser::TAB_GUIDES, "guide"), guide);
+  EXPECT_TRUE(guide->create_btn->isEnabled());
+  EXPECT_TRUE(guide->name_edit->text().isEmpty());
+}
+
+TEST_P(ModIOUploaderUITest, AFailedSendLeavesTheFilesAndSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ModIOUploaderUI* form = open_form(ModIOBrowser::TAB_MODS, "mod");
+  ASSERT_NE(form, nullptr);
+  ASSERT_NO_FATAL_FAILURE(type(form->name_edit, "Broken Pier"));
+  ASSERT_NO_FATAL_FAILURE(type(form->summary_edit, "Half sent"));
+  ASSERT_NO_FATAL_FAILURE(type(form->logo_edit, logo_));
+  ASSERT_NO_FATAL_FAILURE(click(form->create_btn));
+  ASSERT_TRUE(status_starts(form, "Mod created (ID: "));
+  const QString files = QString("/v1/games/7/mods/%1/files").arg(form->created_mod_id);
+  standin_.set_override(files, {500, R"({"error":{"code":500,"message":"Storage is full"}})"});
+  const QByteArray zip_before = read(zip_);
+  const QByteArray logo_before = read(logo_);
+  ASSERT_NO_FATAL_FAILURE(type(form->zip_edit, zip_));
+  ASSERT_NO_FATAL_FAILURE(click(form->upload_file_btn));
+  ASSERT_TRUE(status_starts(form, "Upload failed: ")) << form->status->text().toStdString();
+  EXPECT_TRUE(form->status->text().contains("Storage is full")) << form->status->text().toStdString();
+  EXPECT_EQ(read(zip_), zip_before);
+  EXPECT_EQ(read(logo_), logo_before);
+  EXPECT_EQ(form->zip_edit->text(), zip_);
+  EXPECT_TRUE(form->upload_file_btn->isEnabled());
+  EXPECT_FALSE(form->create_btn->isEnabled());
+  EXPECT_FALSE(form->progress_row->isVisible());
+}
+
+TEST_P(ModIOUploaderUITest, CancellingASendDropsItAndReopensEmpty) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ModIOUploaderUI* form = open_form(ModIOBrowser::TAB_MODS, "mod");
+  ASSERT_NE(form, nullptr);
+  ASSERT_NO_FATAL_FAILURE(type(form->name_edit, "Slow Dock"));
+  ASSERT_NO_FATAL_FAILURE(type(form->summary_edit, "Never arrives"));
+  ASSERT_NO_FATAL_FAILURE(type(form->logo_edit, logo_));
+  ASSERT_NO_FATAL_FAILURE(click(form->create_btn));
+  ASSERT_TRUE(status_starts(form, "Mod created (ID: "));
+  // The service takes the file and never answers.
+  standin_.set_override(QString("/v1/games/7/mods/%1/files").arg(form->created_mod_id), {201, "{", {}, 0, true});
+  ASSERT_NO_FATAL_FAILURE(type(form->zip_edit, zip_));
+  ASSERT_NO_FATAL_FAILURE(click(form->upload_file_btn));
+  ASSERT_TRUE(QTest::qWaitFor([form] { return form->uploading; }));
+  ASSERT_TRUE(QTest::qWaitFor([form] { return form->progress_bar->value() > 0; }));  // the sweep runs
+  ASSERT_NO_FATAL_FAILURE(click(form->cancel_btn));
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->uploading);
+  QTest::qWait(300);
+  EXPECT_FALSE(form->status->text().startsWith("Upload failed")) << form->status->text().toStdString();
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_MODS]));
+  ASSERT_EQ(open_form(ModIOBrowser::TAB_MODS, "mod"), form);
+  EXPECT_TRUE(form->name_edit->text().isEmpty());
+  EXPECT_TRUE(form->zip_edit->text().isEmpty());
+  EXPECT_EQ(form->version_edit->text(), "1.0");
+  EXPECT_EQ(form->changelog_edit->text(), "Initial release");
+  EXPECT_EQ(form->created_mod_id, 0);
+  EXPECT_TRUE(form->create_btn->isEnabled());
+  EXPECT_FALSE(form->upload_file_btn->isEnabled());
+  EXPECT_EQ(form->status->text(), "Fill in the form and click Create Mod");
+  EXPECT_EQ(read(zip_), QByteArray("PK\x03\x04-first-file-", 18));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ModIOUploaderUITest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+
+// Which files the form may delete: only regular files inside its upload folder.
+TEST(ModIOUploaderUIFiles, DeletesOnlyFilesInsideTheUploadFolder) {
+  QTemporaryDir dir;
+  const fs::path root(dir.path().toStdString());
+  const fs::path uploads = root / "user" / "modio_uploads";
+  fs::create_directories(uploads / "zip");
+  fs::create_directories(root / "user" / "mods");
+  const auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
+  touch(uploads / "zip" / "a.zip");
+  touch(root / "user" / "mods" / "mine.zip");
+  touch(root / "user" / "modio_uploads_other.zip");
+  fs::create_directories(root / "user" / "modio_uploads_x");
+  touch(root / "user" / "modio_uploads_x" / "b.zip");
+  fs::create_symlink(root / "user" / "mods" / "mine.zip", uploads / "zip" / "link.zip");
+  fs::create_directory_symlink(root / "user" / "mods", uploads / "dirlink");
+  struct Case {
+    const char* what;
+    fs::path file;
+    bool removable;
+  } cases[] = {
+      {"a copy in the folder", uploads / "zip" / "a.zip", true},
+      {"the same by a detour", uploads / "zip" / ".." / "zip" / "a.zip", true},
+      {"a user's mod outside", root / "user" / "mods" / "mine.zip", false},
+      {"out by ..", uploads / ".." / "mods" / "mine.zip", false},
+      {"a folder named alike", root / "user" / "modio_uploads_x" / "b.zip", false},
+      {"a file named alike", root / "user" / "modio_uploads_other.zip", false},
+      {"a link inside to a file outside", uploads / "zip" / "link.zip", false},
+      {"through a linked folder", uploads / "dirlink" / "mine.zip", false},
+      {"the folder itself", uploads, false},
+      {"a folder inside", uploads / "zip", false},
+      {"missing", uploads / "zip" / "gone.zip", false},
+      {"empty", fs::path(), false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ModIOUploaderUI::may_remove(c.file, uploads), c.removable) << c.what;
+}
+
+// A picked file: copied into the upload folder under a safe name; whatever path the picker handed
+// back outside that folder is left alone; the copies go when the form closes.
+TEST(ModIOUploaderUIFiles, PickedFilesAreCopiedInAndOnlyTheCopiesRemoved) {
+  QTemporaryDir dir;
+  const fs::path root(dir.path().toStdString());
+  const fs::path user = root / "user";
+  fs::create_directories(user / "mods");
+  const fs::path mine = user / "mods" / "my stage?.zip";
+  std::ofstream(mine) << "PK-mine";
+  const fs::path picture = root / "shot.png";
+  std::ofstream(picture) << "png";
+  QStringList opened;
+  ModIOUploaderUI form("mod", {nullptr, nullptr, user, nullptr, [&opened](const QString& f) { opened << f; }});
+  form.open();
+  EXPECT_EQ(form.status->text(), "Sign in to Trovix to upload a mod.");
+  // Without a target the pick is ignored.
+  form._on_file_picked(QString::fromStdString(mine.string()), "application/zip");
+  EXPECT_TRUE(form.temp_copies.isEmpty());
+
+  form.zip_browse->click();
+  EXPECT_EQ(opened, QStringList({"*/*"}));
+  form._on_file_picked(QString::fromStdString(mine.string()), "application/zip");
+  EXPECT_TRUE(fs::exists(mine));  // the user's own file, not the picker's scratch copy
+  ASSERT_EQ(form.temp_copies.size(), 1);
+  const fs::path copy(form.temp_copies[0].toStdString());
+  EXPECT_EQ(copy.parent_path(), user / "modio_uploads" / "zip");
+  EXPECT_EQ(form.zip_edit->text(), form.temp_copies[0]);
+  EXPECT_EQ(form.status->text(), "Selected " + QString::fromStdString(copy.filename().string()));
+
+  // Not a zip for the zip field: its copy goes at once, the field stays.
+  form.zip_browse->click();
+  form._on_file_picked(QString::fromStdString(picture.string()), "image/png");
+  EXPECT_EQ(form.status->text(), "Only .zip files can be uploaded");
+  EXPECT_FALSE(fs::exists(user / "modio_uploads" / "zip" / "shot.png"));
+  EXPECT_TRUE(fs::exists(picture));
+  EXPECT_EQ(form.zip_edit->text(), form.temp_copies[0]);
+
+  form.logo_browse->click();
+  form._on_file_picked(QString::fromStdString((root / "missing.png").string()), "image/png");
+  EXPECT_EQ(form.status->text(), "Couldn't read the selected file.");
+  form.logo_browse->click();
+  form._on_file_picked(QString::fromStdString(picture.string()), "image/png");
+  EXPECT_TRUE(fs::exists(user / "modio_uploads" / "logo" / "shot.png"));
+  // A scratch copy the picker left inside the folder goes once it is copied.
+  const fs::path scratch = user / "modio_uploads" / "scratch.png";
+  std::ofstream(scratch) << "png";
+  form.logo_browse->click();
+  form._on_file_picked(QString::fromStdString(scratch.string()), "image/png");
+  EXPECT_FALSE(fs::exists(scratch));
+
+  form.close_menu();
+  EXPECT_TRUE(form.temp_copies.isEmpty());
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_FALSE(fs::exists(user / "modio_uploads" / "logo" / "shot.png"));
+  EXPECT_TRUE(fs::exists(mine));
+  EXPECT_TRUE(fs::exists(picture));
+}
+
+TEST(ModIOUploaderUIFiles, TagsAndModIds) {
+  EXPECT_EQ(ModIOUploaderUI::parse_tags(" a, b ,,a, A , b"), QStringList({"a", "b", "A"}));
+  struct Case {
+    const char* text;
+    bool ok;
+    QList<std::int64_t> ids;
+  } cases[] = {
+      {"1\n2 3,4", true, {1, 2, 3, 4}},
+      {" 5,,5 \n", true, {5, 5}},
+      {"+7 -8", true, {7, -8}},
+      {"", true, {}},
+      {"1 2x", false, {}},
+      {"1.5", false, {}},
+      {"++1", false, {}},
+  };
+  for (const Case& c : cases) {
+    QList<std::int64_t> ids;
+    EXPECT_EQ(ModIOUploaderUI::parse_mod_ids(c.text, &ids), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(ids, c.ids) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace app::test
