@@ -29,7 +29,7 @@
 #include "app/ScaledWindowFixture.h"
 #include "app/ui/Theme.h"
 #include "app/ui/browser/ModIOBrowser.h"
-#include "app/ui/browser/ModIOBrowserRow.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/ModIOTabView.h"
 #include "app/ui/files/FileService.h"
