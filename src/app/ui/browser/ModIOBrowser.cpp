@@ -175,6 +175,7 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
     _update_all_subscribe_states();
     _reload_subscribed_views();
   });
+  connect_pieces();
   if (services_.sign_in) {
     connect(services_.sign_in, &repository::ModIOAuth::login_success, this, &ModIOBrowser::_on_auth_changed);
     connect(services_.sign_in, &repository::ModIOAuth::logout_done, this, &ModIOBrowser::_on_auth_changed);
@@ -446,9 +447,9 @@ ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObj
   const bool subscribed = workshop_views.contains(view) && services_.workshop
                               ? services_.workshop->is_item_subscribed(id)
                               : _subscribed_ids.contains(id);
+  // Wired before setup: setup asks for the thumbnail.
+  wire_card(card);
   card->setup(record, subscribed);
-  // A press released over the card opens its page.
-  card->installEventFilter(this);
   view->rows.insert(id, card);
   return card;
 }
@@ -486,20 +487,6 @@ void ModIOBrowser::_update_all_subscribe_states() {
   for (ModIOTabView* view : views) {
     for (ModIOBrowserRow* card : view->rows) card->subscribed = _subscribed_ids.contains(card->mod_id);
   }
-}
-
-bool ModIOBrowser::eventFilter(QObject* watched, QEvent* event) {
-  auto* card = qobject_cast<ModIOBrowserRow*>(watched);
-  const bool press = event->type() == QEvent::MouseButtonPress;
-  if (card && (press || event->type() == QEvent::MouseButtonRelease)) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) return Window::eventFilter(watched, event);
-    // The card takes the press so that the release comes back to it.
-    mouse->accept();
-    if (!press && card->rect().contains(mouse->position().toPoint())) _open_detail(card->mod_data);
-    return true;
-  }
-  return Window::eventFilter(watched, event);
 }
 
 // ---- Layout, compact switch, back gesture ----

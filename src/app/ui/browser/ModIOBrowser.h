@@ -54,6 +54,7 @@ class ModIOAccountBar;
 class ModIOBrowserRow;
 class ModIODetail;
 class ModIORows;
+class ThumbnailLoader;
 
 class ModIOBrowser : public Window {
   Q_OBJECT
@@ -248,6 +249,7 @@ class ModIOBrowser : public Window {
   // What an item's presses do (subscribe, rate, page link); its signals come back to the cards.
   BrowserActions* actions() const { return actions_; }
   BrowserCollections* collections() const { return collections_; }
+  ThumbnailLoader* thumbnails() const { return thumbs_; }
 
  Q_SIGNALS:
   void upload_mod_requested();
@@ -259,6 +261,12 @@ class ModIOBrowser : public Window {
  private:
   void build_views();
   void connect_actions();
+  // The card's, the page's and the collection panels' presses and pictures (BrowserWiring.cpp).
+  void connect_pieces();
+  void wire_card(ModIOBrowserRow* card);
+  void _load_detail_pictures();
+  // Every card of the id: the tabs' and the open collection's.
+  QList<ModIOBrowserRow*> _cards_of(const QString& id) const;
   void register_touch();
   void set_tab_buttons_pressed();
   bool tabs_shown() const;
@@ -267,11 +275,11 @@ class ModIOBrowser : public Window {
   repository::Callback answer_to(void (ModIOBrowser::*method)(const QJsonValue&, int, const QVariantList&),
                                  QVariantList binds);
   ModIOTabView* answered_view(const QVariantList& binds) const;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   Services services_;
   std::unique_ptr<BrowserAuth> own_auth_;
   BrowserActions* actions_ = nullptr;
+  ThumbnailLoader* thumbs_ = nullptr;
   ModIOAccountBar* account_bar_ = nullptr;
   QPushButton* close_ = nullptr;
   QWidget* sidebar_ = nullptr;

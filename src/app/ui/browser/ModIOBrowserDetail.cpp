@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "app/ui/browser/ModIOBrowser.h"
+#include "app/ui/browser/actions/BrowserActions.h"
 #include "app/ui/browser/detail/ModIODetail.h"
 #include "mods/repository/InstallStore.h"
 #include "repository/workshop/WorkshopAPI.h"
@@ -43,6 +44,7 @@ void ModIOBrowser::_open_detail(const QJsonObject& record) {
   const bool workshop = record.value("workshop").toBool(false);
   detail_->set_workshop(workshop);
   detail_->open(record);
+  _load_detail_pictures();
   ++detail_generation_;
   tabs_->hide();
   nav_scroll_->hide();
@@ -58,6 +60,7 @@ void ModIOBrowser::_open_detail(const QJsonObject& record) {
   }
   detail_->set_subscribed(_subscribed_ids.contains(id));
   detail_->set_signed_in(_is_logged_in());
+  detail_->set_install_state(actions_->install_state_for(id));
   if (!services_.modio || !services_.modio->is_configured()) {
     detail_->set_comments_status("Couldn't load comments (" + _http_label(0) + ").");
     return;

@@ -4,17 +4,30 @@
 #include "app/ui/browser/ModIOBrowser.h"
 #include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/actions/BrowserActions.h"
+#include "app/ui/browser/collections/BrowserCollections.h"
+#include "app/ui/browser/detail/ModIODetail.h"
+#include "app/ui/browser/images/ThumbnailLoader.h"
 #include "app/ui/files/FileService.h"
 #include "app/ui/mods/ModLoaderMenu.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
 
 #include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <algorithm>
 
 namespace app {
 
+namespace {
+// The page shows its logo at most this wide.
+constexpr int DETAIL_LOGO_WIDTH = 640;
+}  // namespace
+
 void ModIOBrowser::connect_actions() {
   BrowserActions::Services run{services_.modio, services_.auth, nullptr, {}, {}, nullptr};
+  run.workshop = services_.workshop;
   if (services_.modio) {
     // The install store works on the folders the downloads land in.
     run.user_dir = services_.modio->download_folders().user_dir;
@@ -24,8 +37,24 @@ void ModIOBrowser::connect_actions() {
   actions_ = new BrowserActions(run, &_mod_cache, &_subscribed_ids, this);
   connect(actions_, &BrowserActions::sign_in_required, account_bar_, &ModIOAccountBar::open_auth_window);
   connect(actions_, &BrowserActions::subscription_changed, this, [this](const QString& id) {
-    for (ModIOBrowserRow* card : _all_rows())
-      if (card->mod_id == id) card->subscribed = _subscribed_ids.contains(id);
+    for (ModIOBrowserRow* card : _cards_of(id)) card->set_subscribed(_subscribed_ids.contains(id));
+    if (detail_->mod_id == id && !detail_->workshop) detail_->set_subscribed(_subscribed_ids.contains(id));
+  });
+  // Row state goes to every card of the id and to the page while it holds the id.
+  connect(actions_, &BrowserActions::row_busy, this, [this](const QString& id, bool busy) {
+    for (ModIOBrowserRow* card : _cards_of(id)) card->set_busy(busy);
+    if (detail_->mod_id == id) detail_->subscribe_btn->setEnabled(!busy);
+  });
+  connect(actions_, &BrowserActions::row_status, this, [this](const QString& id, const QString& text) {
+    for (ModIOBrowserRow* card : _cards_of(id)) card->set_status(text);
+    if (detail_->mod_id == id) detail_->set_status(text);
+  });
+  connect(actions_, &BrowserActions::page_status, this, [this](const QString& id, const QString& text) {
+    if (detail_->mod_id == id) detail_->set_status(text);
+  });
+  connect(actions_, &BrowserActions::install_state_changed, this, [this](const QString& id, const QJsonObject& state) {
+    for (ModIOBrowserRow* card : _cards_of(id)) card->set_install_state(state);
+    if (detail_->mod_id == id) detail_->set_install_state(state);
   });
   connect(actions_, &BrowserActions::status_line, this, [this](const QString& text) {
     if (ModIOTabView* view = _current_view()) view->status->setText(text);
@@ -33,6 +62,72 @@ void ModIOBrowser::connect_actions() {
   connect(actions_, &BrowserActions::subscribed_views_changed, this, &ModIOBrowser::_reload_subscribed_views);
   connect(actions_, &BrowserActions::mod_uninstalled, this, [this](const QString& path) {
     if (auto* list = qobject_cast<ModLoaderMenu*>(menu)) list->remove_mod_by_zip(path.toStdString());
+  });
+}
+
+QList<ModIOBrowserRow*> ModIOBrowser::_cards_of(const QString& id) const {
+  QList<ModIOBrowserRow*> cards;
+  for (ModIOBrowserRow* card : _all_rows())
+    if (card->mod_id == id) cards.append(card);
+  if (collections_)
+    if (ModIOBrowserRow* card = collections_->collection_detail_rows.value(id)) cards.append(card);
+  return cards;
+}
+
+void ModIOBrowser::wire_card(ModIOBrowserRow* card) {
+  connect(card, &ModIOBrowserRow::open_pressed, this, [this, card](const QString&) {
+    collections_->close_panels();
+    _open_detail(card->mod_data);
+  });
+  connect(card, &ModIOBrowserRow::subscribe_pressed, actions_, [this](const QString& id) {
+    actions_->subscribe_pressed(id, _mode == "workshop");
+  });
+  connect(card, &ModIOBrowserRow::page_pressed, actions_, [this, card](const QString& id) {
+    actions_->page_pressed(id, {}, card->profile_url(), _mode == "workshop");
+  });
+  connect(card, &ModIOBrowserRow::collections_pressed, collections_, &BrowserCollections::_on_collections_pressed);
+  connect(card, &ModIOBrowserRow::thumbnail_requested, thumbs_, &ThumbnailLoader::request_thumbnail);
+}
+
+void ModIOBrowser::_load_detail_pictures() {
+  detail_->logo->clear();
+  // An empty address still supersedes the last page's load.
+  thumbs_->load("detail_logo", detail_->logo_url(), 1280);
+}
+
+void ModIOBrowser::connect_pieces() {
+  // One picture loader per browser: its cache and one download at a time serve every card and the page.
+  thumbs_ = new ThumbnailLoader(this);
+  if (services_.modio) thumbs_->set_modio(services_.modio);
+  connect(thumbs_, &ThumbnailLoader::thumbnail_ready, this, [this](const QString& id, const ModIOTexture& texture) {
+    for (ModIOBrowserRow* card : _cards_of(id)) card->set_thumbnail(texture);
+  });
+  connect(thumbs_, &ThumbnailLoader::image_loaded, this, [this](const QString& slot, int, const ModIOTexture& texture) {
+    // The loader drops superseded loads, so whatever lands belongs to the page as it is now.
+    if (slot != "detail_logo" || texture.is_null()) return;
+    const QImage image = texture.image();
+    const int width = std::min(image.width(), DETAIL_LOGO_WIDTH);
+    detail_->logo->setPixmap(QPixmap::fromImage(image.scaledToWidth(width, Qt::SmoothTransformation)));
+  });
+  connect(detail_, &ModIODetail::subscribe_pressed, actions_, [this](const QString& id) {
+    actions_->subscribe_pressed(id, detail_->workshop);
+  });
+  connect(detail_, &ModIODetail::rate_pressed, actions_, [this](const QString& id, int rating) {
+    actions_->rate_pressed(id, rating, detail_->workshop);
+  });
+  connect(detail_, &ModIODetail::collections_pressed, collections_, &BrowserCollections::_on_collections_pressed);
+  collections_->set_install_store(services_.install_store);
+  collections_->set_detail_page(detail_, [this] { return !detail_->mod_id.isEmpty(); });
+  connect(collections_, &BrowserCollections::card_created, this, [this](ModIOBrowserRow* card) {
+    wire_card(card);
+    // The panel set the card up before handing it over: ask for its logo here.
+    const QJsonObject logo = card->mod_data.value("logo").toObject();
+    QString url = logo.value("thumb_320x180").toString();
+    if (url.isEmpty()) url = logo.value("original").toString();
+    if (!url.isEmpty()) thumbs_->request_thumbnail(card->mod_id, url);
+  });
+  connect(collections_, &BrowserCollections::workshop_collections_changed, this, [this] {
+    if (WORKSHOP_TAB_COLLECTIONS < workshop_views.size()) workshop_views[WORKSHOP_TAB_COLLECTIONS]->loaded = false;
   });
 }
 
