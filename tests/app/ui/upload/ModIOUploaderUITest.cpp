@@ -45,6 +45,12 @@
 namespace app::test {
 namespace {
 
+// A literal's bytes without its closing zero (the literals hold zero-free binary bytes).
+template <std::size_t N>
+QByteArray bytes_of(const char (&text)[N]) {
+  return QByteArray(text, static_cast<qsizetype>(N - 1));
+}
+
 namespace fs = std::filesystem;
 
 QJsonObject fixtures() {
@@ -78,9 +84,9 @@ class ModIOUploaderUITest : public ScaledWindowFixture {
     modio_->set_web_opener([](const QUrl&, bool) {});
     auth_ = std::make_unique<repository::ModIOAuth>(*modio_, root() / "auth",
                                                     repository::ModIOAuth::Options{"dev", "Stillframe", {}});
-    logo_ = write("logo.png", QByteArray("\x89PNG\r\n\x1a\n-logo-", 14));
-    zip_ = write("stage.zip", QByteArray("PK\x03\x04-first-file-", 18));
-    zip2_ = write("stage-2.zip", QByteArray("PK\x03\x04-second-file-", 19));
+    logo_ = write("logo.png", bytes_of("\x89PNG\r\n\x1a\n-logo-"));
+    zip_ = write("stage.zip", bytes_of("PK\x03\x04-first-file-"));
+    zip2_ = write("stage-2.zip", bytes_of("PK\x03\x04-second-file-"));
   }
   void TearDown() override {
     if (menu_) delete menu_;
@@ -368,7 +374,7 @@ TEST_P(ModIOUploaderUITest, CancellingASendDropsItAndReopensEmpty) {
   EXPECT_TRUE(form->create_btn->isEnabled());
   EXPECT_FALSE(form->upload_file_btn->isEnabled());
   EXPECT_EQ(form->status->text(), "Fill in the form and click Create Mod");
-  EXPECT_EQ(read(zip_), QByteArray("PK\x03\x04-first-file-", 18));
+  EXPECT_EQ(read(zip_), bytes_of("PK\x03\x04-first-file-"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOUploaderUITest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
