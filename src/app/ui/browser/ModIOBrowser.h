@@ -188,6 +188,9 @@ class ModIOBrowser : public Window {
   repository::Params _guide_params(const ModIOTabView* view) const;
   void _apply_author_filter(repository::Params& params, const ModIOTabView* view) const;
   std::int64_t _timespan_timestamp(const QString& key) const;
+  // One page of a repository view: the answer checked (failure shown), then each object entry as a row.
+  void _take_page(const QJsonValue& parsed, const QVariantList& binds, const QString& failure,
+                  const std::function<void(ModIOTabView*, const QJsonObject&)>& add_row);
   void _on_mods_received(const QJsonValue& parsed, int code, const QVariantList& binds);
   void _on_collections_received(const QJsonValue& parsed, int code, const QVariantList& binds);
   void _on_guides_received(const QJsonValue& parsed, int code, const QVariantList& binds);

@@ -193,13 +193,13 @@ bool ModIOBrowser::_valid_page(const QJsonValue& parsed) {
   return parsed.isObject() && parsed.toObject().contains("data");
 }
 
-void ModIOBrowser::_on_mods_received(const QJsonValue& parsed, int code, const QVariantList& binds) {
+void ModIOBrowser::_take_page(const QJsonValue& parsed, const QVariantList& binds, const QString& failure,
+                              const std::function<void(ModIOTabView*, const QJsonObject&)>& add_row) {
   ModIOTabView* view = answered_view(binds);
   if (!view) return;
   view->searching = false;
   if (!_valid_page(parsed)) {
-    view->status->setText(code == 401 ? QString("Sign in to Trovix to see this list.")
-                                      : QString("Couldn't reach Trovix (%1). %2").arg(_http_label(code), _error_hint(code)));
+    view->status->setText(failure);
     _update_footer();
     return;
   }
@@ -208,50 +208,30 @@ void ModIOBrowser::_on_mods_received(const QJsonValue& parsed, int code, const Q
   view->loaded = true;
   view->result_total = page.contains("result_total") ? page.value("result_total").toInteger() : data.size();
   for (const QJsonValue& entry : data) {
-    if (entry.isObject() && entry.toObject().contains("id")) _spawn_mod_row(view, entry.toObject());
+    if (entry.isObject()) add_row(view, entry.toObject());
   }
   _refresh_view_status(view);
   _update_footer();
+}
+
+void ModIOBrowser::_on_mods_received(const QJsonValue& parsed, int code, const QVariantList& binds) {
+  _take_page(parsed, binds,
+             code == 401 ? QString("Sign in to Trovix to see this list.")
+                         : QString("Couldn't reach Trovix (%1). %2").arg(_http_label(code), _error_hint(code)),
+             [this](ModIOTabView* view, const QJsonObject& mod) {
+               if (mod.contains("id")) _spawn_mod_row(view, mod);
+             });
 }
 
 void ModIOBrowser::_on_collections_received(const QJsonValue& parsed, int code, const QVariantList& binds) {
-  ModIOTabView* view = answered_view(binds);
-  if (!view) return;
-  view->searching = false;
-  if (!_valid_page(parsed)) {
-    view->status->setText(QString("Couldn't load collections (%1). %2").arg(_http_label(code), _error_hint(code)));
-    _update_footer();
-    return;
-  }
-  const QJsonObject page = parsed.toObject();
-  const QJsonArray data = page.value("data").toArray();
-  view->loaded = true;
-  view->result_total = page.contains("result_total") ? page.value("result_total").toInteger() : data.size();
-  for (const QJsonValue& entry : data) {
-    if (entry.isObject()) _add_collection_row(view, entry.toObject());
-  }
-  _refresh_view_status(view);
-  _update_footer();
+  _take_page(parsed, binds,
+             QString("Couldn't load collections (%1). %2").arg(_http_label(code), _error_hint(code)),
+             [this](ModIOTabView* view, const QJsonObject& collection) { _add_collection_row(view, collection); });
 }
 
 void ModIOBrowser::_on_guides_received(const QJsonValue& parsed, int code, const QVariantList& binds) {
-  ModIOTabView* view = answered_view(binds);
-  if (!view) return;
-  view->searching = false;
-  if (!_valid_page(parsed)) {
-    view->status->setText(QString("Couldn't load guides (%1). %2").arg(_http_label(code), _error_hint(code)));
-    _update_footer();
-    return;
-  }
-  const QJsonObject page = parsed.toObject();
-  const QJsonArray data = page.value("data").toArray();
-  view->loaded = true;
-  view->result_total = page.contains("result_total") ? page.value("result_total").toInteger() : data.size();
-  for (const QJsonValue& entry : data) {
-    if (entry.isObject()) _add_guide_row(view, entry.toObject());
-  }
-  _refresh_view_status(view);
-  _update_footer();
+  _take_page(parsed, binds, QString("Couldn't load guides (%1). %2").arg(_http_label(code), _error_hint(code)),
+             [this](ModIOTabView* view, const QJsonObject& guide) { _add_guide_row(view, guide); });
 }
 
 void ModIOBrowser::_refresh_view_status(ModIOTabView* view) {
