@@ -21,6 +21,23 @@ QPushButton* make_lobby_button(QWidget* parent, const char* name, const QString&
   return button;
 }
 
+LobbyNavBar make_lobby_nav_bar(QWidget* parent, const Global& global) {
+  LobbyNavBar n;
+  n.bar = new QWidget(parent);
+  n.bar->setObjectName("NavBar");
+  n.bar->setGeometry(Global::RESOLUTION_WIDTH - 300, 10, 280, 26);
+  auto* tabs = new QHBoxLayout(n.bar);
+  tabs->setContentsMargins(0, 0, 0, 0);
+  n.store = make_lobby_button(n.bar, "SteamButton", "store");
+  n.relay = make_lobby_button(n.bar, "CrossplayButton", "relay");
+  n.direct = make_lobby_button(n.bar, "DirectButton", "LAN / direct");
+  n.store->setVisible(!global.is_mobile_device && !global.winws_detected);
+  tabs->addWidget(n.store);
+  tabs->addWidget(n.relay);
+  tabs->addWidget(n.direct);
+  return n;
+}
+
 LobbyFilterBar make_lobby_filter_bar(QWidget* parent, const QString& full_text,
                                      const QString& search_placeholder, int max_code_length) {
   LobbyFilterBar f;
