@@ -21,6 +21,17 @@ QPushButton* make_lobby_button(QWidget* parent, const char* name, const QString&
   return button;
 }
 
+void read_custom_filter(QPushButton* custom_on, QPushButton* custom_off, bool& show_custom,
+                        bool& show_vanilla) {
+  show_custom = custom_on->isChecked();
+  show_vanilla = custom_off->isChecked();
+  if (!show_custom && !show_vanilla) {
+    custom_on->setChecked(false);
+    custom_off->setChecked(true);
+    show_vanilla = true;
+  }
+}
+
 LobbyNavBar make_lobby_nav_bar(QWidget* parent, const Global& global) {
   LobbyNavBar n;
   n.bar = new QWidget(parent);

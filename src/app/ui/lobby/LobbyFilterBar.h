@@ -43,6 +43,11 @@ QPushButton* make_lobby_button(QWidget* parent, const char* name, const QString&
 LobbyFilterBar make_lobby_filter_bar(QWidget* parent, const QString& full_text,
                                      const QString& search_placeholder, int max_code_length);
 
+// The bar's custom and vanilla buttons read into the two flags. At least one kind is always listed:
+// with both off, vanilla comes back on.
+void read_custom_filter(QPushButton* custom_on, QPushButton* custom_off, bool& show_custom,
+                        bool& show_vanilla);
+
 // The tabs under `parent`; the store's is hidden on phones and where a tool that breaks the store's
 // lobbies runs.
 LobbyNavBar make_lobby_nav_bar(QWidget* parent, const Global& global);

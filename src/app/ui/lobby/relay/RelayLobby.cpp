@@ -546,13 +546,7 @@ void RelayLobby::on_row_selected(LobbyEntry* row) {
 }
 
 void RelayLobby::on_custom_toggled() {
-  show_custom_character_lobbies = custom_on_->isChecked();
-  show_vanilla_lobbies = custom_off_->isChecked();
-  if (!show_custom_character_lobbies && !show_vanilla_lobbies) {
-    custom_on_->setChecked(false);
-    custom_off_->setChecked(true);
-    show_vanilla_lobbies = true;
-  }
+  read_custom_filter(custom_on_, custom_off_, show_custom_character_lobbies, show_vanilla_lobbies);
   if (show_match_list) rebuild_rows();
 }
 

@@ -371,14 +371,7 @@ void SteamLobbyList::on_join_failed(const std::string& reason) {
 }
 
 void SteamLobbyList::on_custom_toggled() {
-  show_custom_character_lobbies = custom_on_->isChecked();
-  show_vanilla_lobbies = custom_off_->isChecked();
-  if (!show_custom_character_lobbies && !show_vanilla_lobbies) {
-    // At least one kind is always searched for: the lobbies without custom characters.
-    custom_on_->setChecked(false);
-    custom_off_->setChecked(true);
-    show_vanilla_lobbies = true;
-  }
+  read_custom_filter(custom_on_, custom_off_, show_custom_character_lobbies, show_vanilla_lobbies);
   request_lobby_list();
 }
 
