@@ -42,14 +42,8 @@ class WorkshopMenuTest : public StoreWorkshopFixture {
     StoreWorkshopFixture::TearDown();
     loader_.reset();
   }
-  fs::path root() const { return fs::path(dir_.path().toStdString()); }
   fs::path upload_dir() const { return global_->data_dir() / "modupload"; }
 
-  void click(QWidget* w) {
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    mouse_->click_at(w, QPointF(w->width() / 2.0, w->height() / 2.0));
-  }
   void click_toggle(QCheckBox* box) {
     ASSERT_NE(box, nullptr);
     mouse_->click_at(box, QPointF(7, box->height() / 2.0));
