@@ -149,6 +149,17 @@ TEST_P(ModWorkshopButtonTest, OpensTheBrowserFromTheMainMenuAndClosesBackToIt) {
     for (const QImage& other : logos) EXPECT_NE(logo, other);
     logos << logo;
   }
+  // A search listing the same mods again makes new cards: their logos come from memory, at once.
+  QList<QPointer<QWidget>> before = mods->entries();
+  ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !mods->searching && mods->entry_count() == logos.size() && mods->entries() != before; }, 10000));
+  QCoreApplication::processEvents();
+  for (const QPointer<QWidget>& entry : mods->entries()) {
+    auto* card = qobject_cast<ModIOBrowserRow*>(entry.data());
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->thumbnail()->texture().is_null()) << card->mod_id.toStdString();
+  }
 
   ASSERT_NO_FATAL_FAILURE(click(browser->close_button()));
   EXPECT_FALSE(browser->isVisible());
