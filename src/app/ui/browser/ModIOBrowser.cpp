@@ -447,10 +447,11 @@ ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObj
   const bool subscribed = workshop_views.contains(view) && services_.workshop
                               ? services_.workshop->is_item_subscribed(id)
                               : _subscribed_ids.contains(id);
-  // Wired before setup: setup asks for the thumbnail.
+  // Wired and listed before setup: setup asks for the thumbnail, and a picture already in memory is
+  // answered at once, to the cards listed by then.
   wire_card(card);
-  card->setup(record, subscribed);
   view->rows.insert(id, card);
+  card->setup(record, subscribed);
   return card;
 }
 
