@@ -23,6 +23,7 @@
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/detail/ModIODetail.h"
 #include "app/ui/browser/collections/BrowserCollections.h"
+#include "app/ui/browser/images/ThumbnailLoader.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
 #include "repository/ModIOAuth.h"
@@ -176,6 +177,7 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
     _reload_subscribed_views();
   });
   connect_pieces();
+  build_tooltip();
   if (services_.sign_in) {
     connect(services_.sign_in, &repository::ModIOAuth::login_success, this, &ModIOBrowser::_on_auth_changed);
     connect(services_.sign_in, &repository::ModIOAuth::logout_done, this, &ModIOBrowser::_on_auth_changed);
@@ -194,7 +196,11 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
   adjust_ui(mobile_ui());
 }
 
-ModIOBrowser::~ModIOBrowser() = default;
+ModIOBrowser::~ModIOBrowser() {
+  // Before the window is half gone: the watch calls back into it, and the panel is the parent's child.
+  delete tooltip_watch_;
+  delete _tooltip_panel;
+}
 
 bool ModIOBrowser::mobile_device() const { return services_.global && services_.global->is_mobile_device; }
 bool ModIOBrowser::mobile_ui() const { return services_.global && services_.global->mobile_ui; }
@@ -308,6 +314,7 @@ void ModIOBrowser::_on_tab_changed(int index) {
   _mode = index >= WORKSHOP_TAB_BASE ? "workshop" : "modio";
   account_bar_->setVisible(_mode == "modio");
   if (index < WORKSHOP_TAB_BASE) _last_modio_tab = index;
+  _hide_tooltip();
   set_tab_buttons_pressed();
   if (_mode == "modio") {
     _refresh_tab(index);
@@ -361,6 +368,7 @@ void ModIOBrowser::_reload_index(int index, bool reset) {
 void ModIOBrowser::_reload_current(bool reset) { _reload_index(tabs_->currentIndex(), reset); }
 
 void ModIOBrowser::_on_view_upload_pressed(int index) {
+  _hide_tooltip();
   if (index >= WORKSHOP_TAB_BASE)
     Q_EMIT upload_workshop_requested();
   else if (index == TAB_MODS)
@@ -449,7 +457,11 @@ ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObj
                               : _subscribed_ids.contains(id);
   // Wired before setup: setup asks for the thumbnail.
   wire_card(card);
+  wire_tooltip(card);
   card->setup(record, subscribed);
+  // The picture the browser holds is the card's at once: the loader's answer to the ask above came
+  // before the card was in the view's rows.
+  if (const ModIOTexture known = thumbs_->texture(id); !known.is_null()) card->set_thumbnail(known);
   view->rows.insert(id, card);
   return card;
 }
@@ -459,6 +471,8 @@ ModIORows* ModIOBrowser::_add_collection_row(ModIOTabView* view, const QJsonObje
   row->kind = ModIORows::KIND_COLLECTION;
   view->add_entry(row);
   row->setup(record);
+  connect(row, &ModIORows::mods_pressed, this, &ModIOBrowser::_hide_tooltip);
+  connect(row, &ModIORows::page_pressed, this, &ModIOBrowser::_hide_tooltip);
   connect(row, &ModIORows::mods_pressed, collections_, &BrowserCollections::open_collection);
   connect(row, &ModIORows::page_pressed, collections_, &BrowserCollections::_on_open_collection_page_pressed);
   return row;
@@ -469,6 +483,7 @@ ModIORows* ModIOBrowser::_add_guide_row(ModIOTabView* view, const QJsonObject& r
   row->kind = ModIORows::KIND_GUIDE;
   view->add_entry(row);
   row->setup(record);
+  connect(row, &ModIORows::open_pressed, this, &ModIOBrowser::_hide_tooltip);
   connect(row, &ModIORows::open_pressed, collections_, &BrowserCollections::_on_open_guide_pressed);
   return row;
 }
@@ -517,6 +532,7 @@ void ModIOBrowser::_on_compact_toggled(bool pressed) {
 
 void ModIOBrowser::_on_swiped_back() {
   if (isHidden()) return;
+  _hide_tooltip();
   if (collections_->panel_shown()) {
     collections_->step_back();
     return;
@@ -525,6 +541,7 @@ void ModIOBrowser::_on_swiped_back() {
 }
 
 void ModIOBrowser::_on_close_clicked() {
+  _hide_tooltip();
   hide();
   Q_EMIT closed();
 }
