@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/ui/PointerInput.h"
 #include "app/ui/browser/BrowserFixture.h"
 #include "app/ui/browser/collections/BrowserCollections.h"
 #include "app/ui/browser/images/ImageFixtures.h"
@@ -75,6 +76,14 @@ class TooltipFixture : public BrowserFixture {
   void hover(ModIOBrowserRow* c, QPointF local = QPointF(10, 10)) {
     mouse_->move_to(c->name_label(), QPointF(4, 4));
     mouse_->move_to(c->thumbnail(), local);
+  }
+  // A finger's tap through the view's platform window, where the widget's point is drawn.
+  void tap(const QWidget* widget, QPointF local) {
+    QWindow* window = view_->windowHandle();
+    const QPoint at = window->mapFromGlobal(widget->mapToGlobal(local)).toPoint();
+    QTest::touchEvent(window, Touch::device()).press(0, at, window);
+    QTest::touchEvent(window, Touch::device()).release(0, at, window);
+    QCoreApplication::processEvents();
   }
   void right_press(ModIOBrowserRow* c) {
     mouse_->move_to(c->name_label(), QPointF(4, 4));
@@ -249,6 +258,7 @@ TEST_P(ModIOBrowserTooltipTest, ThePanelStaysInsideTheScreenNearItsEdges) {
     EXPECT_LE(r.bottom(), area.bottom() + 0.01);
     if (c.card == corner) {
       EXPECT_TRUE(over_right && over_bottom) << "the corner case needs a picture near the corner";
+      screenshot("tooltip-corner");
     } else {
       EXPECT_FALSE(over_right || over_bottom);
     }
@@ -285,6 +295,9 @@ TEST_P(ModIOBrowserTooltipTest, ARightPressPinsUntilPressedAgain) {
        true, "1002", true},
       {"a left press on the window hides it",
        [&] { mouse_->click_at(browser(), QPointF(2, browser()->height() / 2.0)); }, false, "", false},
+      {"pinned once more", [&] { right_press(night); }, true, "1001", true},
+      {"a touch on the window hides it", [&] { tap(browser(), QPointF(2, browser()->height() / 2.0)); },
+       false, "", false},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
