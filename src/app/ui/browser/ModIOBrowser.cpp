@@ -22,8 +22,8 @@
 #include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/detail/ModIODetail.h"
-#include "app/ui/browser/collections/BrowserCollections.h"
 #include "app/ui/browser/images/ThumbnailLoader.h"
+#include "app/ui/browser/collections/BrowserCollections.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
 #include "repository/ModIOAuth.h"
@@ -459,10 +459,9 @@ ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObj
   wire_card(card);
   wire_tooltip(card);
   card->setup(record, subscribed);
-  // The picture the browser holds is the card's at once: the loader's answer to the ask above came
-  // before the card was in the view's rows.
-  if (const ModIOTexture known = thumbs_->texture(id); !known.is_null()) card->set_thumbnail(known);
   view->rows.insert(id, card);
+  // A picture the loader already holds was handed out during setup, before the card was listed.
+  card->set_thumbnail(thumbs_->texture(id));
   return card;
 }
 
