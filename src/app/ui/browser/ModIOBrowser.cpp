@@ -22,6 +22,7 @@
 #include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/detail/ModIODetail.h"
+#include "app/ui/browser/images/ThumbnailLoader.h"
 #include "app/ui/browser/collections/BrowserCollections.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
@@ -176,6 +177,7 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
     _reload_subscribed_views();
   });
   connect_pieces();
+  build_tooltip();
   if (services_.sign_in) {
     connect(services_.sign_in, &repository::ModIOAuth::login_success, this, &ModIOBrowser::_on_auth_changed);
     connect(services_.sign_in, &repository::ModIOAuth::logout_done, this, &ModIOBrowser::_on_auth_changed);
@@ -194,7 +196,11 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
   adjust_ui(mobile_ui());
 }
 
-ModIOBrowser::~ModIOBrowser() = default;
+ModIOBrowser::~ModIOBrowser() {
+  // Before the window is half gone: the watch calls back into it, and the panel is the parent's child.
+  delete tooltip_watch_;
+  delete _tooltip_panel;
+}
 
 bool ModIOBrowser::mobile_device() const { return services_.global && services_.global->is_mobile_device; }
 bool ModIOBrowser::mobile_ui() const { return services_.global && services_.global->mobile_ui; }
@@ -308,6 +314,7 @@ void ModIOBrowser::_on_tab_changed(int index) {
   _mode = index >= WORKSHOP_TAB_BASE ? "workshop" : "modio";
   account_bar_->setVisible(_mode == "modio");
   if (index < WORKSHOP_TAB_BASE) _last_modio_tab = index;
+  _hide_tooltip();
   set_tab_buttons_pressed();
   if (_mode == "modio") {
     _refresh_tab(index);
@@ -361,6 +368,7 @@ void ModIOBrowser::_reload_index(int index, bool reset) {
 void ModIOBrowser::_reload_current(bool reset) { _reload_index(tabs_->currentIndex(), reset); }
 
 void ModIOBrowser::_on_view_upload_pressed(int index) {
+  _hide_tooltip();
   if (index >= WORKSHOP_TAB_BASE)
     Q_EMIT upload_workshop_requested();
   else if (index == TAB_MODS)
@@ -450,6 +458,7 @@ ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObj
   // Wired and listed before setup: setup asks for the thumbnail, and a picture already in memory is
   // answered at once, to the cards listed by then.
   wire_card(card);
+  wire_tooltip(card);
   view->rows.insert(id, card);
   card->setup(record, subscribed);
   return card;
@@ -460,6 +469,8 @@ ModIORows* ModIOBrowser::_add_collection_row(ModIOTabView* view, const QJsonObje
   row->kind = ModIORows::KIND_COLLECTION;
   view->add_entry(row);
   row->setup(record);
+  connect(row, &ModIORows::mods_pressed, this, &ModIOBrowser::_hide_tooltip);
+  connect(row, &ModIORows::page_pressed, this, &ModIOBrowser::_hide_tooltip);
   connect(row, &ModIORows::mods_pressed, collections_, &BrowserCollections::open_collection);
   connect(row, &ModIORows::page_pressed, collections_, &BrowserCollections::_on_open_collection_page_pressed);
   return row;
@@ -470,6 +481,7 @@ ModIORows* ModIOBrowser::_add_guide_row(ModIOTabView* view, const QJsonObject& r
   row->kind = ModIORows::KIND_GUIDE;
   view->add_entry(row);
   row->setup(record);
+  connect(row, &ModIORows::open_pressed, this, &ModIOBrowser::_hide_tooltip);
   connect(row, &ModIORows::open_pressed, collections_, &BrowserCollections::_on_open_guide_pressed);
   return row;
 }
@@ -518,6 +530,7 @@ void ModIOBrowser::_on_compact_toggled(bool pressed) {
 
 void ModIOBrowser::_on_swiped_back() {
   if (isHidden()) return;
+  _hide_tooltip();
   if (collections_->panel_shown()) {
     collections_->step_back();
     return;
@@ -526,6 +539,7 @@ void ModIOBrowser::_on_swiped_back() {
 }
 
 void ModIOBrowser::_on_close_clicked() {
+  _hide_tooltip();
   hide();
   Q_EMIT closed();
 }

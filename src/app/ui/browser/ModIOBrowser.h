@@ -15,11 +15,17 @@
 //
 // Opening a card shows the detail page over the views; its comments come from the repository or from
 // the Workshop client. The collection panels join later.
+//
+// Hovering a card's picture, or pressing a card with the right button, shows its hover text in a
+// floating panel beside the window (ModIOBrowserTooltip.cpp); every action that changes what is shown
+// hides it.
 
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
@@ -39,6 +45,9 @@ namespace mods::repository {
 class InstallStore;
 }
 
+class QFrame;
+class QHideEvent;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -77,6 +86,11 @@ class ModIOBrowser : public Window {
   static constexpr int WORKSHOP_TAB_STYLES = 1;
   static constexpr int WORKSHOP_TAB_COLLECTIONS = 2;
   static constexpr int SUBSCRIBED_LIMIT = 100;
+  static constexpr int TOOLTIP_WIDTH = 300;
+  static constexpr int TOOLTIP_MAX_LINES = 18;
+  static constexpr int TOOLTIP_PAD = 8;
+  // The panel stands this far right of and below the pointer, in the canvas's pixels.
+  static constexpr int TOOLTIP_OFFSET = 14;
   static constexpr int SHORT_LABEL_LENGTH = 28;
   static constexpr const char* NOT_CONFIGURED_TEXT =
       "Trovix is not configured. Set game_id and api_key in modloader/modio/modio.cfg.";
@@ -174,6 +188,18 @@ class ModIOBrowser : public Window {
   void _reload_filter_views();
   void _load_subscribed();
 
+  // ---- Description tooltips (ModIOBrowserTooltip.cpp) ----
+  // The card's hover text and the pointer's global position.
+  void _on_description_hovered(const QString& mod_id, const QString& text, QPoint pos);
+  void _on_description_clicked(const QString& mod_id, const QString& text, QPoint pos);
+  void _on_description_left(const QString& mod_id);
+  void _on_scroll_drag_started();
+  void _show_tooltip(const QString& text, QPoint pos);
+  void _hide_tooltip();
+  // Lines of at most TOOLTIP_WIDTH pixels in the label's font, at most TOOLTIP_MAX_LINES of them.
+  QString _wrap_tooltip_text(const QString& text) const;
+  bool tooltip_shown() const;
+
   // ---- Back gesture and closing ----
   void _on_swiped_back();
   void _on_close_clicked();
@@ -237,6 +263,11 @@ class ModIOBrowser : public Window {
   qint64 _workshop_token = 0;
   // Workshop items with an install job under way: their subscribe button waits.
   QSet<QString> _workshop_busy;
+  // The floating panel lives in the window's parent, which may free it first.
+  QPointer<QFrame> _tooltip_panel;
+  QPointer<QLabel> _tooltip_label;
+  QString _tooltip_mod_id;
+  bool _tooltip_pinned = false;
 
   // Seconds since 1970 for the time-span filters; tests fix it.
   std::function<std::int64_t()> now_seconds;
@@ -261,12 +292,20 @@ class ModIOBrowser : public Window {
   void upload_workshop_requested();
   void closed();
 
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
  private:
   void build_views();
   void connect_actions();
   // The card's, the page's and the collection panels' presses and pictures (BrowserWiring.cpp).
   void connect_pieces();
   void wire_card(ModIOBrowserRow* card);
+  // The tooltip panel and what hides it (ModIOBrowserTooltip.cpp).
+  void build_tooltip();
+  void wire_tooltip(ModIOBrowserRow* card);
+  // A left press or a touch on the window while the tooltip shows.
+  void dismiss_tooltip_at(QPointF global_point);
   void _load_detail_pictures();
   // Every card of the id: the tabs' and the open collection's.
   QList<ModIOBrowserRow*> _cards_of(const QString& id) const;
@@ -299,6 +338,8 @@ class ModIOBrowser : public Window {
   // The comments answer of the repository mod the page holds; a later open drops earlier ones.
   std::int64_t detail_generation_ = 0;
   BrowserCollections* collections_ = nullptr;
+  // Watches the window's presses while the tooltip shows.
+  QObject* tooltip_watch_ = nullptr;
 };
 
 }  // namespace app

@@ -66,6 +66,7 @@ void ModIOBrowser::_reload_tab(int index) {
 
 void ModIOBrowser::_load_tab(int index, bool reset) {
   if (index < 0 || index >= views.size()) return;
+  _hide_tooltip();
   ModIOTabView* view = views[index];
   view->search = view->search_edit->text().trimmed();
   if (reset) {

@@ -148,6 +148,7 @@ void ModIOBrowser::_refresh_workshop_tab(int position) {
 
 void ModIOBrowser::_load_workshop_tab(int position, bool reset) {
   if (position < 0 || position >= workshop_views.size() || !services_.workshop) return;
+  _hide_tooltip();
   ModIOTabView* view = workshop_views[position];
   if (position == WORKSHOP_TAB_COLLECTIONS) {
     _render_workshop_collections(view);

@@ -69,6 +69,13 @@ void ThumbnailLoader::forget(const QString& key) {
 }
 
 void ThumbnailLoader::enqueue(Job job) {
+  // A refused address never waits behind a running download: cache reads come back in any order,
+  // so it may arrive while one runs.
+  repository::ModIO* client = modio();
+  if (!client || !client->is_allowed_image_url(job.url)) {
+    if (job.thumbnail && current(job)) pending_thumbs_.remove(job.key);
+    return;
+  }
   queue_.append(std::move(job));
   pump();
 }
