@@ -603,8 +603,9 @@ QLabel* CategoryBox::too_many_moves() {
 }
 
 void CategoryBox::place_too_many() {
-  // In the clip area's top-right corner.
-  too_many_->setGeometry(clip_->x() + clip_->width() - 12, clip_->y() - 4, 12, 8);
+  // In the clip area's top-right corner, under the row of the label and the predict toggle: higher,
+  // the dots stood over the toggle's letter.
+  too_many_->setGeometry(clip_->x() + clip_->width() - 12, clip_->y(), 12, 8);
   too_many_->raise();
 }
 
@@ -662,6 +663,8 @@ bool CategoryBox::eventFilter(QObject* watched, QEvent* event) {
     // The overflow mark in the clip area's top-right corner (the notes are placed when shown).
     if (too_many_) place_too_many();
   }
+  // The row above can move the clip area without resizing it (the toggle shown or hidden).
+  if (watched == clip_ && event->type() == QEvent::Move && too_many_) place_too_many();
   if (watched == label_ && event->type() == QEvent::Resize) fit_label();
   if (watched == grid_widget_ && event->type() == QEvent::Wheel) return wheel(static_cast<QWheelEvent*>(event));
   if (watched == too_many_ && event->type() == QEvent::MouseButtonPress &&

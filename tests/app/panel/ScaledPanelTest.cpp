@@ -10,6 +10,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/ScaledWindowFixture.h"
 #include "app/panel/CategoryBox.h"
@@ -174,6 +175,33 @@ TEST_P(ScaledPanelTest, TheWheelScrollsAClosedBoxAndItsMarkOpensIt) {
   // "..." opens it at once.
   mouse_->click();
   EXPECT_TRUE(box->mouse_over()) << "the mark did not open the box";
+}
+
+TEST_P(ScaledPanelTest, TheMarkOfMoreMovesKeepsToItsListWhileThePredictToggleComesAndGoes) {
+  mouse_->move_to(over_stage());
+  frames(2);
+  int marked = 0;
+  for (bool shown : {false, true, false, true}) {
+    SCOPED_TRACE(shown ? "toggle shown" : "toggle hidden");
+    for (QWidget* w : panel(1)->row())
+      if (auto* box = qobject_cast<CategoryBox*>(w)) shown ? box->enable_predict_button() : box->disable_predict_button();
+    frames(2);
+    for (QWidget* w : panel(1)->row()) {
+      auto* box = qobject_cast<CategoryBox*>(w);
+      if (!box || !box->isVisible() || box->too_many_moves()->isHidden()) continue;
+      SCOPED_TRACE(box->category_name());
+      const QRect mark = box->too_many_moves()->geometry();
+      const QRect clip = box->clip_area()->geometry();
+      // On the list's top right corner, under the row of the label and the toggle.
+      EXPECT_LE(std::abs(mark.right() - clip.right()), 1);
+      EXPECT_LE(std::abs(mark.top() - clip.top()), 1) << "mark at " << mark.y() << ", list at " << clip.y();
+      if (shown) {
+        EXPECT_FALSE(mark.intersects(box->predict_button()->geometry())) << "the mark covers the toggle";
+      }
+      ++marked;
+    }
+  }
+  EXPECT_GT(marked, 0);
 }
 
 TEST_P(ScaledPanelTest, APlayerPicksTheJumpAimsItLocksInAndTheFighterJumpsThatWay) {
