@@ -129,7 +129,7 @@ QString CategoryBox::abbreviation(const std::string& category) {
 void CategoryBox::add_button(MoveButton* button) {
   const int n = static_cast<int>(buttons_.size());
   buttons_.push_back(button);
-  grid_->addWidget(button, n / columns_, n % columns_);
+  grid_->addWidget(button, n / laid_columns(), n % laid_columns());
   button->container = this;
   connect(button, &MoveButton::mouse_entered, this, [this, button] { on_button_mouse_entered(button); });
   connect(button, &MoveButton::mouse_exited, this, [this] { on_button_mouse_exited(); });
@@ -142,19 +142,48 @@ void CategoryBox::relayout() {
   std::vector<bool> shown;
   shown.reserve(buttons_.size());
   for (const MoveButton* b : buttons_) shown.push_back(owns(b) && !b->isHidden());
-  if (shown == laid_out_ && columns_ == laid_out_columns_) return;
+  const int columns = laid_columns();
+  if (shown == laid_out_ && columns == laid_out_columns_) return;
   laid_out_ = std::move(shown);
-  laid_out_columns_ = columns_;
+  laid_out_columns_ = columns;
   int n = 0;
   for (MoveButton* b : buttons_) {
     if (!owns(b)) continue;
     grid_->removeWidget(b);
     if (!b->isHidden()) {
-      grid_->addWidget(b, n / columns_, n % columns_);
+      grid_->addWidget(b, n / columns, n % columns);
       ++n;
     }
   }
-  place_grid();
+  if (mouse_over_)
+    place_lifted();
+  else
+    place_grid();
+}
+
+int CategoryBox::laid_columns() const { return mouse_over_ && lifted_columns_ > 0 ? lifted_columns_ : columns_; }
+
+void CategoryBox::fit_lifted_columns() {
+  // The box's own columns, or more where those stand taller than the room above the panel (less the
+  // note and readout lines over the list): a move past the top of the screen is one nobody finds.
+  QWidget* host = grid_widget_->parentWidget();
+  const int room = lifted_room() - 2 * FRAME_LINE_HEIGHT;
+  const int step = MoveButton::ICON_SIZE + 4 + grid_->horizontalSpacing();
+  lifted_columns_ = columns_;
+  relayout();
+  while (grid_widget_->sizeHint().height() > room && (lifted_columns_ + 1) * step <= host->width() &&
+         lifted_columns_ < get_num_available_moves()) {
+    ++lifted_columns_;
+    relayout();
+  }
+}
+
+bool CategoryBox::label_covered() const {
+  // The lifted list stands over the label's row: the name goes on the readout's line above the list.
+  QWidget* host = grid_widget_->parentWidget();
+  if (!mouse_over_ || host == clip_ || !label_->isVisible()) return false;
+  const QRect label(label_->mapTo(host, QPoint(0, 0)), label_->size());
+  return grid_widget_->geometry().intersects(label);
 }
 
 bool CategoryBox::any_buttons_visible() const { return get_num_available_moves() > 0; }
@@ -219,7 +248,7 @@ void CategoryBox::fit_label() {
     }
   }
   if (label_->text() != shown) label_->setText(shown);
-  if (overflow != label_overflow_) {
+  if (overflow != label_overflow_ || overflow || label_covered()) {
     label_overflow_ = overflow;
     show_frame_line();
   }
@@ -356,8 +385,9 @@ void CategoryBox::place_lifted() {
   const QPoint bottom_left = clip_->mapTo(host, QPoint(0, clip_->height()));
   const QSize size = grid_widget_->sizeHint().expandedTo(QSize(clip_->width(), 0));
   scroll_ = std::clamp(scroll_, 0, max_scroll());
-  grid_widget_->setGeometry(bottom_left.x(), bottom_left.y() - size.height() + scroll_, size.width(),
-                            size.height());
+  // A list wider than its box stays inside the window (a box by the right edge grows to the left).
+  const int x = std::clamp(bottom_left.x(), 0, std::max(0, host->width() - size.width()));
+  grid_widget_->setGeometry(x, bottom_left.y() - size.height() + scroll_, size.width(), size.height());
   if (scroll_ > 0)
     grid_widget_->setMask(QRegion(0, 0, size.width(), size.height() - scroll_));
   else
@@ -409,6 +439,7 @@ void CategoryBox::expand() {
   scroll_ = 0;
   wheel_remainder_ = 0;
   grid_widget_->setParent(host);
+  fit_lifted_columns();
   // The notes stand just above the lifted grid, where the box's own label is covered.
   initiative_label();
   guard_break_label();
@@ -422,7 +453,7 @@ void CategoryBox::expand() {
   grid_widget_->raise();
   cycle_timer_.start();
   start_update_timer();
-  place_frame_label();
+  show_frame_line();
 }
 
 void CategoryBox::collapse() {
@@ -436,6 +467,8 @@ void CategoryBox::collapse() {
     grid_widget_->setParent(clip_);
     grid_widget_->show();
   }
+  // Back to the box's own columns.
+  relayout();
   for (QLabel* l : {initiative_label_, guard_break_label_}) {
     if (!l) continue;
     if (l->parentWidget() == this) continue;
@@ -445,7 +478,7 @@ void CategoryBox::collapse() {
   place_grid();
   cycle_timer_.stop();
   start_update_timer();
-  place_frame_label();
+  show_frame_line();
 }
 
 void CategoryBox::frame() {
@@ -521,7 +554,7 @@ QLabel* CategoryBox::frame_label() {
 }
 
 std::string CategoryBox::frame_line_text() const {
-  if (!label_overflow_) return frame_text_;
+  if (!label_overflow_ && !label_covered()) return frame_text_;
   // The whole name first, then the readout's parts.
   std::string inner = frame_text_;
   if (inner.rfind("[center]", 0) == 0) inner = inner.substr(8, inner.size() - 8 - 9);
@@ -570,8 +603,9 @@ QLabel* CategoryBox::too_many_moves() {
 }
 
 void CategoryBox::place_too_many() {
-  // In the clip area's top-right corner.
-  too_many_->setGeometry(clip_->x() + clip_->width() - 12, clip_->y() - 4, 12, 8);
+  // In the clip area's top-right corner, under the row of the label and the predict toggle: higher,
+  // the dots stood over the toggle's letter.
+  too_many_->setGeometry(clip_->x() + clip_->width() - 12, clip_->y(), 12, 8);
   too_many_->raise();
 }
 
@@ -629,6 +663,8 @@ bool CategoryBox::eventFilter(QObject* watched, QEvent* event) {
     // The overflow mark in the clip area's top-right corner (the notes are placed when shown).
     if (too_many_) place_too_many();
   }
+  // The row above can move the clip area without resizing it (the toggle shown or hidden).
+  if (watched == clip_ && event->type() == QEvent::Move && too_many_) place_too_many();
   if (watched == label_ && event->type() == QEvent::Resize) fit_label();
   if (watched == grid_widget_ && event->type() == QEvent::Wheel) return wheel(static_cast<QWheelEvent*>(event));
   if (watched == too_many_ && event->type() == QEvent::MouseButtonPress &&

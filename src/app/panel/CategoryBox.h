@@ -3,8 +3,9 @@
 // the category, or the hovered or selected move's title with a short readout (the move's first active
 // frame and its super level) and cycling notes (guard break, initiative); it shows while one of its
 // buttons is offered. A fixed-size clip area shows the bottom rows of its grid; while the pointer is
-// over the box the grid is lifted out above the panel at full size. The wheel scrolls the rows: those
-// of the closed box, and those of a lifted list taller than the screen above it. The "..." mark of a
+// over the box the grid is lifted out above the panel at full size, in more columns where the box's
+// own would run past the top of the screen. The wheel scrolls the rows: those of the closed box, and
+// those of a lifted list taller than the screen above it. The "..." mark of a
 // box with more moves than it shows opens it. The predict toggle is the other player's guess that this
 // side's next move is of this category.
 
@@ -84,8 +85,10 @@ class CategoryBox : public QFrame {
   // The readout's line above the box (or above the lifted grid's note line); hidden while empty.
   static constexpr int FRAME_LINE_HEIGHT = 10;
   void place_frame_label();
-  // The readout's line: the readout, led by the whole name while the row cannot hold it.
+  // The readout's line: the readout, led by the whole name while the row cannot hold it or the
+  // lifted list covers the row.
   std::string frame_line_text() const;
+  bool label_covered() const;
   bool label_overflow() const { return label_overflow_; }
   // The label's text before any shortening.
   const QString& full_label() const { return full_label_; }
@@ -153,6 +156,9 @@ class CategoryBox : public QFrame {
   // The bottom edge of the clip area in the lifted list's parent: the room above the panel.
   int lifted_room() const;
   int row_pixels() const;
+  // The columns the grid is laid out in: the box's own, or the lifted list's while open.
+  int laid_columns() const;
+  void fit_lifted_columns();
   bool wheel(QWheelEvent* event);
   void start_update_timer();
   std::string category_;
@@ -162,6 +168,7 @@ class CategoryBox : public QFrame {
   int columns_ = COLUMNS;
   std::vector<bool> laid_out_;
   int laid_out_columns_ = 0;
+  int lifted_columns_ = 0;
   QWidget* clip_ = nullptr;
   QWidget* grid_widget_ = nullptr;
   QGridLayout* grid_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/ScaledWindowFixture.h"
 #include "app/panel/CategoryBox.h"
@@ -176,6 +177,33 @@ TEST_P(ScaledPanelTest, TheWheelScrollsAClosedBoxAndItsMarkOpensIt) {
   EXPECT_TRUE(box->mouse_over()) << "the mark did not open the box";
 }
 
+TEST_P(ScaledPanelTest, TheMarkOfMoreMovesKeepsToItsListWhileThePredictToggleComesAndGoes) {
+  mouse_->move_to(over_stage());
+  frames(2);
+  int marked = 0;
+  for (bool shown : {false, true, false, true}) {
+    SCOPED_TRACE(shown ? "toggle shown" : "toggle hidden");
+    for (QWidget* w : panel(1)->row())
+      if (auto* box = qobject_cast<CategoryBox*>(w)) shown ? box->enable_predict_button() : box->disable_predict_button();
+    frames(2);
+    for (QWidget* w : panel(1)->row()) {
+      auto* box = qobject_cast<CategoryBox*>(w);
+      if (!box || !box->isVisible() || box->too_many_moves()->isHidden()) continue;
+      SCOPED_TRACE(box->category_name());
+      const QRect mark = box->too_many_moves()->geometry();
+      const QRect clip = box->clip_area()->geometry();
+      // On the list's top right corner, under the row of the label and the toggle.
+      EXPECT_LE(std::abs(mark.right() - clip.right()), 1);
+      EXPECT_LE(std::abs(mark.top() - clip.top()), 1) << "mark at " << mark.y() << ", list at " << clip.y();
+      if (shown) {
+        EXPECT_FALSE(mark.intersects(box->predict_button()->geometry())) << "the mark covers the toggle";
+      }
+      ++marked;
+    }
+  }
+  EXPECT_GT(marked, 0);
+}
+
 TEST_P(ScaledPanelTest, APlayerPicksTheJumpAimsItLocksInAndTheFighterJumpsThatWay) {
   MoveButton* jump = panel(1)->button("Jump");
   ASSERT_NE(jump, nullptr);
@@ -216,6 +244,71 @@ TEST_P(ScaledPanelTest, APlayerPicksTheJumpAimsItLocksInAndTheFighterJumpsThatWa
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScaledPanelTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+
+// The robot's attacks, more than a one-column list holds above the panel, on both sides (side 2's by
+// the window's right edge).
+class ScaledLongListTest : public ScaledPanelTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ScaledWindowFixture::SetUp());
+    ASSERT_NO_FATAL_FAILURE(open_match("Robot", "Robot"));
+  }
+};
+
+TEST_P(ScaledLongListTest, AnOpenListShowsEveryMoveOnScreenAndTheHoveredName) {
+  QWidget* canvas = view_->canvas();
+  const QRect screen(QPoint(0, 0), canvas->size());
+  for (int side : {1, 2}) {
+    SCOPED_TRACE("side " + std::to_string(side));
+    CategoryBox* box = nullptr;
+    for (QWidget* w : panel(side)->row())
+      if (auto* b = qobject_cast<CategoryBox*>(w); b && b->isVisible())
+        if (!box || b->get_num_available_moves() > box->get_num_available_moves()) box = b;
+    ASSERT_NE(box, nullptr);
+    const std::vector<MoveButton*> moves = shown_buttons(box);
+    ASSERT_GT(int(moves.size()) * (MoveButton::ICON_SIZE + 5), box->mapTo(canvas, QPoint(0, 0)).y())
+        << "the test needs a list taller than the room above the panel";
+    mouse_->move_to(over_stage());
+    frames(2);
+    travel(ViewMouse::on_screen(box, centre(box)));
+    ASSERT_TRUE(box->mouse_over());
+    // Every move whole on screen, with no wheel.
+    for (MoveButton* m : moves)
+      EXPECT_TRUE(screen.contains(QRect(m->mapTo(canvas, QPoint(0, 0)), m->size()))) << m->action_name();
+    // Its name readable while it is hovered: in the label's row, or on the line above the list.
+    const std::vector<MoveButton*> picks = {moves.front(), moves[moves.size() / 2], moves.back()};
+    for (MoveButton* m : picks) {
+      SCOPED_TRACE(m->action_name());
+      travel(ViewMouse::on_screen(m, centre(m)));
+      ASSERT_TRUE(box->mouse_over());
+      // The name of a move of the list (the pointer's path may leave the last one it crossed named).
+      const QString name = box->full_label();
+      ASSERT_TRUE(std::any_of(moves.begin(), moves.end(),
+                              [&](const MoveButton* b) { return QString::fromStdString(b->action_title()) == name; }))
+          << name.toStdString();
+      QLabel* line = box->frame_label();
+      const bool on_line = line->isVisible() && line->text().contains(name.toHtmlEscaped()) &&
+                           screen.contains(QRect(line->mapTo(canvas, QPoint(0, 0)), line->size()));
+      const QRect row(box->label()->mapTo(canvas, QPoint(0, 0)), box->label()->size());
+      const bool in_row = box->label()->text() == name &&
+                          !QRect(box->button_container()->mapTo(canvas, QPoint(0, 0)),
+                                 box->button_container()->size()).intersects(row);
+      EXPECT_TRUE(on_line || in_row) << "the name is under the list or off the screen";
+    }
+    // Each one picked with the pointer alone.
+    for (MoveButton* m : picks) {
+      travel(ViewMouse::on_screen(m, centre(m)));
+      ASSERT_TRUE(box->mouse_over());
+      mouse_->click();
+      frames(1);
+      EXPECT_EQ(panel(side)->current_button(), m) << m->action_name();
+    }
+    travel(over_stage());
+    EXPECT_FALSE(box->mouse_over());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScaledLongListTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
 
 }  // namespace
 }  // namespace app::test

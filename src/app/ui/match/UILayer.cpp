@@ -26,15 +26,18 @@ namespace {
 
 constexpr const char* LOG = "UILayer";
 
-// Centred over the panels and the bottom bar: the frame advantage, and the block advantage under it.
-constexpr int ADVANTAGE_Y = 186 - BottomBar::BAR_HEIGHT;
+// Centred under the HUD's band (the info panels end at 94) and above the fighters' heads: just over
+// the bar they stood on the floor line and over the fighters. The frame advantage, the block
+// advantage under it.
 constexpr int NEUTRAL_Y = 64;
+constexpr int LABEL_HEIGHT = 14;
+constexpr int ADVANTAGE_Y = 95;
 
 QLabel* make_label(QWidget* parent, const char* name, int y) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setAlignment(Qt::AlignCenter);
-  label->setGeometry(0, y, Global::RESOLUTION_WIDTH, 14);
+  label->setGeometry(0, y, Global::RESOLUTION_WIDTH, LABEL_HEIGHT);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
 }
@@ -55,7 +58,7 @@ UILayer::UILayer(Global& global, MainScene& host, Hotkeys* hotkeys, QWidget* par
   setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   advantage_label_ = make_label(this, "AdvantageLabel", ADVANTAGE_Y);
-  block_advantage_label_ = make_label(this, "BlockAdvantageLabel", ADVANTAGE_Y + 12);
+  block_advantage_label_ = make_label(this, "BlockAdvantageLabel", ADVANTAGE_Y + LABEL_HEIGHT);
   neutral_label_ = make_label(this, "NeutralLabel", NEUTRAL_Y);
   turn_ready_sound_ = new SoundPlayer(this);
   turn_ready_sound_->setObjectName("TurnReadySound");

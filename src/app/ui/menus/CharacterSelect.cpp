@@ -212,7 +212,11 @@ void CharacterSelect::init(bool singleplayer) {
   refusal_label_->clear();
   refusal_label_->hide();
   if (settings_init) settings_init(singleplayer);
-  settings_slot_->show();
+  // A form that hides itself (a guest's: the host sets the match) takes its frame along: an empty
+  // frame in the middle of the screen reads as something that failed to load.
+  const QList<QWidget*> held = settings_slot_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  settings_slot_->setVisible(held.empty() ||
+                             std::any_of(held.begin(), held.end(), [](const QWidget* w) { return !w->isHidden(); }));
   if (singleplayer)
     set_prompt(P1_PROMPT, p1_prompt_color());
   else

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <string>
@@ -167,6 +168,10 @@ class MatchLayoutTest : public ::testing::TestWithParam<QSize> {
                              label->objectName() == "FrameLabel";
       if (hud_label || layer_label || panel_label || box_label) add_label(label);
     }
+    // An open box's list stands over the stage, with its note and readout lines above it.
+    open_lines_.clear();
+    for (CategoryBox* box : screen_.canvas()->findChildren<CategoryBox*>())
+      if (box->mouse_over()) open_lines_.push_back(box->frame_label());
     for (const MatchView::Readout& r : scene->view()->readouts()) {
       const QPoint at = screen_.on_canvas(scene->view()).topLeft();
       add_text("Readout", r.box.translated(at), scene->view()->marks_font(),
@@ -186,6 +191,12 @@ class MatchLayoutTest : public ::testing::TestWithParam<QSize> {
                  is_ancestor(box.widget, part.widget);
         };
         if (holds(a, b) || holds(b, a)) continue;
+        // The stage under an open list is the list's to cover, the readout's line above it included.
+        const auto under_list = [&](const Placed& stage, const Placed& other) {
+          return stage.widget == screen_.scene()->view() &&
+                 std::find(open_lines_.begin(), open_lines_.end(), other.widget) != open_lines_.end();
+        };
+        if (under_list(a, b) || under_list(b, a)) continue;
         const QRectF overlap = a.rect.adjusted(0.5, 0.5, -0.5, -0.5).intersected(b.rect.adjusted(0.5, 0.5, -0.5, -0.5));
         EXPECT_TRUE(overlap.isEmpty()) << a.name.toStdString() << " " << describe(a.rect).toStdString()
                                        << " covers " << b.name.toStdString() << " "
@@ -218,6 +229,7 @@ class MatchLayoutTest : public ::testing::TestWithParam<QSize> {
 
   MatchScreen screen_;
   std::vector<Placed> placed_;
+  std::vector<const QWidget*> open_lines_;
 };
 
 TEST_P(MatchLayoutTest, TheRobotAndTheCowboysMatchScreenHoldsEveryTextWholeAndApart) {

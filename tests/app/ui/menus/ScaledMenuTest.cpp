@@ -22,7 +22,9 @@
 #include "app/ui/menus/Credits.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "engine/ClassRegistry.h"
+#include "net/Network.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
 #include "sim/SimLibrary.h"
@@ -108,6 +110,31 @@ TEST_P(ScaledMenuTest, AWheelOverAnOptionsSliderScrollsOnUntilTheSliderIsClicked
   const int clicked = slider->value();
   mouse_->wheel(1);
   EXPECT_NE(slider->value(), clicked) << "a focused slider ignored the wheel";
+}
+
+TEST_P(ScaledMenuTest, AnOnlineGuestsSelectShowsNoEmptySettingsFrame) {
+  CharacterSelect* select = menus()->character_select();
+  QWidget* slot = select->settings_slot();
+  auto* form = slot->findChild<GameSettingsPanelContainer*>();
+  ASSERT_NE(form, nullptr);
+  // The guest of a session (no link of its own here): the host sets the match, so its form stays
+  // hidden, and so does the frame about it.
+  global_->online_session = std::make_shared<net::Network>();
+  global_->online_session->multiplayer_active = true;
+  CharacterSelect::Online guest;
+  guest.player_id = 2;
+  select->init_online(std::move(guest));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(select->isVisible());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(slot->isVisible()) << "an empty settings frame stands in the guest's screen";
+  // Single player after it: the form and its frame are back.
+  select->hide();
+  global_->online_session.reset();
+  ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->singleplayer_button()));
+  ASSERT_TRUE(select->isVisible());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(slot->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScaledMenuTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
