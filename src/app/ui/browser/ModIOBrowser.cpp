@@ -64,7 +64,7 @@ class SignInAuth : public BrowserAuth {
 
 ModIOBrowser::Services ModIOBrowser::run_services(Global* global) {
   const RepositoryServices& run = RepositoryServices::current();
-  return Services{run.modio, run.auth, nullptr, global, run.workshop, run.install_store};
+  return Services{run.modio, run.auth, nullptr, global, run.workshop, run.install_store, run.open_store_page};
 }
 
 const QStringList ModIOBrowser::TAB_NAMES = {"Mods", "Collections", "Guides"};
@@ -484,9 +484,17 @@ QList<ModIOBrowserRow*> ModIOBrowser::_all_rows() const {
 }
 
 void ModIOBrowser::_update_all_subscribe_states() {
-  for (ModIOTabView* view : views) {
-    for (ModIOBrowserRow* card : view->rows) card->subscribed = _subscribed_ids.contains(card->mod_id);
-  }
+  // Through the setters, so the buttons show the new marks too. Workshop items are the Workshop
+  // client's to tell.
+  const auto subscribed = [this](const QString& id, bool workshop) {
+    if (workshop) return services_.workshop && services_.workshop->is_item_subscribed(id);
+    return _subscribed_ids.contains(id);
+  };
+  QList<ModIOBrowserRow*> cards = _all_rows();
+  if (collections_) cards += collections_->collection_detail_rows.values();
+  for (ModIOBrowserRow* card : cards)
+    card->set_subscribed(subscribed(card->mod_id, card->workshop || card->mod_data.value("workshop").toBool()));
+  if (!detail_->mod_id.isEmpty()) detail_->set_subscribed(subscribed(detail_->mod_id, detail_->workshop));
 }
 
 // ---- Layout, compact switch, back gesture ----
