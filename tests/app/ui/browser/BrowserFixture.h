@@ -16,10 +16,15 @@
 #include <QTabWidget>
 #include <QUrlQuery>
 
+#include <QElapsedTimer>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "app/ScaledWindowFixture.h"
 #include "app/ui/Theme.h"
@@ -39,6 +44,11 @@
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
 #include "repository/workshop/WorkshopAPI.h"
+#include "store/StandInBackend.h"
+#include "store/Steam.h"
+#include "store/SteamKestro.h"
+#include "store/StoreService.h"
+#include "store/workshop/Workshop.h"
 
 namespace app::test {
 
@@ -97,25 +107,80 @@ class BrowserFixture : public ScaledWindowFixture {
     ASSERT_TRUE(Theme::apply(*main_));
     const fs::path data = root() / "standin";
     fs::create_directories(data);
-    std::ofstream(data / "fixtures.json") << QJsonDocument(fixtures()).toJson().toStdString();
+    std::ofstream(data / "fixtures.json") << QJsonDocument(stand_in_data()).toJson().toStdString();
     ASSERT_TRUE(standin_.use_data_dir(data));
     const engine::Expected<int> port = standin_.listen(0);
     ASSERT_TRUE(port) << port.error();
     standin_.add_token("tok-browser");
-    repository::RepositorySettings settings;
-    settings.transport_host = "127.0.0.1";
-    settings.transport_port = *port;
-    settings.extra_ca = {standin_.certificate().certificate};
-    modio_ = std::make_unique<repository::ModIO>(
-        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings);
-    modio_->set_web_opener([this](const QUrl& url, bool) { opened_.append(url); });
+    settings_.transport_host = "127.0.0.1";
+    settings_.transport_port = *port;
+    settings_.extra_ca = {standin_.certificate().certificate};
+    modio_ = make_modio(7);
+    fs::create_directories(mods());
   }
   void TearDown() override {
     if (menu_) delete menu_;
     loader_.reset();
+    workshop_client_.reset();
+    kestro_.reset();
+    steam_.reset();
+    if (store_thread_.joinable()) {
+      store_service_.stop();
+      store_thread_.join();
+    }
     ScaledWindowFixture::TearDown();
   }
+  // What the repository stand-in serves.
+  virtual QJsonObject stand_in_data() const { return fixtures(); }
   fs::path root() const { return fs::path(dir_.path().toStdString()); }
+  // Where downloads and the install store's files go.
+  fs::path user() const { return global_->data_dir(); }
+  fs::path mods() const { return global_->data_dir() / "mods"; }
+
+  // A client of the stand-in (game 0: not configured) whose pages open into opened_.
+  std::unique_ptr<repository::ModIO> make_modio(std::int64_t game_id) {
+    auto modio = std::make_unique<repository::ModIO>(
+        repository::ModIOConfig{game_id, game_id ? "key" : "", "https://trovix.io/g/stillframe", "steam", false},
+        settings_);
+    modio->set_download_folders(user(), mods());
+    modio->set_web_opener([this](const QUrl& url, bool) { opened_.append(url); });
+    return modio;
+  }
+
+  // The store's stand-in serving one Workshop item folder, a client of it signed in as "bob", and the
+  // Workshop client the browser is given from here on.
+  void start_workshop(std::int64_t item, const std::string& title, const std::string& owner = "alice") {
+    const fs::path folder = root() / "items" / std::to_string(item);
+    fs::create_directories(folder);
+    std::ofstream(folder / store::WORKSHOP_ITEM_FILE) << nlohmann::json{{"title", title}, {"owner", owner}}.dump();
+    std::ofstream(folder / "pack.zip") << std::string(2000, 'z');
+    ASSERT_TRUE(store_service_.serve_workshop(folder.parent_path()));
+    engine::Expected<int> bound = store_service_.listen(0);
+    ASSERT_TRUE(bound) << bound.error();
+    store_thread_ = std::thread([this] { store_service_.run(); });
+    auto backend = store::StandInBackend::connect(bound.value(), "bob");
+    ASSERT_TRUE(backend) << backend.error();
+    steam_ = std::make_unique<store::Steam>(std::move(backend).value());
+    kestro_ = std::make_unique<store::SteamKestro>(*steam_);
+    kestro_->start();
+    workshop_store_ = std::make_unique<mods::repository::InstallStore>(user(), mods(), &file_manager(*global_));
+    workshop_client_ = std::make_unique<repository::WorkshopAPI>(*steam_, kestro_.get(), workshop_store_.get());
+    ASSERT_TRUE(workshop_client_->is_available());
+    workshop_ = workshop_client_.get();
+    install_store_ = workshop_store_.get();
+  }
+  // Until done or the time is up, with the store's answers pumped and frames drawn.
+  template <class Done>
+  bool wait(Done done, int ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+      if (steam_) steam_->run_callbacks();
+      QTest::qWait(5);
+      frames(1);
+    }
+    return done();
+  }
 
   // The mod list as the main menu hook makes it, with the browser's services, shown.
   void open_mod_list(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
@@ -130,6 +195,7 @@ class BrowserFixture : public ScaledWindowFixture {
     menu_config.browser = {modio, sign_in, sign_in ? nullptr : &auth_, global_.get()};
     menu_config.browser.workshop = workshop_;
     menu_config.browser.install_store = install_store_;
+    menu_config.browser.open_store_page = [this](const QUrl& url) { store_pages_.append(url); };
     MenuLayer* menus = main_->menus();
     menu_config.hide_main_menu = [menus] { menus->hide_main_menu(); };
     menu_config.show_main_menu = [menus] { menus->show_main_menu(); };
@@ -209,11 +275,21 @@ class BrowserFixture : public ScaledWindowFixture {
   std::unique_ptr<repository::ModIO> modio_;
   FakeAuth auth_;
   QList<QUrl> opened_;
+  // Pages handed to the run's store page opener.
+  QList<QUrl> store_pages_;
+  repository::RepositorySettings settings_;
   std::unique_ptr<mods::ModLoader> loader_;
   ModLoaderMenu* menu_ = nullptr;
   // The Workshop client the browser is given; none: no Workshop views.
   repository::WorkshopAPI* workshop_ = nullptr;
   mods::repository::InstallStore* install_store_ = nullptr;
+
+  store::StoreService store_service_;
+  std::thread store_thread_;
+  std::unique_ptr<store::Steam> steam_;
+  std::unique_ptr<store::SteamKestro> kestro_;
+  std::unique_ptr<mods::repository::InstallStore> workshop_store_;
+  std::unique_ptr<repository::WorkshopAPI> workshop_client_;
 };
 
 }  // namespace app::test
