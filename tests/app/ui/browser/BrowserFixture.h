@@ -185,8 +185,8 @@ class BrowserFixture : public ScaledWindowFixture {
   // The mod list as the main menu hook makes it, with the browser's services, shown.
   void open_mod_list(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
     mods::ModLoaderConfig config;
-    config.user_dir = root() / "user";
-    config.mods_dir = root() / "user" / "mods";
+    config.user_dir = user();
+    config.mods_dir = mods();
     loader_ = std::make_unique<mods::ModLoader>(config);
     loader_->active = true;
     ModLoaderMenu::Config menu_config;
