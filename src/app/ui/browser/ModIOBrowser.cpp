@@ -168,9 +168,7 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
   }
   connect_actions();
   collections_ = new BrowserCollections(*this, services_.modio, services_.auth);
-  connect(collections_, &BrowserCollections::status_line, this, [this](const QString& text) {
-    if (ModIOTabView* view = _current_view()) view->status->setText(text);
-  });
+  connect(collections_, &BrowserCollections::status_line, this, &ModIOBrowser::status_line);
   connect(collections_, &BrowserCollections::subscriptions_changed, this, [this] {
     _update_all_subscribe_states();
     _reload_subscribed_views();
