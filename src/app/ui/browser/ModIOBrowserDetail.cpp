@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/shell/UIManager.h"
 #include "app/ui/browser/ModIOBrowser.h"
 #include "app/ui/browser/BrowserAuth.h"
 #include "app/ui/browser/actions/BrowserActions.h"
@@ -187,6 +188,7 @@ void ModIOBrowser::_on_delete_pressed(const QString& id) {
     column->addLayout(buttons);
     connect(confirm, &QPushButton::clicked, this, &ModIOBrowser::_on_delete_confirmed);
     connect(cancel, &QPushButton::clicked, delete_dialog_, &QWidget::hide);
+    if (UIManager* ui = UIManager::instance()) ui->register_control(delete_dialog_, {confirm, cancel});
   }
   delete_id_ = id;
   delete_workshop_ = _mode == "workshop";
