@@ -490,8 +490,10 @@ void ModIOBrowser::_update_all_subscribe_states() {
   };
   QList<ModIOBrowserRow*> cards = _all_rows();
   if (collections_) cards += collections_->collection_detail_rows.values();
-  for (ModIOBrowserRow* card : cards)
-    card->set_subscribed(subscribed(card->mod_id, card->workshop || card->mod_data.value("workshop").toBool()));
+  for (ModIOBrowserRow* card : cards) {
+    const bool workshop = card->workshop || card->mod_data.value("workshop").toBool();
+    card->set_subscribed(subscribed(card->mod_id, workshop));
+  }
   if (!detail_->mod_id.isEmpty()) detail_->set_subscribed(subscribed(detail_->mod_id, detail_->workshop));
 }
 

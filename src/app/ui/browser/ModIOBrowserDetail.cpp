@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/shell/UIManager.h"
-#include "app/ui/browser/ModIOBrowser.h"
 #include "app/ui/browser/BrowserAuth.h"
+#include "app/ui/browser/ModIOBrowser.h"
 #include "app/ui/browser/actions/BrowserActions.h"
 #include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/collections/BrowserCollections.h"
@@ -110,16 +110,18 @@ void ModIOBrowser::_show_browser() {
 
 void ModIOBrowser::_request_detail_mod(const QString& id) {
   if (!services_.modio || !services_.modio->is_configured()) return;
-  services_.modio->request_mod(id.toLongLong(), {this, [this, id](const QJsonValue& parsed, int code, const QVariantList&) {
-                                                   _on_detail_mod_received(id, parsed, code);
-                                                 }});
+  services_.modio->request_mod(id.toLongLong(),
+                               {this, [this, id](const QJsonValue& parsed, int code, const QVariantList&) {
+                                  _on_detail_mod_received(id, parsed, code);
+                                }});
 }
 
 void ModIOBrowser::_on_detail_mod_received(const QString& id, const QJsonValue& parsed, int code) {
   // The page keeps its item while hidden, so answers for it still land.
   if (detail_->mod_id != id) return;
   if (!parsed.isObject() || !parsed.toObject().contains("id")) {
-    detail_->set_status(QString("Couldn't load this mod's details (%1). %2").arg(_http_label(code), _error_hint(code)));
+    detail_->set_status(
+        QString("Couldn't load this mod's details (%1). %2").arg(_http_label(code), _error_hint(code)));
     return;
   }
   const QJsonObject record = parsed.toObject();
@@ -142,14 +144,15 @@ void ModIOBrowser::_on_detail_page_pressed(const QString& mod_id) {
   const QList<ModIOBrowserRow*> cards = _cards_of(mod_id);
   // Checked by the opener: the service's addresses through its client, the store's community pages
   // through the store's opener.
-  actions_->page_pressed(mod_id, detail_->mod_data, cards.isEmpty() ? QString() : cards.front()->profile_url(),
-                         _mode == "workshop");
+  actions_->page_pressed(mod_id, detail_->mod_data,
+                         cards.isEmpty() ? QString() : cards.front()->profile_url(), _mode == "workshop");
 }
 
 void ModIOBrowser::_on_edit_pressed(const QString& id) {
   const QList<ModIOBrowserRow*> cards = _cards_of(id);
   const QJsonObject record = detail_->mod_id == id ? detail_->mod_data : QJsonObject();
-  actions_->edit_pressed(id, record, cards.isEmpty() ? QString() : cards.front()->profile_url(), _mode == "workshop");
+  actions_->edit_pressed(id, record, cards.isEmpty() ? QString() : cards.front()->profile_url(),
+                         _mode == "workshop");
 }
 
 void ModIOBrowser::_on_delete_pressed(const QString& id) {
@@ -228,7 +231,8 @@ void ModIOBrowser::connect_detail() {
   connect(detail_, &ModIODetail::edit_pressed, this, &ModIOBrowser::_on_edit_pressed);
   connect(detail_, &ModIODetail::delete_pressed, this, &ModIOBrowser::_on_delete_pressed);
   connect(actions_, &BrowserActions::deleted, this, &ModIOBrowser::_on_item_deleted);
-  connect(actions_, &BrowserActions::upload_workshop_requested, this, &ModIOBrowser::upload_workshop_requested);
+  connect(actions_, &BrowserActions::upload_workshop_requested, this,
+          &ModIOBrowser::upload_workshop_requested);
   connect(actions_, &BrowserActions::rating_saved, this, [this](const QString& id) {
     if (detail_->mod_id == id) _request_detail_mod(id);
   });

@@ -39,7 +39,8 @@ ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader
     // The game's Workshop page from the Workshop client's settings, checked as a store page.
     config.open_workshop_page = [open = store_page_opener(main.store())] {
       const repository::WorkshopAPI* workshop = RepositoryServices::current().workshop;
-      const repository::WorkshopSettings settings = workshop ? workshop->settings() : repository::WorkshopSettings{};
+      const repository::WorkshopSettings settings =
+          workshop ? workshop->settings() : repository::WorkshopSettings{};
       const QString page = repository::WorkshopAPI::web_url(settings);
       if (BrowserActions::_is_workshop_url(page, settings.community_origin)) open(QUrl(page));
     };

@@ -140,7 +140,8 @@ class BrowserFixture : public ScaledWindowFixture {
   // A client of the stand-in (game 0: not configured) whose pages open into opened_.
   std::unique_ptr<repository::ModIO> make_modio(std::int64_t game_id) {
     auto modio = std::make_unique<repository::ModIO>(
-        repository::ModIOConfig{game_id, game_id ? "key" : "", "https://trovix.io/g/stillframe", "steam", false},
+        repository::ModIOConfig{game_id, game_id ? "key" : "", "https://trovix.io/g/stillframe", "steam",
+                                false},
         settings_);
     modio->set_download_folders(user(), mods());
     modio->set_web_opener([this](const QUrl& url, bool) { opened_.append(url); });
@@ -152,7 +153,8 @@ class BrowserFixture : public ScaledWindowFixture {
   void start_workshop(std::int64_t item, const std::string& title, const std::string& owner = "alice") {
     const fs::path folder = root() / "items" / std::to_string(item);
     fs::create_directories(folder);
-    std::ofstream(folder / store::WORKSHOP_ITEM_FILE) << nlohmann::json{{"title", title}, {"owner", owner}}.dump();
+    std::ofstream(folder / store::WORKSHOP_ITEM_FILE)
+        << nlohmann::json{{"title", title}, {"owner", owner}}.dump();
     std::ofstream(folder / "pack.zip") << std::string(2000, 'z');
     ASSERT_TRUE(store_service_.serve_workshop(folder.parent_path()));
     engine::Expected<int> bound = store_service_.listen(0);
@@ -163,8 +165,10 @@ class BrowserFixture : public ScaledWindowFixture {
     steam_ = std::make_unique<store::Steam>(std::move(backend).value());
     kestro_ = std::make_unique<store::SteamKestro>(*steam_);
     kestro_->start();
-    workshop_store_ = std::make_unique<mods::repository::InstallStore>(user(), mods(), &file_manager(*global_));
-    workshop_client_ = std::make_unique<repository::WorkshopAPI>(*steam_, kestro_.get(), workshop_store_.get());
+    workshop_store_ =
+        std::make_unique<mods::repository::InstallStore>(user(), mods(), &file_manager(*global_));
+    workshop_client_ =
+        std::make_unique<repository::WorkshopAPI>(*steam_, kestro_.get(), workshop_store_.get());
     ASSERT_TRUE(workshop_client_->is_available());
     workshop_ = workshop_client_.get();
     install_store_ = workshop_store_.get();

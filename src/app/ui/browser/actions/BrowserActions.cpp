@@ -58,10 +58,10 @@ void BrowserActions::set_workshop(repository::WorkshopAPI* workshop) {
   workshop_connections_.clear();
   services_.workshop = workshop;
   if (!workshop) return;
-  workshop_connections_ = {
-      connect(workshop, &repository::WorkshopAPI::item_deleted, this, &BrowserActions::_on_workshop_item_deleted),
-      connect(workshop, &repository::WorkshopAPI::delete_failed, this,
-              &BrowserActions::_on_workshop_delete_failed)};
+  workshop_connections_ = {connect(workshop, &repository::WorkshopAPI::item_deleted, this,
+                                   &BrowserActions::_on_workshop_item_deleted),
+                           connect(workshop, &repository::WorkshopAPI::delete_failed, this,
+                                   &BrowserActions::_on_workshop_delete_failed)};
 }
 
 BrowserActions::~BrowserActions() = default;
@@ -394,8 +394,9 @@ void BrowserActions::delete_confirmed(const QString& id, bool workshop_mode) {
   if (!services_.modio) return;
   services_.modio->delete_mod(
       token(), whole(id),
-      repository::Callback{
-          this, [this, id](const QJsonValue&, int code, const QVariantList&) { _on_modio_delete_done(id, code); }});
+      repository::Callback{this, [this, id](const QJsonValue&, int code, const QVariantList&) {
+                             _on_modio_delete_done(id, code);
+                           }});
 }
 
 void BrowserActions::_on_modio_delete_done(const QString& id, int code) {
@@ -440,7 +441,8 @@ bool BrowserActions::_is_workshop_url(const QString& url, const QString& communi
   const QString host = origin.host();
   if (origin.scheme() != "https" || host.isEmpty()) return false;
   const QString lower = url.toLower();
-  if (!lower.startsWith("https://" + host + "/") && !lower.startsWith("https://www." + host + "/")) return false;
+  if (!lower.startsWith("https://" + host + "/") && !lower.startsWith("https://www." + host + "/"))
+    return false;
   // The parse that opens must name the same host.
   const QUrl parsed(url, QUrl::StrictMode);
   return parsed.isValid() && (parsed.host() == host || parsed.host() == "www." + host);

@@ -73,7 +73,8 @@ class BrowserActions : public QObject {
                     bool workshop_mode);
   // One's own item: a Workshop item goes to the Workshop upload form; a repository mod is edited on
   // its page on the service (record and fallback as for page_pressed).
-  void edit_pressed(const QString& id, const QJsonObject& record, const QString& fallback_url, bool workshop_mode);
+  void edit_pressed(const QString& id, const QJsonObject& record, const QString& fallback_url,
+                    bool workshop_mode);
   // After the player confirmed: deleted on the service or the Workshop; `deleted` or a status line
   // follows.
   void delete_confirmed(const QString& id, bool workshop_mode);

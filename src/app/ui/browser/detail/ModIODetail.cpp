@@ -276,7 +276,8 @@ QString ModIODetail::_meta_line() const {
     const char* key;
     const char* what;
   };
-  static constexpr Count REPOSITORY_COUNTS[] = {{"downloads_total", " downloads"}, {"subscribers_total", " subscribers"}};
+  static constexpr Count REPOSITORY_COUNTS[] = {{"downloads_total", " downloads"},
+                                                {"subscribers_total", " subscribers"}};
   static constexpr Count WORKSHOP_COUNTS[] = {{"subscribers_total", " subscribers"},
                                               {"favorites", " favorites"},
                                               {"unique_visitors", " visitors"},
@@ -294,7 +295,8 @@ QString ModIODetail::_meta_line() const {
   const std::int64_t size = file.isObject() ? number_of(file.toObject().value("filesize")) : 0;
   if (workshop && size > 0) parts << _fmt_size(size);
   const QJsonObject stats = mod_data.value("stats").toObject();
-  for (const Count& count : workshop ? std::span<const Count>(WORKSHOP_COUNTS) : std::span<const Count>(REPOSITORY_COUNTS)) {
+  for (const Count& count :
+       workshop ? std::span<const Count>(WORKSHOP_COUNTS) : std::span<const Count>(REPOSITORY_COUNTS)) {
     const std::int64_t n = number_of(stats.value(count.key));
     if (!workshop || n > 0) parts << _fmt_count(n) + count.what;
   }
@@ -306,7 +308,9 @@ QString ModIODetail::_meta_line() const {
                    .arg(std::llround(static_cast<double>(up) / static_cast<double>(up + down) * 100.0))
                    .arg(up + down);
   } else if (const std::int64_t ratings = number_of(stats.value("ratings_total")); ratings > 0) {
-    parts << QString("%1% positive (%2 ratings)").arg(number_of(stats.value("ratings_percentage_positive"))).arg(ratings);
+    parts << QString("%1% positive (%2 ratings)")
+                 .arg(number_of(stats.value("ratings_percentage_positive")))
+                 .arg(ratings);
   } else {
     parts << "Not rated yet";
   }

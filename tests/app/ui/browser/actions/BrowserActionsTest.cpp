@@ -293,8 +293,7 @@ TEST_P(BrowserActionsTest, AWorkshopItemIsInstalledThroughTheStoreAndASecondPres
   EXPECT_EQ(found[0].filename(), "pack.zip");
 
   bool removed = false;
-  QObject::connect(workshop_, &repository::WorkshopAPI::removed,
-                   [&](qint64 id) { removed = id == 77; });
+  QObject::connect(workshop_, &repository::WorkshopAPI::removed, [&](qint64 id) { removed = id == 77; });
   press_subscribe("77", true);
   EXPECT_EQ(statuses_["77"].last(), "Removing...");
   ASSERT_TRUE(wait([&] { return removed; }));

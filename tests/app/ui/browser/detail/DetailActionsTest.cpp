@@ -30,8 +30,10 @@ QJsonObject mod(int id, const QString& name, std::int64_t author, const QString&
       {"summary", "A mod"},
       {"profile_url", QString("https://trovix.io/g/stillframe/m/%1").arg(id)},
       {"submitted_by", QJsonObject{{"id", qint64(author)}, {"username", author == ME ? "me" : "someone"}}},
-      {"stats", QJsonObject{{"downloads_total", 10}, {"ratings_total", 3}, {"ratings_percentage_positive", 67}}},
-      {"files", QJsonArray{QJsonObject{{"id", id * 10}, {"mod_id", id}, {"filename", file}, {"date_added", 1700000000}}}}};
+      {"stats",
+       QJsonObject{{"downloads_total", 10}, {"ratings_total", 3}, {"ratings_percentage_positive", 67}}},
+      {"files", QJsonArray{QJsonObject{
+                    {"id", id * 10}, {"mod_id", id}, {"filename", file}, {"date_added", 1700000000}}}}};
 }
 
 class DetailActionsTest : public BrowserFixture {
@@ -47,15 +49,15 @@ class DetailActionsTest : public BrowserFixture {
   }
   // Mine: 101 and 104; someone else's: 102 and 103 (the big files), both in collection 201.
   QJsonObject stand_in_data() const override {
-    return QJsonObject{{"game", QJsonObject{{"name", "Stillframe"}}},
-                       {"mods", QJsonArray{mod(101, "Night Stage", ME, "night.zip"),
-                                           mod(102, "Retro Palette", 9, "big.zip"),
-                                           mod(103, "Quiet Menus", 9, "big.zip"),
-                                           mod(104, "Old Stage", ME, "old.zip")}},
-                       {"tags", QJsonArray{}},
-                       {"guide_tags", QJsonArray{}},
-                       {"guides", QJsonArray{}},
-                       {"collections", QJsonArray{QJsonObject{{"id", 201}, {"name", "Set"}, {"mods", QJsonArray{102, 103}}}}}};
+    return QJsonObject{
+        {"game", QJsonObject{{"name", "Stillframe"}}},
+        {"mods", QJsonArray{mod(101, "Night Stage", ME, "night.zip"), mod(102, "Retro Palette", 9, "big.zip"),
+                            mod(103, "Quiet Menus", 9, "big.zip"), mod(104, "Old Stage", ME, "old.zip")}},
+        {"tags", QJsonArray{}},
+        {"guide_tags", QJsonArray{}},
+        {"guides", QJsonArray{}},
+        {"collections",
+         QJsonArray{QJsonObject{{"id", 201}, {"name", "Set"}, {"mods", QJsonArray{102, 103}}}}}};
   }
 
   void open() {
@@ -148,7 +150,8 @@ TEST_P(DetailActionsTest, EditingARepositoryModOpensItsPageOnTheService) {
   ASSERT_TRUE(wait([&] { return page()->edit_btn->isVisible(); }));
   opened_.clear();
   ASSERT_NO_FATAL_FAILURE(press(page()->edit_btn));
-  EXPECT_EQ(page()->status->text(), "Editing published mods is not supported here. Open the mod page on Trovix instead.");
+  EXPECT_EQ(page()->status->text(),
+            "Editing published mods is not supported here. Open the mod page on Trovix instead.");
   ASSERT_EQ(opened_.size(), 1);
   EXPECT_EQ(opened_[0].toString(), "https://trovix.io/g/stillframe/m/101?portal=steam");
 }
@@ -170,7 +173,8 @@ TEST_P(DetailActionsTest, ASavedRatingIsReadBackOntoThePageAndTheCard) {
       << page()->meta->text().toStdString();
   EXPECT_EQ(page()->status->text(), "Thanks for rating this mod.");
   EXPECT_TRUE(page()->meta->text().contains("1.5k downloads"));
-  EXPECT_TRUE(card("102")->meta_label()->text().contains("1.5k downloads")) << card("102")->meta_label()->text().toStdString();
+  EXPECT_TRUE(card("102")->meta_label()->text().contains("1.5k downloads"))
+      << card("102")->meta_label()->text().toStdString();
   EXPECT_EQ(browser()->_mod_cache.value("102").value("stats").toObject().value("ratings_total").toInt(), 4);
 }
 
@@ -248,20 +252,23 @@ TEST_P(DetailActionsTest, WorkshopPagesOpenThroughTheStoresOwnCheck) {
   ASSERT_NO_FATAL_FAILURE(press(items->rows.value("77")->name_label()));
   ASSERT_TRUE(wait([&] { return page()->isVisible() && page()->mod_id == "77"; }));
   const QString item_page = page()->mod_data.value("profile_url").toString();
-  ASSERT_TRUE(item_page.startsWith(repository::WorkshopSettings{}.community_origin + "/")) << item_page.toStdString();
+  ASSERT_TRUE(item_page.startsWith(repository::WorkshopSettings{}.community_origin + "/"))
+      << item_page.toStdString();
   ASSERT_NO_FATAL_FAILURE(press(page()->page_btn));
   ASSERT_EQ(store_pages_.size(), 2);
   EXPECT_EQ(store_pages_[1].toString(), item_page);
 
   // Other hosts, look-alikes and plain http are refused.
-  for (const QString& refused : {QString("https://evil.example/sharedfiles/filedetails/?id=77"),
-                                 QString("https://community.kestro.net.evil.example/x"),
-                                 QString("http://community.kestro.net/x"), QString("https://community.kestro.net@evil.example/x")}) {
+  for (const QString& refused :
+       {QString("https://evil.example/sharedfiles/filedetails/?id=77"),
+        QString("https://community.kestro.net.evil.example/x"), QString("http://community.kestro.net/x"),
+        QString("https://community.kestro.net@evil.example/x")}) {
     SCOPED_TRACE(refused.toStdString());
     EXPECT_FALSE(browser()->actions()->_open_external(refused));
   }
   EXPECT_EQ(store_pages_.size(), 2);
-  EXPECT_FALSE(BrowserActions::_is_workshop_url("https://community.kestro.net/x", "http://community.kestro.net"))
+  EXPECT_FALSE(
+      BrowserActions::_is_workshop_url("https://community.kestro.net/x", "http://community.kestro.net"))
       << "an origin that is not https makes no page a community page";
 
   // One's own item: Edit asks for the Workshop upload form; Delete removes it from the store.
@@ -276,7 +283,8 @@ TEST_P(DetailActionsTest, WorkshopPagesOpenThroughTheStoresOwnCheck) {
   }
   ASSERT_TRUE(wait([&] { return page()->isVisible(); }));
   ASSERT_NO_FATAL_FAILURE(press(page()->delete_btn));
-  EXPECT_EQ(browser()->delete_dialog()->findChild<QLabel*>("Message")->text(), "Delete \"Hats\"? This cannot be undone.");
+  EXPECT_EQ(browser()->delete_dialog()->findChild<QLabel*>("Message")->text(),
+            "Delete \"Hats\"? This cannot be undone.");
   ASSERT_NO_FATAL_FAILURE(press(dialog_button("ConfirmButton")));
   ASSERT_TRUE(wait([&] { return !page()->isVisible() && !items->searching && !items->rows.contains("77"); }));
 }
