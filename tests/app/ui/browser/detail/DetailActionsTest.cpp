@@ -47,12 +47,14 @@ class DetailActionsTest : public BrowserFixture {
     auth_.signed_in = true;
     auth_.id = ME;
   }
-  // Mine: 101 and 104; someone else's: 102 and 103 (the big files), both in collection 201.
+  // Mine: 101 and 104; someone else's: 102 and 103 (the big files), both in collection 201; 105 names
+  // no account.
   QJsonObject stand_in_data() const override {
     return QJsonObject{
         {"game", QJsonObject{{"name", "Stillframe"}}},
         {"mods", QJsonArray{mod(101, "Night Stage", ME, "night.zip"), mod(102, "Retro Palette", 9, "big.zip"),
-                            mod(103, "Quiet Menus", 9, "big.zip"), mod(104, "Old Stage", ME, "old.zip")}},
+                            mod(103, "Quiet Menus", 9, "big.zip"), mod(104, "Old Stage", ME, "old.zip"),
+                            mod(105, "Orphan", 0, "orphan.zip")}},
         {"tags", QJsonArray{}},
         {"guide_tags", QJsonArray{}},
         {"guides", QJsonArray{}},
@@ -62,7 +64,7 @@ class DetailActionsTest : public BrowserFixture {
 
   void open() {
     ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
-    ASSERT_TRUE(wait([this] { return view(0)->rows.size() == 4; }));
+    ASSERT_TRUE(wait([this] { return view(0)->rows.size() == 5; }));
     browser()->layout()->activate();
     frames(2);
   }
@@ -107,6 +109,16 @@ TEST_P(DetailActionsTest, EditAndDeleteShowOnlyOnOnesOwnModAndDeleteAsksFirst) {
   EXPECT_FALSE(page()->edit_btn->isVisible());
   EXPECT_FALSE(page()->delete_btn->isVisible());
 
+  // Without an account id, a record naming none is nobody's own.
+  auth_.id = 0;
+  QJsonObject orphan = mod(105, "Orphan (read)", 0, "orphan.zip");
+  orphan.remove("files");
+  standin_.set_override("/v1/games/7/mods/105", {200, QJsonDocument(orphan).toJson(QJsonDocument::Compact)});
+  ASSERT_NO_FATAL_FAILURE(open_page("105"));
+  ASSERT_TRUE(wait([&] { return page()->title->text() == "Orphan (read)"; })) << "the record's answer came";
+  EXPECT_FALSE(page()->own_item);
+  auth_.id = ME;
+
   ASSERT_NO_FATAL_FAILURE(open_page("101"));
   ASSERT_TRUE(wait([&] { return page()->delete_btn->isVisible(); })) << "the record names me as its author";
   EXPECT_TRUE(page()->edit_btn->isVisible());
@@ -140,7 +152,7 @@ TEST_P(DetailActionsTest, EditAndDeleteShowOnlyOnOnesOwnModAndDeleteAsksFirst) {
   ASSERT_NO_FATAL_FAILURE(press(dialog_button("ConfirmButton")));
   ASSERT_TRUE(wait([&] { return !page()->isVisible() && !view(0)->searching && !card("104"); }));
   EXPECT_TRUE(view(0)->isVisible());
-  EXPECT_EQ(view(0)->rows.size(), 3);
+  EXPECT_EQ(view(0)->rows.size(), 4);
   EXPECT_EQ(view(0)->offset, 0);
 }
 
