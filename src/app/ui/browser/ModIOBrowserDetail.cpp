@@ -1,5 +1,7 @@
-// Opening an item's page from its card and filling it: the record at once, then the comments (and a
-// Workshop item's details) as they come. Answers for an item the page no longer holds are dropped.
+// Opening an item's page from its card and filling it: the record at once, then the record read anew,
+// the comments (and a Workshop item's vote and details) as they come. Answers for an item the page no
+// longer holds are dropped. Also what the page's own-item buttons ask: edit, and delete once the
+// player confirmed it.
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +10,9 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 #include "app/shell/UIManager.h"
 #include "app/ui/browser/BrowserAuth.h"

@@ -1,9 +1,10 @@
 #pragma once
 // What the browser does when the player presses an item's actions: subscribing and unsubscribing
 // (with the repository's download into the inbox, installed at the next start, or the Workshop
-// client's install and removal), ratings and votes, and the item's page link. It never touches a card
-// or the page: every change of an item's marks goes out as a signal keyed by the item id, and the
-// browser hands it to each card of the id and to the page when it holds the id.
+// client's install and removal), ratings and votes, editing and deleting one's own items, and the
+// item's page link. It never touches a card or the page: every change of an item's marks goes out as a
+// signal keyed by the item id, and the browser hands it to each card of the id and to the page when it
+// holds the id.
 //
 // A download records the signed-in account's real id with its pending install: the health check
 // later deletes only that account's records, so an id of 0 would make them everybody's.
