@@ -228,6 +228,7 @@ void Application::start_repository() {
   repository_ = std::make_unique<ModIOServices>(*resources_, global_->data_dir(), std::move(settings));
   repository_->modio().set_web_opener(web_opener(steam_.get()));
   RepositoryServices services = repository_->services();
+  services.open_store_page = store_page_opener(steam_.get());
   // The store's answers reach the Workshop client through the per-frame pump of the store.
   if (steam_ && steam_kestro_) {
     install_store_ = std::make_unique<mods::repository::InstallStore>(engine::user_data_dir(), mods::mods_folder());

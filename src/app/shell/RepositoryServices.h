@@ -5,6 +5,10 @@
 // own for its length with a Use. Any may be null: no service, which screens read as not configured,
 // not signed in, or no Workshop.
 
+#include <functional>
+
+class QUrl;
+
 namespace repository {
 class ModIO;
 class ModIOAuth;
@@ -21,6 +25,9 @@ struct RepositoryServices {
   repository::ModIOAuth* auth = nullptr;
   repository::WorkshopAPI* workshop = nullptr;
   mods::repository::InstallStore* install_store = nullptr;
+  // Opens a store page (its address already checked): the store's overlay while the store client
+  // runs, else the system's web browser. None: store pages are not opened.
+  std::function<void(const QUrl&)> open_store_page = nullptr;
 
   // The services in use now.
   static const RepositoryServices& current() { return slot(); }

@@ -86,9 +86,11 @@ bool WorkshopAPI::is_available() const {
          steam_.binding_has("getItemInstallInfo");
 }
 
-QString WorkshopAPI::web_url() const {
-  return settings_.community_origin + "/app/" + QString::number(settings_.app_id) + "/workshop/";
+QString WorkshopAPI::web_url(const WorkshopSettings& settings) {
+  return settings.community_origin + "/app/" + QString::number(settings.app_id) + "/workshop/";
 }
+
+std::int64_t WorkshopAPI::account_id() const { return kestro_ ? kestro_->STEAM_ID : 0; }
 
 void WorkshopAPI::refresh_subscriptions() {
   _subscribed.clear();

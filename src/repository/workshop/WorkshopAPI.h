@@ -90,8 +90,12 @@ class WorkshopAPI : public QObject {
 
   bool is_available() const;
   std::int64_t app_id() const { return settings_.app_id; }
-  QString web_url() const;
+  QString web_url() const { return web_url(settings_); }
+  // The game's Workshop page on the community site of these settings.
+  static QString web_url(const WorkshopSettings& settings);
   const WorkshopSettings& settings() const { return settings_; }
+  // The signed-in store account (its items are the player's own); 0 without the store.
+  std::int64_t account_id() const;
 
   void refresh_subscriptions();
   bool is_item_subscribed(std::int64_t item_id) const;

@@ -65,7 +65,7 @@ class SignInAuth : public BrowserAuth {
 
 ModIOBrowser::Services ModIOBrowser::run_services(Global* global) {
   const RepositoryServices& run = RepositoryServices::current();
-  return Services{run.modio, run.auth, nullptr, global, run.workshop, run.install_store};
+  return Services{run.modio, run.auth, nullptr, global, run.workshop, run.install_store, run.open_store_page};
 }
 
 const QStringList ModIOBrowser::TAB_NAMES = {"Mods", "Collections", "Guides"};
@@ -169,9 +169,7 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
   }
   connect_actions();
   collections_ = new BrowserCollections(*this, services_.modio, services_.auth);
-  connect(collections_, &BrowserCollections::status_line, this, [this](const QString& text) {
-    if (ModIOTabView* view = _current_view()) view->status->setText(text);
-  });
+  connect(collections_, &BrowserCollections::status_line, this, &ModIOBrowser::status_line);
   connect(collections_, &BrowserCollections::subscriptions_changed, this, [this] {
     _update_all_subscribe_states();
     _reload_subscribed_views();
@@ -497,9 +495,19 @@ QList<ModIOBrowserRow*> ModIOBrowser::_all_rows() const {
 }
 
 void ModIOBrowser::_update_all_subscribe_states() {
-  for (ModIOTabView* view : views) {
-    for (ModIOBrowserRow* card : view->rows) card->subscribed = _subscribed_ids.contains(card->mod_id);
+  // Through the setters, so the buttons show the new marks too. Workshop items are the Workshop
+  // client's to tell.
+  const auto subscribed = [this](const QString& id, bool workshop) {
+    if (workshop) return services_.workshop && services_.workshop->is_item_subscribed(id);
+    return _subscribed_ids.contains(id);
+  };
+  QList<ModIOBrowserRow*> cards = _all_rows();
+  if (collections_) cards += collections_->collection_detail_rows.values();
+  for (ModIOBrowserRow* card : cards) {
+    const bool workshop = card->workshop || card->mod_data.value("workshop").toBool();
+    card->set_subscribed(subscribed(card->mod_id, workshop));
   }
+  if (!detail_->mod_id.isEmpty()) detail_->set_subscribed(subscribed(detail_->mod_id, detail_->workshop));
 }
 
 // ---- Layout, compact switch, back gesture ----

@@ -50,6 +50,7 @@ class QHideEvent;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QUrl;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -110,6 +111,7 @@ class ModIOBrowser : public Window {
     Global* global = nullptr;                                 // none: the desktop layout, not a mobile device
     repository::WorkshopAPI* workshop = nullptr;              // none: no Workshop views
     mods::repository::InstallStore* install_store = nullptr;  // the local Workshop collections
+    std::function<void(const QUrl&)> open_store_page = nullptr;  // none: the system's web browser
   };
   // The run's repository services.
   static Services run_services(Global* global);
@@ -180,7 +182,23 @@ class ModIOBrowser : public Window {
   void _on_workshop_details_loaded(qint64 item_id, const QJsonObject& details);
   void _on_workshop_comments_loaded(qint64 item_id, const QJsonArray& comments);
   void _on_workshop_comments_failed(qint64 item_id, const QString& message);
+  void _on_workshop_vote_loaded(qint64 item_id, bool voted_up, bool voted_down, bool skipped);
+  void _on_workshop_vote_set(qint64 item_id, bool voted_up, qint64 result);
+  void _on_workshop_vote_failed(qint64 item_id, const QString& message);
+  void _on_workshop_details_failed(qint64 item_id, const QString& message);
+  // The repository mod's record, read again; its answer refreshes the page and the cards of the id.
+  void _request_detail_mod(const QString& id);
+  void _on_detail_mod_received(const QString& id, const QJsonValue& parsed, int code);
+  void _on_edit_pressed(const QString& id);
+  // Asks first (delete_dialog); only the dialog's Delete goes on.
+  void _on_delete_pressed(const QString& id);
+  void _on_delete_confirmed();
+  void _on_item_deleted(const QString& id);
+  // The text in the status of what is in front: the page, the collection editor, the collection
+  // detail, else the current view.
+  void status_line(const QString& text);
   ModIODetail* detail() const { return detail_; }
+  Window* delete_dialog() const { return delete_dialog_; }
 
   // ---- Sign-in changes (the owner connects the sign-in service's signals here) ----
   void _on_auth_changed();
@@ -307,6 +325,8 @@ class ModIOBrowser : public Window {
   // A left press or a touch on the window while the tooltip shows.
   void dismiss_tooltip_at(QPointF global_point);
   void _load_detail_pictures();
+  // The page's own presses and the Workshop client's answers for it (ModIOBrowserDetail.cpp).
+  void connect_detail();
   // Every card of the id: the tabs' and the open collection's.
   QList<ModIOBrowserRow*> _cards_of(const QString& id) const;
   void register_touch();
@@ -337,6 +357,9 @@ class ModIOBrowser : public Window {
   ModIODetail* detail_ = nullptr;
   // The comments answer of the repository mod the page holds; a later open drops earlier ones.
   std::int64_t detail_generation_ = 0;
+  Window* delete_dialog_ = nullptr;
+  QString delete_id_;
+  bool delete_workshop_ = false;
   BrowserCollections* collections_ = nullptr;
   // Watches the window's presses while the tooltip shows.
   QObject* tooltip_watch_ = nullptr;

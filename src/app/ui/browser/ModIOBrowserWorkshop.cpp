@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "app/ui/browser/ModIOBrowser.h"
+#include "app/ui/browser/actions/BrowserActions.h"
 #include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/detail/ModIODetail.h"
@@ -70,8 +71,9 @@ void ModIOBrowser::_setup_workshop() {
   connect(api, &repository::WorkshopAPI::details_loaded, this, &ModIOBrowser::_on_workshop_details_loaded);
   connect(api, &repository::WorkshopAPI::comments_loaded, this, &ModIOBrowser::_on_workshop_comments_loaded);
   connect(api, &repository::WorkshopAPI::comments_failed, this, &ModIOBrowser::_on_workshop_comments_failed);
+  // A store page: the repository client's opener would refuse it.
   connect(steam_link_, &QPushButton::clicked, this, [this] {
-    if (services_.modio && services_.workshop) services_.modio->open_web_url(services_.workshop->web_url());
+    if (services_.workshop) actions_->_open_external(services_.workshop->web_url());
   });
 }
 

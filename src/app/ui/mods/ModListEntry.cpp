@@ -1,18 +1,23 @@
 #include "app/ui/mods/ModListEntry.h"
 
 #include <QPushButton>
+#include <QUrl>
 
 #include "app/shell/Global.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/RepositoryServices.h"
+#include "app/ui/browser/actions/BrowserActions.h"
 #include "app/ui/files/FileService.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/mods/ModLoaderMenu.h"
 #include "app/ui/mods/ModLoaderWindows.h"
 #include "app/ui/mods/options/ModOptionsWindow.h"
+#include "app/ui/repository/ModIOServices.h"
 #include "app/ui/upload/WorkshopMenu.h"
 #include "mods/ModLoader.h"
 #include "mods/ModsFolder.h"
+#include "repository/workshop/WorkshopAPI.h"
 
 namespace app {
 
@@ -31,7 +36,14 @@ ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader
     uploader = new WorkshopMenu(global, main.store(), main.store_start(), &main);
     uploader->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
     uploader->hide();
-    config.open_workshop_page = [uploader] { uploader->_on_VisitWorkshopButton_pressed(); };
+    // The game's Workshop page from the Workshop client's settings, checked as a store page.
+    config.open_workshop_page = [open = store_page_opener(main.store())] {
+      const repository::WorkshopAPI* workshop = RepositoryServices::current().workshop;
+      const repository::WorkshopSettings settings =
+          workshop ? workshop->settings() : repository::WorkshopSettings{};
+      const QString page = repository::WorkshopAPI::web_url(settings);
+      if (BrowserActions::_is_workshop_url(page, settings.community_origin)) open(QUrl(page));
+    };
   }
   auto* menu = new ModLoaderMenu(loader, file_manager(global), config, &main);
   menu->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);

@@ -59,4 +59,8 @@ repository::ModIO::WebOpener web_opener(store::Steam* steam, UrlOpener system) {
   };
 }
 
+std::function<void(const QUrl&)> store_page_opener(store::Steam* steam, UrlOpener system) {
+  return [open = web_opener(steam, std::move(system))](const QUrl& url) { open(url, false); };
+}
+
 }  // namespace app

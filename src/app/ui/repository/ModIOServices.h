@@ -4,6 +4,7 @@
 // and where the service's pages open.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/shell/RepositoryServices.h"
@@ -41,5 +42,8 @@ class ModIOServices {
 // The terms and privacy pages, and every page while the store client is not running, open in the
 // system's web browser; other pages in the store client's overlay.
 repository::ModIO::WebOpener web_opener(store::Steam* steam, UrlOpener system = platform_url_opener());
+// The store's own pages (already checked by the caller) open the same way as the service's pages.
+std::function<void(const QUrl&)> store_page_opener(store::Steam* steam,
+                                                  UrlOpener system = platform_url_opener());
 
 }  // namespace app

@@ -16,10 +16,15 @@
 #include <QTabWidget>
 #include <QUrlQuery>
 
+#include <QElapsedTimer>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "app/ScaledWindowFixture.h"
 #include "app/ui/Theme.h"
@@ -40,6 +45,11 @@
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
 #include "repository/workshop/WorkshopAPI.h"
+#include "store/StandInBackend.h"
+#include "store/Steam.h"
+#include "store/SteamKestro.h"
+#include "store/StoreService.h"
+#include "store/workshop/Workshop.h"
 
 namespace app::test {
 
@@ -100,23 +110,81 @@ class BrowserFixture : public RepositoryStandInFixture {
     ASSERT_TRUE(Theme::apply(*main_));
     ASSERT_NO_FATAL_FAILURE(start_standin(standin_fixtures()));
     standin_.add_token(BROWSER_TOKEN);
-    modio_ = std::make_unique<repository::ModIO>(
-        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings_);
-    modio_->set_web_opener([this](const QUrl& url, bool) { opened_.append(url); });
+    modio_ = make_modio(7);
+    fs::create_directories(mods());
   }
   // What the stand-in serves; a suite about other records gives its own.
   virtual QJsonObject standin_fixtures() const { return fixtures(); }
   void TearDown() override {
     if (menu_) delete menu_;
     loader_.reset();
+    workshop_client_.reset();
+    kestro_.reset();
+    steam_.reset();
+    if (store_thread_.joinable()) {
+      store_service_.stop();
+      store_thread_.join();
+    }
     ScaledWindowFixture::TearDown();
+  }
+  // Where downloads and the install store's files go.
+  fs::path user() const { return global_->data_dir(); }
+  fs::path mods() const { return global_->data_dir() / "mods"; }
+
+  // A client of the stand-in (game 0: not configured) whose pages open into opened_.
+  std::unique_ptr<repository::ModIO> make_modio(std::int64_t game_id) {
+    auto modio = std::make_unique<repository::ModIO>(
+        repository::ModIOConfig{game_id, game_id ? "key" : "", "https://trovix.io/g/stillframe", "steam",
+                                false},
+        settings_);
+    modio->set_download_folders(user(), mods());
+    modio->set_web_opener([this](const QUrl& url, bool) { opened_.append(url); });
+    return modio;
+  }
+
+  // The store's stand-in serving one Workshop item folder, a client of it signed in as "bob", and the
+  // Workshop client the browser is given from here on.
+  void start_workshop(std::int64_t item, const std::string& title, const std::string& owner = "alice") {
+    const fs::path folder = root() / "items" / std::to_string(item);
+    fs::create_directories(folder);
+    std::ofstream(folder / store::WORKSHOP_ITEM_FILE)
+        << nlohmann::json{{"title", title}, {"owner", owner}}.dump();
+    std::ofstream(folder / "pack.zip") << std::string(2000, 'z');
+    ASSERT_TRUE(store_service_.serve_workshop(folder.parent_path()));
+    engine::Expected<int> bound = store_service_.listen(0);
+    ASSERT_TRUE(bound) << bound.error();
+    store_thread_ = std::thread([this] { store_service_.run(); });
+    auto backend = store::StandInBackend::connect(bound.value(), "bob");
+    ASSERT_TRUE(backend) << backend.error();
+    steam_ = std::make_unique<store::Steam>(std::move(backend).value());
+    kestro_ = std::make_unique<store::SteamKestro>(*steam_);
+    kestro_->start();
+    workshop_store_ =
+        std::make_unique<mods::repository::InstallStore>(user(), mods(), &file_manager(*global_));
+    workshop_client_ =
+        std::make_unique<repository::WorkshopAPI>(*steam_, kestro_.get(), workshop_store_.get());
+    ASSERT_TRUE(workshop_client_->is_available());
+    workshop_ = workshop_client_.get();
+    install_store_ = workshop_store_.get();
+  }
+  // Until done or the time is up, with the store's answers pumped and frames drawn.
+  template <class Done>
+  bool wait(Done done, int ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+      if (steam_) steam_->run_callbacks();
+      QTest::qWait(5);
+      frames(1);
+    }
+    return done();
   }
 
   // The mod list as the main menu hook makes it, with the browser's services, shown.
   void open_mod_list(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
     mods::ModLoaderConfig config;
-    config.user_dir = root() / "user";
-    config.mods_dir = root() / "user" / "mods";
+    config.user_dir = user();
+    config.mods_dir = mods();
     loader_ = std::make_unique<mods::ModLoader>(config);
     loader_->active = true;
     ModLoaderMenu::Config menu_config;
@@ -126,6 +194,7 @@ class BrowserFixture : public RepositoryStandInFixture {
     menu_config.browser = {modio, sign_in, sign_in ? nullptr : &auth_, global_.get()};
     menu_config.browser.workshop = workshop_;
     menu_config.browser.install_store = install_store_;
+    menu_config.browser.open_store_page = [this](const QUrl& url) { store_pages_.append(url); };
     MenuLayer* menus = main_->menus();
     menu_config.hide_main_menu = [menus] { menus->hide_main_menu(); };
     menu_config.show_main_menu = [menus] { menus->show_main_menu(); };
@@ -203,6 +272,8 @@ class BrowserFixture : public RepositoryStandInFixture {
 
   FakeAuth auth_;
   QList<QUrl> opened_;
+  // Pages handed to the run's store page opener.
+  QList<QUrl> store_pages_;
   std::unique_ptr<mods::ModLoader> loader_;
   ModLoaderMenu* menu_ = nullptr;
   // The Workshop client the browser is given; none: no Workshop views.
@@ -210,6 +281,13 @@ class BrowserFixture : public RepositoryStandInFixture {
   mods::repository::InstallStore* install_store_ = nullptr;
   // The file manager's user folder as the menu sets it; empty: the game's own.
   fs::path menu_user_dir_;
+
+  store::StoreService store_service_;
+  std::thread store_thread_;
+  std::unique_ptr<store::Steam> steam_;
+  std::unique_ptr<store::SteamKestro> kestro_;
+  std::unique_ptr<mods::repository::InstallStore> workshop_store_;
+  std::unique_ptr<repository::WorkshopAPI> workshop_client_;
 };
 
 }  // namespace app::test

@@ -333,6 +333,9 @@ TEST_P(ModIOBrowserWorkshopTest, HostileDescriptionsShowAsPlainText) {
       {"id", 990},
       {"media",
        QJsonObject{{"youtube", QJsonArray{"javascript:alert(1)", "https://trovix.io/g/stillframe/m/x"}}}}});
+  // The page reads the record from the service (which has none): its answer moves the page down.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return detail()->status->isVisible(); }));
+  frames(2);
   const QList<QPushButton*> videos = detail()->videos->findChildren<QPushButton*>();
   ASSERT_EQ(videos.size(), 2);
   EXPECT_EQ(videos[0]->toolTip(), "Open this video on YouTube");

@@ -50,6 +50,18 @@ BrowserActions::BrowserActions(Services services, QHash<QString, QJsonObject>* m
   progress_timer_ = new QTimer(this);
   progress_timer_->setInterval(16);
   connect(progress_timer_, &QTimer::timeout, this, &BrowserActions::poll_progress);
+  set_workshop(services_.workshop);
+}
+
+void BrowserActions::set_workshop(repository::WorkshopAPI* workshop) {
+  for (const QMetaObject::Connection& c : workshop_connections_) disconnect(c);
+  workshop_connections_.clear();
+  services_.workshop = workshop;
+  if (!workshop) return;
+  workshop_connections_ = {connect(workshop, &repository::WorkshopAPI::item_deleted, this,
+                                   &BrowserActions::_on_workshop_item_deleted),
+                           connect(workshop, &repository::WorkshopAPI::delete_failed, this,
+                                   &BrowserActions::_on_workshop_delete_failed)};
 }
 
 BrowserActions::~BrowserActions() = default;
@@ -287,6 +299,11 @@ void BrowserActions::_start_next_download_status() {
   if (!_download_jobs.isEmpty()) Q_EMIT row_status(_download_jobs.front().mod_id, "Downloading...");
 }
 
+void BrowserActions::download_subscribed(const QString& id) {
+  if (!services_.modio || !subscribed_ids_->contains(id)) return;
+  _start_download(id);
+}
+
 void BrowserActions::poll_progress() {
   if (_download_jobs.isEmpty() || !services_.modio) return;
   const std::int64_t bytes = services_.modio->get_downloaded_bytes();
@@ -351,7 +368,56 @@ void BrowserActions::_on_rating_done(const QString& id, int code) {
     return;
   }
   Q_EMIT page_status(id, "Thanks for rating this mod.");
+  // The mod is read again for its new figures: a cached read from before the rating would show the
+  // old ones.
+  if (services_.modio) services_.modio->drop_cached_reads();
   Q_EMIT rating_saved(id);
+}
+
+// ---- Editing and deleting one's own items ----
+
+void BrowserActions::edit_pressed(const QString& id, const QJsonObject& record, const QString& fallback_url,
+                                  bool workshop_mode) {
+  if (workshop_mode) {
+    Q_EMIT upload_workshop_requested();
+    return;
+  }
+  Q_EMIT status_line("Editing published mods is not supported here. Open the mod page on Trovix instead.");
+  page_pressed(id, record, fallback_url, false);
+}
+
+void BrowserActions::delete_confirmed(const QString& id, bool workshop_mode) {
+  if (workshop_mode) {
+    if (services_.workshop) services_.workshop->delete_item(whole(id));
+    return;
+  }
+  if (!services_.modio) return;
+  services_.modio->delete_mod(
+      token(), whole(id),
+      repository::Callback{this, [this, id](const QJsonValue&, int code, const QVariantList&) {
+                             _on_modio_delete_done(id, code);
+                           }});
+}
+
+void BrowserActions::_on_modio_delete_done(const QString& id, int code) {
+  if (code != 200 && code != 201 && code != 204) {
+    Q_EMIT status_line(QString("Couldn't delete this mod (%1).").arg(_http_label(code)));
+    return;
+  }
+  // The lists read next must not come from before the deletion.
+  if (services_.modio) services_.modio->drop_cached_reads();
+  Q_EMIT deleted(id);
+  Q_EMIT status_line("Mod deleted.");
+}
+
+void BrowserActions::_on_workshop_item_deleted(qint64 item_id) {
+  const QString id = QString::number(item_id);
+  Q_EMIT deleted(id);
+  Q_EMIT status_line(QString("Item %1 deleted from Steam Workshop.").arg(id));
+}
+
+void BrowserActions::_on_workshop_delete_failed(qint64 item_id, const QString& message) {
+  Q_EMIT status_line(QString("Couldn't delete item %1: %2").arg(item_id).arg(message));
 }
 
 // ---- Links ----
@@ -370,21 +436,28 @@ void BrowserActions::page_pressed(const QString& id, const QJsonObject& record, 
   services_.modio->open_web_url(url);
 }
 
-void BrowserActions::_open_external(const QString& url) {
-  const bool repository = services_.modio && services_.modio->is_allowed_url(url);
-  bool workshop = false;
-  if (services_.workshop) {
-    const QString origin = services_.workshop->settings().community_origin.toLower();
-    const QString host = QUrl(origin).host();
-    const QString lower = url.toLower();
-    workshop = !host.isEmpty() &&
-               (lower.startsWith("https://" + host + "/") || lower.startsWith("https://www." + host + "/"));
-  }
-  if (!repository && !workshop) return;
-  if (repository)
+bool BrowserActions::_is_workshop_url(const QString& url, const QString& community_origin) {
+  const QUrl origin(community_origin.trimmed().toLower());
+  const QString host = origin.host();
+  if (origin.scheme() != "https" || host.isEmpty()) return false;
+  const QString lower = url.toLower();
+  if (!lower.startsWith("https://" + host + "/") && !lower.startsWith("https://www." + host + "/"))
+    return false;
+  // The parse that opens must name the same host.
+  const QUrl parsed(url, QUrl::StrictMode);
+  return parsed.isValid() && (parsed.host() == host || parsed.host() == "www." + host);
+}
+
+bool BrowserActions::_open_external(const QString& url) {
+  if (services_.modio && services_.modio->is_allowed_url(url)) {
     services_.modio->open_web_url(url);
-  else if (external_opener)
-    external_opener(QUrl(url));
+    return true;
+  }
+  const repository::WorkshopSettings settings =
+      services_.workshop ? services_.workshop->settings() : repository::WorkshopSettings{};
+  if (!_is_workshop_url(url, settings.community_origin) || !external_opener) return false;
+  external_opener(QUrl(url, QUrl::StrictMode));
+  return true;
 }
 
 }  // namespace app

@@ -1,9 +1,10 @@
 #pragma once
 // What the browser does when the player presses an item's actions: subscribing and unsubscribing
 // (with the repository's download into the inbox, installed at the next start, or the Workshop
-// client's install and removal), ratings and votes, and the item's page link. It never touches a card
-// or the page: every change of an item's marks goes out as a signal keyed by the item id, and the
-// browser hands it to each card of the id and to the page when it holds the id.
+// client's install and removal), ratings and votes, editing and deleting one's own items, and the
+// item's page link. It never touches a card or the page: every change of an item's marks goes out as a
+// signal keyed by the item id, and the browser hands it to each card of the id and to the page when it
+// holds the id.
 //
 // A download records the signed-in account's real id with its pending install: the health check
 // later deletes only that account's records, so an id of 0 would make them everybody's.
@@ -61,7 +62,7 @@ class BrowserActions : public QObject {
                  QObject* parent = nullptr);
   ~BrowserActions() override;
 
-  void set_workshop(repository::WorkshopAPI* workshop) { services_.workshop = workshop; }
+  void set_workshop(repository::WorkshopAPI* workshop);
   repository::WorkshopAPI* workshop() const { return services_.workshop; }
 
   // ---- Presses (a card's or the page's signals) ----
@@ -71,6 +72,16 @@ class BrowserActions : public QObject {
   // first card's page address.
   void page_pressed(const QString& id, const QJsonObject& record, const QString& fallback_url,
                     bool workshop_mode);
+  // One's own item: a Workshop item goes to the Workshop upload form; a repository mod is edited on
+  // its page on the service (record and fallback as for page_pressed).
+  void edit_pressed(const QString& id, const QJsonObject& record, const QString& fallback_url,
+                    bool workshop_mode);
+  // After the player confirmed: deleted on the service or the Workshop; `deleted` or a status line
+  // follows.
+  void delete_confirmed(const QString& id, bool workshop_mode);
+  // A mod subscribed to elsewhere in the browser (a collection's subscribe-all) downloads as a card's
+  // subscription does.
+  void download_subscribed(const QString& id);
 
   // ---- Install states ----
   QJsonObject install_state_for(const QString& id) const;
@@ -79,6 +90,12 @@ class BrowserActions : public QObject {
   // Store and community pages (the repository's own go through its client); the system browser unless
   // the owner sets another.
   std::function<void(const QUrl&)> external_opener;
+  // A repository address goes through the repository client's opener, a page of the store's community
+  // site through external_opener; anything else is dropped. True when it went to one of them.
+  bool _open_external(const QString& url);
+  // https, then the community host of `community_origin` or its www subdomain, then "/", compared in
+  // lower case; an origin that is not https makes no address a community page.
+  static bool _is_workshop_url(const QString& url, const QString& community_origin);
 
   // ---- Download progress: read every frame while downloads are on their way ----
   bool has_downloads() const { return !_download_jobs.isEmpty(); }
@@ -97,6 +114,8 @@ class BrowserActions : public QObject {
   void status_line(const QString& text);
   void page_status(const QString& id, const QString& text);
   void rating_saved(const QString& id);
+  void deleted(const QString& id);
+  void upload_workshop_requested();
   void sign_in_required();
   void subscribed_views_changed();
   void mod_uninstalled(const QString& zip_path);
@@ -120,7 +139,9 @@ class BrowserActions : public QObject {
   void _on_download_finished(const QString& id, const QJsonObject& file, bool ok, const QString& payload);
   void _start_next_download_status();
   void _on_rating_done(const QString& id, int code);
-  void _open_external(const QString& url);
+  void _on_modio_delete_done(const QString& id, int code);
+  void _on_workshop_item_deleted(qint64 item_id);
+  void _on_workshop_delete_failed(qint64 item_id, const QString& message);
 
   Services services_;
   QHash<QString, QJsonObject>* mod_cache_;
@@ -128,6 +149,7 @@ class BrowserActions : public QObject {
   QList<Job> _download_jobs;
   std::int64_t _shown_bytes = -1;
   QTimer* progress_timer_ = nullptr;
+  QList<QMetaObject::Connection> workshop_connections_;
 };
 
 }  // namespace app

@@ -35,6 +35,7 @@ void ModIOBrowser::connect_actions() {
   }
   if (services_.global) run.files = &file_manager(*services_.global);
   actions_ = new BrowserActions(run, &_mod_cache, &_subscribed_ids, this);
+  if (services_.open_store_page) actions_->external_opener = services_.open_store_page;
   connect(actions_, &BrowserActions::sign_in_required, account_bar_, &ModIOAccountBar::open_auth_window);
   connect(actions_, &BrowserActions::subscription_changed, this, [this](const QString& id) {
     for (ModIOBrowserRow* card : _cards_of(id)) card->set_subscribed(_subscribed_ids.contains(id));
@@ -56,9 +57,7 @@ void ModIOBrowser::connect_actions() {
     for (ModIOBrowserRow* card : _cards_of(id)) card->set_install_state(state);
     if (detail_->mod_id == id) detail_->set_install_state(state);
   });
-  connect(actions_, &BrowserActions::status_line, this, [this](const QString& text) {
-    if (ModIOTabView* view = _current_view()) view->status->setText(text);
-  });
+  connect(actions_, &BrowserActions::status_line, this, &ModIOBrowser::status_line);
   connect(actions_, &BrowserActions::subscribed_views_changed, this, &ModIOBrowser::_reload_subscribed_views);
   connect(actions_, &BrowserActions::mod_uninstalled, this, [this](const QString& path) {
     if (auto* list = qobject_cast<ModLoaderMenu*>(menu)) list->remove_mod_by_zip(path.toStdString());
@@ -126,6 +125,8 @@ void ModIOBrowser::connect_pieces() {
     if (url.isEmpty()) url = logo.value("original").toString();
     if (!url.isEmpty()) thumbs_->request_thumbnail(card->mod_id, url);
   });
+  connect(collections_, &BrowserCollections::mod_subscribed, actions_, &BrowserActions::download_subscribed);
+  connect_detail();
   connect(collections_, &BrowserCollections::workshop_collections_changed, this, [this] {
     if (WORKSHOP_TAB_COLLECTIONS < workshop_views.size()) workshop_views[WORKSHOP_TAB_COLLECTIONS]->loaded = false;
   });

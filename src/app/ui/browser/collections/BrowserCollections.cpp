@@ -334,7 +334,8 @@ void BrowserCollections::_on_subscribe_all_pressed() {
           if (code == 200 || code == 201 || code == 204) {
             ++*done;
             browser_._subscribed_ids.insert(key);
-            if (ModIOBrowserRow* card = collection_detail_rows.value(key)) card->subscribed = true;
+            if (ModIOBrowserRow* card = collection_detail_rows.value(key)) card->set_subscribed(true);
+            Q_EMIT mod_subscribed(key);
           }
           if (--pending_subscribes_ > 0) return;
           subscribe_all_->setEnabled(true);

@@ -124,6 +124,8 @@ class BrowserCollections : public QObject {
   void status_line(const QString& text);
   // The subscriptions changed from here; the browser updates its cards.
   void subscriptions_changed();
+  // One mod subscribed to from here: it downloads for the next start like any subscription.
+  void mod_subscribed(const QString& id);
   // A card of the collection detail, for the browser to wire like its tab pages' cards.
   void card_created(ModIOBrowserRow* card);
 

@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "app/ui/browser/images/ModIOImage.h"
 #include "repository/ModIO.h"
@@ -265,68 +267,65 @@ void ModIODetail::_render() {
   _refresh_buttons();
 }
 
-void ModIODetail::_render_meta() { meta->setText(workshop ? _workshop_meta() : _repository_meta()); }
+void ModIODetail::_render_meta() { meta->setText(_meta_line()); }
 
-QString ModIODetail::_repository_meta() const {
+// Both kinds of record share the one line: a Workshop item puts its size after the author and leaves
+// out what it has none of; a repository mod always shows its counts and its rating state.
+QString ModIODetail::_meta_line() const {
+  struct Count {
+    const char* key;
+    const char* what;
+  };
+  static constexpr Count REPOSITORY_COUNTS[] = {{"downloads_total", " downloads"},
+                                                {"subscribers_total", " subscribers"}};
+  static constexpr Count WORKSHOP_COUNTS[] = {{"subscribers_total", " subscribers"},
+                                              {"favorites", " favorites"},
+                                              {"unique_visitors", " visitors"},
+                                              {"comments_total", " comments"}};
   QStringList parts;
   QString author;
-  const QJsonValue by = mod_data.value("submitted_by");
-  if (by.isObject()) {
+  if (workshop) {
+    author = text_of(mod_data.value("workshop_author"));
+  } else if (const QJsonValue by = mod_data.value("submitted_by"); by.isObject()) {
     author = text_of(by.toObject().value("display_name"));
     if (author.isEmpty()) author = text_of(by.toObject().value("username"));
   }
-  parts << "by " + (author.isEmpty() ? QString("unknown") : author);
+  parts << "by " + (!author.isEmpty() ? author : workshop ? QString("Steam user") : QString("unknown"));
+  const QJsonValue file = mod_data.value("modfile");
+  const std::int64_t size = file.isObject() ? number_of(file.toObject().value("filesize")) : 0;
+  if (workshop && size > 0) parts << _fmt_size(size);
   const QJsonObject stats = mod_data.value("stats").toObject();
-  parts << _fmt_count(number_of(stats.value("downloads_total"))) + " downloads";
-  parts << _fmt_count(number_of(stats.value("subscribers_total"))) + " subscribers";
-  const std::int64_t ratings = number_of(stats.value("ratings_total"));
-  if (ratings > 0)
+  for (const Count& count :
+       workshop ? std::span<const Count>(WORKSHOP_COUNTS) : std::span<const Count>(REPOSITORY_COUNTS)) {
+    const std::int64_t n = number_of(stats.value(count.key));
+    if (!workshop || n > 0) parts << _fmt_count(n) + count.what;
+  }
+  if (workshop) {
+    const std::int64_t up = std::max<std::int64_t>(0, number_of(mod_data.value("workshop_votes_up")));
+    const std::int64_t down = std::max<std::int64_t>(0, number_of(mod_data.value("workshop_votes_down")));
+    if (up + down > 0)
+      parts << QString("%1% positive (%2 votes)")
+                   .arg(std::llround(static_cast<double>(up) / static_cast<double>(up + down) * 100.0))
+                   .arg(up + down);
+  } else if (const std::int64_t ratings = number_of(stats.value("ratings_total")); ratings > 0) {
     parts << QString("%1% positive (%2 ratings)")
                  .arg(number_of(stats.value("ratings_percentage_positive")))
                  .arg(ratings);
-  else
+  } else {
     parts << "Not rated yet";
+  }
   const std::int64_t updated = number_of(mod_data.value("date_updated"));
   if (updated > 0) parts << "updated " + _format_date(updated);
-  const QJsonValue file = mod_data.value("modfile");
-  if (file.isObject() && number_of(file.toObject().value("filesize")) > 0)
-    parts << _fmt_size(number_of(file.toObject().value("filesize")));
-  if (!installed.isEmpty())
-    parts << (installed.value("pending").toBool(false) ? "queued for next launch" : "installed");
-  return parts.join(PART_SEPARATOR);
-}
-
-QString ModIODetail::_workshop_meta() const {
-  QStringList parts;
-  const QString author = text_of(mod_data.value("workshop_author"));
-  parts << "by " + (author.isEmpty() ? QString("Steam user") : author);
-  const QJsonValue file = mod_data.value("modfile");
-  const std::int64_t size = file.isObject() ? number_of(file.toObject().value("filesize")) : 0;
-  if (size > 0) parts << _fmt_size(size);
-  const QJsonObject stats = mod_data.value("stats").toObject();
-  const auto count = [&](const char* key, const char* what) {
-    const std::int64_t n = number_of(stats.value(key));
-    if (n > 0) parts << _fmt_count(n) + what;
-  };
-  count("subscribers_total", " subscribers");
-  count("favorites", " favorites");
-  count("unique_visitors", " visitors");
-  count("comments_total", " comments");
-  const std::int64_t up = std::max<std::int64_t>(0, number_of(mod_data.value("workshop_votes_up")));
-  const std::int64_t down = std::max<std::int64_t>(0, number_of(mod_data.value("workshop_votes_down")));
-  if (up + down > 0)
-    parts << QString("%1% positive (%2 votes)")
-                 .arg(std::llround(static_cast<double>(up) / static_cast<double>(up + down) * 100.0))
-                 .arg(up + down);
-  const std::int64_t updated = number_of(mod_data.value("date_updated"));
-  if (updated > 0) parts << "updated " + _format_date(updated);
-  const QString state = text_of(installed.value("workshop_state"));
-  if (state == "pending") {
-    parts << "queued for next launch";
-  } else if (state == "installed") {
-    parts << "installed";
-    if (number_of(mod_data.value("workshop_time_updated")) > number_of(installed.value("time_updated")))
+  if (!workshop && size > 0) parts << _fmt_size(size);
+  if (workshop) {
+    const QString state = text_of(installed.value("workshop_state"));
+    if (state == "pending") parts << "queued for next launch";
+    if (state == "installed") parts << "installed";
+    if (state == "installed" &&
+        number_of(mod_data.value("workshop_time_updated")) > number_of(installed.value("time_updated")))
       parts << "update available";
+  } else if (!installed.isEmpty()) {
+    parts << (installed.value("pending").toBool(false) ? "queued for next launch" : "installed");
   }
   return parts.join(PART_SEPARATOR);
 }

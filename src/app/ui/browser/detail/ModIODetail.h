@@ -106,8 +106,7 @@ class ModIODetail : public QWidget {
  private:
   void _render();
   void _render_meta();
-  QString _repository_meta() const;
-  QString _workshop_meta() const;
+  QString _meta_line() const;
   void _render_tags();
   void _render_logo();
   void _render_images();

@@ -5,64 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "app/ScaledWindowFixture.h"
-#include "app/ui/Theme.h"
-#include "app/ui/browser/BrowserAuth.h"
-#include "app/ui/browser/ModIOBrowser.h"
+#include "app/ui/browser/BrowserFixture.h"
 #include "app/ui/browser/actions/BrowserActions.h"
-#include "app/ui/files/FileService.h"
-#include "app/ui/menus/MenuLayer.h"
-#include "app/ui/mods/ModLoaderMenu.h"
-#include "app/ui/repository/ModIOAccountBar.h"
-#include "app/ui/repository/ModIOAuthWindow.h"
 #include "files/FileManager.h"
-#include "mods/ModLoader.h"
-#include "mods/repository/InstallStore.h"
-#include "repository/ModIO.h"
-#include "repository/ModIOAuth.h"
-#include "repository/RepositoryStandIn.h"
-#include "repository/workshop/WorkshopAPI.h"
-#include "store/StandInBackend.h"
-#include "store/Steam.h"
-#include "store/SteamKestro.h"
-#include "store/StoreService.h"
 #include "store/workshop/SteamWorkshop.h"
-#include "store/workshop/Workshop.h"
 
 namespace app::test {
 namespace {
 
-namespace fs = std::filesystem;
 using repository::RepositoryStandIn;
 
-class FakeAuth : public BrowserAuth {
- public:
-  bool is_logged_in() const override { return signed_in; }
-  std::int64_t user_id() const override { return id; }
-  void refresh_user() override {}
-  QString access_token() const override { return signed_in ? "tok-actions" : QString(); }
-  bool signed_in = true;
-  std::int64_t id = 4242;
-};
-
 // Three mods for the main paths and one per failure case (111 on), each with one file.
-QJsonObject fixtures() {
+QJsonObject action_fixtures() {
   QJsonArray mods;
   const auto add = [&mods](int id, const QString& name) {
     mods.append(
@@ -86,74 +50,22 @@ QJsonObject fixtures() {
                      {"collections", QJsonArray{}}};
 }
 
-class BrowserActionsTest : public ScaledWindowFixture {
+class BrowserActionsTest : public BrowserFixture {
  protected:
   void SetUp() override {
-    ScaledWindowFixture::SetUp();
-    ASSERT_TRUE(Theme::apply(*main_));
-    const fs::path data = fs::path(dir_.path().toStdString()) / "standin";
-    fs::create_directories(data);
-    std::ofstream(data / "fixtures.json") << QJsonDocument(fixtures()).toJson().toStdString();
-    ASSERT_TRUE(standin_.use_data_dir(data));
-    const engine::Expected<int> port = standin_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    standin_.add_token("tok-actions");
-    settings_.transport_host = "127.0.0.1";
-    settings_.transport_port = *port;
-    settings_.extra_ca = {standin_.certificate().certificate};
-    modio_ = make_modio(7);
-    fs::create_directories(mods());
+    BrowserFixture::SetUp();
+    if (HasFatalFailure()) return;
+    auth_.signed_in = true;
+    auth_.id = 4242;
   }
-  void TearDown() override {
-    if (menu_) delete menu_;
-    loader_.reset();
-    workshop_.reset();
-    kestro_.reset();
-    steam_.reset();
-    if (store_thread_.joinable()) {
-      store_service_.stop();
-      store_thread_.join();
-    }
-    ScaledWindowFixture::TearDown();
-  }
-
-  std::unique_ptr<repository::ModIO> make_modio(std::int64_t game_id) {
-    auto modio = std::make_unique<repository::ModIO>(
-        repository::ModIOConfig{game_id, game_id ? "key" : "", "https://trovix.io/g/stillframe", "steam",
-                                false},
-        settings_);
-    modio->set_download_folders(user(), mods());
-    return modio;
-  }
-  fs::path user() const { return global_->data_dir(); }
-  fs::path mods() const { return global_->data_dir() / "mods"; }
+  QJsonObject standin_fixtures() const override { return action_fixtures(); }
   mods::repository::InstallStore install_store() const { return {user(), mods()}; }
 
   // The mod list as the main menu hook makes it, and the browser opened through its button.
   void open_browser(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
-    mods::ModLoaderConfig config;
-    config.user_dir = user();
-    config.mods_dir = mods();
-    loader_ = std::make_unique<mods::ModLoader>(config);
-    loader_->active = true;
-    ModLoaderMenu::Config menu_config;
-    menu_config.global = global_.get();
-    menu_config.mods_dir = mods();
-    menu_config.browser = {modio, sign_in, sign_in ? nullptr : &auth_, global_.get()};
-    MenuLayer* menus = main_->menus();
-    menu_config.hide_main_menu = [menus] { menus->hide_main_menu(); };
-    menu_config.show_main_menu = [menus] { menus->show_main_menu(); };
-    menu_ = new ModLoaderMenu(*loader_, file_manager(*global_), menu_config, main_);
-    menu_->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
-    menu_->_mainmenu_button_pressed();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
-    QWidget* button = menu_->button("ModioButton");
-    ASSERT_NE(button, nullptr);
-    mouse_->click_at(button, QPointF(button->width() / 2.0, button->height() / 2.0));
-    ASSERT_NE(browser(), nullptr);
-    ASSERT_TRUE(browser()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(BrowserFixture::open_browser(modio, sign_in));
     if (modio && modio->is_configured()) {
-      ASSERT_TRUE(QTest::qWaitFor([this] { return browser()->views[0]->rows.contains("101"); }, 10000));
+      ASSERT_TRUE(wait([this] { return browser()->views[0]->rows.contains("101"); }));
     }
     // Every state change the actions report for the card of an id, in order.
     QObject::connect(actions(), &BrowserActions::row_status,
@@ -161,7 +73,6 @@ class BrowserActionsTest : public ScaledWindowFixture {
     QObject::connect(actions(), &BrowserActions::row_busy,
                      [this](const QString& id, bool busy) { busy_[id] = busy; });
   }
-  ModIOBrowser* browser() const { return menu_ ? menu_->modio_browser.data() : nullptr; }
   BrowserActions* actions() const { return browser()->actions(); }
   QString status_text() const { return browser()->_current_view()->status->text(); }
 
@@ -173,55 +84,9 @@ class BrowserActionsTest : public ScaledWindowFixture {
   bool wait_status(const QString& text, int ms = 10000) {
     return wait([&] { return status_text() == text; }, ms);
   }
-  template <class Done>
-  bool wait(Done done, int ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-      if (steam_) steam_->run_callbacks();
-      QTest::qWait(5);
-      frames(1);
-    }
-    return done();
-  }
 
-  // The store's stand-in serving one Workshop item folder, a client of it and its Workshop client.
-  void start_workshop(std::int64_t item, const std::string& title) {
-    const fs::path folder = fs::path(dir_.path().toStdString()) / "items" / std::to_string(item);
-    fs::create_directories(folder);
-    std::ofstream(folder / store::WORKSHOP_ITEM_FILE)
-        << nlohmann::json{{"title", title}, {"owner", "alice"}}.dump();
-    std::ofstream(folder / "pack.zip") << std::string(2000, 'z');
-    ASSERT_TRUE(store_service_.serve_workshop(folder.parent_path()));
-    engine::Expected<int> bound = store_service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    store_thread_ = std::thread([this] { store_service_.run(); });
-    auto backend = store::StandInBackend::connect(bound.value(), "bob");
-    ASSERT_TRUE(backend) << backend.error();
-    steam_ = std::make_unique<store::Steam>(std::move(backend).value());
-    kestro_ = std::make_unique<store::SteamKestro>(*steam_);
-    kestro_->start();
-    workshop_store_ =
-        std::make_unique<mods::repository::InstallStore>(user(), mods(), &file_manager(*global_));
-    workshop_ = std::make_unique<repository::WorkshopAPI>(*steam_, kestro_.get(), workshop_store_.get());
-    ASSERT_TRUE(workshop_->is_available());
-  }
-
-  RepositoryStandIn standin_;
-  repository::RepositorySettings settings_;
-  std::unique_ptr<repository::ModIO> modio_;
-  FakeAuth auth_;
-  std::unique_ptr<mods::ModLoader> loader_;
-  ModLoaderMenu* menu_ = nullptr;
   QHash<QString, QStringList> statuses_;
   QHash<QString, bool> busy_;
-
-  store::StoreService store_service_;
-  std::thread store_thread_;
-  std::unique_ptr<store::Steam> steam_;
-  std::unique_ptr<store::SteamKestro> kestro_;
-  std::unique_ptr<mods::repository::InstallStore> workshop_store_;
-  std::unique_ptr<repository::WorkshopAPI> workshop_;
 };
 
 TEST_P(BrowserActionsTest, ARepositoryModIsDownloadedAndInstalledAtTheNextStartForTheSignedInAccount) {
@@ -395,14 +260,14 @@ TEST_P(BrowserActionsTest, NotSignedInOpensTheSignInWindowAndNotConfiguredSaysSo
 TEST_P(BrowserActionsTest, AWorkshopItemIsInstalledThroughTheStoreAndASecondPressRemovesIt) {
   ASSERT_NO_FATAL_FAILURE(start_workshop(77, "Hats"));
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
-  actions()->set_workshop(workshop_.get());
+  actions()->set_workshop(workshop_);
   browser()->_cache_mod(QJsonObject{{"id", "77"},
                                     {"workshop", true},
                                     {"name", "Hats"},
                                     {"workshop_author", "alice"},
                                     {"logo", QJsonObject{{"thumb_320x180", "https://img.example/77.png"}}}});
   QJsonObject finished;
-  QObject::connect(workshop_.get(), &repository::WorkshopAPI::install_finished,
+  QObject::connect(workshop_, &repository::WorkshopAPI::install_finished,
                    [&](qint64, const QJsonObject& entry) { finished = entry; });
   press_subscribe("77");  // the cached record says Workshop, whichever half is in front
   EXPECT_EQ(statuses_["77"].last(), "Starting...");
@@ -428,8 +293,7 @@ TEST_P(BrowserActionsTest, AWorkshopItemIsInstalledThroughTheStoreAndASecondPres
   EXPECT_EQ(found[0].filename(), "pack.zip");
 
   bool removed = false;
-  QObject::connect(workshop_.get(), &repository::WorkshopAPI::removed,
-                   [&](qint64 id) { removed = id == 77; });
+  QObject::connect(workshop_, &repository::WorkshopAPI::removed, [&](qint64 id) { removed = id == 77; });
   press_subscribe("77", true);
   EXPECT_EQ(statuses_["77"].last(), "Removing...");
   ASSERT_TRUE(wait([&] { return removed; }));
@@ -494,7 +358,7 @@ TEST_P(BrowserActionsTest, APageLinkOpensOnlyTheServicesOwnAddresses) {
       {{{"profile_url", "http://community.kestro.net/x"}}, "", true, "", ""},
   };
   ASSERT_NO_FATAL_FAILURE(start_workshop(77, "Hats"));
-  actions()->set_workshop(workshop_.get());
+  actions()->set_workshop(workshop_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record.value("profile_url").toString().toStdString());
     opened.clear();
