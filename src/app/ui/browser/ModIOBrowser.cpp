@@ -22,6 +22,7 @@
 #include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/detail/ModIODetail.h"
+#include "app/ui/browser/images/ThumbnailLoader.h"
 #include "app/ui/browser/collections/BrowserCollections.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
@@ -451,6 +452,8 @@ ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObj
   wire_card(card);
   card->setup(record, subscribed);
   view->rows.insert(id, card);
+  // A picture the loader already holds was handed out during setup, before the card was listed.
+  card->set_thumbnail(thumbs_->texture(id));
   return card;
 }
 
