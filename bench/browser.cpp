@@ -250,6 +250,9 @@ void BM_ScrollFrameThrough500Cards(benchmark::State& state) {
     b.until_frame(clock);
   }
   int step = 24;
+  // How many pictures a frame draws.
+  PaintCounter thumbs;
+  for (app::ModIOBrowserRow* card : b.mods()->rows) card->thumbnail()->installEventFilter(&thumbs);
   for (auto _ : state) {
     if (bar->value() + step > bar->maximum() || bar->value() + step < 0) step = -step;
     QElapsedTimer clock;
@@ -259,6 +262,7 @@ void BM_ScrollFrameThrough500Cards(benchmark::State& state) {
   }
   state.counters["cards"] = static_cast<double>(b.mods()->rows.size());
   state.counters["columns"] = b.mods()->columns();
+  state.counters["pictures_drawn"] = benchmark::Counter(thumbs.paints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ScrollFrameThrough500Cards)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
