@@ -65,10 +65,11 @@ void limit_lines(QLabel* label, int lines) {
 
 namespace {
 
-// The thumbnails holding a scaled picture, least recently drawn first, and their bytes.
+// The thumbnails holding a scaled picture, least recently drawn first, and their bytes. Never
+// destroyed, so a thumbnail outliving static destruction still finds it.
 QList<ModIOCardThumb*>& scaled_order() {
-  static QList<ModIOCardThumb*> order;
-  return order;
+  static auto* order = new QList<ModIOCardThumb*>;
+  return *order;
 }
 qsizetype scaled_bytes = 0;
 
