@@ -1,93 +1,308 @@
-// The mod browser's Mods view offscreen on the game's 640x360 screen, with no network: a page of 100
-// cards from its answer to the first painted frame, and one frame of scrolling through 500 cards (the
-// scroll step and the repaint, the main thread's work of a frame).
+// The mod browser in the whole game window, offscreen at 1280x720 (the 640x360 canvas drawn at twice
+// its size, under the game's theme), made as the mod list makes it, with the run's services:
+// - a page answer of 100 mods with logos to the cards laid out and painted in the next window frame,
+//   with the pictures first seen (decoded from the disk cache on the loader's workers afterwards) and
+//   already in memory (set as the cards are made);
+// - one frame of scrolling through a tab of 500 cards, text only and with every picture shown: the
+//   scroll step and the window's repaint, the main thread's whole work of that frame;
+// - the main thread's share of a decoded picture arriving for a card: handing it to the card alone,
+//   and with the frame that shows it.
+// No request leaves the machine: the repository's hosts map to a local stand-in, and every picture is
+// in the disk cache before its card asks for it.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWidget>
-#include <QWindow>
 
+#include "app/shell/Application.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/SceneView.h"
 #include "app/ui/browser/ModIOBrowser.h"
 #include "app/ui/browser/ModIOTabView.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
+#include "app/ui/browser/images/ModIOImage.h"
+#include "app/ui/browser/images/ThumbnailLoader.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "engine/Files.h"
+#include "repository/RepositorySettings.h"
+#include "repository/RepositoryStandIn.h"
 
 #include "OffscreenWindow.h"
 
 namespace {
 
-QJsonObject page_of(int first, int count, int total) {
+using bench::PaintCounter;
+
+constexpr int TAB_ITEMS = 500;
+constexpr int PAGE_ITEMS = 100;
+
+// A logo as the image host sends it: 320x180 PNG with detail, so it is not a trivial decode.
+QByteArray logo_bytes(int seed) {
+  QImage image(320, 180, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb((x + seed) % 256, y, (x * y + seed) % 256));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "png");
+  return bytes;
+}
+
+QJsonObject record(int id, bool logo) {
+  QJsonObject mod{{"id", id},
+                  {"name", QString("Arena number %1").arg(id)},
+                  {"summary", "A stage with a long summary line that wraps"},
+                  {"description_plaintext", "A stage with a long summary line that wraps, and more about it."},
+                  {"submitted_by", QJsonObject{{"username", "maker"}}},
+                  {"date_updated", 1700000000},
+                  {"stats", QJsonObject{{"downloads_total", 12345 * (id % 97)}, {"ratings_total", 10}, {"ratings_positive", 7}}},
+                  {"tags", QJsonArray{QJsonObject{{"name", "Stage"}}, QJsonObject{{"name", "Night"}}}}};
+  if (logo)
+    mod["logo"] = QJsonObject{{"thumb_320x180", QString("https://thumbs.trovix-media.net/logos/%1.png").arg(id)}};
+  return mod;
+}
+
+QJsonObject page_of(int first_id, int count, int total, bool logos) {
   QJsonArray data;
-  for (int i = first; i < first + count; ++i) {
-    data.append(QJsonObject{{"id", 10000 + i},
-                            {"name", QString("Mod number %1").arg(i)},
-                            {"summary", QString("A summary of mod %1 that takes a line or two").arg(i)}});
-  }
+  for (int i = 0; i < count; ++i) data.append(record(first_id + i, logos));
   return QJsonObject{{"data", data}, {"result_total", total}};
 }
 
-struct Screen {
-  Screen() {
-    screen.resize(640, 360);
-    browser = new app::ModIOBrowser({}, &screen);
-    browser->setGeometry(0, 0, 640, 360);
-    screen.show();
-    QElapsedTimer clock;
-    clock.start();
-    while (!screen.windowHandle()->isExposed() && clock.elapsed() < 5000) QCoreApplication::processEvents();
+bool wait_for(const std::function<bool()>& done, int ms = 30000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
+// The stand-in that every repository host maps to, so nothing leaves the machine.
+repository::RepositoryStandIn& standin() {
+  static auto* s = new repository::RepositoryStandIn;
+  return *s;
+}
+
+app::Application& game() {
+  static app::Application* application = [] {
+    const engine::Expected<int> port = standin().listen(0);
+    if (!port) std::abort();
+    repository::RepositorySettings settings;
+    settings.transport_host = "127.0.0.1";
+    settings.transport_port = *port;
+    settings.extra_ca = {standin().certificate().certificate};
+    auto* a = new app::Application;
+    a->set_repository_settings(settings);
+    a->start();
+    return a;
+  }();
+  return *application;
+}
+
+// The pictures of the ids in the disk cache, as an earlier session left them.
+void cache_logos(int first_id, int count) {
+  static const QByteArray bytes = logo_bytes(7);
+  const std::filesystem::path dir = engine::user_data_dir() / "modio_cache";
+  std::filesystem::create_directories(dir);
+  for (int id = first_id; id < first_id + count; ++id) {
+    std::ofstream(app::ModIOImage::thumb_path(dir, QString::number(id)), std::ios::binary)
+        .write(bytes.constData(), bytes.size());
   }
+}
+
+// The browser on the game's main window, as the mod list opens it, with its Mods view in front.
+struct Browser {
+  Browser() {
+    app::Application& a = game();
+    if (!wait_for([&] { return a.main_window() != nullptr; })) return;
+    main = a.main_window();
+    browser = new app::ModIOBrowser(app::ModIOBrowser::run_services(&a.global()), main);
+    browser->setGeometry(0, 0, main->width(), main->height());
+    main->menus()->hide_main_menu();
+    browser->open();
+    browser->layout()->activate();
+    QCoreApplication::processEvents();
+  }
+  ~Browser() {
+    if (browser) {
+      browser->thumbnails()->wait_for_decodes();
+      delete browser;
+    }
+    if (main) main->menus()->show_main_menu();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  bool ok() const { return browser != nullptr; }
   app::ModIOTabView* mods() const { return browser->views[app::ModIOBrowser::TAB_MODS]; }
-  // An answer of the view's latest load, as the repository client gives it.
+
+  // An answer to the view's latest load, as the repository client hands it over.
   void answer(const QJsonObject& page) {
     app::ModIOTabView* view = mods();
     view->searching = true;
     browser->_on_mods_received(page, 200, {app::ModIOBrowser::TAB_MODS, QVariant::fromValue<qint64>(view->generation)});
   }
-  void paint() {
-    browser->layout()->activate();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    screen.repaint();
+  // A fresh load of the view: its cards go, as a new search takes them away.
+  void reset() {
+    mods()->clear_rows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ++mods()->generation;
+    mods()->offset = 0;
+  }
+  // Runs the game's event loop until the window has painted a frame; its seconds.
+  double until_frame(const QElapsedTimer& clock) {
+    QWidget* viewport = game().view()->viewport();
+    PaintCounter counter;
+    viewport->installEventFilter(&counter);
+    while (counter.paints == 0 && clock.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    viewport->removeEventFilter(&counter);
+    return static_cast<double>(clock.nsecsElapsed()) / 1.0e9;
+  }
+  // Every card's picture delivered.
+  bool pictures_shown() const {
+    for (app::ModIOBrowserRow* card : mods()->rows)
+      if (card->thumbnail()->texture().is_null()) return false;
+    return true;
+  }
+  void settle() {
+    wait_for([&] { return browser->thumbnails()->decoding() == 0 && !browser->thumbnails()->is_busy(); });
+    QCoreApplication::processEvents();
   }
 
-  QWidget screen;
+  app::MainWindow* main = nullptr;
   app::ModIOBrowser* browser = nullptr;
 };
 
+// Arg 0: the pictures are first seen (in the disk cache only); 1: the loader holds them already.
 void BM_PageOf100CardsToFirstFrame(benchmark::State& state) {
-  Screen s;
-  const QJsonObject page = page_of(0, 100, 100);
+  const bool in_memory = state.range(0) == 1;
+  Browser b;
+  if (!b.ok()) {
+    state.SkipWithError("the main scene did not come up");
+    return;
+  }
+  int first_id = 100000;
+  cache_logos(first_id, PAGE_ITEMS);
+  double all_pictures_ms = 0.0;
+  std::int64_t rounds = 0;
   for (auto _ : state) {
-    s.mods()->clear_rows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ++s.mods()->generation;
+    b.reset();
+    if (!in_memory) {
+      first_id += PAGE_ITEMS;
+      cache_logos(first_id, PAGE_ITEMS);
+    }
+    b.settle();
+    const QJsonObject page = page_of(first_id, PAGE_ITEMS, PAGE_ITEMS, true);
     QElapsedTimer clock;
     clock.start();
-    s.answer(page);
-    s.paint();
-    state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    b.answer(page);
+    state.SetIterationTime(b.until_frame(clock));
+    if (b.mods()->rows.size() != PAGE_ITEMS) {
+      state.SkipWithError("the page did not show every card");
+      return;
+    }
+    wait_for([&] { return b.pictures_shown(); }, 10000);
+    all_pictures_ms += static_cast<double>(clock.nsecsElapsed()) / 1.0e6;
+    ++rounds;
+    if (!b.pictures_shown()) {
+      state.SkipWithError("not every picture arrived");
+      return;
+    }
   }
+  if (rounds > 0) state.counters["ms_to_all_pictures"] = all_pictures_ms / static_cast<double>(rounds);
 }
-BENCHMARK(BM_PageOf100CardsToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageOf100CardsToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Arg 0: cards without logos (text only); 1: every card shows its picture.
 void BM_ScrollFrameThrough500Cards(benchmark::State& state) {
-  Screen s;
-  for (int first = 0; first < 500; first += 100) s.answer(page_of(first, 100, 500));
-  s.paint();
-  QScrollBar* bar = s.mods()->scroll->verticalScrollBar();
+  const bool pictures = state.range(0) == 1;
+  Browser b;
+  if (!b.ok()) {
+    state.SkipWithError("the main scene did not come up");
+    return;
+  }
+  constexpr int first_id = 200000;
+  if (pictures) cache_logos(first_id, TAB_ITEMS);
+  b.reset();
+  for (int at = 0; at < TAB_ITEMS; at += PAGE_ITEMS) b.answer(page_of(first_id + at, PAGE_ITEMS, TAB_ITEMS, pictures));
+  if (pictures && !wait_for([&] { return b.pictures_shown(); })) {
+    state.SkipWithError("not every picture arrived");
+    return;
+  }
+  b.settle();
+  QScrollBar* bar = b.mods()->scroll->verticalScrollBar();
+  {
+    QElapsedTimer clock;
+    clock.start();
+    b.until_frame(clock);
+  }
   int step = 24;
+  // How many pictures a frame draws.
+  PaintCounter thumbs;
+  for (app::ModIOBrowserRow* card : b.mods()->rows) card->thumbnail()->installEventFilter(&thumbs);
   for (auto _ : state) {
     if (bar->value() + step > bar->maximum() || bar->value() + step < 0) step = -step;
+    QElapsedTimer clock;
+    clock.start();
     bar->setValue(bar->value() + step);
-    s.paint();
+    state.SetIterationTime(b.until_frame(clock));
   }
-  state.counters["cards"] = static_cast<double>(s.mods()->rows.size());
+  state.counters["cards"] = static_cast<double>(b.mods()->rows.size());
+  state.counters["columns"] = b.mods()->columns();
+  state.counters["pictures_drawn"] = benchmark::Counter(thumbs.paints, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ScrollFrameThrough500Cards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollFrameThrough500Cards)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Arg 0: the picture handed to its card (what the loader's delivery does on the main thread); 1: the
+// same and the window frame that shows it.
+void BM_ApplyDecodedPicture(benchmark::State& state) {
+  const bool with_frame = state.range(0) == 1;
+  Browser b;
+  if (!b.ok()) {
+    state.SkipWithError("the main scene did not come up");
+    return;
+  }
+  constexpr int first_id = 300000;
+  b.reset();
+  for (int at = 0; at < TAB_ITEMS; at += PAGE_ITEMS) b.answer(page_of(first_id + at, PAGE_ITEMS, TAB_ITEMS, false));
+  b.settle();
+  {
+    QElapsedTimer clock;
+    clock.start();
+    b.until_frame(clock);
+  }
+  // Two decoded pictures in turn, so every delivery changes what the card shows.
+  const app::ModIOTexture pictures[2] = {
+      app::ModIOImage::texture_from_bytes(logo_bytes(1), app::ModIOImage::THUMB_SIZE),
+      app::ModIOImage::texture_from_bytes(logo_bytes(2), app::ModIOImage::THUMB_SIZE)};
+  app::ThumbnailLoader* loader = b.browser->thumbnails();
+  int round = 0;
+  for (auto _ : state) {
+    // A card in view: the first rows of the tab.
+    const QString id = QString::number(first_id + round % 8);
+    const app::ModIOTexture& picture = pictures[round % 2];
+    ++round;
+    QElapsedTimer clock;
+    clock.start();
+    Q_EMIT loader->thumbnail_ready(id, picture);
+    state.SetIterationTime(with_frame ? b.until_frame(clock) : static_cast<double>(clock.nsecsElapsed()) / 1.0e9);
+  }
+  state.counters["cards"] = static_cast<double>(b.mods()->rows.size());
+}
+BENCHMARK(BM_ApplyDecodedPicture)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -446,7 +446,8 @@ ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObj
   const QString id = id_text(record.value("id"));
   if (ModIOBrowserRow* existing = view->rows.value(id)) return existing;
   _cache_mod(record);
-  auto* card = new ModIOBrowserRow();
+  // Made inside its list: a card moved into the styled tree afterwards has every part restyled.
+  auto* card = new ModIOBrowserRow(view->list);
   view->add_entry(card);
   card->set_card_width(_card_width);
   card->set_compact(_compact);

@@ -285,7 +285,7 @@ void ModIOTabView::_apply_columns() {
 }
 
 void ModIOTabView::add_entry(QWidget* entry) {
-  entry->setParent(list);
+  if (entry->parentWidget() != list) entry->setParent(list);
   entries_.append(entry);
   const int at = static_cast<int>(entries_.size()) - 1;
   grid_->addWidget(entry, at / columns_, at % columns_);

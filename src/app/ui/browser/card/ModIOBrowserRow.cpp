@@ -63,6 +63,18 @@ void limit_lines(QLabel* label, int lines) {
 
 }  // namespace
 
+namespace {
+
+// The thumbnails holding a scaled picture, least recently drawn first, and their bytes. Never
+// destroyed, so a thumbnail outliving static destruction still finds it.
+QList<ModIOCardThumb*>& scaled_order() {
+  static auto* order = new QList<ModIOCardThumb*>;
+  return *order;
+}
+qsizetype scaled_bytes = 0;
+
+}  // namespace
+
 ModIOCardThumb::ModIOCardThumb(QWidget* parent) : QWidget(parent) {
   setObjectName("Thumbnail");
   setMouseTracking(true);
@@ -71,7 +83,18 @@ ModIOCardThumb::ModIOCardThumb(QWidget* parent) : QWidget(parent) {
   connect(animation_, &QTimer::timeout, this, &ModIOCardThumb::next_frame);
 }
 
+ModIOCardThumb::~ModIOCardThumb() { drop_scaled(); }
+
+void ModIOCardThumb::drop_scaled() {
+  if (scaled_.isNull()) return;
+  scaled_bytes -= scaled_.sizeInBytes();
+  scaled_order().removeOne(this);
+  scaled_ = QImage();
+  scaled_frame_ = -1;
+}
+
 void ModIOCardThumb::set_texture(const ModIOTexture& texture) {
+  drop_scaled();
   texture_ = texture;
   frame_ = 0;
   animation_->stop();
@@ -97,8 +120,7 @@ int ModIOCardThumb::heightForWidth(int width) const {
 
 QSize ModIOCardThumb::sizeHint() const { return minimumSize(); }
 
-void ModIOCardThumb::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+void ModIOCardThumb::draw_picture(QPainter& p) const {
   p.fillRect(rect(), QColor("#1b1f29"));
   if (texture_.is_null()) return;
   const QImage& image = texture_.frames.at(std::min<qsizetype>(frame_, texture_.frames.size() - 1));
@@ -108,6 +130,43 @@ void ModIOCardThumb::paintEvent(QPaintEvent*) {
   p.setClipRect(rect());
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawImage(target, image);
+}
+
+void ModIOCardThumb::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  // Widget to window pixels, through the canvas's scaling wherever the painter holds it.
+  const QTransform to_window = p.deviceTransform();
+  // Scaling the picture at every paint was most of a scroll frame: it is scaled once, at the
+  // window's pixels (the game's canvas is only ever scaled and moved), and copied from then on.
+  if (texture_.is_null() || to_window.type() > QTransform::TxScale || to_window.m11() <= 0.0 ||
+      to_window.m22() <= 0.0) {
+    draw_picture(p);
+    return;
+  }
+  const QRectF area = to_window.mapRect(QRectF(rect()));
+  const QSize pixels(static_cast<int>(std::lround(area.width())), static_cast<int>(std::lround(area.height())));
+  if (pixels.isEmpty()) return;
+  if (scaled_.size() != pixels || scaled_frame_ != frame_) {
+    drop_scaled();
+    // Opaque: the picture always lies on the filled background.
+    QImage picture(pixels, QImage::Format_RGB32);
+    {
+      QPainter scaler(&picture);
+      scaler.setTransform(QTransform::fromScale(to_window.m11(), to_window.m22()));
+      draw_picture(scaler);
+    }
+    scaled_ = std::move(picture);
+    scaled_frame_ = frame_;
+    scaled_bytes += scaled_.sizeInBytes();
+  } else {
+    scaled_order().removeOne(this);
+  }
+  scaled_order().append(this);
+  while (scaled_bytes > SCALED_CACHE_BYTES && scaled_order().size() > 1) scaled_order().first()->drop_scaled();
+  // One window pixel per pixel: the whole transform becomes a move to the area's corner.
+  const QTransform to_corner = QTransform::fromTranslate(std::round(area.x()), std::round(area.y()));
+  p.setWorldTransform(to_corner * to_window.inverted() * p.worldTransform());
+  p.drawImage(QPointF(0, 0), scaled_);
 }
 
 void ModIOCardThumb::enterEvent(QEnterEvent* event) {

@@ -16,6 +16,7 @@
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QPainter;
 class QPushButton;
 class QTimer;
 
@@ -26,11 +27,22 @@ class ModIOCardThumb : public QWidget {
   Q_OBJECT
 
  public:
+  // Most bytes of scaled pictures kept over all cards; the least recently drawn go first.
+  static constexpr qsizetype SCALED_CACHE_BYTES = 32 * 1024 * 1024;
+
   explicit ModIOCardThumb(QWidget* parent = nullptr);
+  ~ModIOCardThumb() override;
   void set_texture(const ModIOTexture& texture);
   const ModIOTexture& texture() const { return texture_; }
   int frame() const { return frame_; }
-  void set_cover(bool cover) { cover_ = cover; update(); }
+  void set_cover(bool cover) {
+    cover_ = cover;
+    drop_scaled();
+    update();
+  }
+  // The picture as last drawn, at the window's pixels; null when none is kept.
+  const QImage& scaled() const { return scaled_; }
+  void drop_scaled();
   void set_aspect(double height_per_width) { aspect_ = height_per_width; updateGeometry(); }
   bool hasHeightForWidth() const override { return sizePolicy().hasHeightForWidth(); }
   int heightForWidth(int width) const override;
@@ -49,8 +61,12 @@ class ModIOCardThumb : public QWidget {
 
  private:
   void next_frame();
+  // The picture (covering or fitting the area) drawn with `p`'s transform.
+  void draw_picture(QPainter& p) const;
 
   ModIOTexture texture_;
+  QImage scaled_;
+  int scaled_frame_ = -1;
   int frame_ = 0;
   bool cover_ = true;
   double aspect_ = 2.0 / 3.0;

@@ -3,8 +3,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/ScaledWindowFixture.h"
 #include "app/ui/PointerInput.h"
@@ -155,6 +159,28 @@ TEST(ModIOBrowserRowText, ThumbnailRequestsAndStatus) {
   EXPECT_FALSE(card.status_label()->isHidden());
   card.set_status("");
   EXPECT_TRUE(card.status_label()->isHidden());
+}
+
+TEST(ModIOCardThumbTest, KeptScaledPicturesStayWithinTheirBudget) {
+  QImage picture(64, 64, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  const ModIOTexture texture = ModIOImage::texture_from_bytes(test::encoded(picture, "png"));
+  // 16 MiB a picture at 2048 x 2048: two fit the budget, a third pushes the least recent out.
+  ModIOCardThumb thumbs[3];
+  for (ModIOCardThumb& thumb : thumbs) {
+    thumb.resize(2048, 2048);
+    thumb.set_texture(texture);
+    EXPECT_EQ(thumb.grab().toImage().pixelColor(1024, 1024), QColor(Qt::blue));
+  }
+  EXPECT_TRUE(thumbs[0].scaled().isNull());
+  EXPECT_FALSE(thumbs[1].scaled().isNull());
+  EXPECT_FALSE(thumbs[2].scaled().isNull());
+  // Drawn again, it is scaled again.
+  EXPECT_EQ(thumbs[0].grab().toImage().pixelColor(5, 5), QColor(Qt::blue));
+  EXPECT_FALSE(thumbs[0].scaled().isNull());
+  EXPECT_TRUE(thumbs[1].scaled().isNull());
+  thumbs[2].set_texture({});
+  EXPECT_TRUE(thumbs[2].scaled().isNull()) << "a new picture drops the old one's";
 }
 
 TEST(ModIOBrowserRowText, LayoutFollowsTheFlags) {
@@ -322,6 +348,70 @@ TEST_P(ModIOBrowserRowWindowTest, CardsShowTheirPicture) {
     const QString file = QString("%1/cards-%2x%3.png").arg(shots).arg(GetParam().width()).arg(GetParam().height());
     EXPECT_TRUE(view_->grab().save(file)) << file.toStdString();
   }
+}
+
+// A picture with detail everywhere, so a scaling or placing error shows in its pixels.
+QImage gradient(int seed) {
+  QImage image(320, 180, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb((3 * x + seed) % 256, (5 * y) % 256, (x * y + seed) % 256));
+  return image;
+}
+
+// Largest difference of any channel between two pictures of the same size (256 for different sizes).
+int largest_difference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 256;
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    }
+  return worst;
+}
+
+TEST_P(ModIOBrowserRowWindowTest, TheWindowShowsThePictureAsDrawnAtItsOwnPixels) {
+  ModIOBrowserRow* card = place_card(R"({"id": 21, "name": "Gradient"})");
+  const ModIOCardThumb* thumb = card->thumbnail();
+  const double scale = view_->canvas_scale();
+  // The picture drawn straight at the window's pixels: the area filled, the picture covering (card)
+  // or fitting (compact row) it, centred, smoothly scaled.
+  const auto drawn = [&](const QImage& picture, bool cover) {
+    const QSize pixels = (QSizeF(thumb->size()) * scale).toSize();
+    QImage out(pixels, QImage::Format_RGB32);
+    QPainter p(&out);
+    p.scale(scale, scale);
+    p.fillRect(thumb->rect(), QColor("#1b1f29"));
+    QSizeF size = picture.size();
+    size.scale(QSizeF(thumb->size()), cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    p.setClipRect(thumb->rect());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(QPointF((thumb->width() - size.width()) / 2.0, (thumb->height() - size.height()) / 2.0), size),
+                picture);
+    return out;
+  };
+  const auto shown = [&] {
+    frames(2);
+    const QPoint corner = view_->mapFromScene(QPointF(thumb->mapTo(view_->canvas(), QPoint(0, 0))));
+    return view_->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(
+        QRect(corner, (QSizeF(thumb->size()) * scale).toSize()));
+  };
+
+  const ModIOTexture first = ModIOImage::texture_from_bytes(test::encoded(gradient(0), "png"), ModIOImage::THUMB_SIZE);
+  card->set_thumbnail(first);
+  EXPECT_LE(largest_difference(shown(), drawn(first.image(), true)), 1);
+  // Shown again (a scroll frame) from what was kept: still the same.
+  EXPECT_LE(largest_difference(shown(), drawn(first.image(), true)), 1);
+
+  // A new picture shows at once, not the one kept.
+  const ModIOTexture second = ModIOImage::texture_from_bytes(test::encoded(gradient(90), "png"), ModIOImage::THUMB_SIZE);
+  card->set_thumbnail(second);
+  EXPECT_LE(largest_difference(shown(), drawn(second.image(), true)), 1);
+
+  // A new size (the compact row fits its picture in a smaller area) too.
+  card->set_compact(true);
+  card->setGeometry(40, 300, 420, 52);
+  EXPECT_LE(largest_difference(shown(), drawn(second.image(), false)), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOBrowserRowWindowTest, ::testing::ValuesIn(test::WINDOW_SIZES),
