@@ -1034,10 +1034,10 @@ void MatchView::render_still(QPainter& p, double target_width) const {
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(scale, scale);
   // The figures are the most of the layer's drawing: they are drawn beside the rest, not after it.
-  std::array<std::unique_ptr<FigureJob>, 2> jobs;
+  FigureJobs jobs;
   struct Finish {
     const MatchView& view;
-    std::array<std::unique_ptr<FigureJob>, 2>& jobs;
+    FigureJobs& jobs;
     ~Finish() {
       for (std::unique_ptr<FigureJob>& job : jobs)
         if (job && job->pooled) job->done.acquire();
@@ -1379,7 +1379,7 @@ QRectF MatchView::figure_box(const Figure& fig) {
   return figure_bounds(fig.visual->skeleton, fig.at, fig.visual->facing, fig.props, fig.pivot);
 }
 
-void MatchView::start_figures(QPainter& p, std::array<std::unique_ptr<FigureJob>, 2>& jobs) const {
+void MatchView::start_figures(QPainter& p, FigureJobs& jobs) const {
   // Frames from mods draw in the figure's place; a record or another engine draws directly.
   const QPaintEngine* engine = p.paintEngine();
   if (!game_ || !FrameOverwrites::instance().empty() || !engine || engine->type() != QPaintEngine::Raster) return;
@@ -1394,26 +1394,31 @@ void MatchView::start_figures(QPainter& p, std::array<std::unique_ptr<FigureJob>
   for (std::int64_t side = 1; side <= 2; ++side) {
     const sim::Fighter* f = game_->get_player(side);
     if (!f || !f->view.sprite_visible) continue;
-    auto job = std::make_unique<FigureJob>();
-    job->figure = figure(*game_, side, false);
-    const QRectF box = figure_box(job->figure);
+    const Figure fig = figure(*game_, side, false);
+    const QRectF box = figure_box(fig);
     if (repaint && !repaint->intersects(box)) continue;
-    job->area = p.deviceTransform().mapRect(box).toAlignedRect() & whole;
-    if (job->area.isEmpty()) continue;
+    const QRect area = p.deviceTransform().mapRect(box).toAlignedRect() & whole;
+    if (area.isEmpty()) continue;
     p.save();
-    turn_figure(p, job->figure);
-    job->device = p.deviceTransform();
-    job->opacity = p.opacity();
-    job->hints = p.renderHints();
+    turn_figure(p, fig);
+    for (std::size_t k = 0; k < 2; ++k) {
+      auto job = std::make_unique<FigureJob>();
+      job->figure = fig;
+      job->part = k == 0 ? FighterPainter::Part::Back : FighterPainter::Part::Front;
+      job->area = area;
+      job->device = p.deviceTransform();
+      job->opacity = p.opacity();
+      job->hints = p.renderHints();
+      FigureJob* started = job.get();
+      job->pooled = figures_in_pool && QThreadPool::globalInstance()->tryStart([started] {
+        draw_figure_job(*started);
+        started->done.release();
+      });
+      if (job->pooled) ++figures_pooled_;
+      figure_jobs_[side - 1][k] = started;
+      jobs[2 * (side - 1) + k] = std::move(job);
+    }
     p.restore();
-    FigureJob* started = job.get();
-    job->pooled = figures_in_pool && QThreadPool::globalInstance()->tryStart([started] {
-      draw_figure_job(*started);
-      started->done.release();
-    });
-    if (job->pooled) ++figures_pooled_;
-    figure_jobs_[side - 1] = started;
-    jobs[side - 1] = std::move(job);
   }
   p.restore();
 }
@@ -1426,27 +1431,31 @@ void MatchView::draw_figure_job(FigureJob& job) {
   q.setOpacity(job.opacity);
   q.setTransform(job.device * QTransform::fromTranslate(-job.area.x(), -job.area.y()));
   const FighterVisual& v = *job.figure.visual;
-  FighterPainter::draw(q, v.skeleton, job.figure.at, v.facing, job.figure.colors, job.figure.props, v.motion);
+  FighterPainter::draw(q, v.skeleton, job.figure.at, v.facing, job.figure.colors, job.figure.props, v.motion,
+                       job.part);
   q.end();
   job.drawn = true;
 }
 
 bool MatchView::put_figure(QPainter& p, std::int64_t side) const {
-  FigureJob* job = figure_jobs_[side - 1];
-  if (!job || p.deviceTransform() != job->device || p.opacity() != job->opacity || p.renderHints() != job->hints)
-    return false;
-  if (job->pooled) {
-    job->done.acquire();
-    job->pooled = false;
-  } else if (!job->drawn) {
-    draw_figure_job(*job);
-  }
-  // Undo the painter's transform so the figure lands pixel for pixel.
-  const QTransform back = job->device.inverted();
+  const std::array<FigureJob*, 2>& parts = figure_jobs_[side - 1];
+  for (const FigureJob* job : parts)
+    if (!job || p.deviceTransform() != job->device || p.opacity() != job->opacity || p.renderHints() != job->hints)
+      return false;
+  // Undo the painter's transform so each part lands pixel for pixel, the front over the back.
+  const QTransform back = parts[0]->device.inverted();
   p.save();
   p.setOpacity(1.0);
-  p.setWorldTransform(QTransform::fromTranslate(job->area.x(), job->area.y()) * back, true);
-  p.drawImage(QPoint(0, 0), job->image);
+  p.setWorldTransform(QTransform::fromTranslate(parts[0]->area.x(), parts[0]->area.y()) * back, true);
+  for (FigureJob* job : parts) {
+    if (job->pooled) {
+      job->done.acquire();
+      job->pooled = false;
+    } else if (!job->drawn) {
+      draw_figure_job(*job);
+    }
+    p.drawImage(QPoint(0, 0), job->image);
+  }
   p.restore();
   return true;
 }

@@ -302,11 +302,12 @@ class MatchView : public QWidget {
   static constexpr std::size_t GHOST_FRAME_BYTES = 48u << 20;
 
   // ---- The live fighters' figures ----
-  // A paint of the still layer draws each live fighter's figure into device pixels on a thread of
-  // its own while it draws the rest, and puts the figure down in its place among the layers. Off:
+  // A paint of the still layer draws each live fighter's figure into device pixels, its back and
+  // front layers apart, each on a thread of its own while it draws the rest, and puts the figure
+  // down in its place among the layers. Off:
   // the same pictures are drawn in place when their turn comes (tests compare the two).
   bool figures_in_pool = true;
-  // How many figures the paints so far drew on threads of their own.
+  // How many figure parts the paints so far drew on threads of their own.
   int figures_pooled() const { return figures_pooled_; }
 
  Q_SIGNALS:
@@ -470,10 +471,11 @@ class MatchView : public QWidget {
   static void turn_figure(QPainter& p, const Figure& figure);
   // A box holding all the figure draws, before its turn.
   static QRectF figure_box(const Figure& figure);
-  // A live figure drawn into device pixels: the device transform and opacity it is drawn at, the
-  // device area, and the image once drawn (done released, if it went to the pool).
+  // A part of a live figure drawn into device pixels: the device transform and opacity it is drawn
+  // at, the device area, and the image once drawn (done released, if it went to the pool).
   struct FigureJob {
     Figure figure;
+    FighterPainter::Part part = FighterPainter::Part::Whole;
     QTransform device;
     double opacity = 1.0;
     QPainter::RenderHints hints;
@@ -483,11 +485,12 @@ class MatchView : public QWidget {
     bool pooled = false;
     bool drawn = false;
   };
-  // The still layer's paint starts its figures (raster devices only), and waits for all of them
-  // before it ends.
-  void start_figures(QPainter& p, std::array<std::unique_ptr<FigureJob>, 2>& jobs) const;
+  // The still layer's paint starts its figures, the back and the front layers of each apart (raster
+  // devices only), and waits for all of them before it ends.
+  using FigureJobs = std::array<std::unique_ptr<FigureJob>, 4>;
+  void start_figures(QPainter& p, FigureJobs& jobs) const;
   static void draw_figure_job(FigureJob& job);
-  // Puts side's figure down over p from its job; false when p is not as the job was started for.
+  // Puts side's figure down over p from its jobs; false when p is not as they were started for.
   bool put_figure(QPainter& p, std::int64_t side) const;
 
   void pose_fighter(const sim::Fighter& fighter, FighterVisual& visual) const;
@@ -578,7 +581,7 @@ class MatchView : public QWidget {
   std::optional<DeviceGrid> paint_grid_;
   bool recording_ = false;
   // The figures the still layer's paint under way started, per side (null: none).
-  mutable std::array<FigureJob*, 2> figure_jobs_{};
+  mutable std::array<std::array<FigureJob*, 2>, 2> figure_jobs_{};
   mutable int figures_pooled_ = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/characters/FighterMatchRecord.h"
 #include "app/characters/robo/RobotArt.h"
 #include "app/view/MatchFixture.h"
+#include "app/view/FighterPainter.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
 
@@ -103,6 +105,44 @@ TEST_P(PooledFiguresTest, PooledFiguresLandAsFiguresDrawnInPlaceOverAPlayedTurn)
     }
   }
   EXPECT_GT(view.figures_pooled(), pooled_before);
+}
+
+// The back layers and then the front ones over them are the whole figure: no layer lost, none
+// drawn twice.
+TEST_P(PooledFiguresTest, TheBackAndFrontPartsMakeTheWholeFigure) {
+  const Case& c = GetParam();
+  const engine::Dictionary record = fighter_match_record(c.p1, c.p2);
+  MatchWorld live(record);
+  std::array<PoseLibrary, 2> poses;
+  for (std::int64_t side : {1, 2}) {
+    const std::string& scene = side == 1 ? c.p1 : c.p2;
+    ASSERT_EQ(poses[side - 1].load_for_scene(live.resources(), scene), "") << scene;
+  }
+  live.run_to_turn();
+  MatchView view;
+  view.set_poses(1, &poses[0]);
+  view.set_poses(2, &poses[1]);
+  view.set_game(&live.game());
+  for (std::int64_t side : {1, 2}) {
+    SCOPED_TRACE(side);
+    const auto draw = [&](std::initializer_list<FighterPainter::Part> parts) {
+      QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.translate(200.0, 300.0);
+      p.scale(c.scale * 1.5, c.scale * 1.5);
+      const FighterColors colors{QColor(200, 120, 60), QColor(16, 16, 24), 0.8};
+      for (FighterPainter::Part part : parts)
+        FighterPainter::draw(p, view.skeleton(side), {0.0, 0.0}, side == 1 ? 1 : -1, colors, &poses[side - 1].props(),
+                             {{2.0, -1.0}, 7.0}, part);
+      return image;
+    };
+    const QImage whole = draw({FighterPainter::Part::Whole});
+    EXPECT_EQ(draw({FighterPainter::Part::Back, FighterPainter::Part::Front}), whole);
+    EXPECT_NE(draw({FighterPainter::Part::Back}), whole);
+    EXPECT_NE(draw({FighterPainter::Part::Front}), whole);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
