@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,7 @@
 #include "app/characters/robo/RobotArt.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/FighterPainter.h"
+#include "app/view/FrameOverwrites.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
 
@@ -81,6 +83,22 @@ TEST_P(PooledFiguresTest, PooledFiguresLandAsFiguresDrawnInPlaceOverAPlayedTurn)
   view.set_game(&live.game());
   live.submit(1, "DashForward");
   live.submit(2, "DashForward");
+  // No frames from mods (they draw in the figures' place), and threads for the figures, whatever
+  // else holds the pool's; both as they were after.
+  struct KeepFrames {
+    FrameOverwrites kept = FrameOverwrites::instance();
+    ~KeepFrames() { FrameOverwrites::instance() = kept; }
+  } keep_frames;
+  FrameOverwrites::instance().clear();
+  QThreadPool& pool = *QThreadPool::globalInstance();
+  const int threads = pool.maxThreadCount();
+  const int busy = pool.activeThreadCount();
+  pool.setMaxThreadCount(busy + 6);
+  struct Restore {
+    QThreadPool& pool;
+    int threads;
+    ~Restore() { pool.setMaxThreadCount(threads); }
+  } restore{pool, std::max(threads, 1)};
   const int pooled_before = view.figures_pooled();
   for (int frame = 0; frame < 40 && !live.game().is_waiting_on_player(); ++frame) {
     SCOPED_TRACE(frame);
@@ -104,7 +122,7 @@ TEST_P(PooledFiguresTest, PooledFiguresLandAsFiguresDrawnInPlaceOverAPlayedTurn)
       EXPECT_LT(differ, direct.width() * direct.height() / 100);
     }
   }
-  EXPECT_GT(view.figures_pooled(), pooled_before);
+  EXPECT_GT(view.figures_pooled(), pooled_before) << busy << " of " << threads << " pool threads were busy";
 }
 
 // The back layers and then the front ones over them are the whole figure: no layer lost, none
