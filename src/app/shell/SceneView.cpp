@@ -26,6 +26,9 @@ SceneView::SceneView(Global& global, QWidget* parent) : QGraphicsView(parent), g
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setAlignment(Qt::AlignCenter);
   setBackgroundBrush(Qt::black);
+  // The background brush fills every pixel a paint exposes: the viewport's own fill under it, a
+  // pass over the whole window each playback frame, would never show.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
   setMinimumSize(Global::RESOLUTION_WIDTH / 2, Global::RESOLUTION_HEIGHT / 2);
   resize(Global::RESOLUTION_WIDTH * 2, Global::RESOLUTION_HEIGHT * 2);

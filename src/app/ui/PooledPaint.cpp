@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QSemaphore>
@@ -22,6 +23,24 @@ void paint_here(QPainter& painter, const QRegion& region, const std::function<vo
   painter.restore();
 }
 
+// The pixels of painter's own image, when nothing but the system clip limits it there, that clip
+// holds area (device pixels) and it paints over: a pool thread may paint them in place while the GUI thread
+// waits. Else null.
+QImage device_pixels(QPainter& painter, const QRect& area) {
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image || painter.hasClipping() ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return {};
+  const auto* image = static_cast<const QImage*>(device);
+  if (!image->rect().contains(area)) return {};
+  const QRegion system = engine->systemClip();
+  if (!system.isEmpty() && !(QRegion(area) - system).isEmpty()) return {};
+  // The same memory under a second image (the first has its painter); constBits never detaches.
+  return QImage(const_cast<uchar*>(image->constBits()), image->width(), image->height(), image->bytesPerLine(),
+                image->format());
+}
+
 }  // namespace
 
 void paint_in_pool(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw,
@@ -39,6 +58,38 @@ void paint_in_pool(QPainter& painter, const QRegion& region, const std::function
     paint_here(painter, region, draw);
     return;
   }
+  const QPainter::RenderHints hints = painter.renderHints();
+  const QFont font = painter.font();
+  const QPen pen = painter.pen();
+  const QBrush brush = painter.brush();
+  const double opacity = painter.opacity();
+  const auto set_up = [&](QPainter& p, const QTransform& transform) {
+    p.setRenderHints(hints);
+    p.setFont(font);
+    p.setPen(pen);
+    p.setBrush(brush);
+    p.setOpacity(opacity);
+    p.setTransform(transform);
+    p.setClipRegion(region);
+  };
+  // Painted where the device keeps its pixels, the draw lands as a direct paint does: no image to
+  // clear and none to compose (a whole view's blend, split across the pool and waited for).
+  if (QImage in_place = device_pixels(painter, area); !in_place.isNull()) {
+    QSemaphore done;
+    const bool started = QThreadPool::globalInstance()->tryStart([&] {
+      QPainter p(&in_place);
+      set_up(p, device);
+      draw(p);
+      p.end();
+      done.release();
+    });
+    if (!started) {
+      paint_here(painter, region, draw);
+      return;
+    }
+    done.acquire();
+    return;
+  }
   // A large area (the whole view, painted each frame while the camera moves) keeps its image from
   // paint to paint: a fresh one cost its clearing in page faults. Small ones come and go. The image
   // is cleared on the pool thread.
@@ -48,22 +99,11 @@ void paint_in_pool(QPainter& painter, const QRegion& region, const std::function
   if (large && kept.size() != area.size()) kept = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
   if (!large) fresh = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
   QImage& image = large ? kept : fresh;
-  const QPainter::RenderHints hints = painter.renderHints();
-  const QFont font = painter.font();
-  const QPen pen = painter.pen();
-  const QBrush brush = painter.brush();
-  const double opacity = painter.opacity();
   QSemaphore done;
   const bool started = QThreadPool::globalInstance()->tryStart([&] {
     if (!covered) image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHints(hints);
-    p.setFont(font);
-    p.setPen(pen);
-    p.setBrush(brush);
-    p.setOpacity(opacity);
-    p.setTransform(device * QTransform::fromTranslate(-area.x(), -area.y()));
-    p.setClipRegion(region);
+    set_up(p, device * QTransform::fromTranslate(-area.x(), -area.y()));
     draw(p);
     p.end();
     done.release();

@@ -164,7 +164,7 @@ void FighterPainter::draw_posed(QPainter& painter, const PoseLibrary& poses, std
 QColor FighterPainter::far_shade(const QColor& color) { return color.darker(135); }
 
 void FighterPainter::draw(QPainter& p, const Skeleton& s, engine::Vector2 pos, int facing,
-                          const FighterColors& colors, const PropSet* props, const PropMotion& motion) {
+                          const FighterColors& colors, const PropSet* props, const PropMotion& motion, Part part) {
   const BodyShape& b = s.shape();
   const double previous_opacity = p.opacity();
   p.setOpacity(previous_opacity * colors.opacity);
@@ -187,20 +187,26 @@ void FighterPainter::draw(QPainter& p, const Skeleton& s, engine::Vector2 pos, i
   const auto layer = [&](Prop::Layer l, std::initializer_list<Pose::Segment> bones) {
     props_in(p, props, l, bones, s, pos, facing, colors, motion);
   };
-  layer(Prop::Layer::Back, {});
-  // Far side.
-  limb2(p, point(s, Skeleton::CHEST, pos, facing), point(s, Skeleton::LEFT_ELBOW, pos, facing),
-        point(s, Skeleton::LEFT_HAND, pos, facing), b.arm_width, far, line);
-  disc(p, point(s, Skeleton::LEFT_HAND, pos, facing), b.hand_radius, far, line);
-  layer(Prop::Layer::Bone, {Pose::L_UPPER_ARM, Pose::L_FOREARM});
-  limb2(p, hips, point(s, Skeleton::LEFT_KNEE, pos, facing), point(s, Skeleton::LEFT_FOOT, pos, facing),
-        b.leg_width, far, line);
-  foot(Skeleton::LEFT_KNEE, Skeleton::LEFT_FOOT, far);
-  layer(Prop::Layer::Bone, {Pose::L_THIGH, Pose::L_SHIN});
-  // Body.
-  limb(p, hips, chest, b.torso_width, near, line);
-  disc(p, head, b.head_radius, near, line);
-  layer(Prop::Layer::Bone, {Pose::TORSO, Pose::HEAD});
+  if (part != Part::Front) {
+    layer(Prop::Layer::Back, {});
+    // Far side.
+    limb2(p, point(s, Skeleton::CHEST, pos, facing), point(s, Skeleton::LEFT_ELBOW, pos, facing),
+          point(s, Skeleton::LEFT_HAND, pos, facing), b.arm_width, far, line);
+    disc(p, point(s, Skeleton::LEFT_HAND, pos, facing), b.hand_radius, far, line);
+    layer(Prop::Layer::Bone, {Pose::L_UPPER_ARM, Pose::L_FOREARM});
+    limb2(p, hips, point(s, Skeleton::LEFT_KNEE, pos, facing), point(s, Skeleton::LEFT_FOOT, pos, facing),
+          b.leg_width, far, line);
+    foot(Skeleton::LEFT_KNEE, Skeleton::LEFT_FOOT, far);
+    layer(Prop::Layer::Bone, {Pose::L_THIGH, Pose::L_SHIN});
+    // Body.
+    limb(p, hips, chest, b.torso_width, near, line);
+    disc(p, head, b.head_radius, near, line);
+    layer(Prop::Layer::Bone, {Pose::TORSO, Pose::HEAD});
+  }
+  if (part == Part::Back) {
+    p.setOpacity(previous_opacity);
+    return;
+  }
   // Near side.
   limb2(p, hips, point(s, Skeleton::RIGHT_KNEE, pos, facing), point(s, Skeleton::RIGHT_FOOT, pos, facing),
         b.leg_width, near, line);

@@ -35,11 +35,15 @@ class FighterPainter {
  public:
   static constexpr double OUTLINE_WIDTH = 1.2;
 
+  // The layers a figure is drawn in: all of them, or the back ones (from the back props to the body
+  // and head with theirs) and the front ones (the rest) apart, each laid over what is drawn already.
+  enum class Part { Whole, Back, Front };
+
   // The skeleton at position (the fighter's feet), mirrored when facing is -1, with its props (none
   // when null) each in its layer.
   static void draw(QPainter& painter, const Skeleton& skeleton, engine::Vector2 position, int facing,
                    const FighterColors& colors, const PropSet* props = nullptr,
-                   const PropMotion& motion = {});
+                   const PropMotion& motion = {}, Part part = Part::Whole);
   // One prop of a fighter drawn so.
   static void draw_prop(QPainter& painter, const Prop& prop, const Skeleton& skeleton,
                         engine::Vector2 position, int facing, const FighterColors& colors,

@@ -7,9 +7,11 @@
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <QThreadPool>
 #include <QTouchEvent>
 #include <QWheelEvent>
 
@@ -1031,6 +1033,18 @@ void MatchView::render_still(QPainter& p, double target_width) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(scale, scale);
+  // The figures are the most of the layer's drawing: they are drawn beside the rest, not after it.
+  FigureJobs jobs;
+  struct Finish {
+    const MatchView& view;
+    FigureJobs& jobs;
+    ~Finish() {
+      for (std::unique_ptr<FigureJob>& job : jobs)
+        if (job && job->pooled) job->done.acquire();
+      view.figure_jobs_ = {};
+    }
+  } finish{*this, jobs};
+  start_figures(p, jobs);
   p.fillRect(QRectF(0, 0, VIEW_WIDTH, VIEW_HEIGHT), background);
   if (game_) {
     to_world(p);
@@ -1290,7 +1304,6 @@ void MatchView::draw_stage_lines(QPainter& p) const {
 }
 
 void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) const {
-  const std::array<FighterVisual, 2>& visuals = ghost ? ghost_fighters_ : fighters_;
   // A fighter being hurt goes behind the other, so the attacker's limbs show over it.
   std::array<std::int64_t, 2> order{1, 2};
   const sim::Fighter* first = game.p1();
@@ -1308,46 +1321,143 @@ void MatchView::draw_fighters(QPainter& p, const sim::Game& game, bool ghost) co
   for (const std::int64_t side : order) {
     const sim::Fighter* f = game.get_player(side);
     if (!f || !f->view.sprite_visible) continue;
-    const FighterVisual& v = visuals[side - 1];
-    FighterColors colors;
-    colors.fill = to_qcolor(f->view.material.color);
-    colors.fill.setAlphaF(1.0);
-    colors.outline =
-        f->view.material.use_outline ? to_qcolor(f->view.material.outline_color) : QColor(16, 16, 24);
-    colors.opacity = f->view.opacity;
-    if (ghost) {
-      // A pale outline sets the preview apart from the live fighter it overlaps.
-      colors.fill = colors.fill.lighter(115);
-      colors.outline = QColor(235, 240, 255);
-    }
-    engine::Vector2 at = v.position;
-    if (!ghost) at = fighter_draw_position(side);
-    // A character's art may turn the whole figure about its middle and draws over it.
-    const CharacterArt* art = CharacterArtRegistry::instance().find(*f);
-    const double turn = art ? art->body_turn(*f) : 0.0;
-    const bool flipped = f->view.flipped_v;
+    const Figure fig = figure(game, side, ghost);
+    const FighterVisual& v = *fig.visual;
     // Auras behind the fighter: their particles live in the world, not in the turned figure.
     if (!ghost) draw_auras(p, side, true);
-    std::optional<engine::Vector2> pivot;
-    if (turn != 0.0 || flipped) {
-      const engine::Vector2 centre = f->get_hurtbox_center_float();
-      const engine::Vector2 feet = vec(f->get_pos());
-      pivot = engine::Vector2{at.x + centre.x - feet.x, at.y + centre.y - feet.y};
+    const bool turned = fig.turn != 0.0 || fig.flipped;
+    if (turned) {
       p.save();
-      p.translate(pivot->x, pivot->y);
-      p.rotate(turn * 180.0 / std::numbers::pi);
-      if (flipped) p.scale(1.0, -1.0);
-      p.translate(-pivot->x, -pivot->y);
+      turn_figure(p, fig);
     }
-    const PropSet* props = v.poses ? &v.poses->props() : nullptr;
-    const bool framed = draw_frame_overwrite(p, *f, frame_character(game, *f, side), at, v.facing, game.resimulating,
-                                             v.sprite_frame);
-    if (!framed && (!repaint || repaint->intersects(figure_bounds(v.skeleton, at, v.facing, props, pivot))))
-      FighterPainter::draw(p, v.skeleton, at, v.facing, colors, props, v.motion);
-    if (turn != 0.0 || flipped) p.restore();
+    const bool framed = draw_frame_overwrite(p, *f, frame_character(game, *f, side), fig.at, v.facing,
+                                             game.resimulating, v.sprite_frame);
+    if (!framed && !(!ghost && put_figure(p, side)) && (!repaint || repaint->intersects(figure_box(fig))))
+      FighterPainter::draw(p, v.skeleton, fig.at, v.facing, fig.colors, fig.props, v.motion);
+    if (turned) p.restore();
     if (!ghost) draw_auras(p, side, false);
-    if (art) art->draw_over(p, *f, at);
+    if (fig.art) fig.art->draw_over(p, *f, fig.at);
   }
+}
+
+MatchView::Figure MatchView::figure(const sim::Game& game, std::int64_t side, bool ghost) const {
+  const sim::Fighter& f = *game.get_player(side);
+  Figure fig;
+  fig.visual = &(ghost ? ghost_fighters_ : fighters_)[side - 1];
+  fig.colors.fill = to_qcolor(f.view.material.color);
+  fig.colors.fill.setAlphaF(1.0);
+  fig.colors.outline = f.view.material.use_outline ? to_qcolor(f.view.material.outline_color) : QColor(16, 16, 24);
+  fig.colors.opacity = f.view.opacity;
+  if (ghost) {
+    // A pale outline sets the preview apart from the live fighter it overlaps.
+    fig.colors.fill = fig.colors.fill.lighter(115);
+    fig.colors.outline = QColor(235, 240, 255);
+  }
+  fig.at = ghost ? fig.visual->position : fighter_draw_position(side);
+  // A character's art may turn the whole figure about its middle and draws over it.
+  fig.art = CharacterArtRegistry::instance().find(f);
+  fig.turn = fig.art ? fig.art->body_turn(f) : 0.0;
+  fig.flipped = f.view.flipped_v;
+  if (fig.turn != 0.0 || fig.flipped) {
+    const engine::Vector2 centre = f.get_hurtbox_center_float();
+    const engine::Vector2 feet = vec(f.get_pos());
+    fig.pivot = engine::Vector2{fig.at.x + centre.x - feet.x, fig.at.y + centre.y - feet.y};
+  }
+  fig.props = fig.visual->poses ? &fig.visual->poses->props() : nullptr;
+  return fig;
+}
+
+void MatchView::turn_figure(QPainter& p, const Figure& fig) {
+  if (!fig.pivot) return;
+  p.translate(fig.pivot->x, fig.pivot->y);
+  p.rotate(fig.turn * 180.0 / std::numbers::pi);
+  if (fig.flipped) p.scale(1.0, -1.0);
+  p.translate(-fig.pivot->x, -fig.pivot->y);
+}
+
+QRectF MatchView::figure_box(const Figure& fig) {
+  return figure_bounds(fig.visual->skeleton, fig.at, fig.visual->facing, fig.props, fig.pivot);
+}
+
+void MatchView::start_figures(QPainter& p, FigureJobs& jobs) const {
+  // Frames from mods draw in the figure's place; a record or another engine draws directly.
+  const QPaintEngine* engine = p.paintEngine();
+  if (!game_ || !FrameOverwrites::instance().empty() || !engine || engine->type() != QPaintEngine::Raster) return;
+  const QPaintDevice* device = engine->paintDevice();
+  const QRect whole(0, 0, device->width(), device->height());
+  p.save();
+  to_world(p);
+  // A figure outside the repaint is skipped; one in it is drawn whole, whatever part is repainted,
+  // so its pixels never hang on where the repaint falls.
+  const std::optional<QRectF> repaint =
+      p.hasClipping() ? std::optional<QRectF>(p.clipBoundingRect()) : std::nullopt;
+  for (std::int64_t side = 1; side <= 2; ++side) {
+    const sim::Fighter* f = game_->get_player(side);
+    if (!f || !f->view.sprite_visible) continue;
+    const Figure fig = figure(*game_, side, false);
+    const QRectF box = figure_box(fig);
+    if (repaint && !repaint->intersects(box)) continue;
+    const QRect area = p.deviceTransform().mapRect(box).toAlignedRect() & whole;
+    if (area.isEmpty()) continue;
+    p.save();
+    turn_figure(p, fig);
+    for (std::size_t k = 0; k < 2; ++k) {
+      auto job = std::make_unique<FigureJob>();
+      job->figure = fig;
+      job->part = k == 0 ? FighterPainter::Part::Back : FighterPainter::Part::Front;
+      job->area = area;
+      job->device = p.deviceTransform();
+      job->opacity = p.opacity();
+      job->hints = p.renderHints();
+      FigureJob* started = job.get();
+      job->pooled = figures_in_pool && QThreadPool::globalInstance()->tryStart([started] {
+        draw_figure_job(*started);
+        started->done.release();
+      });
+      if (job->pooled) ++figures_pooled_;
+      figure_jobs_[side - 1][k] = started;
+      jobs[2 * (side - 1) + k] = std::move(job);
+    }
+    p.restore();
+  }
+  p.restore();
+}
+
+void MatchView::draw_figure_job(FigureJob& job) {
+  job.image = QImage(job.area.size(), QImage::Format_ARGB32_Premultiplied);
+  job.image.fill(Qt::transparent);
+  QPainter q(&job.image);
+  q.setRenderHints(job.hints);
+  q.setOpacity(job.opacity);
+  q.setTransform(job.device * QTransform::fromTranslate(-job.area.x(), -job.area.y()));
+  const FighterVisual& v = *job.figure.visual;
+  FighterPainter::draw(q, v.skeleton, job.figure.at, v.facing, job.figure.colors, job.figure.props, v.motion,
+                       job.part);
+  q.end();
+  job.drawn = true;
+}
+
+bool MatchView::put_figure(QPainter& p, std::int64_t side) const {
+  const std::array<FigureJob*, 2>& parts = figure_jobs_[side - 1];
+  for (const FigureJob* job : parts)
+    if (!job || p.deviceTransform() != job->device || p.opacity() != job->opacity || p.renderHints() != job->hints)
+      return false;
+  // Undo the painter's transform so each part lands pixel for pixel, the front over the back.
+  const QTransform back = parts[0]->device.inverted();
+  p.save();
+  p.setOpacity(1.0);
+  p.setWorldTransform(QTransform::fromTranslate(parts[0]->area.x(), parts[0]->area.y()) * back, true);
+  for (FigureJob* job : parts) {
+    if (job->pooled) {
+      job->done.acquire();
+      job->pooled = false;
+    } else if (!job->drawn) {
+      draw_figure_job(*job);
+    }
+    p.drawImage(QPoint(0, 0), job->image);
+  }
+  p.restore();
+  return true;
 }
 
 void MatchView::draw_objects(QPainter& p, const sim::Game& game) const {

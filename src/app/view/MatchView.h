@@ -23,8 +23,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QRegion>
+#include <QSemaphore>
 #include <QTransform>
 #include <QWidget>
 
@@ -51,6 +53,8 @@ struct GhostMarks;
 }  // namespace sim
 
 namespace app {
+
+class CharacterArt;
 
 // The player's options the drawing reads.
 struct MatchViewOptions {
@@ -297,6 +301,15 @@ class MatchView : public QWidget {
   // At most this many bytes of ghost pictures are kept; past it the ghost's new ticks are drawn fresh.
   static constexpr std::size_t GHOST_FRAME_BYTES = 48u << 20;
 
+  // ---- The live fighters' figures ----
+  // A paint of the still layer draws each live fighter's figure into device pixels, its back and
+  // front layers apart, each on a thread of its own while it draws the rest, and puts the figure
+  // down in its place among the layers. Off:
+  // the same pictures are drawn in place when their turn comes (tests compare the two).
+  bool figures_in_pool = true;
+  // How many figure parts the paints so far drew on threads of their own.
+  int figures_pooled() const { return figures_pooled_; }
+
  Q_SIGNALS:
   void zoom_changed();
 
@@ -441,6 +454,45 @@ class MatchView : public QWidget {
   void draw_readouts_directly(QPainter& p, const std::vector<Readout>& shown) const;
   void forget_ghost_frames();
 
+  // A live or ghost fighter as drawn this paint: its feet, colours, props and art, and the turn
+  // about its middle (the art's, a flip) with that middle.
+  struct Figure {
+    const FighterVisual* visual = nullptr;
+    engine::Vector2 at;
+    FighterColors colors;
+    const PropSet* props = nullptr;
+    const CharacterArt* art = nullptr;
+    double turn = 0.0;
+    bool flipped = false;
+    std::optional<engine::Vector2> pivot;
+  };
+  Figure figure(const sim::Game& game, std::int64_t side, bool ghost) const;
+  // Turns p about the figure's middle (save first; nothing when the figure is not turned).
+  static void turn_figure(QPainter& p, const Figure& figure);
+  // A box holding all the figure draws, before its turn.
+  static QRectF figure_box(const Figure& figure);
+  // A part of a live figure drawn into device pixels: the device transform and opacity it is drawn
+  // at, the device area, and the image once drawn (done released, if it went to the pool).
+  struct FigureJob {
+    Figure figure;
+    FighterPainter::Part part = FighterPainter::Part::Whole;
+    QTransform device;
+    double opacity = 1.0;
+    QPainter::RenderHints hints;
+    QRect area;
+    QImage image;
+    QSemaphore done;
+    bool pooled = false;
+    bool drawn = false;
+  };
+  // The still layer's paint starts its figures, the back and the front layers of each apart (raster
+  // devices only), and waits for all of them before it ends.
+  using FigureJobs = std::array<std::unique_ptr<FigureJob>, 4>;
+  void start_figures(QPainter& p, FigureJobs& jobs) const;
+  static void draw_figure_job(FigureJob& job);
+  // Puts side's figure down over p from its jobs; false when p is not as they were started for.
+  bool put_figure(QPainter& p, std::int64_t side) const;
+
   void pose_fighter(const sim::Fighter& fighter, FighterVisual& visual) const;
   // Dust under a fighter that has just pushed off (dashes, jumps, rolls): the view's own flourish.
   void kick_up_dust(const sim::Fighter& fighter, FighterVisual& visual);
@@ -528,6 +580,9 @@ class MatchView : public QWidget {
   std::uint64_t ghost_run_ = 0;
   std::optional<DeviceGrid> paint_grid_;
   bool recording_ = false;
+  // The figures the still layer's paint under way started, per side (null: none).
+  mutable std::array<std::array<FigureJob*, 2>, 2> figure_jobs_{};
+  mutable int figures_pooled_ = 0;
 };
 
 }  // namespace app

@@ -118,6 +118,44 @@ TEST(PooledPaint, MatchesPaintingDirectlyFromAPoolThread) {
   }
 }
 
+// A painter on an image with no clip of its own is painted in place from the pool thread: the very
+// pixels of a direct paint. A painter with a clip goes through the image and keeps to its clip.
+TEST(PooledPaint, PaintsAnImageInPlaceOnlyWhereNothingButTheRegionLimitsIt) {
+  for (const Case& s : SETUPS) {
+    SCOPED_TRACE(s.name);
+    QThread* ran_on = nullptr;
+    EXPECT_EQ(painted_in_pool(s, &ran_on), painted_directly(s));
+    EXPECT_NE(ran_on, QThread::currentThread());
+  }
+  const Case& s = SETUPS[4];
+  const QRect kept_clip(100, 40, 300, 200);
+  const auto paint = [&](bool pooled) {
+    QImage image = backdrop();
+    QPainter p(&image);
+    p.setTransform(s.transform);
+    p.setClipRect(kept_clip);
+    if (pooled) {
+      paint_in_pool(p, s.region, scene);
+    } else {
+      p.setClipRegion(s.region, Qt::IntersectClip);
+      scene(p);
+    }
+    return image;
+  };
+  const QImage pooled = paint(true);
+  EXPECT_LE(largest_difference(pooled, paint(false)), 2);
+  // Outside the painter's clip (the line across the canvas passes there) nothing changed.
+  const QImage before = backdrop();
+  const QRectF kept = s.transform.mapRect(QRectF(kept_clip));
+  for (int y = 0; y < HEIGHT; y += 3) {
+    for (int x = 0; x < WIDTH; x += 3) {
+      if (!kept.contains(QPointF(x + 0.5, y + 0.5))) {
+        ASSERT_EQ(pooled.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 // A draw that covers its area with an opaque colour first leaves the kept image of a whole canvas
 // uncleared; a region of two areas still clears it, so nothing of the last paint lands between them.
 TEST(PooledPaint, AnOpaqueDrawOverTheKeptImageShowsNothingOfTheLastPaint) {
