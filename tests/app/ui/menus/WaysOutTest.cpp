@@ -249,6 +249,27 @@ TEST_P(WaysOutTest, AnOpenedReplayThatRunsOutSaysPlayGoesOnLive) {
   EXPECT_EQ(scene()->replay_live_notice()->text(), MainScene::LIVE_NOTICE_TEXT);
 }
 
+TEST_P(WaysOutTest, AFinishedMatchsReplayPlaysToItsEndWithoutSayingPlayGoesOnLive) {
+  ASSERT_TRUE(scene()->open_match_file(write("short.json", SHORT_MATCH)));
+  ASSERT_TRUE(play([&] { return scene()->game()->game_finished; }));
+  const sim::ReplaySaveResult saved = scene()->replays().save_replay(scene()->match_data(), "finished");
+  ASSERT_TRUE(saved) << saved.error();
+
+  ASSERT_TRUE(scene()->open_replay_file(user() / "replay" / (saved.file_name)));
+  ASSERT_TRUE(scene()->replays().playback);
+  // The record stops a few ticks short of the end; the match ends from it with no live turn between.
+  bool said = false;
+  ASSERT_TRUE(play([&] {
+    said = said || scene()->replay_live_notice()->isVisible();
+    return scene()->game()->game_finished;
+  }));
+  for (int i = 0; i < 10; ++i) {
+    scene()->physics_frame();
+    said = said || scene()->replay_live_notice()->isVisible();
+  }
+  EXPECT_FALSE(said) << "the replay ran to the match's end";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, WaysOutTest, ::testing::Values(QSize(1280, 720), QSize(640, 360)),
                          [](const auto& info) {
                            return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
