@@ -210,6 +210,27 @@ TEST_P(RefusedMatchTest, ARefusedMatchFromTheSelectOrTheBrowserGoesBackThere) {
   EXPECT_NE(window_->refusal_notice()->text().toStdString().find("game_length"), std::string::npos);
 }
 
+TEST_P(RefusedMatchTest, TheReasonGoesWhenTheNextScreenOpens) {
+  const fs::path refused = write("refused.json", R"({"selected_characters": {"1": {"name": "Nobody"}, "2": {"name": "Robot"}}})");
+  MainMenu* menu = window_->menus()->main_menu();
+  QLabel* notice = window_->refusal_notice();
+  // From the main menu to the replay browser, and to the character select.
+  for (QPushButton* next : {menu->replay_button(), menu->singleplayer_button()}) {
+    SCOPED_TRACE(next->objectName().toStdString());
+    EXPECT_FALSE(scene()->open_match_file(refused));
+    ASSERT_TRUE(notice->isVisible());
+    click(next);
+    EXPECT_FALSE(menu->button_container()->isVisible());
+    EXPECT_FALSE(notice->isVisible()) << "the notice stays over the next screen";
+    window_->replay_browser()->hide();
+    window_->menus()->character_select()->hide();
+    window_->menus()->show_main_menu();
+  }
+  // Refused again, it shows again while the player stays on the menu.
+  EXPECT_FALSE(scene()->open_match_file(refused));
+  EXPECT_TRUE(notice->isVisible());
+}
+
 TEST_P(WaysOutTest, TheOfflineChatClosesWithEscape) {
   ASSERT_TRUE(scene()->open_match_file(write("short.json", SHORT_MATCH)));
   auto* open_chat = window_->findChild<QPushButton*>("BottomChatButton");
