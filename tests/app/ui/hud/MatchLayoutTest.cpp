@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <string>
@@ -313,6 +314,34 @@ TEST_P(MatchLayoutTest, InAReplayEachInfoPanelStandsWhereTheTurnHadItClearOfBoth
     }
   }
   EXPECT_GT(checked, 100) << "the panels show through the replay";
+}
+
+TEST_P(MatchLayoutTest, TheGhostsReadoutsStayApartWhenTheFightersStandClose) {
+  screen_.open(GetParam(), "Robot", "Cowboy");
+  MainScene* scene = screen_.scene();
+  MatchView* view = scene->view();
+  sim::Game* game = scene->game();
+  const auto apart = [&] {
+    return std::abs(view->world_to_screen(view->fighter_draw_position(1)).x -
+                    view->world_to_screen(view->fighter_draw_position(2)).x);
+  };
+  // Both walk in until they stand closer than a readout is wide.
+  for (int turn = 0; turn < 12 && apart() > 30.0; ++turn) {
+    ASSERT_TRUE(screen_.run_until([&] { return game->p1_turn && game->p2_turn; }));
+    game->p1()->on_action_selected("DashForward", {}, {});
+    game->p2()->on_action_selected("DashForward", {}, {});
+    screen_.frames(2);
+    ASSERT_TRUE(screen_.run_until([&] { return game->p1_turn && game->p2_turn; }));
+  }
+  ASSERT_LE(apart(), 30.0) << "the fighters met";
+  ASSERT_TRUE(screen_.run_until([&] { return view->readouts().size() == 2; }, 600)) << "both readouts show";
+  for (const MatchView::Readout& r : view->readouts()) {
+    const QPoint at = screen_.on_canvas(view).topLeft();
+    add_text("Readout", r.box.translated(at), view->marks_font(),
+             static_cast<int>(Qt::AlignHCenter | Qt::AlignBottom), r.text, view);
+  }
+  ASSERT_EQ(placed_.size(), 2u);
+  expect_no_overlap();
 }
 
 TEST_P(MatchLayoutTest, AHoveredMoveShowsItsWholeNameAndItsReadoutApart) {
