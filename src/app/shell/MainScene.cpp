@@ -504,9 +504,10 @@ void MainScene::physics_frame() {
     speed_lines_->physics_frame();
     if (outcome.undone || outcome.playback_started) playback_rebuild_pending_ = true;
     // An opened replay that holds no end runs out at its last recorded tick and the match goes on
-    // live from there: say so, or the player meets a turn without a word.
+    // live from there: say so, or the player meets a turn without a word. A record of an ended match
+    // stops a few ticks short of its end too, but those ticks finish the match with no turn between.
     if (was_playback && !replays_.playback && match_data_.has("replay") && !game_->game_finished &&
-        !outcome.undone && !outcome.playback_started)
+        replays_.end_reason().empty() && !outcome.undone && !outcome.playback_started)
       show_live_notice();
   }
   if (ghost_wait_frames_ > 0 && --ghost_wait_frames_ == 0 && game_) start_ghost();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -489,16 +490,19 @@ void MainWindow::return_from_refused_match(const QString& reason) {
   menus_->background()->show();
   if (BorderManager* border = BorderManager::instance()) border->show_menu_art();
   CharacterSelect* select = menus_->character_select();
+  QWidget* screen = menus_->main_menu()->button_container();
   switch (std::exchange(origin_, Origin::MainMenu)) {
     case Origin::CharacterSelect:
       if (select) {
         select->reopen();
+        screen = select;
         break;
       }
       menus_->show_main_menu();
       break;
     case Origin::ReplayBrowser:
       replays_->load_replays();
+      screen = replays_;
       break;
     case Origin::MainMenu:
       menus_->show_main_menu();
@@ -507,6 +511,19 @@ void MainWindow::return_from_refused_match(const QString& reason) {
   refusal_notice_->setText(reason);
   refusal_notice_->show();
   refusal_notice_->raise();
+  // The reason belongs to the screen it came back to: the next screen opens without it.
+  if (refusal_screen_) refusal_screen_->removeEventFilter(this);
+  refusal_screen_ = screen;
+  screen->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == refusal_screen_ && event->type() == QEvent::Hide) {
+    refusal_notice_->hide();
+    refusal_screen_->removeEventFilter(this);
+    refusal_screen_ = nullptr;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::detach_character_select(Global& global) {

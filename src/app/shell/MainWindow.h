@@ -115,6 +115,8 @@ class MainWindow : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The refusal notice goes with the screen it was shown over.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();
@@ -156,6 +158,7 @@ class MainWindow : public QWidget {
   QPushButton* pause_options_button_ = nullptr;
   QPushButton* post_game_quit_ = nullptr;
   QLabel* refusal_notice_ = nullptr;
+  QPointer<QWidget> refusal_screen_;
   ScreenShelf* shelf_ = nullptr;
   // The screen whose waiting room opened the replay browser to pick a challenge.
   RelayLobby* picking_screen_ = nullptr;

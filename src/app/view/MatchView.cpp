@@ -1519,6 +1519,15 @@ std::vector<MatchView::Readout> MatchView::readouts() const {
     const double top = s.y - 44.0 / camera_.zoom - 34.0;
     out.push_back({QRectF(s.x - 40, top, 80, 34), text, to_qcolor(f->view.material.color)});
   }
+  // Fighters standing close would run their readouts into one line: each moves out to its own side.
+  if (out.size() == 2 && out[0].box.intersects(out[1].box)) {
+    const bool first_left = out[0].box.center().x() <= out[1].box.center().x();
+    Readout& left = first_left ? out[0] : out[1];
+    Readout& right = first_left ? out[1] : out[0];
+    const double middle = (left.box.center().x() + right.box.center().x()) / 2.0;
+    left.box.moveRight(middle);
+    right.box.moveLeft(middle);
+  }
   return out;
 }
 

@@ -1,12 +1,15 @@
 // The camera while a turn plays out in the game's own window: it comes in close, so that both fighters
 // stand at least 150 window pixels tall at 1280x720 while they are near each other, keeps both in sight
-// when they stand far apart, and gives the planning view back when the next turn opens.
+// when they stand far apart, and gives the planning view back when the next turn opens. A replay frames
+// its fighters the same way.
 #include <gtest/gtest.h>
 
 #include "../ui/hud/MatchScreen.h"
 #include <QPushButton>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/view/MatchView.h"
@@ -79,6 +82,44 @@ TEST_F(PlaybackCameraTest, FarApartBothStayInSightAndTheNextTurnIsPlannedWide) {
     EXPECT_TRUE(QRectF(0, 0, MatchView::VIEW_WIDTH, MatchView::VIEW_HEIGHT).contains(body));
   screen_.frames(30);
   EXPECT_DOUBLE_EQ(screen_.scene()->view()->z(), 1.0);
+}
+
+TEST_F(PlaybackCameraTest, InAReplayBothFightersStandAtLeast150WindowPixelsTallWhereTheStageAllows) {
+  // Walked in, left where they start, backed off: the replay frames each as it plays.
+  for (const char* move : {"DashForward", "Continue", "DashBackward"}) {
+    SCOPED_TRACE(move);
+    MatchScreen screen;
+    screen.open(QSize(1280, 720), "Robot", "Cowboy");
+    MainScene* scene = screen.scene();
+    sim::Game* game = scene->game();
+    for (int turn = 0; turn < 4; ++turn) {
+      ASSERT_TRUE(screen.run_until([&] { return game->p1_turn && game->p2_turn; }));
+      game->p1()->on_action_selected(move, {}, {});
+      game->p2()->on_action_selected(move, {}, {});
+      screen.frames(2);
+    }
+    ASSERT_TRUE(screen.run_until([&] { return game->p1_turn && game->p2_turn; }));
+    scene->request_playback();
+    screen.frames(2);
+    ASSERT_TRUE(scene->replays().playback);
+    MatchView* view = scene->view();
+    double shortest = 1e9, widest_apart = 0;
+    int frames = 0, all = 0;
+    // Past the first frames, where the camera eases in from the planning view.
+    for (; all < 3000 && scene->replays().playback; ++all, screen.frames(1)) {
+      if (all < 10) continue;
+      const sim::Game* played = scene->game();
+      const double height = MatchView::FIGHTER_HEIGHT / view->z() * screen.scale();
+      shortest = std::min(shortest, height);
+      widest_apart = std::max(widest_apart, std::abs(double(played->p1()->get_pos().x - played->p2()->get_pos().x)));
+      ++frames;
+    }
+    ASSERT_GT(frames, 5) << all;
+    // As tall as both fit in sight with the close-up's margins, and 150 window pixels where that allows.
+    const double allowed = MatchView::FIGHTER_HEIGHT /
+                           MatchView::close_up_zoom({-widest_apart / 2, 0}, {widest_apart / 2, 0}) * screen.scale();
+    EXPECT_GE(shortest, std::min(150.0, allowed * 0.95)) << widest_apart << " apart; " << allowed << " would fit";
+  }
 }
 
 }  // namespace

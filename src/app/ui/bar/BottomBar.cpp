@@ -201,13 +201,10 @@ void BottomBar::build_info_places() {
     widget->hide();
     return widget;
   };
-  // Replays leave the bottom free of action panels: each side's panel stands in its corner there.
-  const int width = layer_->width() > 0 ? layer_->width() : Global::RESOLUTION_WIDTH;
-  const int height = layer_->height() > 0 ? layer_->height() : Global::RESOLUTION_HEIGHT;
-  const QSize size(PlayerInfo::PANEL_WIDTH, PlayerInfo::PORTRAIT_SIZE);
-  const int y = height - BAR_HEIGHT - size.height() - 4;
-  info_places_[0] = place(layer_, "P1InfoContainer", QRect(QPoint(16, y), size));
-  info_places_[1] = place(layer_, "P2InfoContainer", QRect(QPoint(width - 16 - size.width(), y), size));
+  // Replays keep each side's panel where its turns had it, under its health bar: the bottom corners
+  // are where fighters at the stage's ends stand.
+  info_places_[0] = place(layer_, "P1InfoContainer", HudLayer::info_panel_rect(1));
+  info_places_[1] = place(layer_, "P2InfoContainer", HudLayer::info_panel_rect(2));
   // Live turns: both under the health bars, where the HUD puts them, side 1's at the left.
   const QRect row = HudLayer::info_panel_rect(1).united(HudLayer::info_panel_rect(2));
   active_player_ = place(layer_, "ActivePlayer", row);

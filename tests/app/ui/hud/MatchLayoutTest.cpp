@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <string>
@@ -26,6 +27,8 @@
 #include "app/ui/hud/PlayerInfo.h"
 #include "app/ui/match/UILayer.h"
 #include "app/view/MatchView.h"
+#include "sim/match/Game.h"
+#include "sim/fighter/Fighter.h"
 #include "MatchScreen.h"
 
 namespace app::test {
@@ -273,6 +276,72 @@ TEST_P(MatchLayoutTest, EachInfoPanelStandsClearOfBothFighters) {
           << " " << describe(body).toStdString();
     }
   }
+}
+
+TEST_P(MatchLayoutTest, InAReplayEachInfoPanelStandsWhereTheTurnHadItClearOfBothFighters) {
+  screen_.open(GetParam(), "Robot", "Cowboy");
+  MainScene* scene = screen_.scene();
+  MatchView* view = scene->view();
+  const QRect live[] = {screen_.on_canvas(scene->hud()->info_panel(1)), screen_.on_canvas(scene->hud()->info_panel(2))};
+  // Both back off to the stage's ends, where the camera takes them to the screen's sides.
+  sim::Game* game = scene->game();
+  for (int turn = 0; turn < 6; ++turn) {
+    ASSERT_TRUE(screen_.run_until([&] { return game->p1_turn && game->p2_turn; }));
+    game->p1()->on_action_selected("DashBackward", {}, {});
+    game->p2()->on_action_selected("DashBackward", {}, {});
+    screen_.frames(2);
+  }
+  ASSERT_TRUE(screen_.run_until([&] { return game->p1_turn && game->p2_turn; }));
+  scene->request_playback();
+  screen_.frames(2);
+  ASSERT_TRUE(scene->replays().playback);
+  int checked = 0;
+  for (int frame = 0; frame < 2000 && scene->replays().playback; ++frame, screen_.frames(1)) {
+    for (std::int64_t id : {1, 2}) {
+      PlayerInfo* info = scene->hud()->info_panel(id);
+      if (!info || !info->isVisibleTo(screen_.canvas())) continue;
+      const QRect panel = screen_.on_canvas(info);
+      EXPECT_EQ(describe(panel).toStdString(), describe(live[id - 1]).toStdString()) << "side " << id << "'s panel moved at frame " << frame;
+      for (std::int64_t side : {1, 2}) {
+        const engine::Vector2 feet = view->world_to_screen(view->fighter_draw_position(side));
+        const double head = feet.y - MatchView::FIGHTER_HEIGHT / view->z();
+        const QRectF body(feet.x - 12.0 / view->z(), head, 24.0 / view->z(), feet.y - head);
+        ASSERT_FALSE(QRectF(panel).intersects(body))
+            << "side " << id << "'s info panel " << describe(panel).toStdString() << " covers side " << side
+            << " " << describe(body).toStdString() << " at frame " << frame;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100) << "the panels show through the replay";
+}
+
+TEST_P(MatchLayoutTest, TheGhostsReadoutsStayApartWhenTheFightersStandClose) {
+  screen_.open(GetParam(), "Robot", "Cowboy");
+  MainScene* scene = screen_.scene();
+  MatchView* view = scene->view();
+  sim::Game* game = scene->game();
+  const auto apart = [&] {
+    return std::abs(view->world_to_screen(view->fighter_draw_position(1)).x -
+                    view->world_to_screen(view->fighter_draw_position(2)).x);
+  };
+  // Both walk in until they stand closer than a readout is wide.
+  for (int turn = 0; turn < 12 && apart() > 30.0; ++turn) {
+    ASSERT_TRUE(screen_.run_until([&] { return game->p1_turn && game->p2_turn; }));
+    game->p1()->on_action_selected("DashForward", {}, {});
+    game->p2()->on_action_selected("DashForward", {}, {});
+    screen_.frames(2);
+    ASSERT_TRUE(screen_.run_until([&] { return game->p1_turn && game->p2_turn; }));
+  }
+  ASSERT_LE(apart(), 30.0) << "the fighters met";
+  ASSERT_TRUE(screen_.run_until([&] { return view->readouts().size() == 2; }, 600)) << "both readouts show";
+  for (const MatchView::Readout& r : view->readouts()) {
+    const QPoint at = screen_.on_canvas(view).topLeft();
+    add_text("Readout", r.box.translated(at), view->marks_font(),
+             static_cast<int>(Qt::AlignHCenter | Qt::AlignBottom), r.text, view);
+  }
+  ASSERT_EQ(placed_.size(), 2u);
+  expect_no_overlap();
 }
 
 TEST_P(MatchLayoutTest, AHoveredMoveShowsItsWholeNameAndItsReadoutApart) {

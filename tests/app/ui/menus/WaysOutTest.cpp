@@ -210,6 +210,27 @@ TEST_P(RefusedMatchTest, ARefusedMatchFromTheSelectOrTheBrowserGoesBackThere) {
   EXPECT_NE(window_->refusal_notice()->text().toStdString().find("game_length"), std::string::npos);
 }
 
+TEST_P(RefusedMatchTest, TheReasonGoesWhenTheNextScreenOpens) {
+  const fs::path refused = write("refused.json", R"({"selected_characters": {"1": {"name": "Nobody"}, "2": {"name": "Robot"}}})");
+  MainMenu* menu = window_->menus()->main_menu();
+  QLabel* notice = window_->refusal_notice();
+  // From the main menu to the replay browser, and to the character select.
+  for (QPushButton* next : {menu->replay_button(), menu->singleplayer_button()}) {
+    SCOPED_TRACE(next->objectName().toStdString());
+    EXPECT_FALSE(scene()->open_match_file(refused));
+    ASSERT_TRUE(notice->isVisible());
+    click(next);
+    EXPECT_FALSE(menu->button_container()->isVisible());
+    EXPECT_FALSE(notice->isVisible()) << "the notice stays over the next screen";
+    window_->replay_browser()->hide();
+    window_->menus()->character_select()->hide();
+    window_->menus()->show_main_menu();
+  }
+  // Refused again, it shows again while the player stays on the menu.
+  EXPECT_FALSE(scene()->open_match_file(refused));
+  EXPECT_TRUE(notice->isVisible());
+}
+
 TEST_P(WaysOutTest, TheOfflineChatClosesWithEscape) {
   ASSERT_TRUE(scene()->open_match_file(write("short.json", SHORT_MATCH)));
   auto* open_chat = window_->findChild<QPushButton*>("BottomChatButton");
@@ -247,6 +268,27 @@ TEST_P(WaysOutTest, AnOpenedReplayThatRunsOutSaysPlayGoesOnLive) {
   scene()->physics_frame();
   EXPECT_TRUE(scene()->replay_live_notice()->isVisible());
   EXPECT_EQ(scene()->replay_live_notice()->text(), MainScene::LIVE_NOTICE_TEXT);
+}
+
+TEST_P(WaysOutTest, AFinishedMatchsReplayPlaysToItsEndWithoutSayingPlayGoesOnLive) {
+  ASSERT_TRUE(scene()->open_match_file(write("short.json", SHORT_MATCH)));
+  ASSERT_TRUE(play([&] { return scene()->game()->game_finished; }));
+  const sim::ReplaySaveResult saved = scene()->replays().save_replay(scene()->match_data(), "finished");
+  ASSERT_TRUE(saved) << saved.error();
+
+  ASSERT_TRUE(scene()->open_replay_file(user() / "replay" / (saved.file_name)));
+  ASSERT_TRUE(scene()->replays().playback);
+  // The record stops a few ticks short of the end; the match ends from it with no live turn between.
+  bool said = false;
+  ASSERT_TRUE(play([&] {
+    said = said || scene()->replay_live_notice()->isVisible();
+    return scene()->game()->game_finished;
+  }));
+  for (int i = 0; i < 10; ++i) {
+    scene()->physics_frame();
+    said = said || scene()->replay_live_notice()->isVisible();
+  }
+  EXPECT_FALSE(said) << "the replay ran to the match's end";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, WaysOutTest, ::testing::Values(QSize(1280, 720), QSize(640, 360)),
