@@ -23,6 +23,7 @@
 #include "app/ui/browser/actions/BrowserActions.h"
 #include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/collections/BrowserCollections.h"
+#include "app/ui/browser/detail/ModIODetail.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"
 #include "mods/repository/InstallStore.h"
@@ -206,6 +207,34 @@ TEST_P(BrowserCollectionsTest, ARepositoryCollectionOpensWithItsModsAndIsSubscri
     EXPECT_EQ(store_->get_installed(id).value("user_id", std::int64_t{0}), 77);
   }
   EXPECT_TRUE(store_->modio_pending().empty());
+}
+
+TEST_P(BrowserCollectionsTest, TheSidebarsButtonsStayInPlaceWhileAPanelCoversTheTabs) {
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ModIOTabView* tab = show_collections_tab();
+  const auto places = [this] {
+    browser()->layout()->activate();
+    QCoreApplication::processEvents();
+    return std::pair{browser()->account_bar()->mapTo(browser(), QPoint()),
+                     browser()->close_button()->mapTo(browser(), QPoint())};
+  };
+  const auto before = places();
+  ASSERT_TRUE(browser()->close_button()->isVisible());
+  ASSERT_TRUE(browser()->account_bar()->isVisible());
+
+  ASSERT_NO_FATAL_FAILURE(click(tab_row(tab, "Starter set")->mods_button()));
+  BrowserCollections* c = collections();
+  ASSERT_TRUE(wait_status(c->detail_status(), "2 mod(s) in this collection"));
+  ASSERT_FALSE(browser()->sidebar()->findChild<QWidget*>("NavScroll")->isVisible());
+  EXPECT_EQ(places(), before) << "the collection panel";
+
+  // A card opens the mod's page over the tabs.
+  ModIOBrowserRow* card = c->collection_detail_rows.value("1001");
+  ASSERT_NE(card, nullptr);
+  ASSERT_NO_FATAL_FAILURE(click(card->name_label()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return browser()->detail()->isVisible(); }, 10000));
+  EXPECT_EQ(places(), before) << "the detail page";
+  screenshot("sidebar-under-detail");
 }
 
 TEST_P(BrowserCollectionsTest, GuidePagesAndAnAnswerForAClosedCollectionNeverFillsTheList) {
