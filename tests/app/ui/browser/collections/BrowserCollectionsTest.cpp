@@ -209,6 +209,26 @@ TEST_P(BrowserCollectionsTest, ARepositoryCollectionOpensWithItsModsAndIsSubscri
   EXPECT_TRUE(store_->modio_pending().empty());
 }
 
+TEST_P(BrowserCollectionsTest, ARefusedSubscribeInACollectionIsCountedAndOnlyTheOthersDownload) {
+  standin_.set_override("/v1/games/7/mods/1002/subscribe", repository::RepositoryStandIn::Override{503, "{}"});
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ASSERT_NO_FATAL_FAILURE(click(tab_row(show_collections_tab(), "Starter set")->mods_button()));
+  BrowserCollections* c = collections();
+  ASSERT_TRUE(wait_status(c->detail_status(), "2 mod(s) in this collection"));
+  ASSERT_NO_FATAL_FAILURE(click(c->subscribe_all_button()));
+  ASSERT_TRUE(wait_status(c->detail_status(), "Subscribed to 1 of 2 mod(s)."));
+  EXPECT_TRUE(c->subscribe_all_button()->isEnabled()) << "pressed again, it asks for the one left";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return browser()->actions()->install_state_for("1001").value("pending").toBool(); }, 10000));
+  EXPECT_FALSE(browser()->_subscribed_ids.contains("1002"));
+  ModIOBrowserRow* refused = c->collection_detail_rows.value("1002");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_FALSE(refused->subscribed);
+  EXPECT_FALSE(refused->busy);
+  EXPECT_FALSE(browser()->actions()->install_state_for("1002").value("pending").toBool());
+  EXPECT_FALSE(fs::exists(user_dir() / mods::repository::MODIO_INBOX_DIR / "1002"));
+}
+
 TEST_P(BrowserCollectionsTest, TheSidebarsButtonsStayInPlaceWhileAPanelCoversTheTabs) {
   ASSERT_NO_FATAL_FAILURE(open_browser());
   ModIOTabView* tab = show_collections_tab();
