@@ -122,6 +122,10 @@ ModIOBrowser::ModIOBrowser(Services services, QWidget* parent) : Window(parent),
       section("WorkshopSection", "SteamLink", "Workshop", "WorkshopTabBar", steam_link_, workshop_tab_bar_);
   nav->addStretch(1);
   nav_scroll_->setWidget(nav_box);
+  // A panel hides the navigation; its room stays, so the account bar and Close keep their place.
+  QSizePolicy nav_policy = nav_scroll_->sizePolicy();
+  nav_policy.setRetainSizeWhenHidden(true);
+  nav_scroll_->setSizePolicy(nav_policy);
   side->addWidget(nav_scroll_, 1);
   account_bar_ = new ModIOAccountBar(services_.sign_in, services_.modio, sidebar_);
   side->addWidget(account_bar_);

@@ -71,7 +71,10 @@ MainMenu::MainMenu(Global& global, UIManager* ui, QWidget* parent) : QWidget(par
   events_ = new CommunityEvents(global, announcements_);
   panel->addWidget(events_);
 
-  if (ui_) ui_->register_menu(this, {buttons_, singleplayer_, multiplayer_, direct_connect_, replay_, customize_, options_, quit_});
+  // The mod hook's buttons grow for touch like the rest, hidden or not: the hook only shows them.
+  if (ui_)
+    ui_->register_menu(this, {buttons_, singleplayer_, multiplayer_, direct_connect_, replay_, customize_, options_,
+                              quit_, mod_list_, mod_workshop_, mod_options_});
 }
 
 QPushButton* MainMenu::add_button(QVBoxLayout* column, const char* name, const char* text) {

@@ -1,6 +1,7 @@
 // The main menu's mod buttons in the game's own window at both sizes, worked with a real pointer:
 // "Mod Workshop" stands beside "Mod List" whenever the list does, opens the mod list's repository
-// browser straight from the main menu, and closing the browser brings the main menu back.
+// browser straight from the main menu, and closing the browser brings the main menu back; all three
+// grow for touch with the other main-menu buttons.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -174,6 +175,40 @@ TEST_P(ModWorkshopButtonTest, OpensTheBrowserFromTheMainMenuAndClosesBackToIt) {
   ASSERT_NO_FATAL_FAILURE(click(main_menu()->mod_list_button()));
   EXPECT_TRUE(menu_->isVisible());
   EXPECT_FALSE(browser->isVisible());
+}
+
+TEST_P(ModWorkshopButtonTest, TheModButtonsGrowForTouchLikeTheOtherMainMenuButtons) {
+  ASSERT_NO_FATAL_FAILURE(attach(true, false));
+  QPushButton* list = main_menu()->mod_list_button();
+  QPushButton* workshop = main_menu()->mod_workshop_button();
+  QPushButton* options = main_menu()->mod_options_button();
+  for (QPushButton* b : {list, workshop, options}) {
+    EXPECT_TRUE(ui_->is_registered(b)) << b->text().toStdString();
+    EXPECT_EQ(ui_->menu_of(b), main_menu()) << b->text().toStdString();
+  }
+  QPushButton* quit = main_menu()->button_container()->findChild<QPushButton*>("QuitProgramButton");
+  ASSERT_NE(quit, nullptr);
+  const QList<QPushButton*> buttons{list, workshop, options, quit};
+  QList<QRect> before;
+  for (QPushButton* b : buttons) before << b->geometry();
+  global_->set_mobile_ui(true);
+  QCoreApplication::processEvents();
+  for (qsizetype i = 0; i < buttons.size(); ++i) {
+    SCOPED_TRACE(buttons[i]->objectName().toStdString());
+    EXPECT_GT(buttons[i]->height(), before[i].height()) << "grown for a finger";
+    EXPECT_TRUE(main_menu()->rect().contains(buttons[i]->geometry()));
+  }
+  // Grown, they stay apart and still take the pointer.
+  EXPECT_LT(list->geometry().right(), workshop->geometry().left());
+  EXPECT_LT(workshop->geometry().right(), options->geometry().left());
+  ASSERT_NO_FATAL_FAILURE(click(workshop));
+  ASSERT_NE(menu_->modio_browser.data(), nullptr);
+  EXPECT_TRUE(menu_->modio_browser->isVisible());
+  ASSERT_NO_FATAL_FAILURE(click(menu_->modio_browser->close_button()));
+  global_->set_mobile_ui(false);
+  QCoreApplication::processEvents();
+  // Back where they were (the column's own buttons are the column layout's to place).
+  for (qsizetype i = 0; i < 3; ++i) EXPECT_EQ(buttons[i]->geometry(), before[i]) << buttons[i]->objectName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModWorkshopButtonTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);

@@ -299,11 +299,6 @@ void BrowserActions::_start_next_download_status() {
   if (!_download_jobs.isEmpty()) Q_EMIT row_status(_download_jobs.front().mod_id, "Downloading...");
 }
 
-void BrowserActions::download_subscribed(const QString& id) {
-  if (!services_.modio || !subscribed_ids_->contains(id)) return;
-  _start_download(id);
-}
-
 void BrowserActions::poll_progress() {
   if (_download_jobs.isEmpty() || !services_.modio) return;
   const std::int64_t bytes = services_.modio->get_downloaded_bytes();

@@ -79,9 +79,6 @@ class BrowserActions : public QObject {
   // After the player confirmed: deleted on the service or the Workshop; `deleted` or a status line
   // follows.
   void delete_confirmed(const QString& id, bool workshop_mode);
-  // A mod subscribed to elsewhere in the browser (a collection's subscribe-all) downloads as a card's
-  // subscription does.
-  void download_subscribed(const QString& id);
 
   // ---- Install states ----
   QJsonObject install_state_for(const QString& id) const;

@@ -125,7 +125,6 @@ void ModIOBrowser::connect_pieces() {
     if (url.isEmpty()) url = logo.value("original").toString();
     if (!url.isEmpty()) thumbs_->request_thumbnail(card->mod_id, url);
   });
-  connect(collections_, &BrowserCollections::mod_subscribed, actions_, &BrowserActions::download_subscribed);
   connect_detail();
   connect(collections_, &BrowserCollections::workshop_collections_changed, this, [this] {
     if (WORKSHOP_TAB_COLLECTIONS < workshop_views.size()) workshop_views[WORKSHOP_TAB_COLLECTIONS]->loaded = false;

@@ -22,8 +22,10 @@
 #include "app/ui/browser/ModIOBrowser.h"
 #include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
+#include "app/ui/browser/actions/BrowserActions.h"
 #include "mods/repository/InstallStore.h"
 #include "repository/ModIO.h"
+#include "repository/workshop/WorkshopAPI.h"
 
 namespace app {
 
@@ -163,6 +165,14 @@ void BrowserCollections::build() {
   connect(editor_back_, &QPushButton::clicked, this, &BrowserCollections::_close_collection_editor);
   connect(create_, &QPushButton::clicked, this, &BrowserCollections::_on_create_collection_pressed);
   connect(name_edit_, &QLineEdit::returnPressed, this, &BrowserCollections::_on_create_collection_pressed);
+  if (BrowserActions* actions = browser_.actions()) {
+    // A subscribe that worked changes the id's subscription; one that failed ends its busy mark first.
+    connect(actions, &BrowserActions::subscription_changed, this,
+            [this](const QString& id) { subscribe_answered(id, browser_._subscribed_ids.contains(id)); });
+    connect(actions, &BrowserActions::row_busy, this, [this](const QString& id, bool busy) {
+      if (!busy) subscribe_answered(id, false);
+    });
+  }
 }
 
 void BrowserCollections::set_detail_page(QWidget* page, std::function<bool()> holds_item) {
@@ -258,7 +268,19 @@ ModIOBrowserRow* BrowserCollections::add_card(const QJsonObject& record) {
   auto* card = new ModIOBrowserRow(grid_box_);
   card->set_card_width(browser_._card_width);
   card->set_compact(browser_._compact);
-  card->setup(record, browser_._subscribed_ids.contains(id));
+  const bool workshop = record.value("workshop").toBool();
+  repository::WorkshopAPI* client = browser_.actions() ? browser_.actions()->workshop() : nullptr;
+  card->setup(record, workshop && client ? client->is_item_subscribed(id) : browser_._subscribed_ids.contains(id));
+  // Marked as the tab pages' cards are, so the heart and its tooltip tell the player's real state.
+  card->set_workshop(workshop);
+  card->set_square_thumb(workshop);
+  if (workshop) {
+    card->set_signed_in(true);
+    card->set_install_state(browser_._workshop_install_state(id));
+  } else {
+    card->set_signed_in(browser_._is_logged_in());
+    if (browser_.actions()) card->set_install_state(browser_.actions()->install_state_for(id));
+  }
   collection_detail_rows.insert(id, card);
   cards_.append(card);
   Q_EMIT card_created(card);
@@ -311,39 +333,41 @@ void BrowserCollections::_on_collection_mods_received(const QJsonValue& parsed, 
   subscribe_all_->setEnabled(!collection_detail_rows.isEmpty());
 }
 
+// Each mod goes through the browser's own subscribe, so it is downloaded into the inbox and installs at
+// the next start exactly as a single card's press does, and its cards show the change.
 void BrowserCollections::_on_subscribe_all_pressed() {
-  if (!modio_ || collection_detail_rows.isEmpty() || pending_subscribes_ > 0) return;
+  BrowserActions* actions = browser_.actions();
+  if (!modio_ || !actions || collection_detail_rows.isEmpty() || !subscribing_.isEmpty()) return;
   if (!browser_._require_login()) return;
-  QList<std::int64_t> wanted;
+  if (!modio_->is_configured()) {
+    detail_status_->setText("Trovix is not configured.");
+    return;
+  }
+  QStringList wanted;
   for (auto it = collection_detail_rows.cbegin(); it != collection_detail_rows.cend(); ++it) {
-    if (!browser_._subscribed_ids.contains(it.key())) wanted.append(it.key().toLongLong());
+    if (!browser_._subscribed_ids.contains(it.key())) wanted.append(it.key());
   }
   if (wanted.isEmpty()) {
     detail_status_->setText("You are subscribed to every mod in this collection.");
     return;
   }
-  const int total = static_cast<int>(wanted.size());
-  pending_subscribes_ = total;
-  auto done = std::make_shared<int>(0);
+  subscribe_total_ = static_cast<int>(wanted.size());
+  subscribe_done_ = 0;
+  subscribing_ = QSet<QString>(wanted.cbegin(), wanted.cend());
   subscribe_all_->setEnabled(false);
-  detail_status_->setText(QString("Subscribing to %1 mod(s)...").arg(total));
-  for (const std::int64_t id : wanted) {
-    modio_->set_subscription(
-        token(), id, true, {this, [this, id, total, done](const QJsonValue&, int code, const QVariantList&) {
-          const QString key = QString::number(id);
-          if (code == 200 || code == 201 || code == 204) {
-            ++*done;
-            browser_._subscribed_ids.insert(key);
-            if (ModIOBrowserRow* card = collection_detail_rows.value(key)) card->set_subscribed(true);
-            Q_EMIT mod_subscribed(key);
-          }
-          if (--pending_subscribes_ > 0) return;
-          subscribe_all_->setEnabled(true);
-          detail_status_->setText(*done == total ? QString("Subscribed to %1 mod(s).").arg(total)
-                                                 : QString("Subscribed to %1 of %2 mod(s).").arg(*done).arg(total));
-          Q_EMIT subscriptions_changed();
-        }});
-  }
+  detail_status_->setText(QString("Subscribing to %1 mod(s)...").arg(subscribe_total_));
+  for (const QString& id : wanted) actions->subscribe_pressed(id, false);
+}
+
+void BrowserCollections::subscribe_answered(const QString& id, bool subscribed) {
+  if (!subscribing_.remove(id)) return;
+  if (subscribed) ++subscribe_done_;
+  if (!subscribing_.isEmpty()) return;
+  subscribe_all_->setEnabled(!collection_detail_rows.isEmpty());
+  detail_status_->setText(subscribe_done_ == subscribe_total_
+                              ? QString("Subscribed to %1 mod(s).").arg(subscribe_total_)
+                              : QString("Subscribed to %1 of %2 mod(s).").arg(subscribe_done_).arg(subscribe_total_));
+  Q_EMIT subscriptions_changed();
 }
 
 void BrowserCollections::clear_detail() {
@@ -353,6 +377,8 @@ void BrowserCollections::clear_detail() {
   }
   cards_.clear();
   collection_detail_rows.clear();
+  // The subscriptions still on their way go on; the tally was for the cards just dropped.
+  subscribing_.clear();
 }
 
 void BrowserCollections::_close_collection_detail() {
@@ -707,6 +733,9 @@ void BrowserCollections::_close_collection_editor() {
 }
 
 void BrowserCollections::on_auth_changed() {
+  for (ModIOBrowserRow* card : collection_detail_rows) {
+    if (!card->workshop) card->set_signed_in(browser_._is_logged_in());
+  }
   // The local editor's collections belong to no account.
   if (!editor_->isHidden() && _is_workshop_collections()) return;
   _user_collections = {};

@@ -124,8 +124,6 @@ class BrowserCollections : public QObject {
   void status_line(const QString& text);
   // The subscriptions changed from here; the browser updates its cards.
   void subscriptions_changed();
-  // One mod subscribed to from here: it downloads for the next start like any subscription.
-  void mod_subscribed(const QString& id);
   // A card of the collection detail, for the browser to wire like its tab pages' cards.
   void card_created(ModIOBrowserRow* card);
 
@@ -135,6 +133,7 @@ class BrowserCollections : public QObject {
   void hide_tabs();
   void show_tabs();
   void clear_detail();
+  void subscribe_answered(const QString& id, bool subscribed);
   void clear_editor();
   void place_cards();
   ModIOBrowserRow* add_card(const QJsonObject& record);
@@ -154,7 +153,10 @@ class BrowserCollections : public QObject {
   int detail_generation_ = 0;
   int editor_generation_ = 0;
   int columns_ = 1;
-  int pending_subscribes_ = 0;
+  // The ids a subscribe-to-all asked for whose answer has not come yet.
+  QSet<QString> subscribing_;
+  int subscribe_total_ = 0;
+  int subscribe_done_ = 0;
   QList<QPointer<ModIOBrowserRow>> cards_;
 
   QWidget* detail_ = nullptr;

@@ -1,7 +1,8 @@
 // The mod browser's collection panels in the game's own window at both sizes, against the in-process
 // stand-in service and a real install store, worked with a real pointer: a repository collection
-// opened and subscribed to, the editor's add, remove, create and delete for the signed-in account, a
-// local collection's round trip, and hostile collection records shown as plain text.
+// opened and subscribed to (its mods downloaded and installed at the next start), the editor's add,
+// remove, create and delete for the signed-in account, a local collection's round trip, and hostile
+// collection records shown as plain text.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -19,8 +20,10 @@
 #include "app/ui/browser/BrowserFixture.h"
 #include "app/ui/browser/ModIOBrowser.h"
 #include "app/ui/browser/ModIORows.h"
+#include "app/ui/browser/actions/BrowserActions.h"
 #include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/collections/BrowserCollections.h"
+#include "app/ui/browser/detail/ModIODetail.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"
 #include "mods/repository/InstallStore.h"
@@ -28,12 +31,17 @@
 namespace app::test {
 namespace {
 
-// Three mods; the account's collections: one holding two mods, one the service hides (status 3),
+// Three mods, each with one file; the account's collections: one holding two mods, one the service hides (status 3),
 // and an empty one.
 QJsonObject collection_fixtures() {
   QJsonArray mods;
   for (int i = 1; i <= 3; ++i)
-    mods.append(QJsonObject{{"id", 1000 + i}, {"name", QString("Stage Pack %1").arg(i)}, {"summary", "A place"}});
+    mods.append(QJsonObject{{"id", 1000 + i},
+                            {"name", QString("Stage Pack %1").arg(i)},
+                            {"summary", "A place"},
+                            {"files", QJsonArray{QJsonObject{{"id", 10000 + i},
+                                                             {"filename", QString("stage-pack-%1.zip").arg(i)},
+                                                             {"date_added", 1700000000}}}}});
   return QJsonObject{
       {"game", QJsonObject{{"name", "Stillframe"}}},
       {"mods", mods},
@@ -55,8 +63,12 @@ class BrowserCollectionsTest : public BrowserFixture {
     if (HasFatalFailure()) return;
     auth_.signed_in = true;
     auth_.id = 77;
-    store_ = std::make_unique<mods::repository::InstallStore>(root() / "user", root() / "user" / "mods");
+    store_ = std::make_unique<mods::repository::InstallStore>(user_dir(), mods_dir());
+    // Downloads land in the same folders the next start installs from.
+    modio_->set_download_folders(user_dir(), mods_dir());
   }
+  fs::path user_dir() const { return root() / "user"; }
+  fs::path mods_dir() const { return user_dir() / "mods"; }
   QJsonObject standin_fixtures() const override { return collection_fixtures(); }
 
   // Opened through the mod list's button, as the player opens it, with the local collections.
@@ -136,6 +148,8 @@ TEST_P(BrowserCollectionsTest, ARepositoryCollectionOpensWithItsModsAndIsSubscri
     EXPECT_TRUE(card->isVisible());
     EXPECT_TRUE(c->detail_panel()->rect().contains(card->mapTo(c->detail_panel(), card->rect().bottomRight())));
     EXPECT_FALSE(card->subscribed);
+    EXPECT_EQ(card->subscribe_button()->toolTip(), "Subscribe and download the mod (installs on next launch)")
+        << "signed in: the card offers the subscribe itself";
   }
   screenshot("collection-detail");
 
@@ -143,9 +157,29 @@ TEST_P(BrowserCollectionsTest, ARepositoryCollectionOpensWithItsModsAndIsSubscri
   ASSERT_TRUE(wait_status(c->detail_status(), "Subscribed to 2 mod(s)."));
   EXPECT_TRUE(browser()->_subscribed_ids.contains("1001"));
   EXPECT_TRUE(browser()->_subscribed_ids.contains("1002"));
-  for (ModIOBrowserRow* card : c->collection_detail_rows) EXPECT_TRUE(card->subscribed);
+  EXPECT_FALSE(browser()->_subscribed_ids.contains("1003"));
   EXPECT_EQ(standin_.requests("/v1/games/7/mods/1001/subscribe"), 1);
   EXPECT_EQ(standin_.requests("/v1/games/7/mods/1002/subscribe"), 1);
+  // Each mod is downloaded as a single subscribe does it, one after the other, and waits for the next
+  // start; the cards show the filled heart and the result.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return browser()->actions()->install_state_for("1001").value("pending").toBool() &&
+               browser()->actions()->install_state_for("1002").value("pending").toBool();
+      },
+      10000));
+  EXPECT_FALSE(browser()->actions()->has_downloads());
+  for (ModIOBrowserRow* card : c->collection_detail_rows) {
+    SCOPED_TRACE(card->mod_id.toStdString());
+    EXPECT_TRUE(card->subscribed);
+    EXPECT_EQ(card->subscribe_button()->toolTip(), "Unsubscribe and delete the mod on next launch");
+    EXPECT_EQ(card->status_label()->text(), "Queued for next launch");
+    EXPECT_FALSE(card->busy);
+    EXPECT_TRUE(browser()->actions()->install_state_for(card->mod_id).value("pending").toBool());
+  }
+  EXPECT_EQ(store_->modio_pending().value("1001", nlohmann::json::object()).value("user_id", std::int64_t{0}), 77);
+  EXPECT_FALSE(fs::exists(mods_dir() / "modio_1001_stage-pack-1.zip")) << "nothing installs while the game runs";
+  screenshot("collection-subscribed");
   // The account now holds both: the service lists them as subscribed.
   bool listed = false;
   modio_->request_subscribed(BROWSER_TOKEN, 0, 100, {browser(), [&](const QJsonValue& parsed, int, const QVariantList&) {
@@ -163,6 +197,64 @@ TEST_P(BrowserCollectionsTest, ARepositoryCollectionOpensWithItsModsAndIsSubscri
   EXPECT_TRUE(browser()->tabs()->isVisible());
   EXPECT_TRUE(c->collection_detail_rows.isEmpty());
   EXPECT_TRUE(c->_current_collection.isEmpty());
+
+  // The next start installs both.
+  mods::repository::apply_pending_installs(user_dir(), mods_dir());
+  for (int i = 1; i <= 2; ++i) {
+    const std::string id = std::to_string(1000 + i);
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(fs::exists(mods_dir() / ("modio_" + id + "_stage-pack-" + std::to_string(i) + ".zip")));
+    EXPECT_EQ(store_->get_installed(id).value("user_id", std::int64_t{0}), 77);
+  }
+  EXPECT_TRUE(store_->modio_pending().empty());
+}
+
+TEST_P(BrowserCollectionsTest, ARefusedSubscribeInACollectionIsCountedAndOnlyTheOthersDownload) {
+  standin_.set_override("/v1/games/7/mods/1002/subscribe", repository::RepositoryStandIn::Override{503, "{}"});
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ASSERT_NO_FATAL_FAILURE(click(tab_row(show_collections_tab(), "Starter set")->mods_button()));
+  BrowserCollections* c = collections();
+  ASSERT_TRUE(wait_status(c->detail_status(), "2 mod(s) in this collection"));
+  ASSERT_NO_FATAL_FAILURE(click(c->subscribe_all_button()));
+  ASSERT_TRUE(wait_status(c->detail_status(), "Subscribed to 1 of 2 mod(s)."));
+  EXPECT_TRUE(c->subscribe_all_button()->isEnabled()) << "pressed again, it asks for the one left";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return browser()->actions()->install_state_for("1001").value("pending").toBool(); }, 10000));
+  EXPECT_FALSE(browser()->_subscribed_ids.contains("1002"));
+  ModIOBrowserRow* refused = c->collection_detail_rows.value("1002");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_FALSE(refused->subscribed);
+  EXPECT_FALSE(refused->busy);
+  EXPECT_FALSE(browser()->actions()->install_state_for("1002").value("pending").toBool());
+  EXPECT_FALSE(fs::exists(user_dir() / mods::repository::MODIO_INBOX_DIR / "1002"));
+}
+
+TEST_P(BrowserCollectionsTest, TheSidebarsButtonsStayInPlaceWhileAPanelCoversTheTabs) {
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ModIOTabView* tab = show_collections_tab();
+  const auto places = [this] {
+    browser()->layout()->activate();
+    QCoreApplication::processEvents();
+    return std::pair{browser()->account_bar()->mapTo(browser(), QPoint()),
+                     browser()->close_button()->mapTo(browser(), QPoint())};
+  };
+  const auto before = places();
+  ASSERT_TRUE(browser()->close_button()->isVisible());
+  ASSERT_TRUE(browser()->account_bar()->isVisible());
+
+  ASSERT_NO_FATAL_FAILURE(click(tab_row(tab, "Starter set")->mods_button()));
+  BrowserCollections* c = collections();
+  ASSERT_TRUE(wait_status(c->detail_status(), "2 mod(s) in this collection"));
+  ASSERT_FALSE(browser()->sidebar()->findChild<QWidget*>("NavScroll")->isVisible());
+  EXPECT_EQ(places(), before) << "the collection panel";
+
+  // A card opens the mod's page over the tabs.
+  ModIOBrowserRow* card = c->collection_detail_rows.value("1001");
+  ASSERT_NE(card, nullptr);
+  ASSERT_NO_FATAL_FAILURE(click(card->name_label()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return browser()->detail()->isVisible(); }, 10000));
+  EXPECT_EQ(places(), before) << "the detail page";
+  screenshot("sidebar-under-detail");
 }
 
 TEST_P(BrowserCollectionsTest, GuidePagesAndAnAnswerForAClosedCollectionNeverFillsTheList) {
