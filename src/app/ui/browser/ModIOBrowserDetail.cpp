@@ -226,7 +226,7 @@ void ModIOBrowser::status_line(const QString& text) {
   } else if (collections_ && collections_->editor_panel()->isVisible()) {
     collections_->editor_status()->setText(text);
   } else if (collections_ && collections_->detail_panel()->isVisible()) {
-    collections_->detail_status()->setText(text);
+    if (!collections_->tally_shown()) collections_->detail_status()->setText(text);
   } else if (ModIOTabView* view = _current_view()) {
     view->status->setText(text);
   }

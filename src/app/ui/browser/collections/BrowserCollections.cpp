@@ -354,6 +354,7 @@ void BrowserCollections::_on_subscribe_all_pressed() {
   subscribe_total_ = static_cast<int>(wanted.size());
   subscribe_done_ = 0;
   subscribing_ = QSet<QString>(wanted.cbegin(), wanted.cend());
+  tally_shown_ = true;
   subscribe_all_->setEnabled(false);
   detail_status_->setText(QString("Subscribing to %1 mod(s)...").arg(subscribe_total_));
   for (const QString& id : wanted) actions->subscribe_pressed(id, false);
@@ -379,6 +380,7 @@ void BrowserCollections::clear_detail() {
   collection_detail_rows.clear();
   // The subscriptions still on their way go on; the tally was for the cards just dropped.
   subscribing_.clear();
+  tally_shown_ = false;
 }
 
 void BrowserCollections::_close_collection_detail() {

@@ -106,6 +106,9 @@ class BrowserCollections : public QObject {
   QWidget* detail_panel() const { return detail_; }
   QLabel* detail_title() const { return detail_title_; }
   QLabel* detail_status() const { return detail_status_; }
+  // From a subscribe-to-all until the panel is cleared its line is the tally; the mods' own results
+  // show on their cards.
+  bool tally_shown() const { return tally_shown_; }
   QPushButton* detail_back() const { return detail_back_; }
   QPushButton* subscribe_all_button() const { return subscribe_all_; }
   QWidget* editor_panel() const { return editor_; }
@@ -157,6 +160,7 @@ class BrowserCollections : public QObject {
   QSet<QString> subscribing_;
   int subscribe_total_ = 0;
   int subscribe_done_ = 0;
+  bool tally_shown_ = false;
   QList<QPointer<ModIOBrowserRow>> cards_;
 
   QWidget* detail_ = nullptr;
