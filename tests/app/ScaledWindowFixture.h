@@ -170,6 +170,13 @@ class ScaledWindowFixture : public ::testing::TestWithParam<QSize> {
   }
   ActionPanel* panel(int side) const { return scene()->action_panel(side); }
 
+  // A click through the window at the middle of a shown widget.
+  void click(const QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    mouse_->click_at(w, QPointF(w->width() / 2.0, w->height() / 2.0));
+  }
+
   // Frames as the window's clock runs them.
   void frames(int n) {
     for (int i = 0; i < n; ++i) {

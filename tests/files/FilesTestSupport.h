@@ -1,49 +1,31 @@
 #pragma once
 // A fresh user folder per test and small helpers to write packs byte by byte.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "TempRootTest.h"
 #include "files/FileManager.h"
 
 namespace files_test {
 
 namespace fs = std::filesystem;
 
-class UserDirTest : public ::testing::Test {
+class UserDirTest : public test_support::TempRootTest {
  protected:
+  UserDirTest() : TempRootTest("stillframe-files-test-") {}
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("stillframe-files-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root_);
+    TempRootTest::SetUp();
     user_ = root_ / "user";
     fs::create_directories(user_);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   files::FileManager make_manager() { return files::FileManager(user_, user_ / "mods"); }
-
-  static void write(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
   // Every file below the root (user folder and its neighbours) with its content.
   std::map<std::string, std::string> tree() const {
     std::map<std::string, std::string> files;
@@ -53,7 +35,6 @@ class UserDirTest : public ::testing::Test {
     return files;
   }
 
-  fs::path root_;
   fs::path user_;
 };
 

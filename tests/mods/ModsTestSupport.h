@@ -2,20 +2,17 @@
 // A fresh folder per test, archives written with the game's own writer, and hostile ones written with
 // libzip directly (names and attributes the writer would refuse) or patched byte by byte.
 
-#include <unistd.h>
 #include <zip.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "TempRootTest.h"
 #include "engine/Json.h"
 #include "engine/Variant.h"
 #include "mods/gdzip.h"
@@ -24,27 +21,9 @@ namespace mods_test {
 
 namespace fs = std::filesystem;
 
-class TempDirTest : public ::testing::Test {
+class TempDirTest : public test_support::TempRootTest {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("stillframe-mods-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  static void write(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  TempDirTest() : TempRootTest("stillframe-mods-test-") {}
   // Every file below the root with its size.
   std::map<std::string, std::uintmax_t> files_below_root() const {
     std::map<std::string, std::uintmax_t> files;
@@ -53,8 +32,6 @@ class TempDirTest : public ::testing::Test {
     }
     return files;
   }
-
-  fs::path root_;
 };
 
 struct Entry {

@@ -121,9 +121,10 @@ void MoveButton::showEvent(QShowEvent* event) {
 
 QPixmap MoveButton::make_icon(const PoseLibrary& poses, const std::string& state_name, std::int64_t tick,
                               bool mirrored) {
-  // Icons depend only on the body, the pose and the mirroring: drawn once, shared by every rebuild.
-  static std::map<std::tuple<const PoseLibrary*, std::string, std::int64_t, bool>, QPixmap> cache;
-  const auto key = std::make_tuple(&poses, state_name, tick, mirrored);
+  // Icons depend only on the library, the pose and the mirroring: drawn once, shared by every rebuild.
+  // A library is known by its serial: a later one at a freed one's address is another fighter's.
+  static std::map<std::tuple<std::uint64_t, std::string, std::int64_t, bool>, QPixmap> cache;
+  const auto key = std::make_tuple(poses.serial(), state_name, tick, mirrored);
   if (auto found = cache.find(key); found != cache.end()) return found->second;
   QPixmap pixmap(ICON_SIZE * 2, ICON_SIZE * 2);
   pixmap.setDevicePixelRatio(2.0);

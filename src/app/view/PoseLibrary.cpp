@@ -1,6 +1,7 @@
 #include "app/view/PoseLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/Json.h"
 #include "engine/ResourceTree.h"
@@ -106,6 +107,11 @@ Pose PoseLibrary::standing_pose() {
 
 PoseLibrary::PoseLibrary() { standing_.keys.push_back({0, standing_pose()}); }
 
+std::uint64_t PoseLibrary::next_serial() {
+  static std::atomic<std::uint64_t> serial{0};
+  return ++serial;
+}
+
 std::string PoseLibrary::load_text(std::string_view json) {
   const engine::JsonResult parsed = engine::parse_json(json, 4u << 20, 16);
   if (!parsed) return "invalid JSON: " + parsed.error();
@@ -175,6 +181,7 @@ std::string PoseLibrary::load(const engine::Dictionary& file) {
   tracks_ = std::move(tracks);
   aliases_ = std::move(aliases);
   fallback_ = std::move(fallback);
+  serial_ = next_serial();
   return {};
 }
 

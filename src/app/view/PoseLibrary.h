@@ -46,6 +46,10 @@ class PoseLibrary {
   std::string load_for_scene(const engine::ResourceTree& resources, std::string_view scene_path);
   static std::string pose_path_for_scene(std::string_view scene_path);
 
+  // Another number for every library and every load: what was drawn from a library can be kept by
+  // it without taking a later library at the same address for it.
+  std::uint64_t serial() const { return serial_; }
+
   const BodyShape& body() const { return body_; }
   // The character's props, loaded apart from the poses (PropSet::load_for_scene).
   const PropSet& props() const { return props_; }
@@ -65,6 +69,9 @@ class PoseLibrary {
   std::string fallback_;
   Track standing_;
   PropSet props_;
+  std::uint64_t serial_ = next_serial();
+
+  static std::uint64_t next_serial();
 };
 
 }  // namespace app

@@ -2,13 +2,9 @@
 // Prepared states for the health checker: a user folder with its install store, a repository that
 // answers from tables, a store with fixed item states and a Workshop client whose pages are set.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TempRootTest.h"
 #include "files/FileManager.h"
 #include "mods/repository/InstallStore.h"
 #include "repository/health/HealthChecker.h"
@@ -147,35 +144,24 @@ class FakeWorkshop : public repository::health::WorkshopClient {
 };
 
 // Members are open: the tables' preparations set them.
-class HealthTest : public ::testing::Test {
+class HealthTest : public test_support::TempRootTest {
  public:
+  HealthTest() : TempRootTest("stillframe-health-test-") {}
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("stillframe-health-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root_);
+    TempRootTest::SetUp();
     fs::create_directories(user());
     fs::create_directories(mods());
     files_ = std::make_unique<files::FileManager>(user(), mods());
   }
-  void TearDown() override { fs::remove_all(root_); }
-
+  // The cases' set-up functions write the folder's files from outside.
+  using TempRootTest::read;
+  using TempRootTest::write;
   fs::path user() const { return root_ / "user"; }
   fs::path mods() const { return root_ / "mods"; }
   mods::repository::InstallStore store() {
     return mods::repository::InstallStore(user(), mods(), files_.get());
   }
 
-  static void write(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
   void write_json(const char* name, const json& value) { write(user() / name, value.dump()); }
   json read_json(const char* name) { return json::parse(read(user() / name), nullptr, false); }
 
@@ -227,7 +213,6 @@ class HealthTest : public ::testing::Test {
   }
   engine::Dictionary issue(const std::string& key) { return checker_->issues().get(key).as_dictionary(); }
 
-  fs::path root_;
   std::unique_ptr<files::FileManager> files_;
   FakeRepository repository_;
   FakeStore store_;

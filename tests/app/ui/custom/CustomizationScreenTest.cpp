@@ -20,6 +20,7 @@
 #include "app/ScaledWindowFixture.h"
 #include "app/shell/Window.h"
 #include "app/ui/custom/CustomizationScreen.h"
+#include "app/ui/custom/CustomizationScreenDriver.h"
 #include "app/ui/files/FileManagerInterface.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
@@ -73,21 +74,9 @@ sim::StyleRecord colored(const std::string& name, engine::Color body) {
   return r;
 }
 
-class CustomizationScreenTest : public ScaledWindowFixture {
+class CustomizationScreenTest : public CustomizationScreenDriver<ScaledWindowFixture> {
  protected:
   fs::path styles() const { return global_->data_dir() / "custom"; }
-  CustomizationScreen* screen() const { return main_->customization_screen(); }
-  template <class T = QWidget>
-  T* find(const char* name) const {
-    T* w = screen()->findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  void click(const QWidget* w) {
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    mouse_->click_at(w, QPointF(w->width() / 2.0, w->height() / 2.0));
-  }
   void click_toggle(const QCheckBox* box) { mouse_->click_at(box, QPointF(7, box->height() / 2.0)); }
   void open_screen() {
     click(main_->menus()->main_menu()->customize_button());
@@ -96,12 +85,6 @@ class CustomizationScreenTest : public ScaledWindowFixture {
   QPushButton* row_button(const std::string& name) {
     QWidget* row = find<QWidget>("StyleListContainer")->findChild<QWidget*>(QString::fromStdString(name));
     return row ? row->findChild<QPushButton*>("StyleRowButton") : nullptr;
-  }
-  void type_name(const QString& text) {
-    auto* edit = find<QLineEdit>("StyleName");
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
   }
 };
 

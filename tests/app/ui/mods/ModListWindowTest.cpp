@@ -20,7 +20,7 @@
 #include "app/ui/files/FileManagerInterface.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
-#include "app/ui/mods/ModListEntry.h"
+#include "app/ui/mods/ModListOpener.h"
 #include "app/ui/mods/ModLoaderMenu.h"
 #include "app/ui/mods/ModLoaderWindows.h"
 #include "mods/ModLoader.h"
@@ -52,15 +52,8 @@ class ModListWindowTest : public ScaledWindowFixture {
 
   // The main scene's mod list over a running loader, opened from the main menu, with one mod read.
   void open_list() {
-    mods::ModLoaderConfig config;
-    config.user_dir = root() / "user";
-    config.mods_dir = root() / "user" / "mods";
-    loader_ = std::make_unique<mods::ModLoader>(config);
-    loader_->active = true;
-    menu_ = attach_mod_list(*main_, *global_, *loader_);
-    ASSERT_NE(menu_, nullptr);
-    ASSERT_NO_FATAL_FAILURE(click(main_->menus()->main_menu()->mod_list_button()));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
+    ASSERT_NO_FATAL_FAILURE(
+        open_mod_list(*main_, *global_, root(), [this](const QWidget* w) { click(w); }, loader_, menu_));
     engine::Dictionary manifest = mods_test::manifest("tidy");
     manifest.set("friendly_name", "A Tidy Mod With A Long Name");
     const fs::path zip = root() / "downloads" / "tidy.zip";
@@ -69,12 +62,6 @@ class ModListWindowTest : public ScaledWindowFixture {
     ASSERT_NE(menu_->entry("tidy"), nullptr);
     QCoreApplication::processEvents();
     ASSERT_TRUE(menu_->isVisible());
-  }
-
-  void click(QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
-    mouse_->click_at(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
   }
 
   void screenshot(const char* name) {

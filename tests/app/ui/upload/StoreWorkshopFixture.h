@@ -49,11 +49,6 @@ class StoreWorkshopFixture : public ScaledWindowFixture {
   }
 
   fs::path root() const { return fs::path(dir_.path().toStdString()); }
-  void click(const QWidget* w) {
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    mouse_->click_at(w, QPointF(w->width() / 2.0, w->height() / 2.0));
-  }
   // Into $STILLFRAME_SCREENSHOTS when set.
   void screenshot(const char* name) {
     const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");

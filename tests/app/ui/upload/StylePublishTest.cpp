@@ -18,6 +18,7 @@
 
 #include "app/ui/upload/StoreWorkshopFixture.h"
 #include "app/ui/custom/CustomizationScreen.h"
+#include "app/ui/custom/CustomizationScreenDriver.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/upload/StyleWorkshop.h"
@@ -29,21 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StylePublishTest : public StoreWorkshopFixture {
+class StylePublishTest : public CustomizationScreenDriver<StoreWorkshopFixture> {
  protected:
-  CustomizationScreen* screen() const { return main_->customization_screen(); }
-  template <class T = QWidget>
-  T* find(const char* name) const {
-    T* w = screen()->findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  void type_name(const QString& text) {
-    auto* edit = find<QLineEdit>("StyleName");
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-  }
   // Publishes the style named `name` and gives the published item's folder.
   fs::path publish(const QString& name) {
     type_name(name);

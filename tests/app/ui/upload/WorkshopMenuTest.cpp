@@ -20,7 +20,7 @@
 #include "app/ui/Theme.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
-#include "app/ui/mods/ModListEntry.h"
+#include "app/ui/mods/ModListOpener.h"
 #include "app/ui/mods/ModLoaderMenu.h"
 #include "app/ui/upload/StoreWorkshopFixture.h"
 #include "app/ui/upload/WorkshopMenu.h"
@@ -50,15 +50,8 @@ class WorkshopMenuTest : public StoreWorkshopFixture {
   }
   // The main scene's mod list over a running loader, opened from the main menu.
   void open_mod_list() {
-    mods::ModLoaderConfig config;
-    config.user_dir = root() / "user";
-    config.mods_dir = root() / "user" / "mods";
-    loader_ = std::make_unique<mods::ModLoader>(config);
-    loader_->active = true;
-    menu_ = attach_mod_list(*main_, *global_, *loader_);
-    ASSERT_NE(menu_, nullptr);
-    click(main_->menus()->main_menu()->mod_list_button());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
+    app::test::open_mod_list(*main_, *global_, root(), [this](const QWidget* w) { click(w); }, loader_,
+                             menu_);
   }
   // The mod list, then its Workshop upload button.
   WorkshopMenu* open_form() {
