@@ -61,29 +61,49 @@ StandInCertificate make_standin_certificate(const RepositorySettings& settings) 
 }
 
 QJsonObject builtin_fixtures() {
-  auto mod = [](int id, const char* name, const char* summary, int file_id) {
+  auto mod = [](int id, const char* name, const char* summary, const char* tag, int file_id,
+                QJsonArray comments) {
+    const QString logo = standin_picture_url(QString("mod-%1").arg(id));
     return QJsonObject{
         {"id", id},
         {"name", name},
         {"summary", summary},
+        {"tags", QJsonArray{QJsonObject{{"name", tag}}}},
+        {"logo",
+         QJsonObject{
+             {"original", logo}, {"thumb_320x180", logo}, {"thumb_640x360", logo}, {"thumb_1280x720", logo}}},
         {"files",
-         QJsonArray{QJsonObject{
-             {"id", file_id},
-             {"mod_id", id},
-             {"filename", QString("%1.zip").arg(name).toLower().replace(' ', '-')},
-             {"date_added", 1700000000 + file_id}}}},
-        {"comments", QJsonArray{QJsonObject{{"id", id * 10}, {"content", "Nice work"}}}}};
+         QJsonArray{QJsonObject{{"id", file_id},
+                                {"mod_id", id},
+                                {"filename", QString("%1.zip").arg(name).toLower().replace(' ', '-')},
+                                {"date_added", 1700000000 + file_id}}}},
+        {"comments", comments}};
+  };
+  auto comment = [](int id, const char* user, int date, const char* content) {
+    return QJsonObject{{"id", id},
+                       {"user", QJsonObject{{"username", user}}},
+                       {"date_added", 1700000000 + date},
+                       {"content", content}};
   };
   return QJsonObject{
       {"game", QJsonObject{{"name", "Stillframe"}, {"name_id", "stillframe"}}},
-      {"mods", QJsonArray{mod(101, "Night Stage", "A stage after dark", 1001),
-                          mod(102, "Retro Palette", "Old colours for every fighter", 1002),
-                          mod(103, "Quiet Menus", "Softer menu sounds", 1003)}},
+      {"mods", QJsonArray{mod(101, "Night Stage", "A stage after dark", "Stage", 1001,
+                              QJsonArray{comment(1010, "ada", 900, "Nice work"),
+                                         comment(1011, "bo", 500, "The lamps flicker just right.")}),
+                          mod(102, "Retro Palette", "Old colours for every fighter", "Palette", 1002,
+                              QJsonArray{comment(1020, "cy", 800, "Nice work")}),
+                          mod(103, "Quiet Menus", "Softer menu sounds", "Sound", 1003,
+                              QJsonArray{comment(1030, "dee", 700, "Nice work")})}},
       {"tags", QJsonArray{QJsonObject{{"name", "Type"}, {"tags", QJsonArray{"Stage", "Palette", "Sound"}}}}},
       {"guides", QJsonArray{QJsonObject{{"id", 301}, {"name", "Making a stage"}}}},
       {"guide_tags", QJsonArray{QJsonObject{{"name", "Topic"}, {"tags", QJsonArray{"Stages"}}}}},
       {"collections",
-       QJsonArray{QJsonObject{{"id", 201}, {"name", "Starter set"}, {"mods", QJsonArray{101, 102}}}}},
+       QJsonArray{QJsonObject{{"id", 201},
+                              {"name", "Starter set"},
+                              {"summary", "A stage and a palette to begin with"},
+                              {"logo", QJsonObject{{"thumb_320x180", standin_picture_url("collection-201")},
+                                                   {"original", standin_picture_url("collection-201")}}},
+                              {"mods", QJsonArray{101, 102}}}}},
   };
 }
 
@@ -103,7 +123,7 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       write_override(*found, socket);
       return true;
     }
-    if (owner->serve_file(path, socket)) return true;
+    if (owner->serve_file(path, socket) || owner->serve_picture(path, socket)) return true;
     auto signin = owner->route_auth(request, path);
     if (!signin) signin = owner->route_uploads(request, path, bearer(request));
     auto [status, body] = signin ? *signin : route(request, path);

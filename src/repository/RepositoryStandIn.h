@@ -32,9 +32,14 @@ namespace repository {
 using StandInCertificate = SelfSignedCertificate;
 StandInCertificate make_standin_certificate(const RepositorySettings& settings = {});
 
-// The built-in fixture set: the game, three mods with files and comments, tags, a guide, a collection.
-// The stand-in gives each file its bytes, filesize, filehash and binary_url.
+// The built-in fixture set: the game, three tagged mods with logos, files and comments, tags, a guide,
+// a collection. The stand-in gives each file its bytes, filesize, filehash and binary_url.
 QJsonObject builtin_fixtures();
+
+// A picture drawn for a name (320 x 180 PNG; each name its own colours and pattern, its digits written
+// large), and the media-host address the stand-in serves it at. Fixtures point logos and previews there.
+QByteArray standin_picture(const QString& key);
+QString standin_picture_url(const QString& key, const RepositorySettings& settings = {});
 
 // One part of a multipart/form-data body as the stand-in reads it.
 struct StandInFormPart {
@@ -136,6 +141,8 @@ class RepositoryStandIn {
   // mod zip made for it.
   void prepare_files(const std::optional<std::filesystem::path>& dir);
   bool serve_file(const QString& path, QTcpSocket* socket);
+  // "/pictures/NAME.png": the picture drawn for NAME (RepositoryStandInPictures.cpp).
+  bool serve_picture(const QString& path, QTcpSocket* socket);
 
   RepositorySettings settings_;
   StandInCertificate certificate_;

@@ -20,6 +20,7 @@
 #include "repository/ModIOFetch.h"
 #include "repository/RepositoryStandIn.h"
 #include "repository/RepositoryWait.h"
+#include "repository/StandInTransport.h"
 
 namespace repository {
 namespace {
@@ -56,11 +57,7 @@ class ModIODownloadTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     QDir().mkpath(user());
     QDir().mkpath(mods());
-    const engine::Expected<int> port = standin_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    settings_.transport_host = "127.0.0.1";
-    settings_.transport_port = *port;
-    settings_.extra_ca = {standin_.certificate().certificate};
+    ASSERT_NO_FATAL_FAILURE(serve_standin(standin_, settings_));
     settings_.read_timeout_ms = 10000;
     settings_.download_timeout_ms = 10000;
     make_client();

@@ -18,6 +18,7 @@
 #include "repository/Multipart.h"
 #include "repository/RepositoryStandIn.h"
 #include "repository/RepositoryWait.h"
+#include "repository/StandInTransport.h"
 
 namespace repository {
 namespace {
@@ -61,11 +62,7 @@ class ModIOUploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    const engine::Expected<int> port = standin_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    settings_.transport_host = "127.0.0.1";
-    settings_.transport_port = *port;
-    settings_.extra_ca = {standin_.certificate().certificate};
+    ASSERT_NO_FATAL_FAILURE(serve_standin(standin_, settings_));
     settings_.write_timeout_ms = 3000;
     client_ = std::make_unique<ModIO>(ModIOConfig{7, "key", "", "steam", false}, settings_);
     auth_ = make_auth(*client_);

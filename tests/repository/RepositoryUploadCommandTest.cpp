@@ -5,19 +5,7 @@
 namespace repository {
 namespace {
 
-class RepositoryUploadCommandTest : public StandInCommandTest {
- protected:
-  void sign_in() {
-    QProcess signin;
-    signin.start(sim(), common_ + QStringList{"repository", "signin", "maker@example.org"});
-    for (int i = 0; i < 3; ++i) next_line(signin);  // two statuses and the prompt
-    const QString code = next_line(standin_)["code"].toString();
-    ASSERT_FALSE(code.isEmpty());
-    signin.write((code + "\n").toUtf8());
-    ASSERT_TRUE(signin.waitForFinished(30000));
-    ASSERT_EQ(signin.exitCode(), 0) << signin.readAllStandardError().toStdString();
-  }
-};
+class RepositoryUploadCommandTest : public StandInCommandTest {};
 
 TEST_F(RepositoryUploadCommandTest, UploadsAModAndFilesThenListsIt) {
   const QString logo = write("logo.png", "\x89PNG\r\n\x1a\nlogo");
@@ -26,7 +14,7 @@ TEST_F(RepositoryUploadCommandTest, UploadsAModAndFilesThenListsIt) {
   EXPECT_EQ(signed_out.code, 1);
   EXPECT_TRUE(signed_out.err.contains("not signed in")) << signed_out.err.toStdString();
 
-  sign_in();
+  ASSERT_NO_FATAL_FAILURE(sign_in("maker@example.org"));
   const Run made = run({"repository", "upload-mod", "Night Stage 2", logo, zip});
   ASSERT_EQ(made.code, 0) << made.err.toStdString();
   const QList<QJsonObject> lines = json_lines(made.out);
@@ -51,7 +39,7 @@ TEST_F(RepositoryUploadCommandTest, UploadsAModAndFilesThenListsIt) {
 }
 
 TEST_F(RepositoryUploadCommandTest, RefusalsSayWhyAndMakeNothing) {
-  sign_in();
+  ASSERT_NO_FATAL_FAILURE(sign_in("maker@example.org"));
   const QString logo = write("logo.png", "img");
   const QString seven = write("mod.7z", "7z");
   const struct Case {

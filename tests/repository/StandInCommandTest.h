@@ -63,6 +63,21 @@ class StandInCommandTest : public ::testing::Test {
     return file.fileName();
   }
 
+  // `repository signin` for the address, with the code the stand-in mailed typed at its prompt; the
+  // command's last line into `done` when given.
+  void sign_in(const QString& email, QJsonObject* done = nullptr) {
+    QProcess signin;
+    signin.start(sim(), common_ + QStringList{"repository", "signin", email});
+    for (int i = 0; i < 3; ++i) next_line(signin);  // two statuses and the prompt
+    const QString code = next_line(standin_)["code"].toString();
+    ASSERT_FALSE(code.isEmpty());
+    signin.write((code + "\n").toUtf8());
+    ASSERT_TRUE(signin.waitForFinished(30000));
+    ASSERT_EQ(signin.exitCode(), 0) << signin.readAllStandardError().toStdString();
+    if (!done) return;
+    *done = QJsonDocument::fromJson(signin.readAllStandardOutput().trimmed().split('\n').last()).object();
+  }
+
   struct Run {
     int code = -1;
     QByteArray out;

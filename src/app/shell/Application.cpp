@@ -23,6 +23,7 @@
 #include "app/characters/wizard/WizardArt.h"
 #include "app/characters/wizard/WizardPlayerInfo.h"
 #include "app/shell/Boot.h"
+#include "app/shell/BootReceiver.h"
 #include "app/shell/Global.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
@@ -84,24 +85,6 @@ namespace {
 // The sound engine is the process's: it goes with the last application (tests run several at once).
 int live_applications = 0;
 constexpr const char* LOG = "Application";
-
-// The mod loader's reports to the start-up screen, for as long as the screen is there.
-class BootReceiver : public mods::BootProgress {
- public:
-  explicit BootReceiver(Boot& boot) : boot_(&boot) {}
-  void set_status(const std::string& text) override {
-    if (boot_) boot_->set_status(QString::fromStdString(text));
-  }
-  void set_progress(double percent) override {
-    if (boot_) boot_->set_progress(percent);
-  }
-  void add_log(const std::string& text) override {
-    if (boot_) boot_->add_log(QString::fromStdString(text));
-  }
-
- private:
-  QPointer<Boot> boot_;
-};
 }  // namespace
 
 Application::Application(QObject* parent) : QObject(parent) {

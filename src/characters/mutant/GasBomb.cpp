@@ -1,5 +1,6 @@
 #include "characters/mutant/GasBomb.h"
 
+#include "characters/HurtboxCentre.h"
 #include "characters/mutant/AcidBubble.h"
 #include "characters/mutant/Mutant.h"
 #include "engine/ValueHash.h"
@@ -12,11 +13,6 @@ using sim::FixedMath;
 using sim::FixedVec2;
 
 namespace {
-
-FixedVec2 centre(const sim::BaseObj& obj) {
-  const engine::Vector2i c = obj.get_hurtbox_center();
-  return {Fixed::from_int(c.x), Fixed::from_int(c.y)};
-}
 
 // A draw of 0 .. n - 1 from a generator already reseeded this tick.
 std::int64_t draw_mod(engine::BetterRng& rng, std::int64_t n) {
@@ -57,9 +53,9 @@ sim::StateResult GasBombDefault::_tick() {
   if (!vel.y.is_zero()) last_y_vel = vel.y;
   const Mutant* m = mutant_owner(*host);
   const sim::BaseObj* other = host->get_opponent();
-  const FixedVec2 here = centre(*host);
+  const FixedVec2 here = centre_of(*host);
   const Fixed opponent_distance =
-      other ? FixedMath::vec_dist(here.x, here.y, centre(*other).x, centre(*other).y) : Fixed::zero();
+      other ? FixedMath::vec_dist(here.x, here.y, centre_of(*other).x, centre_of(*other).y) : Fixed::zero();
   if (bloom_queued) {
     const bool held = m && m->combo_count <= 0 && other && opponent_distance <= BLOOM_MIN_DISTANCE;
     if (!held) {
@@ -82,7 +78,7 @@ sim::StateResult GasBombDefault::_tick() {
   if (current_tick > STRAIGHT_FRAMES && !homing && opponent_distance >= HOMING_DISTANCE) homing = true;
   if (!homing) return std::nullopt;
   const FixedVec2 to_opponent =
-      FixedMath::normalized_vec(centre(*other).x - here.x, centre(*other).y - here.y);
+      FixedMath::normalized_vec(centre_of(*other).x - here.x, centre_of(*other).y - here.y);
   const FixedVec2 heading = FixedMath::normalized_vec(host->get_vel().x, host->get_vel().y);
   const Fixed cosine = heading.x * to_opponent.x + heading.y * to_opponent.y;
   if (opponent_distance < HOMING_DISTANCE && cosine > HOMING_BURST_COSINE) {

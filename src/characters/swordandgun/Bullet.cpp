@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "characters/HurtboxCentre.h"
 #include "characters/swordandgun/Cowboy.h"
 #include "characters/swordandgun/NewBullet.h"
 #include "engine/ValueHash.h"
@@ -16,11 +17,6 @@ using sim::FixedMath;
 using sim::FixedVec2;
 
 namespace {
-
-FixedVec2 centre_of(const sim::BaseObj& obj) {
-  const engine::Vector2i c = obj.get_hurtbox_center();
-  return {Fixed::from_int(c.x), Fixed::from_int(c.y)};
-}
 
 // The damage and hitstun of a round's hitboxes, fallen off with its distance.
 void scale_hitboxes(const Bullet& round, const std::vector<sim::Hitbox*>& hitboxes) {

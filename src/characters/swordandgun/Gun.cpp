@@ -1,5 +1,6 @@
 #include "characters/swordandgun/Gun.h"
 
+#include "characters/HurtboxCentre.h"
 #include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
 #include "engine/ValueHash.h"
@@ -12,11 +13,6 @@ using sim::FixedMath;
 using sim::FixedVec2;
 
 namespace {
-
-FixedVec2 centre_of(const sim::BaseObj& obj) {
-  const engine::Vector2i c = obj.get_hurtbox_center();
-  return {Fixed::from_int(c.x), Fixed::from_int(c.y)};
-}
 
 GunSpin* spin_of(sim::BaseObj& obj) { return dynamic_cast<GunSpin*>(obj.current_state()); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "characters/HurtboxCentre.h"
 #include "characters/swordandgun/Cowboy.h"
 #include "engine/ValueHash.h"
 #include "sim/fighter/Fighter.h"
@@ -13,15 +14,6 @@ namespace characters::swordandgun {
 
 using sim::FixedMath;
 using sim::FixedVec2;
-
-namespace {
-
-FixedVec2 centre_of(const sim::BaseObj& obj) {
-  const engine::Vector2i c = obj.get_hurtbox_center();
-  return {Fixed::from_int(c.x), Fixed::from_int(c.y)};
-}
-
-}  // namespace
 
 // ---- NewBullet ----
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "characters/HurtboxCentre.h"
 #include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
 #include "characters/swordandgun/TemporalPath.h"
@@ -20,11 +21,6 @@ namespace {
 
 std::int64_t clamp_percent(const Variant& v, std::int64_t fallback) {
   return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), -100, 100) : fallback;
-}
-
-FixedVec2 centre_of(const sim::BaseObj& obj) {
-  const engine::Vector2i c = obj.get_hurtbox_center();
-  return {Fixed::from_int(c.x), Fixed::from_int(c.y)};
 }
 
 Fixed facing_angle(Fixed x, Fixed y, std::int64_t facing) {

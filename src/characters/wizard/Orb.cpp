@@ -1,5 +1,6 @@
 #include "characters/wizard/Orb.h"
 
+#include "characters/HurtboxCentre.h"
 #include "characters/wizard/OrbFire.h"
 #include "characters/wizard/Wizard.h"
 #include "engine/ValueHash.h"
@@ -11,15 +12,6 @@ namespace characters::wizard {
 
 using sim::FixedMath;
 using sim::FixedVec2;
-
-namespace {
-
-FixedVec2 centre_of(const sim::BaseObj& obj) {
-  const engine::Vector2i c = obj.get_hurtbox_center();
-  return {Fixed::from_int(c.x), Fixed::from_int(c.y)};
-}
-
-}  // namespace
 
 Wizard* Orb::wizard() const { return dynamic_cast<Wizard*>(creator()); }
 

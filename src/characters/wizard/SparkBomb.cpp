@@ -1,5 +1,6 @@
 #include "characters/wizard/SparkBomb.h"
 
+#include "characters/HurtboxCentre.h"
 #include "characters/wizard/Wizard.h"
 #include "engine/ValueHash.h"
 #include "sim/fixed/FixedMath.h"
@@ -11,11 +12,6 @@ using sim::FixedMath;
 using sim::FixedVec2;
 
 namespace {
-
-FixedVec2 centre_of(const sim::BaseObj& obj) {
-  const engine::Vector2i c = obj.get_hurtbox_center();
-  return {Fixed::from_int(c.x), Fixed::from_int(c.y)};
-}
 
 FixedVec2 pos_of(const sim::BaseObj& obj) {
   const engine::Vector2i p = obj.get_pos();

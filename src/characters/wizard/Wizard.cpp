@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "characters/HurtboxCentre.h"
 #include "characters/wizard/Orb.h"
 #include "characters/wizard/SparkBomb.h"
 #include "characters/wizard/Telekinesis.h"
@@ -31,11 +32,6 @@ bool flag(const Dictionary& extra, const char* key, bool* value) {
   if (!v || !v->is_bool()) return false;
   *value = v->as_bool();
   return true;
-}
-
-FixedVec2 centre_of(const sim::BaseObj& obj) {
-  const engine::Vector2i c = obj.get_hurtbox_center();
-  return {Fixed::from_int(c.x), Fixed::from_int(c.y)};
 }
 
 }  // namespace

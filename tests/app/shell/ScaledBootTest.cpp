@@ -20,6 +20,7 @@
 
 #include "app/ScaledWindowFixture.h"
 #include "app/shell/Boot.h"
+#include "app/shell/BootReceiver.h"
 #include "app/shell/Global.h"
 #include "app/shell/SceneView.h"
 #include "engine/ResourceTree.h"
@@ -27,24 +28,6 @@
 
 namespace app::test {
 namespace {
-
-// What the game hands the loader: the screen's four reports, for as long as the screen is there.
-class ScreenReceiver : public mods::BootProgress {
- public:
-  explicit ScreenReceiver(Boot& boot) : boot_(&boot) {}
-  void set_status(const std::string& text) override {
-    if (boot_) boot_->set_status(QString::fromStdString(text));
-  }
-  void set_progress(double percent) override {
-    if (boot_) boot_->set_progress(percent);
-  }
-  void add_log(const std::string& text) override {
-    if (boot_) boot_->add_log(QString::fromStdString(text));
-  }
-
- private:
-  QPointer<Boot> boot_;
-};
 
 class ScaledBootTest : public ::testing::TestWithParam<QSize> {
  protected:
@@ -81,7 +64,7 @@ class ScaledBootTest : public ::testing::TestWithParam<QSize> {
     view_->resize(GetParam());
     boot_ = new Boot(*global_, nullptr, [this] { return now_; });
     boot_->set_mod_loader({[this](Boot& screen, Boot::Done done) {
-                             receiver_ = std::make_unique<ScreenReceiver>(screen);
+                             receiver_ = std::make_unique<BootReceiver>(screen);
                              QPointer<Boot> frames(&screen);
                              loader_->start(
                                  receiver_.get(),
@@ -146,7 +129,7 @@ class ScaledBootTest : public ::testing::TestWithParam<QSize> {
   std::unique_ptr<Global> global_;
   std::unique_ptr<engine::ResourceTree> tree_;
   std::unique_ptr<mods::ModLoader> loader_;
-  std::unique_ptr<ScreenReceiver> receiver_;
+  std::unique_ptr<BootReceiver> receiver_;
   std::unique_ptr<SceneView> view_;
   Boot* boot_ = nullptr;  // the view owns it
   std::int64_t now_ = 5000;

@@ -15,37 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "app/characters/FighterMatchRecord.h"
-#include "app/characters/robo/RobotArt.h"
+#include "app/view/GhostScreenFixture.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
-#include "app/view/PoseLibrary.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 #include "sim/match/GhostPreview.h"
 
 namespace app::test {
 namespace {
-
-// The view's screen at scale, kept between paints and repainted where the change check asks.
-class Screen {
- public:
-  explicit Screen(int scale)
-      : scale_(scale),
-        image_(MatchView::VIEW_WIDTH * scale, MatchView::VIEW_HEIGHT * scale, QImage::Format_ARGB32_Premultiplied) {
-    image_.fill(Qt::black);
-  }
-  void paint(MatchView& view, const QRegion& region) {
-    QPainter painter(&image_);
-    painter.scale(scale_, scale_);
-    view.QWidget::render(&painter, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
-  }
-  const QImage& image() const { return image_; }
-
- private:
-  int scale_;
-  QImage image_;
-};
 
 struct Case {
   const char* name;
@@ -60,15 +38,8 @@ class GhostFramesTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GhostFramesTest, KeptPicturesShowWhatFreshOnesShowAtEveryFrame) {
   const Case& c = GetParam();
-  RobotArt::register_in(CharacterArtRegistry::instance());
-  const engine::Dictionary record = fighter_match_record(c.p1, c.p2);
-  MatchWorld live(record);
-  std::array<PoseLibrary, 2> poses;
-  for (std::int64_t side : {1, 2}) {
-    const std::string& scene = side == 1 ? c.p1 : c.p2;
-    ASSERT_EQ(poses[side - 1].load_for_scene(live.resources(), scene), "") << scene;
-  }
-  live.run_to_turn();
+  PosedMatch match(c.p1, c.p2);
+  ASSERT_NO_FATAL_FAILURE(match.start());
   std::array<sim::GhostMarks, 2> marks;
   marks[0].actionable_label = "Ready\nin 12f";
   marks[0].hit_frame_label = "Hit @ 5f";
@@ -78,13 +49,8 @@ TEST_P(GhostFramesTest, KeptPicturesShowWhatFreshOnesShowAtEveryFrame) {
   MatchView kept, fresh;
   fresh.keep_ghost_frames = false;
   std::array<MatchView*, 2> views{&kept, &fresh};
-  std::vector<Screen> screens{Screen(c.scale), Screen(c.scale)};
-  for (MatchView* v : views) {
-    v->resize(MatchView::VIEW_WIDTH, MatchView::VIEW_HEIGHT);
-    v->set_poses(1, &poses[0]);
-    v->set_poses(2, &poses[1]);
-    v->set_game(&live.game());
-  }
+  std::vector<KeptScreen> screens{KeptScreen(c.scale), KeptScreen(c.scale)};
+  for (MatchView* v : views) match.show_in(*v);
 
   // Runs 0 and 1 play the same choices (1 as a restart of 0); then one restart per change, made at its
   // frame while the pictures of run 0 stand for the ticks after it, and undone after the run; the
@@ -115,7 +81,7 @@ TEST_P(GhostFramesTest, KeptPicturesShowWhatFreshOnesShowAtEveryFrame) {
   for (int run = 0; run < runs; ++run) {
     const bool other_choices = run == runs - 1;
     const Step* step = run >= 2 && !other_choices ? &steps[static_cast<std::size_t>(run - 2)] : nullptr;
-    MatchWorld ghost(record);
+    MatchWorld ghost(match.record);
     ghost.run_to_turn();
     ghost.submit(1, other_choices ? "DashBackward" : "DashForward");
     ghost.submit(2, other_choices ? "DashForward" : "DashBackward");

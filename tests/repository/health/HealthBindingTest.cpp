@@ -20,6 +20,7 @@
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
 #include "repository/RepositoryWait.h"
+#include "repository/StandInTransport.h"
 #include "repository/health/HealthBindings.h"
 
 namespace repository::health {
@@ -41,12 +42,8 @@ TEST(HealthBindingTest, ScansUpdatesAndUnsubscribesOnTheStandIn) {
   fs::create_directories(user);
   fs::create_directories(mods);
   RepositoryStandIn standin;
-  const engine::Expected<int> port = standin.listen(0);
-  ASSERT_TRUE(port) << port.error();
   RepositorySettings settings;
-  settings.transport_host = "127.0.0.1";
-  settings.transport_port = *port;
-  settings.extra_ca = {standin.certificate().certificate};
+  ASSERT_NO_FATAL_FAILURE(serve_standin(standin, settings));
   ModIO client(ModIOConfig{7, "key", "", "steam", false}, settings);
   client.set_download_folders(user, mods);
   ModIOAuth::Options options;

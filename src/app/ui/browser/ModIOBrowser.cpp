@@ -455,13 +455,12 @@ ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObj
   const bool subscribed = workshop_views.contains(view) && services_.workshop
                               ? services_.workshop->is_item_subscribed(id)
                               : _subscribed_ids.contains(id);
-  // Wired before setup: setup asks for the thumbnail.
+  // Wired and listed before setup: setup asks for the thumbnail, and a picture already in memory is
+  // answered at once, to the cards listed by then.
   wire_card(card);
   wire_tooltip(card);
-  card->setup(record, subscribed);
   view->rows.insert(id, card);
-  // A picture the loader already holds was handed out during setup, before the card was listed.
-  card->set_thumbnail(thumbs_->texture(id));
+  card->setup(record, subscribed);
   return card;
 }
 

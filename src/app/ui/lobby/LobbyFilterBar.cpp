@@ -21,6 +21,34 @@ QPushButton* make_lobby_button(QWidget* parent, const char* name, const QString&
   return button;
 }
 
+void read_custom_filter(QPushButton* custom_on, QPushButton* custom_off, bool& show_custom,
+                        bool& show_vanilla) {
+  show_custom = custom_on->isChecked();
+  show_vanilla = custom_off->isChecked();
+  if (!show_custom && !show_vanilla) {
+    custom_on->setChecked(false);
+    custom_off->setChecked(true);
+    show_vanilla = true;
+  }
+}
+
+LobbyNavBar make_lobby_nav_bar(QWidget* parent, const Global& global) {
+  LobbyNavBar n;
+  n.bar = new QWidget(parent);
+  n.bar->setObjectName("NavBar");
+  n.bar->setGeometry(Global::RESOLUTION_WIDTH - 300, 10, 280, 26);
+  auto* tabs = new QHBoxLayout(n.bar);
+  tabs->setContentsMargins(0, 0, 0, 0);
+  n.store = make_lobby_button(n.bar, "SteamButton", "store");
+  n.relay = make_lobby_button(n.bar, "CrossplayButton", "relay");
+  n.direct = make_lobby_button(n.bar, "DirectButton", "LAN / direct");
+  n.store->setVisible(!global.is_mobile_device && !global.winws_detected);
+  tabs->addWidget(n.store);
+  tabs->addWidget(n.relay);
+  tabs->addWidget(n.direct);
+  return n;
+}
+
 LobbyFilterBar make_lobby_filter_bar(QWidget* parent, const QString& full_text,
                                      const QString& search_placeholder, int max_code_length) {
   LobbyFilterBar f;

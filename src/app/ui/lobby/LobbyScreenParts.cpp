@@ -31,4 +31,14 @@ LobbyCover make_lobby_cover(QWidget* parent, const char* name, int shade_alpha, 
   return {cover, panel};
 }
 
+std::string lobby_side_name(const engine::Dictionary& data, std::int64_t side) {
+  const engine::Variant chars = data.get("selected_characters", {});
+  if (chars.is_dictionary()) {
+    const engine::Variant entry = chars.as_dictionary().get(engine::Variant(side), {});
+    if (entry.is_dictionary() && entry.as_dictionary().get("name", {}).is_string())
+      return Global::character_display_name(entry.as_dictionary().get("name").as_string());
+  }
+  return side == 1 ? "P1" : "P2";
+}
+
 }  // namespace app

@@ -1,12 +1,16 @@
 #pragma once
-// Parts every lobby screen builds the same way: labels, the dimming cover with its centred panel, and
-// the rows of a lobby list.
+// Parts every lobby screen builds the same way: labels, the dimming cover with its centred panel, the
+// rows of a lobby list, and the sides' names of a match.
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include "engine/Variant.h"
 
 class QLabel;
 
@@ -22,6 +26,9 @@ struct LobbyCover {
   QWidget* panel = nullptr;
 };
 LobbyCover make_lobby_cover(QWidget* parent, const char* name, int shade_alpha, int max_panel_width = 0);
+
+// "P1"/"P2", or the display name of the side's character in the match data.
+std::string lobby_side_name(const engine::Dictionary& data, std::int64_t side);
 
 // The rows of a lobby list: the container's own children of that kind, in order.
 template <class Row>

@@ -51,10 +51,15 @@ MainMenu::MainMenu(Global& global, UIManager* ui, QWidget* parent) : QWidget(par
   mod_list_->setAutoDefault(false);
   mod_list_->setGeometry(132, Global::RESOLUTION_HEIGHT - 28, 70, 22);
   mod_list_->hide();
+  mod_workshop_ = new QPushButton("Mod Workshop", this);
+  mod_workshop_->setObjectName("ModWorkshopButton");
+  mod_workshop_->setAutoDefault(false);
+  mod_workshop_->setGeometry(208, Global::RESOLUTION_HEIGHT - 28, 88, 22);
+  mod_workshop_->hide();
   mod_options_ = new QPushButton("Mod Options", this);
   mod_options_->setObjectName("ModOptionsButton");
   mod_options_->setAutoDefault(false);
-  mod_options_->setGeometry(208, Global::RESOLUTION_HEIGHT - 28, 80, 22);
+  mod_options_->setGeometry(302, Global::RESOLUTION_HEIGHT - 28, 80, 22);
   mod_options_->hide();
 
   // The announcements panel; the option "show_community_events" hides it.

@@ -32,8 +32,9 @@ class MainMenu : public QWidget {
   QPushButton* quit_program_button() const { return quit_; }
   QPushButton* credits_button() const { return credits_; }
   QPushButton* open_replay_folder_button() const { return replay_folder_; }
-  // Hidden until the mod list is attached.
+  // Hidden until the mod list is attached; "Mod Workshop" opens the mod list's browser.
   QPushButton* mod_list_button() const { return mod_list_; }
+  QPushButton* mod_workshop_button() const { return mod_workshop_; }
   QPushButton* mod_options_button() const { return mod_options_; }
   QWidget* announcement_container() const { return announcements_; }
   CommunityEvents* community_events() const { return events_; }
@@ -54,6 +55,7 @@ class MainMenu : public QWidget {
   QPushButton* credits_ = nullptr;
   QPushButton* replay_folder_ = nullptr;
   QPushButton* mod_list_ = nullptr;
+  QPushButton* mod_workshop_ = nullptr;
   QPushButton* mod_options_ = nullptr;
   QWidget* announcements_ = nullptr;
   CommunityEvents* events_ = nullptr;

@@ -50,6 +50,11 @@ ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader
   QPushButton* button = main.menus()->main_menu()->mod_list_button();
   button->show();
   QObject::connect(button, &QPushButton::clicked, menu, &ModLoaderMenu::_mainmenu_button_pressed);
+  // The browser straight from the main menu, as the list's own browse button opens it; closing it
+  // brings the main menu back.
+  QPushButton* workshop = main.menus()->main_menu()->mod_workshop_button();
+  workshop->show();
+  QObject::connect(workshop, &QPushButton::clicked, menu, &ModLoaderMenu::_modio_clicked);
   // The mods' options window, only while mods run this launch (the library exists only then).
   if (loader.active) {
     QPushButton* options = main.menus()->main_menu()->mod_options_button();

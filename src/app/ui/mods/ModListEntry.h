@@ -1,6 +1,7 @@
 #pragma once
 // Puts the mod list into a main scene: the menu and its credits window over the scene, and the main
-// menu's "Mod List" button that opens it. Only while mods loaded this launch, or while the player
+// menu's "Mod List" button that opens it and its "Mod Workshop" button that opens the list's repository
+// browser. Only while mods loaded this launch, or while the player
 // asked for the list with mods off. While mods run, the main menu's "Mod Options" button opens the
 // mods' options window too.
 

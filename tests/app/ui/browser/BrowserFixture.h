@@ -33,6 +33,7 @@
 #include "app/ui/mods/ModLoaderMenu.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"
+#include "app/ui/repository/RepositoryFixture.h"
 #include "mods/ModLoader.h"
 #include "mods/repository/InstallStore.h"
 #include "repository/ModIO.h"
@@ -45,13 +46,15 @@ namespace app::test {
 namespace fs = std::filesystem;
 
 constexpr const char* MODS_PATH = "/v1/games/7/mods";
+// The token the fake sign-in hands out, which the stand-in takes.
+constexpr const char* BROWSER_TOKEN = "tok-browser";
 
 class FakeAuth : public BrowserAuth {
  public:
   bool is_logged_in() const override { return signed_in; }
   std::int64_t user_id() const override { return id; }
   void refresh_user() override { ++refreshes; }
-  QString access_token() const override { return signed_in ? "tok-browser" : QString(); }
+  QString access_token() const override { return signed_in ? BROWSER_TOKEN : QString(); }
   bool signed_in = false;
   std::int64_t id = 0;
   int refreshes = 0;
@@ -90,32 +93,24 @@ inline QJsonObject fixtures() {
   };
 }
 
-class BrowserFixture : public ScaledWindowFixture {
+class BrowserFixture : public RepositoryStandInFixture {
  protected:
   void SetUp() override {
     ScaledWindowFixture::SetUp();
     ASSERT_TRUE(Theme::apply(*main_));
-    const fs::path data = root() / "standin";
-    fs::create_directories(data);
-    std::ofstream(data / "fixtures.json") << QJsonDocument(fixtures()).toJson().toStdString();
-    ASSERT_TRUE(standin_.use_data_dir(data));
-    const engine::Expected<int> port = standin_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    standin_.add_token("tok-browser");
-    repository::RepositorySettings settings;
-    settings.transport_host = "127.0.0.1";
-    settings.transport_port = *port;
-    settings.extra_ca = {standin_.certificate().certificate};
+    ASSERT_NO_FATAL_FAILURE(start_standin(standin_fixtures()));
+    standin_.add_token(BROWSER_TOKEN);
     modio_ = std::make_unique<repository::ModIO>(
-        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings);
+        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings_);
     modio_->set_web_opener([this](const QUrl& url, bool) { opened_.append(url); });
   }
+  // What the stand-in serves; a suite about other records gives its own.
+  virtual QJsonObject standin_fixtures() const { return fixtures(); }
   void TearDown() override {
     if (menu_) delete menu_;
     loader_.reset();
     ScaledWindowFixture::TearDown();
   }
-  fs::path root() const { return fs::path(dir_.path().toStdString()); }
 
   // The mod list as the main menu hook makes it, with the browser's services, shown.
   void open_mod_list(repository::ModIO* modio, repository::ModIOAuth* sign_in = nullptr) {
@@ -126,6 +121,7 @@ class BrowserFixture : public ScaledWindowFixture {
     loader_->active = true;
     ModLoaderMenu::Config menu_config;
     menu_config.global = global_.get();
+    menu_config.user_dir = menu_user_dir_;
     menu_config.mods_dir = config.mods_dir;
     menu_config.browser = {modio, sign_in, sign_in ? nullptr : &auth_, global_.get()};
     menu_config.browser.workshop = workshop_;
@@ -205,8 +201,6 @@ class BrowserFixture : public ScaledWindowFixture {
         QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
   }
 
-  repository::RepositoryStandIn standin_;
-  std::unique_ptr<repository::ModIO> modio_;
   FakeAuth auth_;
   QList<QUrl> opened_;
   std::unique_ptr<mods::ModLoader> loader_;
@@ -214,6 +208,8 @@ class BrowserFixture : public ScaledWindowFixture {
   // The Workshop client the browser is given; none: no Workshop views.
   repository::WorkshopAPI* workshop_ = nullptr;
   mods::repository::InstallStore* install_store_ = nullptr;
+  // The file manager's user folder as the menu sets it; empty: the game's own.
+  fs::path menu_user_dir_;
 };
 
 }  // namespace app::test

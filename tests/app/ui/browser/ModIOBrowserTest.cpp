@@ -254,10 +254,7 @@ TEST_P(ModIOBrowserTest, ASignInThroughTheServiceReloadsTheCreatorFilteredView) 
   ASSERT_NO_FATAL_FAILURE(pick(mods->author_option, 2));
   EXPECT_EQ(mods->status->text(), "Sign in to filter by creator.");
 
-  sign_in.request_email_code("player@example.org");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !standin_.mailed_codes().isEmpty() && !sign_in.is_busy(); }, 10000));
-  sign_in.submit_email_code(standin_.mailed_codes().back().code);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sign_in.is_logged_in() && sign_in.user_id() > 0; }, 10000));
+  ASSERT_NO_FATAL_FAILURE(sign_in_by_code(sign_in, "player@example.org"));
   // Once the account's id is known the view loads by itself, leaving out the player's own mods.
   ASSERT_TRUE(QTest::qWaitFor([&] { return mods->loaded && !mods->searching; }, 10000));
   EXPECT_EQ(last_query().queryItemValue("submitted_by-not"), QString::number(sign_in.user_id()));

@@ -23,6 +23,7 @@
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
 #include "repository/RepositoryWait.h"
+#include "repository/StandInTransport.h"
 
 namespace app::test {
 namespace {
@@ -56,18 +57,14 @@ TEST_F(GameRepositoryOptionsTest, OptionsThatDoNotNameALocalStandInAreRefused) {
 
 TEST_F(GameRepositoryOptionsTest, TheGameReachesTheStandInSignedInByAnEarlierSignIn) {
   repository::RepositoryStandIn standin;
-  const engine::Expected<int> port = standin.listen(0);
-  ASSERT_TRUE(port) << port.error();
+  repository::RepositorySettings settings;
+  ASSERT_NO_FATAL_FAILURE(repository::serve_standin(standin, settings));
   const QString cert = home_.filePath("cert.pem");
   {
     QFile file(cert);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(standin.certificate().certificate.toPem());
   }
-  repository::RepositorySettings settings;
-  settings.transport_host = "127.0.0.1";
-  settings.transport_port = *port;
-  settings.extra_ca = {standin.certificate().certificate};
   // The game reads the player's configuration from the user folder.
   const QByteArray config = "[modio]\ngame_id = 7\napi_key = test-key\n";
   ASSERT_TRUE(QDir().mkpath(user_dir()));
@@ -91,8 +88,9 @@ TEST_F(GameRepositoryOptionsTest, TheGameReachesTheStandInSignedInByAnEarlierSig
   const int lookups = standin.requests("/v1/me");
 
   const GameRun result =
-      run_game({"--user-dir", user_dir(), "--repository", QString("https://127.0.0.1:%1").arg(*port),
-                "--repository-ca", cert, "--quit-after", "4"});
+      run_game({"--user-dir", user_dir(), "--repository",
+                QString("https://127.0.0.1:%1").arg(settings.transport_port), "--repository-ca", cert,
+                "--quit-after", "4"});
   ASSERT_TRUE(result.finished) << result.err.toStdString();
   EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
   // Its sign-in service read the token file at start and looked the user up at the stand-in.

@@ -1,15 +1,18 @@
 #pragma once
-// The game's scaled main window with the repository services of a run against an in-process stand-in
-// of the service: every service host maps to its loopback port at the transport while certificates
-// are still checked against the service's names. The services are installed (RepositoryServices)
+// The game's scaled main window beside an in-process stand-in of the repository service: every
+// service host maps to its loopback port at the transport while certificates are still checked
+// against the service's names. RepositoryWindowFixture installs the services (RepositoryServices)
 // before the main window is made, as Application does before the first scene; the sign-in keeps its
 // token file in the test's own folder.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -18,17 +21,51 @@
 #include "repository/ModIO.h"
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
+#include "repository/StandInTransport.h"
 
 namespace app::test {
 
-class RepositoryWindowFixture : public ScaledWindowFixture {
+class RepositoryStandInFixture : public ScaledWindowFixture {
+ protected:
+  std::filesystem::path root() const { return std::filesystem::path(dir_.path().toStdString()); }
+
+  // Listening, with settings_ to reach it; serving `fixtures` from the test's folder when given,
+  // else the stand-in's own records.
+  void start_standin(const QJsonObject& fixtures = {}) {
+    if (!fixtures.isEmpty()) {
+      const std::filesystem::path data = root() / "standin";
+      std::filesystem::create_directories(data);
+      std::ofstream(data / "fixtures.json") << QJsonDocument(fixtures).toJson().toStdString();
+      ASSERT_TRUE(standin_.use_data_dir(data));
+    }
+    ASSERT_NO_FATAL_FAILURE(repository::serve_standin(standin_, settings_));
+  }
+
+  // The last security code the stand-in mailed to the address (empty: none).
+  QString code_for(const QString& email) const {
+    QString code;
+    for (const auto& mailed : standin_.mailed_codes())
+      if (mailed.email == email) code = mailed.code;
+    return code;
+  }
+
+  // The e-mail code sign-in through the stand-in's mail, up to the account's id.
+  void sign_in_by_code(repository::ModIOAuth& auth, const QString& email) {
+    auth.request_email_code(email);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !standin_.mailed_codes().isEmpty() && !auth.is_busy(); }, 10000));
+    auth.submit_email_code(standin_.mailed_codes().back().code);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return auth.is_logged_in() && auth.user_id() > 0; }, 10000));
+  }
+
+  repository::RepositorySettings settings_;
+  repository::RepositoryStandIn standin_;
+  std::unique_ptr<repository::ModIO> modio_;
+};
+
+class RepositoryWindowFixture : public RepositoryStandInFixture {
  protected:
   void SetUp() override {
-    const engine::Expected<int> port = standin_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    settings_.transport_host = "127.0.0.1";
-    settings_.transport_port = *port;
-    settings_.extra_ca = {standin_.certificate().certificate};
+    ASSERT_NO_FATAL_FAILURE(start_standin());
     ScaledWindowFixture::SetUp();
   }
 
@@ -48,15 +85,7 @@ class RepositoryWindowFixture : public ScaledWindowFixture {
     use_ = std::make_unique<RepositoryServices::Use>(RepositoryServices{modio_.get(), auth_.get()});
   }
 
-  // The last security code the stand-in mailed to the address (empty: none).
-  QString code_for(const QString& email) const {
-    QString code;
-    for (const auto& mailed : standin_.mailed_codes())
-      if (mailed.email == email) code = mailed.code;
-    return code;
-  }
-
-  std::filesystem::path user_dir() const { return std::filesystem::path(dir_.path().toStdString()) / "user"; }
+  std::filesystem::path user_dir() const { return root() / "user"; }
 
   // Real time with frames going on, until done (the transfers complete in the event loop).
   bool wait_for(const std::function<bool()>& done, int ms = 10000) {
@@ -69,9 +98,6 @@ class RepositoryWindowFixture : public ScaledWindowFixture {
     return done();
   }
 
-  repository::RepositorySettings settings_;
-  repository::RepositoryStandIn standin_;
-  std::unique_ptr<repository::ModIO> modio_;
   std::unique_ptr<repository::ModIOAuth> auth_;
   std::unique_ptr<RepositoryServices::Use> use_;
 };

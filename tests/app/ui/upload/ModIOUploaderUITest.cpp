@@ -6,41 +6,28 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include "app/ScaledWindowFixture.h"
-#include "app/ui/Theme.h"
+#include "app/ui/browser/BrowserFixture.h"
 #include "app/ui/browser/ModIOBrowser.h"
-#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/ModIOTabView.h"
-#include "app/ui/files/FileService.h"
-#include "app/ui/menus/MenuLayer.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/mods/ModLoaderMenu.h"
-#include "app/ui/repository/ModIOAccountBar.h"
-#include "app/ui/repository/ModIOAuthWindow.h"
-#include "mods/ModLoader.h"
-#include "repository/ModIO.h"
 #include "repository/ModIOAuth.h"
-#include "repository/RepositoryStandIn.h"
 
 namespace app::test {
 namespace {
@@ -51,9 +38,7 @@ QByteArray bytes_of(const char (&text)[N]) {
   return QByteArray(text, static_cast<qsizetype>(N - 1));
 }
 
-namespace fs = std::filesystem;
-
-QJsonObject fixtures() {
+QJsonObject upload_fixtures() {
   return QJsonObject{
       {"game", QJsonObject{{"name", "Stillframe"}}},
       {"mods", QJsonArray{QJsonObject{{"id", 1001}, {"name", "Old Stage"}, {"summary", "Already here"}}}},
@@ -64,37 +49,24 @@ QJsonObject fixtures() {
   };
 }
 
-class ModIOUploaderUITest : public ScaledWindowFixture {
+class ModIOUploaderUITest : public BrowserFixture {
  protected:
   void SetUp() override {
-    ScaledWindowFixture::SetUp();
-    ASSERT_TRUE(Theme::apply(*main_));
-    const fs::path data = root() / "standin";
-    fs::create_directories(data);
-    std::ofstream(data / "fixtures.json") << QJsonDocument(fixtures()).toJson().toStdString();
-    ASSERT_TRUE(standin_.use_data_dir(data));
-    const engine::Expected<int> port = standin_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    repository::RepositorySettings settings;
-    settings.transport_host = "127.0.0.1";
-    settings.transport_port = *port;
-    settings.extra_ca = {standin_.certificate().certificate};
-    modio_ = std::make_unique<repository::ModIO>(
-        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings);
-    modio_->set_web_opener([](const QUrl&, bool) {});
-    auth_ = std::make_unique<repository::ModIOAuth>(*modio_, root() / "auth",
-                                                    repository::ModIOAuth::Options{"dev", "Stillframe", {}});
+    BrowserFixture::SetUp();
+    if (HasFatalFailure()) return;
+    account_ = std::make_unique<repository::ModIOAuth>(*modio_, root() / "auth",
+                                                       repository::ModIOAuth::Options{"dev", "Stillframe", {}});
+    menu_user_dir_ = root() / "user";
     logo_ = write("logo.png", bytes_of("\x89PNG\r\n\x1a\n-logo-"));
     zip_ = write("stage.zip", bytes_of("PK\x03\x04-first-file-"));
     zip2_ = write("stage-2.zip", bytes_of("PK\x03\x04-second-file-"));
   }
   void TearDown() override {
-    if (menu_) delete menu_;
-    loader_.reset();
-    ScaledWindowFixture::TearDown();
-    auth_.reset();
+    BrowserFixture::TearDown();
+    account_.reset();
   }
-  fs::path root() const { return fs::path(dir_.path().toStdString()); }
+  QJsonObject standin_fixtures() const override { return upload_fixtures(); }
+
   QString write(const char* name, const QByteArray& bytes) {
     const QString path = QString::fromStdString((root() / "picked" / name).string());
     fs::create_directories(root() / "picked");
@@ -108,39 +80,11 @@ class ModIOUploaderUITest : public ScaledWindowFixture {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  void sign_in() {
-    auth_->request_email_code("maker@example.org");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !standin_.mailed_codes().isEmpty() && !auth_->is_busy(); }, 10000));
-    auth_->submit_email_code(standin_.mailed_codes().back().code);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return auth_->is_logged_in() && auth_->user_id() > 0; }, 10000));
-  }
+  void sign_in() { sign_in_by_code(*account_, "maker@example.org"); }
 
-  // The mod list as the main menu hook makes it, then the browser through its button.
-  void open_browser() {
-    mods::ModLoaderConfig config;
-    config.user_dir = root() / "user";
-    config.mods_dir = root() / "user" / "mods";
-    loader_ = std::make_unique<mods::ModLoader>(config);
-    loader_->active = true;
-    ModLoaderMenu::Config menu_config;
-    menu_config.global = global_.get();
-    menu_config.user_dir = root() / "user";
-    menu_config.mods_dir = config.mods_dir;
-    menu_config.browser = {modio_.get(), auth_.get(), nullptr, global_.get()};
-    MenuLayer* menus = main_->menus();
-    menu_config.hide_main_menu = [menus] { menus->hide_main_menu(); };
-    menu_config.show_main_menu = [menus] { menus->show_main_menu(); };
-    menu_ = new ModLoaderMenu(*loader_, file_manager(*global_), menu_config, main_);
-    menu_->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
-    menu_->_mainmenu_button_pressed();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
-    ASSERT_NO_FATAL_FAILURE(click(menu_->button("ModioButton")));
-    ASSERT_NE(browser(), nullptr);
-    browser()->layout()->activate();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !view(0)->searching; }, 10000));
-  }
-  ModIOBrowser* browser() const { return menu_ ? menu_->modio_browser.data() : nullptr; }
-  ModIOTabView* view(int i) const { return browser()->views[i]; }
+  // The mod list as the main menu hook makes it, then the browser through its button, with the real
+  // sign-in.
+  void open_browser() { BrowserFixture::open_browser(modio_.get(), account_.get()); }
 
   // The tab's upload button, as the player presses it: the form of that kind opens.
   ModIOUploaderUI* open_form(int tab, const char* kind) {
@@ -156,11 +100,10 @@ class ModIOUploaderUITest : public ScaledWindowFixture {
     return form;
   }
 
+  // A frame first: a form's controls are placed by then.
   void click(QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
     frames(1);
-    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
-    mouse_->click_at(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
+    BrowserFixture::click(widget);
   }
   template <typename Edit>
   void type(Edit* edit, const QString& text) {
@@ -183,19 +126,8 @@ class ModIOUploaderUITest : public ScaledWindowFixture {
     }
     return names;
   }
-  void screenshot(const char* name) {
-    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
-    if (!folder) return;
-    frames(2);
-    view_->grab().save(
-        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
-  }
 
-  repository::RepositoryStandIn standin_;
-  std::unique_ptr<repository::ModIO> modio_;
-  std::unique_ptr<repository::ModIOAuth> auth_;
-  std::unique_ptr<mods::ModLoader> loader_;
-  ModLoaderMenu* menu_ = nullptr;
+  std::unique_ptr<repository::ModIOAuth> account_;
   QString logo_, zip_, zip2_;
 };
 

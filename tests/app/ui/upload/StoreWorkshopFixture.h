@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 class StoreWorkshopFixture : public ScaledWindowFixture {
  protected:
   void SetUp() override {
-    items_ = fs::path(dir_.path().toStdString()) / "items";
+    items_ = root() / "items";
     fs::create_directories(items_);
     ASSERT_TRUE(service_.serve_workshop(items_));
     const engine::Expected<int> port = service_.listen(0);
@@ -48,6 +48,12 @@ class StoreWorkshopFixture : public ScaledWindowFixture {
     if (serving_.joinable()) serving_.join();
   }
 
+  fs::path root() const { return fs::path(dir_.path().toStdString()); }
+  void click(const QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    mouse_->click_at(w, QPointF(w->width() / 2.0, w->height() / 2.0));
+  }
   // Into $STILLFRAME_SCREENSHOTS when set.
   void screenshot(const char* name) {
     const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");

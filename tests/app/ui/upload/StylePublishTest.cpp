@@ -38,11 +38,6 @@ class StylePublishTest : public StoreWorkshopFixture {
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
-  void click(const QWidget* w) {
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    mouse_->click_at(w, QPointF(w->width() / 2.0, w->height() / 2.0));
-  }
   void type_name(const QString& text) {
     auto* edit = find<QLineEdit>("StyleName");
     edit->selectAll();

@@ -42,30 +42,28 @@ class WorkshopMenuTest : public StoreWorkshopFixture {
     StoreWorkshopFixture::TearDown();
     loader_.reset();
   }
-  fs::path root() const { return fs::path(dir_.path().toStdString()); }
   fs::path upload_dir() const { return global_->data_dir() / "modupload"; }
 
-  void click(QWidget* w) {
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    mouse_->click_at(w, QPointF(w->width() / 2.0, w->height() / 2.0));
-  }
   void click_toggle(QCheckBox* box) {
     ASSERT_NE(box, nullptr);
     mouse_->click_at(box, QPointF(7, box->height() / 2.0));
   }
-  // The mod list opened from the main menu, then its Workshop upload button.
-  WorkshopMenu* open_form() {
+  // The main scene's mod list over a running loader, opened from the main menu.
+  void open_mod_list() {
     mods::ModLoaderConfig config;
     config.user_dir = root() / "user";
     config.mods_dir = root() / "user" / "mods";
     loader_ = std::make_unique<mods::ModLoader>(config);
     loader_->active = true;
     menu_ = attach_mod_list(*main_, *global_, *loader_);
-    EXPECT_NE(menu_, nullptr);
-    if (!menu_) return nullptr;
+    ASSERT_NE(menu_, nullptr);
     click(main_->menus()->main_menu()->mod_list_button());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
+  }
+  // The mod list, then its Workshop upload button.
+  WorkshopMenu* open_form() {
+    open_mod_list();
+    if (HasFatalFailure()) return nullptr;
     EXPECT_TRUE(menu_->button("WorkshopButton")->isVisible());
     click(menu_->button("WorkshopUploader"));
     EXPECT_FALSE(menu_->isVisible());
@@ -183,15 +181,7 @@ TEST_P(WorkshopMenuTest, TheWorkshopButtonsOpenTheGamesWorkshopPage) {
         opened.push_back(call.as_array()[1].as_string());
     return opened;
   };
-  mods::ModLoaderConfig config;
-  config.user_dir = root() / "user";
-  config.mods_dir = root() / "user" / "mods";
-  loader_ = std::make_unique<mods::ModLoader>(config);
-  loader_->active = true;
-  menu_ = attach_mod_list(*main_, *global_, *loader_);
-  ASSERT_NE(menu_, nullptr);
-  click(main_->menus()->main_menu()->mod_list_button());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
+  ASSERT_NO_FATAL_FAILURE(open_mod_list());
   click(menu_->button("WorkshopButton"));
   EXPECT_TRUE(menu_->isVisible());  // the menu stays open
   EXPECT_EQ(pages(), std::vector<std::string>{page});

@@ -127,19 +127,11 @@ void RelayLobby::build_controls() {
   lobby_label_->setGeometry(20, 12, 200, 24);
   lobby_label_->setStyleSheet("font-size: 16px; font-weight: bold; color: #f2a541;");
 
-  nav_bar_ = new QWidget(this);
-  nav_bar_->setObjectName("NavBar");
-  nav_bar_->setGeometry(Global::RESOLUTION_WIDTH - 300, 10, 280, 26);
-  auto* tabs = new QHBoxLayout(nav_bar_);
-  tabs->setContentsMargins(0, 0, 0, 0);
-  steam_tab_ = make_lobby_button(nav_bar_, "SteamButton", "store");
-  crossplay_tab_ = make_lobby_button(nav_bar_, "CrossplayButton", "relay");
-  direct_tab_ = make_lobby_button(nav_bar_, "DirectButton", "LAN / direct");
-  // Not on phones, nor where a tool that breaks the store's lobbies runs.
-  steam_tab_->setVisible(!global_.is_mobile_device && !global_.winws_detected);
-  tabs->addWidget(steam_tab_);
-  tabs->addWidget(crossplay_tab_);
-  tabs->addWidget(direct_tab_);
+  const LobbyNavBar nav = make_lobby_nav_bar(this, global_);
+  nav_bar_ = nav.bar;
+  steam_tab_ = nav.store;
+  crossplay_tab_ = nav.relay;
+  direct_tab_ = nav.direct;
   crossplay_tab_->setEnabled(direct_connect);
   direct_tab_->setEnabled(!direct_connect);
 
@@ -554,13 +546,7 @@ void RelayLobby::on_row_selected(LobbyEntry* row) {
 }
 
 void RelayLobby::on_custom_toggled() {
-  show_custom_character_lobbies = custom_on_->isChecked();
-  show_vanilla_lobbies = custom_off_->isChecked();
-  if (!show_custom_character_lobbies && !show_vanilla_lobbies) {
-    custom_on_->setChecked(false);
-    custom_off_->setChecked(true);
-    show_vanilla_lobbies = true;
-  }
+  read_custom_filter(custom_on_, custom_off_, show_custom_character_lobbies, show_vanilla_lobbies);
   if (show_match_list) rebuild_rows();
 }
 

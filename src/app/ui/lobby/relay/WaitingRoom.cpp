@@ -64,17 +64,6 @@ QWidget* make_dialog(QWidget* parent, const char* name, QWidget** panel_out) {
   return made.cover;
 }
 
-// "P1"/"P2", or the display name of the side's character in the match data.
-std::string side_name(const engine::Dictionary& data, std::int64_t side) {
-  const engine::Variant chars = data.get("selected_characters", {});
-  if (chars.is_dictionary()) {
-    const engine::Variant entry = chars.as_dictionary().get(engine::Variant(side), {});
-    if (entry.is_dictionary() && entry.as_dictionary().get("name", {}).is_string())
-      return Global::character_display_name(entry.as_dictionary().get("name").as_string());
-  }
-  return side == 1 ? "P1" : "P2";
-}
-
 }  // namespace
 
 WaitingRoom::WaitingRoom(net::Network& network, net::LanSession* lan, UIManager* ui, QWidget* parent)
@@ -722,8 +711,8 @@ void WaitingRoom::on_replay_picked(const engine::Variant& match_data, const QStr
 
 void WaitingRoom::show_side_picker() {
   const engine::Dictionary& data = pending_replay_.as_dictionary();
-  const QString p1 = QString::fromStdString(side_name(data, 1));
-  const QString p2 = QString::fromStdString(side_name(data, 2));
+  const QString p1 = QString::fromStdString(lobby_side_name(data, 1));
+  const QString p2 = QString::fromStdString(lobby_side_name(data, 2));
   side_label_->setText("Pick your side\n" + p1 + " vs " + p2);
   side1_->setText("P1 (" + p1 + ")");
   side2_->setText("P2 (" + p2 + ")");
@@ -744,8 +733,8 @@ void WaitingRoom::close_side_picker() {
 
 void WaitingRoom::on_challenge_received(const std::string& challenger_name,
                                         const engine::Dictionary& replay_data, std::int64_t challenger_side) {
-  const QString p1 = QString::fromStdString(side_name(replay_data, 1));
-  const QString p2 = QString::fromStdString(side_name(replay_data, 2));
+  const QString p1 = QString::fromStdString(lobby_side_name(replay_data, 1));
+  const QString p2 = QString::fromStdString(lobby_side_name(replay_data, 2));
   const bool first = challenger_side == 1;
   const int own_side = first ? 2 : 1;
   incoming_label_->setText(

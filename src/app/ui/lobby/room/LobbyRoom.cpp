@@ -561,16 +561,6 @@ void LobbyRoom::on_received_challenge(std::int64_t challenger) {
   play_challenge_sound();
 }
 
-std::string LobbyRoom::side_name(const engine::Dictionary& data, std::int64_t side) const {
-  const engine::Variant chars = data.get("selected_characters", {});
-  if (chars.is_dictionary()) {
-    const engine::Variant entry = chars.as_dictionary().get(engine::Variant(side), {});
-    if (entry.is_dictionary() && entry.as_dictionary().get("name", {}).is_string())
-      return Global::character_display_name(entry.as_dictionary().get("name").as_string());
-  }
-  return side == 1 ? "P1" : "P2";
-}
-
 std::vector<std::string> LobbyRoom::_missing_chars_for_replay(const engine::Dictionary& replay) const {
   std::vector<std::string> missing;
   const engine::Variant chars = replay.get("selected_characters", {});
@@ -594,8 +584,8 @@ void LobbyRoom::on_received_replay_challenge(std::int64_t challenger, const engi
     lobby_.decline_replay_challenge_with_reason("missing_mods", engine::Variant(names));
     return;
   }
-  const std::string p1 = side_name(replay, 1);
-  const std::string p2 = side_name(replay, 2);
+  const std::string p1 = lobby_side_name(replay, 1);
+  const std::string p2 = lobby_side_name(replay, 2);
   const std::int64_t theirs = side == 1 ? 1 : 2;
   const std::int64_t mine = theirs == 1 ? 2 : 1;
   incoming_is_replay_challenge_ = true;
@@ -672,8 +662,8 @@ void LobbyRoom::on_replay_pick_cancelled() {
 
 void LobbyRoom::show_side_picker() {
   const engine::Dictionary& data = *pending_replay_match_data_;
-  const QString p1 = room_text::shown(side_name(data, 1));
-  const QString p2 = room_text::shown(side_name(data, 2));
+  const QString p1 = room_text::shown(lobby_side_name(data, 1));
+  const QString p2 = room_text::shown(lobby_side_name(data, 2));
   side_label_->setText(QString("Pick your side\n%1 vs %2").arg(p1, p2));
   side1_->setText(QString("P1 (%1)").arg(p1).replace('&', "&&"));
   side2_->setText(QString("P2 (%1)").arg(p2).replace('&', "&&"));

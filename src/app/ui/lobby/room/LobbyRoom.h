@@ -173,7 +173,6 @@ class LobbyRoom : public QWidget {
   void play_challenge_sound();
   bool is_owner() const;
   std::vector<std::string> _missing_chars_for_replay(const engine::Dictionary& replay) const;
-  std::string side_name(const engine::Dictionary& data, std::int64_t side) const;
 
   Global& global_;
   store::SteamLobby& lobby_;

@@ -74,20 +74,13 @@ void SteamLobbyList::build_controls() {
   title_->setGeometry(20, 12, 200, 24);
   title_->setStyleSheet("font-size: 16px; font-weight: bold; color: #f2a541;");
 
-  nav_bar_ = new QWidget(this);
-  nav_bar_->setObjectName("NavBar");
-  nav_bar_->setGeometry(Global::RESOLUTION_WIDTH - 300, 10, 280, 26);
-  auto* tabs = new QHBoxLayout(nav_bar_);
-  tabs->setContentsMargins(0, 0, 0, 0);
-  steam_tab_ = make_lobby_button(nav_bar_, "SteamButton", "store");
-  crossplay_tab_ = make_lobby_button(nav_bar_, "CrossplayButton", "relay");
-  direct_tab_ = make_lobby_button(nav_bar_, "DirectButton", "LAN / direct");
+  const LobbyNavBar nav = make_lobby_nav_bar(this, global_);
+  nav_bar_ = nav.bar;
+  steam_tab_ = nav.store;
+  crossplay_tab_ = nav.relay;
+  direct_tab_ = nav.direct;
   // This screen's own tab.
   steam_tab_->setEnabled(false);
-  steam_tab_->setVisible(!global_.is_mobile_device && !global_.winws_detected);
-  tabs->addWidget(steam_tab_);
-  tabs->addWidget(crossplay_tab_);
-  tabs->addWidget(direct_tab_);
 
   // The creation form.
   form_ = new QWidget(this);
@@ -378,14 +371,7 @@ void SteamLobbyList::on_join_failed(const std::string& reason) {
 }
 
 void SteamLobbyList::on_custom_toggled() {
-  show_custom_character_lobbies = custom_on_->isChecked();
-  show_vanilla_lobbies = custom_off_->isChecked();
-  if (!show_custom_character_lobbies && !show_vanilla_lobbies) {
-    // At least one kind is always searched for: the lobbies without custom characters.
-    custom_on_->setChecked(false);
-    custom_off_->setChecked(true);
-    show_vanilla_lobbies = true;
-  }
+  read_custom_filter(custom_on_, custom_off_, show_custom_character_lobbies, show_vanilla_lobbies);
   request_lobby_list();
 }
 

@@ -14,47 +14,23 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
-#include "app/ScaledWindowFixture.h"
-#include "app/ui/Theme.h"
-#include "app/ui/browser/BrowserAuth.h"
+#include "app/ui/browser/BrowserFixture.h"
 #include "app/ui/browser/ModIOBrowser.h"
-#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/ModIORows.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
 #include "app/ui/browser/collections/BrowserCollections.h"
-#include "app/ui/files/FileService.h"
-#include "app/ui/menus/MenuLayer.h"
-#include "app/ui/mods/ModLoaderMenu.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"
-#include "mods/ModLoader.h"
 #include "mods/repository/InstallStore.h"
-#include "repository/ModIO.h"
-#include "repository/RepositoryStandIn.h"
 
 namespace app::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* TOKEN = "tok-collections";
-
-class FakeAuth : public BrowserAuth {
- public:
-  bool is_logged_in() const override { return signed_in; }
-  std::int64_t user_id() const override { return signed_in ? 77 : 0; }
-  void refresh_user() override {}
-  QString access_token() const override { return signed_in ? TOKEN : QString(); }
-  bool signed_in = true;
-};
-
 // Three mods; the account's collections: one holding two mods, one the service hides (status 3),
 // and an empty one.
-QJsonObject fixtures() {
+QJsonObject collection_fixtures() {
   QJsonArray mods;
   for (int i = 1; i <= 3; ++i)
     mods.append(QJsonObject{{"id", 1000 + i}, {"name", QString("Stage Pack %1").arg(i)}, {"summary", "A place"}});
@@ -72,69 +48,24 @@ QJsonObject fixtures() {
   };
 }
 
-class BrowserCollectionsTest : public ScaledWindowFixture {
+class BrowserCollectionsTest : public BrowserFixture {
  protected:
   void SetUp() override {
-    ScaledWindowFixture::SetUp();
-    ASSERT_TRUE(Theme::apply(*main_));
-    const fs::path data = root() / "standin";
-    fs::create_directories(data);
-    std::ofstream(data / "fixtures.json") << QJsonDocument(fixtures()).toJson().toStdString();
-    ASSERT_TRUE(standin_.use_data_dir(data));
-    const engine::Expected<int> port = standin_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    standin_.add_token(TOKEN);
-    repository::RepositorySettings settings;
-    settings.transport_host = "127.0.0.1";
-    settings.transport_port = *port;
-    settings.extra_ca = {standin_.certificate().certificate};
-    modio_ = std::make_unique<repository::ModIO>(
-        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings);
-    modio_->set_web_opener([this](const QUrl& url, bool) { opened_.append(url); });
+    BrowserFixture::SetUp();
+    if (HasFatalFailure()) return;
+    auth_.signed_in = true;
+    auth_.id = 77;
     store_ = std::make_unique<mods::repository::InstallStore>(root() / "user", root() / "user" / "mods");
   }
-  void TearDown() override {
-    if (menu_) delete menu_;
-    loader_.reset();
-    ScaledWindowFixture::TearDown();
-  }
-  fs::path root() const { return fs::path(dir_.path().toStdString()); }
+  QJsonObject standin_fixtures() const override { return collection_fixtures(); }
 
   // Opened through the mod list's button, as the player opens it, with the local collections.
   void open_browser() {
-    mods::ModLoaderConfig config;
-    config.user_dir = root() / "user";
-    config.mods_dir = root() / "user" / "mods";
-    loader_ = std::make_unique<mods::ModLoader>(config);
-    loader_->active = true;
-    ModLoaderMenu::Config menu_config;
-    menu_config.global = global_.get();
-    menu_config.mods_dir = config.mods_dir;
-    menu_config.browser = {modio_.get(), nullptr, &auth_, global_.get()};
-    MenuLayer* menus = main_->menus();
-    menu_config.hide_main_menu = [menus] { menus->hide_main_menu(); };
-    menu_config.show_main_menu = [menus] { menus->show_main_menu(); };
-    menu_ = new ModLoaderMenu(*loader_, file_manager(*global_), menu_config, main_);
-    menu_->setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
-    menu_->_mainmenu_button_pressed();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return menu_->built(); }));
-    ASSERT_NO_FATAL_FAILURE(click(menu_->button("ModioButton")));
-    ASSERT_NE(browser(), nullptr);
-    ASSERT_TRUE(browser()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(BrowserFixture::open_browser(modio_.get()));
     collections()->set_install_store(store_.get());
-    browser()->layout()->activate();
-    ASSERT_TRUE(QTest::qWaitFor([this] {
-      return browser()->_tags_loaded && browser()->_guide_tags_loaded && !browser()->views[0]->searching;
-    }, 10000));
   }
-  ModIOBrowser* browser() const { return menu_ ? menu_->modio_browser.data() : nullptr; }
   BrowserCollections* collections() const { return browser()->collections(); }
 
-  void click(QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
-    mouse_->click_at(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
-  }
   // The Collections tab in front with its rows loaded.
   ModIOTabView* show_collections_tab() {
     click(browser()->tab_buttons[ModIOBrowser::TAB_COLLECTIONS]);
@@ -178,21 +109,8 @@ class BrowserCollectionsTest : public ScaledWindowFixture {
     EXPECT_EQ(label->text(), text);
     return ok;
   }
-  void screenshot(const char* name) {
-    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
-    if (!folder) return;
-    frames(2);
-    view_->grab().save(
-        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
-  }
 
-  repository::RepositoryStandIn standin_;
-  std::unique_ptr<repository::ModIO> modio_;
   std::unique_ptr<mods::repository::InstallStore> store_;
-  FakeAuth auth_;
-  QList<QUrl> opened_;
-  std::unique_ptr<mods::ModLoader> loader_;
-  ModLoaderMenu* menu_ = nullptr;
 };
 
 TEST_P(BrowserCollectionsTest, ARepositoryCollectionOpensWithItsModsAndIsSubscribedToAll) {
@@ -230,7 +148,7 @@ TEST_P(BrowserCollectionsTest, ARepositoryCollectionOpensWithItsModsAndIsSubscri
   EXPECT_EQ(standin_.requests("/v1/games/7/mods/1002/subscribe"), 1);
   // The account now holds both: the service lists them as subscribed.
   bool listed = false;
-  modio_->request_subscribed(TOKEN, 0, 100, {browser(), [&](const QJsonValue& parsed, int, const QVariantList&) {
+  modio_->request_subscribed(BROWSER_TOKEN, 0, 100, {browser(), [&](const QJsonValue& parsed, int, const QVariantList&) {
                                listed = parsed.toObject().value("data").toArray().size() == 2;
                              }});
   ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 10000));
@@ -364,7 +282,7 @@ TEST_P(BrowserCollectionsTest, TheEditorAddsRemovesCreatesAndDeletesTheAccountsC
   ASSERT_TRUE(wait_status(c->editor_status(), "Deleted \"Favourites\"."));
   EXPECT_EQ(editor_row("Favourites"), nullptr);
   bool gone = false;
-  modio_->request_collections(TOKEN, {browser(), [&](const QJsonValue& parsed, int, const QVariantList&) {
+  modio_->request_collections(BROWSER_TOKEN, {browser(), [&](const QJsonValue& parsed, int, const QVariantList&) {
                                 gone = parsed.toObject().value("data").toArray().size() == 3;
                               }});
   ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }, 10000));

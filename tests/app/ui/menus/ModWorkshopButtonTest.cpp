@@ -1,0 +1,182 @@
+// The main menu's mod buttons in the game's own window at both sizes, worked with a real pointer:
+// "Mod Workshop" stands beside "Mod List" whenever the list does, opens the mod list's repository
+// browser straight from the main menu, and closing the browser brings the main menu back.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QJsonArray>
+#include <QPointer>
+#include <QPushButton>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/ScaledWindowFixture.h"
+#include "app/shell/RepositoryServices.h"
+#include "app/ui/Theme.h"
+#include "app/ui/browser/ModIOBrowser.h"
+#include "app/ui/browser/ModIOTabView.h"
+#include "app/ui/browser/card/ModIOBrowserRow.h"
+#include "app/ui/browser/images/ModIOImage.h"
+#include "app/ui/menus/MainMenu.h"
+#include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/ModListEntry.h"
+#include "app/ui/mods/ModLoaderMenu.h"
+#include "mods/ModLoader.h"
+#include "repository/ModIO.h"
+#include "repository/RepositoryStandIn.h"
+
+namespace app::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModWorkshopButtonTest : public ScaledWindowFixture {
+ protected:
+  void SetUp() override {
+    ScaledWindowFixture::SetUp();
+    ASSERT_TRUE(Theme::apply(*main_));
+    const engine::Expected<int> port = standin_.listen(0);
+    ASSERT_TRUE(port) << port.error();
+    repository::RepositorySettings settings;
+    settings.transport_host = "127.0.0.1";
+    settings.transport_port = *port;
+    settings.extra_ca = {standin_.certificate().certificate};
+    modio_ = std::make_unique<repository::ModIO>(
+        repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings);
+    services_ = std::make_unique<RepositoryServices::Use>(RepositoryServices{modio_.get()});
+  }
+  void TearDown() override {
+    menu_ = nullptr;
+    loader_.reset();
+    ScaledWindowFixture::TearDown();
+    services_.reset();
+    modio_.reset();
+  }
+
+  // The main scene's mod hook over a loader that did or did not load mods.
+  void attach(bool mods_active, bool list_when_off) {
+    mods::ModLoaderConfig config;
+    config.user_dir = fs::path(dir_.path().toStdString()) / "user";
+    config.mods_dir = config.user_dir / "mods";
+    loader_ = std::make_unique<mods::ModLoader>(config);
+    loader_->active = mods_active;
+    global_->load_modlist_when_mods_disabled = list_when_off;
+    menu_ = attach_mod_list(*main_, *global_, *loader_);
+    QCoreApplication::processEvents();
+  }
+
+  void click(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    const QPoint at = widget->rect().center();
+    // Nothing may cover the button where the pointer lands.
+    ASSERT_EQ(main_->childAt(widget->mapTo(main_, at)), widget) << widget->objectName().toStdString();
+    mouse_->click_at(widget, QPointF(at));
+  }
+
+  MainMenu* main_menu() const { return main_->menus()->main_menu(); }
+
+  repository::RepositoryStandIn standin_;
+  std::unique_ptr<repository::ModIO> modio_;
+  std::unique_ptr<RepositoryServices::Use> services_;
+  std::unique_ptr<mods::ModLoader> loader_;
+  ModLoaderMenu* menu_ = nullptr;
+};
+
+TEST_P(ModWorkshopButtonTest, ShownWithTheModListInOrderAndWhole) {
+  struct Case {
+    bool mods_active;
+    bool list_when_off;
+    bool mod_buttons;
+    bool options;
+  };
+  const Case cases[] = {
+      {true, false, true, true},
+      {false, true, true, false},
+      {false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mods " << c.mods_active << ", list with mods off "
+                                    << c.list_when_off);
+    // A fresh main scene each time, as a reload gives.
+    ScaledWindowFixture::TearDown();
+    ScaledWindowFixture::SetUp();
+    ASSERT_TRUE(Theme::apply(*main_));
+    ASSERT_NO_FATAL_FAILURE(attach(c.mods_active, c.list_when_off));
+    QPushButton* list = main_menu()->mod_list_button();
+    QPushButton* workshop = main_menu()->mod_workshop_button();
+    QPushButton* options = main_menu()->mod_options_button();
+    EXPECT_EQ(menu_ != nullptr, c.mod_buttons);
+    EXPECT_EQ(list->isVisible(), c.mod_buttons);
+    EXPECT_EQ(workshop->isVisible(), c.mod_buttons);
+    EXPECT_EQ(options->isVisible(), c.options);
+    EXPECT_EQ(workshop->text(), "Mod Workshop");
+    // "Mod List", "Mod Workshop", "Mod Options" from left to right, apart, each caption whole, on screen.
+    EXPECT_LT(list->geometry().right(), workshop->geometry().left());
+    EXPECT_LT(workshop->geometry().right(), options->geometry().left());
+    EXPECT_LT(main_menu()->open_replay_folder_button()->geometry().right(), list->geometry().left());
+    for (QPushButton* b : {list, workshop, options}) {
+      EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString() << " is cut";
+      EXPECT_TRUE(main_menu()->rect().contains(b->geometry())) << b->text().toStdString();
+    }
+  }
+}
+
+TEST_P(ModWorkshopButtonTest, OpensTheBrowserFromTheMainMenuAndClosesBackToIt) {
+  ASSERT_NO_FATAL_FAILURE(attach(false, true));
+  ASSERT_NE(menu_, nullptr);
+  ASSERT_NO_FATAL_FAILURE(click(main_menu()->mod_workshop_button()));
+  ModIOBrowser* browser = menu_->modio_browser.data();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->isVisible());
+  EXPECT_FALSE(menu_->isVisible()) << "the browser opens on its own, not over the mod list";
+  EXPECT_FALSE(main_menu()->button_container()->isVisible());
+  EXPECT_TRUE(QRect(QPoint(0, 0), main_->size()).contains(browser->geometry()));
+  // The real browser on the run's repository service: its mods tab fills from the service.
+  ModIOTabView* mods = browser->views[ModIOBrowser::TAB_MODS];
+  ASSERT_TRUE(QTest::qWaitFor([mods] { return !mods->searching && mods->entry_count() > 0; }, 10000));
+  EXPECT_EQ(mods->entry_count(), repository::builtin_fixtures().value("mods").toArray().size());
+  // Each card's logo, drawn by the service, reaches its thumbnail: a picture of its own.
+  QList<QImage> logos;
+  for (const QPointer<QWidget>& entry : mods->entries()) {
+    auto* card = qobject_cast<ModIOBrowserRow*>(entry.data());
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([card] { return !card->thumbnail()->texture().is_null(); }, 10000))
+        << card->mod_id.toStdString();
+    const QImage logo = card->thumbnail()->texture().image();
+    EXPECT_FALSE(logo.isNull());
+    for (const QImage& other : logos) EXPECT_NE(logo, other);
+    logos << logo;
+  }
+  // A search listing the same mods again makes new cards: their logos come from memory, at once.
+  QList<QPointer<QWidget>> before = mods->entries();
+  ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !mods->searching && mods->entry_count() == logos.size() && mods->entries() != before; }, 10000));
+  QCoreApplication::processEvents();
+  for (const QPointer<QWidget>& entry : mods->entries()) {
+    auto* card = qobject_cast<ModIOBrowserRow*>(entry.data());
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->thumbnail()->texture().is_null()) << card->mod_id.toStdString();
+  }
+
+  ASSERT_NO_FATAL_FAILURE(click(browser->close_button()));
+  EXPECT_FALSE(browser->isVisible());
+  EXPECT_FALSE(menu_->isVisible());
+  EXPECT_TRUE(main_menu()->button_container()->isVisible());
+
+  // Again: the same browser, as it was left, and the mod list's own button still opens the list.
+  ASSERT_NO_FATAL_FAILURE(click(main_menu()->mod_workshop_button()));
+  EXPECT_EQ(menu_->modio_browser.data(), browser);
+  EXPECT_TRUE(browser->isVisible());
+  ASSERT_NO_FATAL_FAILURE(click(browser->close_button()));
+  ASSERT_NO_FATAL_FAILURE(click(main_menu()->mod_list_button()));
+  EXPECT_TRUE(menu_->isVisible());
+  EXPECT_FALSE(browser->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ModWorkshopButtonTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+
+}  // namespace
+}  // namespace app::test
