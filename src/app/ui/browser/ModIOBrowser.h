@@ -244,6 +244,7 @@ class ModIOBrowser : public Window {
   void _update_view_page(ModIOTabView* view);
   void _on_prev_pressed(int index);
   void _on_next_pressed(int index);
+  void _park_paging_focus(ModIOTabView* view, bool next);
   void _on_search_submitted(int index);
   void _on_search_pressed(int index);
   void _on_sort_selected(int entry, int index);
@@ -281,6 +282,9 @@ class ModIOBrowser : public Window {
   qint64 _workshop_token = 0;
   // Workshop items with an install job under way: their subscribe button waits.
   QSet<QString> _workshop_busy;
+  // The page whose paging button had the focus when pressed, and which one (Next or Prev).
+  QPointer<ModIOTabView> _paging_focus;
+  bool _paging_focus_next = false;
   // The floating panel lives in the window's parent, which may free it first.
   QPointer<QFrame> _tooltip_panel;
   QPointer<QLabel> _tooltip_label;

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <algorithm>
@@ -281,11 +282,32 @@ void ModIOBrowser::_update_view_page(ModIOTabView* view) {
   view->set_page(static_cast<int>(page), static_cast<int>(pages));
   view->set_paging_enabled(view->offset > 0 && !view->searching,
                            !view->searching && view->result_total > 0 && view->offset + size < view->result_total);
+  if (_paging_focus != view || view->searching) return;
+  // The page has come: the focus parked on it goes back to the pressed button, or to the other one
+  // when the pressed one has nothing left to page to.
+  _paging_focus = nullptr;
+  if (!view->hasFocus()) return;
+  QPushButton* pressed = _paging_focus_next ? view->next_btn : view->prev_btn;
+  QPushButton* other = _paging_focus_next ? view->prev_btn : view->next_btn;
+  if (pressed->isEnabled())
+    pressed->setFocus(Qt::OtherFocusReason);
+  else if (other->isEnabled())
+    other->setFocus(Qt::OtherFocusReason);
+}
+
+// Both paging buttons are disabled while a page loads, and a disabled focus widget hands the focus
+// down the tab chain, to the sidebar; the page holds it meanwhile.
+void ModIOBrowser::_park_paging_focus(ModIOTabView* view, bool next) {
+  if (!(next ? view->next_btn : view->prev_btn)->hasFocus()) return;
+  _paging_focus = view;
+  _paging_focus_next = next;
+  view->setFocus(Qt::OtherFocusReason);
 }
 
 void ModIOBrowser::_on_prev_pressed(int index) {
   ModIOTabView* view = _view_at(index);
   if (!view) return;
+  _park_paging_focus(view, false);
   view->offset = std::max<std::int64_t>(0, view->offset - _page_size_for(view));
   _reload_index(index, false);
 }
@@ -293,6 +315,7 @@ void ModIOBrowser::_on_prev_pressed(int index) {
 void ModIOBrowser::_on_next_pressed(int index) {
   ModIOTabView* view = _view_at(index);
   if (!view) return;
+  _park_paging_focus(view, true);
   view->offset += _page_size_for(view);
   _reload_index(index, false);
 }

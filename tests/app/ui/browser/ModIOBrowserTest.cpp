@@ -160,6 +160,38 @@ TEST_P(ModIOBrowserTest, ASearchWithATagFilterAndTheNextPage) {
   EXPECT_EQ(mods->offset, 0);
 }
 
+// Paging by pointer or keyboard leaves the focus in the footer: a paging button disabled under the
+// focus while its page loads used to throw it to the sidebar, where the next Space switched tabs.
+TEST_P(ModIOBrowserTest, PagingKeepsTheFocusInTheFooter) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  view_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+  // The window lives in the scene: its own focus child is the one the view's keys go to.
+  const auto focused = [this] { return main_->focusWidget(); };
+
+  ASSERT_NO_FATAL_FAILURE(click(mods->next_btn));
+  ASSERT_TRUE(wait_loaded(mods));
+  ASSERT_EQ(mods->page_label->text(), "2/2");
+  // Nothing after the last page: the focus is on "Prev".
+  EXPECT_EQ(focused(), mods->prev_btn);
+
+  // Space on the focused button pages back; "Prev" has nothing left, so "Next" takes the focus.
+  QTest::keyClick(view_.get(), Qt::Key_Space);
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(mods->page_label->text(), "1/2");
+  EXPECT_EQ(browser()->tabs()->currentIndex(), ModIOBrowser::TAB_MODS);
+  EXPECT_EQ(focused(), mods->next_btn);
+
+  // Once more with the keyboard: forward again, and the tab stays.
+  QTest::keyClick(view_.get(), Qt::Key_Space);
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(mods->page_label->text(), "2/2");
+  EXPECT_EQ(browser()->tabs()->currentIndex(), ModIOBrowser::TAB_MODS);
+  EXPECT_EQ(focused(), mods->prev_btn);
+}
+
 TEST_P(ModIOBrowserTest, ASlowAnswerToAReplacedSearchNeverShows) {
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
   ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);

@@ -352,6 +352,46 @@ TEST_P(ModIOBrowserTooltipTest, WhatChangesTheViewHidesAPinnedTooltip) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOBrowserTooltipTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
 
+// A description that repeats the summary shows only what follows it, cut where the summary's words
+// end: not mid-word, and without the stop that closed the summary.
+class BrowserTooltipSummaryTest : public TooltipFixture {};
+
+TEST_P(BrowserTooltipSummaryTest, TheSummarysPrefixIsCutAtAWordsEnd) {
+  struct Case {
+    const char* summary;
+    const char* description;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"A place to fight", "A place to fight. Made for the tour, number 1.", "Made for the tour, number 1."},
+      {"New colours", "New colours: eight of them", "eight of them"},
+      {"Hello", "Hello world", "world"},
+      {"A place", "A placement of lanterns.", "A placement of lanterns."},
+  };
+  QJsonArray mods;
+  int id = 1001;
+  for (const Case& c : cases) {
+    QJsonObject record = mod(id, QString("Mod %1").arg(id), c.description);
+    record["summary"] = c.summary;
+    mods.append(record);
+    ++id;
+  }
+  ASSERT_NO_FATAL_FAILURE(use_mods(mods));
+  ASSERT_NO_FATAL_FAILURE(open());
+  id = 1001;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    ModIOBrowserRow* hovered = card(QString::number(id++));
+    ASSERT_NE(hovered, nullptr);
+    ASSERT_NO_FATAL_FAILURE(hover(hovered));
+    ASSERT_TRUE(shown());
+    EXPECT_TRUE(label()->text().endsWith(QString("\n\n") + c.shown)) << label()->text().toStdString();
+    mouse_->move_to(hovered->name_label(), QPointF(4, 4));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BrowserTooltipSummaryTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+
 // The thumbnail queue seen from the cards.
 class BrowserThumbnailQueueTest : public TooltipFixture {
  protected:

@@ -294,7 +294,16 @@ QString ModIOBrowserRow::strip_tags(const QString& text) {
 void ModIOBrowserRow::compute_description() {
   QString text = mod_data.value("description_plaintext").toString().trimmed();
   if (text.isEmpty()) text = strip_tags(mod_data.value("description").toString()).trimmed();
-  if (!summary_text.isEmpty() && text.startsWith(summary_text)) text = text.mid(summary_text.size()).trimmed();
+  // The summary repeated at the start is cut only where its words end, with the stop that closed it:
+  // "A place to fight. Made for..." keeps "Made for...", "A placement" stays whole.
+  if (!summary_text.isEmpty() && text.startsWith(summary_text) &&
+      (text.size() == summary_text.size() || !text.at(summary_text.size()).isLetterOrNumber() ||
+       !summary_text.back().isLetterOrNumber())) {
+    text = text.mid(summary_text.size());
+    static const QRegularExpression stop(R"(^[\s.,;:!?\-\x{2013}\x{2014}]+)");
+    text.remove(stop);
+    text = text.trimmed();
+  }
   description = text.isEmpty() ? summary_text : text;
 }
 
