@@ -21,8 +21,9 @@
 namespace app {
 
 namespace {
-// The page shows its logo at most this wide.
-constexpr int DETAIL_LOGO_WIDTH = 640;
+// The loader's slot of one of the page's pictures: one slot per address, so a picture shown twice
+// (the logo and a gallery entry) downloads once.
+const QString DETAIL_SLOT = "detail_image:";
 }  // namespace
 
 void ModIOBrowser::connect_actions() {
@@ -89,9 +90,20 @@ void ModIOBrowser::wire_card(ModIOBrowserRow* card) {
 }
 
 void ModIOBrowser::_load_detail_pictures() {
-  detail_->logo->clear();
-  // An empty address still supersedes the last page's load.
-  thumbs_->load("detail_logo", detail_->logo_url(), 1280);
+  const QStringList wanted = detail_->missing_images();
+  // Another item's loads are all dropped (one that failed is tried again); the same item's drop only
+  // the pictures it no longer shows, and those still wanted keep running.
+  const bool same_item = detail_->image_loads_of == detail_->mod_id;
+  detail_->image_loads_of = detail_->mod_id;
+  for (const QString& url : std::as_const(detail_->image_loads))
+    if (!same_item || !wanted.contains(url)) thumbs_->forget(DETAIL_SLOT + url);
+  if (!same_item) detail_->image_loads.clear();
+  detail_->image_loads.removeIf([&](const QString& url) { return !wanted.contains(url); });
+  for (const QString& url : wanted) {
+    if (detail_->image_loads.contains(url)) continue;
+    detail_->image_loads << url;
+    thumbs_->load(DETAIL_SLOT + url, url, ModIODetail::IMAGE_MAX_SIZE);
+  }
 }
 
 void ModIOBrowser::connect_pieces() {
@@ -102,11 +114,8 @@ void ModIOBrowser::connect_pieces() {
     for (ModIOBrowserRow* card : _cards_of(id)) card->set_thumbnail(texture);
   });
   connect(thumbs_, &ThumbnailLoader::image_loaded, this, [this](const QString& slot, int, const ModIOTexture& texture) {
-    // The loader drops superseded loads, so whatever lands belongs to the page as it is now.
-    if (slot != "detail_logo" || texture.is_null()) return;
-    const QImage image = texture.image();
-    const int width = std::min(image.width(), DETAIL_LOGO_WIDTH);
-    detail_->logo->setPixmap(QPixmap::fromImage(image.scaledToWidth(width, Qt::SmoothTransformation)));
+    // The loader drops forgotten loads, so whatever lands is a picture the page shows now.
+    if (slot.startsWith(DETAIL_SLOT)) detail_->set_image(slot.mid(DETAIL_SLOT.size()), texture);
   });
   connect(detail_, &ModIODetail::subscribe_pressed, actions_, [this](const QString& id) {
     actions_->subscribe_pressed(id, detail_->workshop);
