@@ -89,6 +89,14 @@ void ModIOBrowser::wire_card(ModIOBrowserRow* card) {
   connect(card, &ModIOBrowserRow::thumbnail_requested, thumbs_, &ThumbnailLoader::request_thumbnail);
 }
 
+void ModIOBrowser::_set_card_states(ModIOBrowserRow* card) {
+  // A Workshop item needs no repository account; its card uses the Workshop texts.
+  const bool workshop = card->mod_data.value("workshop").toBool(false);
+  card->set_workshop(workshop);
+  card->set_signed_in(workshop || _is_logged_in());
+  card->set_install_state(workshop ? _workshop_install_state(card->mod_id) : actions_->install_state_for(card->mod_id));
+}
+
 void ModIOBrowser::_load_detail_pictures() {
   const QStringList wanted = detail_->missing_images();
   // Another item's loads are all dropped (one that failed is tried again); the same item's drop only
@@ -128,6 +136,7 @@ void ModIOBrowser::connect_pieces() {
   collections_->set_detail_page(detail_, [this] { return !detail_->mod_id.isEmpty(); });
   connect(collections_, &BrowserCollections::card_created, this, [this](ModIOBrowserRow* card) {
     wire_card(card);
+    _set_card_states(card);
     // The panel set the card up before handing it over: ask for its logo here.
     const QJsonObject logo = card->mod_data.value("logo").toObject();
     QString url = logo.value("thumb_320x180").toString();

@@ -138,6 +138,22 @@ TEST_P(DetailPicturesTest, APagesPicturesLoadOnceEachAndAPageWithoutThemHidesThe
   EXPECT_EQ(standin_.requests("/p/shot.png"), 1);
 }
 
+TEST_P(DetailPicturesTest, RepositoryCardsFollowTheSignIn) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ModIOBrowserRow* card = view(0)->rows.value("101");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->subscribe_button()->toolTip(), "Sign in to Trovix to subscribe");
+  auth_.signed_in = true;
+  browser()->_on_auth_changed();
+  EXPECT_EQ(card->subscribe_button()->toolTip(), "Subscribe and download the mod (installs on next launch)");
+  ASSERT_NO_FATAL_FAILURE(open_page(card));
+  EXPECT_EQ(page()->subscribe_btn->toolTip(), "Subscribe to this mod and download it (installs on next launch)");
+  auth_.signed_in = false;
+  browser()->_on_auth_changed();
+  EXPECT_EQ(card->subscribe_button()->toolTip(), "Sign in to Trovix to subscribe");
+  EXPECT_EQ(page()->subscribe_btn->toolTip(), "Sign in to Trovix to subscribe");
+}
+
 TEST_P(DetailPicturesTest, AWorkshopCardUsesItsTextsAndItsPageShowsTheDetailsPicturesOnce) {
   constexpr std::int64_t ITEM = 7001;
   ASSERT_NO_FATAL_FAILURE(start_store(ITEM));
@@ -146,6 +162,11 @@ TEST_P(DetailPicturesTest, AWorkshopCardUsesItsTextsAndItsPageShowsTheDetailsPic
   ModIOTabView* items = browser()->workshop_views[ModIOBrowser::WORKSHOP_TAB_EXPLORE];
   ASSERT_TRUE(wait([&] { return items->rows.contains("7001"); }));
   ModIOBrowserRow* card = items->rows.value("7001");
+  EXPECT_TRUE(card->workshop);
+  EXPECT_EQ(card->subscribe_button()->toolTip(),
+            "Subscribe and install this workshop item (installs on next launch)");
+  EXPECT_TRUE(card->meta_label()->text().startsWith("by ")) << card->meta_label()->text().toStdString();
+  EXPECT_FALSE(card->meta_label()->text().contains("downloads")) << "the Workshop meta line";
 
   items->scroll->ensureWidgetVisible(card);
   frames(2);
