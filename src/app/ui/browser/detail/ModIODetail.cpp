@@ -72,8 +72,7 @@ QString cut(const QString& text, int length) {
   return text.left(length) + QString::fromUtf8("\u2026");
 }
 
-// The summary is left out when the description already begins with it: a Workshop item's summary is
-// its description on one line, cut short.
+// A Workshop item's summary is its description on one line, cut short.
 bool carries_summary(const QString& description, const QString& summary) {
   QString stem = summary;
   if (stem.endsWith("...")) stem.chop(3);
@@ -306,9 +305,11 @@ void ModIODetail::_render() {
   if (text.isEmpty() && !workshop) text = _strip_html(mod_data.value("description").toString()).trimmed();
   if (text.isEmpty()) text = summary_text;
   description->setText(cut(text, MAX_DESCRIPTION_LENGTH));
-  // Shown once: the description carries the summary when it begins with it.
+  // Shown once: a description that is the summary, or a Workshop item's that its summary was cut
+  // from, already carries it.
   summary->setText(summary_text);
-  summary->setVisible(!summary_text.isEmpty() && !carries_summary(text, summary_text));
+  summary->setVisible(!summary_text.isEmpty() && text != summary_text &&
+                      !(workshop && carries_summary(text, summary_text)));
   _render_meta();
   _render_tags();
   _render_logo();
