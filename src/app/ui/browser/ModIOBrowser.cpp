@@ -464,6 +464,7 @@ ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObj
   wire_tooltip(card);
   view->rows.insert(id, card);
   card->setup(record, subscribed);
+  _set_card_states(card);
   return card;
 }
 
@@ -510,9 +511,13 @@ void ModIOBrowser::_update_all_subscribe_states() {
   if (collections_) cards += collections_->collection_detail_rows.values();
   for (ModIOBrowserRow* card : cards) {
     const bool workshop = card->workshop || card->mod_data.value("workshop").toBool();
+    card->set_signed_in(workshop || _is_logged_in());
     card->set_subscribed(subscribed(card->mod_id, workshop));
   }
-  if (!detail_->mod_id.isEmpty()) detail_->set_subscribed(subscribed(detail_->mod_id, detail_->workshop));
+  if (!detail_->mod_id.isEmpty()) {
+    detail_->set_signed_in(detail_->workshop || _is_logged_in());
+    detail_->set_subscribed(subscribed(detail_->mod_id, detail_->workshop));
+  }
 }
 
 // ---- Layout, compact switch, back gesture ----

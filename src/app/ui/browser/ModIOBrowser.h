@@ -329,6 +329,8 @@ class ModIOBrowser : public Window {
   // A left press or a touch on the window while the tooltip shows.
   void dismiss_tooltip_at(QPointF global_point);
   void _load_detail_pictures();
+  // The card's kind, sign-in and install state, once it is set up.
+  void _set_card_states(ModIOBrowserRow* card);
   // The page's own presses and the Workshop client's answers for it (ModIOBrowserDetail.cpp).
   void connect_detail();
   // Every card of the id: the tabs' and the open collection's.

@@ -132,6 +132,7 @@ void ModIOBrowser::_on_detail_mod_received(const QString& id, const QJsonValue& 
   const QJsonObject record = parsed.toObject();
   _cache_mod(record);
   detail_->show_mod(record);
+  _load_detail_pictures();
   detail_->set_subscribed(_subscribed_ids.contains(id));
   detail_->set_signed_in(_is_logged_in());
   detail_->set_install_state(actions_->install_state_for(id));
@@ -280,6 +281,10 @@ void ModIOBrowser::_on_workshop_details_loaded(qint64 item_id, const QJsonObject
   record["id"] = id;
   _cache_mod(record);
   detail_->set_details(record);
+  // The details bring the item's extra pictures.
+  _load_detail_pictures();
+  for (ModIOBrowserRow* card : _cards_of(id)) card->set_status({});
+  detail_->set_status({});
 }
 
 void ModIOBrowser::_on_workshop_comments_loaded(qint64 item_id, const QJsonArray& comments) {

@@ -21,8 +21,9 @@
 namespace app {
 
 namespace {
-// The page shows its logo at most this wide.
-constexpr int DETAIL_LOGO_WIDTH = 640;
+// The loader's slot of one of the page's pictures: one slot per address, so a picture shown twice
+// (the logo and a gallery entry) downloads once.
+const QString DETAIL_SLOT = "detail_image:";
 }  // namespace
 
 void ModIOBrowser::connect_actions() {
@@ -88,10 +89,29 @@ void ModIOBrowser::wire_card(ModIOBrowserRow* card) {
   connect(card, &ModIOBrowserRow::thumbnail_requested, thumbs_, &ThumbnailLoader::request_thumbnail);
 }
 
+void ModIOBrowser::_set_card_states(ModIOBrowserRow* card) {
+  // A Workshop item needs no repository account; its card uses the Workshop texts.
+  const bool workshop = card->mod_data.value("workshop").toBool(false);
+  card->set_workshop(workshop);
+  card->set_signed_in(workshop || _is_logged_in());
+  card->set_install_state(workshop ? _workshop_install_state(card->mod_id) : actions_->install_state_for(card->mod_id));
+}
+
 void ModIOBrowser::_load_detail_pictures() {
-  detail_->logo->clear();
-  // An empty address still supersedes the last page's load.
-  thumbs_->load("detail_logo", detail_->logo_url(), 1280);
+  const QStringList wanted = detail_->missing_images();
+  // Another item's loads are all dropped (one that failed is tried again); the same item's drop only
+  // the pictures it no longer shows, and those still wanted keep running.
+  const bool same_item = detail_->image_loads_of == detail_->mod_id;
+  detail_->image_loads_of = detail_->mod_id;
+  for (const QString& url : std::as_const(detail_->image_loads))
+    if (!same_item || !wanted.contains(url)) thumbs_->forget(DETAIL_SLOT + url);
+  if (!same_item) detail_->image_loads.clear();
+  detail_->image_loads.removeIf([&](const QString& url) { return !wanted.contains(url); });
+  for (const QString& url : wanted) {
+    if (detail_->image_loads.contains(url)) continue;
+    detail_->image_loads << url;
+    thumbs_->load(DETAIL_SLOT + url, url, ModIODetail::IMAGE_MAX_SIZE);
+  }
 }
 
 void ModIOBrowser::connect_pieces() {
@@ -102,11 +122,8 @@ void ModIOBrowser::connect_pieces() {
     for (ModIOBrowserRow* card : _cards_of(id)) card->set_thumbnail(texture);
   });
   connect(thumbs_, &ThumbnailLoader::image_loaded, this, [this](const QString& slot, int, const ModIOTexture& texture) {
-    // The loader drops superseded loads, so whatever lands belongs to the page as it is now.
-    if (slot != "detail_logo" || texture.is_null()) return;
-    const QImage image = texture.image();
-    const int width = std::min(image.width(), DETAIL_LOGO_WIDTH);
-    detail_->logo->setPixmap(QPixmap::fromImage(image.scaledToWidth(width, Qt::SmoothTransformation)));
+    // The loader drops forgotten loads, so whatever lands is a picture the page shows now.
+    if (slot.startsWith(DETAIL_SLOT)) detail_->set_image(slot.mid(DETAIL_SLOT.size()), texture);
   });
   connect(detail_, &ModIODetail::subscribe_pressed, actions_, [this](const QString& id) {
     actions_->subscribe_pressed(id, detail_->workshop);
@@ -119,6 +136,7 @@ void ModIOBrowser::connect_pieces() {
   collections_->set_detail_page(detail_, [this] { return !detail_->mod_id.isEmpty(); });
   connect(collections_, &BrowserCollections::card_created, this, [this](ModIOBrowserRow* card) {
     wire_card(card);
+    _set_card_states(card);
     // The panel set the card up before handing it over: ask for its logo here.
     const QJsonObject logo = card->mod_data.value("logo").toObject();
     QString url = logo.value("thumb_320x180").toString();

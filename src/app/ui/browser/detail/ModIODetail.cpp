@@ -4,6 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -20,6 +21,10 @@ namespace app {
 namespace {
 
 constexpr const char* PART_SEPARATOR = "  |  ";
+// The page shows its logo at most this wide.
+constexpr int LOGO_WIDTH = 640;
+constexpr int PICTURE_MIN_WIDTH = 320;
+constexpr int PICTURE_MIN_HEIGHT = 180;
 
 QString text_of(const QJsonValue& value) {
   if (value.isString()) return value.toString();
@@ -67,7 +72,50 @@ QString cut(const QString& text, int length) {
   return text.left(length) + QString::fromUtf8("\u2026");
 }
 
+// A Workshop item's summary is its description on one line, cut short.
+bool carries_summary(const QString& description, const QString& summary) {
+  QString stem = summary;
+  if (stem.endsWith("...")) stem.chop(3);
+  stem = stem.trimmed();
+  if (stem.isEmpty()) return true;
+  QString flat = description;
+  flat.replace('\r', ' ').replace('\n', ' ');
+  return flat.trimmed().startsWith(stem);
+}
+
 }  // namespace
+
+DetailPicture::DetailPicture(QString url, QWidget* parent) : QWidget(parent), url_(std::move(url)) {
+  setObjectName("Picture");
+  setMinimumSize(PICTURE_MIN_WIDTH, PICTURE_MIN_HEIGHT);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void DetailPicture::set_image(const QImage& image) {
+  image_ = image;
+  scaled_ = QPixmap();
+  updateGeometry();
+  update();
+}
+
+int DetailPicture::heightForWidth(int width) const {
+  if (image_.isNull() || image_.width() <= 0) return PICTURE_MIN_HEIGHT;
+  // Never taller than the image itself at full width: small pictures are not blown up.
+  const int shown = std::min(width, image_.width());
+  return std::max(PICTURE_MIN_HEIGHT, static_cast<int>(std::lround(static_cast<double>(shown) * image_.height() /
+                                                                    image_.width())));
+}
+
+void DetailPicture::paintEvent(QPaintEvent*) {
+  if (image_.isNull()) return;
+  QSize fit = image_.size();
+  if (fit.width() > width() || fit.height() > height()) fit = fit.scaled(size(), Qt::KeepAspectRatio);
+  if (scaled_.size() != fit) scaled_ = QPixmap::fromImage(image_.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  QPainter painter(this);
+  painter.drawPixmap((width() - fit.width()) / 2, (height() - fit.height()) / 2, scaled_);
+}
 
 ModIODetail::ModIODetail(repository::ModIO* modio, QWidget* parent) : QWidget(parent), modio_(modio) {
   setObjectName("ModDetail");
@@ -253,12 +301,15 @@ void ModIODetail::_render() {
   name->setText(record_name);
   // Texts only: a number or anything else in their place counts as missing.
   const QString summary_text = mod_data.value("summary").toString().trimmed();
-  summary->setText(summary_text);
-  summary->setVisible(!summary_text.isEmpty());
   QString text = mod_data.value("description_plaintext").toString().trimmed();
-  if (text.isEmpty()) text = _strip_html(mod_data.value("description").toString()).trimmed();
+  if (text.isEmpty() && !workshop) text = _strip_html(mod_data.value("description").toString()).trimmed();
   if (text.isEmpty()) text = summary_text;
   description->setText(cut(text, MAX_DESCRIPTION_LENGTH));
+  // Shown once: a description that is the summary, or a Workshop item's that its summary was cut
+  // from, already carries it.
+  summary->setText(summary_text);
+  summary->setVisible(!summary_text.isEmpty() && text != summary_text &&
+                      !(workshop && carries_summary(text, summary_text)));
   _render_meta();
   _render_tags();
   _render_logo();
@@ -358,7 +409,39 @@ void ModIODetail::_render_logo() {
       if (!logo_url_.isEmpty()) break;
     }
   }
+  logo->clear();
   logo->setVisible(!logo_url_.isEmpty());
+  _show_logo_image();
+}
+
+void ModIODetail::_show_logo_image() {
+  const QImage image = _image_cache.value(logo_url_);
+  if (image.isNull()) return;
+  logo->setPixmap(QPixmap::fromImage(image.scaledToWidth(std::min(image.width(), LOGO_WIDTH), Qt::SmoothTransformation)));
+}
+
+QStringList ModIODetail::missing_images() const {
+  QStringList wanted;
+  if (!logo_url_.isEmpty()) wanted << logo_url_;
+  wanted << image_urls_;
+  wanted.removeDuplicates();
+  wanted.removeIf([this](const QString& url) { return _image_cache.contains(url); });
+  return wanted;
+}
+
+void ModIODetail::set_image(const QString& url, const ModIOTexture& texture) {
+  if (url.isEmpty() || texture.is_null()) return;
+  // Animations show their first frame.
+  const QImage image = texture.image();
+  _image_cache.insert(url, image);
+  image_loads.removeAll(url);
+  if (url == logo_url_) _show_logo_image();
+  for (DetailPicture* picture : pictures())
+    if (picture->url() == url) picture->set_image(image);
+}
+
+QList<DetailPicture*> ModIODetail::pictures() const {
+  return images->findChildren<DetailPicture*>(Qt::FindDirectChildrenOnly);
 }
 
 void ModIODetail::_render_images() {
@@ -381,10 +464,9 @@ void ModIODetail::_render_images() {
     }
     if (address.isEmpty()) continue;
     image_urls_ << address;
-    // The picture's place, filled once the browser's thumbnail loader serves the page.
-    QLabel* picture = plain_label("Picture", images, false);
-    picture->setMinimumSize(320, 180);
-    picture->setFrameShape(QFrame::Box);
+    // Filled at once from the page's pictures, else when the browser's loader brings it.
+    auto* picture = new DetailPicture(address, images);
+    picture->set_image(_image_cache.value(address));
     images->layout()->addWidget(picture);
   }
   images_title->setVisible(!image_urls_.isEmpty());

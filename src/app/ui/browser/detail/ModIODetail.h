@@ -9,13 +9,18 @@
 // opens from the text. Addresses are opened only through the repository client's link opener, on a
 // press of the page or a video button.
 
+#include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+
+#include "app/ui/browser/images/ModIOImage.h"
 
 class QLabel;
 class QPushButton;
@@ -26,6 +31,27 @@ class ModIO;
 }
 
 namespace app {
+
+// One picture of the gallery: at least 320 by 180, as wide as the page, its image scaled to fit with
+// its proportions kept and centred. Empty until its image arrives (or for good, when it never does).
+class DetailPicture : public QWidget {
+ public:
+  DetailPicture(QString url, QWidget* parent);
+  const QString& url() const { return url_; }
+  const QImage& image() const { return image_; }
+  void set_image(const QImage& image);
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override { return {320, heightForWidth(320)}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString url_;
+  QImage image_;
+  QPixmap scaled_;  // the image at the size last painted
+};
 
 class ModIODetail : public QWidget {
   Q_OBJECT
@@ -66,9 +92,20 @@ class ModIODetail : public QWidget {
   static QString _fmt_count(std::int64_t value);
   static QString _fmt_size(std::int64_t bytes);
   static QString _strip_html(const QString& text);
-  // The addresses the logo and the pictures ask for, in order (shown as placeholders for now).
+  // The addresses the logo and the pictures ask for, in order.
   QString logo_url() const { return logo_url_; }
   const QStringList& image_urls() const { return image_urls_; }
+  // The addresses shown now that have no picture yet, each once, the logo's first: what the browser
+  // downloads for the page.
+  QStringList missing_images() const;
+  // A downloaded picture: kept for the page's life and shown on every node of that address. Answers
+  // for addresses the page no longer shows are kept too, so coming back costs no download.
+  void set_image(const QString& url, const ModIOTexture& texture);
+  bool has_image(const QString& url) const { return _image_cache.contains(url); }
+  QList<DetailPicture*> pictures() const;
+  // The addresses the browser is downloading for the page (its loader's slots), and for which item.
+  QStringList image_loads;
+  QString image_loads_of;
 
   // ---- Parts ----
   QPushButton* back_btn = nullptr;
@@ -119,7 +156,10 @@ class ModIODetail : public QWidget {
   void _on_video_pressed(const QString& link);
   static void _clear_children(QWidget* box);
 
+  void _show_logo_image();
+
   repository::ModIO* modio_ = nullptr;
+  QHash<QString, QImage> _image_cache;
   QString logo_url_;
   QStringList image_urls_;
 };

@@ -106,5 +106,58 @@ TEST(ModIODetailComments, HeadersNotesAndAnotherItemsRecord) {
   EXPECT_EQ(page.title->text(), "Mod");
 }
 
+TEST(ModIODetailSummary, ShownOnceBesideTheDescription) {
+  const QString long_text = QString("word ").repeated(60) + "\nend";
+  struct Case {
+    const char* what;
+    bool workshop;
+    QJsonObject record;
+    QString description;
+    bool summary_shown;
+  };
+  const Case cases[] = {
+      {"a Workshop item's summary is its short description",
+       true,
+       {{"summary", "Dusk Arena, a stage."}, {"description_plaintext", "Dusk Arena, a stage."}},
+       "Dusk Arena, a stage.",
+       false},
+      {"a long one is its description cut short on one line",
+       true,
+       {{"summary", QString("word ").repeated(48).trimmed() + "..."}, {"description_plaintext", long_text}},
+       long_text.trimmed(),
+       false},
+      {"a Workshop item reads only its plain text",
+       true,
+       {{"summary", "S"}, {"description", "<b>markup</b>"}},
+       "S",
+       false},
+      {"a repository mod's own summary stays",
+       false,
+       {{"summary", "Lights out"}, {"description", "<p>A stage at night</p>"}},
+       "A stage at night",
+       true},
+      {"a repository mod's description may begin with its summary",
+       false,
+       {{"summary", "Lights out"}, {"description_plaintext", "Lights out. A stage at night."}},
+       "Lights out. A stage at night.",
+       true},
+      {"without a description the summary shows once, as the description",
+       false,
+       {{"summary", "Lights out"}},
+       "Lights out",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModIODetail page;
+    page.set_workshop(c.workshop);
+    QJsonObject record = c.record;
+    record["id"] = "7";
+    page.open(record);
+    EXPECT_EQ(page.description->text(), c.description);
+    EXPECT_EQ(!page.summary->isHidden(), c.summary_shown);
+  }
+}
+
 }  // namespace
 }  // namespace app::test
