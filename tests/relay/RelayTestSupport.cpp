@@ -55,9 +55,11 @@ std::optional<engine::Bytes> TestClient::read(std::chrono::milliseconds timeout)
   ioc_.restart();
   ioc_.run_for(timeout);
   if (!done) {
-    // The stream cannot be read again after a cancelled read: the client is finished.
+    // The stream cannot be read again after a cancelled read: the client is finished. Closed, not
+    // cancelled: a cancel lands between the read's own steps (while it answers a ping) and the read
+    // then goes on for as long as the server pings.
     boost::system::error_code ignored;
-    ws_.next_layer().cancel(ignored);
+    ws_.next_layer().close(ignored);
     ioc_.restart();
     ioc_.run();
     ended_ = true;
@@ -113,7 +115,7 @@ bool TestClient::closed_by_server(std::chrono::milliseconds timeout) {
     ioc_.run_for(left);
     if (!done) {
       boost::system::error_code ignored;
-      ws_.next_layer().cancel(ignored);
+      ws_.next_layer().close(ignored);
       ioc_.restart();
       ioc_.run();
       ended_ = true;
