@@ -93,6 +93,11 @@ void paint_in_pool(QPainter& painter, const QRegion& region, const std::function
   // A large area (the whole view, painted each frame while the camera moves) keeps its image from
   // paint to paint: a fresh one cost its clearing in page faults. Small ones come and go. The image
   // is cleared on the pool thread.
+  // What the pool thread reads is not written until it is done: the GUI thread waits on `done`
+  // without running its event loop, so no tick, input or timer touches the match, the view's state
+  // or its fonts and images (shared copies only read) meanwhile; painter and its device (the
+  // backing store, painted in place) are idle; every job the draw starts is joined inside it; and
+  // `kept` is this function's alone, reused only from the GUI thread after the wait.
   static QImage kept;
   QImage fresh;
   const bool large = static_cast<qint64>(area.width()) * area.height() >= KEPT_IMAGE_PIXELS;

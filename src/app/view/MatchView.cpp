@@ -1034,6 +1034,10 @@ void MatchView::render_still(QPainter& p, double target_width) const {
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(scale, scale);
   // The figures are the most of the layer's drawing: they are drawn beside the rest, not after it.
+  // A figure's job reads its own copies (place, colours, device) and, through pointers, the
+  // fighter's pose and the props: only a tick writes those, on the GUI thread, and this paint (on the
+  // GUI thread, or on a pool thread it waits for) joins every job before it returns. The rest of
+  // the layer only reads them, and the job's image is the drawing thread's after its wait.
   FigureJobs jobs;
   struct Finish {
     const MatchView& view;

@@ -83,13 +83,9 @@ TEST_P(PooledFiguresTest, PooledFiguresLandAsFiguresDrawnInPlaceOverAPlayedTurn)
   view.set_game(&live.game());
   live.submit(1, "DashForward");
   live.submit(2, "DashForward");
-  // No frames from mods (they draw in the figures' place), and threads for the figures, whatever
-  // else holds the pool's; both as they were after.
-  struct KeepFrames {
-    FrameOverwrites kept = FrameOverwrites::instance();
-    ~KeepFrames() { FrameOverwrites::instance() = kept; }
-  } keep_frames;
-  FrameOverwrites::instance().clear();
+  // No frames from mods (they draw in the figures' place: every test leaves none), and threads for
+  // the figures, whatever else holds the pool's, as they were after.
+  ASSERT_TRUE(FrameOverwrites::instance().empty());
   QThreadPool& pool = *QThreadPool::globalInstance();
   const int threads = pool.maxThreadCount();
   const int busy = pool.activeThreadCount();

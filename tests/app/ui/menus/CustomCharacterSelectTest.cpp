@@ -100,6 +100,8 @@ class CustomCharacterSelectTest : public ScaledWindowFixture {
     ScaledWindowFixture::TearDown();
     if (global_) global_->custom_characters = nullptr;
     world_.reset();
+    // A loaded fighter's frames stay for the run in the game; here they would draw in later tests.
+    FrameOverwrites::instance().clear();
   }
 
   fs::path user_dir() const { return fs::path(dir_.path().toStdString()) / "user"; }
