@@ -93,10 +93,14 @@ ModIOTabView::ModIOTabView(QWidget* parent) : QWidget(parent) {
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setHorizontalSpacing(GRID_GAP);
   grid_->setVerticalSpacing(GRID_GAP);
-  grid_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  // The grid spans the whole width in equal columns, so a short row keeps its cards' width and
+  // stands at the left.
+  grid_->setAlignment(Qt::AlignTop);
   scroll->setWidget(list);
   page->addWidget(scroll, 1);
   scroll->installEventFilter(this);
+  scroll->viewport()->installEventFilter(this);
+  size_columns();
 
   auto* paging = named(new QWidget(this), "Paging");
   auto* paging_layout = new QHBoxLayout(paging);
@@ -279,9 +283,24 @@ void ModIOTabView::_apply_columns() {
       wanted = std::clamp((width + GRID_GAP) / (card_width + GRID_GAP), 1, GRID_COLUMNS);
     }
   }
-  if (wanted == columns_) return;
-  columns_ = wanted;
-  place_entries();
+  if (wanted != columns_) {
+    columns_ = wanted;
+    place_entries();
+  }
+  size_columns();
+}
+
+// Every column takes an equal share of the visible width, whether or not a card stands in it.
+void ModIOTabView::size_columns() {
+  const int width = scroll->viewport()->width();
+  const int each = width > 0 ? std::max(0, (width - (columns_ - 1) * GRID_GAP) / columns_) : 0;
+  if (each == column_width_ && columns_ == sized_columns_) return;
+  column_width_ = each;
+  sized_columns_ = columns_;
+  for (int column = 0; column < std::max(grid_->columnCount(), GRID_COLUMNS); ++column) {
+    grid_->setColumnStretch(column, column < columns_ ? 1 : 0);
+    grid_->setColumnMinimumWidth(column, column < columns_ ? each : 0);
+  }
 }
 
 void ModIOTabView::add_entry(QWidget* entry) {
@@ -311,6 +330,8 @@ void ModIOTabView::resizeEvent(QResizeEvent* event) {
 
 bool ModIOTabView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll && event->type() == QEvent::Resize) _apply_columns();
+  // A scroll bar coming or going changes the visible width only.
+  if (watched == scroll->viewport() && event->type() == QEvent::Resize) size_columns();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -111,6 +111,7 @@ class ModIOTabView : public QWidget {
 
  private:
   void place_entries();
+  void size_columns();
 
   QWidget* search_row_ = nullptr;
   QWidget* filter_row_ = nullptr;
@@ -119,6 +120,8 @@ class ModIOTabView : public QWidget {
   QGridLayout* grid_ = nullptr;
   QList<QPointer<QWidget>> entries_;
   int columns_ = GRID_COLUMNS;
+  int column_width_ = -1;
+  int sized_columns_ = 0;
 };
 
 }  // namespace app

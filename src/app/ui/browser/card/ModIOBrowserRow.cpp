@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTimeZone>
 #include <QTimer>
 #include <QTouchEvent>
@@ -218,11 +219,11 @@ ModIOBrowserRow::ModIOBrowserRow(QWidget* parent) : QWidget(parent) {
   info_layout->setSpacing(1);
   name_ = new QLabel(info_);
   name_->setObjectName("Name");
-  meta_ = new QLabel(info_);
+  meta_ = new ModIOMetaLabel(info_);
   meta_->setObjectName("Meta");
   summary_ = new QLabel(info_);
   summary_->setObjectName("Summary");
-  for (QLabel* label : {name_, meta_, summary_}) {
+  for (QLabel* label : {name_, static_cast<QLabel*>(meta_), summary_}) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     info_layout->addWidget(label);
@@ -586,6 +587,69 @@ bool ModIOBrowserRow::event(QEvent* event) {
       return true;
     default:
       return QWidget::event(event);
+  }
+}
+
+int ModIOMetaLabel::text_width(int width) const {
+  const QMargins m = contentsMargins();
+  return std::max(1, width - m.left() - m.right() - 2 * margin());
+}
+
+QStringList ModIOMetaLabel::lines_for(int width) const {
+  QStringList lines;
+  if (text().isEmpty()) return lines;
+  const QFontMetrics fm = fontMetrics();
+  const int room = text_width(width);
+  QString line;
+  for (const QString& field : text().split(kSeparator)) {
+    if (line.isNull()) {
+      line = field;
+      continue;
+    }
+    const QString longer = line + kSeparator + field;
+    if (fm.horizontalAdvance(longer) <= room) {
+      line = longer;
+    } else {
+      lines << line;
+      line = field;
+    }
+  }
+  lines << line;
+  for (QString& each : lines) {
+    if (fm.horizontalAdvance(each) > room) each = fm.elidedText(each, Qt::ElideRight, room);
+  }
+  return lines;
+}
+
+QStringList ModIOMetaLabel::laid_out_lines() const { return lines_for(width()); }
+
+int ModIOMetaLabel::heightForWidth(int width) const {
+  const QMargins m = contentsMargins();
+  const auto lines = static_cast<int>(std::max<qsizetype>(1, lines_for(width).size()));
+  return lines * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin();
+}
+
+QSize ModIOMetaLabel::sizeHint() const {
+  const QMargins m = contentsMargins();
+  const int width = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin();
+  return {width, heightForWidth(width)};
+}
+
+// Narrow enough that the meta line never widens its card; the lines break instead.
+QSize ModIOMetaLabel::minimumSizeHint() const {
+  const QMargins m = contentsMargins();
+  return {fontMetrics().averageCharWidth() * 4, fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin()};
+}
+
+void ModIOMetaLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  const int step = fontMetrics().lineSpacing();
+  QRect line_rect(area.left(), area.top(), area.width(), step);
+  for (const QString& line : laid_out_lines()) {
+    style()->drawItemText(&p, line_rect, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), line,
+                          foregroundRole());
+    line_rect.translate(0, step);
   }
 }
 

@@ -6,6 +6,7 @@
 // a tap from a scroll drag.
 
 #include <QJsonObject>
+#include <QLabel>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
@@ -15,7 +16,6 @@
 
 class QGridLayout;
 class QHBoxLayout;
-class QLabel;
 class QPainter;
 class QPushButton;
 class QTimer;
@@ -73,6 +73,26 @@ class ModIOCardThumb : public QWidget {
   QTimer* animation_ = nullptr;
 };
 
+// The meta line: its fields joined by bars. A line breaks only between two fields (the bar at the
+// break is dropped); a field too wide for a line of its own is elided.
+class ModIOMetaLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  // The lines as drawn at the label's present width.
+  QStringList laid_out_lines() const;
+  QStringList lines_for(int width) const;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int text_width(int width) const;
+};
+
 class ModIOBrowserRow : public QWidget {
   Q_OBJECT
 
@@ -116,7 +136,7 @@ class ModIOBrowserRow : public QWidget {
   QSize minimumSizeHint() const override;
 
   QLabel* name_label() const { return name_; }
-  QLabel* meta_label() const { return meta_; }
+  ModIOMetaLabel* meta_label() const { return meta_; }
   QLabel* summary_label() const { return summary_; }
   QLabel* status_label() const { return status_; }
   QPushButton* subscribe_button() const { return subscribe_btn_; }
@@ -163,7 +183,7 @@ class ModIOBrowserRow : public QWidget {
   QWidget* buttons_ = nullptr;
   QHBoxLayout* icon_row_ = nullptr;
   QLabel* name_ = nullptr;
-  QLabel* meta_ = nullptr;
+  ModIOMetaLabel* meta_ = nullptr;
   QLabel* summary_ = nullptr;
   QLabel* status_ = nullptr;
   QPushButton* subscribe_btn_ = nullptr;

@@ -72,6 +72,34 @@ TEST(ModIOBrowserRowMeta, MetaLines) {
   }
 }
 
+TEST(ModIOBrowserRowMeta, MetaLineBreaksOnlyBetweenFieldsAndElidesAFieldTooWide) {
+  ModIOMetaLabel label;
+  label.setText("by someone  |  3.0k downloads  |  Stage, Night");
+  const QFontMetrics fm = label.fontMetrics();
+  const int two = fm.horizontalAdvance("by someone  |  3.0k downloads");
+  const int widest = fm.horizontalAdvance(label.text());
+  const struct {
+    int width;
+    QStringList lines;  // empty: elided, checked below
+  } cases[] = {
+      {widest + 10, {"by someone  |  3.0k downloads  |  Stage, Night"}},
+      {widest - 1, {"by someone  |  3.0k downloads", "Stage, Night"}},
+      {two, {"by someone  |  3.0k downloads", "Stage, Night"}},
+      {two - 1, {"by someone", "3.0k downloads", "Stage, Night"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(label.lines_for(c.width), c.lines) << c.width;
+    EXPECT_EQ(label.heightForWidth(c.width), c.lines.size() * fm.lineSpacing()) << c.width;
+  }
+  // Narrower than a field: that field is shortened on its own line, never split over two.
+  const int narrow = fm.horizontalAdvance("3.0k down");
+  const QStringList lines = label.lines_for(narrow);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[1], fm.elidedText("3.0k downloads", Qt::ElideRight, narrow));
+  EXPECT_NE(lines[1], "3.0k downloads");
+  for (const QString& line : lines) EXPECT_LE(fm.horizontalAdvance(line), narrow) << line.toStdString();
+}
+
 TEST(ModIOBrowserRowMeta, SubscribeIconTooltips) {
   ModIOBrowserRow card;
   card.setup(json(R"({"id": 3})"));
