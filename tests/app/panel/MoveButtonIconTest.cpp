@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include <optional>
+#include <new>
 #include <string>
 
 #include "app/panel/MoveButton.h"
@@ -22,23 +22,29 @@ QImage icon(const PoseLibrary& poses) { return MoveButton::make_icon(poses, "Wai
 
 TEST(MoveButtonIconTest, AnIconIsKeptForItsLibraryAndRedrawnForAnother) {
   // The second library is made where the first one lay: it is another fighter's all the same.
-  std::optional<PoseLibrary> slot;
-  ASSERT_EQ(slot.emplace().load_text(UPRIGHT), "");
-  const PoseLibrary* first = &*slot;
-  const QImage upright = icon(*slot);
-  EXPECT_EQ(MoveButton::make_icon(*slot, "Wait", 0, false).cacheKey(),
-            MoveButton::make_icon(*slot, "Wait", 0, false).cacheKey())
+  alignas(PoseLibrary) unsigned char slot[sizeof(PoseLibrary)];
+  PoseLibrary* library = new (slot) PoseLibrary();
+  ASSERT_EQ(library->load_text(UPRIGHT), "");
+  const PoseLibrary* first = library;
+  const QImage upright = icon(*library);
+  EXPECT_EQ(MoveButton::make_icon(*library, "Wait", 0, false).cacheKey(),
+            MoveButton::make_icon(*library, "Wait", 0, false).cacheKey())
       << "the same library's icon is drawn once";
-  slot.reset();
-  ASSERT_EQ(slot.emplace().load_text(BENT), "");
-  ASSERT_EQ(&*slot, first);
-  const QImage bent = icon(*slot);
+  library->~PoseLibrary();
+  library = new (slot) PoseLibrary();
+  struct Destroy {
+    PoseLibrary*& library;
+    ~Destroy() { library->~PoseLibrary(); }
+  } destroy{library};
+  ASSERT_EQ(library->load_text(BENT), "");
+  ASSERT_EQ(library, first);
+  const QImage bent = icon(*library);
   EXPECT_NE(bent, upright) << "the later library shows the earlier one's pose";
 
   // Loaded again, a library draws its new poses.
-  ASSERT_EQ(slot->load_text(UPRIGHT), "");
-  EXPECT_EQ(icon(*slot), upright);
-  EXPECT_NE(icon(*slot), bent);
+  ASSERT_EQ(library->load_text(UPRIGHT), "");
+  EXPECT_EQ(icon(*library), upright);
+  EXPECT_NE(icon(*library), bent);
 }
 
 }  // namespace
