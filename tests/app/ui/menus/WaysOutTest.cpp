@@ -291,6 +291,23 @@ TEST_P(WaysOutTest, AFinishedMatchsReplayPlaysToItsEndWithoutSayingPlayGoesOnLiv
   EXPECT_FALSE(said) << "the replay ran to the match's end";
 }
 
+TEST_P(WaysOutTest, ThePostGameButtonsStandClearOfTheTurnClocks) {
+  // Online the turn clocks stay up after the end: the rematch and quit buttons lay under their bars.
+  ASSERT_TRUE(scene()->open_match_file(write("short.json", SHORT_MATCH)));
+  ASSERT_TRUE(play([&] { return scene()->game()->game_finished; }));
+  scene()->physics_frame();
+  QWidget* post_game = window_->online()->post_game_buttons();
+  ASSERT_TRUE(post_game->isVisible());
+  const QRect buttons(post_game->mapTo(view_->canvas(), QPoint(0, 0)), post_game->size());
+  for (const char* name : {"P1TurnTimerBar", "P2TurnTimerBar", "P1TurnTimerLabel", "P2TurnTimerLabel",
+                           "P1TurnDebtLabel", "P2TurnDebtLabel"}) {
+    const auto* clock = scene()->ui_layer()->findChild<QWidget*>(name);
+    ASSERT_NE(clock, nullptr) << name;
+    const QRect at(clock->mapTo(view_->canvas(), QPoint(0, 0)), clock->size());
+    EXPECT_FALSE(buttons.intersects(at)) << name << " at y " << at.y() << ", the buttons at y " << buttons.y();
+  }
+}
+
 TEST_P(WaysOutTest, AForfeitedMatchsReplayEndsWithoutALiveTurn) {
   // One turn played, then the first side gives up at the next: the record ends on the forfeit.
   ASSERT_TRUE(scene()->open_match_file(write(
