@@ -369,6 +369,7 @@ void MainScene::setup_game(bool singleplayer, const engine::Dictionary& match_da
 
 void MainScene::free_game() {
   if (!game_) return;
+  decided_replay_ran_out_ = false;
   hud_->unbind();
   ui_layer_->unbind();
   for (ActionPanel* panel : panels_) panel->reset();
@@ -472,6 +473,7 @@ void MainScene::physics_frame() {
   sim::FrameOutcome outcome;
   const std::int64_t before = game_ ? game_->current_tick : 0;
   const bool was_playback = game_ && replays_.playback;
+  const bool taking_over = driver_.buffer_edit;
   if (game_) {
     driver_.settings.frame_advance = global_.frame_advance;
     driver_.settings.playback_speed_mod = global_.playback_speed_mod;
@@ -509,6 +511,18 @@ void MainScene::physics_frame() {
     if (was_playback && !replays_.playback && match_data_.has("replay") && !game_->game_finished &&
         replays_.end_reason().empty() && !outcome.undone && !outcome.playback_started)
       show_live_notice();
+    // A forfeit leaves no turn in the record to end the match: where its replay runs out the match
+    // would open a live turn, so the replay ends there as a finished one does.
+    if (outcome.undone || outcome.playback_started || taking_over) {
+      decided_replay_ran_out_ = false;
+    } else if (was_playback && !replays_.playback && match_data_.has("replay") && !game_->game_finished &&
+               !replays_.end_reason().empty()) {
+      decided_replay_ran_out_ = true;
+    }
+    if (decided_replay_ran_out_ && (game_->game_finished || game_->is_waiting_on_player())) {
+      decided_replay_ran_out_ = false;
+      game_->end_game();
+    }
   }
   if (ghost_wait_frames_ > 0 && --ghost_wait_frames_ == 0 && game_) start_ghost();
   if (ghost_) {

@@ -233,6 +233,8 @@ class MainScene : public QObject {
   std::optional<std::vector<std::string>> ghost_built_sig_;
   std::int64_t ghost_built_tick_ = -1;
   int ghost_wait_frames_ = 0;
+  // An opened record of a decided match ran out: the turn it would open next belongs to no one.
+  bool decided_replay_ran_out_ = false;
   bool ghost_enabled_ = true;
   int ghost_builds_ = 0;
   int ghost_restarts_ = 0;

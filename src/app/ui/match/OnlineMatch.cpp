@@ -59,7 +59,8 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
     chat_->running_match = [this] { return scene_.game(); };
     post_game_ = new QWidget(layer->parentWidget());
     post_game_->setObjectName("PostGameButtons");
-    post_game_->setGeometry(Global::RESOLUTION_WIDTH / 2 - 60, 200, 120, 32);
+    // Under the turn clocks' row, which stays up after an online end: on it the bars covered them.
+    post_game_->setGeometry(Global::RESOLUTION_WIDTH / 2 - 60, 214, 120, 32);
     auto* box = new QHBoxLayout(post_game_);
     box->setContentsMargins(0, 0, 0, 0);
     rematch_button_ = new QPushButton("rematch", post_game_);

@@ -291,6 +291,58 @@ TEST_P(WaysOutTest, AFinishedMatchsReplayPlaysToItsEndWithoutSayingPlayGoesOnLiv
   EXPECT_FALSE(said) << "the replay ran to the match's end";
 }
 
+TEST_P(WaysOutTest, ThePostGameButtonsStandClearOfTheTurnClocks) {
+  // Online the turn clocks stay up after the end: the rematch and quit buttons lay under their bars.
+  ASSERT_TRUE(scene()->open_match_file(write("short.json", SHORT_MATCH)));
+  ASSERT_TRUE(play([&] { return scene()->game()->game_finished; }));
+  scene()->physics_frame();
+  QWidget* post_game = window_->online()->post_game_buttons();
+  ASSERT_TRUE(post_game->isVisible());
+  const QRect buttons(post_game->mapTo(view_->canvas(), QPoint(0, 0)), post_game->size());
+  for (const char* name : {"P1TurnTimerBar", "P2TurnTimerBar", "P1TurnTimerLabel", "P2TurnTimerLabel",
+                           "P1TurnDebtLabel", "P2TurnDebtLabel"}) {
+    const auto* clock = scene()->ui_layer()->findChild<QWidget*>(name);
+    ASSERT_NE(clock, nullptr) << name;
+    const QRect at(clock->mapTo(view_->canvas(), QPoint(0, 0)), clock->size());
+    EXPECT_FALSE(buttons.intersects(at)) << name << " at y " << at.y() << ", the buttons at y " << buttons.y();
+  }
+}
+
+TEST_P(WaysOutTest, AForfeitedMatchsReplayEndsWithoutALiveTurn) {
+  // One turn played, then the first side gives up at the next: the record ends on the forfeit.
+  ASSERT_TRUE(scene()->open_match_file(write(
+      "long.json", R"({"selected_characters": {"1": {"name": "Ninja"}, "2": {"name": "Robot"}},
+                       "seed": 5, "stage_width": 1100, "game_length": 6000})")));
+  sim::Game* game = scene()->game();
+  ASSERT_TRUE(play([&] { return game->p1_turn && game->p2_turn; }));
+  game->p1()->on_action_selected("DashForward", {}, {});
+  game->p2()->on_action_selected("DashBackward", {}, {});
+  scene()->physics_frame();
+  ASSERT_TRUE(play([&] { return scene()->game()->p1_turn && scene()->game()->p2_turn; }));
+  scene()->game()->forfeit(1);
+  ASSERT_TRUE(play([&] { return scene()->game()->game_finished; }));
+  const sim::ReplaySaveResult saved = scene()->replays().save_replay(scene()->match_data(), "forfeited");
+  ASSERT_TRUE(saved) << saved.error();
+
+  ASSERT_TRUE(scene()->open_replay_file(user() / "replay" / (saved.file_name)));
+  ASSERT_TRUE(scene()->replays().playback);
+  bool turned_live = false;
+  const auto live_turn = [&] {
+    const sim::Game* now = scene()->game();
+    return now && !now->game_finished && now->is_waiting_on_player() && !scene()->replays().playback;
+  };
+  ASSERT_TRUE(play([&] {
+    turned_live = turned_live || live_turn() || scene()->replay_live_notice()->isVisible();
+    return scene()->game()->game_finished;
+  }, 3000)) << "the forfeited match's replay did not reach its end";
+  for (int i = 0; i < 30; ++i) {
+    scene()->physics_frame();
+    turned_live = turned_live || live_turn() || scene()->replay_live_notice()->isVisible();
+  }
+  EXPECT_FALSE(turned_live) << "the decided match went on live";
+  EXPECT_EQ(scene()->replays().end_reason(), "forfeit");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, WaysOutTest, ::testing::Values(QSize(1280, 720), QSize(640, 360)),
                          [](const auto& info) {
                            return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
