@@ -319,7 +319,9 @@ TEST_P(ModIOUploaderUITest, CloseAndCancelStandApartAndSayWhatTheyDo) {
   ASSERT_NO_FATAL_FAILURE(open_browser());
   ModIOUploaderUI* form = open_form(ModIOBrowser::TAB_MODS, "mod");
   ASSERT_NE(form, nullptr);
-  const auto rect_in_form = [form](const QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
+  const auto rect_in_form = [form](const QWidget* w) {
+    return QRect(w->mapTo(form, QPoint(0, 0)), w->size());
+  };
   const auto check_layout = [&](const char* state) {
     SCOPED_TRACE(state);
     frames(2);
@@ -353,8 +355,10 @@ TEST_P(ModIOUploaderUITest, CloseAndCancelStandApartAndSayWhatTheyDo) {
     QToolTip::hideText();
     return text;
   };
-  EXPECT_TRUE(tip_of(form->close_btn).contains("upload under way goes on")) << tip_of(form->close_btn).toStdString();
-  EXPECT_TRUE(tip_of(form->cancel_btn).contains("Stop any upload")) << tip_of(form->cancel_btn).toStdString();
+  const QString close_tip = tip_of(form->close_btn);
+  EXPECT_TRUE(close_tip.contains("upload under way goes on")) << close_tip.toStdString();
+  const QString cancel_tip = tip_of(form->cancel_btn);
+  EXPECT_TRUE(cancel_tip.contains("Stop any upload")) << cancel_tip.toStdString();
 
   ASSERT_NO_FATAL_FAILURE(sign_in());
   ASSERT_TRUE(QTest::qWaitFor([form] { return form->fields->isVisible(); }));
