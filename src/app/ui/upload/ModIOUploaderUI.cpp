@@ -87,6 +87,8 @@ void ModIOUploaderUI::build() {
   title = named(plain_label(QString("Upload %1 to Trovix").arg(kind_title()), this), "Title");
   account_bar = named(new ModIOAccountBar(services_.auth, services_.modio, this), "AccountBar");
   close_btn = named(new QPushButton("Close", this), "CloseBtn");
+  // Close and Cancel both hide the form; what tells them apart is what happens to a send under way.
+  close_btn->setToolTip("Hide this window. An upload under way goes on.");
   top->addWidget(title, 1);
   top->addWidget(account_bar);
   top->addWidget(close_btn);
@@ -145,6 +147,9 @@ void ModIOUploaderUI::build() {
   }
   grid->setColumnStretch(1, 1);
   root->addWidget(fields, 1);
+  // Takes the room while signed out (the fields hidden), so the buttons stay at the bottom, apart from
+  // Close at the top.
+  root->addStretch(0);
 
   if (is_mod()) {
     progress_row = named(new QWidget(this), "ProgressRow");
@@ -167,6 +172,7 @@ void ModIOUploaderUI::build() {
     create_btn = named(new QPushButton(QString("Upload %1").arg(kind_title()), this), "CreateBtn");
   }
   cancel_btn = named(new QPushButton("Cancel", this), "CancelBtn");
+  cancel_btn->setToolTip("Stop any upload under way, clear the form and close.");
   buttons->addWidget(create_btn);
   if (upload_file_btn) buttons->addWidget(upload_file_btn);
   buttons->addStretch(1);

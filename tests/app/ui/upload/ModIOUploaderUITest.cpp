@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -307,6 +310,61 @@ TEST_P(ModIOUploaderUITest, CancellingASendDropsItAndReopensEmpty) {
   EXPECT_FALSE(form->upload_file_btn->isEnabled());
   EXPECT_EQ(form->status->text(), "Fill in the form and click Create Mod");
   EXPECT_EQ(read(zip_), bytes_of("PK\x03\x04-first-file-"));
+}
+
+// Close (top right, beside the account bar) hides the form and lets a send go on; Cancel (the bottom
+// row, beside the create buttons) drops it and clears the form. They stay apart whether the fields are
+// shown or not, and each says its role when the pointer rests on it.
+TEST_P(ModIOUploaderUITest, CloseAndCancelStandApartAndSayWhatTheyDo) {
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ModIOUploaderUI* form = open_form(ModIOBrowser::TAB_MODS, "mod");
+  ASSERT_NE(form, nullptr);
+  const auto rect_in_form = [form](const QWidget* w) {
+    return QRect(w->mapTo(form, QPoint(0, 0)), w->size());
+  };
+  const auto check_layout = [&](const char* state) {
+    SCOPED_TRACE(state);
+    frames(2);
+    const QRect close = rect_in_form(form->close_btn);
+    const QRect cancel = rect_in_form(form->cancel_btn);
+    const QRect create = rect_in_form(form->create_btn);
+    const QRect status = rect_in_form(form->status);
+    const QRect bar = rect_in_form(form->account_bar);
+    EXPECT_LT(close.bottom(), form->height() / 4) << "Close in the title row";
+    EXPECT_GT(close.left(), bar.right()) << "Close right of the account bar";
+    EXPECT_GT(cancel.top(), form->height() * 3 / 4) << "Cancel in the bottom row";
+    EXPECT_EQ(cancel.center().y(), create.center().y()) << "Cancel beside the create button";
+    EXPECT_GT(cancel.left(), create.right());
+    EXPECT_LE(cancel.bottom(), status.top()) << "the status line under the buttons";
+  };
+  ASSERT_FALSE(form->fields->isVisible());
+  check_layout("signed out");
+  screenshot("upload-signed-out");
+
+  // The pointer rests on each button: the window asks for its tip.
+  const auto tip_of = [&](QPushButton* button) -> QString {
+    QToolTip::hideText();
+    const QPointF centre = mouse_->on_screen(button, QPointF(button->width() / 2.0, button->height() / 2.0));
+    mouse_->move_to(centre);
+    QWidget* viewport = view_->viewport();
+    const QPoint at = viewport->mapFromGlobal(centre.toPoint());
+    QHelpEvent help(QEvent::ToolTip, at, centre.toPoint());
+    QApplication::sendEvent(viewport, &help);
+    const bool shown = QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000);
+    const QString text = shown ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return text;
+  };
+  const QString close_tip = tip_of(form->close_btn);
+  EXPECT_TRUE(close_tip.contains("upload under way goes on")) << close_tip.toStdString();
+  const QString cancel_tip = tip_of(form->cancel_btn);
+  EXPECT_TRUE(cancel_tip.contains("Stop any upload")) << cancel_tip.toStdString();
+
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_TRUE(QTest::qWaitFor([form] { return form->fields->isVisible(); }));
+  check_layout("signed in");
+  const QRect fields = rect_in_form(form->fields);
+  EXPECT_LE(fields.bottom(), rect_in_form(form->cancel_btn).top());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOUploaderUITest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
