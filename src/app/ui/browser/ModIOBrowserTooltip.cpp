@@ -51,6 +51,12 @@ class TooltipWatch : public QObject {
         break;
       case QEvent::TouchBegin:
         break;
+      case QEvent::ToolTip: {
+        // The window's own hover text (its name) would stand over the panel: a card's picture has
+        // none, so the question climbs to the window.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && (widget == browser_ || browser_->isAncestorOf(widget));
+      }
       default:
         return false;
     }

@@ -2,9 +2,12 @@
 // with a real pointer, against the repository stand-in.
 #include <gtest/gtest.h>
 
+
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <functional>
@@ -152,6 +155,14 @@ TEST_P(ModIOBrowserTooltipTest, HoverShowsTheHoverTextBesideThePointerUntilThePi
 
   // The pointer on the panel's spot never reaches it: the card under it still takes the press.
   EXPECT_TRUE(panel()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+  // Resting on the picture, the platform's hover text (the window's name) never covers the panel.
+  QToolTip::hideText();
+  const QPointF resting = mouse_->position();
+  QHelpEvent help(QEvent::ToolTip, view_->viewport()->mapFromGlobal(resting.toPoint()), resting.toPoint());
+  QApplication::sendEvent(view_->viewport(), &help);
+  EXPECT_FALSE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 300)) << QToolTip::text().toStdString();
+  QToolTip::hideText();
 
   // Leaving the picture hides it; another picture shows its own.
   mouse_->move_to(night->name_label(), QPointF(4, 4));
