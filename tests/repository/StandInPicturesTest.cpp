@@ -12,6 +12,7 @@
 #include "repository/ModIO.h"
 #include "repository/RepositoryStandIn.h"
 #include "repository/RepositoryWait.h"
+#include "repository/StandInTransport.h"
 
 namespace repository {
 namespace {
@@ -80,11 +81,7 @@ TEST(StandInPicturesTest, EachNameDrawsItsOwnWellFormedPicture) {
 class StandInPicturesServeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const engine::Expected<int> port = standin_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    settings_.transport_host = "127.0.0.1";
-    settings_.transport_port = *port;
-    settings_.extra_ca = {standin_.certificate().certificate};
+    ASSERT_NO_FATAL_FAILURE(serve_standin(standin_, settings_));
     client_ = std::make_unique<ModIO>(ModIOConfig{7, "key", "", "steam", false}, settings_);
   }
   struct Got {

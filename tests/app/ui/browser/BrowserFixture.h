@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <QElapsedTimer>
@@ -116,6 +117,7 @@ class BrowserFixture : public RepositoryStandInFixture {
   // What the stand-in serves; a suite about other records gives its own.
   virtual QJsonObject standin_fixtures() const { return fixtures(); }
   void TearDown() override {
+    store_pump_.stop();
     if (menu_) delete menu_;
     loader_.reset();
     workshop_client_.reset();
@@ -150,7 +152,12 @@ class BrowserFixture : public RepositoryStandInFixture {
     std::ofstream(folder / store::WORKSHOP_ITEM_FILE)
         << nlohmann::json{{"title", title}, {"owner", owner}}.dump();
     std::ofstream(folder / "pack.zip") << std::string(2000, 'z');
-    ASSERT_TRUE(store_service_.serve_workshop(folder.parent_path()));
+    ASSERT_NO_FATAL_FAILURE(serve_workshop(folder.parent_path()));
+  }
+  // The store's stand-in serving the Workshop items in `items`, a client of it signed in as "bob", and
+  // the Workshop client the browser is given from here on, installing into the mod list's folders.
+  void serve_workshop(const fs::path& items, const repository::WorkshopSettings& settings = {}) {
+    ASSERT_TRUE(store_service_.serve_workshop(items));
     engine::Expected<int> bound = store_service_.listen(0);
     ASSERT_TRUE(bound) << bound.error();
     store_thread_ = std::thread([this] { store_service_.run(); });
@@ -162,10 +169,15 @@ class BrowserFixture : public RepositoryStandInFixture {
     workshop_store_ =
         std::make_unique<mods::repository::InstallStore>(user(), mods(), &file_manager(*global_));
     workshop_client_ =
-        std::make_unique<repository::WorkshopAPI>(*steam_, kestro_.get(), workshop_store_.get());
+        std::make_unique<repository::WorkshopAPI>(*steam_, kestro_.get(), workshop_store_.get(), settings);
     ASSERT_TRUE(workshop_client_->is_available());
     workshop_ = workshop_client_.get();
     install_store_ = workshop_store_.get();
+  }
+  // The store's answers pumped from here on as the game pumps them each frame, not only in wait().
+  void pump_store() {
+    QObject::connect(&store_pump_, &QTimer::timeout, [this] { steam_->run_callbacks(); });
+    store_pump_.start(5);
   }
   // Until done or the time is up, with the store's answers pumped and frames drawn.
   template <class Done>
@@ -288,6 +300,7 @@ class BrowserFixture : public RepositoryStandInFixture {
   std::unique_ptr<store::SteamKestro> kestro_;
   std::unique_ptr<mods::repository::InstallStore> workshop_store_;
   std::unique_ptr<repository::WorkshopAPI> workshop_client_;
+  QTimer store_pump_;
 };
 
 }  // namespace app::test

@@ -2,8 +2,6 @@
 // with a real pointer, against the repository stand-in.
 #include <gtest/gtest.h>
 
-
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QTest>
@@ -91,16 +89,6 @@ class TooltipFixture : public BrowserFixture {
   void right_press(ModIOBrowserRow* c) {
     mouse_->move_to(c->name_label(), QPointF(4, 4));
     mouse_->click(Qt::RightButton);
-  }
-  template <class Done>
-  bool wait(Done done, int ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-      QTest::qWait(5);
-      frames(1);
-    }
-    return done();
   }
 };
 

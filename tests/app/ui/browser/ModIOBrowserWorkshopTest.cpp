@@ -2,9 +2,6 @@
 // in-process stand-in store serving a Workshop folder and the repository stand-in: paging and tags,
 // a dropped answer of a replaced load, the local collections, the pages of a repository mod and of a
 // Workshop item with their comments, and hostile descriptions.
-#include <QTimer>
-#include <thread>
-
 #include "app/ui/browser/BrowserFixture.h"
 #include "app/ui/browser/detail/ModIODetail.h"
 #include "store/workshop/WorkshopFixture.h"
@@ -35,39 +32,13 @@ class ModIOBrowserWorkshopTest : public BrowserFixture {
                   {"votes_down", 1}});
     }
   }
-  void TearDown() override {
-    pump_.stop();
-    BrowserFixture::TearDown();
-    api_.reset();
-    install_.reset();
-    kestro_.reset();
-    steam_.reset();
-    if (thread_.joinable()) {
-      service_.stop();
-      thread_.join();
-    }
-  }
-
   // The store serves the folder; the client is the browser's, pumped as the game pumps it each frame.
   void start_store() {
-    ASSERT_TRUE(service_.serve_workshop(items_));
-    engine::Expected<int> bound = service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    thread_ = std::thread([this] { service_.run(); });
-    auto backend = store::StandInBackend::connect(bound.value(), "bob");
-    ASSERT_TRUE(backend) << backend.error();
-    steam_ = std::make_unique<store::Steam>(std::move(backend).value());
-    kestro_ = std::make_unique<store::SteamKestro>(*steam_);
-    kestro_->start();
-    install_ = std::make_unique<mods::repository::InstallStore>(root() / "user", root() / "user" / "mods");
     repository::WorkshopSettings settings;
     // No community site: the comments fail at once.
     settings.community_origin = "http://127.0.0.1:1";
-    api_ = std::make_unique<repository::WorkshopAPI>(*steam_, kestro_.get(), install_.get(), settings);
-    workshop_ = api_.get();
-    install_store_ = install_.get();
-    QObject::connect(&pump_, &QTimer::timeout, [this] { steam_->run_callbacks(); });
-    pump_.start(5);
+    ASSERT_NO_FATAL_FAILURE(serve_workshop(items_, settings));
+    pump_store();
   }
 
   ModIOTabView* wview(int p) const { return browser()->workshop_views[p]; }
@@ -97,13 +68,6 @@ class ModIOBrowserWorkshopTest : public BrowserFixture {
   }
 
   fs::path items_;
-  store::StoreService service_;
-  std::thread thread_;
-  std::unique_ptr<store::Steam> steam_;
-  std::unique_ptr<store::SteamKestro> kestro_;
-  std::unique_ptr<mods::repository::InstallStore> install_;
-  std::unique_ptr<repository::WorkshopAPI> api_;
-  QTimer pump_;
 };
 
 TEST_P(ModIOBrowserWorkshopTest, WorkshopTabsPageThroughItemsAndFilterByTag) {
@@ -177,9 +141,9 @@ TEST_P(ModIOBrowserWorkshopTest, AnAnswerForAReplacedLoadIsDroppedAndTheCollecti
   const int shown = mods->entry_count();
   EXPECT_EQ(shown, 11);  // 11 and 110 to 119
   // A late answer carrying the replaced load's token changes nothing.
-  Q_EMIT api_->browse_loaded(QJsonArray{QJsonObject{{"id", "1"}, {"name", "Stale"}, {"workshop", true}}}, 1,
-                             first);
-  Q_EMIT api_->browse_failed("Stale failure", first);
+  Q_EMIT workshop_client_->browse_loaded(
+      QJsonArray{QJsonObject{{"id", "1"}, {"name", "Stale"}, {"workshop", true}}}, 1, first);
+  Q_EMIT workshop_client_->browse_failed("Stale failure", first);
   QCoreApplication::processEvents();
   EXPECT_EQ(mods->entry_count(), shown);
   EXPECT_EQ(mods->status->text(), QString("Showing %1 of %1").arg(shown));
@@ -192,7 +156,7 @@ TEST_P(ModIOBrowserWorkshopTest, AnAnswerForAReplacedLoadIsDroppedAndTheCollecti
   EXPECT_FALSE(collections->search_edit->isVisible());
 
   // Collections made meanwhile are listed the next time the view comes to the front.
-  for (const char* name : {"Hats", "Stages", "Sounds"}) install_->create_collection(name);
+  for (const char* name : {"Hats", "Stages", "Sounds"}) workshop_store_->create_collection(name);
   ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_EXPLORE)));
   ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_COLLECTIONS)));
   EXPECT_EQ(collections->status->text(), "3 collection(s)");
@@ -265,21 +229,21 @@ TEST_P(ModIOBrowserWorkshopTest, AWorkshopItemsPageShowsItsDetailsAndTheComments
   screenshot("detail-workshop");
   // The client's install events for the item show on its page; another item's leave it alone.
   const qint64 id = first->mod_id.toLongLong();
-  Q_EMIT api_->install_started(id, "ignored title");
+  Q_EMIT workshop_client_->install_started(id, "ignored title");
   EXPECT_EQ(detail()->status->text(), "Starting download...");
   EXPECT_FALSE(detail()->subscribe_btn->isEnabled());
-  Q_EMIT api_->install_progress(id, 1048576, 2097152);
+  Q_EMIT workshop_client_->install_progress(id, 1048576, 2097152);
   EXPECT_EQ(detail()->status->text(), "1.0 MB / 2.0 MB");
-  Q_EMIT api_->install_progress(id, 10, 0);
+  Q_EMIT workshop_client_->install_progress(id, 10, 0);
   EXPECT_EQ(detail()->status->text(), "...");
-  Q_EMIT api_->install_failed(id + 1, "Not this one");
+  Q_EMIT workshop_client_->install_failed(id + 1, "Not this one");
   EXPECT_EQ(detail()->status->text(), "...");
-  Q_EMIT api_->install_failed(id, "The Workshop download stalled.");
+  Q_EMIT workshop_client_->install_failed(id, "The Workshop download stalled.");
   EXPECT_EQ(detail()->status->text(), "The Workshop download stalled.");
   EXPECT_TRUE(detail()->subscribe_btn->isEnabled());
-  Q_EMIT api_->install_finished(id, QJsonObject{});
+  Q_EMIT workshop_client_->install_finished(id, QJsonObject{});
   EXPECT_EQ(detail()->status->text(), "Subscribed. Restart the game to load it.");
-  Q_EMIT api_->removed(id);
+  Q_EMIT workshop_client_->removed(id);
   EXPECT_EQ(detail()->status->text(), "Removed. Restart the game to unload it.");
   // The page button goes through the repository client's opener only, which refuses the store's site.
   ASSERT_NO_FATAL_FAILURE(click(detail()->page_btn));

@@ -80,6 +80,13 @@ QString describe(const QRectF& r) {
   return QString("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The side's fighter from the feet to the top of the head, as drawn.
+QRectF drawn_body(const MatchView& view, std::int64_t side) {
+  const engine::Vector2 feet = view.world_to_screen(view.fighter_draw_position(side));
+  const double head = feet.y - MatchView::FIGHTER_HEIGHT / view.z();
+  return QRectF(feet.x - 12.0 / view.z(), head, 24.0 / view.z(), feet.y - head);
+}
+
 class MatchLayoutTest : public ::testing::TestWithParam<QSize> {
  protected:
   // Every text of the HUD, each label it would show at once, with the longest texts it builds.
@@ -267,10 +274,7 @@ TEST_P(MatchLayoutTest, EachInfoPanelStandsClearOfBothFighters) {
   for (std::int64_t id : {1, 2}) {
     const QRect panel = screen_.on_canvas(scene->hud()->info_panel(id));
     for (std::int64_t side : {1, 2}) {
-      // From the feet to the top of the head, as drawn.
-      const engine::Vector2 feet = view->world_to_screen(view->fighter_draw_position(side));
-      const double head = feet.y - MatchView::FIGHTER_HEIGHT / view->z();
-      const QRectF body(feet.x - 12.0 / view->z(), head, 24.0 / view->z(), feet.y - head);
+      const QRectF body = drawn_body(*view, side);
       EXPECT_FALSE(QRectF(panel).intersects(body))
           << "side " << id << "'s info panel " << describe(panel).toStdString() << " covers side " << side
           << " " << describe(body).toStdString();
@@ -303,9 +307,7 @@ TEST_P(MatchLayoutTest, InAReplayEachInfoPanelStandsWhereTheTurnHadItClearOfBoth
       const QRect panel = screen_.on_canvas(info);
       EXPECT_EQ(describe(panel).toStdString(), describe(live[id - 1]).toStdString()) << "side " << id << "'s panel moved at frame " << frame;
       for (std::int64_t side : {1, 2}) {
-        const engine::Vector2 feet = view->world_to_screen(view->fighter_draw_position(side));
-        const double head = feet.y - MatchView::FIGHTER_HEIGHT / view->z();
-        const QRectF body(feet.x - 12.0 / view->z(), head, 24.0 / view->z(), feet.y - head);
+        const QRectF body = drawn_body(*view, side);
         ASSERT_FALSE(QRectF(panel).intersects(body))
             << "side " << id << "'s info panel " << describe(panel).toStdString() << " covers side " << side
             << " " << describe(body).toStdString() << " at frame " << frame;

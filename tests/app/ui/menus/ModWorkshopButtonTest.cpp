@@ -26,6 +26,7 @@
 #include "mods/ModLoader.h"
 #include "repository/ModIO.h"
 #include "repository/RepositoryStandIn.h"
+#include "repository/StandInTransport.h"
 
 namespace app::test {
 namespace {
@@ -37,12 +38,8 @@ class ModWorkshopButtonTest : public ScaledWindowFixture {
   void SetUp() override {
     ScaledWindowFixture::SetUp();
     ASSERT_TRUE(Theme::apply(*main_));
-    const engine::Expected<int> port = standin_.listen(0);
-    ASSERT_TRUE(port) << port.error();
     repository::RepositorySettings settings;
-    settings.transport_host = "127.0.0.1";
-    settings.transport_port = *port;
-    settings.extra_ca = {standin_.certificate().certificate};
+    ASSERT_NO_FATAL_FAILURE(repository::serve_standin(standin_, settings));
     modio_ = std::make_unique<repository::ModIO>(
         repository::ModIOConfig{7, "key", "https://trovix.io/g/stillframe", "steam", false}, settings);
     services_ = std::make_unique<RepositoryServices::Use>(RepositoryServices{modio_.get()});

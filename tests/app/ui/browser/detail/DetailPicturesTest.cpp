@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTimer>
 
 #include "app/ui/browser/BrowserFixture.h"
 #include "app/ui/browser/detail/ModIODetail.h"
@@ -25,10 +24,6 @@ class DetailPicturesTest : public BrowserFixture {
     standin_.set_override("/p/logo.png", repository::RepositoryStandIn::Override(200, png_of(400, 225, Qt::green)));
     standin_.set_override("/p/shot.png", repository::RepositoryStandIn::Override(200, png_of(300, 300, Qt::blue)));
     standin_.set_override("/p/ws.png", repository::RepositoryStandIn::Override(200, png_of(200, 100, Qt::red)));
-  }
-  void TearDown() override {
-    pump_.stop();
-    BrowserFixture::TearDown();
   }
   // 101: a logo that is also its first gallery picture, a second picture and one from a refused host;
   // 102: no pictures at all.
@@ -82,26 +77,11 @@ class DetailPicturesTest : public BrowserFixture {
                                   {"description", "Dusk Arena, a stage."},
                                   {"owner", "alice"},
                                   {"previews", nlohmann::json::array({media("/p/ws.png").toStdString()})}});
-    ASSERT_TRUE(store_service_.serve_workshop(items));
-    engine::Expected<int> bound = store_service_.listen(0);
-    ASSERT_TRUE(bound) << bound.error();
-    store_thread_ = std::thread([this] { store_service_.run(); });
-    auto backend = store::StandInBackend::connect(bound.value(), "bob");
-    ASSERT_TRUE(backend) << backend.error();
-    steam_ = std::make_unique<store::Steam>(std::move(backend).value());
-    kestro_ = std::make_unique<store::SteamKestro>(*steam_);
-    kestro_->start();
-    workshop_store_ = std::make_unique<mods::repository::InstallStore>(user(), mods(), &file_manager(*global_));
     repository::WorkshopSettings settings;
     settings.community_origin = "http://127.0.0.1:1";
-    workshop_client_ =
-        std::make_unique<repository::WorkshopAPI>(*steam_, kestro_.get(), workshop_store_.get(), settings);
-    workshop_ = workshop_client_.get();
-    install_store_ = workshop_store_.get();
-    QObject::connect(&pump_, &QTimer::timeout, [this] { steam_->run_callbacks(); });
-    pump_.start(5);
+    ASSERT_NO_FATAL_FAILURE(serve_workshop(items, settings));
+    pump_store();
   }
-  QTimer pump_;
 };
 
 TEST_P(DetailPicturesTest, APagesPicturesLoadOnceEachAndAPageWithoutThemHidesTheBox) {

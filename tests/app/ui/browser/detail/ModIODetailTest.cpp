@@ -11,6 +11,13 @@
 namespace app::test {
 namespace {
 
+// The page opened on a record of the one kind or the other.
+void open_record(ModIODetail& page, bool workshop, QJsonObject record) {
+  page.set_workshop(workshop);
+  record["id"] = "7";
+  page.open(record);
+}
+
 TEST(ModIODetailFormats, CountsSizesDatesAndMarkup) {
   const std::pair<std::int64_t, const char*> counts[] = {
       {0, "0"}, {999, "999"}, {1500, "1.5k"}, {999999, "1000.0k"}, {1000000, "1.0M"}, {2500000, "2.5M"}};
@@ -70,10 +77,7 @@ TEST(ModIODetailMeta, BothKindsOfRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ModIODetail page;
-    page.set_workshop(c.workshop);
-    QJsonObject record = c.record;
-    record["id"] = "7";
-    page.open(record);
+    open_record(page, c.workshop, c.record);
     page.set_install_state(c.state);
     EXPECT_EQ(page.meta->text(), c.meta);
   }
@@ -150,10 +154,7 @@ TEST(ModIODetailSummary, ShownOnceBesideTheDescription) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ModIODetail page;
-    page.set_workshop(c.workshop);
-    QJsonObject record = c.record;
-    record["id"] = "7";
-    page.open(record);
+    open_record(page, c.workshop, c.record);
     EXPECT_EQ(page.description->text(), c.description);
     EXPECT_EQ(!page.summary->isHidden(), c.summary_shown);
   }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,6 +11,8 @@
 #include "app/ui/browser/images/ThumbnailLoader.h"
 #include "repository/ModIO.h"
 #include "repository/RepositoryStandIn.h"
+#include "repository/RepositoryWait.h"
+#include "repository/StandInTransport.h"
 
 namespace app {
 namespace {
@@ -22,11 +22,7 @@ using repository::RepositoryStandIn;
 class ThumbnailLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const engine::Expected<int> port = standin_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    settings_.transport_host = "127.0.0.1";
-    settings_.transport_port = *port;
-    settings_.extra_ca = {standin_.certificate().certificate};
+    ASSERT_NO_FATAL_FAILURE(repository::serve_standin(standin_, settings_));
     repository::ModIOConfig config;
     config.game_id = 1;
     config.api_key = "key";
@@ -47,12 +43,7 @@ class ThumbnailLoaderTest : public ::testing::Test {
 
   void serve(const QString& path, const QByteArray& body) { standin_.set_override(path, RepositoryStandIn::Override(200, body)); }
 
-  bool wait_for(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-  }
+  bool wait_for(const std::function<bool()>& done, int ms = 5000) { return repository::wait_until(done, ms); }
 
   // Runs events until the loader is idle and every decode has been delivered.
   void settle() {
