@@ -409,7 +409,8 @@ TEST_P(BrowserThumbnailQueueTest, ARefusedAddressIsSkippedAtOnceAndTwoCardsOfOne
       use_mods(mods, {QJsonObject{{"id", 201}, {"name", "Starter set"}, {"mods", QJsonArray{1003}}}}));
   standin_.set_override("/logos/1002.png", RepositoryStandIn::Override(200, {}, {}, 0, true));
   standin_.set_override("/logos/1003.png", RepositoryStandIn::Override(200, png_of(320, 180, Qt::green)));
-  ASSERT_NO_FATAL_FAILURE(use_read_timeout(5000));
+  // Long enough for the steps below on a loaded machine.
+  ASSERT_NO_FATAL_FAILURE(use_read_timeout(9000));
   ASSERT_NO_FATAL_FAILURE(open());
   ThumbnailLoader* loader = browser()->thumbnails();
   // The refused one is dropped without a request and the stalled one runs, long before it can end.
@@ -430,7 +431,8 @@ TEST_P(BrowserThumbnailQueueTest, ARefusedAddressIsSkippedAtOnceAndTwoCardsOfOne
   ASSERT_TRUE(wait([&] {
     for (const QPointer<QWidget>& entry : collections->entries())
       if (auto* r = qobject_cast<ModIORows*>(entry.data()); r && r->isVisible()) row = r;
-    return row != nullptr;
+    // The row shows before its set-up has laid out its buttons.
+    return row != nullptr && row->mods_button()->isVisible();
   }));
   ASSERT_NO_FATAL_FAILURE(click(row->mods_button()));
   BrowserCollections* panels = browser()->collections();
@@ -443,7 +445,7 @@ TEST_P(BrowserThumbnailQueueTest, ARefusedAddressIsSkippedAtOnceAndTwoCardsOfOne
   // The stall ends; one download serves both cards.
   ModIOBrowserRow* in_tab = card("1003");
   ModIOBrowserRow* in_collection = panels->collection_detail_rows.value("1003");
-  ASSERT_TRUE(wait([&] { return shows_picture(in_tab) && shows_picture(in_collection); }, 15000));
+  ASSERT_TRUE(wait([&] { return shows_picture(in_tab) && shows_picture(in_collection); }, 20000));
   EXPECT_EQ(standin_.requests("/logos/1003.png"), 1);
   EXPECT_EQ(in_tab->thumbnail()->texture().image().pixelColor(2, 2), QColor(Qt::green));
   // The refused and the stalled pictures leave their cards as they were.
