@@ -91,34 +91,16 @@ void count_rating_figures(QJsonObject& stats) {
   stats.insert("ratings_weighted_aggregate", aggregate);
 }
 
-// Fixtures may give only some figures of a mod's ratings: up and down counts, or a total and a
-// share; the rest follow from them, so that a new rating counts on from what was shown.
+// Fixtures may give only a mod's up and down counts; the other figures follow from them.
 void fill_rating_figures(QJsonObject& data) {
   QJsonArray mods = data.value("mods").toArray();
   for (qsizetype i = 0; i < mods.size(); ++i) {
     QJsonObject mod = mods[i].toObject();
     QJsonObject stats = mod.value("stats").toObject();
-    const bool up = stats.contains("ratings_positive"), down = stats.contains("ratings_negative");
-    if (stats.contains("ratings_total")) {
-      if (up && down) continue;
-      const qint64 total = stats.value("ratings_total").toInteger();
-      const qint64 positive =
-          up     ? stats.value("ratings_positive").toInteger()
-          : down ? total - stats.value("ratings_negative").toInteger()
-                 : std::llround(static_cast<double>(total) *
-                                stats.value("ratings_percentage_positive").toDouble() / 100.0);
-      stats.insert("ratings_positive", positive);
-      stats.insert("ratings_negative", total - positive);
-      if (!stats.contains("ratings_weighted_aggregate")) {
-        QJsonObject counted = stats;
-        count_rating_figures(counted);
-        stats.insert("ratings_weighted_aggregate", counted.value("ratings_weighted_aggregate"));
-      }
-    } else if (up || down) {
-      count_rating_figures(stats);
-    } else {
+    if (stats.contains("ratings_total") ||
+        (!stats.contains("ratings_positive") && !stats.contains("ratings_negative")))
       continue;
-    }
+    count_rating_figures(stats);
     mod.insert("stats", stats);
     mods[i] = mod;
   }

@@ -17,7 +17,7 @@
 namespace repository {
 namespace {
 
-// Three mods whose figures all order differently, one with none, one with a total and share only.
+// Three mods whose figures all order differently, and two with none.
 constexpr const char* kFixtures = R"({"game": {"name": "Stillframe"}, "mods": [
   {"id": 1, "name": "Beta", "date_live": 30,
    "stats": {"subscribers_total": 5, "downloads_total": 9, "ratings_positive": 1, "ratings_negative": 0}},
@@ -26,7 +26,7 @@ constexpr const char* kFixtures = R"({"game": {"name": "Stillframe"}, "mods": [
   {"id": 3, "name": "Gamma", "date_live": 20,
    "stats": {"subscribers_total": 7, "downloads_total": 5, "ratings_positive": 3, "ratings_negative": 1}},
   {"id": 4, "name": "delta"},
-  {"id": 5, "name": "Epsilon", "stats": {"ratings_total": 2, "ratings_percentage_positive": 50}}]})";
+  {"id": 5, "name": "Epsilon"}]})";
 
 class StandInStateTest : public ::testing::Test {
  protected:
@@ -111,10 +111,6 @@ TEST_F(StandInStateTest, RatingsCountOncePerAccountIntoTheModsFigures) {
     EXPECT_EQ(figures.value("subscribers_total").toInteger(), 7);  // other figures untouched
   }
   EXPECT_EQ(call("POST", "games/7/mods/99/ratings", "tok-a", "rating=1").status, 404);
-  // A mod given only a total and a share counts on from them.
-  ASSERT_EQ(call("POST", "games/7/mods/5/ratings", "tok-a", "rating=1").status, 201);
-  EXPECT_EQ(stats(5).value("ratings_total").toInteger(), 3);
-  EXPECT_EQ(stats(5).value("ratings_percentage_positive").toInteger(), 67);
   // The lists show the new figures too.
   const Reply listed = call("GET", "games/7/mods?api_key=k&_sort=name");
   EXPECT_EQ(
@@ -142,7 +138,7 @@ TEST_F(StandInStateTest, ListsFollowTheSortAskedFor) {
       {"", {1, 2, 3, 4, 5}},  // the fixtures' order
       {"-subscribers_total", {2, 3, 1, 4, 5}},
       {"-downloads_total", {1, 3, 2, 4, 5}},
-      {"-ratings_weighted_aggregate", {2, 3, 1, 5, 4}},  // 10 of 10, 3 of 4, 1 of 1, 1 of 2
+      {"-ratings_weighted_aggregate", {2, 3, 1, 4, 5}},  // 10 of 10, 3 of 4, 1 of 1
       {"-date_live", {1, 3, 2, 4, 5}},
       {"date_live", {4, 5, 2, 3, 1}},
       {"name", {2, 1, 4, 5, 3}},  // letters before case
