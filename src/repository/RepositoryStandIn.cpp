@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
+#include <cmath>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -42,6 +44,67 @@ QJsonObject page(const QJsonArray& all, const QUrlQuery& query) {
                      {"result_offset", offset},
                      {"result_limit", limit},
                      {"result_total", all.size()}};
+}
+
+// "_sort" as the service reads it: a field of the record, else of its stats; "-" first sorts
+// descending. Ties keep the fixtures' order.
+QJsonArray sorted(const QJsonArray& all, const QUrlQuery& query) {
+  QString key = query.queryItemValue("_sort", QUrl::FullyDecoded);
+  if (key.isEmpty()) return all;
+  const bool descending = key.startsWith('-');
+  if (descending) key.remove(0, 1);
+  const auto field = [&key](const QJsonValue& record) {
+    const QJsonObject object = record.toObject();
+    return object.contains(key) ? object.value(key) : object.value("stats").toObject().value(key);
+  };
+  QList<QJsonValue> list(all.begin(), all.end());
+  std::stable_sort(list.begin(), list.end(), [&](const QJsonValue& a, const QJsonValue& b) {
+    const QJsonValue x = field(a), y = field(b);
+    const double order = x.isString() || y.isString()
+                             ? QString::compare(x.toString(), y.toString(), Qt::CaseInsensitive)
+                             : x.toDouble() - y.toDouble();
+    return descending ? order > 0 : order < 0;
+  });
+  QJsonArray out;
+  for (const QJsonValue& v : list) out.append(v);
+  return out;
+}
+
+// The figures clients show of a mod's ratings, from its up and down counts; the weighted aggregate
+// (what "top rated" sorts by) is the lower bound of the share of up votes, so few votes weigh less.
+void count_rating_figures(QJsonObject& stats) {
+  const qint64 up = std::max<qint64>(0, stats.value("ratings_positive").toInteger());
+  const qint64 down = std::max<qint64>(0, stats.value("ratings_negative").toInteger());
+  const qint64 total = up + down;
+  double aggregate = 0.0;
+  if (total > 0) {
+    const double n = static_cast<double>(total), p = static_cast<double>(up) / n, z = 1.96;
+    aggregate = (p + z * z / (2 * n) - z * std::sqrt((p * (1 - p) + z * z / (4 * n)) / n)) / (1 + z * z / n);
+  }
+  stats.insert("ratings_positive", up);
+  stats.insert("ratings_negative", down);
+  stats.insert("ratings_total", total);
+  stats.insert("ratings_percentage_positive",
+               total > 0 ? static_cast<qint64>(
+                               std::llround(static_cast<double>(up) * 100.0 / static_cast<double>(total)))
+                         : 0);
+  stats.insert("ratings_weighted_aggregate", aggregate);
+}
+
+// Fixtures may give only a mod's up and down counts; the other figures follow from them.
+void fill_rating_figures(QJsonObject& data) {
+  QJsonArray mods = data.value("mods").toArray();
+  for (qsizetype i = 0; i < mods.size(); ++i) {
+    QJsonObject mod = mods[i].toObject();
+    QJsonObject stats = mod.value("stats").toObject();
+    if (stats.contains("ratings_total") ||
+        (!stats.contains("ratings_positive") && !stats.contains("ratings_negative")))
+      continue;
+    count_rating_figures(stats);
+    mod.insert("stats", stats);
+    mods[i] = mod;
+  }
+  data.insert("mods", mods);
 }
 
 }  // namespace
@@ -111,7 +174,8 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
   RepositoryStandIn* owner = nullptr;
   QHash<QByteArray, QByteArray> last_headers;
   QUrl last_url;
-  QHash<QString, QSet<std::int64_t>> subscriptions;  // per token
+  QHash<QString, QSet<std::int64_t>> subscriptions;       // per token
+  QHash<std::int64_t, QHash<std::int64_t, int>> ratings;  // mod -> account -> +1 or -1
 
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
     last_headers.clear();
@@ -185,6 +249,35 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
     return out;
   }
 
+  // One rating per account and mod: a new one replaces the account's last, 0 takes it back.
+  void rate(std::int64_t mod_id, std::int64_t account, int rating) {
+    QJsonArray mods = owner->data_.value("mods").toArray();
+    for (qsizetype i = 0; i < mods.size(); ++i) {
+      QJsonObject mod = mods[i].toObject();
+      if (mod.value("id").toInteger() != mod_id) continue;
+      QHash<std::int64_t, int>& given = ratings[mod_id];
+      const int before = given.value(account, 0);
+      QJsonObject stats = mod.value("stats").toObject();
+      const auto add = [&stats](int vote, qint64 step) {
+        if (vote == 0) return;
+        const char* key = vote > 0 ? "ratings_positive" : "ratings_negative";
+        stats.insert(key, stats.value(key).toInteger() + step);
+      };
+      add(before, -1);
+      add(rating, 1);
+      if (rating == 0) {
+        given.remove(account);
+      } else {
+        given.insert(account, rating);
+      }
+      count_rating_figures(stats);
+      mod.insert("stats", stats);
+      mods[i] = mod;
+      owner->data_.insert("mods", mods);
+      return;
+    }
+  }
+
   std::pair<int, QJsonObject> route(const QHttpServerRequest& request, const QString& path) {
     if (!path.startsWith("/v1/")) return {404, error_body(404, "Not found")};
     const QStringList s = path.mid(4).split('/');
@@ -196,12 +289,12 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       const std::optional<QString> token = bearer(request);
       if (!token) return {401, error_body(401, "Sign in first")};
       if (s.value(1) == "subscribed" && get) {
+        const QSet<std::int64_t> mine = subscriptions.value(*token);
         QJsonArray ids;
-        for (const std::int64_t id : subscriptions.value(*token)) ids.append(static_cast<qint64>(id));
-        QUrlQuery paging;
-        paging.addQueryItem("_offset", query.queryItemValue("offset"));
-        paging.addQueryItem("_limit", query.queryItemValue("limit"));
-        return {200, page(mods_of(ids), paging)};
+        for (const QJsonValue& m : owner->data_.value("mods").toArray()) {
+          if (mine.contains(m.toObject().value("id").toInteger())) ids.append(m.toObject().value("id"));
+        }
+        return {200, page(sorted(mods_of(ids), query), query)};
       }
       if (s.value(1) == "collections" && get)
         return {200, page(owner->data_.value("collections").toArray(), {})};
@@ -223,13 +316,15 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
         QJsonArray all;
         for (const QJsonValue& m : owner->data_.value("mods").toArray()) {
           const QJsonObject mod = m.toObject();
-          if (!words.isEmpty() && !mod.value("name").toString().contains(words, Qt::CaseInsensitive)) continue;
+          if (!words.isEmpty() && !mod.value("name").toString().contains(words, Qt::CaseInsensitive))
+            continue;
           bool tagged = tag.isEmpty();
-          for (const QJsonValue& t : mod.value("tags").toArray()) tagged |= t.toObject().value("name").toString() == tag;
+          for (const QJsonValue& t : mod.value("tags").toArray())
+            tagged |= t.toObject().value("name").toString() == tag;
           if (!tagged) continue;
           all.append(without(mod, {"files", "comments"}));
         }
-        return {200, page(all, query)};
+        return {200, page(sorted(all, query), query)};
       }
       if (s.size() == 3 && what == "collections")
         return {200, page(owner->data_.value("collections").toArray(), query)};
@@ -285,7 +380,9 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
     if (what == "mods" && s.size() == 5 && s[4] == "ratings" && post) {
       if (!find("mods", num(3))) return {404, error_body(404, "No such mod")};
       const QByteArray body = request.body();
-      if (body != "rating=1" && body != "rating=-1") return {422, error_body(422, "Bad rating")};
+      if (body != "rating=1" && body != "rating=-1" && body != "rating=0")
+        return {422, error_body(422, "Bad rating")};
+      rate(num(3), owner->account_of(*token), body == "rating=1" ? 1 : body == "rating=-1" ? -1 : 0);
       return {201, QJsonObject{{"code", 201}, {"message", "Rated"}}};
     }
     if (what == "collections" && s.size() >= 4) {
@@ -343,6 +440,7 @@ RepositoryStandIn::RepositoryStandIn(RepositorySettings settings)
       certificate_(make_standin_certificate(settings_)),
       data_(builtin_fixtures()),
       impl_(std::make_unique<Impl>()) {
+  fill_rating_figures(data_);
   impl_->owner = this;
   impl_->sslSetup(certificate_.certificate, certificate_.key);
   prepare_files(std::nullopt);
@@ -361,6 +459,7 @@ engine::Expected<void> RepositoryStandIn::use_data_dir(const std::filesystem::pa
                           error.errorString().toStdString());
     }
     data_ = document.object();
+    fill_rating_figures(data_);
   }
   prepare_files(dir);
   return engine::write_file_atomic(dir / "cert.pem", certificate_.certificate.toPem().toStdString());

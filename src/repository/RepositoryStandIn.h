@@ -85,6 +85,8 @@ class RepositoryStandIn {
   const StandInCertificate& certificate() const { return certificate_; }
   // Bearer tokens the token-bearing endpoints accept.
   void add_token(const QString& token) { tokens_.insert(token); }
+  // The same for another account than the hand-added tokens' test user (1), as a second player.
+  void add_token(const QString& token, std::int64_t account_id);
   void set_override(const QString& path, Override answer) { overrides_.insert(path, std::move(answer)); }
   // Holds back the answers to `path` whose query has `item` = `value` by `ms` milliseconds; other
   // requests to the path are answered at once meanwhile.
@@ -134,6 +136,8 @@ class RepositoryStandIn {
 
  private:
   Auth& auth();
+  // The account a token accepted by the token-bearing endpoints belongs to.
+  std::int64_t account_of(const QString& token);
   // The sign-in endpoints (/v1/oauth/..., /v1/me); nothing for other paths.
   std::optional<std::pair<int, QJsonObject>> route_auth(const QHttpServerRequest& request,
                                                         const QString& path);

@@ -69,6 +69,15 @@ void RepositoryStandIn::set_mail_hook(std::function<void(const QString&, const Q
   auth().hook = std::move(hook);
 }
 
+void RepositoryStandIn::add_token(const QString& token, std::int64_t account_id) {
+  tokens_.insert(token);
+  auth().token_users.insert(token, Auth::User{account_id, QString("player%1").arg(account_id)});
+}
+
+std::int64_t RepositoryStandIn::account_of(const QString& token) {
+  return auth().token_users.value(token, Auth::User{1, "tester"}).id;
+}
+
 void RepositoryStandIn::set_token_lifetime(std::int64_t seconds) { auth().lifetime = seconds; }
 
 std::optional<std::pair<int, QJsonObject>> RepositoryStandIn::route_auth(const QHttpServerRequest& request,

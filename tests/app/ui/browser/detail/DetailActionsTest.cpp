@@ -190,6 +190,25 @@ TEST_P(DetailActionsTest, ASavedRatingIsReadBackOntoThePageAndTheCard) {
   EXPECT_EQ(browser()->_mod_cache.value("102").value("stats").toObject().value("ratings_total").toInt(), 4);
 }
 
+TEST_P(DetailActionsTest, LikeThenDislikeCountOnThePageAsOneRating) {
+  // No canned answer: the stand-in counts the account's rating into the mod's up and down counts (none
+  // in these fixtures), the second replacing the first.
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(open_page("103"));
+  ASSERT_TRUE(wait([&] { return page()->meta->text().contains("67% positive (3 ratings)"); }));
+  ASSERT_NO_FATAL_FAILURE(press(page()->like_btn));
+  ASSERT_TRUE(wait([&] { return page()->meta->text().contains("100% positive (1 ratings)"); }))
+      << page()->meta->text().toStdString();
+  EXPECT_EQ(page()->status->text(), "Thanks for rating this mod.");
+  ASSERT_NO_FATAL_FAILURE(press(page()->dislike_btn));
+  ASSERT_TRUE(wait([&] {
+    return page()->meta->text().contains(QRegularExpression("(^|[^0-9])0% positive \\(1 ratings\\)"));
+  })) << page()->meta->text().toStdString();
+  EXPECT_TRUE(wait([&] {
+    return card("103")->meta_label()->text().contains(QRegularExpression("(^|[^0-9])0% positive"));
+  })) << card("103")->meta_label()->text().toStdString();
+}
+
 TEST_P(DetailActionsTest, EveryDownloadPathShowsTheBytesAsTheyArrive) {
   settings_.download_timeout_ms = 1500;
   modio_ = make_modio(7);
