@@ -41,6 +41,19 @@ QImage device_pixels(QPainter& painter, const QRect& area) {
                 image->format());
 }
 
+// Runs job on a pool thread and waits for it, without the event loop; false when no thread was free
+// (then nothing ran).
+bool run_pooled(const std::function<void()>& job) {
+  QSemaphore done;
+  if (!QThreadPool::globalInstance()->tryStart([&] {
+        job();
+        done.release();
+      }))
+    return false;
+  done.acquire();
+  return true;
+}
+
 }  // namespace
 
 void paint_in_pool(QPainter& painter, const QRegion& region, const std::function<void(QPainter&)>& draw,
@@ -75,25 +88,19 @@ void paint_in_pool(QPainter& painter, const QRegion& region, const std::function
   // Painted where the device keeps its pixels, the draw lands as a direct paint does: no image to
   // clear and none to compose (a whole view's blend, split across the pool and waited for).
   if (QImage in_place = device_pixels(painter, area); !in_place.isNull()) {
-    QSemaphore done;
-    const bool started = QThreadPool::globalInstance()->tryStart([&] {
+    const bool pooled = run_pooled([&] {
       QPainter p(&in_place);
       set_up(p, device);
       draw(p);
       p.end();
-      done.release();
     });
-    if (!started) {
-      paint_here(painter, region, draw);
-      return;
-    }
-    done.acquire();
+    if (!pooled) paint_here(painter, region, draw);
     return;
   }
   // A large area (the whole view, painted each frame while the camera moves) keeps its image from
   // paint to paint: a fresh one cost its clearing in page faults. Small ones come and go. The image
   // is cleared on the pool thread.
-  // What the pool thread reads is not written until it is done: the GUI thread waits on `done`
+  // What the pool thread reads is not written until it is done: the GUI thread waits for the job
   // without running its event loop, so no tick, input or timer touches the match, the view's state
   // or its fonts and images (shared copies only read) meanwhile; painter and its device (the
   // backing store, painted in place) are idle; every job the draw starts is joined inside it; and
@@ -104,20 +111,17 @@ void paint_in_pool(QPainter& painter, const QRegion& region, const std::function
   if (large && kept.size() != area.size()) kept = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
   if (!large) fresh = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
   QImage& image = large ? kept : fresh;
-  QSemaphore done;
-  const bool started = QThreadPool::globalInstance()->tryStart([&] {
+  const bool pooled = run_pooled([&] {
     if (!covered) image.fill(Qt::transparent);
     QPainter p(&image);
     set_up(p, device * QTransform::fromTranslate(-area.x(), -area.y()));
     draw(p);
     p.end();
-    done.release();
   });
-  if (!started) {
+  if (!pooled) {
     paint_here(painter, region, draw);
     return;
   }
-  done.acquire();
   // Undo the painter's transform so the image lands pixel for pixel on the device.
   painter.save();
   painter.setOpacity(1.0);
