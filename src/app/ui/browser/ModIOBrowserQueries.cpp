@@ -12,6 +12,7 @@
 
 #include "app/ui/browser/BrowserAuth.h"
 #include "app/ui/browser/ModIOBrowser.h"
+#include "app/ui/browser/actions/BrowserActions.h"
 
 namespace app {
 
@@ -245,22 +246,10 @@ void ModIOBrowser::_refresh_view_status(ModIOTabView* view) {
     view->status->setText(QString("Showing %1 of %2").arg(shown).arg(view->result_total));
 }
 
-QString ModIOBrowser::_http_label(int code) {
-  return code == 0 ? QString("no connection") : QString("HTTP %1").arg(code);
-}
+// The actions' texts: one wording for every answer the browser reports.
+QString ModIOBrowser::_http_label(int code) { return BrowserActions::_http_label(code); }
 
-QString ModIOBrowser::_error_hint(int code) {
-  switch (code) {
-    case 401:
-      return "The API key was rejected - check modio.cfg.";
-    case 400:
-      return "The request was rejected - check the game_id in modio.cfg.";
-    case 429:
-      return "Too many requests, wait a moment and try again.";
-    default:
-      return "Check your connection and try again.";
-  }
-}
+QString ModIOBrowser::_error_hint(int code) { return BrowserActions::_error_hint(code); }
 
 void ModIOBrowser::_set_all_status(const QString& text) {
   for (ModIOTabView* view : views) view->status->setText(text);
