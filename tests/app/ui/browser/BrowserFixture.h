@@ -72,6 +72,16 @@ class FakeAuth : public BrowserAuth {
 };
 
 // Sixty mods: fifty stages tagged "Stage", ten palettes tagged "Palette"; a collection and a guide.
+// What the stand-in serves with only these records: no tags, the rest empty.
+inline QJsonObject catalogue(QJsonArray mods, QJsonArray collections = {}, QJsonArray guides = {}) {
+  return QJsonObject{{"game", QJsonObject{{"name", "Stillframe"}}},
+                     {"mods", mods},
+                     {"tags", QJsonArray{}},
+                     {"guide_tags", QJsonArray{}},
+                     {"guides", guides},
+                     {"collections", collections}};
+}
+
 inline QJsonObject fixtures() {
   QJsonArray mods;
   for (int i = 1; i <= 60; ++i) {

@@ -42,14 +42,7 @@ QByteArray bytes_of(const char (&text)[N]) {
 }
 
 QJsonObject upload_fixtures() {
-  return QJsonObject{
-      {"game", QJsonObject{{"name", "Stillframe"}}},
-      {"mods", QJsonArray{QJsonObject{{"id", 1001}, {"name", "Old Stage"}, {"summary", "Already here"}}}},
-      {"tags", QJsonArray{}},
-      {"guide_tags", QJsonArray{}},
-      {"guides", QJsonArray{}},
-      {"collections", QJsonArray{}},
-  };
+  return catalogue(QJsonArray{QJsonObject{{"id", 1001}, {"name", "Old Stage"}, {"summary", "Already here"}}});
 }
 
 class ModIOUploaderUITest : public BrowserFixture {

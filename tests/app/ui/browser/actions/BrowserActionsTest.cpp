@@ -42,12 +42,7 @@ QJsonObject action_fixtures() {
   add(102, "Retro Palette");
   add(103, "Quiet Menus");
   for (int id = 111; id <= 117; ++id) add(id, QString("Case %1").arg(id));
-  return QJsonObject{{"game", QJsonObject{{"name", "Stillframe"}}},
-                     {"mods", mods},
-                     {"tags", QJsonArray{}},
-                     {"guide_tags", QJsonArray{}},
-                     {"guides", QJsonArray{}},
-                     {"collections", QJsonArray{}}};
+  return catalogue(mods);
 }
 
 class BrowserActionsTest : public BrowserFixture {

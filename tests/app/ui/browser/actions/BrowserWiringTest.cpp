@@ -40,12 +40,7 @@ QJsonObject wiring_fixtures() {
     if (id == 101) mod["logo"] = QJsonObject{{"thumb_320x180", LOGO}, {"original", LOGO}};
     mods.append(mod);
   }
-  return QJsonObject{{"game", QJsonObject{{"name", "Stillframe"}}},
-                     {"mods", mods},
-                     {"tags", QJsonArray{}},
-                     {"guide_tags", QJsonArray{}},
-                     {"guides", QJsonArray{}},
-                     {"collections", QJsonArray{}}};
+  return catalogue(mods);
 }
 
 class BrowserWiringTest : public BrowserFixture {

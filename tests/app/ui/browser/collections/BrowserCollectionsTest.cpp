@@ -42,18 +42,13 @@ QJsonObject collection_fixtures() {
                             {"files", QJsonArray{QJsonObject{{"id", 10000 + i},
                                                              {"filename", QString("stage-pack-%1.zip").arg(i)},
                                                              {"date_added", 1700000000}}}}});
-  return QJsonObject{
-      {"game", QJsonObject{{"name", "Stillframe"}}},
-      {"mods", mods},
-      {"tags", QJsonArray{}},
-      {"guide_tags", QJsonArray{}},
-      {"guides", QJsonArray{QJsonObject{{"id", 301}, {"name", "Making a stage"}, {"url", "https://trovix.io/g/stillframe/r/stage"}},
-                            QJsonObject{{"id", 302}, {"name", "No page"}}}},
-      {"collections",
-       QJsonArray{QJsonObject{{"id", 201}, {"name", "Starter set"}, {"name_id", "starter-set"}, {"mods", QJsonArray{1001, 1002}}},
-                  QJsonObject{{"id", 202}, {"name", "Taken down"}, {"status", 3}, {"mods", QJsonArray{1001}}},
-                  QJsonObject{{"id", 203}, {"name", "Palettes"}, {"mods", QJsonArray{}}}}},
-  };
+  return catalogue(
+      mods,
+      QJsonArray{QJsonObject{{"id", 201}, {"name", "Starter set"}, {"name_id", "starter-set"}, {"mods", QJsonArray{1001, 1002}}},
+                 QJsonObject{{"id", 202}, {"name", "Taken down"}, {"status", 3}, {"mods", QJsonArray{1001}}},
+                 QJsonObject{{"id", 203}, {"name", "Palettes"}, {"mods", QJsonArray{}}}},
+      QJsonArray{QJsonObject{{"id", 301}, {"name", "Making a stage"}, {"url", "https://trovix.io/g/stillframe/r/stage"}},
+                 QJsonObject{{"id", 302}, {"name", "No page"}}});
 }
 
 class BrowserCollectionsTest : public BrowserFixture {

@@ -50,16 +50,10 @@ class DetailActionsTest : public BrowserFixture {
   // Mine: 101 and 104; someone else's: 102 and 103 (the big files), both in collection 201; 105 names
   // no account.
   QJsonObject standin_fixtures() const override {
-    return QJsonObject{
-        {"game", QJsonObject{{"name", "Stillframe"}}},
-        {"mods", QJsonArray{mod(101, "Night Stage", ME, "night.zip"), mod(102, "Retro Palette", 9, "big.zip"),
-                            mod(103, "Quiet Menus", 9, "big.zip"), mod(104, "Old Stage", ME, "old.zip"),
-                            mod(105, "Orphan", 0, "orphan.zip")}},
-        {"tags", QJsonArray{}},
-        {"guide_tags", QJsonArray{}},
-        {"guides", QJsonArray{}},
-        {"collections",
-         QJsonArray{QJsonObject{{"id", 201}, {"name", "Set"}, {"mods", QJsonArray{102, 103}}}}}};
+    return catalogue(QJsonArray{mod(101, "Night Stage", ME, "night.zip"), mod(102, "Retro Palette", 9, "big.zip"),
+                                mod(103, "Quiet Menus", 9, "big.zip"), mod(104, "Old Stage", ME, "old.zip"),
+                                mod(105, "Orphan", 0, "orphan.zip")},
+                     QJsonArray{QJsonObject{{"id", 201}, {"name", "Set"}, {"mods", QJsonArray{102, 103}}}});
   }
 
   void open() {

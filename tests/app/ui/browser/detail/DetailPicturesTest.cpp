@@ -37,12 +37,7 @@ class DetailPicturesTest : public BrowserFixture {
                                                     QJsonObject{{"original", media("/p/shot.png")}},
                                                     QJsonObject{{"original", "https://evil.example/x.png"}},
                                                     QJsonObject{{"thumb_320x180", ""}}}}}}};
-    return QJsonObject{{"game", QJsonObject{{"name", "Stillframe"}}},
-                       {"mods", QJsonArray{pictured, QJsonObject{{"id", 102}, {"name", "Bare"}, {"summary", "Plain"}}}},
-                       {"tags", QJsonArray{}},
-                       {"guide_tags", QJsonArray{}},
-                       {"guides", QJsonArray{}},
-                       {"collections", QJsonArray{}}};
+    return catalogue(QJsonArray{pictured, QJsonObject{{"id", 102}, {"name", "Bare"}, {"summary", "Plain"}}});
   }
   void open() {
     ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
