@@ -88,6 +88,7 @@ class RepositoryStandIn {
   // The same for another account than the hand-added tokens' test user (1), as a second player.
   void add_token(const QString& token, std::int64_t account_id);
   void set_override(const QString& path, Override answer) { overrides_.insert(path, std::move(answer)); }
+  void clear_overrides() { overrides_.clear(); }
   // Holds back the answers to `path` whose query has `item` = `value` by `ms` milliseconds; other
   // requests to the path are answered at once meanwhile.
   void set_delay(const QString& path, const QString& item, const QString& value, int ms) {

@@ -101,14 +101,19 @@ TEST_F(UserDirTest, PendingDeletionQueueEdgeCases) {
     manager.unmark_for_deletion((user_ / "custom" / "a.style").string());
     EXPECT_FALSE(fs::exists(queue)) << "the last withdrawn path removes the queue";
   }
-  // A queue that is no array, or names a path outside every folder, deletes nothing and goes away.
+  // A queue that is no array, or names a path outside every folder, deletes nothing and goes away. The
+  // outside file is one the removal could delete, so only the start's own check keeps it.
+  write(user_ / "outside.txt", "o");
   for (const std::string& content : {std::string("42"), std::string("{not json"),
-                                     "[\"" + (user_ / "custom" / ".." / "custom").string() + "\", 7]"}) {
+                                     "[\"" + (user_ / "custom" / ".." / "custom").string() + "\", 7]",
+                                     "[\"" + (user_ / "outside.txt").string() + "\", \"" +
+                                         (user_ / "custom" / ".." / "outside.txt").string() + "\"]"}) {
     write(queue, content);
     FileManager manager = make_manager();
     EXPECT_FALSE(fs::exists(queue)) << content;
     EXPECT_TRUE(fs::exists(user_ / "custom" / "a.style")) << content;
     EXPECT_TRUE(fs::is_directory(user_ / "custom")) << content;
+    EXPECT_TRUE(fs::exists(user_ / "outside.txt")) << content;
   }
 }
 

@@ -169,6 +169,27 @@ TEST_F(ZipArchiveTest, FilesThatAreNoArchiveAreRefusedBeforeLibzipSeesThem) {
   EXPECT_FALSE(reader.load(""));
 }
 
+// An archive whose deflated "packed.bin" (2 MiB, a noise byte every 600) has a ratio between one and
+// two times the default limit, beside 4 MiB of stored noise.
+void write_entry_between_ratios(const fs::path& file) {
+  std::string packed(2u << 20, '\0');
+  std::string noise(4u << 20, '\0');
+  std::uint32_t x = 1;
+  for (std::size_t i = 0; i < packed.size(); i += 600)
+    packed[i] = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  write_raw_zip(file, {{"packed.bin", packed}, {"noise.bin", noise, false}});
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+  ASSERT_NE(archive, nullptr);
+  zip_stat_t st;
+  ASSERT_EQ(zip_stat(archive, "packed.bin", 0, &st), 0);
+  zip_close(archive);
+  const std::uint64_t ratio = st.size / st.comp_size, limit = ZipLimits{}.max_ratio;
+  ASSERT_GT(ratio, limit);
+  ASSERT_LT(ratio, 2 * limit);
+}
+
 // Every row is an archive a mod package could be; each must be refused whole, with its reason.
 TEST_F(ZipArchiveTest, HostileArchivesAreRefusedWithTheirReason) {
   const fs::path file = path("hostile.zip");
@@ -205,6 +226,10 @@ TEST_F(ZipArchiveTest, HostileArchivesAreRefusedWithTheirReason) {
        raw({{"a.txt", std::string(60, 'a'), false}, {"b.txt", std::string(60, 'b'), false}}),
        "too large together", small_total},
       {"bomb ratio", raw({{"bomb.bin", std::string(4u << 20, '\0')}}), "compressed too well"},
+      // One entry between one and two times the entry rule's ratio, in an archive that incompressible
+      // noise keeps far under the archive rule: only the entry rule can refuse it.
+      {"one entry compressed too well", [&] { write_entry_between_ratios(file); },
+       "entry \"packed.bin\" is compressed too well"},
       {"other method",
        [&] {
          // bzip2 data must not be inflated as deflate.

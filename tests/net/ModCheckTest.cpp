@@ -62,6 +62,10 @@ TEST(ModRegistration, OnlyTheSameServerSidePackagesRegister) {
   };
   const Case cases[] = {
       {"the same packages", payload({{HASH_A, "grapple"}}), payload({{HASH_A, "grapple"}}), "", ""},
+      // Each machine lists its packages in its own load order: the sets count, not the order.
+      {"the same packages in other orders",
+       payload({{HASH_A, "grapple"}, {HASH_B, "turbo"}, {HASH_C, "looks"}}),
+       payload({{HASH_C, "looks"}, {HASH_A, "grapple"}, {HASH_B, "turbo"}}), "", ""},
       {"the same base version, other fingerprints", payload({{HASH_A, "grapple"}}, "1.11.1-1"),
        payload({{HASH_A, "grapple"}}, "1.11.1-2"), "", ""},
       {"one mod at two versions, the same folder", payload({{HASH_A, "grapple"}}),

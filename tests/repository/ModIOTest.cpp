@@ -313,7 +313,11 @@ TEST_F(ModIOTest, HostileAnswersGiveFailureCodes) {
     // Only the stalling case waits for the time-out, so only it gets a short one.
     settings_.read_timeout_ms = c.answer.stall && c.answer.pad_bytes == 0 ? 1500 : 10000;
     make_client();
+    // Each case meets only its own answer: an earlier case's override on a redirect target would end a
+    // followed redirect with the very status the case expects.
+    standin_.clear_overrides();
     standin_.set_override(c.with_token ? "/v1/me/subscribed" : QString(game), c.answer);
+    const int game_reads = standin_.requests(QString(game));
     const Answer a = run([&](Callback cb) {
       if (c.with_token)
         client_->request_subscribed_page(kToken, {}, cb);
@@ -322,6 +326,12 @@ TEST_F(ModIOTest, HostileAnswersGiveFailureCodes) {
     });
     EXPECT_TRUE(a.parsed.isNull()) << c.name;
     EXPECT_EQ(a.code, c.code) << c.name;
+    // A token read's redirect elsewhere is not followed: the other host gets no request, so no token.
+    if (c.with_token) {
+      EXPECT_EQ(standin_.requests(QString(game)), game_reads) << c.name;
+      EXPECT_TRUE(standin_.last_headers().contains("authorization")) << c.name;
+      EXPECT_EQ(standin_.last_url().path(), "/v1/me/subscribed") << c.name;
+    }
   }
   // The loop stopped after the cap: the first request and five hops.
   EXPECT_GE(standin_.requests(QString(game)), 6);

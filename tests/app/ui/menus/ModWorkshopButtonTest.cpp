@@ -33,6 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The stand-in's answers and pictures always come; a loaded machine only delays them. So the waits
+// below are for those events, bounded only against a hang, far past any delay load could cause.
+constexpr int kUntilItComes = 300000;
+
 class ModWorkshopButtonTest : public ScaledWindowFixture {
  protected:
   void SetUp() override {
@@ -133,14 +137,14 @@ TEST_P(ModWorkshopButtonTest, OpensTheBrowserFromTheMainMenuAndClosesBackToIt) {
   EXPECT_TRUE(QRect(QPoint(0, 0), main_->size()).contains(browser->geometry()));
   // The real browser on the run's repository service: its mods tab fills from the service.
   ModIOTabView* mods = browser->views[ModIOBrowser::TAB_MODS];
-  ASSERT_TRUE(QTest::qWaitFor([mods] { return !mods->searching && mods->entry_count() > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([mods] { return !mods->searching && mods->entry_count() > 0; }, kUntilItComes));
   EXPECT_EQ(mods->entry_count(), repository::builtin_fixtures().value("mods").toArray().size());
   // Each card's logo, drawn by the service, reaches its thumbnail: a picture of its own.
   QList<QImage> logos;
   for (const QPointer<QWidget>& entry : mods->entries()) {
     auto* card = qobject_cast<ModIOBrowserRow*>(entry.data());
     ASSERT_NE(card, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([card] { return !card->thumbnail()->texture().is_null(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([card] { return !card->thumbnail()->texture().is_null(); }, kUntilItComes))
         << card->mod_id.toStdString();
     const QImage logo = card->thumbnail()->texture().image();
     EXPECT_FALSE(logo.isNull());
@@ -151,7 +155,8 @@ TEST_P(ModWorkshopButtonTest, OpensTheBrowserFromTheMainMenuAndClosesBackToIt) {
   QList<QPointer<QWidget>> before = mods->entries();
   ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !mods->searching && mods->entry_count() == logos.size() && mods->entries() != before; }, 10000));
+      [&] { return !mods->searching && mods->entry_count() == logos.size() && mods->entries() != before; },
+      kUntilItComes));
   QCoreApplication::processEvents();
   for (const QPointer<QWidget>& entry : mods->entries()) {
     auto* card = qobject_cast<ModIOBrowserRow*>(entry.data());
@@ -205,7 +210,8 @@ TEST_P(ModWorkshopButtonTest, TheModButtonsGrowForTouchLikeTheOtherMainMenuButto
   global_->set_mobile_ui(false);
   QCoreApplication::processEvents();
   // Back where they were (the column's own buttons are the column layout's to place).
-  for (qsizetype i = 0; i < 3; ++i) EXPECT_EQ(buttons[i]->geometry(), before[i]) << buttons[i]->objectName().toStdString();
+  for (qsizetype i = 0; i < 3; ++i)
+    EXPECT_EQ(buttons[i]->geometry(), before[i]) << buttons[i]->objectName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModWorkshopButtonTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
