@@ -52,15 +52,6 @@ JsonFileResult read_json_object(const std::string& path) {
   return parsed->as_dictionary();
 }
 
-engine::Dictionary match_record_from_json(const engine::Dictionary& json) {
-  engine::Dictionary record = json.duplicate(true);
-  for (const char* key : {"selected_characters", "selected_styles"}) {
-    const engine::Variant* sides = record.find(key);
-    if (sides && sides->is_dictionary()) record.set(key, engine::keys_to_ints(sides->as_dictionary()));
-  }
-  return record;
-}
-
 // ---- Action scripts ----
 
 engine::Dictionary continue_record() {
@@ -355,12 +346,12 @@ std::string refused_line(const std::string& action, std::int64_t side, const std
 bool read_match_inputs(const std::string& command, const std::string& match_path,
                        const std::string& actions_path, engine::Dictionary& record, ActionScript& script,
                        std::ostream& err) {
-  JsonFileResult match = read_json_object(match_path);
+  engine::Expected<engine::Dictionary> match = sim::read_match_file(match_path);
   if (!match) {
     err << command << ": " << match.error() << "\n";
     return false;
   }
-  record = match_record_from_json(*match);
+  record = std::move(*match);
   if (actions_path.empty()) return true;
   JsonFileResult actions = read_json_object(actions_path);
   if (!actions) {

@@ -25,6 +25,7 @@
 #include "engine/SceneTree.h"
 #include "engine/Variant.h"
 #include "sim/match/FrameDriver.h"
+#include "sim/match/MatchFile.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
 #include "tools/Command.h"
@@ -54,7 +55,7 @@ JsonFileResult read_json_object(const std::string& path);
 
 // The match data of a MATCH.json: the side keys "1" and "2" of selected_characters and
 // selected_styles become the whole numbers the match and the replay file use.
-engine::Dictionary match_record_from_json(const engine::Dictionary& json);
+using sim::match_record_from_json;
 
 // ACTIONS.json: for each side, the records it submits at its successive turn openings.
 class ActionScript {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/match/MatchFile.h"
 #include "sim/replay/ReplayNames.h"
 #include "tools/MatchCommandTestSupport.h"
 
@@ -174,6 +175,15 @@ TEST(RunCommandTest, BadInputGetsAClearMessageAndExitCode2) {
                              R"({"selected_characters": {"1": {"name": "res://characters/BaseChar"},
           "2": {"name": "res://characters/BaseChar"}}, "seed": 1, "stage_width": 7.5})"),
        "stage_width: expected a whole number, got 7.5"},
+      // The game refuses a match file over its limit, so the tool does too, with the same reason.
+      {"run " +
+           folder.write("huge.json", "{\"pad\": \"" + std::string(sim::MAX_MATCH_FILE_BYTES, ' ') + "\"}"),
+       "the file is too large to be a match"},
+      // A hostile name is quoted cut short: the bound on the reason's size below is what counts.
+      {"run " + folder.write("longname.json", R"({"selected_characters": {"1": {"name": ")" +
+                                                  std::string(1000000, 'N') + R"("},
+          "2": {"name": "res://characters/BaseChar"}}, "seed": 1, "stage_width": 1100})"),
+       "unknown character \"NNNN"},
       {"run " + match + " --actions " + folder.write("noaction.json", R"({"1": [{"data": 3}]})"),
        "missing \"action\""},
       {"run " + match + " --actions " + folder.write("notalist.json", R"({"1": {"action": "Continue"}})"),
@@ -184,9 +194,11 @@ TEST(RunCommandTest, BadInputGetsAClearMessageAndExitCode2) {
   };
   for (const Case& c : cases) {
     const SimRun run = folder.run(c.args);
-    EXPECT_EQ(run.code, 2) << c.args;
-    EXPECT_EQ(run.out, "") << c.args;
-    EXPECT_NE(run.err.find(c.err_fragment), std::string::npos) << c.args << "\nstderr: " << run.err;
+    EXPECT_EQ(run.code, 2) << c.args.substr(0, 200);
+    EXPECT_EQ(run.out, "") << c.args.substr(0, 200);
+    EXPECT_NE(run.err.find(c.err_fragment), std::string::npos)
+        << c.args.substr(0, 200) << "\nstderr: " << run.err.substr(0, 2000);
+    EXPECT_LT(run.err.size(), 4096u) << c.args.substr(0, 200);
   }
 }
 

@@ -39,6 +39,7 @@
 #include "app/view/QtColor.h"
 #include "app/view/SpeedLines.h"
 #include "engine/ClassRegistry.h"
+#include "engine/Excerpt.h"
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -47,6 +48,7 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/match/CharacterRegistry.h"
 #include "sim/match/Game.h"
+#include "sim/match/MatchFile.h"
 #include "sim/replay/Version.h"
 #include "sim/style/SelectedStyles.h"
 
@@ -55,7 +57,6 @@ namespace app {
 namespace {
 
 constexpr const char* LOG = "Main";
-constexpr std::size_t MAX_MATCH_FILE_BYTES = 4u << 20;
 
 engine::ClassRegistry& sim_classes() {
   engine::ClassRegistry& registry = engine::ClassRegistry::global();
@@ -262,7 +263,7 @@ void MainScene::end_frame() {
 }
 
 void MainScene::show_error(const std::string& message) {
-  std::fprintf(stderr, "stillframe: %s\n", message.c_str());
+  // The log line is the one copy on standard error.
   engine::log_error(LOG, message);
   error_label_->setText(qt(message));
   error_label_->show();
@@ -274,23 +275,12 @@ void MainScene::show_error(const std::string& message) {
 // ---- Opening ----
 
 bool MainScene::open_match_file(const std::filesystem::path& path) {
-  const std::optional<std::string> text = engine::read_file(path, MAX_MATCH_FILE_BYTES);
-  if (!text) {
-    show_error("cannot read " + path.string());
+  engine::Expected<engine::Dictionary> read = sim::read_match_file(path);
+  if (!read) {
+    show_error(read.error());
     return false;
   }
-  const engine::JsonResult parsed = engine::parse_json(*text);
-  if (!parsed || !parsed->is_dictionary()) {
-    show_error(path.string() + ": " +
-               (parsed ? std::string("expected a JSON object") : "invalid JSON: " + parsed.error()));
-    return false;
-  }
-  engine::Dictionary record = parsed->as_dictionary().duplicate(true);
-  // Side keys arrive as texts in JSON; the match and the replay file use whole numbers.
-  for (const char* key : {"selected_characters", "selected_styles"}) {
-    const engine::Variant* sides = record.find(key);
-    if (sides && sides->is_dictionary()) record.set(key, engine::keys_to_ints(sides->as_dictionary()));
-  }
+  engine::Dictionary record = std::move(*read);
   if (!record.has("singleplayer")) record.set("singleplayer", true);
   _on_match_ready(record);
   end_frame();
@@ -331,7 +321,7 @@ void MainScene::_on_match_ready(const engine::Dictionary& data_in) {
       const std::string name = character_name(data, side);
       if (name.rfind("res://", 0) == 0) continue;
       if (!registry.has_character(name))
-        missing.push_back(sim::CharacterRegistry::character_display_name(name));
+        missing.push_back(engine::excerpt(sim::CharacterRegistry::character_display_name(name)));
     }
   }
   if (!missing.empty()) {
@@ -370,6 +360,7 @@ void MainScene::setup_game(bool singleplayer, const engine::Dictionary& match_da
 void MainScene::free_game() {
   if (!game_) return;
   decided_replay_ran_out_ = false;
+  replay_went_live_ = false;
   hud_->unbind();
   ui_layer_->unbind();
   for (ActionPanel* panel : panels_) panel->reset();
@@ -509,8 +500,10 @@ void MainScene::physics_frame() {
     // live from there: say so, or the player meets a turn without a word. A record of an ended match
     // stops a few ticks short of its end too, but those ticks finish the match with no turn between.
     if (was_playback && !replays_.playback && match_data_.has("replay") && !game_->game_finished &&
-        replays_.end_reason().empty() && !outcome.undone && !outcome.playback_started)
+        replays_.end_reason().empty() && !outcome.undone && !outcome.playback_started) {
+      replay_went_live_ = true;
       show_live_notice();
+    }
     // A forfeit leaves no turn in the record to end the match: where its replay runs out the match
     // would open a live turn, so the replay ends there as a finished one does.
     if (outcome.undone || outcome.playback_started || taking_over) {
@@ -681,8 +674,10 @@ void MainScene::_on_simulation_continue() {
 }
 
 void MainScene::_on_game_ended() {
-  // One automatic save a match, of a live match only; an online match is saved by the session.
+  // One automatic save a match, of a live match only; an online match is saved by the session, and an
+  // opened replay that ended inside its record is already saved.
   if (replay_saved || replays_.playback || ui_layer_->online()) return;
+  if (match_data_.has("replay") && !replay_went_live_) return;
   replay_saved = true;
   const sim::ReplaySaveResult saved = replays_.save_replay(match_data_, "", true);
   if (!saved) engine::log_error(LOG, "could not autosave the replay: " + saved.error());

@@ -235,6 +235,8 @@ class MainScene : public QObject {
   int ghost_wait_frames_ = 0;
   // An opened record of a decided match ran out: the turn it would open next belongs to no one.
   bool decided_replay_ran_out_ = false;
+  // An opened replay ran out and the match went on live: only then is its end a live match's.
+  bool replay_went_live_ = false;
   bool ghost_enabled_ = true;
   int ghost_builds_ = 0;
   int ghost_restarts_ = 0;

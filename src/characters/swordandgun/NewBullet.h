@@ -23,6 +23,7 @@ class NewBullet : public sim::BaseProjectile, public NewBulletConstants {
   explicit NewBullet(std::string name) : BaseProjectile(std::move(name)) {}
   NewBullet(const NewBullet& other)
       : BaseProjectile(other),
+        color(other.color),
         is_time_bullet(other.is_time_bullet),
         dir_x(other.dir_x),
         dir_y(other.dir_y),
@@ -33,10 +34,13 @@ class NewBullet : public sim::BaseProjectile, public NewBulletConstants {
         last_pos_visual(other.last_pos_visual) {}
 
   static constexpr bool NEW_BULLET = true;
+  static constexpr double TRAIL_WIDTH = 2.0;
 
   // Emitted when the bullet hits the opponent or is blocked.
   engine::Signal<> bullet_made_contact;
 
+  // The trail's colour (six hexadecimal digits); presentation only.
+  std::string color = "f2ff31";
   bool is_time_bullet = false;
   Fixed dir_x;
   Fixed dir_y;

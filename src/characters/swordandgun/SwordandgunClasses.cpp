@@ -109,7 +109,8 @@ void register_objects(engine::ClassRegistry& registry) {
   registry.add_class<ThousandCuts, sim::BaseProjectile>("ThousandCuts");
   registry.add_class<ThousandCutsDefault, sim::ObjectState>("ThousandCutsDefault");
   registry.add_class<NewBullet, sim::BaseProjectile>("NewBullet")
-      .property("is_time_bullet", &NewBullet::is_time_bullet);
+      .property("is_time_bullet", &NewBullet::is_time_bullet)
+      .property("color", &NewBullet::color);
   registry.add_class<NewBulletDefault, sim::ObjectState>("NewBulletDefault")
       .property("temporal", &NewBulletDefault::temporal);
   registry.add_class<Lasso, sim::BaseProjectile>("Lasso");

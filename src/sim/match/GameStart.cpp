@@ -2,6 +2,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/Excerpt.h"
 #include "engine/SceneLoader.h"
 #include "sim/fighter/MatchSettings.h"
 #include "sim/match/CharacterRegistry.h"
@@ -27,12 +28,15 @@ std::string scene_path_of(const std::string& name, const CharacterRegistry& regi
 MadeFighter make_fighter(const std::string& name, const CharacterRegistry& registry,
                          engine::SceneLoader* loader) {
   const std::string path = scene_path_of(name, registry);
-  if (path.empty()) return engine::fail("unknown character \"" + name + "\"");
-  if (!loader) return engine::fail("cannot make character \"" + name + "\": the match has no scene loader");
+  if (path.empty()) return engine::fail("unknown character \"" + engine::excerpt(name) + "\"");
+  if (!loader)
+    return engine::fail("cannot make character \"" + engine::excerpt(name) +
+                        "\": the match has no scene loader");
   engine::InstanceResult made = loader->instance(path);
   if (!made) return engine::fail(made.error());
   if (!dynamic_cast<Fighter*>(made->get())) {
-    return engine::fail("scene " + path + " of character \"" + name + "\" is no fighter");
+    return engine::fail("scene " + engine::excerpt(path) + " of character \"" + engine::excerpt(name) +
+                        "\" is no fighter");
   }
   return std::unique_ptr<Fighter>(static_cast<Fighter*>(made->release()));
 }

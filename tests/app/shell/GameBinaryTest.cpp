@@ -81,6 +81,7 @@ TEST_F(GameBinaryTest, BadMatchDataIsReportedAndTheGameKeepsRunning) {
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exit_code, 0) << result.err.toStdString();
   EXPECT_TRUE(result.err.contains("Missing characters for match: Nobody")) << result.err.toStdString();
+  EXPECT_EQ(result.err.count("Missing characters for match"), 1) << "the reason is written once";
 
   const GameRun missing =
       run_game({"--user-dir", user_dir(), "--replay", home_.filePath("none.replay"), "--quit-after", "2"});

@@ -27,6 +27,7 @@
 #include "app/view/SpeedLines.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
+#include "sim/match/MatchFile.h"
 #include "sim/replay/ReplayFile.h"
 
 namespace app {
@@ -104,6 +105,11 @@ struct BadInput {
 
 class MainSceneBadInputTest : public MainSceneTest, public ::testing::WithParamInterface<BadInput> {};
 
+// Over the match file limit; and a fighter named by a megabyte, whose reason must stay short.
+const std::string kHugeMatch = "{\"pad\": \"" + std::string(sim::MAX_MATCH_FILE_BYTES, ' ') + "\"}";
+const std::string kLongNameMatch = R"({"selected_characters": {"1": {"name": "Nobody"}, "2": {"name": ")" +
+                                   std::string(1000000, 'N') + R"("}}, "seed": 1})";
+
 TEST_P(MainSceneBadInputTest, ShowsTheMessageAndStartsNothing) {
   const BadInput& c = GetParam();
   const std::string path = c.content ? write(c.name, c.content) : (root() / c.name).string();
@@ -112,7 +118,8 @@ TEST_P(MainSceneBadInputTest, ShowsTheMessageAndStartsNothing) {
   EXPECT_EQ(scene_->game(), nullptr);
   EXPECT_FALSE(scene_->error_label()->isHidden());
   EXPECT_TRUE(scene_->error_label()->text().contains(c.message))
-      << scene_->error_label()->text().toStdString();
+      << scene_->error_label()->text().left(2000).toStdString();
+  EXPECT_LT(scene_->error_label()->text().size(), 1000);
   EXPECT_TRUE(scene_->view()->isHidden());
   // Frames go on with nothing to run.
   frames(3);
@@ -127,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"nobody.json", false,
                  R"({"selected_characters": {"1": {"name": "Nobody"}, "2": {"name": "Nobody"}}, "seed": 1})",
                  "Missing characters for match: Nobody, Nobody"},
+        BadInput{"huge.json", false, kHugeMatch.c_str(), "the file is too large to be a match"},
+        BadInput{"longname.json", false, kLongNameMatch.c_str(), "Missing characters for match: Nobody, NNN"},
         BadInput{"noseed.json", false,
                  R"({"selected_characters": {"1": {"name": "res://characters/BaseChar"},
                      "2": {"name": "res://characters/BaseChar"}}, "stage_width": 1100})",

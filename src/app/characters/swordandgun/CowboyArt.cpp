@@ -14,6 +14,7 @@
 #include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
 #include "characters/swordandgun/CowboyConstants.h"
+#include "characters/swordandgun/NewBullet.h"
 #include "characters/swordandgun/NewShoot.h"
 #include "characters/swordandgun/TemporalPath.h"
 #include "sim/fixed/FixedMath.h"
@@ -23,6 +24,7 @@ namespace app {
 using characters::swordandgun::Bullet;
 using characters::swordandgun::Cowboy;
 using characters::swordandgun::CowboyConstants;
+using characters::swordandgun::NewBullet;
 using characters::swordandgun::NewShoot;
 using characters::swordandgun::TemporalPath;
 using sim::Fixed;
@@ -173,6 +175,19 @@ void CowboyArt::draw_over(QPainter& p, const sim::Fighter& fighter, engine::Vect
 
 bool CowboyArt::draw_object(QPainter& p, const sim::BaseObj& object) const {
   if (const auto* round = dynamic_cast<const Bullet*>(&object)) return !round->sprite_visible;
+  if (const auto* ricochet = dynamic_cast<const NewBullet*>(&object)) {
+    // The trail runs from where the tick began to where the bullet is; the bullet's mark goes on top.
+    if (ricochet->no_draw_ticks > 0) return false;
+    const engine::Vector2i from = ricochet->last_pos_visual, to = ricochet->get_pos();
+    if (from == to) return false;
+    p.save();
+    QPen pen(QColor(QStringLiteral("#") + QString::fromStdString(ricochet->color)), NewBullet::TRAIL_WIDTH);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+    p.restore();
+    return false;
+  }
   const auto* path = dynamic_cast<const TemporalPath*>(&object);
   if (!path) return false;
   if (path->path_x.size() < 2 || path->line_width <= 0.0) return true;

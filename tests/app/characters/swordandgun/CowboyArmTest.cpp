@@ -18,6 +18,7 @@
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
 #include "characters/swordandgun/Cowboy.h"
+#include "characters/swordandgun/NewBullet.h"
 #include "characters/swordandgun/NewShoot.h"
 #include "sim/object/PresentationEvent.h"
 
@@ -25,6 +26,7 @@ namespace app {
 namespace {
 
 using characters::swordandgun::Cowboy;
+using characters::swordandgun::NewBullet;
 using characters::swordandgun::NewShoot;
 
 // A match with the cowboy on `side`, the base fighter on the other.
@@ -86,6 +88,28 @@ class ShootingArmMatch {
   engine::Vector2 shoulder() const {
     const engine::Vector2i feet = cowboy_->get_pos();
     return {static_cast<double>(feet.x), static_cast<double>(feet.y) - 24.0};
+  }
+
+  // The ricochet bullet in flight, once it has moved within a tick and shows its trail; else null.
+  const NewBullet* flying_bullet() {
+    for (sim::BaseObj* obj : world_.game().active_objects()) {
+      const auto* bullet = dynamic_cast<const NewBullet*>(obj);
+      if (bullet && !bullet->disabled && bullet->no_draw_ticks == 0 && bullet->last_pos_visual != bullet->get_pos())
+        return bullet;
+    }
+    return nullptr;
+  }
+
+  // Bullet trails share the muzzle flare's colour: recoloured, they stay out of the gun's pixel counts.
+  void recolour_trails(const std::string& colour) {
+    for (sim::BaseObj* obj : world_.game().active_objects())
+      if (auto* bullet = dynamic_cast<NewBullet*>(obj)) bullet->color = colour;
+  }
+
+  // Pixels of `colour` within `reach` of the world point, as shown.
+  int pixels_near(const QImage& image, engine::Vector2 at, double reach, const QColor& colour) const {
+    return test::count_pixels(image, view_, {at.x - reach, at.y - reach}, {at.x + reach, at.y + reach},
+                              [&](QColor c) { return test::near_color(c, colour, 8); });
   }
 
   int gun_pixels_near(const QImage& image, double reach) const {
@@ -190,6 +214,7 @@ TEST(CowboyArmTest, TheArmIsDrawnOnTheAimsSideMirroredWithTheFacing) {
     ASSERT_EQ(match.cowboy()->get_facing_int(), c.side == 1 ? 1 : -1);
     match.shoot(c.move, c.x, c.y);
     ASSERT_TRUE(match.run_to_shot_tick(3)) << "the shot never fired";
+    match.recolour_trails("000000");
     const QImage image = match.render();
     const engine::Vector2 o = match.shoulder();
     const auto quadrant = [&](double sx, double sy) {
@@ -200,6 +225,21 @@ TEST(CowboyArmTest, TheArmIsDrawnOnTheAimsSideMirroredWithTheFacing) {
     EXPECT_EQ(quadrant(-c.sx, -c.sy), 0);
     EXPECT_EQ(quadrant(-c.sx, c.sy), 0);
   }
+}
+
+// The ricochet bullet draws its trail in its own colour, from where each tick began to where it is.
+TEST(CowboyArmTest, TheRicochetBulletDrawsItsTrailInItsColour) {
+  ShootingArmMatch match(1);
+  ASSERT_NE(match.cowboy(), nullptr);
+  match.shoot("Shoot2", 100, -40);
+  const NewBullet* bullet = nullptr;
+  for (int i = 0; i < 60 && !(bullet = match.flying_bullet()); ++i) match.step();
+  ASSERT_NE(bullet, nullptr) << "no bullet in flight";
+  EXPECT_EQ(bullet->color, "f2ff31");
+  const engine::Vector2i from = bullet->last_pos_visual, to = bullet->get_pos();
+  const engine::Vector2 middle{(from.x + to.x) / 2.0, (from.y + to.y) / 2.0};
+  const QColor trail(QStringLiteral("#f2ff31"));
+  EXPECT_GT(match.pixels_near(match.render(), middle, 3.0, trail), 0) << "no trail halfway along the tick";
 }
 
 }  // namespace

@@ -309,6 +309,15 @@ TEST_P(WaysOutTest, ThePostGameButtonsStandClearOfTheTurnClocks) {
 }
 
 TEST_P(WaysOutTest, AForfeitedMatchsReplayEndsWithoutALiveTurn) {
+  // Saved names carry the time to the second; a clock that moves a second a call keeps them apart.
+  int seconds = 0;
+  scene()->replays().set_clock([&seconds] {
+    sim::LocalDateTime t;
+    t.year = 2026;
+    t.minute = seconds / 60;
+    t.second = seconds++ % 60;
+    return t;
+  });
   // One turn played, then the first side gives up at the next: the record ends on the forfeit.
   ASSERT_TRUE(scene()->open_match_file(write(
       "long.json", R"({"selected_characters": {"1": {"name": "Ninja"}, "2": {"name": "Robot"}},
@@ -323,6 +332,15 @@ TEST_P(WaysOutTest, AForfeitedMatchsReplayEndsWithoutALiveTurn) {
   ASSERT_TRUE(play([&] { return scene()->game()->game_finished; }));
   const sim::ReplaySaveResult saved = scene()->replays().save_replay(scene()->match_data(), "forfeited");
   ASSERT_TRUE(saved) << saved.error();
+
+  const auto autosaves = [&] {
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(user() / "replay" / "autosave"))
+      n += entry.is_regular_file() ? 1 : 0;
+    return n;
+  };
+  const std::size_t autosaved = autosaves();
+  ASSERT_EQ(autosaved, 1u) << "the live match saved itself";
 
   ASSERT_TRUE(scene()->open_replay_file(user() / "replay" / (saved.file_name)));
   ASSERT_TRUE(scene()->replays().playback);
@@ -341,6 +359,8 @@ TEST_P(WaysOutTest, AForfeitedMatchsReplayEndsWithoutALiveTurn) {
   }
   EXPECT_FALSE(turned_live) << "the decided match went on live";
   EXPECT_EQ(scene()->replays().end_reason(), "forfeit");
+  // Watched to its end, the replay is no live match: it leaves no second automatic save.
+  EXPECT_EQ(autosaves(), autosaved);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, WaysOutTest, ::testing::Values(QSize(1280, 720), QSize(640, 360)),
