@@ -262,10 +262,26 @@ ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& regi
   return allowed;
 }
 
-void use_simulated_random(ScriptExtensions& extensions) {
+void use_simulation_rules(ScriptExtensions& extensions) {
   extensions.host_random = [](engine::Node& host) -> engine::BetterRng* {
     auto* object = dynamic_cast<sim::BaseObj*>(&host);
     return object ? &object->logic_rng : nullptr;
+  };
+  extensions.host_vars = [](engine::Node& host) -> engine::Dictionary* {
+    if (auto* object = dynamic_cast<sim::BaseObj*>(&host)) return &object->script_vars.plain();
+    if (auto* game = dynamic_cast<sim::Game*>(&host)) return &game->script_vars.plain();
+    return nullptr;
+  };
+  extensions.property_range = [](engine::Node& host, const std::string& name)
+      -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+    const auto* fighter = dynamic_cast<const sim::Fighter*>(&host);
+    if (!fighter) return std::nullopt;
+    if (name == "hp") return std::pair<std::int64_t, std::int64_t>{0, fighter->MAX_HEALTH};
+    if (name == "super_meter") return std::pair<std::int64_t, std::int64_t>{0, sim::Fighter::MAX_SUPER_METER};
+    if (name == "supers_available") return std::pair<std::int64_t, std::int64_t>{0, sim::Fighter::MAX_SUPERS};
+    if (name == "burst_meter") return std::pair<std::int64_t, std::int64_t>{0, sim::Fighter::MAX_BURST_METER};
+    if (name == "bursts_available") return std::pair<std::int64_t, std::int64_t>{0, sim::Fighter::MAX_BURSTS};
+    return std::nullopt;
   };
 }
 

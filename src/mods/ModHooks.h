@@ -9,8 +9,9 @@
 //
 // Only whole numbers and texts go in (names of objects, states and hitboxes, sides, tick counts); the
 // frame's real-valued delta of physics_process stays out. Hooks run in the lockstep simulation, the
-// ghost preview and a replay's resimulation alike, so a mod keeps whatever must last in the host's
-// fields (host:set), never in its own globals, which no clone or rewind brings back.
+// ghost preview and a replay's resimulation alike, so a mod keeps whatever must last on the host
+// (host:keep, host:set), never in its own globals, which no clone or rewind brings back: a hook that
+// changes them fails (ScriptExtensions.h).
 
 #include <memory>
 #include <set>
@@ -47,9 +48,11 @@ std::set<std::string> camera_hook_names();
 // Every surface of the game: the simulation's, the main scene's and the camera's.
 ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& registry);
 
-// math.random in a hook of a simulated object draws from its simulated generator (logic_rng), which
-// clones, ghosts and replays carry; in a match hook it is an error.
-void use_simulated_random(ScriptExtensions& extensions);
+// The simulation's rules for hooks: math.random in a hook of a simulated object draws from its
+// simulated generator (logic_rng), which clones, ghosts and replays carry (in a match hook it is an
+// error); host:keep goes to the object's or the match's script_vars; a fighter's hp, meters and stock
+// set from a hook stay in their ranges.
+void use_simulation_rules(ScriptExtensions& extensions);
 
 // Gives an object whose class chain has an extension its hook node. The extensions must outlive
 // every match that uses the source.

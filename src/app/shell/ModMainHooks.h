@@ -21,7 +21,7 @@ class ModMainHooks : public MainHooks {
 
   // Hooks of the match's objects draw math.random from their simulated generators.
   explicit ModMainHooks(mods::ScriptExtensions& extensions) : extensions_(extensions), source_(extensions) {
-    mods::use_simulated_random(extensions_);
+    mods::use_simulation_rules(extensions_);
   }
 
   CameraHooks* camera_hooks() override { return &camera_; }
