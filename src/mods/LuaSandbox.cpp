@@ -488,6 +488,68 @@ void open_fixed(lua_State* L) {
   lua_setglobal(L, "Fixed");
 }
 
+// The globals and the library tables are frozen in place: each keeps its identity, but its entries
+// move to a shadow table that reads go to, so every write reaches the guard below. Outside hooks of
+// simulated objects the guard writes through; inside them it refuses. Their contents therefore cannot
+// change during such a hook, and the state digest need not go through them. Upvalues: 1 the shadow,
+// 2 what the table is called in messages.
+int frozen_newindex(lua_State* L) {
+  if (sandbox_of(L).simulated_call) {
+    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
+    const char* target = lua_pushfstring(L, lua_tostring(L, lua_upvalueindex(2)), key);
+    return luaL_error(L,
+                      "a hook of a simulated object cannot set %s: no copy or rewind of the match brings it "
+                      "back; keep what must last with host:keep",
+                      target);
+  }
+  lua_settop(L, 3);
+  lua_rawset(L, lua_upvalueindex(1));
+  return 0;
+}
+
+int frozen_pairs(lua_State* L) {
+  lua_pushcfunction(L, sandbox_next);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushnil(L);
+  return 3;
+}
+
+void freeze_in_place(lua_State* L, int table, const char* what, LuaSandbox& sandbox) {
+  table = lua_absindex(L, table);
+  lua_newtable(L);
+  const int shadow = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, table) != 0) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, shadow);
+  }
+  lua_pushnil(L);
+  while (lua_next(L, shadow) != 0) {
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_pushnil(L);
+    lua_rawset(L, table);
+  }
+  lua_createtable(L, 0, 4);
+  const int meta = lua_gettop(L);
+  lua_pushvalue(L, shadow);
+  lua_setfield(L, meta, "__index");
+  lua_pushvalue(L, shadow);
+  lua_pushstring(L, what);
+  lua_pushcclosure(L, frozen_newindex, 2);
+  lua_setfield(L, meta, "__newindex");
+  lua_pushvalue(L, shadow);
+  lua_pushcclosure(L, frozen_pairs, 1);
+  lua_setfield(L, meta, "__pairs");
+  lua_pushboolean(L, 0);
+  lua_setfield(L, meta, "__metatable");
+  sandbox.frozen_parts_.insert(lua_topointer(L, shadow));
+  sandbox.frozen_parts_.insert(lua_topointer(L, meta));
+  lua_setmetatable(L, table);
+  lua_pop(L, 1);
+}
+
 int open_sandbox(lua_State* L) {
   luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
   luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
@@ -539,6 +601,17 @@ int open_sandbox(lua_State* L) {
   lua_setfield(L, -2, "__metatable");
   lua_pop(L, 2);
   open_fixed(L);
+  LuaSandbox& sandbox = sandbox_of(L);
+  for (const char* library : {LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME, LUA_UTF8LIBNAME}) {
+    lua_getglobal(L, library);
+    lua_pushfstring(L, "%s.%%s", library);
+    freeze_in_place(L, -2, lua_tostring(L, -1), sandbox);
+    lua_pop(L, 1);
+    lua_pop(L, 1);
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  freeze_in_place(L, -1, "the global '%s'", sandbox);
+  lua_pop(L, 1);
   return 0;
 }
 
@@ -711,7 +784,33 @@ bool LuaSandbox::state_changed_since_seal() const { return sealed_ && state_dige
 std::uint64_t LuaSandbox::state_digest() const {
   lua_State* L = L_;
   const int base = lua_gettop(L);
-  std::unordered_set<const void*> seen;
+  // An open-addressed set kept between walks: a walk happens after every hook call.
+  std::vector<const void*>& slots = digest_seen_;
+  if (slots.empty()) slots.resize(256);
+  std::fill(slots.begin(), slots.end(), nullptr);
+  std::size_t used = 0;
+  auto insert = [&](const void* p) {
+    if (2 * (used + 1) > slots.size()) {
+      std::vector<const void*> old(slots.size() * 2, nullptr);
+      old.swap(slots);
+      used = 0;
+      for (const void* q : old) {
+        if (!q) continue;
+        std::size_t at = (reinterpret_cast<std::uintptr_t>(q) >> 4) & (slots.size() - 1);
+        while (slots[at]) at = (at + 1) & (slots.size() - 1);
+        slots[at] = q;
+        ++used;
+      }
+    }
+    std::size_t at = (reinterpret_cast<std::uintptr_t>(p) >> 4) & (slots.size() - 1);
+    while (slots[at]) {
+      if (slots[at] == p) return false;
+      at = (at + 1) & (slots.size() - 1);
+    }
+    slots[at] = p;
+    ++used;
+    return true;
+  };
   std::uint64_t hash = 1469598103934665603ull;
   auto mix = [&hash](std::uint64_t value) {
     hash ^= value;
@@ -744,8 +843,10 @@ std::uint64_t LuaSandbox::state_digest() const {
   // pops it. The key of a running lua_next stays on top.
   auto queue_top = [&](bool under_key) {
     const int type = lua_type(L, -1);
-    const bool inside = type == LUA_TTABLE || type == LUA_TFUNCTION || type == LUA_TUSERDATA;
-    if (inside && seen.insert(lua_topointer(L, -1)).second && lua_checkstack(L, 3)) {
+    // A C function's upvalues are the host's; the frozen parts cannot change inside such a hook.
+    const bool inside = (type == LUA_TTABLE && !frozen_parts_.count(lua_topointer(L, -1))) ||
+                        (type == LUA_TFUNCTION && !lua_iscfunction(L, -1)) || type == LUA_TUSERDATA;
+    if (inside && insert(lua_topointer(L, -1)) && lua_checkstack(L, 3)) {
       if (under_key) lua_insert(L, -2);
       return;
     }
@@ -753,10 +854,17 @@ std::uint64_t LuaSandbox::state_digest() const {
   };
   if (!lua_checkstack(L, 8)) return 0;
   lua_pushvalue(L, LUA_REGISTRYINDEX);
-  seen.insert(lua_topointer(L, -1));
+  insert(lua_topointer(L, -1));
   lua_getfield(L, LUA_REGISTRYINDEX, METATABLES_KEY);
   const void* host_record = lua_topointer(L, -1);
   lua_pop(L, 1);
+  // The host's own tables that no script reaches (the loaded libraries, which the frozen globals
+  // hold too, and the locked metatables) cannot change in a hook: left out.
+  for (const char* name : {LUA_LOADED_TABLE, FIXED_META, "stillframe.Host"}) {
+    lua_getfield(L, LUA_REGISTRYINDEX, name);
+    if (lua_type(L, -1) == LUA_TTABLE) insert(lua_topointer(L, -1));
+    lua_pop(L, 1);
+  }
   for (int i = base + 1; i <= lua_gettop(L); ++i) {
     mix(0xabcdu);
     mix_value(i);
@@ -859,7 +967,7 @@ engine::Expected<sim::Fixed> LuaSandbox::global_fixed(const std::string& name) {
   if (!L_) return engine::fail("the script sandbox is not available");
   lua_rawgeti(L_, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
   lua_pushlstring(L_, name.data(), name.size());
-  lua_rawget(L_, -2);
+  lua_gettable(L_, -2);  // the globals are frozen in place: their entries are behind __index (a table)
   engine::Expected<sim::Fixed> result = engine::fail(name + " is no Fixed");
   if (sim::Fixed* fixed = to_fixed(L_, -1))
     result = *fixed;

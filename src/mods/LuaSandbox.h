@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/BetterRng.h"
@@ -114,6 +115,8 @@ class LuaSandbox {
   Stop stop_ = Stop::None;
   std::int64_t budget_ = 0;
   engine::BetterRng& random_;
+  // The shadows and guards of the tables frozen in place (globals, libraries).
+  std::unordered_set<const void*> frozen_parts_;
 
  private:
   static void* allocate(void* ud, void* ptr, std::size_t old_size, std::size_t new_size);
@@ -128,6 +131,7 @@ class LuaSandbox {
   lua_State* L_ = nullptr;
   int loaded_ref_ = -2;  // LUA_NOREF
   std::uint64_t state_digest() const;
+  mutable std::vector<const void*> digest_seen_;
   bool sealed_ = false;
   std::uint64_t sealed_digest_ = 0;
   int printed_in_call_ = 0;

@@ -13,6 +13,7 @@
 // (host:keep, host:set), never in its own globals, which no clone or rewind brings back: a hook that
 // changes them fails (ScriptExtensions.h).
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -54,7 +55,9 @@ ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& regi
 // set from a hook stay in their ranges.
 void use_simulation_rules(ScriptExtensions& extensions);
 
-// Gives an object whose class chain has an extension its hook node. The extensions must outlive
+// Gives an object whose class chain has an extension its hook node. Which hooks a class's chain
+// defines is decided once per class, for its first object: the mods have installed their extensions
+// by then, and a hook no mod defines costs nothing more than a test. The extensions must outlive
 // every match that uses the source.
 class ModHooksSource : public sim::ObjHooksSource {
  public:
@@ -63,6 +66,8 @@ class ModHooksSource : public sim::ObjHooksSource {
 
  private:
   ScriptExtensions& extensions_;
+  // Class name -> its hooks as resolved (null: no extension on its chain).
+  std::map<std::string, std::shared_ptr<const void>> resolved_;
 };
 
 // The match's surface under "Game".

@@ -162,7 +162,7 @@ TEST_F(ModHooksTest, AHookThatFailsDisablesItsModOnlyAndTheMatchGoesOn) {
       {"allocation", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 64) .. i end",
        "memory limit reached"},
       {"float into the match", "host:set('hp', 1.5)", "a float cannot reach the match"},
-      {"kept host", "if kept then kept:get('hp') end kept = host", "changed its mod's own state"},
+      {"kept host", "if kept then kept:get('hp') end kept = host", "cannot set the global 'kept'"},
       {"table into the match", "host:set('hp', {})", "only nil, booleans"},
   };
   for (const Case& c : cases) {
