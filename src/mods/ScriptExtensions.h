@@ -66,7 +66,8 @@ class ScriptExtensions {
   // failure is given back. `host`, when given, is the hook's object (see above).
   engine::Expected<void> call(const std::string& path, const std::string& hook, const engine::Array& args,
                               engine::Node* host = nullptr);
-  // The first path (most derived class first) whose chain defines the hook runs it.
+  // The first path (most derived class first) whose chain defines the hook runs it. (The simulation's
+  // hooks resolve the path once per class instead: ModHooks.)
   engine::Expected<void> call_first(const std::vector<std::string>& paths, const std::string& hook,
                                     const engine::Array& args, engine::Node* host = nullptr);
   // Some extension of the path that is still running has a function for the hook.
