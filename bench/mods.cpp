@@ -1,5 +1,6 @@
 // The mod loader's start-up work with 50 packages of 1 MB each (hashes cached from an earlier launch,
-// and cold), and a Lua extension on a fighter's per-tick hook.
+// and cold), a Lua extension on a fighter's per-tick hook, and a ninja mirror's tick with and without
+// a mod that defines only tick_before.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "engine/SceneTree.h"
 #include "mods/ModSession.h"
 #include "mods/gdzip.h"
+#include "characters/CharacterClasses.h"
 #include "sim/SimLibrary.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/fighter/FighterHooks.h"
@@ -178,5 +180,69 @@ void BM_FighterTickHook(benchmark::State& state) {
   fs::remove_all(root);
 }
 BENCHMARK(BM_FighterTickHook)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One tick of a ninja mirror (Game::tick, the fighters standing), range(0) = 0 without mods, 1 with a
+// mod whose only hook is a fighter's tick_before: every other hook the match calls must cost nothing.
+void BM_MirrorTickModded(benchmark::State& state) {
+  characters::register_character_classes(registry());
+  const bool modded = state.range(0) != 0;
+  const fs::path root = folder().root() / ("mirror-" + std::to_string(state.range(0)));
+  fs::remove_all(root);
+  fs::create_directories(root / "mods");
+  if (modded) {
+    mods::gdzip writer;
+    writer.open((root / "mods" / "Tick.zip").string());
+    writer.add_file("Tick/_metadata", manifest("Tick"));
+    writer.add_file("Tick/ModMain.lua", R"(local name, loader = ...
+      loader.installScriptExtension("Fighter", {tick_before = function(base, host)
+        host:set("hp", host:get("hp") - 0)
+      end}))");
+    writer.close();
+  }
+  engine::ResourceTree resources(STILLFRAME_DATA_DIR);
+  engine::SceneLoader loader(resources, registry());
+  engine::SceneTree tree;
+  mods::ModSessionOptions options;
+  options.mods_dir = root / "mods";
+  options.user_dir = root / "user";
+  options.tree = &resources;
+  options.registry = &registry();
+  mods::ModSession session(std::move(options));
+  session.load();
+  constexpr std::int64_t TICKS = 3000;
+  sim::Game* game = nullptr;
+  auto restart = [&] {
+    if (game) tree.get_root().remove_child(*game);
+    tree.end_frame();
+    auto match = std::make_unique<sim::Game>("Game");
+    session.attach(*match);
+    match->scene_loader = &loader;
+    game = static_cast<sim::Game*>(tree.get_root().add_child(std::move(match)));
+    const engine::Dictionary character{{"name", "res://characters/stickman/Stickman"}};
+    return static_cast<bool>(game->start_game(
+        false, engine::Dictionary{{"selected_characters", engine::Dictionary{{1, character}, {2, character}}},
+                                  {"seed", 1},
+                                  {"stage_width", 1100},
+                                  {"game_length", TICKS}}));
+  };
+  if (!restart() || (modded && !game->p1()->fighter_hooks())) {
+    state.SkipWithError("the match did not start with its hooks");
+    return;
+  }
+  for (auto _ : state) {
+    if (game->current_tick >= TICKS || game->game_finished) {
+      state.PauseTiming();
+      restart();
+      state.ResumeTiming();
+    }
+    game->simulate_one_tick();
+    game->take_events();
+  }
+  if (!session.extensions().disabled_mods().empty()) state.SkipWithError("the hook failed");
+  tree.get_root().remove_child(*game);
+  tree.end_frame();
+  fs::remove_all(root);
+}
+BENCHMARK(BM_MirrorTickModded)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/Log.h"
+#include "mods/LuaPatterns.h"
 #include "mods/ScriptExtensions.h"
 
 // The Lua library is C: its errors are long jumps, which skip C++ destructors. Nothing below raises a
@@ -22,6 +24,13 @@ constexpr int HOOK_STEP = 1000;
 // end the program, so the host gets a little room above the state's cap.
 constexpr std::size_t HOST_SLACK = 1u << 20;
 constexpr const char* FIXED_META = "stillframe.Fixed";
+// Strings of more bytes than this are never interned, so making one always allocates: counting these
+// gives every process the same count. Shorter ones are bounded by the instruction count anyway.
+constexpr std::size_t COUNTED_STRING_BYTES = 96;
+// Bytes of such strings that cost one instruction.
+constexpr std::size_t BYTES_PER_INSTRUCTION = 8;
+// The metatables scripts set, in a registry table with weak keys (the host's, never the script's).
+constexpr const char* METATABLES_KEY = "stillframe.metatables";
 
 LuaSandbox& sandbox_of(lua_State* L) {
   void* ud = nullptr;
@@ -65,9 +74,22 @@ int sandbox_pcall(lua_State* L) {
   return protected_results(L, lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0), false);
 }
 
+// The script's message handler (upvalue 1), skipped once the budget or the cap stopped the call: the
+// stop is final, and a handler that loops would otherwise run again on every new stop.
+int guarded_handler(lua_State* L) {
+  if (sandbox_of(L).stop_ != LuaSandbox::Stop::None) return 1;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
 int sandbox_xpcall(lua_State* L) {
   const int n = lua_gettop(L);
   luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_pushvalue(L, 2);
+  lua_pushcclosure(L, guarded_handler, 1);
+  lua_replace(L, 2);
   // handler, function, arguments...
   lua_pushvalue(L, 1);
   lua_copy(L, 2, 1);
@@ -94,20 +116,105 @@ int sandbox_load(lua_State* L) {
   return 1;
 }
 
+// A value as text without the memory address the stock tostring shows: a table, function or other
+// object without __tostring is named by its __name or its type alone.
+void push_text(lua_State* L, int index) {
+  index = lua_absindex(L, index);
+  switch (lua_type(L, index)) {
+    case LUA_TNIL:
+    case LUA_TBOOLEAN:
+    case LUA_TNUMBER:
+    case LUA_TSTRING:
+      luaL_tolstring(L, index, nullptr);
+      return;
+    default:
+      break;
+  }
+  if (luaL_getmetafield(L, index, "__tostring") != LUA_TNIL) {
+    lua_pop(L, 1);
+    luaL_tolstring(L, index, nullptr);
+    return;
+  }
+  const int name_type = luaL_getmetafield(L, index, "__name");
+  if (name_type == LUA_TSTRING) return;
+  if (name_type != LUA_TNIL) lua_pop(L, 1);
+  lua_pushstring(L, luaL_typename(L, index));
+}
+
+int sandbox_tostring(lua_State* L) {
+  luaL_checkany(L, 1);
+  push_text(L, 1);
+  return 1;
+}
+
+// string.format without addresses: %p is refused and %s gives what tostring gives. Upvalue 1: the
+// stock format.
+int sandbox_format(lua_State* L) {
+  size_t length = 0;
+  const char* format = luaL_checklstring(L, 1, &length);
+  const int top = lua_gettop(L);
+  int arg = 1;
+  for (size_t i = 0; i < length; ++i) {
+    if (format[i] != '%') continue;
+    if (++i < length && format[i] == '%') continue;
+    while (i < length && format[i] != '\0' && std::strchr("-+ #0123456789.", format[i])) ++i;
+    if (i >= length) break;
+    ++arg;
+    if (format[i] == 'p')
+      return luaL_error(L, "bad argument #%d to 'format' ('%%p' shows a memory address, which scripts do not see)",
+                        arg);
+    if (format[i] == 's' && arg <= top && lua_type(L, arg) != LUA_TSTRING && lua_type(L, arg) != LUA_TNUMBER) {
+      push_text(L, arg);
+      lua_replace(L, arg);
+    }
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, top, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// A mod's console lines, bounded per call and per run; what is dropped is counted.
 int sandbox_print(lua_State* L) {
+  LuaSandbox& sandbox = sandbox_of(L);
+  if (!sandbox.may_print()) return 0;
   const int n = lua_gettop(L);
   luaL_Buffer buffer;
   luaL_buffinit(L, &buffer);
   for (int i = 1; i <= n; ++i) {
     if (i > 1) luaL_addchar(&buffer, '\t');
-    luaL_tolstring(L, i, nullptr);
+    push_text(L, i);
     luaL_addvalue(&buffer);
   }
   luaL_pushresult(&buffer);
   size_t length = 0;
   const char* text = lua_tolstring(L, -1, &length);
-  engine::log_info("ModLoader", sandbox_of(L).name() + ": " + std::string(text, length));
+  sandbox.print_line(std::string_view(text, length));
   return 0;
+}
+
+// Scripts get no finalizers and no weak tables: when either acts follows the collector, whose timing
+// differs between a match, its replay and its copies. (A field added to a metatable later is caught
+// when the call ends.) Upvalue 1: the stock setmetatable.
+int sandbox_setmetatable(lua_State* L) {
+  if (lua_type(L, 2) == LUA_TTABLE) {
+    for (const char* field : {"__gc", "__mode"}) {
+      lua_pushstring(L, field);
+      if (lua_rawget(L, 2) != LUA_TNIL)
+        return luaL_error(L, "setmetatable: scripts get no %s (%s), whose timing follows the collector", field,
+                          field[2] == 'g' ? "finalizers" : "weak tables");
+      lua_pop(L, 1);
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, METATABLES_KEY);
+    lua_pushvalue(L, 2);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
 }
 
 // math.random from the caller's generator: () a real in [0, 1), (m) 1..m, (m, n) m..n.
@@ -381,6 +488,68 @@ void open_fixed(lua_State* L) {
   lua_setglobal(L, "Fixed");
 }
 
+// The globals and the library tables are frozen in place: each keeps its identity, but its entries
+// move to a shadow table that reads go to, so every write reaches the guard below. Outside hooks of
+// simulated objects the guard writes through; inside them it refuses. Their contents therefore cannot
+// change during such a hook, and the state digest need not go through them. Upvalues: 1 the shadow,
+// 2 what the table is called in messages.
+int frozen_newindex(lua_State* L) {
+  if (sandbox_of(L).simulated_call) {
+    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
+    const char* target = lua_pushfstring(L, lua_tostring(L, lua_upvalueindex(2)), key);
+    return luaL_error(L,
+                      "a hook of a simulated object cannot set %s: no copy or rewind of the match brings it "
+                      "back; keep what must last with host:keep",
+                      target);
+  }
+  lua_settop(L, 3);
+  lua_rawset(L, lua_upvalueindex(1));
+  return 0;
+}
+
+int frozen_pairs(lua_State* L) {
+  lua_pushcfunction(L, sandbox_next);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushnil(L);
+  return 3;
+}
+
+void freeze_in_place(lua_State* L, int table, const char* what, LuaSandbox& sandbox) {
+  table = lua_absindex(L, table);
+  lua_newtable(L);
+  const int shadow = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, table) != 0) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, shadow);
+  }
+  lua_pushnil(L);
+  while (lua_next(L, shadow) != 0) {
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_pushnil(L);
+    lua_rawset(L, table);
+  }
+  lua_createtable(L, 0, 4);
+  const int meta = lua_gettop(L);
+  lua_pushvalue(L, shadow);
+  lua_setfield(L, meta, "__index");
+  lua_pushvalue(L, shadow);
+  lua_pushstring(L, what);
+  lua_pushcclosure(L, frozen_newindex, 2);
+  lua_setfield(L, meta, "__newindex");
+  lua_pushvalue(L, shadow);
+  lua_pushcclosure(L, frozen_pairs, 1);
+  lua_setfield(L, meta, "__pairs");
+  lua_pushboolean(L, 0);
+  lua_setfield(L, meta, "__metatable");
+  sandbox.frozen_parts_.insert(lua_topointer(L, shadow));
+  sandbox.frozen_parts_.insert(lua_topointer(L, meta));
+  lua_setmetatable(L, table);
+  lua_pop(L, 1);
+}
+
 int open_sandbox(lua_State* L) {
   luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
   luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);
@@ -394,14 +563,29 @@ int open_sandbox(lua_State* L) {
     lua_setglobal(L, name);
   }
   const luaL_Reg replaced[] = {{"load", sandbox_load},   {"pcall", sandbox_pcall}, {"xpcall", sandbox_xpcall},
-                               {"pairs", sandbox_pairs}, {"next", sandbox_next},   {"print", sandbox_print}};
+                               {"pairs", sandbox_pairs}, {"next", sandbox_next},   {"print", sandbox_print},
+                               {"tostring", sandbox_tostring}};
   for (const luaL_Reg& entry : replaced) {
     lua_pushcfunction(L, entry.func);
     lua_setglobal(L, entry.name);
   }
+  // The host's record of the metatables scripts set; weak keys, so it keeps none alive.
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_setfield(L, LUA_REGISTRYINDEX, METATABLES_KEY);
+  lua_getglobal(L, "setmetatable");
+  lua_pushcclosure(L, sandbox_setmetatable, 1);
+  lua_setglobal(L, "setmetatable");
   lua_getglobal(L, LUA_STRLIBNAME);
   lua_pushnil(L);
   lua_setfield(L, -2, "dump");
+  lua_getfield(L, -1, "format");
+  lua_pushcclosure(L, sandbox_format, 1);
+  lua_setfield(L, -2, "format");
+  open_bounded_patterns(L);
   lua_pop(L, 1);
   lua_getglobal(L, LUA_MATHLIBNAME);
   lua_pushnil(L);
@@ -417,6 +601,17 @@ int open_sandbox(lua_State* L) {
   lua_setfield(L, -2, "__metatable");
   lua_pop(L, 2);
   open_fixed(L);
+  LuaSandbox& sandbox = sandbox_of(L);
+  for (const char* library : {LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME, LUA_UTF8LIBNAME}) {
+    lua_getglobal(L, library);
+    lua_pushfstring(L, "%s.%%s", library);
+    freeze_in_place(L, -2, lua_tostring(L, -1), sandbox);
+    lua_pop(L, 1);
+    lua_pop(L, 1);
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  freeze_in_place(L, -1, "the global '%s'", sandbox);
+  lua_pop(L, 1);
   return 0;
 }
 
@@ -446,6 +641,9 @@ LuaSandbox::LuaSandbox(std::string name, engine::BetterRng& random, LuaLimits li
 }
 
 LuaSandbox::~LuaSandbox() {
+  if (dropped_in_run_ > 0)
+    engine::log_info("ModLoader", name_ + ": " + std::to_string(dropped_in_run_) +
+                                      " console lines were dropped in this run");
   if (!L_) return;
   // Finalizers a mod left behind run at close: they get a budget of their own.
   stop_ = Stop::None;
@@ -455,7 +653,11 @@ LuaSandbox::~LuaSandbox() {
 
 void* LuaSandbox::allocate(void* ud, void* ptr, std::size_t old_size, std::size_t new_size) {
   auto* self = static_cast<LuaSandbox*>(ud);
-  if (!ptr) old_size = 0;  // then it tells the kind of object, not a size
+  // With ptr null, old_size tells the kind of object, not a size. The bytes of every long string made
+  // count: quadratic concatenation is one instruction per `..` otherwise.
+  if (!ptr && old_size == LUA_TSTRING && new_size > COUNTED_STRING_BYTES)
+    self->budget_ -= static_cast<std::int64_t>(new_size / BYTES_PER_INSTRUCTION);
+  if (!ptr) old_size = 0;
   if (new_size == 0) {
     std::free(ptr);
     self->used_ -= old_size;
@@ -480,11 +682,27 @@ engine::Expected<void> LuaSandbox::call(int nargs, int nresults) {
     budget_ = limits_.instructions_per_call;
   }
   limit_ = std::min(limits_.memory_total, used_ + limits_.memory_per_call);
+  printed_in_call_ = 0;
+  dropped_in_call_ = 0;
   const int status = lua_pcall(L_, nargs, nresults, 0);
   limit_ = limits_.memory_total + HOST_SLACK;
   const Stop stop = stop_;
   stop_ = Stop::None;
-  if (status == LUA_OK) return {};
+  report_dropped_lines();
+  std::string broken = check_after_call();
+  if (status == LUA_OK && broken.empty() && sealed_) {
+    if (!simulated_call)
+      seal_state();
+    else if (state_changed_since_seal())
+      broken =
+          "a hook of a simulated object changed its mod's own state (a global, an upvalue or a table they "
+          "reach), which no copy or rewind of the match brings back; keep what must last with host:keep";
+  }
+  if (status == LUA_OK && broken.empty()) return {};
+  if (status == LUA_OK) {
+    lua_pop(L_, nresults == LUA_MULTRET ? 0 : nresults);
+    return engine::fail(broken);
+  }
   std::string message = error_text(L_);
   lua_pop(L_, 1);
   if (status == LUA_ERRMEM)
@@ -496,6 +714,188 @@ engine::Expected<void> LuaSandbox::call(int nargs, int nresults) {
   budget_ = limits_.instructions_per_call;
   lua_gc(L_, LUA_GCCOLLECT);
   return engine::fail(message);
+}
+
+bool LuaSandbox::may_print() {
+  if (printed_in_call_ < limits_.print_lines_per_call && printed_in_run_ < limits_.print_lines_per_run) return true;
+  ++dropped_in_call_;
+  ++dropped_in_run_;
+  return false;
+}
+
+void LuaSandbox::print_line(std::string_view text) {
+  ++printed_in_call_;
+  ++printed_in_run_;
+  std::string line = name_ + ": ";
+  if (text.size() > limits_.print_line_bytes)
+    line.append(text.substr(0, limits_.print_line_bytes)).append(" [cut]");
+  else
+    line.append(text);
+  engine::log_info("ModLoader", line);
+  if (printed_in_run_ == limits_.print_lines_per_run)
+    engine::log_info("ModLoader", name_ + ": printed " + std::to_string(limits_.print_lines_per_run) +
+                                      " lines, as many as a run may; later lines are dropped and counted");
+}
+
+// One line per call that lost lines, while the run's limit is not reached (then the closing count).
+void LuaSandbox::report_dropped_lines() {
+  if (dropped_in_call_ == 0 || printed_in_run_ >= limits_.print_lines_per_run) return;
+  engine::log_info("ModLoader", name_ + ": " + std::to_string(dropped_in_call_) +
+                                    " more console lines dropped (at most " +
+                                    std::to_string(limits_.print_lines_per_call) + " a call)");
+}
+
+std::string LuaSandbox::check_after_call() {
+  // A metatable that got __mode after setmetatable saw it: the field goes, and the call fails.
+  std::string broken;
+  if (!lua_checkstack(L_, 4)) return broken;
+  lua_getfield(L_, LUA_REGISTRYINDEX, METATABLES_KEY);
+  lua_pushnil(L_);
+  while (lua_next(L_, -2) != 0) {
+    lua_pop(L_, 1);
+    for (const char* field : {"__gc", "__mode"}) {
+      lua_pushstring(L_, field);
+      if (lua_rawget(L_, -2) != LUA_TNIL) {
+        broken = std::string("a metatable was given ") + field + "; scripts get no finalizers or weak tables";
+        lua_pushstring(L_, field);
+        lua_pushnil(L_);
+        lua_rawset(L_, -4);
+      }
+      lua_pop(L_, 1);
+    }
+  }
+  lua_pop(L_, 1);
+  return broken;
+}
+
+void LuaSandbox::seal_state() {
+  if (!L_) return;
+  sealed_digest_ = state_digest();
+  sealed_ = true;
+}
+
+bool LuaSandbox::state_changed_since_seal() const { return sealed_ && state_digest() != sealed_digest_; }
+
+// A hash of every value reachable from the registry (the state's root: globals, loaded libraries, the
+// host's references to the mod's tables and functions), through table entries, metatables and
+// upvalues. Tables and functions count by identity and contents, texts by identity (they cannot
+// change). Compared only within this process, so addresses may enter it. The host's record of
+// metatables is left out; threads are not entered.
+std::uint64_t LuaSandbox::state_digest() const {
+  lua_State* L = L_;
+  const int base = lua_gettop(L);
+  // An open-addressed set kept between walks: a walk happens after every hook call.
+  std::vector<const void*>& slots = digest_seen_;
+  if (slots.empty()) slots.resize(256);
+  std::fill(slots.begin(), slots.end(), nullptr);
+  std::size_t used = 0;
+  auto insert = [&](const void* p) {
+    if (2 * (used + 1) > slots.size()) {
+      std::vector<const void*> old(slots.size() * 2, nullptr);
+      old.swap(slots);
+      used = 0;
+      for (const void* q : old) {
+        if (!q) continue;
+        std::size_t at = (reinterpret_cast<std::uintptr_t>(q) >> 4) & (slots.size() - 1);
+        while (slots[at]) at = (at + 1) & (slots.size() - 1);
+        slots[at] = q;
+        ++used;
+      }
+    }
+    std::size_t at = (reinterpret_cast<std::uintptr_t>(p) >> 4) & (slots.size() - 1);
+    while (slots[at]) {
+      if (slots[at] == p) return false;
+      at = (at + 1) & (slots.size() - 1);
+    }
+    slots[at] = p;
+    ++used;
+    return true;
+  };
+  std::uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](std::uint64_t value) {
+    hash ^= value;
+    hash *= 1099511628211ull;
+  };
+  auto mix_value = [&](int index) {
+    const int type = lua_type(L, index);
+    mix(static_cast<std::uint64_t>(type));
+    switch (type) {
+      case LUA_TBOOLEAN:
+        mix(static_cast<std::uint64_t>(lua_toboolean(L, index)));
+        break;
+      case LUA_TNUMBER:
+        if (lua_isinteger(L, index)) {
+          mix(static_cast<std::uint64_t>(lua_tointeger(L, index)));
+        } else {
+          const lua_Number n = lua_tonumber(L, index);
+          std::uint64_t bits = 0;
+          std::memcpy(&bits, &n, sizeof bits);
+          mix(bits ^ 0x5bd1e995u);
+        }
+        break;
+      case LUA_TNIL:
+        break;
+      default:
+        mix(reinterpret_cast<std::uintptr_t>(lua_topointer(L, index)));
+    }
+  };
+  // Leaves the value at the top queued further down the stack when it has insides not yet seen, else
+  // pops it. The key of a running lua_next stays on top.
+  auto queue_top = [&](bool under_key) {
+    const int type = lua_type(L, -1);
+    // A C function's upvalues are the host's; the frozen parts cannot change inside such a hook.
+    const bool inside = (type == LUA_TTABLE && !frozen_parts_.count(lua_topointer(L, -1))) ||
+                        (type == LUA_TFUNCTION && !lua_iscfunction(L, -1)) || type == LUA_TUSERDATA;
+    if (inside && insert(lua_topointer(L, -1)) && lua_checkstack(L, 3)) {
+      if (under_key) lua_insert(L, -2);
+      return;
+    }
+    lua_pop(L, 1);
+  };
+  if (!lua_checkstack(L, 8)) return 0;
+  lua_pushvalue(L, LUA_REGISTRYINDEX);
+  insert(lua_topointer(L, -1));
+  lua_getfield(L, LUA_REGISTRYINDEX, METATABLES_KEY);
+  const void* host_record = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  // The host's own tables that no script reaches (the loaded libraries, which the frozen globals
+  // hold too, and the locked metatables) cannot change in a hook: left out.
+  for (const char* name : {LUA_LOADED_TABLE, FIXED_META, "stillframe.Host"}) {
+    lua_getfield(L, LUA_REGISTRYINDEX, name);
+    if (lua_type(L, -1) == LUA_TTABLE) insert(lua_topointer(L, -1));
+    lua_pop(L, 1);
+  }
+  for (int i = base + 1; i <= lua_gettop(L); ++i) {
+    mix(0xabcdu);
+    mix_value(i);
+    if (lua_getmetatable(L, i)) {
+      mix_value(-1);
+      queue_top(false);
+    }
+    switch (lua_type(L, i)) {
+      case LUA_TTABLE:
+        if (lua_topointer(L, i) == host_record) break;
+        lua_pushnil(L);
+        while (lua_next(L, i) != 0) {
+          mix_value(-2);
+          mix_value(-1);
+          queue_top(true);  // the value, below the key
+          lua_pushvalue(L, -1);
+          queue_top(true);  // the key itself (a table may be a key)
+        }
+        break;
+      case LUA_TFUNCTION:
+        for (int n = 1; lua_getupvalue(L, i, n) != nullptr; ++n) {
+          mix_value(-1);
+          queue_top(false);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  lua_settop(L, base);
+  return hash;
 }
 
 engine::Expected<void> LuaSandbox::load(const std::string& chunk_name, const std::string& source) {
@@ -567,7 +967,7 @@ engine::Expected<sim::Fixed> LuaSandbox::global_fixed(const std::string& name) {
   if (!L_) return engine::fail("the script sandbox is not available");
   lua_rawgeti(L_, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
   lua_pushlstring(L_, name.data(), name.size());
-  lua_rawget(L_, -2);
+  lua_gettable(L_, -2);  // the globals are frozen in place: their entries are behind __index (a table)
   engine::Expected<sim::Fixed> result = engine::fail(name + " is no Fixed");
   if (sim::Fixed* fixed = to_fixed(L_, -1))
     result = *fixed;

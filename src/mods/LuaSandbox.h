@@ -4,8 +4,16 @@
 // utf8. No io, os, package, debug or coroutine. Strings' metatable is locked.
 //
 // Every call into the state runs under an instruction budget (a count hook) and a memory cap; when
-// either runs out the call fails with its reason, and `pcall` inside the script cannot swallow that
-// (a library buffer the cap refuses is an ordinary error the script may catch; the cap holds anyway).
+// either runs out the call fails with its reason, and neither `pcall` nor `xpcall`'s handler inside
+// the script runs past that (a library buffer the cap refuses is an ordinary error the script may
+// catch; the cap holds anyway). The budget covers work done inside C functions too: the pattern
+// functions count their steps (LuaPatterns.h), and every 8 bytes of a long string built
+// (concatenation, rep, format, gsub, table.concat) cost one instruction.
+//
+// Nothing that differs between processes, or between a match and its copies, reaches a script: no
+// memory addresses (tostring and print name a table or function by its type, format refuses %p), no
+// finalizers (__gc) and no weak tables (__mode). Console output is bounded per call and per run, and
+// what is dropped is counted.
 //
 // Determinism: `math.random` draws from the generator the caller gives (the match's seeded one);
 // there is no randomseed. `pairs` and `next` go through a table's keys in a fixed order (integers and
@@ -18,6 +26,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/BetterRng.h"
@@ -36,11 +46,15 @@ void push_fixed_value(lua_State* L, sim::Fixed value);
 sim::Fixed* test_fixed_value(lua_State* L, int index);
 
 struct LuaLimits {
-  // Virtual machine instructions one call may run.
+  // Virtual machine instructions one call may run (with pattern steps and bytes built).
   std::int64_t instructions_per_call = 20'000'000;
   // Bytes one call may add to the state, and bytes the state may hold at all.
   std::size_t memory_per_call = 32u << 20;
   std::size_t memory_total = 64u << 20;
+  // Console lines one call may print, and the whole run; longer lines are cut.
+  int print_lines_per_call = 20;
+  int print_lines_per_run = 2000;
+  std::size_t print_line_bytes = 1000;
 };
 
 class LuaSandbox {
@@ -79,16 +93,36 @@ class LuaSandbox {
   // that clones, ghosts and replays draw alike; in a hook whose host has none it is an error.
   engine::BetterRng* hook_random = nullptr;
   bool hook_random_missing = false;
+  // The call under way is a hook of a simulated object: it must leave the sealed state as it was.
+  bool simulated_call = false;
+
+  // The mod's own state (everything its functions reach: globals, upvalues, tables, metatables) as it
+  // stands now becomes the state that hooks of simulated objects must leave as they found it, since
+  // no copy or rewind of the match brings it back. Taken when the entry script has run, and again
+  // after each call outside the simulation.
+  void seal_state();
+  // A sealed state is no longer as sealed.
+  bool state_changed_since_seal() const;
+  bool sealed() const { return sealed_; }
+
+  // Console lines dropped so far by the limits.
+  std::int64_t dropped_lines() const { return dropped_in_run_; }
 
   // Internal to the bindings.
+  bool may_print();
+  void print_line(std::string_view text);
   enum class Stop { None, Instructions, Memory };
   Stop stop_ = Stop::None;
   std::int64_t budget_ = 0;
   engine::BetterRng& random_;
+  // The shadows and guards of the tables frozen in place (globals, libraries).
+  std::unordered_set<const void*> frozen_parts_;
 
  private:
   static void* allocate(void* ud, void* ptr, std::size_t old_size, std::size_t new_size);
-  void open_libraries();
+  void report_dropped_lines();
+  // The reason a finished call broke a rule that can only be checked afterwards, or empty.
+  std::string check_after_call();
 
   std::string name_;
   LuaLimits limits_;
@@ -96,6 +130,14 @@ class LuaSandbox {
   std::size_t limit_ = 0;
   lua_State* L_ = nullptr;
   int loaded_ref_ = -2;  // LUA_NOREF
+  std::uint64_t state_digest() const;
+  mutable std::vector<const void*> digest_seen_;
+  bool sealed_ = false;
+  std::uint64_t sealed_digest_ = 0;
+  int printed_in_call_ = 0;
+  int printed_in_run_ = 0;
+  std::int64_t dropped_in_call_ = 0;
+  std::int64_t dropped_in_run_ = 0;
 };
 
 }  // namespace mods

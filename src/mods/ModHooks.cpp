@@ -1,5 +1,7 @@
 #include "mods/ModHooks.h"
 
+#include <array>
+
 #include "engine/ClassInfo.h"
 #include "engine/ClassRegistry.h"
 #include "sim/fighter/Fighter.h"
@@ -23,6 +25,61 @@ using engine::Variant;
 // Actions and their data cross only as their names: a record is no value a script could keep exact.
 Variant plain(const Variant& value) { return value.is_string() ? value : Variant(); }
 
+// The hooks of the surfaces, by index: each object's class decides once, when its first object gets
+// its hooks, which path's chain defines each of them, so a hook no mod defines costs one test.
+enum Hook : std::size_t {
+  H_READY, H_INIT, H_PRE_TICK, H_POST_TICK, H_STATE_ENTERED, H_STATE_EXITED, H_STATE_TICKED,
+  H_HIT_SOMETHING, H_HITBOX_PRE_HIT, H_HITBOX_ACTIVATED, H_HITBOX_DEACTIVATED, H_HIT_BY,
+  H_REFRESH_HITBOXES, H_GLOBAL_HITLAG, H_ON_GOT_PARRIED, H_ON_GOT_BLOCKED, H_ON_HIT_CEILING,
+  H_SPAWN_OBJECT, H_SPAWN_PARTICLE, H_CHANGE_STATE,
+  // fighters
+  H_TICK_BEFORE, H_GOT_HIT, H_GOT_HIT_BY_FIGHTER, H_GOT_HIT_BY_PROJECTILE, H_PARRIED, H_CLASHED,
+  H_SUPER_STARTED, H_ACTION_SELECTED,
+  // projectiles
+  H_ON_DISABLE,
+  // the match
+  G_READY, G_GAME_STARTED, G_GAME_ENDED, G_UNDO, G_PLAYBACK_STARTED, G_PRE_TICK, G_POST_TICK,
+  G_PROCESS_TICK, G_PHYSICS_PROCESS, G_PLAYER_ACTIONABLE, G_PLAYER_ACTED, G_OBJECT_SPAWNED,
+  G_PARTICLE_EFFECT_SPAWNED, G_PRE_APPLY_HITBOXES, G_POST_APPLY_HITBOXES, G_HITBOX_REFRESHED, G_CLASHED,
+  G_PARRIED, G_BLOCKED, G_GLOBAL_HITLAG, G_SUPER_STARTED, G_FORFEIT,
+  HOOK_COUNT
+};
+
+constexpr std::array<const char*, HOOK_COUNT> HOOK_NAMES = {
+    "ready", "init", "pre_tick", "post_tick", "state_entered", "state_exited", "state_ticked",
+    "hit_something", "hitbox_pre_hit", "hitbox_activated", "hitbox_deactivated", "hit_by",
+    "refresh_hitboxes", "global_hitlag", "on_got_parried", "on_got_blocked", "on_hit_ceiling",
+    "spawn_object", "spawn_particle", "change_state",
+    "tick_before", "got_hit", "got_hit_by_fighter", "got_hit_by_projectile", "parried", "clashed",
+    "super_started", "action_selected",
+    "on_disable",
+    "ready", "game_started", "game_ended", "undo", "playback_started", "pre_tick", "post_tick",
+    "process_tick", "physics_process", "player_actionable", "player_acted", "object_spawned",
+    "particle_effect_spawned", "pre_apply_hitboxes", "post_apply_hitboxes", "hitbox_refreshed", "clashed",
+    "parried", "blocked", "global_hitlag", "super_started", "forfeit"};
+
+// For each hook, the path (most derived class first) whose chain defines it, or none.
+struct ResolvedHooks {
+  ResolvedHooks(const ScriptExtensions& extensions, std::vector<std::string> class_paths, std::size_t first,
+                std::size_t last)
+      : paths(std::move(class_paths)) {
+    for (std::size_t hook = first; hook < last; ++hook) {
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (extensions.defines(paths[i], HOOK_NAMES[hook])) {
+          path_index[hook] = static_cast<int>(i);
+          break;
+        }
+      }
+    }
+  }
+  std::vector<std::string> paths;
+  std::array<int, HOOK_COUNT> path_index = [] {
+    std::array<int, HOOK_COUNT> none{};
+    none.fill(-1);
+    return none;
+  }();
+};
+
 // The object surface over any of the simulation's hook bases. A failure was told and disabled its
 // mod; the object goes on.
 template <typename Base>
@@ -31,59 +88,65 @@ class ModHooksOf : public Base {
 
  public:
   ModHooksOf() = default;
-  ModHooksOf(ScriptExtensions* extensions, std::vector<std::string> paths)
-      : extensions_(extensions), paths_(std::move(paths)) {}
+  ModHooksOf(ScriptExtensions* extensions, std::shared_ptr<const ResolvedHooks> resolved)
+      : extensions_(extensions), resolved_(std::move(resolved)) {}
 
-  void ready() override { run("ready", {}); }
-  void init() override { run("init", {}); }
-  void pre_tick() override { run("pre_tick", {}); }
-  void post_tick() override { run("post_tick", {}); }
+  void ready() override { run(H_READY); }
+  void init() override { run(H_INIT); }
+  void pre_tick() override { run(H_PRE_TICK); }
+  void post_tick() override { run(H_POST_TICK); }
   void state_entered(sim::StateInterface& state) override {
-    run("state_entered", Array{Variant(state.get_name())});
+    if (has(H_STATE_ENTERED)) run(H_STATE_ENTERED, Array{Variant(state.get_name())});
   }
   void state_exited(sim::StateInterface& state) override {
-    run("state_exited", Array{Variant(state.get_name())});
+    if (has(H_STATE_EXITED)) run(H_STATE_EXITED, Array{Variant(state.get_name())});
   }
   void state_ticked(sim::StateInterface& state) override {
-    run("state_ticked", Array{Variant(state.get_name())});
+    if (has(H_STATE_TICKED)) run(H_STATE_TICKED, Array{Variant(state.get_name())});
   }
   void hit_something(sim::BaseObj& object, sim::CollisionBox& hitbox) override {
-    run("hit_something", Array{Variant(object.obj_name), Variant(hitbox.get_name())});
+    if (has(H_HIT_SOMETHING)) run(H_HIT_SOMETHING, Array{Variant(object.obj_name), Variant(hitbox.get_name())});
   }
   void hitbox_pre_hit(sim::CollisionBox& hitbox, sim::BaseObj& victim) override {
-    run("hitbox_pre_hit", Array{Variant(hitbox.get_name()), Variant(victim.obj_name)});
+    if (has(H_HITBOX_PRE_HIT)) run(H_HITBOX_PRE_HIT, Array{Variant(hitbox.get_name()), Variant(victim.obj_name)});
   }
   void hitbox_activated(sim::CollisionBox& hitbox) override {
-    run("hitbox_activated", Array{Variant(hitbox.get_name())});
+    if (has(H_HITBOX_ACTIVATED)) run(H_HITBOX_ACTIVATED, Array{Variant(hitbox.get_name())});
   }
   void hitbox_deactivated(sim::CollisionBox& hitbox) override {
-    run("hitbox_deactivated", Array{Variant(hitbox.get_name())});
+    if (has(H_HITBOX_DEACTIVATED)) run(H_HITBOX_DEACTIVATED, Array{Variant(hitbox.get_name())});
   }
   void hit_by(const sim::HitboxData& record) override {
-    run("hit_by", Array{Variant(record.name), Variant(record.host)});
+    if (has(H_HIT_BY)) run(H_HIT_BY, Array{Variant(record.name), Variant(record.host)});
   }
-  void refresh_hitboxes() override { run("refresh_hitboxes", {}); }
-  void global_hitlag(std::int64_t amount) override { run("global_hitlag", Array{Variant(amount)}); }
-  void on_got_parried() override { run("on_got_parried", {}); }
-  void on_got_blocked() override { run("on_got_blocked", {}); }
-  void on_hit_ceiling() override { run("on_hit_ceiling", {}); }
-  void spawn_object(sim::BaseObj& object) override { run("spawn_object", Array{Variant(object.obj_name)}); }
+  void refresh_hitboxes() override { run(H_REFRESH_HITBOXES); }
+  void global_hitlag(std::int64_t amount) override {
+    if (has(H_GLOBAL_HITLAG)) run(H_GLOBAL_HITLAG, Array{Variant(amount)});
+  }
+  void on_got_parried() override { run(H_ON_GOT_PARRIED); }
+  void on_got_blocked() override { run(H_ON_GOT_BLOCKED); }
+  void on_hit_ceiling() override { run(H_ON_HIT_CEILING); }
+  void spawn_object(sim::BaseObj& object) override {
+    if (has(H_SPAWN_OBJECT)) run(H_SPAWN_OBJECT, Array{Variant(object.obj_name)});
+  }
   void spawn_particle(const sim::PresentationEvent& effect) override {
-    run("spawn_particle", Array{Variant(effect.name)});
+    if (has(H_SPAWN_PARTICLE)) run(H_SPAWN_PARTICLE, Array{Variant(effect.name)});
   }
   void change_state(const std::string& state_name, const Variant&) override {
-    run("change_state", Array{Variant(state_name)});
+    if (has(H_CHANGE_STATE)) run(H_CHANGE_STATE, Array{Variant(state_name)});
   }
 
  protected:
-  void run(const char* hook, const Array& args) {
-    if (!extensions_ || !this->host) return;
-    (void)extensions_->call_first(paths_, hook, args, this->host);
+  bool has(Hook hook) const { return resolved_ && resolved_->path_index[hook] >= 0; }
+  void run(Hook hook, const Array& args = {}) {
+    if (!has(hook) || !extensions_ || !this->host) return;
+    const std::string& path = resolved_->paths[static_cast<std::size_t>(resolved_->path_index[hook])];
+    (void)extensions_->call(path, HOOK_NAMES[hook], args, this->host);
   }
 
  private:
   ScriptExtensions* extensions_ = nullptr;
-  std::vector<std::string> paths_;
+  std::shared_ptr<const ResolvedHooks> resolved_;
 };
 
 class ModFighterHooks : public ModHooksOf<sim::FighterHooks> {
@@ -91,17 +154,17 @@ class ModFighterHooks : public ModHooksOf<sim::FighterHooks> {
 
  public:
   using ModHooksOf::ModHooksOf;
-  void tick_before() override { run("tick_before", {}); }
-  void got_hit() override { run("got_hit", {}); }
-  void got_hit_by_fighter() override { run("got_hit_by_fighter", {}); }
-  void got_hit_by_projectile() override { run("got_hit_by_projectile", {}); }
-  void parried() override { run("parried", {}); }
-  void clashed() override { run("clashed", {}); }
+  void tick_before() override { run(H_TICK_BEFORE); }
+  void got_hit() override { run(H_GOT_HIT); }
+  void got_hit_by_fighter() override { run(H_GOT_HIT_BY_FIGHTER); }
+  void got_hit_by_projectile() override { run(H_GOT_HIT_BY_PROJECTILE); }
+  void parried() override { run(H_PARRIED); }
+  void clashed() override { run(H_CLASHED); }
   void super_started(std::int64_t freeze_ticks) override {
-    run("super_started", Array{Variant(freeze_ticks)});
+    if (has(H_SUPER_STARTED)) run(H_SUPER_STARTED, Array{Variant(freeze_ticks)});
   }
   void action_selected(const Variant& action, const Variant&, const Variant&) override {
-    run("action_selected", Array{plain(action)});
+    if (has(H_ACTION_SELECTED)) run(H_ACTION_SELECTED, Array{plain(action)});
   }
 };
 
@@ -110,68 +173,81 @@ class ModProjectileHooks : public ModHooksOf<sim::ProjectileHooks> {
 
  public:
   using ModHooksOf::ModHooksOf;
-  void on_disable() override { run("on_disable", {}); }
+  void on_disable() override { run(H_ON_DISABLE); }
 };
 
 class ModGameHooks : public sim::GameHooks {
   STILLFRAME_NODE(ModGameHooks)
 
  public:
-  explicit ModGameHooks(ScriptExtensions* extensions) : extensions_(extensions) {}
+  ModGameHooks(ScriptExtensions* extensions, std::shared_ptr<const ResolvedHooks> resolved)
+      : extensions_(extensions), resolved_(std::move(resolved)) {}
 
-  void ready() override { run("ready", {}); }
-  void game_started(const engine::Dictionary&) override { run("game_started", {}); }
-  void game_ended(std::int64_t winner) override { run("game_ended", Array{Variant(winner)}); }
-  void undo() override { run("undo", {}); }
-  void playback_started() override { run("playback_started", {}); }
-  void pre_tick() override { run("pre_tick", {}); }
-  void post_tick() override { run("post_tick", {}); }
-  void process_tick() override { run("process_tick", {}); }
+  void ready() override { run(G_READY); }
+  void game_started(const engine::Dictionary&) override { run(G_GAME_STARTED); }
+  void game_ended(std::int64_t winner) override {
+    if (has(G_GAME_ENDED)) run(G_GAME_ENDED, Array{Variant(winner)});
+  }
+  void undo() override { run(G_UNDO); }
+  void playback_started() override { run(G_PLAYBACK_STARTED); }
+  void pre_tick() override { run(G_PRE_TICK); }
+  void post_tick() override { run(G_POST_TICK); }
+  void process_tick() override { run(G_PROCESS_TICK); }
   // The delta is a real: it stays out of the scripts.
-  void physics_process(double) override { run("physics_process", {}); }
+  void physics_process(double) override { run(G_PHYSICS_PROCESS); }
   void player_actionable(sim::Fighter& fighter) override {
-    run("player_actionable", Array{Variant(fighter.obj_name)});
+    if (has(G_PLAYER_ACTIONABLE)) run(G_PLAYER_ACTIONABLE, Array{Variant(fighter.obj_name)});
   }
   void player_acted(sim::Fighter& fighter, const Variant& action, const Variant&, const Variant&) override {
-    run("player_acted", Array{Variant(fighter.obj_name), plain(action)});
+    if (has(G_PLAYER_ACTED)) run(G_PLAYER_ACTED, Array{Variant(fighter.obj_name), plain(action)});
   }
   void object_spawned(sim::BaseObj& object) override {
-    run("object_spawned", Array{Variant(object.obj_name)});
+    if (has(G_OBJECT_SPAWNED)) run(G_OBJECT_SPAWNED, Array{Variant(object.obj_name)});
   }
   void particle_effect_spawned(const sim::PresentationEvent& effect) override {
-    run("particle_effect_spawned", Array{Variant(effect.name), Variant(effect.object)});
+    if (has(G_PARTICLE_EFFECT_SPAWNED))
+      run(G_PARTICLE_EFFECT_SPAWNED, Array{Variant(effect.name), Variant(effect.object)});
   }
   void pre_apply_hitboxes(sim::Fighter& first, sim::Fighter& second) override {
-    run("pre_apply_hitboxes", Array{Variant(first.obj_name), Variant(second.obj_name)});
+    if (has(G_PRE_APPLY_HITBOXES)) run(G_PRE_APPLY_HITBOXES, Array{Variant(first.obj_name), Variant(second.obj_name)});
   }
   void post_apply_hitboxes(sim::Fighter& first, sim::Fighter& second) override {
-    run("post_apply_hitboxes", Array{Variant(first.obj_name), Variant(second.obj_name)});
+    if (has(G_POST_APPLY_HITBOXES))
+      run(G_POST_APPLY_HITBOXES, Array{Variant(first.obj_name), Variant(second.obj_name)});
   }
   void hitbox_refreshed(const std::string& hitbox_name) override {
-    run("hitbox_refreshed", Array{Variant(hitbox_name)});
+    if (has(G_HITBOX_REFRESHED)) run(G_HITBOX_REFRESHED, Array{Variant(hitbox_name)});
   }
   void clashed(sim::Fighter& p1, sim::Fighter& p2) override {
-    run("clashed", Array{Variant(p1.obj_name), Variant(p2.obj_name)});
+    if (has(G_CLASHED)) run(G_CLASHED, Array{Variant(p1.obj_name), Variant(p2.obj_name)});
   }
   void parried(sim::Fighter& parrier, sim::Fighter* attacker) override {
-    run("parried", Array{Variant(parrier.obj_name), attacker ? Variant(attacker->obj_name) : Variant()});
+    if (has(G_PARRIED))
+      run(G_PARRIED, Array{Variant(parrier.obj_name), attacker ? Variant(attacker->obj_name) : Variant()});
   }
   void blocked(sim::Fighter& blocker, sim::Fighter* attacker) override {
-    run("blocked", Array{Variant(blocker.obj_name), attacker ? Variant(attacker->obj_name) : Variant()});
+    if (has(G_BLOCKED))
+      run(G_BLOCKED, Array{Variant(blocker.obj_name), attacker ? Variant(attacker->obj_name) : Variant()});
   }
-  void global_hitlag(std::int64_t amount) override { run("global_hitlag", Array{Variant(amount)}); }
+  void global_hitlag(std::int64_t amount) override {
+    if (has(G_GLOBAL_HITLAG)) run(G_GLOBAL_HITLAG, Array{Variant(amount)});
+  }
   void super_started(std::int64_t freeze_ticks, sim::Fighter& fighter) override {
-    run("super_started", Array{Variant(freeze_ticks), Variant(fighter.obj_name)});
+    if (has(G_SUPER_STARTED)) run(G_SUPER_STARTED, Array{Variant(freeze_ticks), Variant(fighter.obj_name)});
   }
-  void forfeit(std::int64_t side) override { run("forfeit", Array{Variant(side)}); }
+  void forfeit(std::int64_t side) override {
+    if (has(G_FORFEIT)) run(G_FORFEIT, Array{Variant(side)});
+  }
 
  private:
-  void run(const char* hook, const Array& args) {
-    if (!extensions_ || !game) return;
-    (void)extensions_->call(GAME_CLASS_PATH, hook, args, game);
+  bool has(Hook hook) const { return resolved_ && resolved_->path_index[hook] >= 0; }
+  void run(Hook hook, const Array& args = {}) {
+    if (!has(hook) || !extensions_ || !game) return;
+    (void)extensions_->call(GAME_CLASS_PATH, HOOK_NAMES[hook], args, game);
   }
 
   ScriptExtensions* extensions_ = nullptr;
+  std::shared_ptr<const ResolvedHooks> resolved_;
 };
 
 std::set<std::string> with(std::set<std::string> names, const std::set<std::string>& more) {
@@ -262,30 +338,56 @@ ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& regi
   return allowed;
 }
 
-void use_simulated_random(ScriptExtensions& extensions) {
+void use_simulation_rules(ScriptExtensions& extensions) {
   extensions.host_random = [](engine::Node& host) -> engine::BetterRng* {
     auto* object = dynamic_cast<sim::BaseObj*>(&host);
     return object ? &object->logic_rng : nullptr;
   };
+  extensions.host_vars = [](engine::Node& host) -> engine::Dictionary* {
+    if (auto* object = dynamic_cast<sim::BaseObj*>(&host)) return &object->script_vars.plain();
+    if (auto* game = dynamic_cast<sim::Game*>(&host)) return &game->script_vars.plain();
+    return nullptr;
+  };
+  extensions.property_range = [](engine::Node& host, const std::string& name)
+      -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+    const auto* fighter = dynamic_cast<const sim::Fighter*>(&host);
+    if (!fighter) return std::nullopt;
+    if (name == "hp") return std::pair<std::int64_t, std::int64_t>{0, fighter->MAX_HEALTH};
+    if (name == "super_meter") return std::pair<std::int64_t, std::int64_t>{0, sim::Fighter::MAX_SUPER_METER};
+    if (name == "supers_available") return std::pair<std::int64_t, std::int64_t>{0, sim::Fighter::MAX_SUPERS};
+    if (name == "burst_meter") return std::pair<std::int64_t, std::int64_t>{0, sim::Fighter::MAX_BURST_METER};
+    if (name == "bursts_available") return std::pair<std::int64_t, std::int64_t>{0, sim::Fighter::MAX_BURSTS};
+    return std::nullopt;
+  };
 }
 
 std::unique_ptr<sim::ObjHooks> ModHooksSource::make_hooks(const sim::BaseObj& object) {
-  std::vector<std::string> paths;
-  bool extended = false;
-  for (const engine::ClassInfo* info = &object.class_info(); info; info = info->parent) {
-    if (!extensions_.allows(info->name)) continue;
-    paths.push_back(info->name);
-    extended = extended || extensions_.has(info->name);
+  const engine::ClassInfo& info = object.class_info();
+  auto cached = resolved_.find(info.name);
+  if (cached == resolved_.end()) {
+    std::vector<std::string> paths;
+    bool extended = false;
+    for (const engine::ClassInfo* at = &info; at; at = at->parent) {
+      if (!extensions_.allows(at->name)) continue;
+      paths.push_back(at->name);
+      extended = extended || extensions_.has(at->name);
+    }
+    std::shared_ptr<const void> resolved;
+    if (extended) resolved = std::make_shared<const ResolvedHooks>(extensions_, std::move(paths), H_READY, G_READY);
+    cached = resolved_.emplace(info.name, std::move(resolved)).first;
   }
-  if (!extended) return nullptr;
-  if (object.is_class("Fighter")) return std::make_unique<ModFighterHooks>(&extensions_, std::move(paths));
+  if (!cached->second) return nullptr;
+  auto resolved = std::static_pointer_cast<const ResolvedHooks>(cached->second);
+  if (object.is_class("Fighter")) return std::make_unique<ModFighterHooks>(&extensions_, std::move(resolved));
   if (object.is_class("BaseProjectile"))
-    return std::make_unique<ModProjectileHooks>(&extensions_, std::move(paths));
-  return std::make_unique<ModHooksOf<sim::ObjHooks>>(&extensions_, std::move(paths));
+    return std::make_unique<ModProjectileHooks>(&extensions_, std::move(resolved));
+  return std::make_unique<ModHooksOf<sim::ObjHooks>>(&extensions_, std::move(resolved));
 }
 
 std::unique_ptr<sim::GameHooks> make_game_hooks(ScriptExtensions& extensions) {
-  return std::make_unique<ModGameHooks>(&extensions);
+  return std::make_unique<ModGameHooks>(
+      &extensions, std::make_shared<const ResolvedHooks>(extensions, std::vector<std::string>{GAME_CLASS_PATH},
+                                                         G_READY, HOOK_COUNT));
 }
 
 }  // namespace mods

@@ -9,9 +9,11 @@
 //
 // Only whole numbers and texts go in (names of objects, states and hitboxes, sides, tick counts); the
 // frame's real-valued delta of physics_process stays out. Hooks run in the lockstep simulation, the
-// ghost preview and a replay's resimulation alike, so a mod keeps whatever must last in the host's
-// fields (host:set), never in its own globals, which no clone or rewind brings back.
+// ghost preview and a replay's resimulation alike, so a mod keeps whatever must last on the host
+// (host:keep, host:set), never in its own globals, which no clone or rewind brings back: a hook that
+// changes them fails (ScriptExtensions.h).
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,11 +49,15 @@ std::set<std::string> camera_hook_names();
 // Every surface of the game: the simulation's, the main scene's and the camera's.
 ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& registry);
 
-// math.random in a hook of a simulated object draws from its simulated generator (logic_rng), which
-// clones, ghosts and replays carry; in a match hook it is an error.
-void use_simulated_random(ScriptExtensions& extensions);
+// The simulation's rules for hooks: math.random in a hook of a simulated object draws from its
+// simulated generator (logic_rng), which clones, ghosts and replays carry (in a match hook it is an
+// error); host:keep goes to the object's or the match's script_vars; a fighter's hp, meters and stock
+// set from a hook stay in their ranges.
+void use_simulation_rules(ScriptExtensions& extensions);
 
-// Gives an object whose class chain has an extension its hook node. The extensions must outlive
+// Gives an object whose class chain has an extension its hook node. Which hooks a class's chain
+// defines is decided once per class, for its first object: the mods have installed their extensions
+// by then, and a hook no mod defines costs nothing more than a test. The extensions must outlive
 // every match that uses the source.
 class ModHooksSource : public sim::ObjHooksSource {
  public:
@@ -60,6 +66,8 @@ class ModHooksSource : public sim::ObjHooksSource {
 
  private:
   ScriptExtensions& extensions_;
+  // Class name -> its hooks as resolved (null: no extension on its chain).
+  std::map<std::string, std::shared_ptr<const void>> resolved_;
 };
 
 // The match's surface under "Game".

@@ -22,7 +22,7 @@ ModSession::ModSession(ModSessionOptions options)
       extensions_(surfaces(options_)),
       scripts_(random_, options_.limits, &extensions_),
       source_(extensions_) {
-  use_simulated_random(extensions_);
+  use_simulation_rules(extensions_);
 }
 
 ModSession::~ModSession() = default;

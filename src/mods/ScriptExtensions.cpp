@@ -142,12 +142,85 @@ int host_set(lua_State* L) {
   if (const char* refused = check_value(L, 3)) return luaL_argerror(L, 3, refused);
   bool done = false;
   {
+    ScriptExtensions& owner = owner_of(L);
     const engine::PropertyInfo* property = node->class_info().find_property(lua_tostring(L, 2));
-    if (property && property->kind != engine::PropertyKind::Real)
-      done = static_cast<bool>(node->set_property(property->name, to_variant(L, 3)));
+    if (property && property->kind != engine::PropertyKind::Real) {
+      engine::Variant value = to_variant(L, 3);
+      if (value.is_int() && owner.property_range) {
+        if (const auto range = owner.property_range(*node, property->name))
+          value = std::clamp(value.as_int(), range->first, range->second);
+      }
+      done = static_cast<bool>(node->set_property(property->name, value));
+    }
   }
   lua_pushboolean(L, done);
   return 1;
+}
+
+// host:keep and host:kept: a Fixed is kept as ["Fixed", raw], the other plain values as they are.
+constexpr std::size_t KEPT_KEYS = 256;
+constexpr std::size_t KEPT_TEXT_BYTES = 1024;
+constexpr const char* KEPT_FIXED = "Fixed";
+
+engine::Dictionary* check_kept_table(lua_State* L, engine::Node* node) {
+  ScriptExtensions& owner = owner_of(L);
+  engine::Dictionary* vars = owner.host_vars ? owner.host_vars(*node) : nullptr;
+  if (!vars) luaL_error(L, "this host keeps no values: only simulated objects and the match do");
+  return vars;
+}
+
+int host_keep(lua_State* L) {
+  engine::Node* node = check_host(L);
+  size_t key_length = 0;
+  luaL_checklstring(L, 2, &key_length);
+  luaL_checkany(L, 3);
+  if (const char* refused = check_value(L, 3)) return luaL_argerror(L, 3, refused);
+  if (key_length > KEPT_TEXT_BYTES) return luaL_argerror(L, 2, "a key of at most 1024 bytes");
+  size_t value_length = 0;
+  if (lua_type(L, 3) == LUA_TSTRING && (lua_tolstring(L, 3, &value_length), value_length > KEPT_TEXT_BYTES))
+    return luaL_argerror(L, 3, "a text of at most 1024 bytes");
+  engine::Dictionary* vars = check_kept_table(L, node);
+  bool full = false;
+  {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 2, &length);
+    const engine::Variant key(std::string(text, length));
+    if (lua_isnil(L, 3)) {
+      vars->erase(key);
+    } else if (!vars->has(key) && vars->size() >= KEPT_KEYS) {
+      full = true;
+    } else if (sim::Fixed* fixed = test_fixed_value(L, 3)) {
+      vars->set(key, engine::Array{engine::Variant(KEPT_FIXED), engine::Variant(fixed->raw())});
+    } else {
+      vars->set(key, to_variant(L, 3));
+    }
+  }
+  if (full) return luaL_error(L, "host:keep: a host keeps at most %d values", static_cast<int>(KEPT_KEYS));
+  return 0;
+}
+
+int host_kept(lua_State* L) {
+  engine::Node* node = check_host(L);
+  luaL_checkstring(L, 2);
+  engine::Dictionary* vars = check_kept_table(L, node);
+  bool fixed = false;
+  std::int64_t raw = 0;
+  {
+    ScriptExtensions& owner = owner_of(L);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 2, &length);
+    owner.scratch_value = vars->get(engine::Variant(std::string(text, length)), engine::Variant());
+    if (owner.scratch_value.is_array()) {
+      fixed = true;
+      raw = owner.scratch_value.as_array()[1].as_int();
+      owner.scratch_value = engine::Variant();
+    }
+  }
+  if (fixed) {
+    push_fixed_value(L, sim::Fixed::from_raw(raw));
+    return 1;
+  }
+  return push_scratch(L, false);
 }
 
 int host_call(lua_State* L) {
@@ -185,18 +258,25 @@ int host_class(lua_State* L) {
   return push_scratch(L, false);
 }
 
-void push_host(lua_State* L, ScriptExtensions* owner, std::uint64_t serial) {
-  auto* handle = static_cast<HostHandle*>(lua_newuserdatauv(L, sizeof(HostHandle), 0));
-  handle->owner = owner;
-  handle->serial = serial;
+// The hosts' metatable, made with the first extension: made later, it would be a change to the mod's
+// state inside a hook.
+void push_host_metatable(lua_State* L) {
   if (luaL_newmetatable(L, HOST_META)) {
     static const luaL_Reg methods[] = {{"get", host_get},   {"set", host_set},     {"call", host_call},
-                                       {"name", host_name}, {"class", host_class}, {nullptr, nullptr}};
+                                       {"name", host_name}, {"class", host_class}, {"keep", host_keep},
+                                       {"kept", host_kept}, {nullptr, nullptr}};
     luaL_newlib(L, methods);
     lua_setfield(L, -2, "__index");
     lua_pushboolean(L, 0);
     lua_setfield(L, -2, "__metatable");
   }
+}
+
+void push_host(lua_State* L, ScriptExtensions* owner, std::uint64_t serial) {
+  auto* handle = static_cast<HostHandle*>(lua_newuserdatauv(L, sizeof(HostHandle), 0));
+  handle->owner = owner;
+  handle->serial = serial;
+  push_host_metatable(L);
   lua_setmetatable(L, -2);
 }
 
@@ -251,6 +331,8 @@ int ScriptExtensions::lua_install(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
+  push_host_metatable(L);
+  lua_pop(L, 1);
   lua_pushvalue(L, 2);
   const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
   bool installed = false;
@@ -368,9 +450,11 @@ engine::Expected<void> ScriptExtensions::call_from(const std::string& path, cons
     running_.insert(&sandbox);
     sandbox.hook_random = random;
     sandbox.hook_random_missing = host_random && !hosts_.empty() && !random;
+    sandbox.simulated_call = host_vars && !hosts_.empty() && host_vars(*hosts_.back().first);
     engine::Expected<void> ran = sandbox.call(nargs, 0);
     sandbox.hook_random = nullptr;
     sandbox.hook_random_missing = false;
+    sandbox.simulated_call = false;
     running_.erase(&sandbox);
     if (!ran) {
       engine::log_warning("ModLoader",

@@ -11,7 +11,15 @@
 // host:get(NAME) and host:set(NAME, VALUE) on the object's registered properties, host:call(METHOD,
 // ...) on its registered methods, host:name() and host:class(). Decimal properties come as Fixed;
 // a float never reaches the object (refused), and real-valued properties, which are presentation
-// only, read as nil.
+// only, read as nil. A whole number set on a property with a range (a fighter's hp, meters and stock)
+// is clamped to it, as the simulation keeps it.
+//
+// What a hook of a simulated object keeps across ticks goes on the object: host:keep(KEY, VALUE) and
+// host:kept(KEY), KEY a text, VALUE nil (removes), a boolean, a whole number, a text or a Fixed. The
+// object's copies carry these and its state hash covers them, so the ghost preview, a clone and a
+// replay see what the live match saw. Writes to anything else of the mod's own (its globals, the
+// upvalues of its functions, the tables they reach) are refused: a hook of a simulated object that
+// leaves the mod's state other than it found it fails with that reason (and its mod stops).
 //
 // A hook that fails (an error, its instruction budget or its memory cap) stops its mod's extensions
 // for the rest of the run: the console names the mod, and every chain goes on without it. A hook that
@@ -24,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -57,7 +66,8 @@ class ScriptExtensions {
   // failure is given back. `host`, when given, is the hook's object (see above).
   engine::Expected<void> call(const std::string& path, const std::string& hook, const engine::Array& args,
                               engine::Node* host = nullptr);
-  // The first path (most derived class first) whose chain defines the hook runs it.
+  // The first path (most derived class first) whose chain defines the hook runs it. (The simulation's
+  // hooks resolve the path once per class instead: ModHooks.)
   engine::Expected<void> call_first(const std::vector<std::string>& paths, const std::string& hook,
                                     const engine::Array& args, engine::Node* host = nullptr);
   // Some extension of the path that is still running has a function for the hook.
@@ -81,6 +91,12 @@ class ScriptExtensions {
   // The simulated generator of a hook's host (math.random in the hook), or null when it has none.
   // Unset: hooks draw from the sandbox's own generator.
   std::function<engine::BetterRng*(engine::Node&)> host_random;
+  // The table of plain values a hook's host keeps (host:keep), or null when it keeps none; a host
+  // that has one is simulated, and its hooks may not change their mod's own state.
+  std::function<engine::Dictionary*(engine::Node&)> host_vars;
+  // The range a whole-number property of the host is kept in, if it has one.
+  std::function<std::optional<std::pair<std::int64_t, std::int64_t>>(engine::Node&, const std::string&)>
+      property_range;
 
   // Internal to the host handles.
   engine::Node* live_host(std::uint64_t serial) const;

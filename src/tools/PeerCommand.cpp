@@ -24,6 +24,7 @@
 #include "net/store/StoreLink.h"
 #include "sim/fighter/FighterActionCheck.h"
 #include "sim/match/CharacterRegistry.h"
+#include "sim/match/GhostPreview.h"
 #include "sim/replay/ReplayMods.h"
 #include "sim/replay/Version.h"
 #include "sim/style/StyleFiles.h"
@@ -60,6 +61,8 @@ constexpr const char* USAGE =
     "  --replay-challenge SIDE  --create-lobby's file is a saved replay instead: its first member is\n"
     "                challenged to resume it from its last turn, this peer playing SIDE (1 or 2)\n"
     "  --random SEED this peer's side picks at random once its list has run out\n"
+    "  --preview     before each of its turns this peer plays the ghost preview of its pick to its end,\n"
+    "                as the game does while a player chooses (mods' hooks run in it too)\n"
     "  --style FILE  this peer's side wears the style of a style file (the guest sends it with its\n"
     "                pick, the host puts both sides' styles into the match it sends)\n"
     "  --mods DIR    (before or after peer) this peer runs the mods of DIR: it registers with them and\n"
@@ -152,6 +155,7 @@ struct PeerOptions {
   std::string match_path, actions_path, replay_name, style_path;
   std::optional<std::int64_t> seed;
   std::optional<std::int64_t> resync_at;
+  bool preview = false;
   // A replay challenge: the side the challenger plays.
   std::optional<std::int64_t> replay_side;
 };
@@ -207,6 +211,8 @@ int parse(const Args& args, PeerOptions& options, std::ostream& err) {
       options.replay_name = args[++i];
     } else if (arg == "--style") {
       options.style_path = args[++i];
+    } else if (arg == "--preview") {
+      options.preview = true;
     } else if (arg == "--resync-at") {
       options.resync_at = parse_seed(args[++i]);
       if (!options.resync_at || *options.resync_at < 0)
@@ -825,6 +831,13 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     // One turn: agree on the tick, lock in our side, and take the other's from its reveal.
     network.rpc_("end_turn_simulation", {game->current_tick, own});
     engine::Dictionary mine = script.has_next(own) || !random ? script.next(own) : random->pick(*game, own);
+    if (options.preview && sim::GhostPreview::may_preview(*game)) {
+      std::array<std::optional<sim::GhostChoice>, 2> choices;
+      choices[own == 2 ? 1 : 0] =
+          sim::GhostChoice{mine.get("action").as_string(), mine.get("data"), mine.get("extra")};
+      sim::GhostPreview ghost(*game, match.tree().get_root(), choices);
+      ghost.run_to_end(&match.tree());
+    }
     if (!match.submit(own, mine, out)) mine = continue_record();
     network.submit_action(mine.get("action").as_string(), mine.get("data"), mine.get("extra"));
     if (auto why = wait_for(network, "the other side's action",

@@ -17,10 +17,11 @@ std::string text_of(const engine::Expected<std::string>& result) {
   return result ? *result : "error: " + result.error();
 }
 
-// Small limits keep the stopped scripts quick.
+// Small limits keep the stopped scripts quick; the budget leaves room to fill the cap with strings,
+// whose bytes count too.
 mods::LuaLimits test_limits() {
   mods::LuaLimits limits;
-  limits.instructions_per_call = 2'000'000;
+  limits.instructions_per_call = 5'000'000;
   limits.memory_per_call = 8u << 20;
   limits.memory_total = 16u << 20;
   return limits;
@@ -97,6 +98,167 @@ TEST_F(LuaSandboxTest, NoWayOutOfTheSandbox) {
     EXPECT_EQ(text_of(box_.run("check", "local n = 0 for i = 1, 1000 do n = n + i end return n")), "500500");
   }
   EXPECT_LT(box_.memory_used(), 1u << 20) << "what the stopped calls left was collected";
+}
+
+// Work inside one C call, a message handler or the collector is bounded like the VM's own, and nothing
+// a script sees differs between two processes. Each case stops with its reason (`fails`) or gives
+// its text.
+TEST_F(LuaSandboxTest, HostileScriptsStopWithTheirReasonAndSeeNoAddresses) {
+  struct Case {
+    const char* label;
+    const char* source;
+    const char* expected;
+    bool fails;
+  };
+  const std::string backtracking = "string.rep('a', 40), string.rep('a*', 20) .. 'b'";
+  const std::vector<std::pair<std::string, std::string>> pattern_calls = {
+      {"find", "return string.find(" + backtracking + ")"},
+      {"match", "return ('x'):rep(40):match(string.rep('x*', 20) .. 'b')"},
+      {"gmatch", "for w in string.gmatch(" + backtracking + ") do end"},
+      {"gsub", "return (string.gsub(" + backtracking + ", ''))"},
+      {"lazy items over a long text", "return string.find(string.rep('a', 60000), '.-.-.-.-.-.-.-.-b')"},
+  };
+  std::vector<Case> cases;
+  std::vector<std::string> sources;  // kept alive for the cases' pointers
+  sources.reserve(pattern_calls.size() * 2);
+  for (const auto& [label, call] : pattern_calls) {
+    sources.push_back(call);
+    cases.push_back({label.c_str(), sources.back().c_str(), "pattern step limit reached", true});
+    sources.push_back("while true do pcall(function() " + call + " end) end");
+    cases.push_back({"retried under pcall", sources.back().c_str(), "instruction limit reached", true});
+  }
+  const Case fixed_cases[] = {
+      {"a handler that loops on every stop",
+       "xpcall(function() while true do end end, function(e) while true do end end)", "instruction limit reached",
+       true},
+      {"a handler that retries", "xpcall(function() while true do end end, function(e) for i = 1, 1e12 do end end)",
+       "instruction limit reached", true},
+      {"quadratic concatenation", "local s = '' for i = 1, 1e7 do s = s .. 'x' end", "instruction limit reached",
+       true},
+      {"rep in a loop", "for i = 1, 1e9 do local s = ('x'):rep(100000) end", "instruction limit reached", true},
+      {"format in a loop", "local s = ('x'):rep(4000) for i = 1, 1e9 do local t = string.format('%s%d', s, i) end",
+       "instruction limit reached", true},
+      {"table.concat in a loop",
+       "local t = {} for i = 1, 500 do t[i] = 'abcdefgh' end for i = 1, 1e9 do local s = table.concat(t) end",
+       "instruction limit reached", true},
+      {"a finalizer", "setmetatable({}, {__gc = function() while true do end end})", "scripts get no __gc", true},
+      {"a weak table", "setmetatable({}, {__mode = 'k'})", "scripts get no __mode", true},
+      {"a metatable made weak later", "local m = {} local t = setmetatable({}, m) m.__mode = 'k'",
+       "a metatable was given __mode", true},
+      {"tostring of a table", "return tostring({})", "table", false},
+      {"tostring of a function", "return tostring(print) .. ' ' .. tostring(function() end)", "function function",
+       false},
+      {"a __tostring still counts", "return tostring(setmetatable({}, {__tostring = function() return 'me' end}))",
+       "me", false},
+      {"format's %s", "return string.format('%s|%5s|%s', {}, 'ab', 1)", "table|   ab|1", false},
+      {"format's %p", "return string.format('%p', {})", "'%p' shows a memory address", true},
+      {"Fixed and a library that is not there", "return tostring(Fixed(2)) .. ' ' .. tostring(coroutine)", "2 nil", false},
+  };
+  cases.insert(cases.end(), std::begin(fixed_cases), std::end(fixed_cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    engine::Expected<std::string> result = box_.run("res://TestMod/ModMain.lua", c.source);
+    if (c.fails) {
+      ASSERT_FALSE(result) << *result;
+      EXPECT_NE(result.error().find(c.expected), std::string::npos) << result.error();
+    } else {
+      ASSERT_TRUE(result) << result.error();
+      EXPECT_EQ(*result, c.expected);
+    }
+    EXPECT_EQ(text_of(box_.run("check", "return tostring(#('ab'):rep(3))")), "6");
+  }
+}
+
+// The pattern functions are ours; they keep the Lua 5.4 pattern syntax and results.
+TEST_F(LuaSandboxTest, PatternFunctionsKeepTheLanguagesResults) {
+  ASSERT_TRUE(box_.run("helper", R"(
+    function all(...)
+      local t = table.pack(...)
+      for i = 1, t.n do t[i] = tostring(t[i]) end
+      return table.concat(t, ",")
+    end)"));
+  const std::pair<const char*, const char*> cases[] = {
+      {R"~(all(("hello world"):find("o w")))~", "5,7"},
+      {R"~(all(("hello world"):find("o", 6)))~", "8,8"},
+      {R"~(all(("hello"):find("l+")))~", "3,4"},
+      {R"~(all(("hello"):find("xyz")))~", "nil"},
+      {R"~(all(("a.b"):find(".", 1, true)))~", "2,2"},
+      {R"~(all(("abc"):find("b", -1)))~", "nil"},
+      {R"~(all(("abc"):find("", 4)))~", "4,3"},
+      {R"~(all(("abc"):find("", 10)))~", "nil"},
+      {R"~(all(("key = value"):match("(%w+)%s*=%s*(%w+)")))~", "key,value"},
+      {R"~(all(("  trim  "):match("^%s*(.-)%s*$")))~", "trim"},
+      {R"~(all(("THE (quick) fox"):find("%((%a+)%)")))~", "5,11,quick"},
+      {R"~(all(("abc"):match("()b()")))~", "2,3"},
+      {R"~(all(("f(a(b)c)d"):match("%b()")))~", "(a(b)c)"},
+      {R"~(all(("aaa"):match("a-$")))~", "aaa"},
+      {R"~(all(("[x]"):match("[%[%]]")))~", "["},
+      {R"~(all(("hello"):match("(h)(e)(l)%3")))~", "h,e,l"},
+      {R"~(all(("xxy"):find("^xx")))~", "1,2"},
+      {R"~(all(("THE (quick) fox"):gsub("%f[%a]%a+", "W")))~", "W (W) W,3"},
+      {R"~(all(("hello world"):gsub("o", "0", 1)))~", "hell0 world,1"},
+      {R"~(all(("abc"):gsub("%w", "%0%0")))~", "aabbcc,3"},
+      {R"~(all(("abc"):gsub("", "-")))~", "-a-b-c-,4"},
+      {R"~(all(("abc d"):gsub("%s*", "-")))~", "-a-b-c-d-,5"},
+      {R"~(all(("hello world"):gsub("(%w+)", "<%1>")))~", "<hello> <world>,2"},
+      {R"~(all(("$name is $age"):gsub("%$(%w+)", {name = "Ray", age = 7})))~", "Ray is 7,2"},
+      {R"~(all(("abc"):gsub("%w", function(c) if c == "b" then return false end return c:upper() end)))~", "AbC,3"},
+      {R"~(all(("a1b2"):gsub("[^%d]", "")))~", "12,2"},
+      {R"~(all(("caf\195\169"):find("%a+$")))~", "nil"},
+      {R"~((function() local t = {} for k, v in ("a=1, b=2"):gmatch("(%w+)=(%w+)") do t[#t + 1] = k .. v end
+           return table.concat(t, " ") end)())~",
+       "a1 b2"},
+      {R"~((function() local t = {} for w in ("one two"):gmatch("%a*") do t[#t + 1] = "[" .. w .. "]" end
+           return table.concat(t) end)())~",
+       "[one][two]"},
+  };
+  for (const auto& [source, expected] : cases) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(text_of(box_.run("pattern", std::string("return ") + source)), expected);
+  }
+  const std::pair<const char*, const char*> errors[] = {
+      {"('x'):find('%')", "malformed pattern (ends with '%')"},
+      {"('x'):find('[a')", "malformed pattern (missing ']')"},
+      {"('x'):gsub('.', '%2')", "invalid capture index %2"},
+      {"('x'):gsub('.', '%z')", "invalid use of '%' in replacement string"},
+      {"('x'):find('(')", "unfinished capture"},
+      {"('x'):match(')')", "invalid pattern capture"},
+      {"('x'):find('%f')", "missing '[' after '%f' in pattern"},
+      {"('x'):gsub('.', {x = {}})", "invalid replacement value (a table)"},
+      {"('x'):find(('('):rep(40))", "too many captures"},
+  };
+  for (const auto& [source, expected] : errors) {
+    SCOPED_TRACE(source);
+    const engine::Expected<std::string> result = box_.run("pattern", source);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find(expected), std::string::npos) << result.error();
+  }
+}
+
+// A mod that prints without end in every call: each call prints a few lines, the run a bounded
+// number, and the rest is counted.
+TEST(LuaSandboxPrintTest, ConsoleOutputIsBoundedPerCallAndPerRunWithTheDroppedCounted) {
+  engine::LogCapture log;
+  engine::BetterRng rng(1);
+  mods::LuaLimits limits = test_limits();
+  limits.print_lines_per_call = 3;
+  limits.print_lines_per_run = 7;
+  limits.print_line_bytes = 10;
+  std::int64_t lines = 0;
+  {
+    LuaSandbox box("Loud", rng, limits);
+    for (int call = 0; call < 4; ++call) {
+      ASSERT_TRUE(box.run("print", "for i = 1, 1000 do print(('y'):rep(50), i) end"));
+    }
+    EXPECT_EQ(box.dropped_lines(), 4 * 1000 - 7);
+    for (const engine::LogLine& line : log.lines()) lines += line.message.rfind("Loud: yyyy", 0) == 0;
+  }
+  EXPECT_EQ(lines, 7);
+  EXPECT_TRUE(log.contains("ModLoader: Loud: yyyyyyyyyy [cut]"));
+  EXPECT_TRUE(log.contains("ModLoader: Loud: 997 more console lines dropped (at most 3 a call)"));
+  EXPECT_TRUE(log.contains("ModLoader: Loud: printed 7 lines, as many as a run may"));
+  EXPECT_TRUE(log.contains("ModLoader: Loud: 3993 console lines were dropped in this run"));
+  EXPECT_LT(log.lines().size(), 20u);
 }
 
 TEST_F(LuaSandboxTest, AStateFilledToItsCapStillTakesTheHostsCalls) {

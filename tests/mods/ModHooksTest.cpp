@@ -17,6 +17,7 @@
 #include "mods/ModsTestSupport.h"
 #include "sim/SimLibrary.h"
 #include "sim/fighter/Fighter.h"
+#include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
 
 namespace {
@@ -162,8 +163,15 @@ TEST_F(ModHooksTest, AHookThatFailsDisablesItsModOnlyAndTheMatchGoesOn) {
       {"allocation", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 64) .. i end",
        "memory limit reached"},
       {"float into the match", "host:set('hp', 1.5)", "a float cannot reach the match"},
-      {"kept host", "if kept then kept:get('hp') end kept = host", "the host is gone"},
+      {"kept host", "if kept then kept:get('hp') end kept = host", "cannot set the global 'kept'"},
       {"table into the match", "host:set('hp', {})", "only nil, booleans"},
+      // State kept anywhere but on the host would not follow a copy or a rewind of the match.
+      {"a global", "counter = (counter or 0) + 1", "cannot set the global 'counter'"},
+      {"a library field", "string.count = 1", "cannot set string.count"},
+      {"an upvalue", "calls = calls + 1", "changed its mod's own state"},
+      {"a table of the entry script", "seen[#seen + 1] = host:get('hp')", "changed its mod's own state"},
+      {"a raw write to the globals", "rawset(_G, 'n', 1)", "changed its mod's own state"},
+      {"a plain table into host:keep", "host:keep('t', {})", "only nil, booleans"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,7 +179,7 @@ TEST_F(ModHooksTest, AHookThatFailsDisablesItsModOnlyAndTheMatchGoesOn) {
     SetUp();
     game_ = nullptr;
     mod("Bad", 0,
-        std::string("local name, loader = ...\n"
+        std::string("local name, loader = ...\nlocal calls, seen = 0, {}\n"
                     "loader.installScriptExtension('Fighter', {tick_before = function(base, host)\n") +
             c.body + "\nend})");
     mod("Good", 1, R"(
@@ -191,6 +199,67 @@ TEST_F(ModHooksTest, AHookThatFailsDisablesItsModOnlyAndTheMatchGoesOn) {
     tick(2);
     EXPECT_LT(game_->p1()->hp, hp) << "the good mod still runs";
   }
+}
+
+// What a hook keeps with host:keep travels with the match: a clone taken mid-match goes on exactly as
+// the match does, kept values and all, and the state hash covers them.
+TEST_F(ModHooksTest, StateKeptOnTheHostTravelsWithTheMatchCopiesAndItsHash) {
+  mod("Counter", 0, R"(
+    local name, loader = ...
+    loader.installScriptExtension("Fighter", {tick_before = function(base, host)
+      local n = (host:kept("ticks") or 0) + 1
+      host:keep("ticks", n)
+      host:keep("half", Fixed(n) / 2)
+      if n % 3 == 0 then host:set("hp", host:get("hp") - 1) end
+    end})
+    loader.installScriptExtension("Game", {post_tick = function(base, host)
+      host:keep("seen", (host:kept("seen") or 0) + 1)
+    end})
+  )");
+  start();
+  tick(7);
+  ASSERT_TRUE(session_->extensions().disabled_mods().empty());
+  EXPECT_EQ(game_->p1()->script_vars.get("ticks").as_int(), 7);
+  const std::uint32_t before = sim::match_state_hash(*game_);
+  std::unique_ptr<sim::Game> copy = game_->clone_game();
+  copy->set_name("Copy");
+  auto* clone = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(copy)));
+  EXPECT_EQ(sim::match_state_hash(*clone), before);
+  for (int i = 0; i < 9; ++i) {
+    game_->tick();
+    clone->tick();
+    tree_.end_frame();
+    ASSERT_EQ(sim::match_state_hash(*clone), sim::match_state_hash(*game_)) << "tick " << i;
+  }
+  EXPECT_EQ(clone->p1()->script_vars.get("ticks").as_int(), 16);
+  EXPECT_EQ(game_->p1()->hp, game_->p1()->MAX_HEALTH - 5);
+  EXPECT_EQ(clone->script_vars.get("seen"), game_->script_vars.get("seen"));
+  // The kept values are part of the hash: a copy whose count differs is told apart.
+  clone->p1()->script_vars.set("ticks", 0);
+  EXPECT_NE(sim::match_state_hash(*clone), sim::match_state_hash(*game_));
+  tree_.get_root().remove_child(*clone);
+  EXPECT_TRUE(session_->extensions().disabled_mods().empty());
+}
+
+// Whole numbers set from a hook on a fighter's ranged fields stay in the ranges the simulation keeps.
+TEST_F(ModHooksTest, PropertiesSetFromAHookKeepTheirRanges) {
+  mod("Greedy", 0, R"(
+    local name, loader = ...
+    loader.installScriptExtension("Fighter", {tick_before = function(base, host)
+      assert(host:set("hp", host:get("hp") + 1000))
+      assert(host:set("super_meter", -40))
+      assert(host:set("supers_available", 99))
+      assert(host:set("burst_meter", 1000000))
+    end})
+  )");
+  start();
+  tick(2);
+  ASSERT_TRUE(session_->extensions().disabled_mods().empty());
+  const sim::Fighter& fighter = *game_->p1();
+  EXPECT_EQ(fighter.hp, fighter.MAX_HEALTH);
+  EXPECT_EQ(fighter.super_meter, 0);
+  EXPECT_EQ(fighter.supers_available, sim::Fighter::MAX_SUPERS);
+  EXPECT_EQ(fighter.burst_meter, sim::Fighter::MAX_BURST_METER);
 }
 
 }  // namespace

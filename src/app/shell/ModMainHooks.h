@@ -19,9 +19,9 @@ class ModMainHooks : public MainHooks {
   // The hooks the main scene calls, open to mods.
   static std::set<std::string> hook_names();
 
-  // Hooks of the match's objects draw math.random from their simulated generators.
+  // Hooks of the match follow the simulation's rules (simulated random draws, host:keep, ranges).
   explicit ModMainHooks(mods::ScriptExtensions& extensions) : extensions_(extensions), source_(extensions) {
-    mods::use_simulated_random(extensions_);
+    mods::use_simulation_rules(extensions_);
   }
 
   CameraHooks* camera_hooks() override { return &camera_; }

@@ -179,11 +179,15 @@ constexpr const char* ENTRY_SCRIPT = R"(local name, loader = ...
 -- The button "Dr. Ray" appears on the character select; the fighter loads when it is pressed.
 css_instance:addCustomChar("Dr. Ray", "res://ExampleFighter/DrRay", "Dr. Ray")
 
--- Hooks of "Fighter" run for every fighter: act only in this fighter's own state.
+-- Hooks of "Fighter" run for every fighter: act only in this fighter's own state. The charge heals 10,
+-- never past the fighter's MAX_HEALTH (the game would clamp it there anyway). Count anything that
+-- must last on the host (host:keep), not in a variable of this script: the match is copied and
+-- rewound, and the script's own variables would not follow.
 assert(loader.installScriptExtension("Fighter", {
   state_entered = function(base, host, state)
     if state == "RayCharge" then
-      host:set("hp", host:get("hp") + 10)
+      host:set("hp", math.min(host:get("hp") + 10, host:get("MAX_HEALTH")))
+      host:keep("charges", (host:kept("charges") or 0) + 1)
     end
     base(host, state)
   end,

@@ -204,6 +204,7 @@ std::vector<std::pair<std::string, std::uint32_t>> match_state_hashes(const Game
   std::vector<std::pair<std::string, std::uint32_t>> out;
   out.emplace_back("#tick", engine::value_hash_int(game.current_tick));
   out.emplace_back("#counter", engine::value_hash_int(game.spawn_counter));
+  if (!game.script_vars.empty()) out.emplace_back("#script", engine::value_hash(game.script_vars.plain()));
   for (const auto& entry : game.objs_map()) {
     const BaseObj* object = game.find_object(entry.first);
     std::uint32_t hash = object ? object->state_hash() : 0u;

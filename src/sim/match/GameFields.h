@@ -18,6 +18,10 @@ class ReplayManager;
 struct GameFields {
   static constexpr std::int64_t CAMERA_PADDING_DEFAULT = 20;
 
+  // What mods' match hooks keep across ticks (host:keep): plain values, copied and hashed with the
+  // match.
+  engine::Unshared<engine::Dictionary> script_vars;
+
   // ---- Services the match is given (not owned; they outlive the match and its copies) ----
   // Null: the built-in characters.
   const CharacterRegistry* character_registry = nullptr;

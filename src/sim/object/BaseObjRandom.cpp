@@ -147,6 +147,8 @@ std::uint32_t BaseObj::state_hash() const {
                                 gravity_enabled});
   parts.push_back(last_hit_frame);
   parts.push_back(last_object_hit);
+  // Only modded matches keep any; an unmodded object hashes as it always did.
+  if (!script_vars.empty()) parts.push_back(script_vars.plain());
   return engine::value_hash(parts);
 }
 

@@ -33,6 +33,9 @@ struct ObjectFields {
   bool has_projectile_parry_window = true;
   bool always_parriable = false;
   engine::Unshared<engine::Dictionary> throw_positions;
+  // What mods' hooks keep on this object across ticks (host:keep): plain values only, so that a copy
+  // of the match carries it and the state hash covers it.
+  engine::Unshared<engine::Dictionary> script_vars;
 
   // ---- Native parts ----
   FGObject chara;
