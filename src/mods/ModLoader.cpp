@@ -308,25 +308,37 @@ void ModLoader::_prepare_mods() {
 
 void ModLoader::_clear_import_packs() {
   const fs::path& user = config_.user_dir;
+  _clear_user_folder(user, "mod_temp_packs", IMPORT_PACK_ENDING);
   std::error_code ec;
-  // Links are removed as links, never followed out of the user folder.
-  std::vector<fs::path> packs;
-  for (fs::recursive_directory_iterator it(user / "mod_temp_packs", ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::error_code kind_ec;
-    if (!it->is_directory(kind_ec) && ends_with(it->path().filename().string(), IMPORT_PACK_ENDING))
-      packs.push_back(it->path());
-  }
-  for (const fs::path& pack : packs) fs::remove(pack, ec);
   fs::remove(user / SHARED_IMAGE_PACK, ec);
-  std::vector<fs::path> temp_files;
-  for (fs::recursive_directory_iterator it(user / "mod_temp", ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind_ec;
-    if (!it->is_directory(kind_ec)) temp_files.push_back(it->path());
-  }
-  for (const fs::path& file : temp_files) fs::remove(file, ec);
+  _clear_user_folder(user, "mod_temp", "");
   // Succeeds only when no subfolder is left.
   fs::remove(user / "mod_temp", ec);
+}
+
+void ModLoader::_clear_user_folder(const fs::path& user, const std::string& name, std::string_view ending) {
+  const fs::path folder = user / name;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(folder, ec);
+  if (ec || !fs::exists(status)) return;
+  // Only a real folder of the user folder is emptied: a link put in its place (or a path that leads
+  // elsewhere) is taken away as a link, and nothing it points at is touched.
+  const fs::path real_user = fs::canonical(user, ec);
+  const bool inside = !ec && fs::is_directory(status) && fs::canonical(folder, ec).parent_path() == real_user && !ec;
+  if (!inside) {
+    log("not clearing " + folder.string() + ": it is not a folder of the user folder");
+    if (fs::is_symlink(status)) fs::remove(folder, ec);
+    return;
+  }
+  // Links inside are files to this walk: removed as links, never followed.
+  std::vector<fs::path> files;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code kind_ec;
+    if (it->symlink_status(kind_ec).type() == fs::file_type::directory) continue;
+    if (ending.empty() || ends_with(it->path().filename().string(), ending)) files.push_back(it->path());
+  }
+  for (const fs::path& file : files) fs::remove(file, ec);
 }
 
 void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_frame, Done done) {
@@ -446,21 +458,27 @@ std::vector<fs::path> ModLoader::_collect_mod_files() {
 
 std::string ModLoader::_hash_stat_key(const fs::path& path) {
   struct stat st {};
-  std::int64_t mtime = 0, size = 0;
-  if (::stat(path.c_str(), &st) == 0) {
-    mtime = static_cast<std::int64_t>(st.st_mtime);
-    size = static_cast<std::int64_t>(st.st_size);
-  }
-  return path.string() + "|" + std::to_string(mtime) + "|" + std::to_string(size);
+  if (::stat(path.c_str(), &st) != 0) return {};
+  auto nanoseconds = [](const timespec& t) {
+    return std::to_string(static_cast<std::int64_t>(t.tv_sec)) + "." + std::to_string(t.tv_nsec);
+  };
+  // A copy that keeps the old time (cp -p, rsync -t, unzip) still moves the change time, which no
+  // program can set back; the file's identity catches a package replaced by another one.
+  return path.string() + "|" + nanoseconds(st.st_mtim) + "|" + nanoseconds(st.st_ctim) + "|" +
+         std::to_string(static_cast<std::int64_t>(st.st_size)) + "|" +
+         std::to_string(static_cast<std::uint64_t>(st.st_dev)) + ":" +
+         std::to_string(static_cast<std::uint64_t>(st.st_ino));
 }
 
 engine::Expected<std::string> ModLoader::_hash_file(const fs::path& path) {
   const std::string key = path.string();
+  // No key (the file cannot be looked at): read it, and remember nothing across runs.
   const std::string stat_key = _hash_stat_key(path);
   {
     std::lock_guard lock(hash_mutex_);
     if (auto it = hash_memo_.find(key); it != hash_memo_.end()) return it->second;
-    if (const engine::Variant* cached = hash_cache_.find(stat_key); cached && is_md5_text(*cached)) {
+    if (const engine::Variant* cached = stat_key.empty() ? nullptr : hash_cache_.find(stat_key);
+        cached && is_md5_text(*cached)) {
       hash_memo_[key] = cached->as_string();
       return cached->as_string();
     }
@@ -471,8 +489,10 @@ engine::Expected<std::string> ModLoader::_hash_file(const fs::path& path) {
   std::lock_guard lock(hash_mutex_);
   ++hashes_computed;
   hash_memo_[key] = *hash;
-  hash_cache_.set(stat_key, *hash);
-  hash_cache_changed_ = true;
+  if (!stat_key.empty()) {
+    hash_cache_.set(stat_key, *hash);
+    hash_cache_changed_ = true;
+  }
   return *hash;
 }
 
@@ -540,7 +560,31 @@ void ModLoader::find_and_start_mods() {
     log("loaded " + friendly);
     ++it;
   }
+  _unmount_packages_without_started_mods();
   _save_manifest_cache();
+}
+
+void ModLoader::_unmount_packages_without_started_mods() {
+  auto started = [this](const std::string& package) {
+    return std::any_of(active_mods.begin(), active_mods.end(),
+                       [&](const ModRecordPtr& record) { return record->package == package; });
+  };
+  // A failed mod's overwrites are not applied; a started mod's of the same folder name stay.
+  std::erase_if(mods_w_overwrites, [&](const OverwriteRecord& overwrite) {
+    return std::none_of(active_mods.begin(), active_mods.end(), [&](const ModRecordPtr& record) {
+      return record->mod_folder == overwrite.subfolder && record->hash == overwrite.hash;
+    });
+  });
+  // The fingerprint counts only started mods, so a package whose mods all failed must not change a
+  // game file either, nor offer its fighters (the character scan reads _modZipFiles).
+  for (Package& package : packages_) {
+    if (!package.mount || started(package.path)) continue;
+    if (std::find(_modZipFiles.begin(), _modZipFiles.end(), package.path) == _modZipFiles.end()) continue;
+    if (config_.tree) config_.tree->unmount(package.mount);
+    std::erase(_modZipFiles, package.path);
+    package.mount.reset();
+    log("unmounted " + file_name_of(package.path) + ": none of its mods started");
+  }
 }
 
 bool ModLoader::open_package(Package& package) {

@@ -221,7 +221,8 @@ class ModLoader {
   // The MD5 of the file as 32 lower-case hex digits: from the run's memo, the hash cache, or read.
   // Thread-safe.
   engine::Expected<std::string> _hash_file(const std::filesystem::path& path);
-  // "path|mtime|size".
+  // "path|mtime|ctime|size|device:inode", times to the nanosecond; empty when the file cannot be
+  // looked at.
   static std::string _hash_stat_key(const std::filesystem::path& path);
   // The manifest at a res:// path of the mounted tree, when it is readable JSON holding an object.
   std::optional<engine::Dictionary> _readMetadata(const std::string& path) const;
@@ -274,11 +275,16 @@ class ModLoader {
   void _set_boot_status(const std::string& text, double percent);
   void _prepare_mods();
   void _clear_import_packs();
+  // Deletes the files under the user folder's subfolder `name` that end in `ending` (all for ""); the
+  // one rule for every start-up clean-up.
+  void _clear_user_folder(const std::filesystem::path& user, const std::string& name, std::string_view ending);
   std::int64_t now_ms() const;
   void _init_mods(Package& package);
   bool open_package(Package& package);
   void check_mod_entry(Package& package, const std::string& script_entry);
   void activate(const ModRecordPtr& record);
+  // After the starts: a package none of whose mods started leaves res:// and the package list.
+  void _unmount_packages_without_started_mods();
   // True when the mod was activated; false defers it (first pass) or reports it (second).
   bool _dependencyCheck(const ModRecordPtr& record, bool second_pass);
   void _save_manifest_cache();

@@ -312,4 +312,40 @@ TEST_F(ModLoaderBootTest, ALoadingLaunchClearsTheImportLeftoversBeforeMounting) 
   EXPECT_FALSE(fs::exists(user_ / "mod_temp"));
 }
 
+// A link in place of either folder (or inside one) is removed as a link: nothing outside the user
+// folder is deleted, whichever folder it is.
+TEST_F(ModLoaderBootTest, LinkedLeftoverFoldersAreNeverFollowed) {
+  const fs::path outside = root_ / "outside";
+  auto launch = [this] {
+    ModLoader loader(config());
+    loader.launch();
+    ASSERT_TRUE(loader._mods_allowed);
+    loader.mark_launch_clean();
+  };
+  write(outside / "precious.zip", "keep");
+  write(outside / "deep" / "precious.bin", "keep");
+  for (const char* folder : {"mod_temp_packs", "mod_temp"}) {
+    fs::remove_all(user_ / "mod_temp_packs");
+    fs::remove_all(user_ / "mod_temp");
+    fs::create_directory_symlink(outside, user_ / folder);
+    launch();
+    EXPECT_TRUE(fs::exists(outside / "precious.zip")) << folder;
+    EXPECT_TRUE(fs::exists(outside / "deep" / "precious.bin")) << folder;
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(user_ / folder, ec))) << folder << ": the link goes";
+  }
+  // Links inside a real folder go as links too.
+  write(user_ / "mod_temp" / "part.bin", "x");
+  fs::create_directory_symlink(outside, user_ / "mod_temp" / "dir-link");
+  fs::create_symlink(outside / "precious.zip", user_ / "mod_temp" / "file-link.zip");
+  fs::create_directories(user_ / "mod_temp_packs");
+  fs::create_directory_symlink(outside, user_ / "mod_temp_packs" / "dir-link");
+  fs::create_symlink(outside / "precious.zip", user_ / "mod_temp_packs" / "file-link.zip");
+  launch();
+  EXPECT_TRUE(fs::exists(outside / "precious.zip"));
+  EXPECT_TRUE(fs::exists(outside / "deep" / "precious.bin"));
+  EXPECT_FALSE(fs::exists(user_ / "mod_temp"));
+  EXPECT_FALSE(fs::is_symlink(user_ / "mod_temp_packs" / "file-link.zip"));
+}
+
 }  // namespace
