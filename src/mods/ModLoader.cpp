@@ -14,9 +14,11 @@
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "mods/CoreSceneCheck.h"
 #include "mods/ModFingerprint.h"
 #include "mods/ModManifest.h"
 #include "mods/repository/InstallStore.h"
+#include "sim/match/CharacterRegistry.h"
 
 namespace mods {
 
@@ -540,6 +542,10 @@ void ModLoader::find_and_start_mods() {
       continue;
     }
     if (config_.tree) config_.tree->mount(package.mount);
+    if (auto broken = _broken_game_scene(package)) {
+      _refuse_package_mods(package, *broken);
+      continue;
+    }
     _modZipFiles.push_back(package.path);
   }
 
@@ -562,6 +568,28 @@ void ModLoader::find_and_start_mods() {
   }
   _unmount_packages_without_started_mods();
   _save_manifest_cache();
+}
+
+std::optional<std::string> ModLoader::_broken_game_scene(const Package& package) const {
+  if (!config_.tree || !config_.scene_classes) return std::nullopt;
+  std::vector<std::string> fighters;
+  for (const auto& [name, path] : sim::CharacterRegistry().name_paths()) fighters.push_back(path);
+  return broken_game_scene(*config_.tree, *config_.scene_classes, package.entries, fighters);
+}
+
+void ModLoader::_refuse_package_mods(Package& package, const std::string& reason) {
+  if (config_.tree) config_.tree->unmount(package.mount);
+  package.mount.reset();
+  for (auto it = active_mods.begin(); it != active_mods.end();) {
+    if ((*it)->package != package.path) {
+      ++it;
+      continue;
+    }
+    print("refusing " + (*it)->friendly_name() + ": " + reason);
+    log("refusing " + (*it)->friendly_name() + ": " + reason);
+    mods_w_load_errors[(*it)->name()] = reason;
+    it = active_mods.erase(it);
+  }
 }
 
 void ModLoader::_unmount_packages_without_started_mods() {

@@ -31,6 +31,10 @@
 #include "engine/Variant.h"
 #include "mods/ZipMount.h"
 
+namespace engine {
+class ClassRegistry;
+}
+
 namespace mods {
 
 namespace repository {
@@ -166,6 +170,8 @@ struct ModLoaderConfig {
   std::function<void(std::function<void()> done)> overwrite_pass;
   // Whether the store's start-up ran this launch: only then does the version carry the fingerprint.
   std::function<bool()> store_started;
+  // The classes scenes are built with; set, a package that breaks one of the game's scenes is refused.
+  const engine::ClassRegistry* scene_classes = nullptr;
 };
 
 class ModLoader {
@@ -285,6 +291,10 @@ class ModLoader {
   void activate(const ModRecordPtr& record);
   // After the starts: a package none of whose mods started leaves res:// and the package list.
   void _unmount_packages_without_started_mods();
+  // With scene_classes: why the mounted package leaves a game scene unloadable, if it does.
+  std::optional<std::string> _broken_game_scene(const Package& package) const;
+  // Takes the package out of res:// and its mods out of the run, each with the reason as its error.
+  void _refuse_package_mods(Package& package, const std::string& reason);
   // True when the mod was activated; false defers it (first pass) or reports it (second).
   bool _dependencyCheck(const ModRecordPtr& record, bool second_pass);
   void _save_manifest_cache();

@@ -34,6 +34,7 @@ void ModSession::load() {
   config.mods_dir = options_.mods_dir;
   config.tree = options_.tree;
   config.scripts = &scripts_;
+  config.scene_classes = options_.registry;
   loader_ = std::make_unique<ModLoader>(std::move(config));
   loader_->_load_manifest_cache();
   loader_->_load_disabled_mods();

@@ -423,6 +423,7 @@ void Application::start_mod_loader() {
   config.tree = resources_.get();
   config.scripts = mod_scripts_.get();
   config.clock_ms = &Boot::program_clock_ms;
+  config.scene_classes = &engine::ClassRegistry::global();
   const std::string base(sim::current_base_version(sim::VERSION));
   config.should_disable_mods_for_version_transition = [this, base] {
     return global_->should_disable_mods_for_version_transition(base);
