@@ -288,11 +288,16 @@ void ModLoader::launch() {
     return;
   }
 
+  // The crash mark goes down before anything of a mod is touched; without it a mod that crashes the
+  // game would be loaded again on every launch, so mods stay off when it cannot be written.
+  data.set("lastLaunchOk", false);
+  if (!_write_modded_json(user, data)) {
+    print("the crash mark could not be written, loading without mods");
+    _mods_load_reason = std::string(REASON_GATE_UNWRITABLE);
+    return;
+  }
   _mods_allowed = true;
   _mods_load_reason = std::string(REASON_LOADING);
-  // The crash mark goes down before anything of a mod is touched.
-  data.set("lastLaunchOk", false);
-  _write_modded_json(user, data);
   _load_manifest_cache();
   _open_boot_log();
   _prepare_mods();
@@ -361,6 +366,10 @@ void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_fra
     finish("mods not loaded: " + _mods_load_reason, 0);
     return;
   }
+  // The mods that did not start, named on the screen with their reason before the game goes on.
+  if (_boot_progress) {
+    for (const std::string& line : not_started_lines()) _boot_progress->add_log(line);
+  }
   _set_boot_status("applying character overwrites", 88);
   auto after_overwrites = [this, finish] {
     if (_abort_requested) {
@@ -378,6 +387,17 @@ void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_fra
     config_.overwrite_pass(after_overwrites);
   else
     after_overwrites();
+}
+
+std::vector<std::string> ModLoader::not_started_lines() const {
+  std::vector<std::string> lines;
+  for (const auto& [friendly, missing] : mods_w_missing_depend) {
+    std::string list;
+    for (const std::string& name : missing) list += (list.empty() ? "" : ", ") + name;
+    lines.push_back(friendly + ": Missing Dependency: [" + list + "]");
+  }
+  for (const auto& [name, error] : mods_w_load_errors) lines.push_back(name + ": " + error);
+  return lines;
 }
 
 void ModLoader::request_abort() {

@@ -135,6 +135,7 @@ inline constexpr std::string_view REASON_VERSION = "mods disabled for this versi
 inline constexpr std::string_view REASON_CRASH = "previous launch did not finish";
 inline constexpr std::string_view REASON_SWITCH = "mods disabled in options";
 inline constexpr std::string_view REASON_LOADING = "loading";
+inline constexpr std::string_view REASON_GATE_UNWRITABLE = "the crash mark in modded.json could not be written";
 
 struct ModLoaderConfig {
   std::filesystem::path user_dir;
@@ -250,6 +251,12 @@ class ModLoader {
   std::map<std::string, bool> seen_mod_dirs;
   std::map<std::string, bool> mergedModsDetected;
   bool hasMergedModInstalled = false;
+  // One line per mod left out for a missing dependency ("FRIENDLY: Missing Dependency: [a, b]"), then
+  // per mod that failed to load or start or was refused ("NAME: error"): the start-up screen's and
+  // the main menu's window's lines.
+  std::vector<std::string> not_started_lines() const;
+  // The main menu's alert of merged mods showed this run (it survives reloads of the main scene).
+  bool shownMergedModWarning = false;
   // Packages left out, with the reason (refused archives, packages without a mod).
   std::vector<RefusedPackage> refused_packages;
   // Mod folders left out before they became records (no or a bad manifest, a taken identity), with

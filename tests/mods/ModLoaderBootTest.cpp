@@ -252,6 +252,7 @@ TEST_F(ModLoaderBootTest, StartReportsWhyModsDidNotLoadOrThatTheyWereSkipped) {
     std::string gate_file;
     bool abort_in_pass;
     std::vector<Report> reports;
+    bool gate_unwritable = false;
   };
   const Case cases[] = {
       {"mods off",
@@ -266,10 +267,19 @@ TEST_F(ModLoaderBootTest, StartReportsWhyModsDidNotLoadOrThatTheyWereSkipped) {
        R"({"modsEnabled": true, "lastLaunchOk": true})",
        true,
        {{"applying character overwrites", 88}, {"mod loading skipped - starting game", 100}}},
+      // Without its crash mark a mod that crashes the game would load again on every launch.
+      {"the crash mark cannot be written",
+       R"({"modsEnabled": true, "lastLaunchOk": true})",
+       false,
+       {{"mods not loaded: the crash mark in modded.json could not be written", 0}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     write(gate(), c.gate_file);
+    fs::remove_all(user_ / "modded.json.tmp");
+    if (c.gate_unwritable) fs::create_directories(user_ / "modded.json.tmp" / "blocked");
+    host_.started.clear();
     mods::ModLoaderConfig conf = config();
     ModLoader* self = nullptr;
     conf.overwrite_pass = [&](ModLoader::Done done) {
@@ -294,7 +304,9 @@ TEST_F(ModLoaderBootTest, StartReportsWhyModsDidNotLoadOrThatTheyWereSkipped) {
     }
     // A loading launch has its log open from construction on, so the early request is logged too.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "1500 ms  abort requested"), c.abort_in_pass ? 2 : 0);
+    EXPECT_EQ(host_.started.empty(), !c.abort_in_pass) << "mods started only where they were allowed";
   }
+  fs::remove_all(user_ / "modded.json.tmp");
 }
 
 TEST_F(ModLoaderBootTest, ALoadingLaunchClearsTheImportLeftoversBeforeMounting) {

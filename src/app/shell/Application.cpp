@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QLabel>
 
 #include "app/audio/AudioEngine.h"
 #include "app/audio/AudioSettings.h"
@@ -36,11 +37,14 @@
 #include "app/ui/hud/PlayerInfoRegistry.h"
 #include "app/ui/lobby/room/LobbyRoom.h"
 #include "app/ui/menus/BorderManager.h"
+#include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/mods/ModListEntry.h"
 #include "app/ui/mods/warning/SubscriptionHealth.h"
 #include "app/ui/repository/ModIOServices.h"
 #include "app/view/FrameOverwrites.h"
+#include "app/shell/ModScanWait.h"
+#include "sim/match/CharacterRegistry.h"
 #include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Files.h"
@@ -447,7 +451,9 @@ void Application::start_mod_loader() {
   // Frames and sounds of the mods' overwrites and replaced sounds, decoded once before any match.
   config.overwrite_pass = [this](std::function<void()> done) {
     const mods::Overwrites overwrites = mods::collect_overwrites(*resources_, mod_loader_->mods_w_overwrites);
-    FrameOverwrites::instance().apply(overwrites, *resources_);
+    const FrameOverwrites::ShownAnimations shown =
+        FrameOverwrites::shown_animations(*scenes_, sim::CharacterRegistry().name_paths());
+    FrameOverwrites::instance().apply(overwrites, *resources_, &shown);
     apply_sound_overwrites(overwrites, *resources_);
     apply_sound_replacements(*resources_);
     done();
@@ -590,8 +596,29 @@ void Application::enter_main_scene() {
   StartMatch start = std::exchange(start_match_, {});
   if (!start.match_file.empty() || !start.replay_file.empty()) open_start_match(*main, std::move(start));
   Q_EMIT main_scene_entered();
-  // The main scene got through its start-up: this launch did not crash on a mod.
-  if (mod_loader_) mod_loader_->mark_launch_clean();
+  wait_for_mod_scan(*main);
+}
+
+void Application::wait_for_mod_scan(MainWindow& main) {
+  // The main scene got through its start-up once the archive scan has ended too: only then did this
+  // launch not crash on a mod.
+  auto mark_clean = [this] {
+    if (mod_loader_) mod_loader_->mark_launch_clean();
+  };
+  if (!char_scan_ || (scan_wait_ && scan_wait_->over())) {
+    mark_clean();
+    return;
+  }
+  if (scan_wait_) return;
+  auto* label = new QLabel(main.menus()->main_menu());
+  label->setObjectName("ModScanProgress");
+  label->setAlignment(Qt::AlignCenter);
+  label->setGeometry(0, Global::RESOLUTION_HEIGHT - 56, Global::RESOLUTION_WIDTH, 20);
+  label->hide();
+  scan_wait_ = std::make_unique<ModScanWait>(*char_scan_, label, &Boot::program_clock_ms, mark_clean);
+  connect(view_.get(), &SceneView::frame, this, [this] {
+    if (scan_wait_) scan_wait_->frame();
+  });
 }
 
 }  // namespace app
