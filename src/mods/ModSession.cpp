@@ -1,6 +1,7 @@
 #include "mods/ModSession.h"
 
 #include "engine/ClassRegistry.h"
+#include "mods/ModLoaderOperations.h"
 #include "sim/match/Game.h"
 #include "sim/match/GameHooks.h"
 
@@ -23,6 +24,7 @@ ModSession::ModSession(ModSessionOptions options)
       scripts_(random_, options_.limits, &extensions_),
       source_(extensions_) {
   use_simulated_random(extensions_);
+  if (options_.tree) scripts_.prepare = [tree = options_.tree](LuaSandbox& box) { bind_loader_operations(box, *tree); };
 }
 
 ModSession::~ModSession() = default;

@@ -55,6 +55,7 @@
 #include "mods/ModFingerprint.h"
 #include "mods/options/ModOptions.h"
 #include "mods/ModLoader.h"
+#include "mods/ModLoaderOperations.h"
 #include "app/charload/CharLoadQt.h"
 #include "mods/chars/CustomCharacters.h"
 #include "mods/chars/ModArchiveScan.h"
@@ -419,7 +420,10 @@ void Application::start_mod_loader() {
   mod_options_ = std::make_unique<mods::options::ModOptions>(engine::user_data_dir());
   // Icon items of the mods' drop-downs read their images from the mods' mounted files.
   mod_options_->resources = resources_.get();
-  mod_scripts_->prepare = [this](mods::LuaSandbox& box) { mod_options_->bind(box); };
+  mod_scripts_->prepare = [this](mods::LuaSandbox& box) {
+    mod_options_->bind(box);
+    mods::bind_loader_operations(box, *resources_);
+  };
   mod_scripts_->release = [this](mods::LuaSandbox& box) { mod_options_->unbind(box); };
   mods::ModLoaderConfig config;
   config.user_dir = engine::user_data_dir();
