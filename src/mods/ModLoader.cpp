@@ -368,7 +368,12 @@ void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_fra
   }
   // The mods that did not start, named on the screen with their reason before the game goes on.
   if (_boot_progress) {
-    for (const std::string& line : not_started_lines()) _boot_progress->add_log(line);
+    const std::vector<std::string> lines = not_started_lines();
+    for (const std::string& line : lines) _boot_progress->add_log(line);
+    std::string names;
+    for (const auto& [friendly, missing] : mods_w_missing_depend) names += (names.empty() ? "" : ", ") + friendly;
+    for (const auto& [name, error] : mods_w_load_errors) names += (names.empty() ? "" : ", ") + name;
+    if (!names.empty()) _boot_progress->set_detail("not started: " + names + " (the main menu says why)");
   }
   _set_boot_status("applying character overwrites", 88);
   auto after_overwrites = [this, finish] {

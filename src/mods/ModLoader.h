@@ -124,6 +124,8 @@ class BootProgress {
   virtual void set_status(const std::string& text) = 0;
   virtual void set_progress(double percent) = 0;
   virtual void add_log(const std::string& text) = 0;
+  // A line under the status that stays until the screen goes on.
+  virtual void set_detail(const std::string& /*text*/) {}
 };
 
 inline constexpr std::string_view GATE_FILE = "modded.json";

@@ -38,8 +38,10 @@ class RecordingScreen : public mods::BootProgress {
   void set_status(const std::string& text) override { reports.push_back({text, -1}); }
   void set_progress(double percent) override { reports.back().percent = percent; }
   void add_log(const std::string& text) override { log.push_back(text); }
+  void set_detail(const std::string& text) override { detail = text; }
   std::vector<Report> reports;
   std::vector<std::string> log;
+  std::string detail;
 };
 
 class ModLoaderBootTest : public mods_test::TempDirTest {
@@ -358,6 +360,19 @@ TEST_F(ModLoaderBootTest, LinkedLeftoverFoldersAreNeverFollowed) {
   EXPECT_TRUE(fs::exists(outside / "deep" / "precious.bin"));
   EXPECT_FALSE(fs::exists(user_ / "mod_temp"));
   EXPECT_FALSE(fs::is_symlink(user_ / "mod_temp_packs" / "file-link.zip"));
+}
+
+// The start-up screen names each mod that did not start, with its reason, before the game goes on.
+TEST_F(ModLoaderBootTest, TheStartUpScreenNamesTheModsThatDidNotStart) {
+  mods_test::write_zip(mods_dir_ / "b.zip",
+                       mods_test::mod_entries({{"B", mods_test::manifest("B", 0, {"nobody"})}}));
+  ModLoader loader(config());
+  loader.launch();
+  RecordingScreen screen;
+  run_start(loader, &screen);
+  EXPECT_EQ(screen.log, (std::vector<std::string>{"The B: Missing Dependency: [nobody]",
+                                                  "applying character overwrites", "mods loaded"}));
+  EXPECT_EQ(screen.detail, "not started: The B (the main menu says why)");
 }
 
 }  // namespace
