@@ -17,6 +17,7 @@
 #include "mods/CoreSceneCheck.h"
 #include "mods/ModFingerprint.h"
 #include "mods/ModManifest.h"
+#include "mods/chars/CustomCharacters.h"
 #include "mods/repository/InstallStore.h"
 #include "sim/match/CharacterRegistry.h"
 
@@ -578,10 +579,13 @@ void ModLoader::find_and_start_mods() {
     const ModRecordPtr record = *it;
     const std::string friendly = record->friendly_name();
     log("starting " + friendly);
+    const std::size_t registered = chars::early_registration_count();
     engine::Expected<void> started =
         config_.scripts ? config_.scripts->start_entry(*record) : engine::Expected<void>{};
     record->has_script = false;
     if (!started) {
+      // Fighters it registered before it failed are not offered.
+      chars::drop_early_registrations_from(registered);
       print("failed to start " + friendly + ": " + started.error());
       mods_w_load_errors[record->name()] = started.error();
       it = active_mods.erase(it);

@@ -10,6 +10,7 @@
 
 #include "engine/Files.h"
 #include "engine/Json.h"
+#include "mods/chars/ExampleFighter.h"
 #include "mods/gdzip.h"
 #include "tools/PeerTestSupport.h"
 
@@ -101,6 +102,26 @@ TEST_F(HostileMods, AreRefusedWithTheirReasonAndChangeNoMatch) {
     ASSERT_GT(played.host.lines().size(), 2u);
     EXPECT_EQ(played.host.out, played.guest.out);
   }
+}
+
+// A mod that registers a fighter (here from another, started package) and then fails: the fighter
+// it registered is not offered.
+TEST_F(HostileMods, AFighterOfAModThatFailedIsNotOffered) {
+  const fs::path mods_dir = host.path() / "fighters";
+  fs::create_directories(mods_dir);
+  ASSERT_TRUE(mods::chars::write_example_fighter((mods_dir / "example.zip").string()));
+  HostileMod thief{"registers, then fails",
+                   "css_instance:addCustomChar('Stolen', 'res://ExampleFighter/DrRay', 'Stolen') error('boom')",
+                   {},
+                   base_fighter_with_health(7),
+                   "boom"};
+  write_package(mods_dir / "thief.zip", thief);
+  const SimRun list = host.run("--mods '" + mods_dir.string() + "' mods list");
+  ASSERT_EQ(list.code, 0) << list.err;
+  std::vector<std::string> fighters;
+  for (const engine::Dictionary& line : list.lines())
+    if (line.has("fighter")) fighters.push_back(line.get("name").as_string());
+  EXPECT_EQ(fighters, (std::vector<std::string>{"Dr. Ray"})) << list.out;
 }
 
 }  // namespace
