@@ -34,6 +34,7 @@ MergedModAlert::MergedModAlert(QWidget* parent) : Window(parent) {
   list->setObjectName("List");
   list_ = new QVBoxLayout(list);
   list_->setContentsMargins(12, 0, 0, 0);
+  list_->setAlignment(Qt::AlignTop);
   layout->addWidget(list, 1);
   bottom_ = new QLabel("To disable this popup, please uninstall this mod.", this);
   bottom_->setObjectName("LabelBottom");
