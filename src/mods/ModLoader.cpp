@@ -602,7 +602,8 @@ void ModLoader::find_and_start_mods() {
 std::optional<std::string> ModLoader::_broken_game_scene(const Package& package) const {
   if (!config_.tree || !config_.scene_classes) return std::nullopt;
   std::vector<std::string> fighters;
-  for (const auto& [name, path] : sim::CharacterRegistry().name_paths()) fighters.push_back(path);
+  const sim::CharacterRegistry built_in;
+  for (const auto& [name, path] : built_in.name_paths()) fighters.push_back(path);
   return broken_game_scene(*config_.tree, *config_.scene_classes, package.entries, fighters);
 }
 
