@@ -18,6 +18,7 @@
 
 #include "app/shell/Global.h"
 #include "app/ui/hud/HudLayer.h"
+#include "app/view/AnimationTimings.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"
 #include "app/view/particles/CustomTrailParticle.h"
@@ -246,6 +247,17 @@ void BM_AuraPreRunInFull(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AuraPreRunInFull)->Unit(benchmark::kMicrosecond);
+
+// A mod's state with a timing text, drawn every frame: the state's length as its scene claims it
+// (arg: log2 of the ticks). The table is built once and capped, so a huge claim costs as a small one.
+void BM_TimedSpriteFrame(benchmark::State& state) {
+  app::SpriteTiming timing;
+  timing.animation_timings = "0-3 10\n4-7 f";
+  timing.anim_length = std::int64_t{1} << state.range(0);
+  std::int64_t tick = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(app::timed_sprite_frame(timing, tick++ % 600));
+}
+BENCHMARK(BM_TimedSpriteFrame)->Arg(6)->Arg(40)->Unit(benchmark::kNanosecond);
 
 // The HUD's read of the match each physics tick, and its drawing, over a running match in its steady
 // state: the tick itself is meant to allocate nothing.

@@ -16,6 +16,10 @@ void ResourceTree::mount(std::shared_ptr<const ResourceMount> mount) {
   if (mount) mounts_.push_back(std::move(mount));
 }
 
+void ResourceTree::unmount(const std::shared_ptr<const ResourceMount>& mount) {
+  std::erase(mounts_, mount);
+}
+
 void ResourceTree::clear_mounts() { mounts_.clear(); }
 
 std::vector<std::shared_ptr<const ResourceMount>> ResourceTree::layers_for(std::string_view path,

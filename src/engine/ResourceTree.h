@@ -26,6 +26,8 @@ class ResourceTree {
 
   // Mounts a virtual folder over res://, above everything mounted before.
   void mount(std::shared_ptr<const ResourceMount> mount);
+  // Takes one mount back out; the others keep their order.
+  void unmount(const std::shared_ptr<const ResourceMount>& mount);
   void clear_mounts();
 
   // The whole file, or an error: an invalid path, "no such file", a file too large.

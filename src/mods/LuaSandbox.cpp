@@ -932,6 +932,7 @@ engine::Expected<void> LuaSandbox::run_entry(const std::string& mod_name) {
   lua_createtable(L_, 0, 1);
   lua_pushcfunction(L_, ScriptExtensions::lua_install);
   lua_setfield(L_, -2, "installScriptExtension");
+  if (add_to_loader) add_to_loader(L_);
   return call(2, 0);
 }
 

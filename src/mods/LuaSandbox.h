@@ -24,6 +24,7 @@
 // never a Lua float; Fixed refuses floats.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,6 +90,8 @@ class LuaSandbox {
 
   // Where this mod's script extensions go; not owned, may be null.
   ScriptExtensions* extensions = nullptr;
+  // More operations for the entry script's loader table (at the top of the stack); see ModLoaderOperations.
+  std::function<void(lua_State*)> add_to_loader;
   // During a hook of a simulated object, math.random draws from that object's simulated generator, so
   // that clones, ghosts and replays draw alike; in a hook whose host has none it is an error.
   engine::BetterRng* hook_random = nullptr;

@@ -14,9 +14,12 @@
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "mods/CoreSceneCheck.h"
 #include "mods/ModFingerprint.h"
 #include "mods/ModManifest.h"
+#include "mods/chars/CustomCharacters.h"
 #include "mods/repository/InstallStore.h"
+#include "sim/match/CharacterRegistry.h"
 
 namespace mods {
 
@@ -286,11 +289,16 @@ void ModLoader::launch() {
     return;
   }
 
+  // The crash mark goes down before anything of a mod is touched; without it a mod that crashes the
+  // game would be loaded again on every launch, so mods stay off when it cannot be written.
+  data.set("lastLaunchOk", false);
+  if (!_write_modded_json(user, data)) {
+    print("the crash mark could not be written, loading without mods");
+    _mods_load_reason = std::string(REASON_GATE_UNWRITABLE);
+    return;
+  }
   _mods_allowed = true;
   _mods_load_reason = std::string(REASON_LOADING);
-  // The crash mark goes down before anything of a mod is touched.
-  data.set("lastLaunchOk", false);
-  _write_modded_json(user, data);
   _load_manifest_cache();
   _open_boot_log();
   _prepare_mods();
@@ -308,25 +316,37 @@ void ModLoader::_prepare_mods() {
 
 void ModLoader::_clear_import_packs() {
   const fs::path& user = config_.user_dir;
+  _clear_user_folder(user, "mod_temp_packs", IMPORT_PACK_ENDING);
   std::error_code ec;
-  // Links are removed as links, never followed out of the user folder.
-  std::vector<fs::path> packs;
-  for (fs::recursive_directory_iterator it(user / "mod_temp_packs", ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::error_code kind_ec;
-    if (!it->is_directory(kind_ec) && ends_with(it->path().filename().string(), IMPORT_PACK_ENDING))
-      packs.push_back(it->path());
-  }
-  for (const fs::path& pack : packs) fs::remove(pack, ec);
   fs::remove(user / SHARED_IMAGE_PACK, ec);
-  std::vector<fs::path> temp_files;
-  for (fs::recursive_directory_iterator it(user / "mod_temp", ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind_ec;
-    if (!it->is_directory(kind_ec)) temp_files.push_back(it->path());
-  }
-  for (const fs::path& file : temp_files) fs::remove(file, ec);
+  _clear_user_folder(user, "mod_temp", "");
   // Succeeds only when no subfolder is left.
   fs::remove(user / "mod_temp", ec);
+}
+
+void ModLoader::_clear_user_folder(const fs::path& user, const std::string& name, std::string_view ending) {
+  const fs::path folder = user / name;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(folder, ec);
+  if (ec || !fs::exists(status)) return;
+  // Only a real folder of the user folder is emptied: a link put in its place (or a path that leads
+  // elsewhere) is taken away as a link, and nothing it points at is touched.
+  const fs::path real_user = fs::canonical(user, ec);
+  const bool inside = !ec && fs::is_directory(status) && fs::canonical(folder, ec).parent_path() == real_user && !ec;
+  if (!inside) {
+    log("not clearing " + folder.string() + ": it is not a folder of the user folder");
+    if (fs::is_symlink(status)) fs::remove(folder, ec);
+    return;
+  }
+  // Links inside are files to this walk: removed as links, never followed.
+  std::vector<fs::path> files;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code kind_ec;
+    if (it->symlink_status(kind_ec).type() == fs::file_type::directory) continue;
+    if (ending.empty() || ends_with(it->path().filename().string(), ending)) files.push_back(it->path());
+  }
+  for (const fs::path& file : files) fs::remove(file, ec);
 }
 
 void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_frame, Done done) {
@@ -347,6 +367,15 @@ void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_fra
     finish("mods not loaded: " + _mods_load_reason, 0);
     return;
   }
+  // The mods that did not start, named on the screen with their reason before the game goes on.
+  if (_boot_progress) {
+    const std::vector<std::string> lines = not_started_lines();
+    for (const std::string& line : lines) _boot_progress->add_log(line);
+    std::string names;
+    for (const auto& [friendly, missing] : mods_w_missing_depend) names += (names.empty() ? "" : ", ") + friendly;
+    for (const auto& [name, error] : mods_w_load_errors) names += (names.empty() ? "" : ", ") + name;
+    if (!names.empty()) _boot_progress->set_detail("not started: " + names + " (the main menu says why)");
+  }
   _set_boot_status("applying character overwrites", 88);
   auto after_overwrites = [this, finish] {
     if (_abort_requested) {
@@ -364,6 +393,17 @@ void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_fra
     config_.overwrite_pass(after_overwrites);
   else
     after_overwrites();
+}
+
+std::vector<std::string> ModLoader::not_started_lines() const {
+  std::vector<std::string> lines;
+  for (const auto& [friendly, missing] : mods_w_missing_depend) {
+    std::string list;
+    for (const std::string& name : missing) list += (list.empty() ? "" : ", ") + name;
+    lines.push_back(friendly + ": Missing Dependency: [" + list + "]");
+  }
+  for (const auto& [name, error] : mods_w_load_errors) lines.push_back(name + ": " + error);
+  return lines;
 }
 
 void ModLoader::request_abort() {
@@ -446,21 +486,27 @@ std::vector<fs::path> ModLoader::_collect_mod_files() {
 
 std::string ModLoader::_hash_stat_key(const fs::path& path) {
   struct stat st {};
-  std::int64_t mtime = 0, size = 0;
-  if (::stat(path.c_str(), &st) == 0) {
-    mtime = static_cast<std::int64_t>(st.st_mtime);
-    size = static_cast<std::int64_t>(st.st_size);
-  }
-  return path.string() + "|" + std::to_string(mtime) + "|" + std::to_string(size);
+  if (::stat(path.c_str(), &st) != 0) return {};
+  auto nanoseconds = [](const timespec& t) {
+    return std::to_string(static_cast<std::int64_t>(t.tv_sec)) + "." + std::to_string(t.tv_nsec);
+  };
+  // A copy that keeps the old time (cp -p, rsync -t, unzip) still moves the change time, which no
+  // program can set back; the file's identity catches a package replaced by another one.
+  return path.string() + "|" + nanoseconds(st.st_mtim) + "|" + nanoseconds(st.st_ctim) + "|" +
+         std::to_string(static_cast<std::int64_t>(st.st_size)) + "|" +
+         std::to_string(static_cast<std::uint64_t>(st.st_dev)) + ":" +
+         std::to_string(static_cast<std::uint64_t>(st.st_ino));
 }
 
 engine::Expected<std::string> ModLoader::_hash_file(const fs::path& path) {
   const std::string key = path.string();
+  // No key (the file cannot be looked at): read it, and remember nothing across runs.
   const std::string stat_key = _hash_stat_key(path);
   {
     std::lock_guard lock(hash_mutex_);
     if (auto it = hash_memo_.find(key); it != hash_memo_.end()) return it->second;
-    if (const engine::Variant* cached = hash_cache_.find(stat_key); cached && is_md5_text(*cached)) {
+    if (const engine::Variant* cached = stat_key.empty() ? nullptr : hash_cache_.find(stat_key);
+        cached && is_md5_text(*cached)) {
       hash_memo_[key] = cached->as_string();
       return cached->as_string();
     }
@@ -471,8 +517,10 @@ engine::Expected<std::string> ModLoader::_hash_file(const fs::path& path) {
   std::lock_guard lock(hash_mutex_);
   ++hashes_computed;
   hash_memo_[key] = *hash;
-  hash_cache_.set(stat_key, *hash);
-  hash_cache_changed_ = true;
+  if (!stat_key.empty()) {
+    hash_cache_.set(stat_key, *hash);
+    hash_cache_changed_ = true;
+  }
   return *hash;
 }
 
@@ -520,6 +568,10 @@ void ModLoader::find_and_start_mods() {
       continue;
     }
     if (config_.tree) config_.tree->mount(package.mount);
+    if (auto broken = _broken_game_scene(package)) {
+      _refuse_package_mods(package, *broken);
+      continue;
+    }
     _modZipFiles.push_back(package.path);
   }
 
@@ -527,10 +579,13 @@ void ModLoader::find_and_start_mods() {
     const ModRecordPtr record = *it;
     const std::string friendly = record->friendly_name();
     log("starting " + friendly);
+    const std::size_t registered = chars::early_registration_count();
     engine::Expected<void> started =
         config_.scripts ? config_.scripts->start_entry(*record) : engine::Expected<void>{};
     record->has_script = false;
     if (!started) {
+      // Fighters it registered before it failed are not offered.
+      chars::drop_early_registrations_from(registered);
       print("failed to start " + friendly + ": " + started.error());
       mods_w_load_errors[record->name()] = started.error();
       it = active_mods.erase(it);
@@ -540,7 +595,54 @@ void ModLoader::find_and_start_mods() {
     log("loaded " + friendly);
     ++it;
   }
+  _unmount_packages_without_started_mods();
   _save_manifest_cache();
+}
+
+std::optional<std::string> ModLoader::_broken_game_scene(const Package& package) const {
+  if (!config_.tree || !config_.scene_classes) return std::nullopt;
+  std::vector<std::string> fighters;
+  const sim::CharacterRegistry built_in;
+  for (const auto& [name, path] : built_in.name_paths()) fighters.push_back(path);
+  return broken_game_scene(*config_.tree, *config_.scene_classes, package.entries, fighters);
+}
+
+void ModLoader::_refuse_package_mods(Package& package, const std::string& reason) {
+  if (config_.tree) config_.tree->unmount(package.mount);
+  package.mount.reset();
+  for (auto it = active_mods.begin(); it != active_mods.end();) {
+    if ((*it)->package != package.path) {
+      ++it;
+      continue;
+    }
+    print("refusing " + (*it)->friendly_name() + ": " + reason);
+    log("refusing " + (*it)->friendly_name() + ": " + reason);
+    mods_w_load_errors[(*it)->name()] = reason;
+    it = active_mods.erase(it);
+  }
+}
+
+void ModLoader::_unmount_packages_without_started_mods() {
+  auto started = [this](const std::string& package) {
+    return std::any_of(active_mods.begin(), active_mods.end(),
+                       [&](const ModRecordPtr& record) { return record->package == package; });
+  };
+  // A failed mod's overwrites are not applied; a started mod's of the same folder name stay.
+  std::erase_if(mods_w_overwrites, [&](const OverwriteRecord& overwrite) {
+    return std::none_of(active_mods.begin(), active_mods.end(), [&](const ModRecordPtr& record) {
+      return record->mod_folder == overwrite.subfolder && record->hash == overwrite.hash;
+    });
+  });
+  // The fingerprint counts only started mods, so a package whose mods all failed must not change a
+  // game file either, nor offer its fighters (the character scan reads _modZipFiles).
+  for (Package& package : packages_) {
+    if (!package.mount || started(package.path)) continue;
+    if (std::find(_modZipFiles.begin(), _modZipFiles.end(), package.path) == _modZipFiles.end()) continue;
+    if (config_.tree) config_.tree->unmount(package.mount);
+    std::erase(_modZipFiles, package.path);
+    package.mount.reset();
+    log("unmounted " + file_name_of(package.path) + ": none of its mods started");
+  }
 }
 
 bool ModLoader::open_package(Package& package) {

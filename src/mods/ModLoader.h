@@ -31,6 +31,10 @@
 #include "engine/Variant.h"
 #include "mods/ZipMount.h"
 
+namespace engine {
+class ClassRegistry;
+}
+
 namespace mods {
 
 namespace repository {
@@ -120,6 +124,8 @@ class BootProgress {
   virtual void set_status(const std::string& text) = 0;
   virtual void set_progress(double percent) = 0;
   virtual void add_log(const std::string& text) = 0;
+  // A line under the status that stays until the screen goes on.
+  virtual void set_detail(const std::string& /*text*/) {}
 };
 
 inline constexpr std::string_view GATE_FILE = "modded.json";
@@ -131,6 +137,7 @@ inline constexpr std::string_view REASON_VERSION = "mods disabled for this versi
 inline constexpr std::string_view REASON_CRASH = "previous launch did not finish";
 inline constexpr std::string_view REASON_SWITCH = "mods disabled in options";
 inline constexpr std::string_view REASON_LOADING = "loading";
+inline constexpr std::string_view REASON_GATE_UNWRITABLE = "the crash mark in modded.json could not be written";
 
 struct ModLoaderConfig {
   std::filesystem::path user_dir;
@@ -166,6 +173,8 @@ struct ModLoaderConfig {
   std::function<void(std::function<void()> done)> overwrite_pass;
   // Whether the store's start-up ran this launch: only then does the version carry the fingerprint.
   std::function<bool()> store_started;
+  // The classes scenes are built with; set, a package that breaks one of the game's scenes is refused.
+  const engine::ClassRegistry* scene_classes = nullptr;
 };
 
 class ModLoader {
@@ -221,7 +230,8 @@ class ModLoader {
   // The MD5 of the file as 32 lower-case hex digits: from the run's memo, the hash cache, or read.
   // Thread-safe.
   engine::Expected<std::string> _hash_file(const std::filesystem::path& path);
-  // "path|mtime|size".
+  // "path|mtime|ctime|size|device:inode", times to the nanosecond; empty when the file cannot be
+  // looked at.
   static std::string _hash_stat_key(const std::filesystem::path& path);
   // The manifest at a res:// path of the mounted tree, when it is readable JSON holding an object.
   std::optional<engine::Dictionary> _readMetadata(const std::string& path) const;
@@ -243,6 +253,12 @@ class ModLoader {
   std::map<std::string, bool> seen_mod_dirs;
   std::map<std::string, bool> mergedModsDetected;
   bool hasMergedModInstalled = false;
+  // One line per mod left out for a missing dependency ("FRIENDLY: Missing Dependency: [a, b]"), then
+  // per mod that failed to load or start or was refused ("NAME: error"): the start-up screen's and
+  // the main menu's window's lines.
+  std::vector<std::string> not_started_lines() const;
+  // The main menu's alert of merged mods showed this run (it survives reloads of the main scene).
+  bool shownMergedModWarning = false;
   // Packages left out, with the reason (refused archives, packages without a mod).
   std::vector<RefusedPackage> refused_packages;
   // Mod folders left out before they became records (no or a bad manifest, a taken identity), with
@@ -274,11 +290,20 @@ class ModLoader {
   void _set_boot_status(const std::string& text, double percent);
   void _prepare_mods();
   void _clear_import_packs();
+  // Deletes the files under the user folder's subfolder `name` that end in `ending` (all for ""); the
+  // one rule for every start-up clean-up.
+  void _clear_user_folder(const std::filesystem::path& user, const std::string& name, std::string_view ending);
   std::int64_t now_ms() const;
   void _init_mods(Package& package);
   bool open_package(Package& package);
   void check_mod_entry(Package& package, const std::string& script_entry);
   void activate(const ModRecordPtr& record);
+  // After the starts: a package none of whose mods started leaves res:// and the package list.
+  void _unmount_packages_without_started_mods();
+  // With scene_classes: why the mounted package leaves a game scene unloadable, if it does.
+  std::optional<std::string> _broken_game_scene(const Package& package) const;
+  // Takes the package out of res:// and its mods out of the run, each with the reason as its error.
+  void _refuse_package_mods(Package& package, const std::string& reason);
   // True when the mod was activated; false defers it (first pass) or reports it (second).
   bool _dependencyCheck(const ModRecordPtr& record, bool second_pass);
   void _save_manifest_cache();

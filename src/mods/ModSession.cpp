@@ -1,6 +1,7 @@
 #include "mods/ModSession.h"
 
 #include "engine/ClassRegistry.h"
+#include "mods/ModLoaderOperations.h"
 #include "sim/match/Game.h"
 #include "sim/match/GameHooks.h"
 
@@ -23,6 +24,7 @@ ModSession::ModSession(ModSessionOptions options)
       scripts_(random_, options_.limits, &extensions_),
       source_(extensions_) {
   use_simulation_rules(extensions_);
+  if (options_.tree) scripts_.prepare = [tree = options_.tree](LuaSandbox& box) { bind_loader_operations(box, *tree); };
 }
 
 ModSession::~ModSession() = default;
@@ -34,6 +36,7 @@ void ModSession::load() {
   config.mods_dir = options_.mods_dir;
   config.tree = options_.tree;
   config.scripts = &scripts_;
+  config.scene_classes = options_.registry;
   loader_ = std::make_unique<ModLoader>(std::move(config));
   loader_->_load_manifest_cache();
   loader_->_load_disabled_mods();

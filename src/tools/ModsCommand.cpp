@@ -52,7 +52,8 @@ int run_mods_command(const Args& args, std::ostream& out, std::ostream& err) {
     err << kUsage;
     return 2;
   }
-  engine::ResourceTree tree;
+  // Over the game's data, as a match sees it: a package that breaks a game scene is refused here too.
+  engine::ResourceTree tree(STILLFRAME_DATA_DIR);
   // The game's hook surfaces, so a mod whose entry script extends them starts here as it does there.
   engine::ClassRegistry& registry = engine::ClassRegistry::global();
   characters::register_character_classes(registry);

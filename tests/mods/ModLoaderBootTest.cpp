@@ -38,8 +38,10 @@ class RecordingScreen : public mods::BootProgress {
   void set_status(const std::string& text) override { reports.push_back({text, -1}); }
   void set_progress(double percent) override { reports.back().percent = percent; }
   void add_log(const std::string& text) override { log.push_back(text); }
+  void set_detail(const std::string& text) override { detail = text; }
   std::vector<Report> reports;
   std::vector<std::string> log;
+  std::string detail;
 };
 
 class ModLoaderBootTest : public mods_test::TempDirTest {
@@ -252,6 +254,7 @@ TEST_F(ModLoaderBootTest, StartReportsWhyModsDidNotLoadOrThatTheyWereSkipped) {
     std::string gate_file;
     bool abort_in_pass;
     std::vector<Report> reports;
+    bool gate_unwritable = false;
   };
   const Case cases[] = {
       {"mods off",
@@ -266,10 +269,19 @@ TEST_F(ModLoaderBootTest, StartReportsWhyModsDidNotLoadOrThatTheyWereSkipped) {
        R"({"modsEnabled": true, "lastLaunchOk": true})",
        true,
        {{"applying character overwrites", 88}, {"mod loading skipped - starting game", 100}}},
+      // Without its crash mark a mod that crashes the game would load again on every launch.
+      {"the crash mark cannot be written",
+       R"({"modsEnabled": true, "lastLaunchOk": true})",
+       false,
+       {{"mods not loaded: the crash mark in modded.json could not be written", 0}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     write(gate(), c.gate_file);
+    fs::remove_all(user_ / "modded.json.tmp");
+    if (c.gate_unwritable) fs::create_directories(user_ / "modded.json.tmp" / "blocked");
+    host_.started.clear();
     mods::ModLoaderConfig conf = config();
     ModLoader* self = nullptr;
     conf.overwrite_pass = [&](ModLoader::Done done) {
@@ -294,7 +306,9 @@ TEST_F(ModLoaderBootTest, StartReportsWhyModsDidNotLoadOrThatTheyWereSkipped) {
     }
     // A loading launch has its log open from construction on, so the early request is logged too.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "1500 ms  abort requested"), c.abort_in_pass ? 2 : 0);
+    EXPECT_EQ(host_.started.empty(), !c.abort_in_pass) << "mods started only where they were allowed";
   }
+  fs::remove_all(user_ / "modded.json.tmp");
 }
 
 TEST_F(ModLoaderBootTest, ALoadingLaunchClearsTheImportLeftoversBeforeMounting) {
@@ -310,6 +324,55 @@ TEST_F(ModLoaderBootTest, ALoadingLaunchClearsTheImportLeftoversBeforeMounting) 
   EXPECT_TRUE(fs::exists(user_ / "mod_temp_packs" / "notes.txt"));
   EXPECT_FALSE(fs::exists(user_ / "imagepack.zip"));
   EXPECT_FALSE(fs::exists(user_ / "mod_temp"));
+}
+
+// A link in place of either folder (or inside one) is removed as a link: nothing outside the user
+// folder is deleted, whichever folder it is.
+TEST_F(ModLoaderBootTest, LinkedLeftoverFoldersAreNeverFollowed) {
+  const fs::path outside = root_ / "outside";
+  auto launch = [this] {
+    ModLoader loader(config());
+    loader.launch();
+    ASSERT_TRUE(loader._mods_allowed);
+    loader.mark_launch_clean();
+  };
+  write(outside / "precious.zip", "keep");
+  write(outside / "deep" / "precious.bin", "keep");
+  for (const char* folder : {"mod_temp_packs", "mod_temp"}) {
+    fs::remove_all(user_ / "mod_temp_packs");
+    fs::remove_all(user_ / "mod_temp");
+    fs::create_directory_symlink(outside, user_ / folder);
+    launch();
+    EXPECT_TRUE(fs::exists(outside / "precious.zip")) << folder;
+    EXPECT_TRUE(fs::exists(outside / "deep" / "precious.bin")) << folder;
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(user_ / folder, ec))) << folder << ": the link goes";
+  }
+  // Links inside a real folder go as links too.
+  write(user_ / "mod_temp" / "part.bin", "x");
+  fs::create_directory_symlink(outside, user_ / "mod_temp" / "dir-link");
+  fs::create_symlink(outside / "precious.zip", user_ / "mod_temp" / "file-link.zip");
+  fs::create_directories(user_ / "mod_temp_packs");
+  fs::create_directory_symlink(outside, user_ / "mod_temp_packs" / "dir-link");
+  fs::create_symlink(outside / "precious.zip", user_ / "mod_temp_packs" / "file-link.zip");
+  launch();
+  EXPECT_TRUE(fs::exists(outside / "precious.zip"));
+  EXPECT_TRUE(fs::exists(outside / "deep" / "precious.bin"));
+  EXPECT_FALSE(fs::exists(user_ / "mod_temp"));
+  EXPECT_FALSE(fs::is_symlink(user_ / "mod_temp_packs" / "file-link.zip"));
+}
+
+// The start-up screen names each mod that did not start, with its reason, before the game goes on.
+TEST_F(ModLoaderBootTest, TheStartUpScreenNamesTheModsThatDidNotStart) {
+  mods_test::write_zip(mods_dir_ / "b.zip",
+                       mods_test::mod_entries({{"B", mods_test::manifest("B", 0, {"nobody"})}}));
+  ModLoader loader(config());
+  loader.launch();
+  RecordingScreen screen;
+  run_start(loader, &screen);
+  EXPECT_EQ(screen.log, (std::vector<std::string>{"The B: Missing Dependency: [nobody]",
+                                                  "applying character overwrites", "mods loaded"}));
+  EXPECT_EQ(screen.detail, "not started: The B (the main menu says why)");
 }
 
 }  // namespace

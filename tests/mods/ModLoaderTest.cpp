@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -32,12 +34,13 @@ class RecordingHost : public mods::ModScriptHost {
   }
   engine::Expected<void> start_entry(const mods::ModRecord& record) override {
     started.push_back(record.name());
-    if (record.name() == fail_start) return engine::fail("runtime error");
+    if (fail_start.count(record.name())) return engine::fail("runtime error");
     return {};
   }
   std::vector<std::string> loaded, started;
   std::map<std::string, std::string> sources;
-  std::string fail_load, fail_start;
+  std::string fail_load;
+  std::set<std::string> fail_start;
 };
 
 TestMod mod(const std::string& name, std::int64_t priority = 0, std::vector<std::string> required = {}) {
@@ -434,7 +437,7 @@ TEST_F(ModLoaderTest, AModWhoseScriptFailsIsNotStarted) {
   auto c = config();
   RecordingHost host;
   host.fail_load = "Base";
-  host.fail_start = "Crashes";
+  host.fail_start = {"Crashes"};
   c.scripts = &host;
   tree_.clear_mounts();
   ModLoader loader(c);
@@ -447,6 +450,60 @@ TEST_F(ModLoaderTest, AModWhoseScriptFailsIsNotStarted) {
   EXPECT_EQ(loader.mods_w_missing_depend,
             (std::map<std::string, std::vector<std::string>>{{"The Needs", {"Base"}}}));
   EXPECT_EQ(names(loader.all_mods), (std::vector<std::string>{"Base", "Needs", "Crashes"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A package counts by its started mods only: one whose every mod failed to start changes no game file,
+// leaves the package list (the character scan's) and its overwrites go; one with a started mod stays.
+TEST_F(ModLoaderTest, APackageWhoseModsAllFailedToStartIsUnmounted) {
+  engine::Dictionary overwriting = mods_test::manifest("Boom", 0);
+  overwriting.set("overwrites", true);
+  package("boom.zip", {{"Boom", overwriting}}, {{"game.json", "boom"}, {"boom.txt", "x"}});
+  package("half.zip", {mod("Fine"), mod("Fails", 1)}, {{"half.txt", "kept"}});
+  auto c = config();
+  RecordingHost host;
+  host.fail_start = {"Boom", "Fails"};
+  c.scripts = &host;
+  tree_.clear_mounts();
+  ModLoader loader(c);
+  loader.find_and_start_mods();
+  EXPECT_EQ(names(loader.active_mods), (std::vector<std::string>{"Fine"}));
+  EXPECT_EQ(res("res://game.json"), "game");
+  EXPECT_FALSE(tree_.exists("res://boom.txt"));
+  EXPECT_FALSE(tree_.exists("res://Boom/_metadata"));
+  EXPECT_EQ(res("res://half.txt"), "kept");
+  EXPECT_EQ(loader._modZipFiles, (std::vector<std::string>{(mods_dir_ / "half.zip").string()}));
+  EXPECT_TRUE(loader.mods_w_overwrites.empty());
+  EXPECT_EQ(loader.mods_w_load_errors,
+            (std::map<std::string, std::string>{{"Boom", "runtime error"}, {"Fails", "runtime error"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A rewrite of the same size that keeps the old time to the nanosecond (cp -p, rsync -t, unzip): the
+// new bytes' hash reaches the records, not the cached one.
+TEST_F(ModLoaderTest, ASameSizeRewriteWithTheOldTimeIsHashedAgain) {
+  const fs::path path = package("a.zip", {mod("A")}, {{"x.txt", "one"}});
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const std::string old_hash = launch()->all_mods.at(0)->hash;
+
+  const std::string old_bytes = read(path);
+  package("a.zip", {mod("A")}, {{"x.txt", "two"}});
+  ASSERT_EQ(read(path).size(), old_bytes.size());
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+  auto loader = launch();
+  ASSERT_EQ(loader->all_mods.size(), 1u);
+  EXPECT_EQ(loader->hashes_computed, 1);
+  EXPECT_NE(loader->all_mods[0]->hash, old_hash);
+  EXPECT_EQ(loader->all_mods[0]->hash, *mods::md5_of_file(path));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "engine/BetterRng.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
 #include "engine/ResourceTree.h"
 #include "mods/LuaSandbox.h"
 #include "mods/LuaScriptHost.h"
@@ -178,6 +179,25 @@ TEST_F(ModOptionsTest, AnUnwritableFolderKeepsTheValuesInMemory) {
   page.option_changed("fast", true);
   EXPECT_FALSE(start.library.save_settings(page));
   EXPECT_EQ(start.lua("ModOptions.get_setting('every_kind', 'fast')"), "true");
+}
+
+// Two mods whose page names map to one file: the second page is refused with its reason, and the
+// first keeps its settings.
+TEST_F(ModOptionsTest, APageWhoseFileIsTakenIsRefused) {
+  engine::LogCapture log;
+  Start start(root_);
+  start.run(R"(
+    first = ModOptions.add_menu(ModOptions.generate_menu("a b", "A"), function(p) p:add_bool("fast", "Fast", true) end)
+    second = ModOptions.add_menu(ModOptions.generate_menu("a_b", "B"), function(p) p:add_bool("fast", "Fast", false) end)
+  )");
+  EXPECT_EQ(start.lua("first"), "true");
+  EXPECT_EQ(start.lua("second"), "false");
+  ASSERT_EQ(start.library.menus().size(), 1u);
+  EXPECT_EQ(start.library.page("a_b"), nullptr);
+  EXPECT_TRUE(
+      log.contains("mod options: the page a_b is refused: its settings file modoptions/a_b.json belongs to the page a b"));
+  ASSERT_TRUE(start.library.save_settings(*start.library.page("a b")));
+  EXPECT_EQ(stored("a_b").get("fast"), engine::Variant(true));
 }
 
 TEST_F(ModOptionsTest, HandlersByNameSeeOpeningAndClosing) {

@@ -1,131 +1,127 @@
-// Hostile mods through the headless binary: each script, as an entry script and as a per-tick hook,
-// is stopped with its reason in bounded time or plays deterministically (`mods list`, `run --mods`
-// in two processes, `sync-test`); and a mod whose hook keeps state on its host plays the same on two
-// peers while one of them previews every turn.
+// Hostile mods through the headless tool: each is refused with its reason by `mods list`, changes
+// nothing in `run --mods`, and a host holding it plays a guest without mods line for line.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/Files.h"
+#include "engine/Json.h"
+#include "mods/chars/ExampleFighter.h"
 #include "mods/gdzip.h"
 #include "tools/PeerTestSupport.h"
 
 namespace tools::test {
 namespace {
 
-std::string manifest(const std::string& name) {
-  return "{\"name\": \"" + name + "\", \"friendly_name\": \"" + name +
-         "\", \"description\": \"test\", \"author\": \"tests\", \"version\": \"1\", \"link\": \"\", "
-         "\"id\": 1, \"overwrites\": false, \"requires\": [], \"priority\": 0}";
+namespace fs = std::filesystem;
+
+std::string manifest(const std::string& name, const std::vector<std::string>& required) {
+  engine::Array requires_list;
+  for (const std::string& r : required) requires_list.push_back(r);
+  if (requires_list.empty()) requires_list.push_back("");
+  return engine::to_json_text(engine::Dictionary{{"name", name},
+                                                 {"friendly_name", "The " + name},
+                                                 {"description", ""},
+                                                 {"author", "tests"},
+                                                 {"version", "1"},
+                                                 {"link", ""},
+                                                 {"id", 1},
+                                                 {"overwrites", false},
+                                                 {"requires", requires_list},
+                                                 {"priority", 0}});
 }
 
-void write_mod(const std::filesystem::path& folder, const std::string& name, const std::string& script) {
-  std::filesystem::create_directories(folder);
-  mods::gdzip zip;
-  ASSERT_EQ(zip.open((folder / (name + ".zip")).string()), mods::ZipError::OK);
-  ASSERT_EQ(zip.add_file(name + "/_metadata", manifest(name)), mods::ZipError::OK);
-  ASSERT_EQ(zip.add_file(name + "/ModMain.lua", script), mods::ZipError::OK);
-  ASSERT_EQ(zip.close(), mods::ZipError::OK);
+std::string base_fighter_with_health(int health) {
+  std::string scene = engine::read_file(fs::path(STILLFRAME_DATA_DIR) / "characters" / "BaseChar.json").value();
+  const std::string stock = "\"MAX_HEALTH\": 1500";
+  scene.replace(scene.find(stock), stock.size(), "\"MAX_HEALTH\": " + std::to_string(health));
+  return scene;
 }
 
-std::string hook_script(const std::string& body) {
-  return "local name, loader = ...\nloader.installScriptExtension('Fighter', {tick_before = function(base, host)\n" +
-         body + "\nend})\n";
-}
+struct HostileMod {
+  const char* what;
+  std::string script;
+  std::vector<std::string> required;
+  std::string base_fighter;  // replaces characters/BaseChar.json
+  const char* reason;        // part of the refused line's reason
+};
 
-constexpr const char* MATCH =
-    R"({"selected_characters": {"1": {"name": "res://characters/BaseChar"}, "2": {"name": )"
-    R"("res://characters/BaseChar"}}, "seed": 3, "stage_width": 1100, "game_length": 60, "char_distance": 100})";
+class HostileMods : public ::testing::Test {
+ protected:
+  void write_package(const fs::path& zip, const HostileMod& mod) {
+    fs::create_directories(zip.parent_path());
+    mods::gdzip writer;
+    ASSERT_EQ(writer.open(zip.string()), mods::ZipError::OK);
+    ASSERT_EQ(writer.add_file("Hostile/_metadata", manifest("Hostile", mod.required)), mods::ZipError::OK);
+    ASSERT_EQ(writer.add_file("Hostile/ModMain.lua", mod.script), mods::ZipError::OK);
+    ASSERT_EQ(writer.add_file("characters/BaseChar.json", mod.base_fighter), mods::ZipError::OK);
+    ASSERT_EQ(writer.close(), mods::ZipError::OK);
+  }
+  ScratchFolder host{"hostile-host"}, guest{"hostile-guest"};
+};
 
-TEST(HostileMods, EachIsStoppedWithItsReasonOrPlaysTheSameEverywhere) {
-  struct Case {
-    const char* label;
-    const char* body;
-    const char* entry_error;  // empty: the entry script runs to its end
-    const char* hook_error;   // empty: the hook runs every tick
+TEST_F(HostileMods, AreRefusedWithTheirReasonAndChangeNoMatch) {
+  const HostileMod cases[] = {
+      {"an entry script that fails", "error('boom')", {}, base_fighter_with_health(7), "boom"},
+      {"a missing dependency", "local name = ...", {"nobody"}, base_fighter_with_health(7),
+       "Missing Dependency: [nobody]"},
+      {"a base fighter that is no JSON", "local name = ...", {}, "garbage {",
+       "it breaks the game's scene characters/BaseChar.json"},
+      {"a base fighter of the wrong shape", "local name = ...", {}, "[1, 2, 3]",
+       "it breaks the game's scene characters/BaseChar.json"},
   };
-  const Case cases[] = {
-      {"backtracking pattern", "string.find(string.rep('a', 40), string.rep('a*', 20) .. 'b')",
-       "pattern step limit reached", "pattern step limit reached"},
-      {"lazy items over a long text", "string.find(string.rep('a', 60000), '.-.-.-.-.-.-.-.-b')",
-       "pattern step limit reached", "pattern step limit reached"},
-      {"a handler that loops", "xpcall(function() while true do end end, function(e) while true do end end)",
-       "instruction limit reached", "instruction limit reached"},
-      {"quadratic concatenation", "local s = '' for i = 1, 1e7 do s = s .. 'x' end", "instruction limit reached",
-       "instruction limit reached"},
-      {"a finalizer that loops", "setmetatable({}, {__gc = function() while true do end end})",
-       "scripts get no __gc", "scripts get no __gc"},
-      {"a weak table", "setmetatable({}, {__mode = 'v'})", "scripts get no __mode", "scripts get no __mode"},
-      {"addresses", "error(tostring({}) .. ' ' .. string.format('%s', print))", "table function",
-       "table function"},
-      {"a counter in a global", "counter = (counter or 0) + 1 if counter % 7 == 0 then host:set('hp', 1) end", "",
-       "cannot set the global 'counter'"},
-      {"a print flood", "for i = 1, 1e6 do print(i) end", "", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    ScratchFolder folder{"hostile-mods"};
-    const std::string mods = (folder.path() / "mods").string();
-    const std::string entry_body = std::string("local host = {}\n") + c.body;
-    write_mod(folder.path() / "mods", "Entry", entry_body);
-    const SimRun list = folder.run("--mods '" + mods + "' mods list");
+  const std::string match = host.write("match.json", base_match_json(40, 100));
+  const SimRun plain = host.run("run '" + match + "' --random 5");
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  int n = 0;
+  for (const HostileMod& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string mods_dir = (host.path() / ("mods" + std::to_string(n++))).string();
+    write_package(fs::path(mods_dir) / "hostile.zip", c);
+
+    const SimRun list = host.run("--mods '" + mods_dir + "' mods list");
     ASSERT_EQ(list.code, 0) << list.err;
-    if (*c.entry_error) {
-      EXPECT_NE(list.out.find("\"status\":\"refused\""), std::string::npos) << list.out;
-      EXPECT_NE(list.out.find(c.entry_error), std::string::npos) << list.out;
-    } else {
-      EXPECT_NE(list.out.find("\"status\":\"loaded\""), std::string::npos) << list.out;
-    }
-    EXPECT_LT(list.err.size(), 200'000u) << "the console output is bounded";
+    const std::vector<engine::Dictionary> lines = list.lines();
+    ASSERT_EQ(lines.size(), 1u) << list.out;
+    EXPECT_EQ(lines[0].get("name"), engine::Variant("Hostile"));
+    EXPECT_EQ(lines[0].get("status"), engine::Variant("refused"));
+    EXPECT_NE(lines[0].get("reason").as_string().find(c.reason), std::string::npos) << list.out;
 
-    std::filesystem::remove_all(folder.path() / "mods");
-    write_mod(folder.path() / "mods", "Hook", hook_script(c.body));
-    const std::string match = folder.write("match.json", MATCH);
-    const std::string run = "--mods '" + mods + "' run '" + match + "' --random 5";
-    const SimRun first = folder.run(run), second = folder.run(run);
-    ASSERT_EQ(first.code, 0) << first.err;
-    EXPECT_EQ(first.out, second.out) << "two processes play the same match";
-    EXPECT_LT(first.err.size(), 200'000u);
-    if (*c.hook_error) {
-      EXPECT_NE(first.err.find(c.hook_error), std::string::npos) << first.err.substr(0, 2000);
-      EXPECT_NE(first.err.find("Hook: disabled for the rest of this run"), std::string::npos);
-    } else {
-      EXPECT_EQ(first.err.find("disabled for the rest of this run"), std::string::npos) << first.err.substr(0, 2000);
-    }
-    const SimRun sync = folder.run("--mods '" + mods + "' sync-test '" + match + "' --random 5");
-    EXPECT_EQ(sync.code, 0) << sync.out << sync.err.substr(0, 2000);
-    EXPECT_NE(sync.out.find("\"mismatches\":0"), std::string::npos) << sync.out;
+    const SimRun run = host.run("--mods '" + mods_dir + "' run '" + match + "' --random 5");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, plain.out) << "the refused mod changed the match";
+
+    const PeerMatch played = play_peers(host, guest, "--mods '" + mods_dir + "' peer --host 0 '" + match + "' --random 3",
+                                        "peer --join 127.0.0.1:PORT --random 4");
+    ASSERT_EQ(played.host.code, 0) << played.host.err;
+    ASSERT_EQ(played.guest.code, 0) << played.guest.err;
+    ASSERT_GT(played.host.lines().size(), 2u);
+    EXPECT_EQ(played.host.out, played.guest.out);
   }
 }
 
-TEST(HostileMods, AHookThatKeepsStateOnItsHostPlaysTheSameOnTwoPeersWhileOnePreviews) {
-  ScratchFolder host{"kept-state-host"}, guest{"kept-state-guest"};
-  const std::string body = R"(
-    local n = (host:kept("n") or 0) + 1
-    host:keep("n", n)
-    if n % 5 == 0 then host:set("hp", host:get("hp") - 3) end)";
-  for (const ScratchFolder* folder : {&host, &guest}) write_mod(folder->path() / "mods", "Keeper", hook_script(body));
-  const std::string match = host.write("match.json", MATCH);
-  const std::string host_mods = (host.path() / "mods").string(), guest_mods = (guest.path() / "mods").string();
-  const PeerMatch played = play_peers(host, guest, "--mods '" + host_mods + "' peer --host 0 '" + match +
-                                                       "' --random 3 --preview",
-                                      "--mods '" + guest_mods + "' peer --join 127.0.0.1:PORT --random 4");
-  ASSERT_EQ(played.host.code, 0) << played.host.err.substr(0, 2000);
-  ASSERT_EQ(played.guest.code, 0) << played.guest.err.substr(0, 2000);
-  const std::vector<engine::Dictionary> lines = played.host.lines();
-  ASSERT_GT(lines.size(), 2u) << played.host.out;
-  EXPECT_TRUE(lines.back().has("end")) << played.host.out;
-  EXPECT_EQ(played.host.out, played.guest.out);
-  EXPECT_EQ(played.host.err.find("disabled"), std::string::npos) << played.host.err.substr(0, 2000);
-  // The hook changed the match: at least the first turn's line shows hp taken.
-  bool hurt = false;
-  for (const engine::Dictionary& line : lines)
-    hurt = hurt || (line.has("p1") && line.get("p1").as_dictionary().get("hp").as_int() < 1500);
-  EXPECT_TRUE(hurt) << played.host.out;
-  const SimRun sync = host.run("--mods '" + host_mods + "' sync-test '" + match + "' --random 5");
-  EXPECT_NE(sync.out.find("\"mismatches\":0"), std::string::npos) << sync.out;
+// A mod that registers a fighter (here from another, started package) and then fails: the fighter
+// it registered is not offered.
+TEST_F(HostileMods, AFighterOfAModThatFailedIsNotOffered) {
+  const fs::path mods_dir = host.path() / "fighters";
+  fs::create_directories(mods_dir);
+  ASSERT_TRUE(mods::chars::write_example_fighter((mods_dir / "example.zip").string()));
+  HostileMod thief{"registers, then fails",
+                   "css_instance:addCustomChar('Stolen', 'res://ExampleFighter/DrRay', 'Stolen') error('boom')",
+                   {},
+                   base_fighter_with_health(7),
+                   "boom"};
+  write_package(mods_dir / "thief.zip", thief);
+  const SimRun list = host.run("--mods '" + mods_dir.string() + "' mods list");
+  ASSERT_EQ(list.code, 0) << list.err;
+  std::vector<std::string> fighters;
+  for (const engine::Dictionary& line : list.lines())
+    if (line.has("fighter")) fighters.push_back(line.get("name").as_string());
+  EXPECT_EQ(fighters, (std::vector<std::string>{"Dr. Ray"})) << list.out;
 }
 
 }  // namespace

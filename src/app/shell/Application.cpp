@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QLabel>
 
 #include "app/audio/AudioEngine.h"
 #include "app/audio/AudioSettings.h"
@@ -36,11 +37,14 @@
 #include "app/ui/hud/PlayerInfoRegistry.h"
 #include "app/ui/lobby/room/LobbyRoom.h"
 #include "app/ui/menus/BorderManager.h"
+#include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/mods/ModListEntry.h"
 #include "app/ui/mods/warning/SubscriptionHealth.h"
 #include "app/ui/repository/ModIOServices.h"
 #include "app/view/FrameOverwrites.h"
+#include "app/shell/ModScanWait.h"
+#include "sim/match/CharacterRegistry.h"
 #include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Files.h"
@@ -51,6 +55,7 @@
 #include "mods/ModFingerprint.h"
 #include "mods/options/ModOptions.h"
 #include "mods/ModLoader.h"
+#include "mods/ModLoaderOperations.h"
 #include "app/charload/CharLoadQt.h"
 #include "mods/chars/CustomCharacters.h"
 #include "mods/chars/ModArchiveScan.h"
@@ -415,7 +420,10 @@ void Application::start_mod_loader() {
   mod_options_ = std::make_unique<mods::options::ModOptions>(engine::user_data_dir());
   // Icon items of the mods' drop-downs read their images from the mods' mounted files.
   mod_options_->resources = resources_.get();
-  mod_scripts_->prepare = [this](mods::LuaSandbox& box) { mod_options_->bind(box); };
+  mod_scripts_->prepare = [this](mods::LuaSandbox& box) {
+    mod_options_->bind(box);
+    mods::bind_loader_operations(box, *resources_);
+  };
   mod_scripts_->release = [this](mods::LuaSandbox& box) { mod_options_->unbind(box); };
   mods::ModLoaderConfig config;
   config.user_dir = engine::user_data_dir();
@@ -423,6 +431,7 @@ void Application::start_mod_loader() {
   config.tree = resources_.get();
   config.scripts = mod_scripts_.get();
   config.clock_ms = &Boot::program_clock_ms;
+  config.scene_classes = &engine::ClassRegistry::global();
   const std::string base(sim::current_base_version(sim::VERSION));
   config.should_disable_mods_for_version_transition = [this, base] {
     return global_->should_disable_mods_for_version_transition(base);
@@ -446,7 +455,9 @@ void Application::start_mod_loader() {
   // Frames and sounds of the mods' overwrites and replaced sounds, decoded once before any match.
   config.overwrite_pass = [this](std::function<void()> done) {
     const mods::Overwrites overwrites = mods::collect_overwrites(*resources_, mod_loader_->mods_w_overwrites);
-    FrameOverwrites::instance().apply(overwrites, *resources_);
+    const FrameOverwrites::ShownAnimations shown =
+        FrameOverwrites::shown_animations(*scenes_, sim::CharacterRegistry().name_paths());
+    FrameOverwrites::instance().apply(overwrites, *resources_, &shown);
     apply_sound_overwrites(overwrites, *resources_);
     apply_sound_replacements(*resources_);
     done();
@@ -589,8 +600,29 @@ void Application::enter_main_scene() {
   StartMatch start = std::exchange(start_match_, {});
   if (!start.match_file.empty() || !start.replay_file.empty()) open_start_match(*main, std::move(start));
   Q_EMIT main_scene_entered();
-  // The main scene got through its start-up: this launch did not crash on a mod.
-  if (mod_loader_) mod_loader_->mark_launch_clean();
+  wait_for_mod_scan(*main);
+}
+
+void Application::wait_for_mod_scan(MainWindow& main) {
+  // The main scene got through its start-up once the archive scan has ended too: only then did this
+  // launch not crash on a mod.
+  auto mark_clean = [this] {
+    if (mod_loader_) mod_loader_->mark_launch_clean();
+  };
+  if (!char_scan_ || (scan_wait_ && scan_wait_->over())) {
+    mark_clean();
+    return;
+  }
+  if (scan_wait_) return;
+  auto* label = new QLabel(main.menus()->main_menu());
+  label->setObjectName("ModScanProgress");
+  label->setAlignment(Qt::AlignCenter);
+  label->setGeometry(0, Global::RESOLUTION_HEIGHT - 56, Global::RESOLUTION_WIDTH, 20);
+  label->hide();
+  scan_wait_ = std::make_unique<ModScanWait>(*char_scan_, label, &Boot::program_clock_ms, mark_clean);
+  connect(view_.get(), &SceneView::frame, this, [this] {
+    if (scan_wait_) scan_wait_->frame();
+  });
 }
 
 }  // namespace app

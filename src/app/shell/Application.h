@@ -60,6 +60,8 @@ class BorderManager;
 class Global;
 class Hotkeys;
 class MainHooks;
+class MainWindow;
+class ModScanWait;
 class ModIOServices;
 class SceneView;
 class UIManager;
@@ -116,6 +118,8 @@ class Application : public QObject {
 
  private:
   void enter_main_scene();
+  // Marks the launch clean once the mod-archive scan has ended, showing its progress until then.
+  void wait_for_mod_scan(MainWindow& main);
   // The mod loader's construction: its gates and, when they pass, the mods started.
   void start_mod_loader();
   // The repository client and the sign-in service, before the first scene.
@@ -161,6 +165,7 @@ class Application : public QObject {
   // Opens the command line's match or replay once the custom fighters it may name are loaded.
   void open_start_match(MainWindow& main, StartMatch start);
   std::unique_ptr<mods::chars::ModArchiveScan> char_scan_;
+  std::unique_ptr<ModScanWait> scan_wait_;
   std::unique_ptr<mods::chars::CustomCharacters> custom_chars_;
   // The repository client and sign-in service of the run, installed for the screens while they live.
   std::unique_ptr<repository::RepositorySettings> repository_settings_;

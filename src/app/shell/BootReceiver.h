@@ -23,6 +23,9 @@ class BootReceiver : public mods::BootProgress {
   void add_log(const std::string& text) override {
     if (boot_) boot_->add_log(QString::fromStdString(text));
   }
+  void set_detail(const std::string& text) override {
+    if (boot_) boot_->set_detail(QString::fromStdString(text));
+  }
 
  private:
   QPointer<Boot> boot_;

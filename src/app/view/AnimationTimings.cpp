@@ -1,5 +1,8 @@
 #include "app/view/AnimationTimings.h"
 
+#include <map>
+#include <utility>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -73,13 +76,25 @@ std::vector<std::int64_t> update_timing_frames(const std::vector<TimingLine>& li
   return frames;
 }
 
+const std::vector<std::int64_t>& timing_frames(const std::string& text, std::int64_t anim_length) {
+  // A state's length comes from its scene (a mod's); past the cap the state holds the table's last
+  // frame, which no match lasts long enough to show.
+  const std::int64_t length = std::clamp<std::int64_t>(anim_length, 1, MAX_TIMING_TICKS);
+  // Built once per state's text and length, not on every draw; a mod with very many states empties
+  // the cache now and then rather than growing it.
+  static std::map<std::pair<std::string, std::int64_t>, std::vector<std::int64_t>> cache;
+  auto key = std::make_pair(text, length);
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  if (cache.size() >= MAX_CACHED_TIMINGS) cache.clear();
+  return cache.emplace(std::move(key), update_timing_frames(parse_animation_timings(text, length), length))
+      .first->second;
+}
+
 std::int64_t timed_sprite_frame(const SpriteTiming& timing, std::int64_t tick) {
   tick = std::max<std::int64_t>(tick, 0);
   if (timing.animation_timings.find_first_not_of(" \t\r\n") != std::string::npos) {
-    const std::int64_t length = std::max<std::int64_t>(timing.anim_length, 1);
-    const std::vector<std::int64_t> table =
-        update_timing_frames(parse_animation_timings(timing.animation_timings, length), length);
-    if (!table.empty()) return table[static_cast<std::size_t>(std::min(tick, length - 1))];
+    const std::vector<std::int64_t>& table = timing_frames(timing.animation_timings, timing.anim_length);
+    if (!table.empty()) return table[static_cast<std::size_t>(std::min<std::int64_t>(tick, table.size() - 1))];
   }
   const std::int64_t frame = tick / std::max<std::int64_t>(timing.ticks_per_frame, 1);
   if (timing.sprite_anim_length <= 0) return frame;

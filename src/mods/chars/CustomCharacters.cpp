@@ -273,6 +273,12 @@ struct CustomCharacters::Prepared {
   std::shared_ptr<const PreloadedTextures> preloaded;
 };
 
+std::size_t early_registration_count() { return early_registrations().size(); }
+
+void drop_early_registrations_from(std::size_t count) {
+  if (count < early_registrations().size()) early_registrations().resize(count);
+}
+
 CustomCharacters::CustomCharacters(CustomCharactersConfig config) : config_(std::move(config)) {
   g_css = this;
   g_css_thread = std::this_thread::get_id();

@@ -248,5 +248,8 @@ class CustomCharacters {
 void bind_css_instance(LuaSandbox& sandbox);
 // The registry mods' calls go to (the constructor sets it; null when it goes).
 CustomCharacters* css_instance();
+// The registrations kept until a registry exists; a mod that fails to start takes back those it made.
+std::size_t early_registration_count();
+void drop_early_registrations_from(std::size_t count);
 
 }  // namespace mods::chars

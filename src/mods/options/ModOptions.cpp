@@ -348,6 +348,14 @@ engine::Expected<void> ModOptions::add_menu(Page& page) {
   if (page.in_window()) return engine::fail("the page " + page.name() + " is in the window already");
   if (this->page(page.name())) return engine::fail("a page named " + page.name() + " is in the window already");
   if (page.name().empty()) return engine::fail("a page needs a name");
+  // Names that differ only in characters a file name cannot hold ("a b", "a_b") map to one file: the
+  // first page keeps it, or each would overwrite the other's settings.
+  const std::filesystem::path file = get_file_path(page.name());
+  for (const Page* other : menus_) {
+    if (get_file_path(other->name()) == file)
+      return engine::fail("the page " + page.name() + " is refused: its settings file modoptions/" +
+                          file.filename().string() + " belongs to the page " + other->name());
+  }
   menus_.push_back(&page);
   page.enter_window();
   if (on_menu_added) on_menu_added(page);

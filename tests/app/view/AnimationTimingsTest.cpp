@@ -44,6 +44,18 @@ TEST(AnimationTimingsTest, FrameTableFollowsTheLines) {
   EXPECT_TRUE(update_timing_frames({}, 5).empty());
 }
 
+// A state's length comes from a mod: the table stops at its cap and is built once per text and length.
+TEST(AnimationTimingsTest, AHugeStateLengthBuildsOneCappedTable) {
+  const std::vector<std::int64_t>& table = timing_frames("0-3 f", std::int64_t{1} << 40);
+  EXPECT_EQ(table.size(), static_cast<std::size_t>(MAX_TIMING_TICKS));
+  EXPECT_EQ(&timing_frames("0-3 f", std::int64_t{1} << 40), &table) << "built again";
+  SpriteTiming timing;
+  timing.animation_timings = "0-3 f";
+  timing.anim_length = std::int64_t{1} << 40;
+  EXPECT_EQ(timed_sprite_frame(timing, 0), 0);
+  EXPECT_EQ(timed_sprite_frame(timing, std::int64_t{1} << 50), 3);
+}
+
 TEST(AnimationTimingsTest, FrameWithoutTimingTextLoopsOrHolds) {
   SpriteTiming timing;
   timing.ticks_per_frame = 2;

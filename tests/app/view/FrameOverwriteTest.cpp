@@ -40,14 +40,15 @@ class FrameOverwriteTest : public ::testing::Test {
  protected:
   void TearDown() override { FrameOverwrites::instance().clear(); }
   // Mounts the files under M/Overwrites/<character>/ and applies them to the game's table.
-  void apply(const std::string& character, const std::vector<std::pair<std::string, std::string>>& files) {
+  void apply(const std::string& character, const std::vector<std::pair<std::string, std::string>>& files,
+             const FrameOverwrites::ShownAnimations* shown = nullptr) {
     auto mount = std::make_shared<engine::MemoryMount>();
     for (const auto& [path, bytes] : files)
       ASSERT_TRUE(mount->add("M/Overwrites/" + character + "/" + path, bytes));
     tree_.mount(mount);
     const mods::Overwrites overwrites =
         mods::collect_overwrites(tree_, {{"M", engine::Variant(0), "m"}}, {character});
-    FrameOverwrites::instance().apply(overwrites, tree_);
+    FrameOverwrites::instance().apply(overwrites, tree_, shown);
   }
   engine::ResourceTree tree_;
 };
@@ -70,6 +71,46 @@ TEST_F(FrameOverwriteTest, AFrameStandsUntilTheNextOneAndBadImagesAreSkipped) {
   EXPECT_EQ(table.frame("Robot", "Walk", 0), nullptr);
   EXPECT_EQ(table.frame("Ninja", "Run", 0), nullptr);
   EXPECT_TRUE(log.contains("cannot decode the image res://M/Overwrites/Robot/Run/5.png, skipped"));
+}
+
+// A PNG whose header claims width x height pixels (its header's checksum made right), with the
+// pixel data of a small image behind it.
+std::string png_claiming(int width, int height) {
+  std::string bytes = png(Qt::red, 4, 4);
+  auto put32 = [&bytes](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+  };
+  put32(16, static_cast<std::uint32_t>(width));  // IHDR: length, type, then width and height
+  put32(20, static_cast<std::uint32_t>(height));
+  std::uint32_t crc = 0xffffffffu;
+  for (std::size_t i = 12; i < 29; ++i) {  // type and data of IHDR
+    crc ^= static_cast<unsigned char>(bytes[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  put32(29, crc ^ 0xffffffffu);
+  return bytes;
+}
+
+// The claimed size is checked before anything is decoded, and frames of an animation the fighter
+// does not have are never decoded at all.
+TEST_F(FrameOverwriteTest, HugeImagesAndFramesOfAnimationsTheFighterLacksAreNotDecoded) {
+  engine::LogCapture log;
+  const FrameOverwrites::ShownAnimations shown{{"Robot", {"Run", "Wait"}}};
+  apply("Robot",
+        {{"Run/0.png", png(Qt::red, 4, 4)},
+         {"Run/1.png", png_claiming(60000, 60000)},
+         {"Run/2.png", png_claiming(4097, 8)},
+         {"NoSuchMove/0.png", png(Qt::blue, 4, 4)}},
+        &shown);
+  const FrameOverwrites& table = FrameOverwrites::instance();
+  ASSERT_NE(table.frame("Robot", "Run", 0), nullptr);
+  EXPECT_EQ(table.frame("Robot", "Run", 2)->pixelColor(1, 1), QColor(Qt::red)) << "frames 1 and 2 were skipped";
+  EXPECT_EQ(table.frame("Robot", "NoSuchMove", 0), nullptr);
+  EXPECT_TRUE(log.contains(
+      "the image res://M/Overwrites/Robot/Run/1.png claims 60000x60000 pixels, more than 4096 on a side, skipped"));
+  EXPECT_TRUE(log.contains("the image res://M/Overwrites/Robot/Run/2.png claims 4097x8 pixels, more than 4096 on a "
+                           "side, skipped"));
+  EXPECT_TRUE(log.contains("Robot has no animation \"NoSuchMove\": its 1 frames are not decoded"));
 }
 
 TEST_F(FrameOverwriteTest, TheViewDrawsTheFrameInsteadOfThePoseForThatAnimationOnly) {

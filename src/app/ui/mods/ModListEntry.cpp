@@ -10,6 +10,7 @@
 #include "app/ui/files/FileService.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/mods/ModLoaderAlerts.h"
 #include "app/ui/mods/ModLoaderMenu.h"
 #include "app/ui/mods/ModLoaderWindows.h"
 #include "app/ui/mods/options/ModOptionsWindow.h"
@@ -22,6 +23,7 @@
 namespace app {
 
 ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader& loader) {
+  add_merged_mod_alert(main.menus()->main_menu(), loader);
   if (!loader.active && !global.load_modlist_when_mods_disabled) return nullptr;
   ModLoaderMenu::Config config;
   config.mobile = global.is_mobile_device;
@@ -73,6 +75,7 @@ ModLoaderMenu* attach_mod_list(MainWindow& main, Global& global, mods::ModLoader
     options->show();
     QObject::connect(options, &QPushButton::clicked, &main, [&main] { open_mod_options(&main); });
   }
+  add_missing_mods_window(main.menus()->main_menu(), loader);
   return menu;
 }
 

@@ -3,7 +3,8 @@
 // menu's "Mod List" button that opens it and its "Mod Workshop" button that opens the list's repository
 // browser. Only while mods loaded this launch, or while the player
 // asked for the list with mods off. While mods run, the main menu's "Mod Options" button opens the
-// mods' options window too.
+// mods' options window too. The main menu also gets the window of mods that did not start and, once
+// per run, the alert of merged mods.
 
 namespace mods {
 class ModLoader;

@@ -501,7 +501,8 @@ void ModLoaderMenu::remove_mod_by_zip(const std::string& zip_path) {
   const auto it = std::find_if(mods_.begin(), mods_.end(), [&](const Entry& e) { return zip_of(e.mod) == zip_path; });
   if (it == mods_.end()) return;
   erase_record(loader_.all_mods, zip_path, loader_.disabled_mod_names);
-  erase_record(loader_.active_mods, zip_path, loader_.disabled_mod_names);
+  // A started mod stays in active_mods while it runs: its package is still mounted and its scripts
+  // still hook the match, so the fingerprint, match_mods and replays keep counting it until the next start.
   erase_record(loader_.inactive_mods, zip_path, loader_.disabled_mod_names);
   for (auto z = loader_.zips_by_name.begin(); z != loader_.zips_by_name.end();) {
     z = z->second == zip_path ? loader_.zips_by_name.erase(z) : std::next(z);

@@ -254,6 +254,8 @@ TEST_P(ModListTest, ZipsThatHoldNoUsableModAddNothing) {
   EXPECT_EQ(menu_->entry("rainy"), nullptr);
   for (const auto& r : loader_->all_mods) EXPECT_NE(r->name(), "rainy");
   EXPECT_EQ(loader_->zips_by_name.count("rainy"), 0u);
+  // Its row goes, but the running mod is counted until the next start.
+  EXPECT_TRUE(running("rainy"));
   menu_->remove_mod_by_zip("");
   menu_->remove_mod_by_zip((user_ / "mods" / "none.zip").string());
   EXPECT_EQ(menu_->mods().size(), 2u);
