@@ -186,8 +186,9 @@ TEST(RelayDescriptorsTest, AnAcceptThatFailsForWantOfDescriptorsIsLoggedAndTried
   GTEST_SKIP() << "the sanitizers' own checks need descriptors this test uses up";
 #endif
   relay::RelayConfig config;
-  // No room kept for the server's own descriptors, so that accepting does run out.
+  // No room kept for the server's own descriptors but its one thread's, so that accepting does run out.
   config.reserved_descriptors = 0;
+  config.threads = 1;
   config.accept_backoff = 50ms;
   config.handshake_timeout = 30s;
   ChildRelay relay(config, 48);

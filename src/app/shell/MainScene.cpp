@@ -669,6 +669,14 @@ void MainScene::_on_player_actionable() {
 }
 
 void MainScene::_on_playback_requested() {
+  // The next match's character select is open (a rematch came before the end's replay): the finished
+  // match's replay is not built, for its stage and interface would be raised over the select. The
+  // finished match goes instead, so that it asks no more and the next one does not start as a replay.
+  if (global_.css_open) {
+    replays_.replaying_ingame = false;
+    defer([this] { free_game(); });
+    return;
+  }
   replays_.playback = true;
   setup_game(singleplayer_, match_data_);
 }
