@@ -537,9 +537,19 @@ void MainScene::physics_frame() {
   }
   run_deferred();
   started_ghost_this_frame_ = false;
+  keep_pause_panel_in_front();
+}
+
+void MainScene::keep_pause_panel_in_front() {
+  // Whatever opened meanwhile (a turn's action panels, a button of the online match) was raised over
+  // it: the open panel goes back on top, so that what the player sees is what takes the press.
+  if (pause_panel_->isHidden()) return;
+  QWidget* parent = game_ui_->parentWidget();
+  if (parent && !parent->children().isEmpty() && parent->children().last() != game_ui_) game_ui_->raise();
 }
 
 void MainScene::render_frame(double delta_seconds) {
+  keep_pause_panel_in_front();
   if (!game_) return;
   view_->playback_speed_factor = global_.get_playback_speed_factor();
   view_->advance_real_time(delta_seconds);

@@ -435,6 +435,23 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
   EXPECT_EQ(sim::match_state_hash(*host_->game()), sim::match_state_hash(*guest_->game()));
 }
 
+// The pause panel stands above everything while it is open: opened before the turn, it is not covered
+// by the action panels that open with the turn, and its forfeit button takes the press.
+TEST_F(OnlineMatchTest, ThePausePanelStaysInFrontWhileTheTurnOpensUnderIt) {
+  Machine& m = *guest_;
+  ASSERT_TRUE(run_until([&] { return m.game() != nullptr; }));
+  m.ui().pause();
+  QWidget* forfeit = m.scene->pause_panel()->findChild<QWidget*>("ForfeitButton");
+  ASSERT_TRUE(forfeit->isVisible());
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  ASSERT_TRUE(m.scene->pause_panel()->isVisible());
+  const QPoint middle = forfeit->mapTo(m.window.get(), forfeit->rect().center());
+  QWidget* seen = m.window->childAt(middle);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_TRUE(seen == forfeit || forfeit->isAncestorOf(seen))
+      << seen->metaObject()->className() << " " << seen->objectName().toStdString();
+}
+
 // Online the own panel says "YOU" and is drawn as it is; the opponent's, which only feeds the ghost,
 // is drawn dimmed.
 TEST_F(OnlineMatchTest, TheOwnPanelSaysYouAndTheOpponentsIsTinted) {
