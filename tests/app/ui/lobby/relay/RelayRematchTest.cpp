@@ -11,7 +11,6 @@
 #include <QPushButton>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -163,9 +162,8 @@ TEST_P(RelayRematchTest, BothRematchPressesOpenTheSelectInFront) {
   // The finished match still comes to the point where it would play its replay: the select stays in
   // front of it (the stage, the HUD and the panels are not raised over it), and nothing is rebuilt.
   ASSERT_TRUE(pump([&] { return replay_asked; }));
-  pump([&] { return true; });
+  pump([&] { return true; });  // one frame more: a rebuild asked for would have run
   EXPECT_FALSE(window_->scene()->replays().playback);
-  if (const char* shot = std::getenv("RELAY_REMATCH_SHOT")) window_->grab().save(shot);
   CharacterButton* first = select->buttons().front();
   QWidget* seen = window_->childAt(first->mapTo(window_, first->rect().center()));
   ASSERT_NE(seen, nullptr);
