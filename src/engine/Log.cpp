@@ -1,6 +1,6 @@
 #include "engine/Log.h"
+#include "engine/LogWrite.h"
 
-#include <iostream>
 #include <mutex>
 
 namespace engine {
@@ -17,9 +17,14 @@ LogHandler& current_handler() {
   return handler;
 }
 
-void write_stderr(const LogLine& line) { std::cerr << line.text() << '\n'; }
-
 }  // namespace
+
+void write_log_line(std::FILE* to, const LogLine& line) {
+  const std::string text = line.text() + '\n';
+  // One call under the stream's own lock: the whole line, whatever other threads write meanwhile.
+  std::fwrite(text.data(), 1, text.size(), to);
+  std::fflush(to);
+}
 
 std::string LogLine::text() const {
   if (subsystem.empty()) return message;
@@ -36,7 +41,7 @@ void log(LogLevel level, std::string_view subsystem, std::string_view message) {
   if (handler) {
     handler(line);
   } else {
-    write_stderr(line);
+    write_log_line(stderr, line);
   }
 }
 

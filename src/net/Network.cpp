@@ -392,6 +392,16 @@ void Network::register_player(const engine::Array& args) {
     refuse("register_player beyond two players");
     return;
   }
+  // Names are unique in a direct or LAN session: none may take one another player (the host too)
+  // holds. The guest's player is told, whichever of the two registrations came second there. (Relay
+  // rooms and store lobbies name their members by the server's and the store's records.)
+  if (direct_connect)
+    for (const auto& [player, held] : players)
+      if (player != id.as_int() && held == name.as_string()) {
+        refuse("register_player under the name of player " + std::to_string(player));
+        if (!is_host()) game_error.emit(std::string(NAME_TAKEN_TEXT));
+        return;
+      }
   const bool both_texts = their_version.is_string() && version.is_string();
   const bool both_records = their_version.is_dictionary() && version.is_dictionary();
   if (!both_texts && !both_records && !plain_machine_agrees(their_version)) return;

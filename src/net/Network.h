@@ -45,6 +45,8 @@ class SpectatorFeed;
 inline constexpr std::int64_t DEFAULT_PORT = 52450;
 inline constexpr int MAX_PEERS = 1;
 inline constexpr std::size_t MAX_PLAYER_NAME_BYTES = 64;
+// What both players are told when one registers under a name the session already holds.
+inline constexpr std::string_view NAME_TAKEN_TEXT = "That name is already taken in this session. Choose another.";
 // One chat line (or emote) on every link (engine/ChatLimit.h): the chat input refuses a longer line
 // and every receiver refuses one too.
 using engine::fits_chat_limit;
@@ -292,7 +294,9 @@ class Network {
 
   // ---- Resynchronisation ----
   // The match interface's button: asks the opponent to resynchronise (resim_requested there). An
-  // unanswered request lapses after RESIM_ANSWER_TIMEOUT_MS with game_error and resim_denied.
+  // unanswered request lapses after RESIM_ANSWER_TIMEOUT_MS with game_error and resim_denied. While
+  // the opponent's request waits here, asking agrees to it; requests that cross on the wire resolve to
+  // side 1's, which side 2 agrees to without asking its player.
   void request_softlock_fix();
   // The prompt's answer to the opponent's request; ignored when no request is open.
   void answer_resim_request(bool answer);

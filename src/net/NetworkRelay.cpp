@@ -143,7 +143,10 @@ void Network::request_ready_state() {
 void Network::clear_ready() {
   if (!peer_) return;
   if (direct_connect) {
-    rpc_("lan_clear_ready");
+    // The flags are the host's to clear for both; a guest clears only what it shows.
+    if (is_host()) return (void)rpc_("lan_clear_ready");
+    lan_ready.clear();
+    ready_changed.emit();
     return;
   }
   relay_ready = false;
@@ -235,6 +238,7 @@ void Network::lan_set_ready(const engine::Array& args) {
 
 void Network::lan_clear_ready(const engine::Array&) {
   if (!direct_connect) return;
+  if (from_wire() && get_sender_id() != server_network_id()) return refuse("lan_clear_ready from a guest");
   lan_ready.clear();
   ready_changed.emit();
 }

@@ -86,6 +86,8 @@ void Network::update_resim_wait(std::int64_t elapsed_ms) {
 
 void Network::request_softlock_fix() {
   if (!multiplayer_active) return;
+  // The opponent asked first and waits for this side's answer: asking too is agreeing.
+  if (resim_request_open_ && resim_ == Resim::Idle) return answer_resim_request(true);
   if (resim_ != Resim::Idle) {
     console("a resync is already under way");
     return;
@@ -185,6 +187,15 @@ engine::Expected<engine::Dictionary> Network::merge_resim_record(const engine::V
 
 void Network::send_resim_request(const engine::Array&) {
   if (!sender_is_opponent()) return refuse("send_resim_request from " + std::to_string(sender_id_));
+  if (resim_ == Resim::Asking) {
+    // Both asked before either heard the other: side 1's request stands on both machines, and side 2
+    // takes it as the answer it would have given, so that one resync runs instead of two that wait on
+    // each other.
+    if (player_id == 1) return console("both asked for a resync: ours stands");
+    console("both asked for a resync: the opponent's stands");
+    resim_request_open_ = true;
+    return answer_resim_request(true);
+  }
   resim_request_open_ = true;
   resim_requested.emit();
 }

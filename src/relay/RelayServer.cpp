@@ -42,6 +42,8 @@ namespace {
 
 constexpr std::string_view LOG = "Relay";
 constexpr std::string_view SUBPROTOCOL = "binary";
+// What one thread's context holds open on Linux: its epoll, its wake-up eventfd and its timerfd.
+constexpr std::size_t DESCRIPTORS_PER_THREAD = 3;
 
 // Whether a Sec-WebSocket-Protocol list offers the relay's subprotocol.
 bool offers_subprotocol(std::string_view list) {
@@ -346,8 +348,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // every message read.
     ws_.set_option(
         websocket::stream_base::timeout{c.handshake_timeout, websocket::stream_base::none(), false});
-    ws_.control_callback(
-        [this](websocket::frame_type, beast::string_view) { heard_ = std::chrono::steady_clock::now(); });
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      heard_ = std::chrono::steady_clock::now();
+      // A ping or pong costs a token as a call does, or a flood of them would all be answered. The
+      // close waits for this frame's handling to end (it is posted).
+      if (kind == websocket::frame_type::close || closing_ || flooded_ || take_token()) return;
+      flooded_ = true;
+      engine::log_info(LOG, "client " + std::to_string(id_) + " sent too many calls");
+      at_home(&Connection::close_flooded);
+    });
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
       response.set(http::field::sec_websocket_protocol, std::string(SUBPROTOCOL));
       response.set(http::field::server, "stillframe-relay");
@@ -521,6 +530,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     read();
   }
 
+  void close_flooded() { close(websocket::close_code::policy_error); }
+
   bool take_token() {
     const auto now = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(now - refilled_).count();
@@ -617,6 +628,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool dropped_ = false;  // the socket is closed
   bool close_sent_ = false;
   bool pinging_ = false;  // a ping on its way out
+  bool flooded_ = false;  // its control frames emptied the bucket; the close is on its way
   websocket::close_code close_code_ = websocket::close_code::normal;
   std::int64_t id_ = 0;  // set before the hub knows the client, never changed after
   RelayHub::Handle hub_entry_;  // the hub's lock; valid until gone()
@@ -848,7 +860,8 @@ bool RelayServer::listen() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
-    const std::size_t reserved = std::min(impl_->config.reserved_descriptors, descriptors / 2);
+    const std::size_t own = impl_->config.reserved_descriptors + DESCRIPTORS_PER_THREAD * impl_->threads;
+    const std::size_t reserved = std::min(own, descriptors / 2);
     cap = std::min(cap, descriptors - reserved);
     engine::log_info(LOG, "descriptor limit " + std::to_string(descriptors) + ": at most " +
                               std::to_string(cap) + " connections");

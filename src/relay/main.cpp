@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "engine/LogWrite.h"
 #include "relay/RelayServer.h"
 
 namespace {
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  engine::set_log_handler([](const engine::LogLine& line) { std::cout << line.text() << std::endl; });
+  engine::set_log_handler([](const engine::LogLine& line) { engine::write_log_line(stdout, line); });
   // Large frames (a match's data, a replay) get pages of their own that go back to the system when
   // they are freed. Left to itself the allocator raises this bar after the first large frees and
   // keeps a slow-reader wave's backlogs in its heap for good.

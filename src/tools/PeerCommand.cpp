@@ -627,6 +627,13 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       if (!network.multiplayer_active) return fail("the challenge could not be taken");
     }
   }
+  // In a relay room each side readies once the other is in: a flag sent before then reaches nobody.
+  network.player_list_changed.connect([&] {
+    if (relay && network.players.size() == 2 && !network.relay_ready) {
+      network.set_ready(true);
+      network.request_ready_state();
+    }
+  });
   if (options.host && relay) {
     std::string code;
     network.match_code_received.connect([&](const std::string& c) { code = c; });
@@ -662,10 +669,18 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (!resumed) return fail("the replay challenge's replay could not be resumed");
     record = *resumed;
   } else if (options.host) {
-    if (auto why = wait_for(network, "a peer to join", [&] { return network.players.size() == 2; }))
+    // A relay room starts as its waiting room starts it: both players ready (readied above), then
+    // the host assigns the sides and opens the character select on both machines.
+    if (auto why = wait_for(network, relay ? "a peer to join and ready" : "a peer to join", [&] {
+          return network.players.size() == 2 && (!relay || network.peer_ready);
+        }))
       return fail(*why);
     network.assign_players();
     if (auto why = wait_for(network, "the sides", [&] { return network.ids_synced; })) return fail(*why);
+    if (relay) {
+      network.clear_ready();
+      network.begin_game();
+    }
     if (auto why = wait_for(network, "the other peer's pick", [&] { return guest_picked; }))
       return fail(*why);
     // Each side wears its own style where it gave one; the rest of the match file stands.
@@ -684,13 +699,20 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     if (options.store) {
       // The link opened with the accept.
     } else if (relay) {
+      // In the room this side readies as a player would (readied above), and picks once the host
+      // opens the select.
       network.join_game_relay(std::move(socket), "Guest", options.room_code);
     } else if (network.join_game_direct(options.address, options.port, "Guest") != 0) {
       return fail("");
     }
+    bool select_opened = false;
+    network.start_game.connect([&] { select_opened = true; });
     network.character_select_open = true;
     if (auto why = wait_for(network, "the sides", [&] { return network.ids_synced || failed; }))
       return fail(*why);
+    if (relay && !failed)
+      if (auto why = wait_for(network, "the host's character select", [&] { return select_opened || failed; }))
+        return fail(*why);
     if (!failed) network.select_character(engine::Dictionary{{"name", ""}}, own_style);
     if (auto why = wait_for(network, "the match data", [&] { return received.has_value() || failed; }))
       return fail(*why);

@@ -74,6 +74,47 @@ TEST_F(Resync, AgreedBothHoldTheAskersHistoryAndRebuildToTheCommonTick) {
   EXPECT_EQ(guest.network.resim_target_tick, -1);
 }
 
+// Both players ask: requests that cross on the wire, and one asked while the other's waits for its
+// answer. Either way one resync runs, from the history of the side whose request stands, and nobody is
+// asked to answer a request it made itself.
+TEST_F(Resync, RequestsFromBothSidesResolveToOneResync) {
+  struct Case {
+    const char* what;
+    bool crossing;  // else the host's request reaches the guest before the guest asks
+  };
+  for (const Case c : {Case{"crossing", true}, Case{"guest asks while the host's waits", false}}) {
+    SCOPED_TRACE(c.what);
+    for (LocalMatch* match : {host_match.get(), guest_match.get()}) match->replays.init();
+    for (LocalMatch* match : {host_match.get(), guest_match.get()})
+      for (int side : {1, 2}) match->replays.record_action(side, 0, action("Wait"));
+    host_match->replays.record_action(static_cast<int>(h()), 15, action("Jab"));
+    guest_match->replays.record_action(static_cast<int>(g()), 15, action("Walk"));
+    for (Machine* machine : {&host, &guest}) machine->chat.clear();
+    Machine& standing = c.crossing ? (h() == 1 ? host : guest) : host;
+    const Dictionary history = frames(standing).duplicate(true);
+
+    host.network.request_softlock_fix();
+    if (!c.crossing) pump();
+    guest.network.request_softlock_fix();
+    pump();
+    for (Machine* machine : {&host, &guest}) {
+      const std::string who = machine == &host ? "host" : "guest";
+      const bool asked = !c.crossing && machine == &guest;
+      const std::vector<std::string> heard =
+          asked ? std::vector<std::string>{"(asked)", "(rebuild)"} : std::vector<std::string>{"(rebuild)"};
+      EXPECT_EQ(machine->chat, heard) << who;
+      EXPECT_TRUE(machine->errors.empty()) << who << ": " << machine->errors.front();
+      for (int side : {1, 2})
+        EXPECT_EQ(*sim::side_actions(frames(*machine), side), *sim::side_actions(history, side)) << who;
+      EXPECT_TRUE(machine->network.undo) << who;
+      machine->network.undo_finished();
+      // Nothing is left waiting: no timeout comes later.
+      machine->network.update(RESIM_ANSWER_TIMEOUT_MS);
+      EXPECT_TRUE(machine->errors.empty()) << who;
+    }
+  }
+}
+
 TEST_F(Resync, ARefusalIsALineOfTheRefusingSideOnBothMachines) {
   const Dictionary before = frames(host).duplicate(true);
   guest.network.request_softlock_fix();

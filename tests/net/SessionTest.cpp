@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "net/SessionFixture.h"
 
@@ -61,6 +63,59 @@ TEST(SessionVersions, RegistrationChecksTheVersion) {
       EXPECT_EQ(host.errors.front(), c.error) << c.what;
     }
   }
+}
+
+// Names are unique in a session: a guest under the host's name is registered on neither machine, and
+// the guest's player is told why. A name that differs only in case is another name.
+TEST(SessionNames, AGuestUnderANameAlreadyTakenIsRefused) {
+  struct Case {
+    const char* guest_name;
+    bool taken;
+  };
+  for (const Case c : {Case{"Hana", true}, Case{"hana", false}}) {
+    auto [host_link, guest_link] = MemoryLink::make_pair();
+    Machine host, guest;
+    host.network.open_link(std::move(host_link), "Hana");
+    guest.network.open_link(std::move(guest_link), c.guest_name);
+    engine::LogCapture log;
+    for (int i = 0; i < 4; ++i) {
+      host.network.update(0);
+      guest.network.update(0);
+    }
+    EXPECT_EQ(host.network.players.size(), c.taken ? 1u : 2u) << c.guest_name;
+    EXPECT_EQ(guest.network.players.size(), c.taken ? 1u : 2u) << c.guest_name;
+    EXPECT_EQ(log.contains("refused register_player under the name"), c.taken) << c.guest_name;
+    EXPECT_EQ(guest.errors, c.taken ? std::vector<std::string>{std::string(NAME_TAKEN_TEXT)}
+                                    : std::vector<std::string>{})
+        << c.guest_name;
+    EXPECT_TRUE(host.errors.empty()) << c.guest_name;
+  }
+}
+
+// The ready flags are the host's to clear: a guest's clearing is refused there and changes only its own
+// view; the host's clears both.
+TEST_F(Session, OnlyTheHostClearsTheReadyFlags) {
+  connect_and_assign();
+  host.network.set_ready(true);
+  guest.network.set_ready(true);
+  pump();
+  const std::map<std::int64_t, bool> both = host.network.lan_ready;
+  ASSERT_EQ(both.size(), 2u);
+  ASSERT_EQ(guest.network.lan_ready, both);
+
+  engine::LogCapture log;
+  guest_sends("lan_clear_ready", {});
+  EXPECT_EQ(host.network.lan_ready, both);
+  EXPECT_TRUE(log.contains("refused lan_clear_ready"));
+  guest.network.clear_ready();
+  pump();
+  EXPECT_EQ(host.network.lan_ready, both);
+  EXPECT_TRUE(guest.network.lan_ready.empty());
+
+  host.network.clear_ready();
+  pump();
+  EXPECT_TRUE(host.network.lan_ready.empty());
+  EXPECT_TRUE(guest.network.lan_ready.empty());
 }
 
 TEST(SessionSides, EachMachinePlaysEitherSideHalfTheTime) {

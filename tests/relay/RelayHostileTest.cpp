@@ -217,6 +217,20 @@ TEST_F(RelayHostileTest, AFloodClosesTheFlooder) {
   guest->expect("receive_opponent_left");
 }
 
+// Pings take from the same bucket as calls: a flood of them closes the flooder too, and a client
+// whose pings stay within the bucket is answered and kept.
+TEST_F(RelayHostileTest, APingFloodClosesTheFlooder) {
+  config.rate_burst = 5;
+  config.rate_per_second = 0.001;
+  auto flooder = client();
+  auto calm = client();
+  for (int i = 0; i < 3; ++i) calm->ping();
+  for (int i = 0; i < 50; ++i) flooder->ping();
+  EXPECT_TRUE(flooder->closed_by_server(2s));
+  calm->call("fetch_player_count");
+  calm->expect("receive_player_count");
+}
+
 TEST_F(RelayHostileTest, ASlowReaderIsDroppedInsteadOfGrowingTheServer) {
   config.max_send_buffer_bytes = 256u << 10;
   config.rate_burst = 1000;

@@ -215,6 +215,35 @@ TEST_F(RelayPeersTest, TwoPeersPlayTheSameRandomMatchesThroughTheRelay) {
   }
 }
 
+// Lines that repeat the one before: the turn a resync took back and both reported again.
+std::size_t repeated_lines(const std::string& out) {
+  std::istringstream lines(out);
+  std::size_t repeated = 0;
+  std::string previous;
+  for (std::string text; std::getline(lines, text); previous = text) repeated += text == previous ? 1 : 0;
+  return repeated;
+}
+
+// Both peers ask for a resync at the same turn: their requests cross in the relay, and one resync runs.
+TEST_F(RelayPeersTest, ResyncRequestsFromBothPeersAtOnceResolveToOne) {
+  config.rate_per_second = 1e6;
+  config.rate_burst = 1e6;
+  start();
+  const ScratchFolder host("relay-cross-host"), guest("relay-cross-guest");
+  const std::string match = host.write("match.json", tools::test::base_match_json(3000, 140, 9));
+  const std::string args = " --random 9 --resync-at 2500";
+  const RelayMatch played =
+      play_through_relay(host, guest, "ws://127.0.0.1:" + std::to_string(port), match + args, args);
+  ASSERT_FALSE(played.room.empty()) << played.host.err;
+  ASSERT_EQ(played.host.code, 0) << played.host.err;
+  ASSERT_EQ(played.guest.code, 0) << played.guest.err;
+  EXPECT_TRUE(played.host.out == played.guest.out) << "the peers' lines differ";
+  EXPECT_NE(played.host.out.find("{\"end\":true,\"tick\":3001,"), std::string::npos) << "not played to its end";
+  EXPECT_EQ(repeated_lines(played.host.out), 1u) << "not one resync";
+  for (const SimRun* run : {&played.host, &played.guest})
+    EXPECT_EQ(run->err.find("refused"), std::string::npos) << run->err;
+}
+
 TEST_F(RelayPeersTest, ACodeThatNamesNoRoomFailsTheJoiner) {
   start();
   const ScratchFolder guest("relay-peer-lost");

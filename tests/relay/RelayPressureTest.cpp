@@ -148,6 +148,22 @@ TEST(RelayDescriptorsTest, TheConnectionCapStaysBelowTheDescriptorLimitAndFreedS
   EXPECT_FALSE(relay.logged("cannot accept"));
 }
 
+// Each thread holds descriptors of its own: with many threads under a small limit the cap leaves room
+// for them, so that a client past the cap is closed at once and accepting never runs out.
+TEST(RelayDescriptorsTest, TheReserveCountsEachThreadsOwnDescriptors) {
+  relay::RelayConfig config;
+  config.threads = 15;
+  config.handshake_timeout = 30s;
+  ChildRelay relay(config, 256);
+  EXPECT_TRUE(relay.logged("descriptor limit 256: at most 179 connections")) << relay.log();
+  asio::io_context ioc;
+  auto held = hold_sockets(ioc, relay.port(), 240);
+  EXPECT_TRUE(eventually([&] { return relay.logged("the server is full"); })) << relay.log();
+  EXPECT_FALSE(relay.logged("cannot accept")) << relay.log();
+  held.clear();
+  EXPECT_TRUE(eventually([&] { return serves(relay.port()); })) << relay.log();
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define STILLFRAME_ASAN 1
 #elif defined(__has_feature)
@@ -170,8 +186,9 @@ TEST(RelayDescriptorsTest, AnAcceptThatFailsForWantOfDescriptorsIsLoggedAndTried
   GTEST_SKIP() << "the sanitizers' own checks need descriptors this test uses up";
 #endif
   relay::RelayConfig config;
-  // No room kept for the server's own descriptors, so that accepting does run out.
+  // No room kept for the server's own descriptors but its one thread's, so that accepting does run out.
   config.reserved_descriptors = 0;
+  config.threads = 1;
   config.accept_backoff = 50ms;
   config.handshake_timeout = 30s;
   ChildRelay relay(config, 48);

@@ -43,6 +43,11 @@ void TestClient::send_raw(const engine::Bytes& bytes, bool binary) {
   ws_.binary(true);
 }
 
+void TestClient::ping() {
+  boost::system::error_code ec;
+  ws_.ping({}, ec);
+}
+
 std::optional<engine::Bytes> TestClient::read(std::chrono::milliseconds timeout) {
   if (ended_) return std::nullopt;
   buffer_.clear();

@@ -47,6 +47,8 @@ class TestClient {
 
   void call(const std::string& method, const engine::Array& args = {});
   void send_raw(const engine::Bytes& bytes, bool binary = true);
+  // A WebSocket ping (the server's pong is read, and skipped, by later reads).
+  void ping();
   // The next call from the server; empty when the connection ends or nothing comes in time.
   std::optional<Call> next(std::chrono::milliseconds timeout = 5s);
   // Reads calls until one named `method` comes; fails the test when another one comes first.

@@ -68,21 +68,23 @@ std::int64_t reopened_turn(const SimRun& run) {
 }
 
 // A resync late in a 12,000-tick match: the asker's record is many times one packet of the direct link.
-// Both peers rebuild, play on to the same end, and each one's replay reproduces it.
+// Both peers rebuild, play on to the same end, and each one's replay reproduces it. Both asking at the
+// same turn (their requests cross) is one resync too.
 TEST(PeerCommand, AResyncLateInATwelveThousandTickMatchGoesThroughTheDirectLink) {
   const ScratchFolder host("peer-resync-host"), guest("peer-resync-guest");
   const struct {
     const char* asker;
     int seed;
-  } cases[] = {{"guest", 3}, {"host", 4}};
+  } cases[] = {{"guest", 3}, {"host", 4}, {"both", 9}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.asker) + " asks, seed " + std::to_string(c.seed));
     const std::string match = host.write("match.json", base_match_json(12000, 140, c.seed));
     const std::string random = "--random " + std::to_string(c.seed) + " --save-replay m";
     const std::string ask = " --resync-at 11000";
-    const bool host_asks = std::string(c.asker) == "host";
-    const PeerMatch played = play_online(host, guest, match + " " + random + (host_asks ? ask : ""),
-                                         random + (host_asks ? "" : ask));
+    const std::string asker = c.asker;
+    const PeerMatch played =
+        play_online(host, guest, match + " " + random + (asker != "guest" ? ask : ""),
+                    random + (asker != "host" ? ask : ""));
     ASSERT_EQ(played.host.code, 0) << played.host.err;
     ASSERT_EQ(played.guest.code, 0) << played.guest.err;
     EXPECT_EQ(played.host.out, played.guest.out);

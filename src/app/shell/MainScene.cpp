@@ -530,9 +530,19 @@ void MainScene::physics_frame() {
   }
   run_deferred();
   started_ghost_this_frame_ = false;
+  keep_pause_panel_in_front();
+}
+
+void MainScene::keep_pause_panel_in_front() {
+  // Whatever opened meanwhile (a turn's action panels, a button of the online match) was raised over
+  // it: the open panel goes back on top, so that what the player sees is what takes the press.
+  if (pause_panel_->isHidden()) return;
+  QWidget* parent = game_ui_->parentWidget();
+  if (parent && !parent->children().isEmpty() && parent->children().last() != game_ui_) game_ui_->raise();
 }
 
 void MainScene::render_frame(double delta_seconds) {
+  keep_pause_panel_in_front();
   if (!game_) return;
   view_->playback_speed_factor = global_.get_playback_speed_factor();
   view_->advance_real_time(delta_seconds);
@@ -662,6 +672,14 @@ void MainScene::_on_player_actionable() {
 }
 
 void MainScene::_on_playback_requested() {
+  // The next match's character select is open (a rematch came before the end's replay): the finished
+  // match's replay is not built, for its stage and interface would be raised over the select. The
+  // finished match goes instead, so that it asks no more and the next one does not start as a replay.
+  if (global_.css_open) {
+    replays_.replaying_ingame = false;
+    defer([this] { free_game(); });
+    return;
+  }
   replays_.playback = true;
   setup_game(singleplayer_, match_data_);
 }

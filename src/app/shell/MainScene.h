@@ -191,6 +191,8 @@ class MainScene : public QObject {
   void show_live_notice();
   void setup_game_deferred(bool singleplayer, engine::Dictionary match_data);
   void free_game();
+  // The open pause panel (with the match interface it sits in) above its siblings again.
+  void keep_pause_panel_in_front();
   void _on_player_actionable();
   void _on_playback_requested();
   void _on_simulation_continue();

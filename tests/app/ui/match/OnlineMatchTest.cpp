@@ -391,6 +391,9 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
   }
   EXPECT_EQ(host_select.count() + guest_select.count(), 0);
   EXPECT_FALSE(selects_open());
+  int replays_asked = 0;
+  for (Machine* m : {host_.get(), guest_.get()})
+    m->game()->playback_requested.connect([&replays_asked] { ++replays_asked; });
   host_->online->rematch_button()->click();
   ASSERT_TRUE(run_until([&] { return selects_open() && guest_->net().character_select_open; }));
   EXPECT_EQ(host_select.count(), 1);
@@ -399,13 +402,23 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
     EXPECT_FALSE(m->online->post_game_buttons()->isVisible());
     EXPECT_FALSE(m->net().rematch_menu);
   }
+  // The finished matches come to their replay behind the open selects: nothing is rebuilt over them,
+  // and they go.
+  ASSERT_TRUE(run_until([&] { return replays_asked >= 2; }));
+  host_->frame();
+  guest_->frame();
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    EXPECT_FALSE(m->scene->replays().playback);
+    EXPECT_EQ(m->game(), nullptr);
+    EXPECT_TRUE(m->select->isVisible());
+  }
   const std::string guest_pick = pick(*guest_, 2);
   const std::string host_pick = pick(*host_, 1);
   ASSERT_TRUE(press_host_start());
   // A new match (it may take the old one's place in memory): unfinished and at its first turn.
   ASSERT_TRUE(run_until([&] {
-    return !host_->game()->game_finished && !guest_->game()->game_finished && turn_open_on_both();
-  }));
+    return turn_open_on_both() && !host_->game()->game_finished && !guest_->game()->game_finished;
+  })) << "host: " << describe_turn(*host_) << "; guest: " << describe_turn(*guest_);
   for (Machine* m : {host_.get(), guest_.get()}) {
     EXPECT_EQ(m->online->bound_game(), m->game());
     EXPECT_FALSE(m->select->isVisible());
@@ -420,6 +433,23 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
       run_until([&] { return host_->game()->current_tick > tick && guest_->game()->current_tick > tick; }));
   ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
   EXPECT_EQ(sim::match_state_hash(*host_->game()), sim::match_state_hash(*guest_->game()));
+}
+
+// The pause panel stands above everything while it is open: opened before the turn, it is not covered
+// by the action panels that open with the turn, and its forfeit button takes the press.
+TEST_F(OnlineMatchTest, ThePausePanelStaysInFrontWhileTheTurnOpensUnderIt) {
+  Machine& m = *guest_;
+  ASSERT_TRUE(run_until([&] { return m.game() != nullptr; }));
+  m.ui().pause();
+  QWidget* forfeit = m.scene->pause_panel()->findChild<QWidget*>("ForfeitButton");
+  ASSERT_TRUE(forfeit->isVisible());
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  ASSERT_TRUE(m.scene->pause_panel()->isVisible());
+  const QPoint middle = forfeit->mapTo(m.window.get(), forfeit->rect().center());
+  QWidget* seen = m.window->childAt(middle);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_TRUE(seen == forfeit || forfeit->isAncestorOf(seen))
+      << seen->metaObject()->className() << " " << seen->objectName().toStdString();
 }
 
 // Online the own panel says "YOU" and is drawn as it is; the opponent's, which only feeds the ghost,
