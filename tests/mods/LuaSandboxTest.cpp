@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
 
 #include "engine/BetterRng.h"
 #include "engine/Log.h"
@@ -12,6 +15,34 @@ namespace {
 
 using mods::LuaSandbox;
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs `cases` in a child process with 4 GiB of address space: should the sandbox's memory caps ever
+// fail, a memory bomb then fails this test alone instead of taking the whole run down with the
+// machine's memory. The sanitizers reserve far more address space than that, so there it runs here.
+template <class Cases>
+void with_a_memory_guard(Cases cases) {
+  if (kSanitized) {
+    cases();
+    return;
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto capped = [&] {
+    rlimit cap;
+    cap.rlim_cur = cap.rlim_max = 4ull << 30;
+    setrlimit(RLIMIT_AS, &cap);
+    cases();
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);
+  };
+  EXPECT_EXIT(capped(), ::testing::ExitedWithCode(0), "");
+}
 
 std::string text_of(const engine::Expected<std::string>& result) {
   return result ? *result : "error: " + result.error();
@@ -84,20 +115,22 @@ TEST_F(LuaSandboxTest, NoWayOutOfTheSandbox) {
        "error(setmetatable({}, {__tostring = function() while true do end end}))",
        "(error object is a table value)", true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    engine::Expected<std::string> result = box_.run("res://TestMod/ModMain.lua", c.source);
-    if (c.fails) {
-      ASSERT_FALSE(result) << *result;
-      EXPECT_NE(result.error().find(c.expected), std::string::npos) << result.error();
-    } else {
-      ASSERT_TRUE(result) << result.error();
-      EXPECT_NE(result->find(c.expected), std::string::npos) << *result;
+  with_a_memory_guard([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      engine::Expected<std::string> result = box_.run("res://TestMod/ModMain.lua", c.source);
+      if (c.fails) {
+        ASSERT_FALSE(result) << *result;
+        EXPECT_NE(result.error().find(c.expected), std::string::npos) << result.error();
+      } else {
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_NE(result->find(c.expected), std::string::npos) << *result;
+      }
+      // A stopped call leaves the state usable, with a fresh budget and cap.
+      EXPECT_EQ(text_of(box_.run("check", "local n = 0 for i = 1, 1000 do n = n + i end return n")), "500500");
     }
-    // A stopped call leaves the state usable, with a fresh budget and cap.
-    EXPECT_EQ(text_of(box_.run("check", "local n = 0 for i = 1, 1000 do n = n + i end return n")), "500500");
-  }
-  EXPECT_LT(box_.memory_used(), 1u << 20) << "what the stopped calls left was collected";
+    EXPECT_LT(box_.memory_used(), 1u << 20) << "what the stopped calls left was collected";
+  });
 }
 
 // Work inside one C call, a message handler or the collector is bounded like the VM's own, and nothing
@@ -268,6 +301,11 @@ TEST_F(LuaSandboxTest, AStateFilledToItsCapStillTakesTheHostsCalls) {
     const engine::Expected<std::string> filled = box_.run("fill", fill);
     ASSERT_FALSE(filled);
     EXPECT_EQ(filled.error(), "memory limit reached");
+    // The first call stops at its own cap, well short of the state's: only the per-call cap does that.
+    if (i == 0) {
+      EXPECT_GT(box_.memory_used(), (8u << 20) - (1u << 20));
+      EXPECT_LT(box_.memory_used(), (8u << 20) + (256u << 10));
+    }
   }
   EXPECT_GT(box_.memory_used(), (16u << 20) - (64u << 10));
   // The host's own pushes (a chunk, its arguments, a global's name) do not end the program.
