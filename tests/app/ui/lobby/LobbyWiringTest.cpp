@@ -1,6 +1,7 @@
 // The lobby in the main window: the main menu's direct-connection button opens it, and once a guest has
 // joined and the host has started, the host's character select picks the host's side; with the
-// guest's pick the match goes to the guest as an online match with the sides' names.
+// guest's pick the match goes to the guest as an online match with the sides' names. The select, kept
+// across reloads of the main scene, opens online in a later window as in the first.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "../menus/MenuFixture.h"
+#include "app/FreedMemory.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
@@ -23,6 +25,7 @@
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "net/Network.h"
 #include "net/direct/DirectLink.h"
 
@@ -38,6 +41,36 @@ class LobbyWiringTest : public MenuFixture {
     window_->show();
   }
   void TearDown() override { delete window_; }
+
+  // A new main window, as the game builds one on each reload; the last one's select passes to it.
+  void reload_window() {
+    MainWindow* last = window_;
+    MainWindow::detach_character_select(*global_);
+    window_ = new MainWindow(*global_, hotkeys_.get(), ui_.get(), &screen_);
+    window_->show();
+    delete last;
+  }
+
+  // The host's lobby, the guest's join and the host's start: both sides' selects open.
+  void open_online_select(net::Network& guest) {
+    window_->menus()->main_menu()->direct_connect_button()->click();
+    NetworkLobby* lobby = window_->lobby();
+    ASSERT_TRUE(lobby->isVisible());
+    EXPECT_FALSE(window_->menus()->main_menu()->button_container()->isVisible());
+
+    lobby->name_edit()->setText("Zed");
+    lobby->port_edit()->setText("0");
+    lobby->host_button()->click();
+    net::Network& host = window_->online()->network();
+    ASSERT_TRUE(host.multiplayer_active);
+    ASSERT_EQ(guest.join_game_direct("127.0.0.1", static_cast<net::DirectLink*>(host.link())->port(), "Amy"),
+              0);
+    guest.character_select_open = true;
+    ASSERT_TRUE(pump(guest, [&] { return lobby->start_button()->isEnabled(); }));
+    lobby->start_button()->click();
+    CharacterSelect* select = window_->menus()->character_select();
+    ASSERT_TRUE(pump(guest, [&] { return select->isVisible() && guest.ids_synced; }));
+  }
 
   template <class Done>
   bool pump(net::Network& guest, Done done) {
@@ -55,27 +88,13 @@ class LobbyWiringTest : public MenuFixture {
 };
 
 TEST_F(LobbyWiringTest, TheHostsSelectStartsTheMatchOnTheGuest) {
-  window_->menus()->main_menu()->direct_connect_button()->click();
-  NetworkLobby* lobby = window_->lobby();
-  ASSERT_TRUE(lobby->isVisible());
-  EXPECT_FALSE(window_->menus()->main_menu()->button_container()->isVisible());
-
-  lobby->name_edit()->setText("Zed");
-  lobby->port_edit()->setText("0");
-  lobby->host_button()->click();
-  net::Network& host = window_->online()->network();
-  ASSERT_TRUE(host.multiplayer_active);
-
   net::Network guest;
   std::optional<engine::Dictionary> received;
   guest.match_locked_in.connect([&](const engine::Dictionary& data) { received = data; });
-  ASSERT_EQ(guest.join_game_direct("127.0.0.1", static_cast<net::DirectLink*>(host.link())->port(), "Amy"),
-            0);
-  guest.character_select_open = true;
-  ASSERT_TRUE(pump(guest, [&] { return lobby->start_button()->isEnabled(); }));
-  lobby->start_button()->click();
+  ASSERT_NO_FATAL_FAILURE(open_online_select(guest));
+  NetworkLobby* lobby = window_->lobby();
+  net::Network& host = window_->online()->network();
   CharacterSelect* select = window_->menus()->character_select();
-  ASSERT_TRUE(pump(guest, [&] { return select->isVisible() && guest.ids_synced; }));
 
   // The host's select is the online one: it picks the host's side only, and the guest's pick (made
   // by the bare session here) completes the match, whose data the host sends.
@@ -104,6 +123,20 @@ TEST_F(LobbyWiringTest, TheHostsSelectStartsTheMatchOnTheGuest) {
   EXPECT_TRUE(received->get("seed").is_int());
   EXPECT_EQ(window_->scene()->match_data().get("seed"), received->get("seed"));
   EXPECT_TRUE(window_->scene()->ui_layer()->online());
+}
+
+TEST_F(LobbyWiringTest, TheKeptSelectOpensOnlineAfterReloads) {
+  CharacterSelect* select = window_->menus()->character_select();
+  reload_window();
+  reload_window();
+  ASSERT_EQ(window_->menus()->character_select(), select);
+  // What the first windows held is taken again, as the running game takes it.
+  const FreedMemory freed(sizeof(MenuLayer));
+  net::Network guest;
+  ASSERT_NO_FATAL_FAILURE(open_online_select(guest));
+  EXPECT_FALSE(select->singleplayer());
+  ASSERT_NE(window_->menus()->settings_panel(), nullptr);
+  EXPECT_FALSE(window_->menus()->settings_panel()->singleplayer);
 }
 
 }  // namespace
