@@ -226,6 +226,10 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     lobby_->hide();
     hide_online_lobbies();
     show_match_art();
+    // The keys are the match's from its first frame: a focus left on a screen that went (the select's
+    // start button) takes them nowhere.
+    const QWidget* focused = window()->focusWidget();
+    if (!focused || !focused->isVisible()) setFocus();
   });
   if (BorderManager* border = BorderManager::instance()) border->show_menu_art();
   // The screens built up front stay off the canvas while hidden. The character select passes from
