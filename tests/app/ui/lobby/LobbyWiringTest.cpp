@@ -1,11 +1,15 @@
 // The lobby in the main window: the main menu's direct-connection button opens it, and once a guest has
 // joined and the host has started, the host's character select picks the host's side; with the
 // guest's pick the match goes to the guest as an online match with the sides' names. The select, kept
-// across reloads of the main scene, opens online in a later window as in the first.
+// across reloads of the main scene, opens online in a later window as in the first. A match that does
+// not start leaves its reason on screen with a way back to the lobby, by button and by Escape.
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 #include <QPushButton>
 
 #include <chrono>
@@ -137,6 +141,48 @@ TEST_F(LobbyWiringTest, TheKeptSelectOpensOnlineAfterReloads) {
   EXPECT_FALSE(select->singleplayer());
   ASSERT_NE(window_->menus()->settings_panel(), nullptr);
   EXPECT_FALSE(window_->menus()->settings_panel()->singleplayer);
+}
+
+TEST_F(LobbyWiringTest, AnOnlineMatchThatDoesNotStartHasAWayBackToTheLobby) {
+  const struct {
+    const char* way;
+    bool escape;
+  } ways[] = {{"button", false}, {"Escape", true}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    reload_window();
+    net::Network guest;
+    std::optional<engine::Dictionary> received;
+    guest.match_locked_in.connect([&](const engine::Dictionary& data) { received = data; });
+    ASSERT_NO_FATAL_FAILURE(open_online_select(guest));
+    CharacterSelect* select = window_->menus()->character_select();
+    select->buttons().front()->click();
+    // A pick naming no character: the match data goes out, and the match cannot be built from it.
+    guest.select_character(engine::Dictionary{{"name", ""}});
+    ASSERT_TRUE(pump(guest, [&] { return received.has_value(); }));
+    guest.ready_locked_in_match(*received);
+    ASSERT_TRUE(pump(guest, [&] { return select->go_button()->isEnabled(); }));
+    select->go_button()->click();
+    QPushButton* back = window_->refused_back_button();
+    // The scene builds the match at the end of its frame.
+    ASSERT_TRUE(pump(guest, [&] {
+      window_->scene()->end_frame();
+      return back->isVisible();
+    }));
+    EXPECT_EQ(window_->scene()->game(), nullptr);
+    EXPECT_TRUE(window_->scene()->error_label()->isVisible());
+    EXPECT_TRUE(window_->scene()->error_label()->text().contains("unknown character"));
+
+    QSignalSpy reloads(global_.get(), &Global::reload_requested);
+    if (way.escape)
+      QTest::keyClick(window_, Qt::Key_Escape);
+    else
+      back->click();
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_TRUE(global_->return_to_multiplayer);
+    EXPECT_FALSE(back->isVisible());
+    QCoreApplication::processEvents();
+  }
 }
 
 }  // namespace
