@@ -455,13 +455,16 @@ fs::path FileManagerInterface::import_start_dir() {
 QFileDialog* FileManagerInterface::make_dialog(const QString& title, const fs::path& start) {
   if (dialog_) dialog_->close();
   QWidget* screen = window();
-  auto* dialog = new QFileDialog(screen, title, qt(start.string()));
+  // A widget of the game's screen, never a window of its own among its children (the screen's view
+  // would frame such a window as an item of its own): it scales with the screen, stays inside it and paints its
+  // own background there.
+  auto* dialog = new QFileDialog(nullptr);
+  dialog->setParent(screen, Qt::Widget);
   dialog->setObjectName("FileManagerDialog");
+  dialog->setWindowTitle(title);
   // Qt's own dialog, so the game's theme reaches it.
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-  // A widget of the game's screen, not a window of its own: it scales with the screen, stays inside
-  // it and paints its own background there.
-  dialog->setWindowFlags(Qt::Widget);
+  dialog->setDirectory(qt(start.string()));
   dialog->setAutoFillBackground(true);
   dialog->setAttribute(Qt::WA_StyledBackground);
   dialog->setFileMode(QFileDialog::ExistingFile);
