@@ -97,8 +97,10 @@ double SceneView::canvas_scale() const { return transform().m11(); }
 QRect SceneView::opening_geometry(const QRect& available) {
   const double scale = std::min({2.0, static_cast<double>(available.width()) / Global::RESOLUTION_WIDTH,
                                  static_cast<double>(available.height()) / Global::RESOLUTION_HEIGHT});
-  const QSize size(std::max(Global::RESOLUTION_WIDTH / 2, static_cast<int>(Global::RESOLUTION_WIDTH * scale)),
-                   std::max(Global::RESOLUTION_HEIGHT / 2, static_cast<int>(Global::RESOLUTION_HEIGHT * scale)));
+  const int width = static_cast<int>(Global::RESOLUTION_WIDTH * scale);
+  const int height = static_cast<int>(Global::RESOLUTION_HEIGHT * scale);
+  const QSize size(std::max(Global::RESOLUTION_WIDTH / 2, width),
+                   std::max(Global::RESOLUTION_HEIGHT / 2, height));
   return QRect(available.x() + (available.width() - size.width()) / 2,
                available.y() + (available.height() - size.height()) / 2, size.width(), size.height());
 }

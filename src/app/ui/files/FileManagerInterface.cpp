@@ -455,8 +455,8 @@ fs::path FileManagerInterface::import_start_dir() {
 QFileDialog* FileManagerInterface::make_dialog(const QString& title, const fs::path& start) {
   if (dialog_) dialog_->close();
   QWidget* screen = window();
-  // A widget of the game's screen, never a window of its own among its children (the screen's view
-  // would frame such a window as an item of its own): it scales with the screen, stays inside it and paints its
+  // A widget of the game's screen, never a window among its children (the screen's view would frame
+  // such a window as an item of its own): it scales with the screen, stays inside it and paints its
   // own background there.
   auto* dialog = new QFileDialog(nullptr);
   dialog->setParent(screen, Qt::Widget);
@@ -473,8 +473,8 @@ QFileDialog* FileManagerInterface::make_dialog(const QString& title, const fs::p
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   const QSize size(std::max(DIALOG_MIN_WIDTH, screen->width() * 9 / 10),
                    std::max(DIALOG_MIN_HEIGHT, screen->height() * 9 / 10));
-  dialog->setGeometry((screen->width() - size.width()) / 2, (screen->height() - size.height()) / 2, size.width(),
-                      size.height());
+  dialog->setGeometry(
+      QRect(QPoint((screen->width() - size.width()) / 2, (screen->height() - size.height()) / 2), size));
   dialog_ = dialog;
   return dialog;
 }
