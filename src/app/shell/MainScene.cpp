@@ -221,6 +221,10 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
 
 MainScene::~MainScene() {
   global_.set_screen_to_world({});
+  // The mods' hooks are the run's; what they point at goes with this scene.
+  if (hooks_ && hooks_->host == this) hooks_->host = nullptr;
+  if (CameraHooks* camera = view_->camera().hooks; camera && camera->host == &view_->camera())
+    camera->host = nullptr;
   stop_ghost();
   if (ghost_my_turn_sound_) ghost_my_turn_sound_->exit_tree();
   free_game();

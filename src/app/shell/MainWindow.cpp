@@ -208,6 +208,12 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
       " font-size: 10px; padding: 3px;");
   refusal_notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
   refusal_notice_->hide();
+  // Online the refused match has no screen to fall back on: the scene's error stays, with a way back.
+  refused_back_ = new QPushButton("back", this);
+  refused_back_->setObjectName("MatchRefusedBackButton");
+  refused_back_->setGeometry((Global::RESOLUTION_WIDTH - 80) / 2, 334, 80, 22);
+  refused_back_->hide();
+  connect(refused_back_, &QPushButton::clicked, this, &MainWindow::leave_refused_online_match);
   connect(scene_, &MainScene::match_refused, this, &MainWindow::return_from_refused_match);
   // Taking over the replay at its end plays on live: the menu goes at the next turn.
   connect(scene_, &MainScene::turn_opened, this, [this] {
@@ -219,6 +225,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   // The menus give way to a match.
   connect(scene_, &MainScene::game_started, this, [this] {
     refusal_notice_->hide();
+    refused_back_->hide();
     show_offline_post_game(false);
     menus_->hide_main_menu(true);
     menus_->background()->hide();
@@ -226,6 +233,10 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
     lobby_->hide();
     hide_online_lobbies();
     show_match_art();
+    // The keys are the match's from its first frame: a focus left on a screen that went (the select's
+    // start button) takes them nowhere.
+    const QWidget* focused = window()->focusWidget();
+    if (!focused || !focused->isVisible()) setFocus();
   });
   if (BorderManager* border = BorderManager::instance()) border->show_menu_art();
   // The screens built up front stay off the canvas while hidden. The character select passes from
@@ -483,7 +494,13 @@ void MainWindow::show_offline_post_game(bool shown) {
 }
 
 void MainWindow::return_from_refused_match(const QString& reason) {
-  if (scene_->game() || online_->network().multiplayer_active) return;
+  if (scene_->game()) return;
+  if (online_->network().multiplayer_active) {
+    refused_back_->show();
+    refused_back_->raise();
+    setFocus();
+    return;
+  }
   // The scene shows nothing now; its own notice would sit under the menus.
   scene_->error_label()->hide();
   show_offline_post_game(false);
@@ -556,7 +573,19 @@ void MainWindow::show_match_art() {
   border->show_character_art();
 }
 
+void MainWindow::leave_refused_online_match() {
+  refused_back_->hide();
+  global_->return_to_multiplayer = true;
+  global_->return_to_multiplayer_direct = online_->network().direct_connect;
+  scene_->ui_layer()->_on_quit_button_pressed();
+}
+
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && refused_back_ && refused_back_->isVisible()) {
+    leave_refused_online_match();
+    event->accept();
+    return;
+  }
   if (scene_ && scene_->handle_key(event)) {
     event->accept();
     return;

@@ -90,6 +90,8 @@ class MainWindow : public QWidget {
   // The post-game menu's Quit; the reason a match was refused, over the menus.
   QPushButton* post_game_quit_button() const { return post_game_quit_; }
   QLabel* refusal_notice() const { return refusal_notice_; }
+  // Under the scene's error when an online match did not start: back to the lobby (Escape too).
+  QPushButton* refused_back_button() const { return refused_back_; }
   // Where the hidden screens wait off the canvas (null for a window made without the services).
   ScreenShelf* screen_shelf() const { return shelf_; }
 
@@ -133,6 +135,8 @@ class MainWindow : public QWidget {
   void open_mod_warning(Global& global);
   void show_offline_post_game(bool shown);
   void return_from_refused_match(const QString& reason);
+  // Leaves the online match that did not start for the lobby it came from, as the match's quit does.
+  void leave_refused_online_match();
 
   // Where the match on screen was opened from.
   enum class Origin { MainMenu, CharacterSelect, ReplayBrowser };
@@ -158,6 +162,7 @@ class MainWindow : public QWidget {
   QPushButton* pause_options_button_ = nullptr;
   QPushButton* post_game_quit_ = nullptr;
   QLabel* refusal_notice_ = nullptr;
+  QPushButton* refused_back_ = nullptr;
   QPointer<QWidget> refusal_screen_;
   ScreenShelf* shelf_ = nullptr;
   // The screen whose waiting room opened the replay browser to pick a challenge.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -31,7 +32,10 @@ SceneView::SceneView(Global& global, QWidget* parent) : QGraphicsView(parent), g
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
   setMinimumSize(Global::RESOLUTION_WIDTH / 2, Global::RESOLUTION_HEIGHT / 2);
-  resize(Global::RESOLUTION_WIDTH * 2, Global::RESOLUTION_HEIGHT * 2);
+  if (const QScreen* display = QGuiApplication::primaryScreen())
+    setGeometry(opening_geometry(display->availableGeometry()));
+  else
+    resize(Global::RESOLUTION_WIDTH * 2, Global::RESOLUTION_HEIGHT * 2);
 
   graphics_ = new QGraphicsScene(this);
   graphics_->setSceneRect(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);
@@ -90,6 +94,17 @@ int SceneView::frame_interval_ms() const {
 
 double SceneView::canvas_scale() const { return transform().m11(); }
 
+QRect SceneView::opening_geometry(const QRect& available) {
+  const double scale = std::min({2.0, static_cast<double>(available.width()) / Global::RESOLUTION_WIDTH,
+                                 static_cast<double>(available.height()) / Global::RESOLUTION_HEIGHT});
+  const int width = static_cast<int>(Global::RESOLUTION_WIDTH * scale);
+  const int height = static_cast<int>(Global::RESOLUTION_HEIGHT * scale);
+  const QSize size(std::max(Global::RESOLUTION_WIDTH / 2, width),
+                   std::max(Global::RESOLUTION_HEIGHT / 2, height));
+  return QRect(available.x() + (available.width() - size.width()) / 2,
+               available.y() + (available.height() - size.height()) / 2, size.width(), size.height());
+}
+
 void SceneView::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
   fit_canvas();
@@ -121,11 +136,17 @@ void SceneView::on_frame_timer() {
 }
 
 void SceneView::set_fullscreen(bool on) {
-  // Before the first show only the state is kept; show() then takes it.
-  if (on)
+  // Before the first show only the state is kept; show() then takes it. A window system without a
+  // window manager ignores the state, so the window also takes the screen's whole area itself.
+  const bool was = windowState() & Qt::WindowFullScreen;
+  if (on) {
+    if (!was) normal_geometry_ = geometry();
     setWindowState(windowState() | Qt::WindowFullScreen);
-  else
+    if (const QScreen* display = screen()) setGeometry(display->geometry());
+  } else {
     setWindowState(windowState() & ~Qt::WindowFullScreen);
+    if (was && normal_geometry_.isValid()) setGeometry(normal_geometry_);
+  }
 }
 
 }  // namespace app

@@ -37,6 +37,9 @@ class SceneView : public QGraphicsView {
   int frame_interval_ms() const;
   // Scale from logical to window pixels.
   double canvas_scale() const;
+  // Where the window opens on a screen with this available area: twice the canvas where that fits,
+  // else the largest size of the canvas's shape that does, centred.
+  static QRect opening_geometry(const QRect& available);
 
  Q_SIGNALS:
   // Once per frame, with the real seconds since the previous one.
@@ -57,6 +60,8 @@ class SceneView : public QGraphicsView {
   QWidget* canvas_ = nullptr;
   QGraphicsProxyWidget* proxy_ = nullptr;
   QPointer<QWidget> scene_;
+  // The window's place before it went full screen, to go back to.
+  QRect normal_geometry_;
   QTimer frame_timer_;
   QElapsedTimer frame_clock_;
 };

@@ -702,7 +702,8 @@ void MatchView::press_pointer(engine::Vector2 screen) {
   const engine::Vector2 o = view_origin();
   drag_position = engine::Vector2{screen.x - o.x, screen.y - o.y};
   mouse_pressed = true;
-  raise();
+  // The match stays where the scene stacked it, over the stage and under the HUD, the match interface
+  // and the panels, which share its parent here: raising it would cover them all.
 }
 
 void MatchView::release_pointer() {

@@ -1,5 +1,6 @@
 // The game and a headless lobby client in one process against the stand-in store: an accepted store
-// challenge opens the game's character select online, over the store link, whichever side hosts.
+// challenge opens the game's character select online, over the store link, whichever side hosts, and
+// does so after reloads of the main scene too (the select is kept across them).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/FreedMemory.h"
 #include "app/ScaledWindowFixture.h"
 #include "app/shell/Application.h"
 #include "app/shell/Global.h"
@@ -25,6 +27,7 @@
 #include "app/shell/SceneView.h"
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "net/Network.h"
 #include "net/store/StoreLink.h"
 #include "sim/fighter/Fighter.h"
@@ -212,6 +215,36 @@ TEST_P(StoreSession, AnAcceptedChallengeOpensTheCharacterSelectOverTheStore) {
   session->select_character(engine::Dictionary{{"name", "Ninja"}}, engine::Variant());
   ASSERT_TRUE(run_until(client, [&] { return picked.has_value(); }));
   EXPECT_EQ(*picked, lobby.PLAYER_SIDE);
+}
+
+TEST_P(StoreSession, AChallengeAfterReloadsOpensTheKeptSelectOnline) {
+  ASSERT_NO_FATAL_FAILURE(meet(std::get<1>(GetParam())));
+  LobbyClient& client = *this->client;
+  CharacterSelect* select = game->main_window()->menus()->character_select();
+  for (int reload = 0; reload < 2; ++reload) {
+    const MainWindow* last = game->main_window();
+    ASSERT_TRUE(run_until(client, [&] { return !game->global().reload_pending; }));
+    game->global().reload();
+    ASSERT_TRUE(run_until(client, [&] { return game->main_window() != last; }));
+  }
+  ASSERT_EQ(game->main_window()->menus()->character_select(), select);
+  // Once the last window is gone, what it held is taken again, as the running game takes it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const test::FreedMemory freed(sizeof(MenuLayer));
+  store::SteamLobby& lobby = *game->steam_lobby();
+  if (std::get<0>(GetParam()).game_challenges) {
+    lobby.challenge_user(*lobby.get_lobby_member(client_id));
+    ASSERT_TRUE(run_until(client, [&] { return client.lobby->CHALLENGER_STEAM_ID == game_id; }));
+    client.lobby->accept_challenge();
+  } else {
+    client.lobby->challenge_user(*client.lobby->get_lobby_member(game_id));
+    ASSERT_TRUE(run_until(client, [&] { return lobby.CHALLENGER_STEAM_ID == client_id; }));
+    lobby.accept_challenge();
+  }
+  ASSERT_TRUE(run_until(client, [&] { return select->isVisible() && client.select_opened > 0; }));
+  EXPECT_FALSE(select->singleplayer());
+  ASSERT_NE(game->main_window()->menus()->settings_panel(), nullptr);
+  EXPECT_FALSE(game->main_window()->menus()->settings_panel()->singleplayer);
 }
 
 class StoreReplaySession : public StoreMeeting, public ::testing::TestWithParam<QSize> {

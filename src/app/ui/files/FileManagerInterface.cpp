@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -443,20 +444,37 @@ std::vector<fs::path> FileManagerInterface::listed_paths(const engine::Dictionar
 // ---- Importing ----
 
 fs::path FileManagerInterface::import_start_dir() {
-  const char* profile = std::getenv("USERPROFILE");
-  return fs::path(std::string(profile != nullptr ? profile : "") + "/Downloads");
+  // The user's downloads folder; a folder that is not there would open the dialog at the root with
+  // its name typed in as a file name, so the home folder stands in for a missing one.
+  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  std::error_code ec;
+  if (!downloads.isEmpty() && fs::is_directory(downloads.toStdString(), ec)) return downloads.toStdString();
+  return QDir::homePath().toStdString();
 }
 
 QFileDialog* FileManagerInterface::make_dialog(const QString& title, const fs::path& start) {
   if (dialog_) dialog_->close();
-  auto* dialog = new QFileDialog(window(), title, qt(start.string()));
+  QWidget* screen = window();
+  // A widget of the game's screen, never a window among its children (the screen's view would frame
+  // such a window as an item of its own): it scales with the screen, stays inside it and paints its
+  // own background there.
+  auto* dialog = new QFileDialog(nullptr);
+  dialog->setParent(screen, Qt::Widget);
   dialog->setObjectName("FileManagerDialog");
+  dialog->setWindowTitle(title);
   // Qt's own dialog, so the game's theme reaches it.
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog->setDirectory(qt(start.string()));
+  dialog->setAutoFillBackground(true);
+  dialog->setAttribute(Qt::WA_StyledBackground);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setMinimumSize(DIALOG_MIN_WIDTH, DIALOG_MIN_HEIGHT);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  const QSize size(std::max(DIALOG_MIN_WIDTH, screen->width() * 9 / 10),
+                   std::max(DIALOG_MIN_HEIGHT, screen->height() * 9 / 10));
+  dialog->setGeometry(
+      QRect(QPoint((screen->width() - size.width()) / 2, (screen->height() - size.height()) / 2), size));
   dialog_ = dialog;
   return dialog;
 }
@@ -468,7 +486,8 @@ void FileManagerInterface::_on_import_pressed() {
   dialog->setNameFilters(filters);
   connect(dialog, &QFileDialog::fileSelected, this,
           [this](const QString& file) { import_file(file.toStdString()); });
-  dialog->open();
+  dialog->show();
+  dialog->raise();
 }
 
 void FileManagerInterface::import_file(const fs::path& path) {
@@ -510,7 +529,8 @@ void FileManagerInterface::_on_export_file_custom_pressed() {
   QFileDialog* dialog = make_dialog("Export a file", export_destination());
   connect(dialog, &QFileDialog::fileSelected, this,
           [this](const QString& file) { export_file(file.toStdString()); });
-  dialog->open();
+  dialog->show();
+  dialog->raise();
 }
 
 void FileManagerInterface::_on_export_listed_pressed() {

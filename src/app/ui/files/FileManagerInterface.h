@@ -105,7 +105,7 @@ class FileManagerInterface : public QWidget {
   // Where packs go: the system downloads folder, else the folder "exports" of the per-user data
   // folder. Set to send them elsewhere (tests).
   std::filesystem::path export_dir;
-  // Where the import dialog starts: "USERPROFILE" followed by "/Downloads".
+  // Where the import dialog starts: the user's downloads folder, else the home folder.
   static std::filesystem::path import_start_dir();
   std::filesystem::path export_destination() const;
 

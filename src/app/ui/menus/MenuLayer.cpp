@@ -101,13 +101,16 @@ void MenuLayer::place_settings_panel(CharacterSelect& select) {
     QMetaObject::Connection published;
   };
   auto binding = std::make_shared<Binding>();
-  select.settings_init = [this, panel, binding](bool singleplayer) {
+  // The select outlives this layer (a reload frees the layer and keeps the select): the closure holds
+  // only what lives as long as the select, the run's Global and the panel.
+  Global& global = global_;
+  select.settings_init = [&global, panel, binding](bool singleplayer) {
     if (const std::shared_ptr<net::Network> old = binding->session.lock())
       old->relay_match_settings_received.disconnect(binding->received);
     QObject::disconnect(binding->published);
     *binding = Binding{};
     GameSettingsPanelContainer::Online online;
-    const std::shared_ptr<net::Network> session = singleplayer ? nullptr : global_.online_session;
+    const std::shared_ptr<net::Network> session = singleplayer ? nullptr : global.online_session;
     if (session && session->multiplayer_active) {
       online.active = true;
       online.host = session->is_host();

@@ -1,7 +1,8 @@
 // The replay browser's file mode in the game's own window at both sizes, with a real pointer: tick
 // replays, keep the ticks as a named list, export the ticked replays as a pack, queue one for deletion,
 // then start again over the same folder: the queued replay is gone, the list is applied again, and the
-// pack imports back through the window's own dialog. Nothing on the way overlaps or is cut off.
+// pack imports back through the window's own dialog. Nothing on the way overlaps or is cut off. The
+// import dialog opens inside the game's screen, painted, in the user's downloads folder.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -269,6 +270,36 @@ TEST_P(ReplayFileModeTest, TickAllAndClearAllReachEveryRowAndLeavingTheModeHides
   EXPECT_TRUE(row("one")->toggle()->isHidden());
   // Out of the file mode a press opens the replay again.
   EXPECT_TRUE(fm()->cur_item_path.empty());
+}
+
+TEST_P(ReplayFileModeTest, TheImportDialogOpensInsideTheScreenInTheDownloadsFolder) {
+  // A home of the test's own with its downloads folder; the process's is put back after.
+  const QByteArray home = qgetenv("HOME");
+  const fs::path own_home = fs::path(dir_.path().toStdString()) / "home";
+  fs::create_directories(own_home / "Downloads");
+  qputenv("HOME", QByteArray::fromStdString(own_home.string()));
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ASSERT_NO_FATAL_FAILURE(open_file_mode());
+  click(fm()->button("ImportFiles"));
+  QFileDialog* dialog = fm()->open_dialog();
+  qputenv("HOME", home);
+  ASSERT_NE(dialog, nullptr);
+  frames(2);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isWindow());
+  EXPECT_EQ(dialog->window(), main_->window());
+  EXPECT_TRUE(QRect(QPoint(0, 0), main_->window()->size()).contains(dialog->geometry()))
+      << dialog->geometry().x() << "," << dialog->geometry().y();
+  EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()), own_home / "Downloads");
+  const auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->text().isEmpty()) << name->text().toStdString();
+  // Painted as the player sees it: the dialog's own background at its top left, not black.
+  const QImage shot = view_->grab().toImage();
+  const QPointF corner = view_->mapFromGlobal(dialog->mapToGlobal(QPointF(4, 4)));
+  EXPECT_NE(shot.pixelColor(corner.toPoint()), QColor(Qt::black));
+  EXPECT_EQ(shot.pixelColor(corner.toPoint()), dialog->palette().color(QPalette::Window));
+  dialog->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, ReplayFileModeTest, ::testing::ValuesIn(test::WINDOW_SIZES),

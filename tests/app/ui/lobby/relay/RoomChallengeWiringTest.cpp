@@ -1,7 +1,8 @@
 // Two game windows, each with its own player data, meet in a room of a real relay server on a
 // loopback port: a replay challenge picked in the replay browser starts the same online match on both,
 // a challenge too large for one relay message is refused before it goes, and a player who leaves a
-// match for the room finds the room, the opponent and the ready flags again in the next window.
+// match for the room finds the room, the opponent and the ready flags again in the next window. The
+// character select, kept across reloads, opens online from a room in later windows as in the first.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 #include "../../menus/MenuFixture.h"
 #include "../../replays/ReplayFiles.h"
+#include "app/FreedMemory.h"
 #include "app/shell/Hotkeys.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
@@ -32,6 +34,7 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/replays/ReplayButton.h"
 #include "app/ui/replays/ReplayWindow.h"
+#include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "net/Message.h"
 #include "net/Network.h"
 #include "relay/RelayServer.h"
@@ -283,6 +286,27 @@ TEST_F(RoomChallengeWiringTest, LeavingAMatchForTheRoomKeepsTheRoomAndTheOpponen
   EXPECT_NE(&guest_.network(), guest_session);
   EXPECT_FALSE(guest_.network().multiplayer_active);
   EXPECT_FALSE(guest_.lobby()->isVisible());
+}
+
+TEST_F(RoomChallengeWiringTest, TheKeptSelectOpensOnlineFromTheRoomAfterReloads) {
+  for (Player* p : {&host_, &guest_}) {
+    open_window(*p);
+    open_window(*p);
+  }
+  // What the first windows held is taken again, as the running game takes it.
+  const FreedMemory freed(sizeof(MenuLayer));
+  meet_in_room();
+  ASSERT_TRUE(pump([&] { return host_.room()->start_button()->isEnabled(); }));
+  host_.room()->start_button()->click();
+  ASSERT_TRUE(pump([&] {
+    return host_.window->menus()->character_select()->isVisible() &&
+           guest_.window->menus()->character_select()->isVisible();
+  }));
+  for (Player* p : {&host_, &guest_}) {
+    EXPECT_FALSE(p->window->menus()->character_select()->singleplayer());
+    ASSERT_NE(p->window->menus()->settings_panel(), nullptr);
+    EXPECT_FALSE(p->window->menus()->settings_panel()->singleplayer);
+  }
 }
 
 }  // namespace
