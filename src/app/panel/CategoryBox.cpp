@@ -402,8 +402,11 @@ void CategoryBox::place_lifted() {
   const QPoint bottom_left = clip_->mapTo(host, QPoint(0, clip_->height()));
   const QSize size = grid_widget_->sizeHint().expandedTo(QSize(clip_->width(), 0));
   scroll_ = std::clamp(scroll_, 0, max_scroll());
-  // A list wider than its box stays inside the window (a box by the right edge grows to the left).
-  const int x = std::clamp(bottom_left.x(), 0, std::max(0, host->width() - size.width()));
+  // A list wider than its box grows toward the middle of the screen, over the boxes nearer the turn
+  // buttons: the pointer on its way from the stage to an outer box passes those first, and the list
+  // one of them opens stays clear of where the pointer goes. It stays inside the window.
+  const int from = player_id_ == 2 ? bottom_left.x() + clip_->width() - size.width() : bottom_left.x();
+  const int x = std::clamp(from, 0, std::max(0, host->width() - size.width()));
   grid_widget_->setGeometry(x, bottom_left.y() - size.height() + scroll_, size.width(), size.height());
   if (scroll_ > 0)
     grid_widget_->setMask(QRegion(0, 0, size.width(), size.height() - scroll_));

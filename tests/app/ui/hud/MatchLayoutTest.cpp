@@ -21,6 +21,7 @@
 
 #include "app/panel/CategoryBox.h"
 #include "app/panel/MoveButton.h"
+#include "app/panel/XYPlot.h"
 #include "app/ui/hud/AirMovementDisplay.h"
 #include "app/ui/hud/BurstMeter.h"
 #include "app/ui/hud/ComboCounter.h"
@@ -469,6 +470,13 @@ class MatchOverlapTest : public MatchLayoutBase<OverlapCase> {
       // The health bar with the ghost's thin bar under it.
       placed_.push_back({p + "HealthBar", QRectF(HudLayer::health_bar_rect(id).adjusted(0, 0, 0, 5)).translated(hud_at), hud, false});
       placed_.push_back({p + "SuperMeter", QRectF(HudLayer::super_meter_rect(id)).translated(hud_at), hud, false});
+    }
+    // Each DI plot's x readout at its widest value, where the plot draws it (cut to the plot).
+    for (XYPlot* plot : screen_.canvas()->findChildren<XYPlot*>()) {
+      if (!plot->isVisibleTo(screen_.canvas())) continue;
+      const QRect at = screen_.on_canvas(plot);
+      add_text("DI x readout", plot->x_readout_rect().translated(at.topLeft()).intersected(QRectF(at)),
+               plot->readout_font(), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), "-0.64", plot);
     }
     for (QAbstractButton* button : screen_.canvas()->findChildren<QAbstractButton*>()) {
       if (button->text().isEmpty() || !button->isVisibleTo(screen_.canvas())) continue;
