@@ -27,6 +27,7 @@
 #include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
+#include "app/ui/hud/HudTips.h"
 #include "app/ui/hud/PauseStyleMenu.h"
 #include "app/ui/hud/PlayerInfo.h"
 #include "app/ui/hud/ReplayControls.h"
@@ -116,6 +117,8 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   hud_ = new HudLayer(global_, hud_layer_);
   hud_->setGeometry(full);
   hud_->installEventFilter(this);
+  // The HUD takes no pointer: the stage under it says what the part under the pointer is.
+  new HudTips(*hud_, *view_);
   error_label_ = new QLabel(hud_layer_);
   error_label_->setObjectName("MatchError");
   error_label_->setWordWrap(true);
