@@ -760,6 +760,15 @@ void ActionPanel::frame() {
     p.setColor(QPalette::ButtonText, feint_tint);
     feint_button_->setPalette(p);
   }
+  // Lit by default on every attack (auto_fc): the tip says so and what the feint costs.
+  const bool feint_on = feint_button_->isChecked() && feint_button_->isEnabled();
+  const QString feint_cost = fighter_->feints > 0
+                                 ? QStringLiteral("one of your %1 feints left").arg(fighter_->feints)
+                                 : QStringLiteral("a bar of your super meter (no feints left)");
+  const QString feint_tip = (feint_on ? QStringLiteral("Feint is on: this move spends ")
+                                      : QStringLiteral("Feint is off; on, it spends ")) +
+                            feint_cost;
+  if (feint_button_->toolTip() != feint_tip) feint_button_->setToolTip(feint_tip);
   if (active_) {
     // Once a turn: a refused forfeit is logged once, not every frame.
     if (fighter_->will_forfeit && !forfeit_tried_) {

@@ -15,6 +15,11 @@
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/PlayerInfo.h"
 #include "app/view/MatchView.h"
+#include "app/panel/ActionPanel.h"
+#include "app/panel/CategoryBox.h"
+#include "app/panel/MoveButton.h"
+#include <QPushButton>
+#include "sim/states/CharacterState.h"
 
 namespace app::test {
 namespace {
@@ -55,6 +60,26 @@ TEST_P(HudTipsTest, EachPartOfTheHudSaysWhatItIs) {
   }
   // Over the empty stage, nothing.
   EXPECT_EQ(tip_at(QPointF(320, 150)), "");
+}
+
+// Feint stays lit by default on an attack, and its tip says it is on and what it costs.
+TEST_P(HudTipsTest, TheLitFeintSaysWhatItCosts) {
+  screen_.open(GetParam(), "Cowboy", "Robot");
+  ActionPanel* panel = screen_.scene()->action_panel(1);
+  MoveButton* attack = nullptr;
+  for (MoveButton* b : panel->buttons())
+    if (!attack && !b->isHidden() && b->container && b->container->category_name() == "Attack" && b->state() &&
+        b->state()->can_feint())
+      attack = b;
+  ASSERT_NE(attack, nullptr);
+  panel->select(attack);
+  screen_.frames(1);
+  ASSERT_TRUE(panel->feint_button()->isChecked() && panel->feint_button()->isEnabled())
+      << "lit by default: checked " << panel->feint_button()->isChecked() << " enabled " << panel->feint_button()->isEnabled() << " " << attack->action_name();
+  EXPECT_EQ(panel->feint_button()->toolTip().toStdString(), "Feint is on: this move spends one of your 2 feints left");
+  panel->feint_button()->click();
+  screen_.frames(1);
+  EXPECT_EQ(panel->feint_button()->toolTip().toStdString().rfind("Feint is off", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, HudTipsTest, ::testing::Values(QSize(1280, 720), QSize(640, 360)),
