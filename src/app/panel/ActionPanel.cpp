@@ -253,7 +253,10 @@ MoveButton* ActionPanel::create_button(const std::string& name, const std::strin
     container = new CategoryBox(category, category_int, player_id_, category_scroll_->widget());
     if (auto it = box_columns_.find(category); it != box_columns_.end()) container->set_columns(it->second);
     container->touch_layout = mobile_;
+    // Lifted, its list stays over the panel, clear of the stage and the HUD.
+    container->set_lift_limit(this);
     boxes_.push_back(container);
+    connect(container, &CategoryBox::opened, this, [this, container] { close_boxes_but(container); });
     connect(container, &CategoryBox::prediction_selected, this,
             [this, container] { on_prediction_selected(container); });
     connect(container, &CategoryBox::request_focus, this,
@@ -757,6 +760,15 @@ void ActionPanel::frame() {
     p.setColor(QPalette::ButtonText, feint_tint);
     feint_button_->setPalette(p);
   }
+  // Lit by default on every attack (auto_fc): the tip says so and what the feint costs.
+  const bool feint_on = feint_button_->isChecked() && feint_button_->isEnabled();
+  const QString feint_cost = fighter_->feints > 0
+                                 ? QStringLiteral("one of your %1 feints left").arg(fighter_->feints)
+                                 : QStringLiteral("a bar of your super meter (no feints left)");
+  const QString feint_tip = (feint_on ? QStringLiteral("Feint is on: this move spends ")
+                                      : QStringLiteral("Feint is off; on, it spends ")) +
+                            feint_cost;
+  if (feint_button_->toolTip() != feint_tip) feint_button_->setToolTip(feint_tip);
   if (active_) {
     // Once a turn: a refused forfeit is logged once, not every frame.
     if (fighter_->will_forfeit && !forfeit_tried_) {
@@ -777,7 +789,10 @@ void ActionPanel::frame() {
   // One pointer read a frame for all the boxes and both panels: each read is a round trip to the
   // display server.
   const QPoint pointer = Global::has_instance() ? Global::instance().frame_pointer() : QCursor::pos();
-  for (CategoryBox* box : boxes_) box->frame_with_pointer(pointer);
+  // A lifted list may stand over other boxes, the other panel's too: those do not open under it.
+  const CategoryBox* holder = open_box_at(pointer);
+  if (!holder && opponent_) holder = opponent_->open_box_at(pointer);
+  for (CategoryBox* box : boxes_) box->frame_with_pointer(pointer, !holder || holder == box);
   if (opening_frames_ > 0 && --opening_frames_ == 0) {
     button_pressed_ = false;
     send_ui_action("Continue");
@@ -809,6 +824,18 @@ void ActionPanel::frame() {
 namespace app {
 
 // ---- Touch layout ----
+
+void ActionPanel::close_boxes_but(const CategoryBox* open, bool both_panels) {
+  for (CategoryBox* box : boxes_)
+    if (box != open) box->close();
+  if (both_panels && opponent_) opponent_->close_boxes_but(open, false);
+}
+
+const CategoryBox* ActionPanel::open_box_at(QPointF pointer) const {
+  for (const CategoryBox* box : boxes_)
+    if (box->mouse_over() && Global::contains_point(box->open_rect(), pointer)) return box;
+  return nullptr;
+}
 
 void ActionPanel::adjust_ui(bool is_mobile) {
   mobile_ = is_mobile;

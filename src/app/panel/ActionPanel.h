@@ -60,6 +60,10 @@ class ActionPanel : public QWidget {
   void init(sim::Game* game, const PoseLibrary* poses = nullptr);
   void reset();
   void set_opponent(ActionPanel* other) { opponent_ = other; }
+  // The open box of this panel whose lifted list holds the pointer (null: none).
+  const CategoryBox* open_box_at(QPointF pointer) const;
+  // One lifted list at a time: a box that opens closes every other, the other panel's too.
+  void close_boxes_but(const CategoryBox* open, bool both_panels = true);
   // In single player both panels are the user's; otherwise only the own side's.
   bool user_facing = true;
   bool auto_fc = true;

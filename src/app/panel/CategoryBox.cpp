@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -34,12 +35,21 @@ QString to_rich_text(const std::string& tagged) {
   return s;
 }
 
+// The plate under a lifted list and its lines: the theme's deepest background, opaque.
+void fill_opaque(QWidget* w) {
+  QPalette palette = w->palette();
+  palette.setColor(QPalette::Window, QColor(0x11, 0x13, 0x19));
+  w->setPalette(palette);
+  w->setAutoFillBackground(true);
+}
+
 QLabel* note(const char* name, const QString& text, const QColor& colour, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(name);
   l->setAlignment(Qt::AlignCenter);
   // A style sheet of its own: the game's theme colours every label, over palettes.
   l->setStyleSheet(QString("color: %1;").arg(colour.name()));
+  fill_opaque(l);
   l->hide();
   return l;
 }
@@ -64,11 +74,14 @@ CategoryBox::CategoryBox(const std::string& category, std::int64_t category_int,
   // Its width is what the row leaves it, whatever its text; the text's font fits that width.
   label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   label_->installEventFilter(this);
+  label_->setFixedHeight(LABEL_ROW_HEIGHT);
   predict_button_ = new QPushButton("P", this);
   predict_button_->setObjectName("PredictButton");
   predict_button_->setCheckable(true);
   predict_button_->setFocusPolicy(Qt::NoFocus);
   predict_button_->setFixedSize(11, 11);
+  // The theme's least button height would make the label's row taller than the box holds.
+  predict_button_->setStyleSheet("min-height: 0px; min-width: 0px; padding: 0px;");
   predict_button_->installEventFilter(this);
   predict_button_->hide();
   top_layout_->addWidget(label_, 1);
@@ -216,7 +229,8 @@ bool CategoryBox::label_fits(const QFont& font, const QString& text, int room) {
   for (const int scale : {1, 2}) {
     QFont scaled = font;
     scaled.setPixelSize(pixels * scale);
-    if (QFontMetricsF(scaled).horizontalAdvance(text) > room * scale) return false;
+    // A pixel spare: the glyphs' ink may reach past the advance (a wide last letter).
+    if (QFontMetricsF(scaled).horizontalAdvance(text) > (room - 1) * scale) return false;
   }
   return true;
 }
@@ -226,7 +240,12 @@ void CategoryBox::fit_label() {
   const QString text = full_label_;
   const int room = label_->contentsRect().width();
   QFont fitted = font();
-  const int largest = std::max(MIN_LABEL_PIXELS, QFontInfo(fitted).pixelSize());
+  // No larger than the row's height holds.
+  int largest = std::max(MIN_LABEL_PIXELS, QFontInfo(fitted).pixelSize());
+  for (; largest > MIN_LABEL_PIXELS; --largest) {
+    fitted.setPixelSize(largest);
+    if (QFontMetrics(fitted).height() <= LABEL_ROW_HEIGHT) break;
+  }
   int pixels = largest;
   for (; pixels > MIN_LABEL_PIXELS; --pixels) {
     fitted.setPixelSize(pixels);
@@ -243,7 +262,7 @@ void CategoryBox::fit_label() {
     for (const int scale : {1, 2}) {
       QFont scaled = fitted;
       scaled.setPixelSize(pixels * scale);
-      const QString elided = QFontMetricsF(scaled).elidedText(text, Qt::ElideRight, room * scale);
+      const QString elided = QFontMetricsF(scaled).elidedText(text, Qt::ElideRight, (room - 1) * scale);
       if (elided.size() < shown.size()) shown = elided;
     }
   }
@@ -253,9 +272,6 @@ void CategoryBox::fit_label() {
     show_frame_line();
   }
   style_label();
-  // The row keeps the height of the box's own font, so every box's grid stands at the same height.
-  const int height = QFontMetrics(font()).height();
-  if (label_->minimumHeight() != height) label_->setMinimumHeight(height);
 }
 
 void CategoryBox::set_label_colour(const QColor& colour) {
@@ -363,7 +379,8 @@ int CategoryBox::lifted_room() const {
   // Lifted, the grid's parent is the box's window, whose top is the top of the screen.
   const QWidget* host = grid_widget_->parentWidget();
   if (!host || host == clip_) return clip_->height();
-  return clip_->mapTo(host, QPoint(0, clip_->height())).y();
+  const int top = lift_limit_ && lift_limit_->window() == host ? lift_limit_->mapTo(host, QPoint(0, 0)).y() : 0;
+  return clip_->mapTo(host, QPoint(0, clip_->height())).y() - top;
 }
 
 int CategoryBox::row_pixels() const {
@@ -385,8 +402,11 @@ void CategoryBox::place_lifted() {
   const QPoint bottom_left = clip_->mapTo(host, QPoint(0, clip_->height()));
   const QSize size = grid_widget_->sizeHint().expandedTo(QSize(clip_->width(), 0));
   scroll_ = std::clamp(scroll_, 0, max_scroll());
-  // A list wider than its box stays inside the window (a box by the right edge grows to the left).
-  const int x = std::clamp(bottom_left.x(), 0, std::max(0, host->width() - size.width()));
+  // A list wider than its box grows toward the middle of the screen, over the boxes nearer the turn
+  // buttons: the pointer on its way from the stage to an outer box passes those first, and the list
+  // one of them opens stays clear of where the pointer goes. It stays inside the window.
+  const int from = player_id_ == 2 ? bottom_left.x() + clip_->width() - size.width() : bottom_left.x();
+  const int x = std::clamp(from, 0, std::max(0, host->width() - size.width()));
   grid_widget_->setGeometry(x, bottom_left.y() - size.height() + scroll_, size.width(), size.height());
   if (scroll_ > 0)
     grid_widget_->setMask(QRegion(0, 0, size.width(), size.height() - scroll_));
@@ -424,6 +444,10 @@ void CategoryBox::open() {
   expand();
 }
 
+void CategoryBox::close() {
+  if (mouse_over_) collapse();
+}
+
 void CategoryBox::start_update_timer() {
   can_update_ = false;
   update_timer_.start();
@@ -439,6 +463,8 @@ void CategoryBox::expand() {
   scroll_ = 0;
   wheel_remainder_ = 0;
   grid_widget_->setParent(host);
+  // Opaque while lifted: what it covers does not show between its buttons.
+  fill_opaque(grid_widget_);
   fit_lifted_columns();
   // The notes stand just above the lifted grid, where the box's own label is covered.
   initiative_label();
@@ -454,6 +480,7 @@ void CategoryBox::expand() {
   cycle_timer_.start();
   start_update_timer();
   show_frame_line();
+  Q_EMIT opened();
 }
 
 void CategoryBox::collapse() {
@@ -464,6 +491,7 @@ void CategoryBox::collapse() {
   wheel_remainder_ = 0;
   if (grid_widget_->parentWidget() != clip_) {
     grid_widget_->clearMask();
+    grid_widget_->setAutoFillBackground(false);
     grid_widget_->setParent(clip_);
     grid_widget_->show();
   }
@@ -485,9 +513,9 @@ void CategoryBox::frame() {
   frame_with_pointer(Global::has_instance() ? Global::instance().frame_pointer() : QCursor::pos());
 }
 
-void CategoryBox::frame_with_pointer(QPointF pointer) {
+void CategoryBox::frame_with_pointer(QPointF pointer, bool may_open) {
   if (can_update_ && isVisible()) {
-    if (!mouse_over_ && Global::contains_point(Global::shown_screen_rect(this), pointer))
+    if (!mouse_over_ && may_open && Global::contains_point(Global::shown_screen_rect(this), pointer))
       expand();
     else if (mouse_over_ && !Global::contains_point(open_rect(), pointer))
       collapse();
@@ -548,6 +576,7 @@ QLabel* CategoryBox::frame_label() {
     frame_label_->setTextFormat(Qt::RichText);
     frame_label_->setAlignment(Qt::AlignCenter);
     frame_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    fill_opaque(frame_label_);
     frame_label_->hide();
   }
   return frame_label_;

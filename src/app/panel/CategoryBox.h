@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QPointer>
 #include <QTimer>
 
 class QGridLayout;
@@ -84,6 +85,12 @@ class CategoryBox : public QFrame {
   QLabel* frame_label();
   // The readout's line above the box (or above the lifted grid's note line); hidden while empty.
   static constexpr int FRAME_LINE_HEIGHT = 10;
+  // The row of the label and the predict toggle: one height for every box, whatever its font, so the
+  // grid below it stays inside the box.
+  static constexpr int LABEL_ROW_HEIGHT = 12;
+  // Whose top edge a lifted list and its lines stay below (the action panel, so they never cover the
+  // stage, the fighters or the HUD); none: the top of the window.
+  void set_lift_limit(QWidget* limit) { lift_limit_ = limit; }
   void place_frame_label();
   // The readout's line: the readout, led by the whole name while the row cannot hold it or the
   // lifted list covers the row.
@@ -101,7 +108,8 @@ class CategoryBox : public QFrame {
   // ---- Hover expand ----
   // Once a frame, with the pointer in screen coordinates.
   void frame();
-  void frame_with_pointer(QPointF global_pointer);
+  // may_open false: the pointer is over another box's lifted list, so this box does not open under it.
+  void frame_with_pointer(QPointF global_pointer, bool may_open = true);
   bool mouse_over() const { return mouse_over_; }
   // Its rectangle on screen, cut to what its parents show: where the pointer hovers it.
   QRect shown_rect() const;
@@ -109,6 +117,8 @@ class CategoryBox : public QFrame {
   QRectF open_rect() const;
   // Opens it at once, debounce or not (a press on "...").
   void open();
+  // Closes it at once, debounce or not (another box opened: one lifted list at a time).
+  void close();
   // Rows scrolled by the wheel: whole rows (positive: towards the first row).
   void scroll_rows(int rows);
   // Pixels by which the grid stands lower than its bottom-aligned place, to show rows above.
@@ -133,6 +143,7 @@ class CategoryBox : public QFrame {
 
  Q_SIGNALS:
   void prediction_selected();
+  void opened();
   void request_focus();
 
  protected:
@@ -169,6 +180,7 @@ class CategoryBox : public QFrame {
   std::vector<bool> laid_out_;
   int laid_out_columns_ = 0;
   int lifted_columns_ = 0;
+  QPointer<QWidget> lift_limit_;
   QWidget* clip_ = nullptr;
   QWidget* grid_widget_ = nullptr;
   QGridLayout* grid_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTouchEvent>
@@ -14,6 +15,7 @@
 #include "app/ui/PooledPaint.h"
 #include "sim/match/Game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -263,10 +265,31 @@ void XYPlot::tap_at(QPointF pos, double seconds) {
   press_at(pos);
 }
 
+QFont XYPlot::readout_font() const {
+  QFont f = font();
+  f.setPixelSize(8);
+  return f;
+}
+
+QRectF XYPlot::x_readout_rect() const {
+  // The widest value it can read, at the game's size and drawn at twice it.
+  const QString widest = settings_.normalize_display ? QStringLiteral("-0.00") : QStringLiteral("-100");
+  double w = 0.0;
+  for (const int scale : {1, 2}) {
+    QFont f = readout_font();
+    f.setPixelSize(f.pixelSize() * scale);
+    w = std::max(w, QFontMetricsF(f).boundingRect(widest).width() / scale);
+  }
+  const QPointF size = panel_size(settings_.panel_type);
+  const QPointF o = panel_origin();
+  return QRectF(o.x() + size.x() + 1, o.y(), std::ceil(w) + 2, size.y());
+}
+
 QSize XYPlot::minimumSizeHint() const {
   const QPointF size = panel_size(settings_.panel_type);
   const QPointF o = panel_origin();
-  return QSize(static_cast<int>(size.x() + 2 * o.x() + 10), static_cast<int>(size.y() + o.y() + 16));
+  const QRectF readout = x_readout_rect();
+  return QSize(static_cast<int>(std::ceil(readout.right())), static_cast<int>(size.y() + o.y() + 16));
 }
 
 QRectF XYPlot::panel_rect() const {
@@ -445,9 +468,7 @@ void XYPlot::paintEvent(QPaintEvent* event) {
 void XYPlot::paint_plot(QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QColor(230, 230, 230));
-  QFont font = p.font();
-  font.setPixelSize(8);
-  p.setFont(font);
+  p.setFont(readout_font());
   p.drawText(QRectF(0, 0, width(), CAPTION_HEIGHT), Qt::AlignLeft | Qt::AlignVCenter, label());
   const QPointF centre = panel_origin() + midpoint();
   const double r = radius();
@@ -518,8 +539,7 @@ void XYPlot::paint_plot(QPainter& p) {
   const QString ys = s.normalize_display ? QString::number(vy / 100.0) : QString::number(vy);
   const QPointF size = panel_size(s.panel_type);
   p.setPen(QColor(200, 200, 200));
-  p.drawText(QRectF(panel_origin().x() + size.x(), panel_origin().y(), 30, size.y()),
-             Qt::AlignLeft | Qt::AlignVCenter, xs);
+  p.drawText(x_readout_rect(), Qt::AlignLeft | Qt::AlignVCenter, xs);
   p.drawText(QRectF(panel_origin().x(), panel_origin().y() + size.y(), size.x(), 14), Qt::AlignHCenter, ys);
 }
 

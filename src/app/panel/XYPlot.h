@@ -127,6 +127,14 @@ class XYPlot : public DataWidget {
   void paint_plot(QPainter& p);
   QPointF panel_origin() const;
   QRectF panel_rect() const;
+ public:
+  // Where the x value's readout stands, right of the plot: as wide as its widest text, inside the
+  // widget, so what stands beside the plot never covers or cuts it.
+  QRectF x_readout_rect() const;
+  // The font of the caption and the readouts.
+  QFont readout_font() const;
+
+ private:
   bool pressed_over_window(QPointF pos) const;
   void end_drags();
   void show_readout(QPointF pos);

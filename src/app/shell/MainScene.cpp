@@ -27,6 +27,7 @@
 #include "app/ui/bar/BottomBar.h"
 #include "app/ui/hud/GhostSpeed.h"
 #include "app/ui/hud/HudLayer.h"
+#include "app/ui/hud/HudTips.h"
 #include "app/ui/hud/PauseStyleMenu.h"
 #include "app/ui/hud/PlayerInfo.h"
 #include "app/ui/hud/ReplayControls.h"
@@ -117,6 +118,8 @@ MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
   hud_ = new HudLayer(global_, hud_layer_);
   hud_->setGeometry(full);
   hud_->installEventFilter(this);
+  // The HUD takes no pointer: the stage under it says what the part under the pointer is.
+  new HudTips(*hud_, *view_);
   error_label_ = new QLabel(hud_layer_);
   error_label_->setObjectName("MatchError");
   error_label_->setWordWrap(true);
@@ -396,10 +399,11 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
   sim::Game* game = static_cast<sim::Game*>(tree_.get_root().add_child(std::move(match)));
   // A replay shows the names it holds, or none: this machine's profile was not among its players.
   if (!data.has("user_data") && !data.has("replay")) {
+    // Both sides are played here, so neither is the profile's alone: each shows its fighter, the
+    // same kind of name on both sides.
     engine::Dictionary user;
-    const std::string custom = global_.custom_name;
     const sim::CharacterRegistry& registry = global_.characters().registry();
-    user.set("p1", custom.empty() ? registry.shown_name(character_name(data, 1)) : custom);
+    user.set("p1", registry.shown_name(character_name(data, 1)));
     user.set("p2", registry.shown_name(character_name(data, 2)));
     if (global_.has_name_color()) user.set("p1_color", global_.name_color_hex());
     data.set("user_data", user);

@@ -47,6 +47,7 @@ MutantPlayerInfo::MutantPlayerInfo(QWidget* parent) : PlayerInfoContent(parent) 
   for (int k = 0; k < PIPS; ++k) {
     icons_[k] = new QLabel(this);
     icons_[k]->setObjectName(QString("TextureRect%1").arg(k + 1));
+    icons_[k]->setToolTip("juke pips: a lit pair is one juke");
     icons_[k]->setPixmap(pip_icon(false));
     icons_[k]->setProperty(BRIGHT, false);
     icons_[k]->hide();

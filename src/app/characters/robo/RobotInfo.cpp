@@ -67,6 +67,7 @@ RobotInfo::RobotInfo(QWidget* parent) : PlayerInfoContent(parent) {
   row_->setAlignment(Qt::AlignLeft);
   meter_container_ = new QWidget(this);
   meter_container_->setObjectName("LOICMeterContainer");
+  meter_container_->setToolTip("strike meter");
   auto* meter_row = new QHBoxLayout(meter_container_);
   meter_row->setContentsMargins(0, 0, 0, 0);
   meter_row->setSpacing(4);
@@ -78,11 +79,13 @@ RobotInfo::RobotInfo(QWidget* parent) : PlayerInfoContent(parent) {
   meter_row->addWidget(meter_);
   landing_ = new QLabel(meter_container_);
   landing_->setObjectName("LandingIndicator");
+  landing_->setToolTip("ground pound: lit once earned");
   landing_->setFixedSize(ICON, ICON);
   landing_->setPixmap(indicator_icon(false, landing_tint_, landing_alpha_));
   meter_row->addWidget(landing_);
   armor_container_ = new QWidget(this);
   armor_container_->setObjectName("ArmorIndicatorContainer");
+  armor_container_->setToolTip("armor: lit while the next hit is armored (pink: hyper armor)");
   auto* armor_row = new QHBoxLayout(armor_container_);
   armor_row->setContentsMargins(0, 0, 0, 0);
   armor_ = new QLabel(armor_container_);

@@ -39,6 +39,7 @@ NinjaPlayerInfo::NinjaPlayerInfo(QWidget* parent) : PlayerInfoContent(parent) {
   auto* column = new QVBoxLayout(this);
   auto* holder = new QWidget(this);
   holder->setObjectName("HBoxContainer");
+  holder->setToolTip("momentum stores and their stored speeds");
   row_ = new QHBoxLayout(holder);
   const QPixmap pixmap = store_icon();
   for (int i = 0; i < 3; ++i) {

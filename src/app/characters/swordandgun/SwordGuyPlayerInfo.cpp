@@ -36,6 +36,7 @@ SwordGuyPlayerInfo::SwordGuyPlayerInfo(QWidget* parent) : PlayerInfoContent(pare
   row_->setContentsMargins(0, 0, 0, 0);
   cylinder_ = new QLabel(holder);
   cylinder_->setObjectName("Cylinder");
+  cylinder_->setToolTip("revolver: bullets left in the cylinder");
   cylinder_->setFixedSize(SIZE, SIZE);
   row_->addWidget(cylinder_);
   row_->addStretch();

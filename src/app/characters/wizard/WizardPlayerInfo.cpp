@@ -78,6 +78,7 @@ WizardPlayerInfo::WizardPlayerInfo(QWidget* parent) : PlayerInfoContent(parent) 
   auto* column = new QVBoxLayout(this);
   hover_bar_ = new QProgressBar(this);
   hover_bar_->setObjectName("HoverBar");
+  hover_bar_->setToolTip("hover gauge: hovering and fast falling use it");
   hover_bar_->setRange(0, static_cast<int>(Wizard::HOVER_AMOUNT));
   hover_bar_->setTextVisible(false);
   hover_opacity_ = opacity_on(hover_bar_);
@@ -89,18 +90,21 @@ WizardPlayerInfo::WizardPlayerInfo(QWidget* parent) : PlayerInfoContent(parent) 
   for (int i = 0; i < 3; ++i) {
     droplets_[i] = new QLabel(holder);
     droplets_[i]->setObjectName(QString::number(i + 1));
+    droplets_[i]->setToolTip("geyser charges");
     droplets_[i]->setPixmap(drop);
     droplet_opacity_[i] = opacity_on(droplets_[i]);
     droplet_row_->addWidget(droplets_[i]);
   }
   spark_speed_ = new QLabel(holder);
   spark_speed_->setObjectName("SparkSpeed");
+  spark_speed_->setToolTip("spark speed");
   spark_speed_->setPixmap(spark_icon());
   spark_opacity_ = opacity_on(spark_speed_);
   droplet_row_->addWidget(spark_speed_);
   column->addWidget(holder);
   flame_charge_ = new QProgressBar(this);
   flame_charge_->setObjectName("FlameCharge");
+  flame_charge_->setToolTip("flame wave charge (empty while a wave is out)");
   flame_charge_->setRange(0, static_cast<int>(Wizard::FLAME_WAVE_COOLDOWN));
   flame_charge_->setTextVisible(false);
   flame_charge_->setStyleSheet(

@@ -566,6 +566,33 @@ std::vector<HudLayer::DrawnText> HudLayer::drawn_texts() const {
   return out;
 }
 
+QString HudLayer::tip_at(QPoint at) const {
+  if (!game_) return {};
+  for (std::int64_t id = 1; id <= 2; ++id) {
+    const QString p = QStringLiteral("P%1 ").arg(id);
+    // A fighter's own panel names its parts; the innermost part with a tip wins.
+    if (PlayerInfo* info = info_panel(id); info && info->isVisible()) {
+      const QPoint in = info->mapFrom(window(), mapTo(window(), at));
+      if (info->rect().contains(in)) {
+        QWidget* part = info->childAt(in);
+        for (QWidget* w = part; w && w != info->parentWidget(); w = w->parentWidget())
+          if (!w->toolTip().isEmpty()) return p + w->toolTip();
+      }
+    }
+    const auto over = [&](const QWidget* w) { return w && w->isVisible() && w->geometry().contains(at); };
+    if (health_bar_rect(id).adjusted(0, 0, 0, 5).contains(at))
+      return p + QStringLiteral("health (the thin bar under it: health after the ghost preview's turn)");
+    if (super_meter_rect(id).contains(at)) return p + QStringLiteral("super meter");
+    if (stock_rect(id).contains(at)) return p + QStringLiteral("stocked super levels");
+    if (over(burst_meter(id))) return p + QStringLiteral("burst meter");
+    if (over(air_movement_display(id)) || air_caption_rect(id).contains(at))
+      return p + (side(id).air_movement_label.isEmpty() ? QStringLiteral("air options") : side(id).air_movement_label);
+    if (over(feint_display(id))) return p + QStringLiteral("feints left");
+  }
+  if (clock_rect().contains(at)) return QStringLiteral("match clock: ticks left");
+  return {};
+}
+
 QRect HudLayer::stock_rect(std::int64_t id) { return mirrored(id, MARGIN + SUPER_W + 4, 39, 14, 14); }
 
 QRect HudLayer::air_caption_rect(std::int64_t id) { return mirrored(id, MARGIN, 64, 44, 12); }

@@ -196,6 +196,9 @@ class HudLayer : public QWidget {
     QFont font;
     int flags = 0;
   };
+  // What the HUD part at a point of the layer is, in the names the game gives its resources (the
+  // fighters' own panels name theirs); empty where no part stands.
+  QString tip_at(QPoint at) const;
   // The texts that show now (a label that is hidden or empty is left out), in drawing order; the
   // drawing uses the same places, so a layout check of these is a check of the screen.
   std::vector<DrawnText> drawn_texts() const;

@@ -5,6 +5,7 @@
 // the fighters' own parts of them show whole.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -13,12 +14,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "app/panel/CategoryBox.h"
 #include "app/panel/MoveButton.h"
+#include "app/panel/XYPlot.h"
 #include "app/ui/hud/AirMovementDisplay.h"
 #include "app/ui/hud/BurstMeter.h"
 #include "app/ui/hud/ComboCounter.h"
@@ -87,7 +90,9 @@ QRectF drawn_body(const MatchView& view, std::int64_t side) {
   return QRectF(feet.x - 12.0 / view.z(), head, 24.0 / view.z(), feet.y - head);
 }
 
-class MatchLayoutTest : public ::testing::TestWithParam<QSize> {
+// The helpers of both suites below; Param is what a suite runs over.
+template <class Param>
+class MatchLayoutBase : public ::testing::TestWithParam<Param> {
  protected:
   // Every text of the HUD, each label it would show at once, with the longest texts it builds.
   void show_every_hud_label() {
@@ -241,6 +246,8 @@ class MatchLayoutTest : public ::testing::TestWithParam<QSize> {
   std::vector<Placed> placed_;
   std::vector<const QWidget*> open_lines_;
 };
+
+class MatchLayoutTest : public MatchLayoutBase<QSize> {};
 
 TEST_P(MatchLayoutTest, TheRobotAndTheCowboysMatchScreenHoldsEveryTextWholeAndApart) {
   screen_.open(GetParam(), "Robot", "Cowboy");
@@ -439,6 +446,156 @@ TEST_P(MatchLayoutTest, MoveIconsFillTheirButtons) {
   }
   EXPECT_GT(icons, 3);
 }
+
+// ---- Texts over texts, fighters and the HUD's bars, as a player meets them ----
+
+struct OverlapCase {
+  QSize size;
+  const char* p1;
+  const char* p2;
+};
+
+class MatchOverlapTest : public MatchLayoutBase<OverlapCase> {
+ protected:
+  // What a text must stand clear of besides the other texts: the fighters as drawn, the HUD's bars and
+  // meters, and the buttons of the match interface (their own captions aside).
+  void add_fighters_and_bars() {
+    MainScene* scene = screen_.scene();
+    HudLayer* hud = scene->hud();
+    const QPoint hud_at = screen_.on_canvas(hud).topLeft();
+    const QPoint view_at = screen_.on_canvas(scene->view()).topLeft();
+    for (std::int64_t id : {1, 2}) {
+      const QString p = QString("P%1").arg(id);
+      placed_.push_back({p + " fighter", drawn_body(*scene->view(), id).translated(view_at), nullptr, false});
+      // The health bar with the ghost's thin bar under it.
+      placed_.push_back({p + "HealthBar", QRectF(HudLayer::health_bar_rect(id).adjusted(0, 0, 0, 5)).translated(hud_at), hud, false});
+      placed_.push_back({p + "SuperMeter", QRectF(HudLayer::super_meter_rect(id)).translated(hud_at), hud, false});
+    }
+    // Each DI plot's x readout at its widest value, where the plot draws it (cut to the plot).
+    for (XYPlot* plot : screen_.canvas()->findChildren<XYPlot*>()) {
+      if (!plot->isVisibleTo(screen_.canvas())) continue;
+      const QRect at = screen_.on_canvas(plot);
+      add_text("DI x readout", plot->x_readout_rect().translated(at.topLeft()).intersected(QRectF(at)),
+               plot->readout_font(), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), "-0.64", plot);
+    }
+    for (QAbstractButton* button : screen_.canvas()->findChildren<QAbstractButton*>()) {
+      if (button->text().isEmpty() || !button->isVisibleTo(screen_.canvas())) continue;
+      if (qobject_cast<MoveButton*>(button)) continue;
+      placed_.push_back({"button \"" + button->text() + "\"", screen_.on_canvas(button), button, false});
+    }
+  }
+
+  // Every pair that has a text in it and covers each other, as table rows.
+  std::vector<std::string> overlaps() const {
+    std::vector<std::string> rows;
+    const auto holds = [](const Placed& box, const Placed& part) {
+      return !box.text && box.widget && part.widget && (box.widget == part.widget || is_ancestor(box.widget, part.widget));
+    };
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+      for (std::size_t j = i + 1; j < placed_.size(); ++j) {
+        const Placed& a = placed_[i];
+        const Placed& b = placed_[j];
+        if (!a.text && !b.text) continue;
+        if (holds(a, b) || holds(b, a)) continue;
+        const QRectF overlap =
+            a.rect.adjusted(0.5, 0.5, -0.5, -0.5).intersected(b.rect.adjusted(0.5, 0.5, -0.5, -0.5));
+        if (overlap.isEmpty()) continue;
+        rows.push_back(a.name.toStdString() + " " + describe(a.rect).toStdString() + " | " + b.name.toStdString() +
+                       " " + describe(b.rect).toStdString());
+      }
+    }
+    return rows;
+  }
+
+  // Collects the screen as it is now and adds what covers what to the table, under a heading.
+  void check(const std::string& moment) {
+    placed_.clear();
+    collect();
+    add_fighters_and_bars();
+    for (const std::string& row : overlaps()) table_.push_back(moment + " | " + row);
+    // The boxes and an open list show whole in the window.
+    const QRect window(QPoint(0, 0), screen_.canvas()->size());
+    for (std::int64_t side : {1, 2})
+      for (CategoryBox* box : screen_.canvas()->findChildren<CategoryBox*>()) {
+        if (!box->isVisibleTo(screen_.canvas()) || !screen_.scene()->action_panel(side)->isAncestorOf(box)) continue;
+        // Sideways the row scrolls; up and down nothing brings a cut edge back.
+        const QRect r = screen_.on_canvas(box);
+        if (r.top() < window.top() || r.bottom() > window.bottom())
+          table_.push_back(moment + " | " + box->objectName().toStdString() + " box " + describe(r).toStdString() +
+                           " | the window's edge");
+        if (box->mouse_over() && !window.contains(screen_.on_canvas(box->button_container())))
+          table_.push_back(moment + " | " + box->objectName().toStdString() + " list " +
+                           describe(screen_.on_canvas(box->button_container())).toStdString() + " | the window's edge");
+      }
+  }
+
+  std::vector<std::string> table_;
+};
+
+TEST_P(MatchOverlapTest, NoTextCoversAnotherTextAFighterOrAHudBar) {
+  const OverlapCase& c = GetParam();
+  screen_.open(c.size, c.p1, c.p2);
+  MainScene* scene = screen_.scene();
+  ASSERT_TRUE(screen_.run_until([&] { return !scene->view()->readouts().empty(); }, 600));
+  check("turn open");
+  // Each box open, and each move of it hovered.
+  for (std::int64_t side : {1, 2}) {
+    for (CategoryBox* box : screen_.canvas()->findChildren<CategoryBox*>()) {
+      if (!box->isVisibleTo(screen_.canvas()) || !scene->action_panel(side)->isAncestorOf(box)) continue;
+      const std::string name = "P" + std::to_string(side) + " " + box->objectName().toStdString();
+      screen_.move_pointer(QRectF(screen_.on_canvas(box)).center());
+      ASSERT_TRUE(screen_.run_until([&] { return box->mouse_over(); }, 60)) << name << " opens";
+      check(name + " open");
+      // For a look: STILLFRAME_SHOTS=DIR keeps each open box's picture there.
+      if (const char* shots = std::getenv("STILLFRAME_SHOTS"))
+        screen_.grab().save(QString("%1/open-%2v%3-%4-P%5%6.png").arg(shots, c.p1, c.p2).arg(c.size.width())
+                                .arg(side).arg(box->objectName()));
+      std::vector<MoveButton*> moves;
+      for (MoveButton* b : box->category_buttons())
+        if (box->owns(b) && b->isVisibleTo(screen_.canvas())) moves.push_back(b);
+      for (MoveButton* b : moves) {
+        screen_.move_pointer(QRectF(screen_.on_canvas(b)).center());
+        screen_.frames(1);
+        if (!box->mouse_over()) continue;
+        check(name + " on " + b->action_title());
+      }
+      // Away, so the next box opens on its own (past the hover's debounce).
+      box->end_debounce();
+      screen_.move_pointer(QPointF(320, 150));
+      ASSERT_TRUE(screen_.run_until([&] { return !box->mouse_over(); }, 60));
+      box->end_debounce();
+    }
+  }
+  // The fighters meet in the middle, where the labels over the stage stand.
+  sim::Game* game = scene->game();
+  for (int turn = 0; turn < 6; ++turn) {
+    ASSERT_TRUE(screen_.run_until([&] { return game->p1_turn && game->p2_turn; }));
+    game->p1()->on_action_selected("DashForward", {}, {});
+    game->p2()->on_action_selected("DashForward", {}, {});
+    screen_.frames(2);
+    ASSERT_TRUE(screen_.run_until([&] { return game->p1_turn && game->p2_turn; }));
+    screen_.frames(30);
+    check("after " + std::to_string(turn + 1) + " dashes in");
+  }
+  std::string shown;
+  for (std::string row : table_) {
+    std::replace(row.begin(), row.end(), '\n', ' ');
+    shown += "  " + row + "\n";
+  }
+  std::cout << "overlaps at " << c.size.width() << "x" << c.size.height() << ", " << c.p1 << " v " << c.p2 << ": "
+            << table_.size() << "\n" << shown;
+  EXPECT_TRUE(table_.empty()) << table_.size() << " overlaps:\n" << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matches, MatchOverlapTest,
+    ::testing::Values(OverlapCase{QSize(1280, 720), "Ninja", "Cowboy"}, OverlapCase{QSize(640, 360), "Ninja", "Cowboy"},
+                      OverlapCase{QSize(1280, 720), "Wizard", "Robot"}, OverlapCase{QSize(640, 360), "Wizard", "Robot"},
+                      OverlapCase{QSize(1280, 720), "Mutant", "Ninja"}, OverlapCase{QSize(640, 360), "Cowboy", "Mutant"}),
+    [](const ::testing::TestParamInfo<OverlapCase>& info) {
+      return std::string(info.param.p1) + "v" + info.param.p2 + "_" + std::to_string(info.param.size.width()) + "x" +
+             std::to_string(info.param.size.height());
+    });
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, MatchLayoutTest, ::testing::Values(QSize(1280, 720), QSize(640, 360)),
                          [](const ::testing::TestParamInfo<QSize>& info) {

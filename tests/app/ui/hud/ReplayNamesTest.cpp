@@ -38,12 +38,15 @@ TEST_F(ReplayNamesTest, AReplayShowsTheNamesItHolds) {
   EXPECT_EQ(name(2), "Bob");
 }
 
-TEST_F(ReplayNamesTest, ALocalMatchsReplayKeepsTheNameItWasPlayedUnder) {
+// Both sides of a local match are played on this machine: each shows its fighter, whatever the
+// profile's name, and the replay keeps those names.
+TEST_F(ReplayNamesTest, ALocalMatchShowsTheSameKindOfNameOnBothSidesAndItsReplayKeepsThem) {
   screen_.prepare = [](Global& global) { global.custom_name = "Carol"; };
   screen_.open(QSize(1280, 720), "Robot", "Cowboy");
-  ASSERT_EQ(name(1), "Carol");
+  EXPECT_EQ(name(1), "Robot");
+  EXPECT_EQ(name(2), "Cowboy");
   reopen_as_replay("Someone Else");
-  EXPECT_EQ(name(1), "Carol");
+  EXPECT_EQ(name(1), "Robot");
   EXPECT_EQ(name(2), "Cowboy");
 }
 
