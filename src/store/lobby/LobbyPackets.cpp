@@ -1,6 +1,7 @@
 #include "store/lobby/LobbyPackets.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/Log.h"
 #include "store/Steam.h"
@@ -183,6 +184,26 @@ void LobbyPackets::say(const std::string& line) const {
     engine::log_info(LOG, line);
 }
 
+void LobbyPackets::refuse(std::int64_t sender, const std::string& line) {
+  const std::int64_t now =
+      now_ms ? now_ms()
+             : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                   .count();
+  const auto [it, first] = refusals_.try_emplace(sender);
+  RefusalLog& log = it->second;
+  if (!first && now - log.last_ms < REFUSAL_LOG_INTERVAL_MS) {
+    ++log.held;
+    return;
+  }
+  std::string said = line + " (from " + std::to_string(sender);
+  if (log.held > 0) said += "; " + std::to_string(log.held) + " more refused since the last line";
+  say(said + ")");
+  log.last_ms = now;
+  log.held = 0;
+  // Members are few; a long stay with many comers must not grow this without end.
+  if (refusals_.size() > 1024) refusals_.clear();
+}
+
 void LobbyPackets::on_key(std::string_view key, KeyHandler handler) {
   handlers_[std::string(key)] = std::move(handler);
 }
@@ -193,6 +214,7 @@ std::size_t LobbyPackets::waiting(std::int64_t sender) const {
 }
 
 void LobbyPackets::clear() {
+  refusals_.clear();
   queues_.clear();
   queued_bytes_.clear();
   waiting_bytes_ = 0;
@@ -369,7 +391,7 @@ void LobbyPackets::take_in() {
     if (!data.is_bytes()) {
       p2p_packet_sender = from;
       session_.set_packet_sender(from);
-      say("ERROR: no packet data!");
+      refuse(from, "ERROR: no packet data!");
       continue;
     }
     const bool opponent = from == session_.opponent_id();
@@ -400,25 +422,25 @@ void LobbyPackets::_read_P2P_Packet(std::int64_t sender, const engine::Bytes& da
   // Membership may have changed since the packet was taken in.
   if (!is_member(sender)) return;
   if (data.empty()) {
-    say("ERROR: no packet data!");
+    refuse(sender, "ERROR: no packet data!");
     return;
   }
   engine::DecodeResult decoded = engine::decode_msgpack(data, lobby_packet_limits());
   if (!decoded) {
-    say("ERROR: packet data is not readable: " + decoded.error());
+    refuse(sender, "ERROR: packet data is not readable: " + decoded.error());
     return;
   }
   if (decoded.value().is_nil()) {
-    say("ERROR: packet data is null!");
+    refuse(sender, "ERROR: packet data is null!");
     return;
   }
   if (!decoded.value().is_dictionary()) {
-    say("ERROR: packet data is not a dictionary!");
+    refuse(sender, "ERROR: packet data is not a dictionary!");
     return;
   }
   const Dictionary packet = decoded.value().as_dictionary();
   if (packet.empty()) {
-    say("ERROR: no packet data!");
+    refuse(sender, "ERROR: no packet data!");
     return;
   }
   dispatch(sender, data.size(), packet);

@@ -61,6 +61,8 @@ inline constexpr std::size_t MAX_FRAME_CONTAINER_ELEMENTS = 1u << 16;
 inline constexpr std::size_t MAX_FRAME_TOTAL_ELEMENTS = 1u << 18;
 inline constexpr std::size_t MAX_RPC_NAME_BYTES = 64;
 inline constexpr std::int64_t P2P_CHANNEL = 0;
+// A sender's refused packets are logged at most once an interval; the next line counts those held back.
+inline constexpr std::int64_t REFUSAL_LOG_INTERVAL_MS = 5000;
 
 // The calls of the session that go to every member: a style-save request and its answer.
 inline constexpr std::string_view BROADCAST_CALLS[] = {"receive_style_save_request",
@@ -140,6 +142,8 @@ class LobbyPackets {
   std::function<void(std::int64_t steam_id)> player_disconnected;
   // Console lines (the engine log by default); tests listen here.
   std::function<void(const std::string& line)> console;
+  // A clock in milliseconds that never goes back, for the refusal log's pace (tests set their own).
+  std::function<std::int64_t()> now_ms;
 
   std::int64_t p2p_packet_sender = 0;
   engine::Signal<> handshake_made;
@@ -160,6 +164,13 @@ class LobbyPackets {
   bool heard(Heard from, std::int64_t sender) const;
   void receive_call(std::int64_t sender, const engine::Variant& value, bool broadcast);
   void say(const std::string& line) const;
+  // A refused packet of `sender`: said at REFUSAL_LOG_INTERVAL_MS at most, with the count held back.
+  void refuse(std::int64_t sender, const std::string& line);
+  struct RefusalLog {
+    std::int64_t last_ms = 0;
+    std::int64_t held = 0;
+  };
+  std::map<std::int64_t, RefusalLog> refusals_;
 
   Steam& steam_;
   LobbyPacketSession& session_;
