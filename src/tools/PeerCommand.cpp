@@ -76,6 +76,8 @@ std::function<void(std::int64_t)> g_store_pump;
 // every input it needs still plays its match to the end.
 std::optional<std::chrono::steady_clock::time_point> g_opponent_gone;
 constexpr auto OPPONENT_GONE_GRACE = std::chrono::seconds(2);
+// Store spectators get the frames at a turn start at most this often (and from the lobby's own timer).
+constexpr auto SPECTATOR_TURN_UPDATE_PACE = std::chrono::milliseconds(1000);
 
 // Polls the session until done() holds, the session ends or the wait runs out; the reason on failure.
 template <typename Done>
@@ -767,6 +769,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   network.simulation_released.connect([&] { released = true; });
 
   sim::GameTurnLoop loop;
+  auto next_spectator_update = std::chrono::steady_clock::now();
   std::int64_t last_line_tick = game->current_tick - 1;
   bool submitted = true;
   for (std::int64_t frame = 0; frame < match.frame_limit(); ++frame) {
@@ -822,9 +825,13 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       last_line_tick = game->current_tick;
       out << turn_line(*game) << "\n";
       network.push_spectator_updates();
-      // Spectators get the frames as they stand; with none nothing is copied.
-      if (stack && !stack->lobby->SPECTATORS.empty())
+      // Spectators get the frames as they stand, at a pace they can take (a headless turn takes
+      // microseconds, the frames of a long match a megabyte); with none nothing is copied.
+      if (stack && !stack->lobby->SPECTATORS.empty() &&
+          std::chrono::steady_clock::now() >= next_spectator_update) {
+        next_spectator_update = std::chrono::steady_clock::now() + SPECTATOR_TURN_UPDATE_PACE;
         stack->lobby->update_spectators(engine::Dictionary(game->replay_frames).duplicate(true));
+      }
       submitted = false;
     }
     if (submitted || !match.both_turns_open()) continue;
