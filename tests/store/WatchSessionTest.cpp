@@ -194,6 +194,48 @@ TEST_F(SpectateSessionTest, ARequestIsRefusedWithoutALiveMatchOrFromABlockedMemb
   }
 }
 
+// An empty read of the fighter's status is no answer: the watch goes on until the status reads
+// something else than fighting.
+TEST_F(SpectateSessionTest, OneEmptyStatusReadDoesNotEndAWatch) {
+  SetUpMatch();
+  Game& alice = *alice_;
+  Game& carol = *carol_;
+  carol.lobby->request_spectate(alice.id);
+  exchange();
+  ASSERT_TRUE(carol.lobby->SPECTATING);
+  ASSERT_TRUE(alice.steam->setLobbyMemberData(alice.lobby->LOBBY_ID, "status", ""));
+  exchange();
+  frame(carol, SPECTATOR_UPDATE_MS);
+  EXPECT_TRUE(carol.lobby->SPECTATING);
+  ASSERT_TRUE(alice.steam->setLobbyMemberData(alice.lobby->LOBBY_ID, "status", "idle"));
+  exchange();
+  frame(carol, SPECTATOR_UPDATE_MS);
+  EXPECT_FALSE(carol.lobby->SPECTATING);
+}
+
+// A decline that arrives after the asker took a challenge leaves that challenge's match alone.
+TEST_F(SpectateSessionTest, ALateDeclineLeavesAJustAcceptedChallengeAlone) {
+  SetUpMatch();
+  Game& alice = *alice_;
+  Game& carol = *carol_;
+  Game& dave = game("dave", {}, true, true);
+  enter(dave, alice.lobby->LOBBY_ID);
+  settle(6);
+  LobbyMember c;
+  c.steam_id = carol.id;
+  dave.lobby->challenge_user(c);
+  settle(2);
+  ASSERT_EQ(carol.lobby->CHALLENGER_STEAM_ID, dave.id);
+  carol.lobby->accept_challenge();
+  ASSERT_EQ(carol.lobby->OPPONENT_ID, dave.id);
+  carol.lobby->REQUESTING_TO_SPECTATE = alice.id;  // the request still stands when the decline comes
+  send(alice, carol.id, Dictionary{{"spectate_declined", Variant()}});
+  exchange();
+  EXPECT_EQ(carol.lobby->OPPONENT_ID, dave.id);
+  EXPECT_EQ(carol.lobby->get_status(), "fighting");
+  EXPECT_FALSE(carol.lobby->current_match_key().empty());
+}
+
 TEST_F(SpectateSessionTest, MemberDataAloneMakesNoSpectator) {
   SetUpMatch();
   Game& alice = *alice_;

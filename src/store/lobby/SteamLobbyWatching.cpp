@@ -125,9 +125,12 @@ void SteamLobby::drop_unconfirmed_spectators() {
 void SteamLobby::_on_spectator_timer() {
   drop_unconfirmed_spectators();
   if (!SPECTATORS.empty()) update_spectators(hooks_.replay_frames());
-  if (SPECTATING && SPECTATING_ID != 0 &&
-      checked_member_status(steam_.getLobbyMemberData(LOBBY_ID, SPECTATING_ID, "status")) != STATUS_FIGHTING)
-    end_spectate();
+  // An empty read of a member still there is no answer (the store can briefly return empty values):
+  // the fighter gone, or a status that reads otherwise, ends the watch.
+  if (SPECTATING && SPECTATING_ID != 0) {
+    const std::string status = checked_member_status(steam_.getLobbyMemberData(LOBBY_ID, SPECTATING_ID, "status"));
+    if (!is_store_member(SPECTATING_ID) || (!status.empty() && status != STATUS_FIGHTING)) end_spectate();
+  }
 }
 
 void SteamLobby::run_spectate_timers(std::int64_t elapsed_ms) {
@@ -212,7 +215,8 @@ void SteamLobby::_on_spectate_packet(std::string_view key, std::int64_t sender, 
   } else if (key == "spectate_declined") {
     spectate_wait_ms_ = -1;
     spectate_declined.emit();
-    _stop_spectating();
+    // Only a watch is stopped: a decline that comes late must not end a challenge taken meanwhile.
+    if (SPECTATING) _stop_spectating();
   } else if (key == "spectator_replay_update") {
     if (SPECTATING && value.is_dictionary()) hooks_.set_replay_frames(value.as_dictionary());
   } else if (key == "spectator_sync_timers") {

@@ -646,7 +646,8 @@ void ChatWindow::_rebuild_player_list() {
     auto* entry = new QPushButton(users_view_);
     entry->setObjectName("ChatUserEntry");
     entry->setFlat(true);
-    entry->setText(text);
+    // A button reads "&" as its mnemonic: a name shows as it is spelt.
+    entry->setText(QString(text).replace('&', "&&"));
     entry->setCursor(Qt::PointingHandCursor);
     entry->setFocusPolicy(Qt::NoFocus);
     const std::string c = net::Network::is_name_color(color) ? color : "ffffff";

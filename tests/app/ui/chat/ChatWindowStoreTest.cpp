@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
+#include <QPushButton>
+
 #include <QLabel>
 #include <QMenu>
 #include <QTextBlock>
@@ -60,6 +63,23 @@ TEST_P(ChatWindowStoreTest, AHostileNameAndMessageShowAsTyped) {
   // A colour that is not six hex digits draws nothing: the member's own "name_color" is ignored.
   EXPECT_FALSE(html.contains("color:#red"));
   hold_for_screenshot();
+}
+
+// A name with "&" is listed in the users view as it is spelt, never as a key shortcut.
+TEST_P(ChatWindowStoreTest, AnAmpersandInANameIsNoShortcutInTheUsersView) {
+  ASSERT_NO_FATAL_FAILURE(place_chat(true));
+  ASSERT_NO_FATAL_FAILURE(create_lobby());
+  join("Tom & Jerry");
+  const auto entries = [&] { return chat_->users_view()->findChildren<QPushButton*>("ChatUserEntry"); };
+  ASSERT_TRUE(pump_until([&] {
+    for (QPushButton* b : entries())
+      if (!b->isHidden() && b->text().contains("Jerry")) return true;
+    return false;
+  }));
+  for (QPushButton* b : entries()) {
+    if (b->isHidden() || !b->text().contains("Jerry")) continue;
+    EXPECT_TRUE(QKeySequence::mnemonic(b->text()).isEmpty()) << b->text().toStdString();
+  }
 }
 
 TEST_P(ChatWindowStoreTest, TheInputRefusesALineOverTheLimitAndDropsAQuickRepeat) {
