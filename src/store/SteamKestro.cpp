@@ -74,6 +74,12 @@ void SteamKestro::_on_current_stats_received(std::int64_t, std::int64_t result, 
   apply_waiting();
 }
 
+std::int64_t& SteamKestro::waiting_entry(WaitingStats& stats, const std::string& name) {
+  for (auto& [stat, value] : stats)
+    if (stat == name) return value;
+  return stats.emplace_back(name, 0).second;
+}
+
 void SteamKestro::apply_waiting() {
   for (const auto& [name, value] : waiting_sets_) set_stat(name, value);
   waiting_sets_.clear();
@@ -85,7 +91,9 @@ void SteamKestro::apply_waiting() {
     set_stat(name, current.as_int() + count);
   }
   // Wins that waited for the stats still count towards the milestones.
-  if (increments.contains("num_wins") && !context_.replay_playing() && !context_.spectating()) {
+  const bool won = std::any_of(increments.begin(), increments.end(),
+                               [](const auto& entry) { return entry.first == "num_wins"; });
+  if (won && !context_.replay_playing() && !context_.spectating()) {
     const std::int64_t wins = steam_.getStatInt("num_wins");
     if (wins >= 10) waiting_achievements_.push_back("ACH_WIN_10_TIMES");
     if (wins >= 50) waiting_achievements_.push_back("ACH_WIN_50_TIMES");
@@ -129,7 +137,7 @@ void SteamKestro::record_winner(std::int64_t winner) {
 void SteamKestro::incr_stat(const std::string& stat_name) {
   if (!STARTED) return;
   if (!stats_loaded_) {
-    ++waiting_increments_[stat_name];
+    ++waiting_entry(waiting_increments_, stat_name);
     return;
   }
   const Variant current = steam_._forward("getStatInt", Array{stat_name}, std::int64_t{0});
@@ -140,8 +148,8 @@ void SteamKestro::set_stat(const std::string& stat_name, const Variant& value) {
   if (!STARTED) return;
   if (!stats_loaded_) {
     if (value.is_int()) {
-      waiting_sets_[stat_name] = value.as_int();
-      waiting_increments_.erase(stat_name);
+      waiting_entry(waiting_sets_, stat_name) = value.as_int();
+      std::erase_if(waiting_increments_, [&](const auto& entry) { return entry.first == stat_name; });
     }
     return;
   }

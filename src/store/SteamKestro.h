@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Signal.h"
@@ -63,8 +64,12 @@ class SteamKestro {
   GameContext context_;
   engine::ConnectionId stats_connection_ = engine::NO_CONNECTION;
   bool stats_loaded_ = false;
-  std::map<std::string, std::int64_t> waiting_increments_;
-  std::map<std::string, std::int64_t> waiting_sets_;
+  // In the order the stats were first changed, which is the order they are written once loaded
+  // ("num_matches" after the result's own stat, as when the stats are there).
+  using WaitingStats = std::vector<std::pair<std::string, std::int64_t>>;
+  static std::int64_t& waiting_entry(WaitingStats& stats, const std::string& name);
+  WaitingStats waiting_increments_;
+  WaitingStats waiting_sets_;
   std::vector<std::string> waiting_achievements_;
 };
 

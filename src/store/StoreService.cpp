@@ -1,7 +1,6 @@
 #include "store/StoreService.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
+#include "engine/MsgPack.h"
 
 namespace store {
 
@@ -53,6 +53,16 @@ Variant failure_value(ParamType type) {
 }
 
 bool is_text(const Variant& v, std::size_t max) { return v.is_string() && v.as_string().size() <= max; }
+
+// The values a decoder counts in `v`, itself included.
+std::size_t element_count(const Variant& v) {
+  std::size_t n = 1;
+  if (v.is_array())
+    for (const Variant& item : v.as_array()) n += element_count(item);
+  if (v.is_dictionary())
+    for (const auto& [key, value] : v.as_dictionary().entries()) n += element_count(key) + element_count(value);
+  return n;
+}
 }  // namespace
 
 const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods() {
@@ -141,14 +151,26 @@ void StoreService::run() {
 
 void StoreService::poll_once(int timeout_ms) {
   std::vector<pollfd> fds;
-  fds.push_back({listen_fd_, POLLIN, 0});
-  for (const auto& c : clients_) fds.push_back({c->fd, POLLIN, 0});
+  // At the descriptor limit the waiting connections stay waiting: polling them would wake at once.
+  const bool accepting = std::chrono::steady_clock::now() >= accept_resumes_;
+  fds.push_back({accepting ? listen_fd_ : -1, POLLIN, 0});
+  for (const auto& c : clients_)
+    fds.push_back({c->fd, static_cast<short>(POLLIN | (c->sent < c->backlog.size() ? POLLOUT : 0)), 0});
+  if (!accepting) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(accept_resumes_ -
+                                                                            std::chrono::steady_clock::now());
+    timeout_ms = std::clamp(static_cast<int>(left.count()) + 1, 0, std::max(timeout_ms, 0));
+  }
   if (::poll(fds.data(), fds.size(), timeout_ms) <= 0) return;
   // Clients accepted just now were not polled; they are served next round.
   const std::size_t polled = fds.size() - 1;
   std::vector<bool> dropped(clients_.size(), false);
-  for (std::size_t i = 0; i < polled; ++i)
-    if (fds[i + 1].revents != 0 && !serve(*clients_[i])) dropped[i] = true;
+  for (std::size_t i = 0; i < polled; ++i) {
+    const short revents = fds[i + 1].revents;
+    if (revents == 0) continue;
+    if ((revents & POLLOUT) && !flush(*clients_[i])) dropped[i] = true;
+    if (!dropped[i] && (revents & ~POLLOUT) && !serve(*clients_[i])) dropped[i] = true;
+  }
   std::vector<std::unique_ptr<Client>> kept;
   std::set<std::int64_t> gone;
   for (std::size_t i = 0; i < clients_.size(); ++i) {
@@ -162,6 +184,7 @@ void StoreService::poll_once(int timeout_ms) {
   clients_ = std::move(kept);
   // An account whose last process went away is disconnected from its lobbies.
   for (const auto& c : clients_) gone.erase(c->account);
+  gone.erase(0);
   for (std::int64_t acc : gone) {
     p2p_gone(acc);
     std::vector<std::int64_t> in;
@@ -175,7 +198,11 @@ void StoreService::poll_once(int timeout_ms) {
 void StoreService::accept_clients() {
   for (;;) {
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return;
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        accept_resumes_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ACCEPT_RETRY_MS);
+      return;
+    }
     auto client = std::make_unique<Client>();
     client->fd = fd;
     clients_.push_back(std::move(client));
@@ -191,20 +218,68 @@ bool StoreService::serve(Client& client) {
   while (auto frame = client.reader.next()) {
     if (!*frame) {
       engine::log_warning("StoreService", "refused a frame: " + frame->error());
-      // The stream cannot be trusted after a bad frame: say why and hang up.
-      const int flags = ::fcntl(client.fd, F_GETFL);
-      ::fcntl(client.fd, F_SETFL, flags & ~O_NONBLOCK);
-      (void)send_frame(client.fd, Dictionary{{"ok", false}, {"error", frame->error()}});
+      // The stream cannot be trusted after a bad frame: say why (as far as the socket takes it now)
+      // and hang up.
+      (void)queue_answer(client, Dictionary{{"ok", false}, {"error", frame->error()}});
       return false;
     }
-    const Dictionary reply = answer(client, frame->value());
-    const int flags = ::fcntl(client.fd, F_GETFL);
-    ::fcntl(client.fd, F_SETFL, flags & ~O_NONBLOCK);
-    const bool sent = send_frame(client.fd, reply).ok();
-    ::fcntl(client.fd, F_SETFL, flags);
-    if (!sent) return false;
+    if (!queue_answer(client, answer(client, frame->value()))) return false;
   }
   return true;
+}
+
+bool StoreService::queue_answer(Client& client, const Dictionary& reply) {
+  engine::Bytes frame = encode_frame(reply);
+  if (frame.size() - 4 > MAX_FRAME_BYTES) {
+    engine::log_warning("StoreService", "an answer too large for a frame: the client is dropped");
+    return false;
+  }
+  if (client.backlog.size() - client.sent + frame.size() > MAX_CLIENT_BACKLOG_BYTES) {
+    engine::log_warning("StoreService", "a client does not read its answers: it is dropped");
+    return false;
+  }
+  if (client.sent == client.backlog.size()) {
+    client.backlog = std::move(frame);
+    client.sent = 0;
+  } else {
+    client.backlog.insert(client.backlog.end(), frame.begin(), frame.end());
+  }
+  return flush(client);
+}
+
+bool StoreService::flush(Client& client) {
+  while (client.sent < client.backlog.size()) {
+    const ssize_t r = ::send(client.fd, client.backlog.data() + client.sent, client.backlog.size() - client.sent,
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      return false;
+    }
+    client.sent += static_cast<std::size_t>(r);
+  }
+  if (client.sent == client.backlog.size()) {
+    client.backlog.clear();
+    client.sent = 0;
+  } else if (client.sent > (1u << 20) && client.sent * 2 > client.backlog.size()) {
+    // What went out is let go now and then, not on every write.
+    client.backlog.erase(client.backlog.begin(), client.backlog.begin() + static_cast<std::ptrdiff_t>(client.sent));
+    client.sent = 0;
+  }
+  return true;
+}
+
+bool StoreService::account_in_use(std::int64_t account, const Client& asking) const {
+  for (const auto& c : clients_) {
+    if (c.get() == &asking || c->account != account) continue;
+    // A connection whose other end has already gone does not count, though the loop has not let it
+    // go yet.
+    std::uint8_t probe = 0;
+    const ssize_t r = ::recv(c->fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) continue;
+    return true;
+  }
+  return false;
 }
 
 Dictionary StoreService::answer(Client& client, const Dictionary& request) {
@@ -218,7 +293,11 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
     if (client.account != 0) return Dictionary{{"ok", false}, {"error", "already introduced"}};
     if (a.size() != 1 || !is_text(a[0], MAX_NAME_BYTES) || a[0].as_string().empty())
       return Dictionary{{"ok", false}, {"error", "hello needs a user name of 1 to 64 bytes"}};
-    client.account = account_named(a[0].as_string()).id;
+    // One live connection per name: a second would speak, and send packets, as that player.
+    const std::int64_t named = account_named(a[0].as_string()).id;
+    if (account_in_use(named, client))
+      return Dictionary{{"ok", false}, {"error", a[0].as_string() + " is already connected"}};
+    client.account = named;
     Dictionary methods;
     for (const auto& [method, info] : stand_in_methods()) {
       Array params;
@@ -234,8 +313,23 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
   if (name == "run_callbacks") {
     p2p_pumped(client.account);
     workshop_pumped(client.account);
-    Array events = std::move(client.events);
-    client.events = Array();
+    // One answer holds what fits a frame the client can decode; the rest waits for its next pump.
+    Array events;
+    std::size_t bytes = 0, elements = 0, taken = 0;
+    const engine::DecodeLimits limits = wire_limits();
+    for (; taken < client.events.size(); ++taken) {
+      const Variant& e = client.events[taken];
+      const std::size_t b = engine::encode_msgpack(e).size();
+      const std::size_t n = element_count(e);
+      if (taken > 0 && (bytes + b > MAX_FRAME_BYTES / 2 || elements + n > limits.max_total_elements / 2 ||
+                        taken + 1 > limits.max_container_elements / 2))
+        break;
+      bytes += b;
+      elements += n;
+      events.push_back(e);
+    }
+    client.events = Array(std::vector<Variant>(client.events.begin() + static_cast<std::ptrdiff_t>(taken),
+                                               client.events.end()));
     for (const Variant& e : events) {
       // Stats count as loaded once their answer has reached the client.
       if (e.as_array()[0].as_string() == "current_stats_received" &&

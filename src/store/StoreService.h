@@ -20,6 +20,7 @@
 // version ("_test_workshop_update").
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -70,6 +71,12 @@ inline constexpr std::int64_t P2P_MAX_CHANNEL = 255;
 inline constexpr std::int64_t P2P_SESSION_ERROR_NOT_RUNNING_APP = 1;
 inline constexpr std::int64_t P2P_SESSION_ERROR_DESTINATION_NOT_LOGGED_IN = 3;
 inline constexpr std::int64_t P2P_SESSION_ERROR_TIMEOUT = 4;
+// Answers waiting for a client that does not read them: past this the client is dropped, so one
+// connection that never reads cannot hold up the others.
+inline constexpr std::size_t MAX_CLIENT_BACKLOG_BYTES = 4u << 20;
+// While the service cannot take a new connection (at its descriptor limit), it does not look at the
+// waiting ones again for this long.
+inline constexpr int ACCEPT_RETRY_MS = 200;
 
 // The methods the service answers, with their parameters; clients fit their arguments to it.
 const std::map<std::string, MethodInfo, std::less<>>& stand_in_methods();
@@ -149,6 +156,9 @@ class StoreService {
   struct Client {
     int fd = -1;
     FrameReader reader;
+    // Encoded answers not yet taken by the socket, from `sent` on.
+    engine::Bytes backlog;
+    std::size_t sent = 0;
     std::int64_t account = 0;  // 0 until hello
     bool stats_requested = false;
     bool stats_loaded = false;
@@ -200,6 +210,12 @@ class StoreService {
   void accept_clients();
   // False when the client is to be dropped.
   bool serve(Client& client);
+  // Queues an answer and writes what the socket takes without waiting; false when the client is to be
+  // dropped (its socket failed, or its answers piled up past MAX_CLIENT_BACKLOG_BYTES).
+  bool queue_answer(Client& client, const engine::Dictionary& reply);
+  bool flush(Client& client);
+  // Another live connection already speaks for that account.
+  bool account_in_use(std::int64_t account, const Client& asking) const;
   engine::Dictionary answer(Client& client, const engine::Dictionary& request);
   engine::Variant call(Client& client, const std::string& op, const engine::Array& args);
   void push_event(Client& client, std::string signal, engine::Array args);
@@ -238,6 +254,8 @@ class StoreService {
   };
 
   int listen_fd_ = -1;
+  // Set when accept ran out of descriptors: the listening socket rests until then.
+  std::chrono::steady_clock::time_point accept_resumes_{};
   std::atomic<bool> stop_{false};
   std::vector<std::unique_ptr<Client>> clients_;
   std::map<std::int64_t, Account> accounts_;

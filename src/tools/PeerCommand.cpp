@@ -74,6 +74,13 @@ constexpr auto PEER_WAIT = std::chrono::seconds(30);
 
 // The store's pump while a peer plays over a store lobby: the lobby's packets carry the session.
 std::function<void(std::int64_t)> g_store_pump;
+// When the store opponent quit or went in the middle of the match: a wait for it ends once what it
+// sent before has had OPPONENT_GONE_GRACE to land, not after the whole PEER_WAIT. A peer that holds
+// every input it needs still plays its match to the end.
+std::optional<std::chrono::steady_clock::time_point> g_opponent_gone;
+constexpr auto OPPONENT_GONE_GRACE = std::chrono::seconds(2);
+// Store spectators get the frames at a turn start at most this often (and from the lobby's own timer).
+constexpr auto SPECTATOR_TURN_UPDATE_PACE = std::chrono::milliseconds(1000);
 
 // Polls the session until done() holds, the session ends or the wait runs out; the reason on failure.
 template <typename Done>
@@ -88,6 +95,8 @@ std::optional<std::string> wait_for(net::Network& network, const std::string& wh
     last = now;
     if (done()) return std::nullopt;
     if (!network.multiplayer_active) return "the session ended while waiting for " + what;
+    if (g_opponent_gone && now > *g_opponent_gone + OPPONENT_GONE_GRACE)
+      return "the other peer left the match while waiting for " + what;
     if (now > limit) return "no answer from the other peer while waiting for " + what;
     // Spin briefly first: a turn's answer on loopback comes within microseconds.
     if (idle > 200) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -521,7 +530,10 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   // packets against the member it names.
   std::unique_ptr<StoreStack> stack;
   struct PumpReset {
-    ~PumpReset() { g_store_pump = nullptr; }
+    ~PumpReset() {
+      g_store_pump = nullptr;
+      g_opponent_gone.reset();
+    }
   } pump_reset;
   if (options.store) {
     store::LobbyHooks hooks;
@@ -543,6 +555,10 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       network.take_store_sides(own_side, side1, side2);
     };
     hooks.game_error = [&](const std::string& text) { last_error = text; };
+    // The opponent quit or its process went in the middle of the match: it ends now, not after a wait.
+    hooks.player_disconnected = [&](std::int64_t) {
+      if (live_game && !live_game->game_finished && !g_opponent_gone) g_opponent_gone = std::chrono::steady_clock::now();
+    };
     net::chars::bind_challenge_lists(hooks, network);
     // A spectator is let in once the match plays, and is sent the whole frames.
     hooks.live_match_data = [&]() -> std::optional<engine::Dictionary> {
@@ -781,6 +797,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   network.simulation_released.connect([&] { released = true; });
 
   sim::GameTurnLoop loop;
+  auto next_spectator_update = std::chrono::steady_clock::now();
   std::int64_t last_line_tick = game->current_tick - 1;
   bool submitted = true;
   for (std::int64_t frame = 0; frame < match.frame_limit(); ++frame) {
@@ -836,7 +853,13 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
       last_line_tick = game->current_tick;
       out << turn_line(*game) << "\n";
       network.push_spectator_updates();
-      if (stack) stack->lobby->update_spectators(engine::Dictionary(game->replay_frames).duplicate(true));
+      // Spectators get the frames as they stand, at a pace they can take (a headless turn takes
+      // microseconds, the frames of a long match a megabyte); with none nothing is copied.
+      if (stack && !stack->lobby->SPECTATORS.empty() &&
+          std::chrono::steady_clock::now() >= next_spectator_update) {
+        next_spectator_update = std::chrono::steady_clock::now() + SPECTATOR_TURN_UPDATE_PACE;
+        stack->lobby->update_spectators(engine::Dictionary(game->replay_frames).duplicate(true));
+      }
       submitted = false;
     }
     if (submitted || !match.both_turns_open()) continue;

@@ -451,6 +451,37 @@ TEST_F(LobbyChatTest, MuteAndBlockAndTheMemberActions) {
   EXPECT_EQ(bob.lobby->LOBBY_OWNER, bob.id);
 }
 
+// A member that floods the lobby chat (3,000 lines at once) gets its allowance through and is then muted,
+// once, with the signal the chat windows show; a member that writes at a human pace never is.
+TEST_F(LobbyChatTest, AFloodingMemberIsMutedAfterItsAllowanceAndAnOrdinaryOneIsNot) {
+  Game& alice = player("alice");
+  Game& bob = player("bob");
+  Game& carol = player("carol");
+  const std::int64_t lobby = open_lobby(alice);
+  enter(bob, lobby);
+  enter(carol, lobby);
+  exchange(4);
+  std::vector<std::int64_t> flooded;
+  alice.lobby->chat_flood_muted.connect([&](std::int64_t id) { flooded.push_back(id); });
+  for (int i = 0; i < 3000; ++i) ASSERT_TRUE(bob.steam->sendLobbyChatMsg(lobby, "spam " + std::to_string(i)));
+  // A steady writer: one line a second, for longer than a burst.
+  for (int i = 0; i < 2 * CHAT_FLOOD_BURST; ++i) {
+    ASSERT_TRUE(carol.steam->sendLobbyChatMsg(lobby, "hi " + std::to_string(i)));
+    frame(alice, CHAT_FLOOD_REFILL_MS);
+  }
+  exchange(4);
+  EXPECT_EQ(flooded, std::vector<std::int64_t>{bob.id});
+  EXPECT_TRUE(alice.lobby->is_muted(bob.id));
+  EXPECT_FALSE(alice.lobby->is_muted(carol.id));
+  std::size_t bobs = 0, carols = 0;
+  for (const std::string& line : lines(Variant(alice.lobby->lobby_chat_history))) {
+    bobs += line.rfind(std::to_string(bob.id) + ":", 0) == 0;
+    carols += line.rfind(std::to_string(carol.id) + ":", 0) == 0;
+  }
+  EXPECT_EQ(bobs, static_cast<std::size_t>(CHAT_FLOOD_BURST));
+  EXPECT_EQ(carols, static_cast<std::size_t>(2 * CHAT_FLOOD_BURST));
+}
+
 TEST_F(LobbyChatTest, WhoseLinesBelongToTheConversationFollowsBothStatuses) {
   Game& alice = player("alice");
   Game& bob = player("bob");

@@ -247,7 +247,7 @@ TEST_F(LobbySettings, SettingsFromAnyoneButTheOwnerChangeNothing) {
   EXPECT_EQ(answered[0].to, carol.id);
 }
 
-TEST(LobbyMatchSettingsWhitelist, KeepsKnownKeysWithValuesOfTheirKind) {
+TEST(LobbyMatchSettingsWhitelist, KeepsKnownKeysWithValuesOfTheirKindInTheirRange) {
   engine::LogCapture log;
   struct Case {
     const char* key;
@@ -272,6 +272,18 @@ TEST(LobbyMatchSettingsWhitelist, KeepsKnownKeysWithValuesOfTheirKind) {
       {"charloader_enabled", false, false},
       {"seed", 5, Variant()},
       {"p1_character", "Robot", Variant()},
+      // Numbers are held to the panel's ranges.
+      {"stage_width", 100, 100},
+      {"stage_width", 50000, 50000},
+      {"stage_width", 99, Variant()},
+      {"stage_width", 50001, Variant()},
+      {"game_length", 0, Variant()},
+      {"turn_time", -5, Variant()},
+      {"p2_starting_health", 0, Variant()},
+      {"parry_combo_scaling", "1.01", Variant()},
+      {"global_damage_modifier", "-0.5", Variant()},
+      {"global_damage_modifier", 6, Variant()},
+      {"starting_meter", "9", "9"},
   };
   for (const Case& c : cases) {
     const CheckedLobbySettings checked = check_lobby_match_settings(Dictionary{{c.key, c.value}});

@@ -265,6 +265,42 @@ TEST_F(LobbyPacketsTest, AFlooderGetsItsQuotaAndLosesItsExcessWhileTheOpponentIs
   EXPECT_EQ(alice().packets->waiting(mallory().id), 0u);
 }
 
+// 500 refused packets of one member are one console line an interval, the next one counting those held
+// back; another member's refusal has its own line.
+TEST_F(LobbyPacketsTest, RefusedPacketsAreLoggedAtABoundedRatePerSenderWithACount) {
+  std::int64_t now = 1000;
+  alice().packets->now_ms = [&now] { return now; };
+  const std::vector<Bytes> refused = {
+      Bytes{0xc1},                                    // not readable
+      engine::encode_msgpack(Variant()),              // null
+      engine::encode_msgpack(Variant(7)),             // not a dictionary
+      engine::encode_msgpack(Variant(Dictionary())),  // empty
+  };
+  for (int i = 0; i < 500; i += 50) {
+    for (int j = 0; j < 50; ++j) mallory().send_raw(alice().id, refused[static_cast<std::size_t>(i + j) % 4]);
+    for (int f = 0; f < 10; ++f) alice().frame();
+  }
+  carol().send_raw(alice().id, refused[2]);
+  for (int f = 0; f < 4; ++f) alice().frame();
+  const auto lines_of = [&](std::int64_t sender) {
+    std::vector<std::string> out;
+    for (const std::string& line : alice().console)
+      if (line.find("(from " + std::to_string(sender)) != std::string::npos) out.push_back(line);
+    return out;
+  };
+  ASSERT_EQ(lines_of(mallory().id).size(), 1u) << ::testing::PrintToString(alice().console);
+  EXPECT_EQ(lines_of(mallory().id)[0], "ERROR: packet data is not readable: " +
+                                           engine::decode_msgpack(refused[0]).error() + " (from " +
+                                           std::to_string(mallory().id) + ")");
+  EXPECT_EQ(lines_of(carol().id).size(), 1u);
+  now += REFUSAL_LOG_INTERVAL_MS;
+  mallory().send_raw(alice().id, refused[1]);
+  for (int f = 0; f < 4; ++f) alice().frame();
+  ASSERT_EQ(lines_of(mallory().id).size(), 2u);
+  EXPECT_EQ(lines_of(mallory().id)[1], "ERROR: packet data is null! (from " + std::to_string(mallory().id) +
+                                           "; 499 more refused since the last line)");
+}
+
 TEST_F(LobbyPacketsTest, AMemberMayKeepOnlyItsShareOfBytesWaiting) {
   const Bytes big = engine::encode_msgpack(
       Variant(Dictionary{{"request_spectate", mallory().id}, {"pad", std::string(900u << 10, 'x')}}));

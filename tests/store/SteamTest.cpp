@@ -193,6 +193,31 @@ TEST(SteamRelay, EventsReachListenersOnlyInThePumpAndMalformedOnesAreDropped) {
   EXPECT_EQ(heard[0], (Array{1, 2, 3, 1}));
 }
 
+// A result recorded before the stats have loaded is written once they have, in the order it was made:
+// the result's own stat, then "num_matches".
+TEST(SteamKestroStats, LateStatsAreWrittenInTheOrderTheyWereMade) {
+  auto backend = std::make_unique<FakeBackend>();
+  FakeBackend& fake = *backend;
+  fake.results = {{"steamInit", true},         {"getAppID", 7},         {"getSteamID", 5},
+                  {"getPersonaName", "ann"},   {"requestCurrentStats", true}, {"getStatInt", 0},
+                  {"setStatInt", true},        {"storeStats", true},    {"setAchievement", true}};
+  Steam steam(std::move(backend));
+  GameContext online;
+  online.multiplayer_active = [] { return true; };
+  online.player_id = [] { return std::int64_t{1}; };
+  SteamKestro kestro(steam, online);
+  kestro.start();
+  kestro.record_winner(1);
+  fake.calls.clear();
+  fake.events.push_back({"current_stats_received", Array{7, 1, 5}});
+  kestro.process_frame();
+  ASSERT_TRUE(kestro.stats_loaded());
+  std::vector<std::string> written;
+  for (const auto& [method, args] : fake.calls)
+    if (method == "setStatInt") written.push_back(args[0].as_string());
+  EXPECT_EQ(written, (std::vector<std::string>{"num_wins", "num_matches"}));
+}
+
 TEST(SteamKestroOffline, StartUpEndsOfflineAndStatsHaveNoEffect) {
   Steam steam;
   GameContext online;

@@ -68,6 +68,54 @@ TEST_F(StorePeerSession, AThirdMemberSpectatesAMatchToTheSameEnd) {
   }
 }
 
+// A 90,000-tick match (no damage: it runs its whole length), whose frames outgrow one packet from
+// about its middle on: a spectator that comes in late is sent the match in parts, follows it to the end
+// and prints the same lines as the fighters.
+TEST_F(StorePeerSession, ALateSpectatorOfALongMatchCatchesUpAndFollowsItToTheEnd) {
+  const ScratchFolder a("store-long-a"), b("store-long-b"), c("store-long-c");
+  std::string json = tools::test::base_match_json(90000, 140, 5);
+  json.insert(json.size() - 1, ", \"global_damage_modifier\": \"0\"");
+  const std::string match = a.write("match.json", json);
+  const std::string random = " --random 5";
+  const std::string err_file = (a.path() / "stderr.txt").string();
+  const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" + (a.path() / "user").string() +
+                              "' " + store_args("ann") + "peer --create-lobby " + match + random + " 2>'" +
+                              err_file + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[4096] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+  const engine::JsonResult first = engine::parse_json(std::string(line));
+  ASSERT_TRUE(first && first->is_dictionary() && first->as_dictionary().get("lobby").is_string()) << line;
+  const std::string code = first->as_dictionary().get("lobby").as_string();
+  SimRun joined, watched;
+  std::thread joiner([&] { joined = b.run(store_args("ben") + "peer --join-lobby " + code + random); });
+  // The spectator comes once the match is past 60,000 ticks.
+  std::string out;
+  std::thread spectator;
+  while (std::fgets(line, sizeof line, pipe)) {
+    out += line;
+    const engine::JsonResult parsed = engine::parse_json(std::string(line));
+    if (!spectator.joinable() && parsed && parsed->is_dictionary() &&
+        tools::test::int_of(parsed->as_dictionary(), "tick") > 60000)
+      spectator = std::thread([&] { watched = c.run(store_args("cal") + "peer --spectate-lobby " + code); });
+  }
+  const int status = ::pclose(pipe);
+  joiner.join();
+  ASSERT_TRUE(spectator.joinable()) << "the match never got that far";
+  spectator.join();
+  const std::string creator_err = engine::read_file(err_file).value_or("");
+  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << creator_err;
+  ASSERT_EQ(joined.code, 0) << joined.err;
+  ASSERT_EQ(watched.code, 0) << watched.err.substr(0, 4000) << "--- creator:\n" << creator_err.substr(0, 4000);
+  EXPECT_EQ(out, joined.out);
+  ASSERT_FALSE(watched.lines().empty());
+  EXPECT_EQ(watched.lines().back(), joined.lines().back());
+  EXPECT_EQ(watched.lines().back().get("end"), engine::Variant(true));
+  EXPECT_GE(tools::test::int_of(watched.lines().back(), "tick"), 89000);
+  EXPECT_EQ(creator_err.find("packet too large"), std::string::npos);
+}
+
 TEST_F(StorePeerSession, BadUsageAndAnUnknownCode) {
   const ScratchFolder a("store-peer-bad");
   const std::string match = a.write("match.json", tools::test::base_match_json(60, 140));

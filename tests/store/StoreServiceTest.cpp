@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -63,8 +65,6 @@ TEST_F(StandIn, IdentitiesAndPersonas) {
   EXPECT_NE(bob_id, kestro.STEAM_ID);
   EXPECT_EQ(alice->getFriendPersonaName(bob_id), "bob");
   EXPECT_EQ(alice->getFriendPersonaName(999999), "");
-  // The same name is the same account in a later process.
-  EXPECT_EQ(client("bob")->getSteamID(), bob_id);
 
   std::vector<Array> changes;
   alice->signal("persona_state_change")->connect([&changes](const Array& a) { changes.push_back(a); });
@@ -74,6 +74,82 @@ TEST_F(StandIn, IdentitiesAndPersonas) {
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0][0], Variant(bob_id));
   EXPECT_EQ(alice->getFriendPersonaName(bob_id), "robert");
+}
+
+// One live connection per name: a second one is refused (it would speak, and send packets, as that
+// player); once the first process is gone, the name is the same account in a later one.
+TEST_F(StandIn, ANameSpeaksThroughOneLiveConnectionAtATime) {
+  auto bob = client("bob");
+  const std::int64_t bob_id = bob->getSteamID();
+  ASSERT_NE(bob_id, 0);
+  const engine::Expected<std::unique_ptr<StandInBackend>> impostor = StandInBackend::connect(port_, "bob");
+  ASSERT_FALSE(impostor);
+  EXPECT_NE(impostor.error().find("bob is already connected"), std::string::npos) << impostor.error();
+  // A refused hello leaves the connection free to say who it really is.
+  const int fd = raw_socket();
+  ASSERT_TRUE(send_frame(fd, Dictionary{{"op", "hello"}, {"args", Array{"bob"}}}));
+  const engine::Expected<Dictionary> refused = recv_frame(fd, 5000);
+  ASSERT_TRUE(refused) << refused.error();
+  EXPECT_EQ(refused->get("ok"), Variant(false));
+  ASSERT_TRUE(send_frame(fd, Dictionary{{"op", "hello"}, {"args", Array{"mallory"}}}));
+  const engine::Expected<Dictionary> taken = recv_frame(fd, 5000);
+  ASSERT_TRUE(taken) << taken.error();
+  EXPECT_EQ(taken->get("ok"), Variant(true));
+  EXPECT_NE(taken->get("result").as_dictionary().get("steam_id"), Variant(bob_id));
+  ::close(fd);
+
+  bob.reset();
+  std::unique_ptr<StandInBackend> later;
+  for (int i = 0; i < 200 && !later; ++i) {
+    if (auto again = StandInBackend::connect(port_, "bob"))
+      later = std::move(again).value();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(later);
+  EXPECT_EQ(Steam(std::move(later)).getSteamID(), bob_id);
+}
+
+// A connection that pipelines requests and never reads its answers is dropped once they pile up, and
+// everyone else is served all the while (a blocking write to it would freeze them all).
+TEST_F(StandIn, AClientThatNeverReadsIsDroppedWhileTheOthersAreServed) {
+  const int mallory = raw_socket();
+  const auto request = [](const std::string& op, Array args) {
+    return Dictionary{{"op", op}, {"args", std::move(args)}};
+  };
+  ASSERT_TRUE(send_frame(mallory, request("hello", Array{"mallory"})));
+  ASSERT_TRUE(recv_frame(mallory, 5000));
+  // Large answers: the record of 256 overlay calls of 2 KB each.
+  const std::string url(2000, 'u');
+  for (int i = 0; i < 256; ++i)
+    ASSERT_TRUE(send_frame(mallory, request("activateGameOverlayToWebPage", Array{url, 0})));
+  for (int i = 0; i < 256; ++i) ASSERT_TRUE(recv_frame(mallory, 5000));
+  // Then ask for it again and again without reading (about 50 MB of answers).
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(send_frame(mallory, request("_test_overlay_calls", Array{})));
+
+  const int alice = raw_socket();
+  ASSERT_TRUE(send_frame(alice, request("hello", Array{"alice"})));
+  const engine::Expected<Dictionary> hello = recv_frame(alice, 5000);
+  ASSERT_TRUE(hello) << hello.error();
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(send_frame(alice, request("getPersonaName", Array{})));
+    const engine::Expected<Dictionary> name = recv_frame(alice, 5000);
+    ASSERT_TRUE(name) << "answer " << i << ": " << name.error();
+    EXPECT_EQ(name->get("result"), Variant("alice"));
+  }
+  // The non-reader's connection ends: what it holds is at most the backlog and the socket's buffers.
+  std::size_t held = 0;
+  std::uint8_t buffer[65536];
+  const timeval wait{10, 0};
+  ::setsockopt(mallory, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  for (;;) {
+    const ssize_t n = ::recv(mallory, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    held += static_cast<std::size_t>(n);
+  }
+  EXPECT_LT(held, std::size_t{20} << 20);
+  ::close(mallory);
+  ::close(alice);
 }
 
 TEST_F(StandIn, StatsRefuseWritesBeforeLoadingThenKeepTotals) {

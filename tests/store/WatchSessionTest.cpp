@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "SessionFixture.h"
 #include "engine/MsgPack.h"
+#include "store/StandInBackend.h"
 
 namespace store::testing {
 namespace {
@@ -45,8 +47,9 @@ class SpectateSessionTest : public SessionTest {
     carol_->lobby->spectate_declined.connect([this] { ++declined_; });
   }
   void exchange() { settle(8); }
-  void send(Game& from, std::int64_t to, const Dictionary& packet) {
-    from.steam->sendP2PPacket(to, engine::encode_msgpack(Variant(packet)), P2P_SEND_RELIABLE, 0);
+  void send(Game& from, std::int64_t to, const Dictionary& packet) { send_raw(*from.steam, to, packet); }
+  static void send_raw(Steam& from, std::int64_t to, const Dictionary& packet) {
+    from.sendP2PPacket(to, engine::encode_msgpack(Variant(packet)), P2P_SEND_RELIABLE, 0);
   }
 
   Game* alice_ = nullptr;
@@ -77,8 +80,9 @@ TEST_F(SpectateSessionTest, AnAcceptedRequestWatchesTheMatchUntilItEnds) {
   EXPECT_EQ(carol.lobby->steam_id_for_match_side(2), alice.id);
   EXPECT_EQ(carol.lobby->steam_id_for_match_side(1), bob_->id);
 
-  // A repeated request (the resend of a lost answer) is answered again in full and listed once; member
-  // list refreshes keep the spectator.
+  // A repeated request (the resend of a lost answer) is answered again in full once its interval has
+  // passed, and listed once; member list refreshes keep the spectator.
+  frame(alice, SPECTATE_ANSWER_INTERVAL_MS);
   carol.lobby->request_spectate(alice.id);
   exchange();
   alice.lobby->_get_Lobby_Members();
@@ -108,6 +112,61 @@ TEST_F(SpectateSessionTest, AnAcceptedRequestWatchesTheMatchUntilItEnds) {
   EXPECT_TRUE(alice.lobby->SPECTATORS.empty());
 }
 
+// A member that asks and asks: 400 spectate requests and 400 history requests bring one full answer
+// each per interval, and as it never says it watches, it is not kept on the spectator list.
+TEST_F(SpectateSessionTest, FloodedRequestsGetOneFullAnswerAnIntervalAndOnlyAWatcherStaysListed) {
+  SetUpMatch();
+  Game& alice = *alice_;  // the lobby's owner and a fighter
+  auto backend = StandInBackend::connect(port_, "dave");
+  ASSERT_TRUE(backend) << backend.error();
+  Steam dave(std::move(backend).value());
+  const std::int64_t dave_id = dave.getSteamID();
+  dave.joinLobby(alice.lobby->LOBBY_ID);
+  settle(6);
+  ASSERT_TRUE(alice.lobby->is_lobby_member(dave_id));
+  dave.acceptP2PSessionWithUser(alice.id);
+  const auto flood = [&] {
+    for (int i = 0; i < 400; ++i) {
+      send_raw(dave, alice.id, Dictionary{{"request_spectate", dave_id}});
+      send_raw(dave, alice.id, Dictionary{{"request_chat_history", dave_id}});
+    }
+    for (int i = 0; i < 60; ++i) {
+      frame(alice);
+      dave.run_callbacks();
+    }
+  };
+  // What dave got back, by key.
+  const auto answers = [&] {
+    std::map<std::string, int> got;
+    for (std::int64_t size = dave.getAvailableP2PPacketSize(0); size > 0; size = dave.getAvailableP2PPacketSize(0)) {
+      const Variant data = dave.readP2PPacket(size, 0).get("data");
+      if (!data.is_bytes()) break;
+      const engine::DecodeResult packet = engine::decode_msgpack(data.as_bytes());
+      if (packet && packet->is_dictionary())
+        for (const auto& [key, value] : packet->as_dictionary()) ++got[key.as_string()];
+    }
+    return got;
+  };
+  flood();
+  std::map<std::string, int> got = answers();
+  EXPECT_EQ(got["spectate_accept"], 1);
+  EXPECT_EQ(got["chat_history_response"], 1);
+  EXPECT_EQ(alice.lobby->SPECTATORS, std::vector<std::int64_t>{dave_id});
+  // It never wrote that it watches: dropped within the confirmation time, while a real watcher stays.
+  carol_->lobby->request_spectate(alice.id);
+  exchange();
+  ASSERT_TRUE(carol_->lobby->SPECTATING);
+  frame(alice, SPECTATOR_CONFIRM_MS);
+  frame(alice, SPECTATOR_UPDATE_MS);
+  EXPECT_EQ(alice.lobby->SPECTATORS, std::vector<std::int64_t>{carol_->id});
+  // The next interval brings the next single answer.
+  (void)answers();
+  flood();
+  got = answers();
+  EXPECT_EQ(got["spectate_accept"], 1);
+  EXPECT_EQ(got["chat_history_response"], 1);
+}
+
 TEST_F(SpectateSessionTest, ARequestIsRefusedWithoutALiveMatchOrFromABlockedMember) {
   struct Case {
     const char* name;
@@ -133,6 +192,48 @@ TEST_F(SpectateSessionTest, ARequestIsRefusedWithoutALiveMatchOrFromABlockedMemb
     EXPECT_EQ(carol_->lobby->REQUESTING_TO_SPECTATE, 0);
     EXPECT_TRUE(alice_->lobby->SPECTATORS.empty());
   }
+}
+
+// An empty read of the fighter's status is no answer: the watch goes on until the status reads
+// something else than fighting.
+TEST_F(SpectateSessionTest, OneEmptyStatusReadDoesNotEndAWatch) {
+  SetUpMatch();
+  Game& alice = *alice_;
+  Game& carol = *carol_;
+  carol.lobby->request_spectate(alice.id);
+  exchange();
+  ASSERT_TRUE(carol.lobby->SPECTATING);
+  ASSERT_TRUE(alice.steam->setLobbyMemberData(alice.lobby->LOBBY_ID, "status", ""));
+  exchange();
+  frame(carol, SPECTATOR_UPDATE_MS);
+  EXPECT_TRUE(carol.lobby->SPECTATING);
+  ASSERT_TRUE(alice.steam->setLobbyMemberData(alice.lobby->LOBBY_ID, "status", "idle"));
+  exchange();
+  frame(carol, SPECTATOR_UPDATE_MS);
+  EXPECT_FALSE(carol.lobby->SPECTATING);
+}
+
+// A decline that arrives after the asker took a challenge leaves that challenge's match alone.
+TEST_F(SpectateSessionTest, ALateDeclineLeavesAJustAcceptedChallengeAlone) {
+  SetUpMatch();
+  Game& alice = *alice_;
+  Game& carol = *carol_;
+  Game& dave = game("dave", {}, true, true);
+  enter(dave, alice.lobby->LOBBY_ID);
+  settle(6);
+  LobbyMember c;
+  c.steam_id = carol.id;
+  dave.lobby->challenge_user(c);
+  settle(2);
+  ASSERT_EQ(carol.lobby->CHALLENGER_STEAM_ID, dave.id);
+  carol.lobby->accept_challenge();
+  ASSERT_EQ(carol.lobby->OPPONENT_ID, dave.id);
+  carol.lobby->REQUESTING_TO_SPECTATE = alice.id;  // the request still stands when the decline comes
+  send(alice, carol.id, Dictionary{{"spectate_declined", Variant()}});
+  exchange();
+  EXPECT_EQ(carol.lobby->OPPONENT_ID, dave.id);
+  EXPECT_EQ(carol.lobby->get_status(), "fighting");
+  EXPECT_FALSE(carol.lobby->current_match_key().empty());
 }
 
 TEST_F(SpectateSessionTest, MemberDataAloneMakesNoSpectator) {

@@ -18,6 +18,7 @@
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
 #include "app/ui/OptionsContainer.h"
+#include "app/ui/chat/ChatWindow.h"
 #include "app/ui/custom/CustomizationScreen.h"
 #include "app/ui/lobby/relay/WaitingRoom.h"
 #include "app/ui/lobby/store/SteamLobbyList.h"
@@ -412,6 +413,9 @@ void MainWindow::attach_store(store::Steam& steam, store::SteamKestro& kestro, s
   steam_lobby_list_->attach(steam, kestro, lobby);
   // A spectate the lobby accepts is watched as a relay one is.
   store_watch_ = new StoreWatch(lobby, *watched_, online_->network(), this);
+  // The match screen's chat was made before any store session: in a lobby match (played or watched)
+  // it shows and sends the lobby's chat, each line under its sender.
+  if (ChatWindow* chat = online_->chat_window()) chat->attach_lobby(lobby);
   const QPointer<MainWindow> self(this);
   joined_connection_ = lobby.join_lobby_success.connect([self] {
     if (self) self->open_lobby_room();

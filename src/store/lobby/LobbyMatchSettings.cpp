@@ -1,6 +1,7 @@
 #include "store/lobby/LobbyMatchSettings.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/Log.h"
 
@@ -29,50 +30,50 @@ bool is_decimal_text(const std::string& text) {
 
 const std::vector<LobbySettingRule>& lobby_match_setting_rules() {
   static const std::vector<LobbySettingRule> rules = {
-      {"stage_width", K::Whole},
+      {"stage_width", K::Whole, 100, 50000},
       {"p2_dummy", K::Toggle},
       {"di_enabled", K::Toggle},
       {"prorated_di", K::Toggle},
       {"turbo_mode", K::Toggle},
       {"infinite_resources", K::Toggle},
       {"one_hit_ko", K::Toggle},
-      {"game_length", K::Whole},
-      {"turn_time", K::Whole},
+      {"game_length", K::Whole, 100, 99999},
+      {"turn_time", K::Whole, 1, 600},
       {"burst_enabled", K::Toggle},
       {"frame_by_frame", K::Toggle},
       {"always_perfect_parry", K::Toggle},
-      {"char_distance", K::Whole},
-      {"char_height", K::Whole},
+      {"char_distance", K::Whole, 0, 5000},
+      {"char_height", K::Whole, 0, 5000},
       {"gravity_enabled", K::Toggle},
       {"timer_mode", K::Menu},
-      {"increment_starting_time", K::Whole},
-      {"increment_per_turn", K::Whole},
-      {"increment_max_time", K::Whole},
+      {"increment_starting_time", K::Whole, 0, 3600},
+      {"increment_per_turn", K::Whole, 0, 600},
+      {"increment_max_time", K::Whole, 0, 600},
       {"extremely_turbo_mode", K::Toggle},
       {"clashing_enabled", K::Toggle},
       {"asymmetrical_clashing", K::Toggle},
-      {"global_damage_modifier", K::Decimal},
-      {"parry_combo_scaling", K::Decimal},
-      {"burst_parry_combo_scaling", K::Decimal},
+      {"global_damage_modifier", K::Decimal, 0, 5},
+      {"parry_combo_scaling", K::Decimal, 0, 1},
+      {"burst_parry_combo_scaling", K::Decimal, 0, 1},
       {"prediction_enabled", K::Toggle},
       {"has_ceiling", K::Toggle},
-      {"global_hitstun_modifier", K::Decimal},
-      {"global_hitstop_modifier", K::Decimal},
-      {"global_gravity_modifier", K::Decimal},
-      {"ceiling_height", K::Whole},
+      {"global_hitstun_modifier", K::Decimal, 0, 5},
+      {"global_hitstop_modifier", K::Decimal, 0, 5},
+      {"global_gravity_modifier", K::Decimal, 0, 5},
+      {"ceiling_height", K::Whole, 0, 5000},
       {"sadness_enabled", K::Toggle},
-      {"turn_min_length", K::Whole},
-      {"starting_meter", K::Decimal},
-      {"min_di_scaling", K::Decimal},
-      {"max_di_scaling", K::Decimal},
-      {"di_combo_limit", K::Whole},
+      {"turn_min_length", K::Whole, 0, 600},
+      {"starting_meter", K::Decimal, 0, 9},
+      {"min_di_scaling", K::Decimal, 0, 10},
+      {"max_di_scaling", K::Decimal, 0, 10},
+      {"di_combo_limit", K::Whole, 1, 100},
       {"brace_enabled", K::Toggle},
       {"show_last_di_state", K::Toggle},
       {"asymmetrical_health_meter", K::Toggle},
-      {"p1_starting_health", K::Whole},
-      {"p2_starting_health", K::Whole},
-      {"p1_starting_meter", K::Decimal},
-      {"p2_starting_meter", K::Decimal},
+      {"p1_starting_health", K::Whole, 1, 100},
+      {"p2_starting_health", K::Whole, 1, 100},
+      {"p1_starting_meter", K::Decimal, 0, 9},
+      {"p2_starting_meter", K::Decimal, 0, 9},
       {"charloader_enabled", K::Toggle},
   };
   return rules;
@@ -120,6 +121,13 @@ CheckedLobbySettings check_lobby_match_settings(const engine::Dictionary& settin
     if (kept.is_nil()) {
       out.refused.push_back(name + ": not a value of its kind");
       continue;
+    }
+    if (rule->kind == K::Whole || rule->kind == K::Decimal) {
+      const double number = kept.is_int() ? static_cast<double>(kept.as_int()) : std::strtod(kept.as_string().c_str(), nullptr);
+      if (!(number >= rule->min && number <= rule->max)) {
+        out.refused.push_back(name + ": out of its range");
+        continue;
+      }
     }
     out.settings.set(key, kept);
   }

@@ -4,8 +4,8 @@
 // record the relay and LAN rooms carry.
 //
 // Settings come from other machines (lobby data, packets, challenges), so every read goes through
-// check_lobby_match_settings: unknown keys and values of the wrong kind are dropped, one log line each,
-// and what is left is what the lobby keeps.
+// check_lobby_match_settings: unknown keys, values of the wrong kind and numbers outside the panel's
+// range are dropped, one log line each, and what is left is what the lobby keeps.
 
 #include <cstddef>
 #include <string>
@@ -21,6 +21,10 @@ enum class LobbySettingKind { Toggle, Whole, Decimal, Menu };
 struct LobbySettingRule {
   const char* key;
   LobbySettingKind kind;
+  // The range of a whole or decimal setting, as the settings panel's control holds it (decimals in
+  // their own units: "0.85", not hundredths).
+  double min = 0;
+  double max = 0;
 };
 
 // The panel's keys in its order, then "charloader_enabled".
@@ -36,8 +40,8 @@ struct CheckedLobbySettings {
   std::vector<std::string> refused;
 };
 
-// Keeps the whitelisted keys whose values have their kind; whole reals count as whole numbers and are
-// kept as such.
+// Keeps the whitelisted keys whose values have their kind and lie in their range; whole reals count as
+// whole numbers and are kept as such.
 CheckedLobbySettings check_lobby_match_settings(const engine::Dictionary& settings);
 
 }  // namespace store

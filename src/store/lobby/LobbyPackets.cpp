@@ -1,6 +1,7 @@
 #include "store/lobby/LobbyPackets.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/Log.h"
 #include "store/Steam.h"
@@ -38,6 +39,15 @@ engine::DecodeLimits lobby_packet_limits() {
   limits.max_container_elements = MAX_FRAME_CONTAINER_ELEMENTS;
   limits.max_total_elements = MAX_FRAME_TOTAL_ELEMENTS;
   limits.max_string_bytes = MAX_LOBBY_PACKET_BYTES;
+  return limits;
+}
+
+engine::DecodeLimits long_packet_limits() {
+  engine::DecodeLimits limits = lobby_packet_limits();
+  limits.max_bytes = LONG_PACKET_BYTES;
+  limits.max_string_bytes = LONG_PACKET_BYTES;
+  limits.max_container_elements = MAX_FRAME_CONTAINER_ELEMENTS * 16;
+  limits.max_total_elements = MAX_FRAME_TOTAL_ELEMENTS * 16;
   return limits;
 }
 
@@ -127,7 +137,7 @@ const std::vector<LobbyPackets::KeyRule>& LobbyPackets::catalogue() {
        [](const Variant& v, const Dictionary&) { return v.is_string(); }},
       {"challenge_cancelled", H::Member, true, SMALL_PACKET_BYTES, id},
       {"challenge_declined", H::Member, true, SMALL_PACKET_BYTES, id},
-      {"spectate_accept", H::RequestingToSpectate, true, MAX_LOBBY_PACKET_BYTES,
+      {"spectate_accept", H::RequestingToSpectate, true, LONG_PACKET_BYTES,
        [](const Variant& v, const Dictionary& p) {
          const Variant* data = p.find("match_data");
          const Variant* replay = p.find("replay");
@@ -135,7 +145,7 @@ const std::vector<LobbyPackets::KeyRule>& LobbyPackets::catalogue() {
          return v.is_int() && data && data->is_dictionary() && replay && replay->is_dictionary() && key &&
                 key->is_string();
        }},
-      {"spectator_replay_update", H::Spectating, false, MAX_LOBBY_PACKET_BYTES, dict},
+      {"spectator_replay_update", H::Spectating, false, LONG_PACKET_BYTES, dict},
       {"request_spectate", H::Member, true, SMALL_PACKET_BYTES, id},
       {"spectate_ended", H::Member, true, SMALL_PACKET_BYTES, id},
       {"spectate_declined", H::RequestingToSpectate, false, SMALL_PACKET_BYTES, null},
@@ -183,6 +193,26 @@ void LobbyPackets::say(const std::string& line) const {
     engine::log_info(LOG, line);
 }
 
+void LobbyPackets::refuse(std::int64_t sender, const std::string& line) {
+  const std::int64_t now =
+      now_ms ? now_ms()
+             : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                   .count();
+  const auto [it, first] = refusals_.try_emplace(sender);
+  RefusalLog& log = it->second;
+  if (!first && now - log.last_ms < REFUSAL_LOG_INTERVAL_MS) {
+    ++log.held;
+    return;
+  }
+  std::string said = line + " (from " + std::to_string(sender);
+  if (log.held > 0) said += "; " + std::to_string(log.held) + " more refused since the last line";
+  say(said + ")");
+  log.last_ms = now;
+  log.held = 0;
+  // Members are few; a long stay with many comers must not grow this without end.
+  if (refusals_.size() > 1024) refusals_.clear();
+}
+
 void LobbyPackets::on_key(std::string_view key, KeyHandler handler) {
   handlers_[std::string(key)] = std::move(handler);
 }
@@ -193,6 +223,8 @@ std::size_t LobbyPackets::waiting(std::int64_t sender) const {
 }
 
 void LobbyPackets::clear() {
+  refusals_.clear();
+  long_packet_ = LongPacket{};
   queues_.clear();
   queued_bytes_.clear();
   waiting_bytes_ = 0;
@@ -203,10 +235,29 @@ void LobbyPackets::clear() {
 
 void LobbyPackets::_send_P2P_Packet(std::int64_t target, const Dictionary& packet_data) {
   const engine::Bytes bytes = engine::encode_msgpack(Variant(packet_data));
-  if (bytes.size() > MAX_LOBBY_PACKET_BYTES) {
+  const bool long_kind = std::any_of(std::begin(LONG_PACKET_KEYS), std::end(LONG_PACKET_KEYS),
+                                     [&](std::string_view key) { return packet_data.has(std::string(key)); });
+  if (bytes.size() > (long_kind ? LONG_PACKET_BYTES : MAX_LOBBY_PACKET_BYTES)) {
     say("ERROR: packet too large to send (" + std::to_string(bytes.size()) + " bytes)");
     return;
   }
+  if (bytes.size() <= MAX_LOBBY_PACKET_BYTES) {
+    send_bytes(target, bytes);
+    return;
+  }
+  const std::size_t count = (bytes.size() + PACKET_PART_BYTES - 1) / PACKET_PART_BYTES;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t from = i * PACKET_PART_BYTES;
+    const std::size_t to = std::min(bytes.size(), from + PACKET_PART_BYTES);
+    const Dictionary part{
+        {"packet_part", Array{static_cast<std::int64_t>(i), static_cast<std::int64_t>(count)}},
+        {"bytes", engine::Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(to))}};
+    send_bytes(target, engine::encode_msgpack(Variant(part)));
+  }
+}
+
+void LobbyPackets::send_bytes(std::int64_t target, const engine::Bytes& bytes) {
   if (target != 0) {
     steam_.sendP2PPacket(target, bytes, P2P_SEND_RELIABLE, P2P_CHANNEL);
     return;
@@ -290,8 +341,10 @@ void LobbyPackets::_read_All_P2P_Packets(std::int64_t read_count) {
     ++handled;
     return true;
   };
-  // The opponent's match goes first: a crowded lobby cannot stall a turn.
-  while (handled < PACKET_READ_LIMIT && serve_one(session_.opponent_id())) {
+  // The opponent's match goes first (a spectator's watched fighter's): a crowded lobby cannot stall
+  // a turn.
+  const std::int64_t first = session_.opponent_id() != 0 ? session_.opponent_id() : session_.spectating_id();
+  while (handled < PACKET_READ_LIMIT && serve_one(first)) {
   }
   // Then the others in turn, one packet each round, each up to its quota. The senders are taken
   // afresh every round: a handling may have cleared the queues (leaving the lobby).
@@ -369,14 +422,16 @@ void LobbyPackets::take_in() {
     if (!data.is_bytes()) {
       p2p_packet_sender = from;
       session_.set_packet_sender(from);
-      say("ERROR: no packet data!");
+      refuse(from, "ERROR: no packet data!");
       continue;
     }
-    const bool opponent = from == session_.opponent_id();
+    // A spectator has no opponent: the fighter it watches, whose updates are long, counts as one.
+    const std::int64_t first = session_.opponent_id() != 0 ? session_.opponent_id() : session_.spectating_id();
+    const bool opponent = from == first;
     std::deque<engine::Bytes>& queue = queues_[from];
     std::size_t& bytes = queued_bytes_[from];
     const std::size_t length = data.as_bytes().size();
-    const auto opponents = queued_bytes_.find(session_.opponent_id());
+    const auto opponents = queued_bytes_.find(first);
     const std::size_t others = waiting_bytes_ - (opponents == queued_bytes_.end() ? 0 : opponents->second);
     const bool full = opponent ? queue.size() >= OPPONENT_QUEUE_LIMIT || bytes + length > OPPONENT_QUEUE_BYTES
                                : queue.size() >= MEMBER_QUEUE_LIMIT || bytes + length > MEMBER_QUEUE_BYTES ||
@@ -400,29 +455,83 @@ void LobbyPackets::_read_P2P_Packet(std::int64_t sender, const engine::Bytes& da
   // Membership may have changed since the packet was taken in.
   if (!is_member(sender)) return;
   if (data.empty()) {
-    say("ERROR: no packet data!");
+    refuse(sender, "ERROR: no packet data!");
     return;
   }
   engine::DecodeResult decoded = engine::decode_msgpack(data, lobby_packet_limits());
   if (!decoded) {
-    say("ERROR: packet data is not readable: " + decoded.error());
+    refuse(sender, "ERROR: packet data is not readable: " + decoded.error());
     return;
   }
   if (decoded.value().is_nil()) {
-    say("ERROR: packet data is null!");
+    refuse(sender, "ERROR: packet data is null!");
     return;
   }
   if (!decoded.value().is_dictionary()) {
-    say("ERROR: packet data is not a dictionary!");
+    refuse(sender, "ERROR: packet data is not a dictionary!");
     return;
   }
   const Dictionary packet = decoded.value().as_dictionary();
   if (packet.empty()) {
-    say("ERROR: no packet data!");
+    refuse(sender, "ERROR: no packet data!");
+    return;
+  }
+  if (packet.has("packet_part")) {
+    take_part(sender, packet);
     return;
   }
   dispatch(sender, data.size(), packet);
   if (_read_P2P_Packet_custom) _read_P2P_Packet_custom(packet);
+}
+
+void LobbyPackets::take_part(std::int64_t sender, const Dictionary& part) {
+  // Only the fighter watched or asked sends long packets.
+  if (!heard(Heard::Spectating, sender) && !heard(Heard::RequestingToSpectate, sender)) return;
+  const Variant place = part.get("packet_part");
+  const Variant bytes = part.get("bytes");
+  const std::int64_t max_count = static_cast<std::int64_t>(LONG_PACKET_BYTES / PACKET_PART_BYTES) + 1;
+  const bool formed = place.is_array() && place.as_array().size() == 2 && place.as_array()[0].is_int() &&
+                      place.as_array()[1].is_int() && bytes.is_bytes() && !bytes.as_bytes().empty() &&
+                      bytes.as_bytes().size() <= PACKET_PART_BYTES;
+  const std::int64_t index = formed ? place.as_array()[0].as_int() : -1;
+  const std::int64_t count = formed ? place.as_array()[1].as_int() : 0;
+  if (!formed || count < 2 || count > max_count || index < 0 || index >= count) {
+    refuse(sender, "ERROR: a malformed packet part");
+    return;
+  }
+  if (index == 0) long_packet_ = LongPacket{sender, 0, count, {}};
+  if (long_packet_.sender != sender || long_packet_.count != count || long_packet_.next != index) {
+    // A part lost or out of its run: what came of that message is dropped; the next one starts anew.
+    long_packet_ = LongPacket{};
+    refuse(sender, "ERROR: a packet part out of order");
+    return;
+  }
+  const engine::Bytes& piece = bytes.as_bytes();
+  if (long_packet_.bytes.size() + piece.size() > LONG_PACKET_BYTES) {
+    long_packet_ = LongPacket{};
+    refuse(sender, "ERROR: a long packet past its ceiling");
+    return;
+  }
+  long_packet_.bytes.insert(long_packet_.bytes.end(), piece.begin(), piece.end());
+  if (++long_packet_.next < count) return;
+  const engine::Bytes whole = std::move(long_packet_.bytes);
+  long_packet_ = LongPacket{};
+  engine::DecodeResult decoded = engine::decode_msgpack(whole, long_packet_limits());
+  if (!decoded || !decoded.value().is_dictionary()) {
+    refuse(sender, "ERROR: a long packet is not readable");
+    return;
+  }
+  const Dictionary packet = decoded.value().as_dictionary();
+  // Only the kinds that may be long count; anything else in it is dropped by the keys' caps.
+  Dictionary kept;
+  for (std::string_view key : LONG_PACKET_KEYS)
+    if (packet.has(std::string(key))) kept = packet;
+  if (kept.empty()) {
+    refuse(sender, "ERROR: a long packet of a kind that is never long");
+    return;
+  }
+  dispatch(sender, whole.size(), kept);
+  if (_read_P2P_Packet_custom) _read_P2P_Packet_custom(kept);
 }
 
 bool LobbyPackets::heard(Heard from, std::int64_t sender) const {

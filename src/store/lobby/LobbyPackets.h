@@ -61,6 +61,16 @@ inline constexpr std::size_t MAX_FRAME_CONTAINER_ELEMENTS = 1u << 16;
 inline constexpr std::size_t MAX_FRAME_TOTAL_ELEMENTS = 1u << 18;
 inline constexpr std::size_t MAX_RPC_NAME_BYTES = 64;
 inline constexpr std::int64_t P2P_CHANNEL = 0;
+// A watched match's replay outgrows one packet: the match to a new spectator and the frames of its
+// updates go as a run of parts ({"packet_part": [index, count], "bytes": ...}), each at most
+// PACKET_PART_BYTES, the whole at most LONG_PACKET_BYTES. Parts are taken only from the fighter watched
+// or asked, in order; a part out of order drops what came of its message so far.
+inline constexpr std::size_t PACKET_PART_BYTES = 512u << 10;
+inline constexpr std::size_t LONG_PACKET_BYTES = 24u << 20;
+inline constexpr std::string_view LONG_PACKET_KEYS[] = {"spectate_accept", "spectator_replay_update"};
+engine::DecodeLimits long_packet_limits();
+// A sender's refused packets are logged at most once an interval; the next line counts those held back.
+inline constexpr std::int64_t REFUSAL_LOG_INTERVAL_MS = 5000;
 
 // The calls of the session that go to every member: a style-save request and its answer.
 inline constexpr std::string_view BROADCAST_CALLS[] = {"receive_style_save_request",
@@ -140,6 +150,8 @@ class LobbyPackets {
   std::function<void(std::int64_t steam_id)> player_disconnected;
   // Console lines (the engine log by default); tests listen here.
   std::function<void(const std::string& line)> console;
+  // A clock in milliseconds that never goes back, for the refusal log's pace (tests set their own).
+  std::function<std::int64_t()> now_ms;
 
   std::int64_t p2p_packet_sender = 0;
   engine::Signal<> handshake_made;
@@ -160,6 +172,22 @@ class LobbyPackets {
   bool heard(Heard from, std::int64_t sender) const;
   void receive_call(std::int64_t sender, const engine::Variant& value, bool broadcast);
   void say(const std::string& line) const;
+  // A refused packet of `sender`: said at REFUSAL_LOG_INTERVAL_MS at most, with the count held back.
+  void refuse(std::int64_t sender, const std::string& line);
+  // A part of a long packet; the whole is dispatched once its last part is in.
+  void take_part(std::int64_t sender, const engine::Dictionary& part);
+  void send_bytes(std::int64_t target, const engine::Bytes& bytes);
+  struct LongPacket {
+    std::int64_t sender = 0;
+    std::int64_t next = 0, count = 0;
+    engine::Bytes bytes;
+  };
+  LongPacket long_packet_;
+  struct RefusalLog {
+    std::int64_t last_ms = 0;
+    std::int64_t held = 0;
+  };
+  std::map<std::int64_t, RefusalLog> refusals_;
 
   Steam& steam_;
   LobbyPacketSession& session_;

@@ -102,6 +102,7 @@ std::int64_t SteamLobby::lobby_from_command_line(const std::vector<std::string>&
 
 void SteamLobby::process_frame(std::int64_t elapsed_ms) {
   if (elapsed_ms < 0) elapsed_ms = 0;
+  clock_ms_ += elapsed_ms;
   if (asked_ != Asked::Nothing) {
     asked_wait_ms_ += elapsed_ms;
     if (asked_wait_ms_ >= LOBBY_ANSWER_TIMEOUT_MS) {
@@ -342,6 +343,11 @@ void SteamLobby::_clear_lobby_match_state() {
   SPECTATING = false;
   SPECTATING_ID = 0;
   SPECTATORS.clear();
+  unconfirmed_spectators_.clear();
+  spectate_answers_.clear();
+  history_answers_.clear();
+  match_history_answers_.clear();
+  chat_allowance_.clear();
   accepted_from_ = 0;
   replay_mods_wait_ms_ = -1;
   spectate_wait_ms_ = -1;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,6 +31,7 @@
 #include "engine/ChatLimit.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
+#include "store/lobby/AnswerPacer.h"
 #include "store/lobby/LobbyMember.h"
 
 namespace store {
@@ -58,6 +60,11 @@ inline constexpr std::int64_t SPECTATE_REQUEST_TIMEOUT_MS = 12000;
 inline constexpr std::string_view SPECTATE_TIMED_OUT_TEXT = "The player did not answer the spectate request.";
 // The spectators' update period.
 inline constexpr std::int64_t SPECTATOR_UPDATE_MS = 3000;
+// A fighter answers one spectate request of a member in full at most this often (its resends come
+// every SPECTATE_RESEND_MS, so a lost answer is still repaired), and keeps a member it let in listed
+// only once that member's data says it watches this fighter, within SPECTATOR_CONFIRM_MS.
+inline constexpr std::int64_t SPECTATE_ANSWER_INTERVAL_MS = 1500;
+inline constexpr std::int64_t SPECTATOR_CONFIRM_MS = 5000;
 // How long a replay challenge waits for the opponent to load the replay's characters.
 inline constexpr std::int64_t REPLAY_MODS_TIMEOUT_MS = 60000;
 inline constexpr std::string_view REPLAY_MODS_TIMED_OUT_TEXT =
@@ -71,11 +78,18 @@ inline constexpr std::size_t CHAT_HISTORY_MATCH_MAX = 300;
 inline constexpr std::int64_t CHAT_HISTORY_LOADING_TIMEOUT_MS = 8000;
 inline constexpr std::int64_t CHAT_HISTORY_RETRY_INTERVAL_MS = 400;
 inline constexpr std::int64_t CHAT_HISTORY_MAX_REQUESTS = 6;
+// The owner (or a fighter) answers one member's history request in full at most this often: the
+// requests of one join come 0.4 s apart until the first answer lands.
+inline constexpr std::int64_t CHAT_HISTORY_ANSWER_INTERVAL_MS = 2000;
 inline constexpr std::size_t CHAT_DUPLICATE_WINDOW = 50;
 inline constexpr std::size_t LOBBY_CHAT_MESSAGE_MAX_CHARS = engine::MAX_CHAT_MESSAGE_CHARS;
 inline constexpr std::size_t CHAT_MATCH_RECORDS_MAX = 64;
 inline constexpr std::size_t CHAT_MESSAGE_ID_MAX_BYTES = 96;
 inline constexpr std::string_view CHAT_SEND_FAILED_TEXT = "ERROR: Chat message failed to send.";
+// A member may send CHAT_FLOOD_BURST lines at once and one more each CHAT_FLOOD_REFILL_MS; one that
+// sends faster is muted for the run (chat_flood_muted), so a flood costs no member more than that.
+inline constexpr std::int64_t CHAT_FLOOD_BURST = 100;
+inline constexpr std::int64_t CHAT_FLOOD_REFILL_MS = 500;
 // The member actions menu's items.
 inline constexpr std::int64_t _LOBBY_POPUP_ACTION_PROFILE = 0;
 inline constexpr std::int64_t _LOBBY_POPUP_ACTION_MUTE = 1;
@@ -454,6 +468,9 @@ class SteamLobby {
   engine::Signal<> chat_history_loading_changed;
   engine::Signal<std::int64_t> user_block_state_changed;
   engine::Signal<std::int64_t> lobby_user_popup_hidden;
+  // A member was muted for sending lines faster than the chat takes them (after its mute's
+  // user_block_state_changed).
+  engine::Signal<std::int64_t> chat_flood_muted;
 
   Steam& steam() { return steam_; }
   LobbyHooks& hooks() { return hooks_; }
@@ -526,6 +543,23 @@ class SteamLobby {
   std::int64_t spectate_wait_ms_ = -1;
   std::int64_t spectate_resend_ms_ = 0;
   std::int64_t spectator_timer_ms_ = 0;
+  // The lobby's own clock (the sum of the frames' elapsed time), for the answers' pace.
+  std::int64_t clock_ms_ = 0;
+  AnswerPacer spectate_answers_{SPECTATE_ANSWER_INTERVAL_MS};
+  AnswerPacer history_answers_{CHAT_HISTORY_ANSWER_INTERVAL_MS};
+  AnswerPacer match_history_answers_{CHAT_HISTORY_ANSWER_INTERVAL_MS};
+  // When each listed spectator was let in, until its member data confirms the watch.
+  std::map<std::int64_t, std::int64_t> unconfirmed_spectators_;
+  // Each member's chat allowance: lines left and when it last grew (clock_ms_).
+  struct ChatAllowance {
+    std::int64_t lines = CHAT_FLOOD_BURST;
+    std::int64_t since_ms = 0;
+  };
+  std::map<std::int64_t, ChatAllowance> chat_allowance_;
+  // False (and the member muted) when the line is one too many.
+  bool take_chat_allowance(std::int64_t sender);
+  // Spectators whose data never came to say they watch are dropped.
+  void drop_unconfirmed_spectators();
   bool started_ = false;
   struct ChatTimer {
     std::int64_t left_ms;

@@ -381,11 +381,18 @@ bool SteamLobby::challenge_mods_agree(std::int64_t sender, const Variant& from) 
 }
 
 void SteamLobby::on_opponent_quit() {
-  if (hooks_.rematch_menu()) {
+  const bool rematch_menu = hooks_.rematch_menu();
+  if (rematch_menu) {
     quit_on_rematch.emit();
     set_status(std::string(STATUS_BUSY));
   }
-  if (!hooks_.live_match_data()) hooks_.reload();
+  if (!hooks_.live_match_data()) {
+    hooks_.reload();
+  } else if (!rematch_menu && OPPONENT_ID != 0) {
+    // A quit in the middle of a match (no forfeit came first) ends it now, as a lost opponent does:
+    // with the session cleared below its turns would only wait out their time-out.
+    hooks_.player_disconnected(OPPONENT_ID);
+  }
   write_member_data("opponent_id", "");
   write_member_data("character", "");
   write_member_data("player_id", "");

@@ -144,6 +144,7 @@ void SteamLobby::_on_Lobby_Message(std::int64_t lobby_id, std::int64_t user, con
                                    std::int64_t) {
   if (LOBBY_ID == 0 || lobby_id != LOBBY_ID || user == 0) return;
   if (user != own_id() && !is_store_member(user)) return;
+  if (user != own_id() && !is_silenced(user) && !take_chat_allowance(user)) return;
   std::string text = message, scope, carried, id;
   if (message.size() <= MAX_ENVELOPE_BYTES && !message.empty() && message.front() == '{') {
     engine::JsonResult parsed = engine::parse_json(message, MAX_ENVELOPE_BYTES, 4);
@@ -172,6 +173,26 @@ void SteamLobby::_on_Lobby_Message(std::int64_t lobby_id, std::int64_t user, con
       record_chat_message(user, *line, "match", *target, id);
   }
   chat_message_received.emit(user, *line, scope, target ? *target : std::string());
+}
+
+bool SteamLobby::take_chat_allowance(std::int64_t sender) {
+  const auto it = chat_allowance_.try_emplace(sender, ChatAllowance{CHAT_FLOOD_BURST, clock_ms_}).first;
+  ChatAllowance& a = it->second;
+  const std::int64_t grown = (clock_ms_ - a.since_ms) / CHAT_FLOOD_REFILL_MS;
+  if (grown > 0) {
+    a.lines = std::min(CHAT_FLOOD_BURST, a.lines + grown);
+    a.since_ms += grown * CHAT_FLOOD_REFILL_MS;
+  }
+  if (a.lines == CHAT_FLOOD_BURST) a.since_ms = clock_ms_;
+  if (a.lines > 0) {
+    --a.lines;
+    return true;
+  }
+  log("muted " + std::to_string(sender) + " for flooding the chat");
+  chat_allowance_.erase(it);
+  set_muted(sender, true);
+  chat_flood_muted.emit(sender);
+  return false;
 }
 
 std::optional<std::string> SteamLobby::chat_target(std::int64_t sender, const std::string& scope,
@@ -473,6 +494,7 @@ void SteamLobby::_on_chat_packet(std::string_view key, std::int64_t sender, cons
   if (LOBBY_ID == 0 || sender == 0 || sender == own_id() || !is_store_member(sender)) return;
   if (key == "request_chat_history") {
     if (!value.is_int() || value.as_int() != sender || !am_i_lobby_owner()) return;
+    if (!history_answers_.allow(sender, clock_ms_)) return;
     send_packet(sender, Dictionary{{"chat_history_response", history_answer()}});
   } else if (key == "chat_history_response") {
     if (sender != LOBBY_OWNER || !_awaiting_lobby_history) return;
@@ -483,7 +505,7 @@ void SteamLobby::_on_chat_packet(std::string_view key, std::int64_t sender, cons
     const std::string& match_key = asked.as_string();
     if (match_key.empty() || match_key != current_match_key() || get_status() != STATUS_FIGHTING) return;
     const Variant* record = match_chat_history.find(match_key);
-    if (!record) return;
+    if (!record || !match_history_answers_.allow(sender, clock_ms_)) return;
     send_packet(sender,
                 Dictionary{{"match_history_response",
                             Dictionary{{"match_key", match_key}, {"entries", record->duplicate(true)}}}});

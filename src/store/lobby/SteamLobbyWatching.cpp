@@ -103,11 +103,34 @@ void SteamLobby::spectate_forfeit(std::int64_t player_id) {
   for (std::int64_t s : SPECTATORS) send_packet(s, Dictionary{{"spectator_player_forfeit", player_id}});
 }
 
+void SteamLobby::drop_unconfirmed_spectators() {
+  for (auto it = unconfirmed_spectators_.begin(); it != unconfirmed_spectators_.end();) {
+    const std::int64_t id = it->first;
+    const bool listed = std::find(SPECTATORS.begin(), SPECTATORS.end(), id) != SPECTATORS.end();
+    const bool watching =
+        checked_member_status(steam_.getLobbyMemberData(LOBBY_ID, id, "status")) == STATUS_SPECTATING &&
+        checked_member_id(steam_.getLobbyMemberData(LOBBY_ID, id, "spectating_id")) == own_id();
+    if (!listed || watching) {
+      it = unconfirmed_spectators_.erase(it);
+    } else if (clock_ms_ - it->second >= SPECTATOR_CONFIRM_MS) {
+      log("dropped the spectator " + std::to_string(id) + ": it never said it watches");
+      std::erase(SPECTATORS, id);
+      it = unconfirmed_spectators_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void SteamLobby::_on_spectator_timer() {
+  drop_unconfirmed_spectators();
   if (!SPECTATORS.empty()) update_spectators(hooks_.replay_frames());
-  if (SPECTATING && SPECTATING_ID != 0 &&
-      checked_member_status(steam_.getLobbyMemberData(LOBBY_ID, SPECTATING_ID, "status")) != STATUS_FIGHTING)
-    end_spectate();
+  // An empty read of a member still there is no answer (the store can briefly return empty values):
+  // the fighter gone, or a status that reads otherwise, ends the watch.
+  if (SPECTATING && SPECTATING_ID != 0) {
+    const std::string status = checked_member_status(steam_.getLobbyMemberData(LOBBY_ID, SPECTATING_ID, "status"));
+    if (!is_store_member(SPECTATING_ID) || (!status.empty() && status != STATUS_FIGHTING)) end_spectate();
+  }
 }
 
 void SteamLobby::run_spectate_timers(std::int64_t elapsed_ms) {
@@ -148,14 +171,19 @@ void SteamLobby::_on_spectate_packet(std::string_view key, std::int64_t sender, 
       send_packet(sender, Dictionary{{"spectate_declined", Variant()}});
       return;
     }
-    if (std::find(SPECTATORS.begin(), SPECTATORS.end(), sender) == SPECTATORS.end())
+    // One full answer per member and interval: the request is cheap, the answer the whole match.
+    if (!spectate_answers_.allow(sender, clock_ms_)) return;
+    if (std::find(SPECTATORS.begin(), SPECTATORS.end(), sender) == SPECTATORS.end()) {
       SPECTATORS.push_back(sender);
+      unconfirmed_spectators_[sender] = clock_ms_;
+    }
     send_packet(sender, Dictionary{{"spectate_accept", own_id()},
                                    {"match_data", *match},
                                    {"replay", hooks_.replay_frames()},
                                    {"match_key", current_match_key()}});
   } else if (key == "spectate_ended") {
     std::erase(SPECTATORS, sender);
+    unconfirmed_spectators_.erase(sender);
   } else if (key == "spectate_accept") {
     // The layer heard it only from the fighter asked and has cleared the request.
     const Variant data = packet.get("match_data");
@@ -187,7 +215,8 @@ void SteamLobby::_on_spectate_packet(std::string_view key, std::int64_t sender, 
   } else if (key == "spectate_declined") {
     spectate_wait_ms_ = -1;
     spectate_declined.emit();
-    _stop_spectating();
+    // Only a watch is stopped: a decline that comes late must not end a challenge taken meanwhile.
+    if (SPECTATING) _stop_spectating();
   } else if (key == "spectator_replay_update") {
     if (SPECTATING && value.is_dictionary()) hooks_.set_replay_frames(value.as_dictionary());
   } else if (key == "spectator_sync_timers") {

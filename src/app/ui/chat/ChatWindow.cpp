@@ -74,9 +74,6 @@ ChatWindow::ChatWindow(net::Network& network, QWidget* parent, store::SteamLobby
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet("#ChatWindow { background-color: rgba(20, 22, 30, 200); }");
   clock_.start();
-  // A match screen's window on a store session shows that session's lobby.
-  if (!lobby) lobby = network_.steam_lobby;
-  if (lobby) store_ = std::make_unique<StoreChat>(*lobby);
 
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(4, 4, 4, 4);
@@ -207,35 +204,9 @@ ChatWindow::ChatWindow(net::Network& network, QWidget* parent, store::SteamLobby
     if (self) self->on_match_ready();
   });
 
-  if (store_) {
-    store::SteamLobby& l = *lobby;
-    store_->chat_message_received.connect(
-        [this](std::int64_t id, const std::string& m, const std::string& scope, const std::string& key) {
-          on_steam_chat_message_received(id, m, scope, key);
-        });
-    store_->user_block_state_changed.connect([this](std::int64_t) {
-      _rebuild_player_list();
-      _rebuild_lobby_container_from_history();
-      _rebuild_match_container_from_history();
-    });
-    store_->chat_history_synced.connect([this] { _replay_chat_history(); });
-    store_->chat_history_loading_changed.connect([this] {
-      apply_loading_line(lobby_view_, store_->loading_lobby_history());
-      apply_loading_line(match_view_, store_->loading_match_history());
-    });
-    const engine::ConnectionId data = l.lobby_data_update.connect(
-        [this](std::int64_t, std::int64_t, std::int64_t) { on_lobby_data_update(); });
-    const engine::ConnectionId joined =
-        l.user_joined.connect([this](const std::string& name) { on_member_line(name, " joined."); });
-    const engine::ConnectionId left =
-        l.user_left.connect([this](const std::string& name) { on_member_line(name, " left."); });
-    disconnects_.push_back([&l, data, joined, left] {
-      l.lobby_data_update.disconnect(data);
-      l.user_joined.disconnect(joined);
-      l.user_left.disconnect(left);
-    });
-  }
-
+  // A match screen's window on a store session shows that session's lobby.
+  if (!lobby) lobby = network_.steam_lobby;
+  if (lobby) attach_lobby(*lobby);
   users_timer_ = new QTimer(this);
   users_timer_->setInterval(USERS_REFRESH_MS);
   connect(users_timer_, &QTimer::timeout, this, &ChatWindow::_rebuild_player_list);
@@ -244,6 +215,43 @@ ChatWindow::ChatWindow(net::Network& network, QWidget* parent, store::SteamLobby
   _replay_chat_history();
   _rebuild_player_list();
   hide();
+}
+
+void ChatWindow::attach_lobby(store::SteamLobby& l) {
+  // One lobby for the window's life: the first given stays.
+  if (store_) return;
+  store_ = std::make_unique<StoreChat>(l);
+  store_->chat_message_received.connect(
+      [this](std::int64_t id, const std::string& m, const std::string& scope, const std::string& key) {
+        on_steam_chat_message_received(id, m, scope, key);
+      });
+  store_->user_block_state_changed.connect([this](std::int64_t) {
+    _rebuild_player_list();
+    _rebuild_lobby_container_from_history();
+    _rebuild_match_container_from_history();
+  });
+  store_->chat_history_synced.connect([this] { _replay_chat_history(); });
+  store_->chat_history_loading_changed.connect([this] {
+    apply_loading_line(lobby_view_, store_->loading_lobby_history());
+    apply_loading_line(match_view_, store_->loading_match_history());
+  });
+  const engine::ConnectionId data = l.lobby_data_update.connect(
+      [this](std::int64_t, std::int64_t, std::int64_t) { on_lobby_data_update(); });
+  const engine::ConnectionId joined =
+      l.user_joined.connect([this](const std::string& name) { on_member_line(name, " joined."); });
+  const engine::ConnectionId left =
+      l.user_left.connect([this](const std::string& name) { on_member_line(name, " left."); });
+  disconnects_.push_back([&l, data, joined, left] {
+    l.lobby_data_update.disconnect(data);
+    l.user_joined.disconnect(joined);
+    l.user_left.disconnect(left);
+  });
+  store_->chat_flood_muted.connect([this](std::int64_t id) {
+    god_message(store_->name_of(id) + " was muted for flooding the chat.");
+  });
+  _update_tabs_visibility();
+  _replay_chat_history();
+  _rebuild_player_list();
 }
 
 ChatWindow::~ChatWindow() {
@@ -370,14 +378,14 @@ void ChatWindow::scroll_to_end_later(QTextEdit* view) {
   });
 }
 
-void ChatWindow::append_line(QTextEdit* view, const QString& html, bool capped) {
+void ChatWindow::append_line(QTextEdit* view, const QString& html) {
   QTextDocument* doc = view->document();
   QTextCursor end(doc);
   end.movePosition(QTextCursor::End);
   if (!doc->isEmpty()) end.insertBlock(QTextBlockFormat(), QTextCharFormat());
   // As markup always: the composed line escapes every text it holds.
   end.insertHtml(html);
-  if (!capped) return;
+  // Every line counts, a store line or one rebuilt from a record too: a flood cannot grow a view.
   const int keep = MAX_LINES + (state_of(view).loading_line ? 1 : 0);
   while (doc->blockCount() > keep) {
     QTextBlock victim = doc->firstBlock();
@@ -468,8 +476,7 @@ void ChatWindow::on_chat_message_received(std::int64_t player_id, const std::str
   if (name.empty() && !online()) name = network_.player_name;
   append_line(view,
               chat_line(colored("&lt;" + shown(name) + "&gt;", network_.player_name_color(player_id)),
-                        shown(message)),
-              true);
+                        shown(message)));
   if (player_id != network_.player_id || !online()) play_chat_sound();
   mark_unread(category);
   if (stuck) scroll_to_end_later(view);
@@ -481,7 +488,7 @@ void ChatWindow::on_relay_chat_message_received(const std::string& sender_name, 
   const std::string category = match ? "match" : "lobby";
   QTextEdit* view = container_for(category);
   const bool stuck = state_of(view).stuck;
-  append_line(view, compose_relay_line(sender_name, message, ""), true);
+  append_line(view, compose_relay_line(sender_name, message, ""));
   if (category == _active_category() && sender_name != network_.player_name) play_chat_sound();
   mark_unread(category);
   if (stuck) scroll_to_end_later(view);
@@ -490,7 +497,7 @@ void ChatWindow::on_relay_chat_message_received(const std::string& sender_name, 
 void ChatWindow::on_room_chat_received(const std::string& sender_name, const std::string& message) {
   _update_tabs_visibility();
   const bool stuck = state_of(lobby_view_).stuck;
-  append_line(lobby_view_, compose_relay_line(sender_name, message, ""), true);
+  append_line(lobby_view_, compose_relay_line(sender_name, message, ""));
   if (_active_category() == "lobby" && sender_name != network_.player_name) play_chat_sound();
   mark_unread("lobby");
   if (stuck) scroll_to_end_later(lobby_view_);
@@ -523,7 +530,7 @@ void ChatWindow::on_steam_chat_message_received(std::int64_t steam_id, const std
   QTextEdit* view = container_for(category);
   const bool active = category == _active_category();
   const bool stuck = state_of(active_view()).stuck;
-  append_line(view, compose_store_line(steam_id, message), false);
+  append_line(view, compose_store_line(steam_id, message));
   if (active && !own) play_chat_sound();
   mark_unread(category);
   if (active && stuck) scroll_to_end_later(active_view());
@@ -533,7 +540,7 @@ void ChatWindow::god_message(const std::string& text) {
   _update_tabs_visibility();
   QTextEdit* view = active_view();
   const bool stuck = state_of(view).stuck;
-  append_line(view, ":: " + shown(text), true);
+  append_line(view, ":: " + shown(text));
   play_chat_sound();
   if (stuck) scroll_to_end_later(view);
 }
@@ -546,7 +553,7 @@ void ChatWindow::on_member_line(const std::string& name, const char* what) {
 void ChatWindow::on_game_error(const std::string& what) {
   _update_tabs_visibility();
   if (!_in_match()) return;
-  append_line(active_view(), colored(":: " + shown(what), ERROR_COLOR), true);
+  append_line(active_view(), colored(":: " + shown(what), ERROR_COLOR));
 }
 
 void ChatWindow::play_chat_sound() {
@@ -567,15 +574,14 @@ void ChatWindow::_rebuild_lobby_container_from_history() {
     for (const engine::Variant& entry : store_->lobby_history()) {
       const std::int64_t id = int_in(entry, "steam_id");
       if (id != store_->own_id() && store_->is_silenced(id)) continue;
-      append_line(lobby_view_, compose_store_line(id, text_in(entry, "message")), false);
+      append_line(lobby_view_, compose_store_line(id, text_in(entry, "message")));
     }
   }
   if (!on_store())
     for (const engine::Variant& entry : network_.relay_room_chat_history)
       append_line(
           lobby_view_,
-          compose_relay_line(text_in(entry, "name"), text_in(entry, "message"), text_in(entry, "color")),
-          false);
+          compose_relay_line(text_in(entry, "name"), text_in(entry, "message"), text_in(entry, "color")));
   if (store_) apply_loading_line(lobby_view_, store_->loading_lobby_history());
 }
 
@@ -586,15 +592,14 @@ void ChatWindow::_rebuild_match_container_from_history() {
       for (const engine::Variant& entry : *entries) {
         const std::int64_t id = int_in(entry, "steam_id");
         if (id != store_->own_id() && store_->is_silenced(id)) continue;
-        append_line(match_view_, compose_store_line(id, text_in(entry, "message")), false);
+        append_line(match_view_, compose_store_line(id, text_in(entry, "message")));
       }
   }
   if (!on_store())
     for (const engine::Variant& entry : network_.relay_match_chat_history)
       append_line(
           match_view_,
-          compose_relay_line(text_in(entry, "name"), text_in(entry, "message"), text_in(entry, "color")),
-          false);
+          compose_relay_line(text_in(entry, "name"), text_in(entry, "message"), text_in(entry, "color")));
   if (store_) apply_loading_line(match_view_, store_->loading_match_history());
 }
 
@@ -641,7 +646,8 @@ void ChatWindow::_rebuild_player_list() {
     auto* entry = new QPushButton(users_view_);
     entry->setObjectName("ChatUserEntry");
     entry->setFlat(true);
-    entry->setText(text);
+    // A button reads "&" as its mnemonic: a name shows as it is spelt.
+    entry->setText(QString(text).replace('&', "&&"));
     entry->setCursor(Qt::PointingHandCursor);
     entry->setFocusPolicy(Qt::NoFocus);
     const std::string c = net::Network::is_name_color(color) ? color : "ffffff";
@@ -724,12 +730,12 @@ void ChatWindow::_refresh_match_spectators() {
   }
   for (const auto& [id, name] : now)
     if (!known_spectators_.contains(id)) {
-      append_line(match_view_, colored("--&gt; " + shown(name), "aaaaaa"), true);
+      append_line(match_view_, colored("--&gt; " + shown(name), "aaaaaa"));
       if (tabs_->currentIndex() != TAB_MATCH) mark_unread("match");
     }
   for (const auto& [id, name] : known_spectators_)
     if (!now.contains(id)) {
-      append_line(match_view_, colored("&lt;-- " + shown(name), "777777"), true);
+      append_line(match_view_, colored("&lt;-- " + shown(name), "777777"));
       if (tabs_->currentIndex() != TAB_MATCH) mark_unread("match");
     }
   known_spectators_ = std::move(now);
@@ -786,8 +792,7 @@ void ChatWindow::on_style_save_request_received(std::int64_t target_player_id, s
   raise();
   const QString style = style_name.empty() ? QStringLiteral("your style") : shown(style_name);
   QTextEdit* view = active_view();
-  append_line(view, ":: " + shown(requester_name) + " wants to save your style, &quot;" + style + "&quot;",
-              true);
+  append_line(view, ":: " + shown(requester_name) + " wants to save your style, &quot;" + style + "&quot;");
   style_prompt_->show();
   play_chat_sound();
   scroll_to_end_later(view);

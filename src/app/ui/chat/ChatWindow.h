@@ -74,6 +74,9 @@ class ChatWindow : public QWidget {
   // `lobby`: the store lobby whose chat the window shows; none: the session's own (on the store), if
   // any. The lobby must outlive the window.
   explicit ChatWindow(net::Network& network, QWidget* parent = nullptr, store::SteamLobby* lobby = nullptr);
+  // The store lobby of a window made before its session reached the store (the match screen's):
+  // from now on it shows and sends that lobby's chat. Nothing when it has one already.
+  void attach_lobby(store::SteamLobby& lobby);
   ~ChatWindow() override;
 
   // ---- Showing lines ----
@@ -166,8 +169,8 @@ class ChatWindow : public QWidget {
   bool store_spectating() const;
   QTextEdit* container_for(const std::string& category) const;
   QTextEdit* make_view(const char* name);
-  // Adds a line at the end; capped lines trim the view to MAX_LINES (never the loading line).
-  void append_line(QTextEdit* view, const QString& html, bool capped);
+  // Adds a line at the end and trims the view to MAX_LINES (never the loading line).
+  void append_line(QTextEdit* view, const QString& html);
   void scroll_to_end_later(QTextEdit* view);
   void mark_unread(const std::string& category);
   void set_current_tab(int index);

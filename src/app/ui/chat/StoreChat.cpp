@@ -18,7 +18,10 @@ StoreChat::StoreChat(store::SteamLobby& lobby) : lobby_(lobby) {
       lobby_.chat_history_synced.connect([this] { chat_history_synced.emit(); });
   const engine::ConnectionId loading =
       lobby_.chat_history_loading_changed.connect([this] { chat_history_loading_changed.emit(); });
-  disconnects_.push_back([this, line, block, synced, loading] {
+  const engine::ConnectionId flood =
+      lobby_.chat_flood_muted.connect([this](std::int64_t id) { chat_flood_muted.emit(id); });
+  disconnects_.push_back([this, line, block, synced, loading, flood] {
+    lobby_.chat_flood_muted.disconnect(flood);
     lobby_.chat_message_received.disconnect(line);
     lobby_.user_block_state_changed.disconnect(block);
     lobby_.chat_history_synced.disconnect(synced);

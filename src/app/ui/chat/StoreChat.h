@@ -60,6 +60,8 @@ class StoreChat {
   engine::Signal<std::int64_t> user_block_state_changed;
   engine::Signal<> chat_history_synced;
   engine::Signal<> chat_history_loading_changed;
+  // A member muted for flooding the chat.
+  engine::Signal<std::int64_t> chat_flood_muted;
 
  private:
   std::string member_data(std::int64_t steam_id, const char* key) const;

@@ -29,6 +29,8 @@
 #include "sim/replay/ReplayManager.h"
 #include "sim/replay/ReplayMods.h"
 #include "sim/style/StyleFiles.h"
+#include "store/lobby/LobbyMatchSettings.h"
+#include "store/lobby/SteamLobby.h"
 
 namespace app {
 
@@ -568,6 +570,12 @@ void OnlineMatch::on_start_game() {
     online.quit = [weak] {
       if (auto net = weak.lock()) net->stop_multiplayer();
     };
+    if (store::SteamLobby* lobby = network_->steam ? network_->steam_lobby : nullptr; lobby && lobby->LOBBY_ID != 0) {
+      engine::Dictionary settings = store::check_lobby_match_settings(lobby->MATCH_SETTINGS).settings;
+      settings.erase("charloader_enabled");
+      online.lobby_settings = std::move(settings);
+      online.lobby_settings_locked = lobby->is_lobby_settings_locked();
+    }
     select_->init_online(std::move(online));
   }
   // Once more as the select opens, so the peer has it even when none was chosen ("").

@@ -212,6 +212,7 @@ void CharacterSelect::init(bool singleplayer) {
   refusal_label_->clear();
   refusal_label_->hide();
   if (settings_init) settings_init(singleplayer);
+  show_lobby_settings();
   // A form that hides itself (a guest's: the host sets the match) takes its frame along: an empty
   // frame in the middle of the screen reads as something that failed to load.
   const QList<QWidget*> held = settings_slot_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -765,8 +766,29 @@ engine::Dictionary CharacterSelect::get_match_data() {
                             QRandomGenerator::system()->generate());
     data.set("seed", static_cast<std::int64_t>(seeded.generate()));
   }
-  if (settings_data) GameSettingsPanelContainer::merge_into_match_data(data, settings_data());
+  // A store lobby match plays the lobby's settings; the panel fills only what they lack.
+  if (online_.lobby_settings) GameSettingsPanelContainer::merge_into_match_data(data, *online_.lobby_settings);
+  if (settings_data) {
+    engine::Dictionary missing;
+    for (const auto& [key, value] : settings_data())
+      if (!data.has(key)) missing.set(key, value);
+    GameSettingsPanelContainer::merge_into_match_data(data, missing);
+  }
   return data;
+}
+
+void CharacterSelect::show_lobby_settings() {
+  auto* panel = settings_slot_->findChild<GameSettingsPanelContainer*>();
+  if (!panel) return;
+  if (!online_.lobby_settings) {
+    panel->enable();
+    return;
+  }
+  // The lobby's settings are the match's: locked, the panel shows them and takes no change; unlocked
+  // it stays out of the way, since no one here changes them either.
+  panel->load_settings(*online_.lobby_settings);
+  panel->disable();
+  panel->setVisible(online_.lobby_settings_locked);
 }
 
 QWidget* CharacterSelect::chat_window() const {

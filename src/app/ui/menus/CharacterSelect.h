@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <set>
@@ -95,6 +96,10 @@ class CharacterSelect : public QWidget {
     std::function<void(const engine::Dictionary& match_data)> start_match;
     // Leaving the screen ends the session.
     std::function<void()> quit;
+    // A store lobby match: the lobby's match settings, checked, which the host's match data carries,
+    // and whether the lobby's owner locked them (the panel then shows them, read-only).
+    std::optional<engine::Dictionary> lobby_settings;
+    bool lobby_settings_locked = false;
   };
 
   // Opens the screen for a match.
@@ -122,6 +127,8 @@ class CharacterSelect : public QWidget {
   void apply_selection_art_setting();
   void go();
   void quit();
+  // The settings panel by the kind of match: a store lobby's settings, read-only; else the panel's own.
+  void show_lobby_settings();
   // The back gesture: closes an open style menu, else leaves.
   void _on_swiped_back();
   // The match it started was refused: the screen shows again with the choices as they were.

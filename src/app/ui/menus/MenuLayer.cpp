@@ -111,7 +111,8 @@ void MenuLayer::place_settings_panel(CharacterSelect& select) {
     *binding = Binding{};
     GameSettingsPanelContainer::Online online;
     const std::shared_ptr<net::Network> session = singleplayer ? nullptr : global.online_session;
-    if (session && session->multiplayer_active) {
+    // A store match's settings are the lobby's (the select shows them); none go between the two.
+    if (session && session->multiplayer_active && !session->steam) {
       online.active = true;
       online.host = session->is_host();
       online.charloader_enabled = session->relay_room_info.get("charloader_enabled", true).truthy();

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
+#include <QPushButton>
+
+#include "store/Steam.h"
+#include "store/lobby/SteamLobby.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QTextBlock>
@@ -60,6 +66,46 @@ TEST_P(ChatWindowStoreTest, AHostileNameAndMessageShowAsTyped) {
   // A colour that is not six hex digits draws nothing: the member's own "name_color" is ignored.
   EXPECT_FALSE(html.contains("color:#red"));
   hold_for_screenshot();
+}
+
+// A view keeps at most its cap of store lines, live ones and those rebuilt from the lobby's record (which
+// holds up to 1000), and a member that floods the chat is muted with a system line.
+TEST_P(ChatWindowStoreTest, EveryViewKeepsItsCapAndAFloodIsMutedWithALine) {
+  ASSERT_NO_FATAL_FAILURE(place_chat(true));
+  ASSERT_NO_FATAL_FAILURE(create_lobby());
+  ChatMember& ann = join("ann");
+  const int lines = ChatWindow::MAX_LINES + 100;
+  for (int i = 0; i < lines; ++i) own_->lobby->send_chat_message("line " + std::to_string(i));
+  ASSERT_TRUE(pump_until([&] { return text_of(chat_->lobby_view()).contains("line " + QString::number(lines - 1)); }));
+  EXPECT_LE(chat_->lobby_view()->document()->blockCount(), ChatWindow::MAX_LINES);
+  // A rebuild from the record (a mute change) keeps the cap too.
+  chat_->store_chat()->set_muted(ann.lobby->own_id(), true);
+  chat_->store_chat()->set_muted(ann.lobby->own_id(), false);
+  EXPECT_LE(chat_->lobby_view()->document()->blockCount(), ChatWindow::MAX_LINES);
+  EXPECT_TRUE(text_of(chat_->lobby_view()).endsWith("line " + QString::number(lines - 1)));
+  // Ann floods: her allowance shows, then she is muted, and the window says so.
+  for (int i = 0; i < 3 * store::CHAT_FLOOD_BURST; ++i)
+    ann.steam->sendLobbyChatMsg(ann.lobby->LOBBY_ID, "spam " + std::to_string(i));
+  ASSERT_TRUE(pump_until([&] { return text_of(chat_->lobby_view()).contains(":: ann was muted for flooding the chat."); }));
+  EXPECT_TRUE(own_->lobby->is_muted(ann.lobby->own_id()));
+  EXPECT_LE(chat_->lobby_view()->document()->blockCount(), ChatWindow::MAX_LINES);
+}
+
+// A name with "&" is listed in the users view as it is spelt, never as a key shortcut.
+TEST_P(ChatWindowStoreTest, AnAmpersandInANameIsNoShortcutInTheUsersView) {
+  ASSERT_NO_FATAL_FAILURE(place_chat(true));
+  ASSERT_NO_FATAL_FAILURE(create_lobby());
+  join("Tom & Jerry");
+  const auto entries = [&] { return chat_->users_view()->findChildren<QPushButton*>("ChatUserEntry"); };
+  ASSERT_TRUE(pump_until([&] {
+    for (QPushButton* b : entries())
+      if (!b->isHidden() && b->text().contains("Jerry")) return true;
+    return false;
+  }));
+  for (QPushButton* b : entries()) {
+    if (b->isHidden() || !b->text().contains("Jerry")) continue;
+    EXPECT_TRUE(QKeySequence::mnemonic(b->text()).isEmpty()) << b->text().toStdString();
+  }
 }
 
 TEST_P(ChatWindowStoreTest, TheInputRefusesALineOverTheLimitAndDropsAQuickRepeat) {
