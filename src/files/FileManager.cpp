@@ -337,23 +337,43 @@ void FileManager::make_list_folder(const fs::path& list_dir_path) {
   fs::create_directories(list_dir_path, ec);
 }
 
+bool FileManager::is_reserved_list_name(std::string_view safe_name) {
+  // Compared without case: on a file system that ignores it, "_Current_State" is the same file.
+  return lower(std::string(safe_name)) == CURRENT_STATE_LIST;
+}
+
 std::string FileManager::save_list(const fs::path& list_dir_path, const engine::Dictionary& data,
                                    const std::string& list_name) {
   const std::string name = _safe_name(list_name, "default");
+  // After the safe-name rule: "_current_state " would otherwise replace the window's current state.
+  if (is_reserved_list_name(name)) {
+    say("Failed to save list, invalid name: " + list_name);
+    return {};
+  }
+  return write_list(list_dir_path, data, name, list_name) ? name : std::string();
+}
+
+bool FileManager::save_current_state(const fs::path& list_dir_path, const engine::Dictionary& state) {
+  const std::string name(CURRENT_STATE_LIST);
+  return write_list(list_dir_path, state, name, name);
+}
+
+bool FileManager::write_list(const fs::path& list_dir_path, const engine::Dictionary& data,
+                             const std::string& name, const std::string& asked_name) {
   make_list_folder(list_dir_path);
   engine::Dictionary copy = data.duplicate(true);
   copy.set("list_name", name);
   const fs::path path = list_dir_path / (name + std::string(LIST_EXT));
   if (!canonical_within(canonical_form(list_dir_path), canonical_form(path), false)) {
-    say("Failed to save list, invalid name: " + list_name);
-    return {};
+    say("Failed to save list, invalid name: " + asked_name);
+    return false;
   }
   // Through a temporary file: a torn current state of the mods would switch disabled mods back on.
   if (!engine::write_file_atomic(path, engine::to_json_text(copy))) {
     say("Failed to save list: " + name);
-    return {};
+    return false;
   }
-  return name;
+  return true;
 }
 
 engine::Dictionary FileManager::load_list(const fs::path& list_dir_path, const std::string& list_name) {

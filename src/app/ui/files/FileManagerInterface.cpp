@@ -314,7 +314,7 @@ void FileManagerInterface::_apply_list(const engine::Dictionary& list) {
   Q_EMIT apply_data_requested(list);
   cur_list_name = list_name_of(list);
   engine::Dictionary state{{"selected_list_name", cur_list_name}, {"data", list.duplicate(true)}};
-  manager_.save_list(list_dir_path, state, CURRENT_STATE);
+  manager_.save_current_state(list_dir_path, state);
 }
 
 void FileManagerInterface::_on_list_chosen(int index) {

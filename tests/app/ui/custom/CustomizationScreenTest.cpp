@@ -226,6 +226,41 @@ TEST_P(CustomizationScreenTest, ToggledRowsAreSavedAsAListForTheRandomPick) {
   EXPECT_FALSE(s->styles.at("b").active);
 }
 
+// The list name is typed key by key into the file window's entry, which the pointer gave the focus.
+TEST_P(CustomizationScreenTest, ATypedNameThatComesOutAsTheCurrentStateLeavesItAsItWas) {
+  for (const char* name : {"a", "b"}) ASSERT_TRUE(sim::save_style(colored(name, {0, 0, 1, 1}), styles()));
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(find("ManageStylesButton"));
+  click(find("FileManagerButton"));
+  ASSERT_TRUE(s->file_window()->is_open());
+  click_toggle(s->styles.at("b").toggle);
+  QLineEdit* entry = s->file_window()->list_edit();
+  const auto type_list_name = [&](const QString& text) {
+    click(entry);
+    QTest::keyClicks(entry, text);
+    QTest::keyClick(entry, Qt::Key_Return);
+  };
+  type_list_name("mine");
+  ASSERT_EQ(s->file_window()->cur_list_name, "mine");
+  ASSERT_FALSE(s->styles.at("b").active);
+  // A trailing blank: the safe name is the reserved one.
+  type_list_name("_current_state ");
+  EXPECT_TRUE(entry->text().isEmpty());
+  EXPECT_TRUE(s->file_window()->printer()->text().startsWith("Failed to save list, invalid name: "))
+      << s->file_window()->printer()->text().toStdString();
+
+  stop_game();
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  open_screen();
+  s = screen();
+  EXPECT_EQ(s->file_window()->cur_list_name, "mine");
+  EXPECT_FALSE(s->styles.at("b").active);
+  const engine::Dictionary state =
+      files::FileManager::load_list(global_->data_dir() / "lists" / "custom", "_current_state");
+  EXPECT_EQ(state.get("selected_list_name"), engine::Variant("mine"));
+}
+
 TEST_P(CustomizationScreenTest, ClaimAnUnattributedStyleThenRenounceIt) {
   sim::StyleRecord old = colored("old", {1, 1, 0, 1});
   old.modifiers = {"Ada", "Cy"};

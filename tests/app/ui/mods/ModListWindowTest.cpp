@@ -116,6 +116,40 @@ TEST_P(ModListWindowTest, EveryCaptionOfTheListAndItsFileWindowShowsWhole) {
   EXPECT_FALSE(menu_->button("OpenFileManager")->isChecked());
 }
 
+TEST_P(ModListWindowTest, ATypedNameThatComesOutAsTheCurrentStateKeepsSwitchedOffModsOff) {
+  ASSERT_NO_FATAL_FAILURE(open_list());
+  ASSERT_NO_FATAL_FAILURE(click(menu_->button("OpenFileManager")));
+  FileManagerInterface* files = menu_->file_manager;
+  ASSERT_TRUE(files->isVisible());
+  const ModLoaderMenu::Entry* row = menu_->entry("tidy");
+  ASSERT_TRUE(row->toggle->isChecked());
+  ASSERT_NO_FATAL_FAILURE(click(row->toggle));
+  ASSERT_FALSE(menu_->entry("tidy")->active);
+  // A trailing blank: the safe name is the reserved one, typed key by key and entered.
+  QLineEdit* entry = files->list_edit();
+  ASSERT_NO_FATAL_FAILURE(click(entry));
+  QTest::keyClicks(entry, "_current_state ");
+  QTest::keyClick(entry, Qt::Key_Return);
+  EXPECT_TRUE(files->printer()->text().startsWith("Failed to save list, invalid name: "))
+      << files->printer()->text().toStdString();
+  const fs::path user_dir = files->user_dir;
+
+  menu_ = nullptr;
+  loader_.reset();
+  stop_game();
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  ASSERT_TRUE(Theme::apply(*main_));
+  // What the loader reads at start: the mod stays off.
+  mods::ModLoaderConfig config;
+  config.user_dir = user_dir;
+  mods::ModLoader starting(config);
+  starting._load_disabled_mods();
+  EXPECT_EQ(starting.disabled_mod_names.count("tidy"), 1u);
+  // And the list the toggle saved is still the selected one.
+  ASSERT_NO_FATAL_FAILURE(open_list());
+  EXPECT_EQ(menu_->file_manager->cur_list_name, "default");
+}
+
 TEST_P(ModListWindowTest, TheMenusControlsAndRowsTakePartInTouchScaling) {
   ASSERT_NO_FATAL_FAILURE(open_list());
   for (const char* name : MENU_CONTROLS) {
