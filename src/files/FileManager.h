@@ -14,18 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Files.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
 
 namespace files {
 
 inline constexpr std::string_view INVALID_NAME_CHARS = "<>:\"/\\|?*";
-inline constexpr std::size_t MAX_NAME_LENGTH = 120;
+inline constexpr std::size_t MAX_NAME_LENGTH = 120;  // characters
 inline constexpr std::string_view PACK_MAGIC = "QVRPACK";
 inline constexpr std::string_view PACK_TYPE = "QVRPACK";
 inline constexpr std::int64_t PACK_FORMAT_VERSION = 1;
 inline constexpr std::string_view PACK_EXT = ".qvrpack";
 inline constexpr std::string_view LIST_EXT = ".qvrlist";
+// And bytes: with a list's or a pack's extension a safe name still makes a file name.
+inline constexpr std::size_t MAX_NAME_BYTES = engine::MAX_FILE_NAME_BYTES - LIST_EXT.size();
+static_assert(PACK_EXT.size() == LIST_EXT.size());
 // The list a file window keeps its owner's current state in; no list of the player's may take its file.
 inline constexpr std::string_view CURRENT_STATE_LIST = "_current_state";
 inline constexpr std::uint64_t MAX_PACK_FILE_BYTES = 8ull << 30;
@@ -98,6 +102,9 @@ class FileManager {
   int mark_for_deletion(const std::vector<std::string>& paths);
   void unmark_for_deletion(const std::string& path);
   void _process_pending_deletions();
+  // Removes what writes cut short left in the category folders (our temporary names only), unless
+  // the process that wrote them still runs.
+  void _clear_leftover_temp_files();
   std::filesystem::path pending_delete_path() const;
 
   // --- sorting of list menus
