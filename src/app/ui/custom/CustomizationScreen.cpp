@@ -41,6 +41,8 @@
 #include "files/FileManager.h"
 #include "sim/match/CharacterRegistry.h"
 #include "sim/style/StyleFiles.h"
+#include "store/Steam.h"
+#include "store/SteamKestro.h"
 #include "store/workshop/UGCItem.h"
 
 namespace app {
@@ -719,6 +721,7 @@ bool CustomizationScreen::write_style() {
     show_saved(QString(SAVE_FAILED_TEXT) + QString::fromStdString(written.error()));
     return false;
   }
+  unlock_save_achievements(record);
   const std::string name = written.value().stem().string();
   add_style_entry(written.value());
   _sort_style_buttons();
@@ -786,9 +789,24 @@ void CustomizationScreen::load_style(const sim::StyleRecord& record) {
 
 StyleUser CustomizationScreen::current_user() const {
   StyleUser user;
+  // With the store running, its account decides: the id and the persona name.
+  if (steam_ && kestro_ && kestro_->STARTED && kestro_->STEAM_ID > 0) {
+    user.id = std::to_string(kestro_->STEAM_ID);
+    user.name = steam_->getFriendPersonaName(kestro_->STEAM_ID);
+    if (!user.name.empty()) return user;
+  }
   const engine::Variant name = global_.get_player_data().get("username");
   if (name.is_string()) user.name = name.as_string();
   return user;
+}
+
+void CustomizationScreen::unlock_save_achievements(const sim::StyleRecord& record) {
+  if (!kestro_) return;
+  kestro_->unlock_achievement(ACH_STYLISH);
+  const bool dark_body = record.character_color && same_color(*record.character_color, SNEAKY_COLOR);
+  const bool dark_outline =
+      !record.use_outline || (record.outline_color && same_color(*record.outline_color, SNEAKY_COLOR));
+  if (dark_body && dark_outline) kestro_->unlock_achievement(ACH_SNEAKY);
 }
 
 void CustomizationScreen::_on_claim_button_pressed() {

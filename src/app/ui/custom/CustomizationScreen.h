@@ -109,6 +109,8 @@ class CustomizationScreen : public QWidget {
   bool save_style();
   // Writes without asking.
   bool write_style();
+  // Saving unlocks "ACH_STYLISH"; a body of 0b0c0f with no outline or an outline of it "ACH_SNEAKY" too.
+  void unlock_save_achievements(const sim::StyleRecord& record);
   void load_style(const sim::StyleRecord& record);
   // A style from elsewhere: refused ones change nothing.
   bool load_style_variant(const engine::Variant& style);
@@ -129,6 +131,9 @@ class CustomizationScreen : public QWidget {
 
   // ---- Attribution ----
   StyleUser current_user() const;
+  static constexpr const char* ACH_STYLISH = "ACH_STYLISH";
+  static constexpr const char* ACH_SNEAKY = "ACH_SNEAKY";
+  static constexpr const char* SNEAKY_COLOR = "0b0c0f";
   void _on_claim_button_pressed();
   void _refresh_style_credits();
 
@@ -136,7 +141,7 @@ class CustomizationScreen : public QWidget {
   static constexpr const char* WORKSHOP_UPLOADED_TEXT = "style uploaded to workshop";
   static constexpr const char* NOT_PUBLISHED_TEXT = "not published: ";
   // The run's store; without it the Workshop buttons stay disabled.
-  void attach_store(store::Steam& steam, const store::SteamKestro& kestro);
+  void attach_store(store::Steam& steam, store::SteamKestro& kestro);
   bool workshop_available() const;
   void _refresh_workshop_button();
   void _on_WorkshopButton_pressed();
@@ -265,7 +270,7 @@ class CustomizationScreen : public QWidget {
   AuraPreview* aura_preview_ = nullptr;
   std::string pending_save_;
   store::Steam* steam_ = nullptr;
-  const store::SteamKestro* kestro_ = nullptr;
+  store::SteamKestro* kestro_ = nullptr;
   QPushButton* workshop_button_ = nullptr;
   QPushButton* workshop_browse_ = nullptr;
   QLabel* workshop_updated_ = nullptr;

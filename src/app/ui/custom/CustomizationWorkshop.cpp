@@ -25,7 +25,7 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-void CustomizationScreen::attach_store(store::Steam& steam, const store::SteamKestro& kestro) {
+void CustomizationScreen::attach_store(store::Steam& steam, store::SteamKestro& kestro) {
   steam_ = &steam;
   kestro_ = &kestro;
   if (workshop_button_) _refresh_workshop_button();
