@@ -427,7 +427,10 @@ engine::Array FileManager::load_all_lists(const fs::path& list_dir_path) {
     std::error_code type_ec;
     if (it->is_directory(type_ec)) continue;
     if (!file.ends_with(LIST_EXT)) continue;
-    engine::Dictionary list = load_list(list_dir_path, file.substr(0, file.size() - LIST_EXT.size()));
+    const std::string stem = file.substr(0, file.size() - LIST_EXT.size());
+    // " x.qvrlist" would be read as "x" and listed twice.
+    if (_safe_name(stem) != stem) continue;
+    engine::Dictionary list = load_list(list_dir_path, stem);
     if (!list.empty()) lists.push_back(list);
   }
   return lists;

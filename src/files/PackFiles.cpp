@@ -483,7 +483,8 @@ bool FileManager::copy_file_to_directory(const fs::path& path, const fs::path& d
   const std::string ext = lower_extension(path.filename());
   if (ext == PACK_EXT) return import_pack(path);
   const bool listed = std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
-  if ((ext == "." || listed) && _is_qvrpack(path)) return import_pack(path);
+  // A list file is JSON of ours: a list named after the pack magic is still copied as a list.
+  if ((ext == "." || listed) && ext != LIST_EXT && _is_qvrpack(path)) return import_pack(path);
   if (!extensions.empty() && !listed) {
     std::string joined;
     for (const std::string& e : extensions) joined += (joined.empty() ? "" : ", ") + e;

@@ -81,6 +81,9 @@ TEST_F(UserDirTest, LoadAllListsKeepsOnlyReadableObjects) {
   write(dir / "notes.QVRLIST", "{}");
   write(dir / "nameless.qvrlist", "{\"selected\":[]}");
   write(dir / "con.qvrlist", "{\"list_name\":\"con\"}");
+  // Names the safe-name rule would read as "good": not listed a second time.
+  write(dir / " good.qvrlist", "{\"list_name\":\"good\"}");
+  write(dir / "good..qvrlist", "{\"list_name\":\"good\"}");
   const engine::Array lists = FileManager::load_all_lists(dir);
   std::vector<std::string> seen;
   for (const auto& list : lists)

@@ -723,6 +723,7 @@ bool CustomizationScreen::write_style() {
   }
   unlock_save_achievements(record);
   const std::string name = written.value().stem().string();
+  _load_styles();
   add_style_entry(written.value());
   _sort_style_buttons();
   _set_current_style_selection(name);
@@ -857,6 +858,13 @@ void CustomizationScreen::_refresh_style_credits() {
 
 void CustomizationScreen::_load_styles() {
   std::error_code ec;
+  // Rows of files removed outside the game go; the rest keep their state.
+  std::vector<std::string> gone;
+  for (const auto& [name, row] : styles) {
+    std::error_code exists_ec;
+    if (!fs::is_regular_file(row.path, exists_ec)) gone.push_back(name);
+  }
+  for (const std::string& name : gone) remove_style_row(name);
   fs::directory_iterator it(style_folder, ec);
   if (ec) return;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -998,6 +1006,8 @@ engine::Array CustomizationScreen::get_listed_styles(const engine::Dictionary& l
 }
 
 void CustomizationScreen::_on_manage_styles_pressed(bool on) {
+  // Files may have come or gone outside the game since the list was last shown.
+  if (on) _load_styles();
   list_panel_->setVisible(on);
   panel_->setVisible(!on);
   if (!on && file_manager_button_->isChecked()) file_manager_button_->setChecked(false);
@@ -1018,7 +1028,10 @@ void CustomizationScreen::_on_fm_folder_updated(const QString& path) {
 }
 
 void CustomizationScreen::_on_fm_file_deleted(const QString& path) {
-  const std::string name = fs::path(path.toStdString()).stem().string();
+  remove_style_row(fs::path(path.toStdString()).stem().string());
+}
+
+void CustomizationScreen::remove_style_row(const std::string& name) {
   const auto it = styles.find(name);
   if (it == styles.end()) return;
   it->second.parent->deleteLater();

@@ -153,7 +153,9 @@ class CustomizationScreen : public QWidget {
   QImage workshop_preview_image;
 
   // ---- Style list ----
+  // Scans the style folder: rows for new files, and rows of files gone from it removed.
   void _load_styles();
+  void remove_style_row(const std::string& name);
   void add_style_entry(const std::filesystem::path& path);
   void _on_style_button_pressed(const std::string& name);
   void _set_current_style_selection(const std::string& name);

@@ -261,6 +261,22 @@ TEST_P(CustomizationScreenTest, ATypedNameThatComesOutAsTheCurrentStateLeavesItA
   EXPECT_EQ(state.get("selected_list_name"), engine::Variant("mine"));
 }
 
+TEST_P(CustomizationScreenTest, RowsOfStylesRemovedOutsideTheGameGoWhenTheListIsShownAgain) {
+  for (const char* name : {"a", "b"}) ASSERT_TRUE(sim::save_style(colored(name, {0, 0, 1, 1}), styles()));
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(find("ManageStylesButton"));
+  ASSERT_EQ(s->styles.count("b"), 1u);
+  click(find("ManageStylesButton"));
+  fs::remove(styles() / "b.style");
+  ASSERT_TRUE(sim::save_style(colored("c", {0, 0, 1, 1}), styles()));
+  click(find("ManageStylesButton"));
+  EXPECT_EQ(s->styles.count("b"), 0u);
+  EXPECT_EQ(s->styles.count("a"), 1u);
+  EXPECT_EQ(s->styles.count("c"), 1u);
+  EXPECT_EQ(find<QWidget>("StyleListContainer")->findChild<QWidget*>("b"), nullptr);
+}
+
 TEST_P(CustomizationScreenTest, ClaimAnUnattributedStyleThenRenounceIt) {
   sim::StyleRecord old = colored("old", {1, 1, 0, 1});
   old.modifiers = {"Ada", "Cy"};
