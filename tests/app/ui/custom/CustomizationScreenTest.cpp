@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -275,6 +276,21 @@ TEST_P(CustomizationScreenTest, RowsOfStylesRemovedOutsideTheGameGoWhenTheListIs
   EXPECT_EQ(s->styles.count("a"), 1u);
   EXPECT_EQ(s->styles.count("c"), 1u);
   EXPECT_EQ(find<QWidget>("StyleListContainer")->findChild<QWidget*>("b"), nullptr);
+}
+
+TEST_P(CustomizationScreenTest, EveryCaptionOfTheFileWindowFits) {
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(find("ManageStylesButton"));
+  click(find("FileManagerButton"));
+  ASSERT_TRUE(s->file_window()->is_open());
+  QCoreApplication::processEvents();
+  std::vector<QWidget*> controls;
+  for (QPushButton* b : s->file_window()->findChildren<QPushButton*>()) controls.push_back(b);
+  EXPECT_GE(controls.size(), 12u);
+  expect_readable(controls, s);
+  if (const char* folder = std::getenv("STILLFRAME_SCREENSHOTS"))
+    view_->grab().save(QString("%1/style-files-%2x%3.png").arg(folder).arg(GetParam().width()).arg(GetParam().height()));
 }
 
 TEST_P(CustomizationScreenTest, ClaimAnUnattributedStyleThenRenounceIt) {

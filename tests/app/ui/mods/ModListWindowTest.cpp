@@ -109,6 +109,11 @@ TEST_P(ModListWindowTest, EveryCaptionOfTheListAndItsFileWindowShowsWhole) {
   for (QPushButton* b : files->findChildren<QPushButton*>()) buttons += b->isVisible();
   EXPECT_GE(buttons, 12);
   expect_whole(menu_);
+  // A size hint can be met while the caption is still cut: the text itself must fit inside the frame.
+  for (QPushButton* b : files->findChildren<QPushButton*>()) {
+    if (!b->isVisible()) continue;
+    EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width() - 8) << b->text().toStdString();
+  }
   // Its buttons answer the pointer where they are drawn.
   ASSERT_NO_FATAL_FAILURE(click(files->button("Close")));
   EXPECT_FALSE(files->isVisible());
