@@ -140,6 +140,10 @@ class CustomizationScreen : public QWidget {
   // ---- Workshop ----
   static constexpr const char* WORKSHOP_UPLOADED_TEXT = "style uploaded to workshop";
   static constexpr const char* NOT_PUBLISHED_TEXT = "not published: ";
+  // Tool tips of the Workshop buttons while they cannot work.
+  static constexpr const char* WORKSHOP_OFFLINE_TEXT = "The store is not running, so the Workshop cannot be reached.";
+  static constexpr const char* WORKSHOP_NO_DEVICE_TEXT = "The Workshop is not available on this device.";
+  static constexpr const char* WORKSHOP_NO_NAME_TEXT = "Name the style to upload it.";
   // The run's store; without it the Workshop buttons stay disabled.
   void attach_store(store::Steam& steam, store::SteamKestro& kestro);
   bool workshop_available() const;
@@ -147,6 +151,10 @@ class CustomizationScreen : public QWidget {
   void _on_WorkshopButton_pressed();
   void _on_item_created(std::int64_t item_id);
   void _on_item_updated(const std::string& link);
+  // A failed creation or update: said under the name, and the upload may be tried again.
+  void _on_workshop_failed(const std::string& why);
+  // Why the Workshop buttons cannot work now; empty when they can.
+  QString workshop_unavailable_reason() const;
   void _on_WorkshopButton2_pressed();
   // Where the preview picture is cut from the frame: the square around the still figure's box.
   QRect workshop_preview_square() const;

@@ -293,6 +293,16 @@ TEST_P(CustomizationScreenTest, EveryCaptionOfTheFileWindowFits) {
     view_->grab().save(QString("%1/style-files-%2x%3.png").arg(folder).arg(GetParam().width()).arg(GetParam().height()));
 }
 
+TEST_P(CustomizationScreenTest, WithoutTheStoreTheWorkshopButtonsAreOffAndSayWhy) {
+  open_screen();
+  type_name("named");
+  for (const char* name : {"WorkshopButton", "WorkshopButton2"}) {
+    auto* b = find<QPushButton>(name);
+    EXPECT_FALSE(b->isEnabled()) << name;
+    EXPECT_EQ(b->toolTip(), CustomizationScreen::WORKSHOP_OFFLINE_TEXT) << name;
+  }
+}
+
 TEST_P(CustomizationScreenTest, ClaimAnUnattributedStyleThenRenounceIt) {
   sim::StyleRecord old = colored("old", {1, 1, 0, 1});
   old.modifiers = {"Ada", "Cy"};
