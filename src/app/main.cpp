@@ -26,6 +26,7 @@
 #include "app/shell/Global.h"
 #include "app/ui/menus/CommunityEvents.h"
 #include "engine/Files.h"
+#include "engine/NumberLocale.h"
 #include "mods/ModsFolder.h"
 #include "repository/RepositoryOptions.h"
 #include "store/StandInBackend.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
   // Qt sees none of our options: a folder name must never be read as one of its own.
   int qt_argc = 1;
   QApplication qt(qt_argc, argv);
+  engine::use_point_for_numbers();
   app::Application game;
   game.set_start_match(start_match);
   game.set_store(store_port, store_user.value_or("Player"));

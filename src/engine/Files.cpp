@@ -30,6 +30,37 @@ std::string errno_text() { return std::strerror(errno); }
 
 }  // namespace
 
+std::string cut_utf8_bytes(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::size_t end = max_bytes;
+  // Back over continuation bytes to the start of the character that would be cut.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end));
+}
+
+fs::path temp_beside(const fs::path& destination) {
+  const std::string suffix = "." + std::to_string(::getpid()) + ".tmp";
+  const std::string name = cut_utf8_bytes(destination.filename().string(),
+                                          MAX_FILE_NAME_BYTES - 1 - suffix.size());
+  return destination.parent_path() / ("." + name + suffix);
+}
+
+long temp_file_owner(std::string_view name) {
+  constexpr std::string_view TMP = ".tmp";
+  if (!name.ends_with(TMP)) return 0;
+  name.remove_suffix(TMP.size());
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size() || dot + 1 + 9 < name.size()) return 0;
+  long pid = 0;
+  for (char c : name.substr(dot + 1)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  // Something must stand before the id besides a leading dot.
+  if (name[0] == '.' && dot == 1) return 0;
+  return pid;
+}
+
 FileResult write_file_atomic(const fs::path& path, std::string_view content, const fs::path& temp_path) {
   fs::path temp = temp_path;
   if (temp.empty()) temp = fs::path(path.string() + "." + std::to_string(::getpid()) + ".tmp");

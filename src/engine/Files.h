@@ -17,6 +17,20 @@ using FileResult = Expected<void>;
 FileResult write_file_atomic(const std::filesystem::path& path, std::string_view content,
                              const std::filesystem::path& temp_path = {});
 
+// The longest file name in bytes the file systems the game runs on take.
+inline constexpr std::size_t MAX_FILE_NAME_BYTES = 255;
+
+// A hidden temporary name beside `destination` (".<name>.<pid>.tmp"), its name part cut at a UTF-8
+// character boundary so the whole stays within MAX_FILE_NAME_BYTES. The user's category folders are
+// written through it, so a write cut short leaves a name that a later start knows as its own.
+std::filesystem::path temp_beside(const std::filesystem::path& destination);
+// Whether a file name is one a write through a temporary file leaves: ".<name>.<digits>.tmp" or the
+// older "<name>.<digits>.tmp". Gives the writing process's id, or 0 for any other name.
+long temp_file_owner(std::string_view file_name);
+
+// The first bytes of `text`, at most max_bytes, never ending inside a UTF-8 character.
+std::string cut_utf8_bytes(std::string_view text, std::size_t max_bytes);
+
 // Reads a whole file; empty when it cannot be read or is larger than max_bytes.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes = 256u << 20);
 

@@ -1,6 +1,10 @@
 #include "files/FileManager.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <chrono>
 #include <system_error>
@@ -82,6 +86,26 @@ FileManager::FileManager(fs::path user_dir, fs::path mods_dir) : user_dir_(std::
   register_category("replay", user_dir_ / "replay", {".replay"});
   register_category("mods", mods_dir, {".zip"});
   _process_pending_deletions();
+  _clear_leftover_temp_files();
+}
+
+void FileManager::_clear_leftover_temp_files() {
+  const long own = static_cast<long>(::getpid());
+  for (const auto& [name, category] : _category_dirs) {
+    std::error_code ec;
+    fs::directory_iterator it(category.dir, ec);
+    if (ec) continue;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      const long owner = engine::temp_file_owner(it->path().filename().string());
+      std::error_code type_ec;
+      if (owner <= 0 || !it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
+      // A game still running with the same folder may be writing it.
+      if (owner != own && (::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM)) continue;
+      std::error_code remove_ec;
+      if (fs::remove(it->path(), remove_ec)) engine::log_info("FileManager", "removed leftover " + it->path().string());
+    }
+  }
 }
 
 void FileManager::say(const std::string& text) {
@@ -127,7 +151,9 @@ std::string FileManager::_safe_name(std::string_view raw, std::string_view fallb
   while (lead < kept.size() && kept[lead] == '.') ++lead;
   kept.erase(0, lead);
   while (!kept.empty() && (kept.back() == '.' || kept.back() == ' ')) kept.pop_back();
-  kept = cut_characters(strip(kept), MAX_NAME_LENGTH);
+  // Cut by characters, then by bytes at a character boundary, so a list's or a pack's file of the name
+  // is still a name the file system takes.
+  kept = engine::cut_utf8_bytes(cut_characters(strip(kept), MAX_NAME_LENGTH), MAX_NAME_BYTES);
   if (kept.empty() || kept == "." || kept == "..") return std::string(fallback);
   const std::size_t dot = kept.rfind('.');
   const std::string base = lower(dot == std::string::npos ? kept : kept.substr(0, dot));
@@ -337,23 +363,43 @@ void FileManager::make_list_folder(const fs::path& list_dir_path) {
   fs::create_directories(list_dir_path, ec);
 }
 
+bool FileManager::is_reserved_list_name(std::string_view safe_name) {
+  // Compared without case: on a file system that ignores it, "_Current_State" is the same file.
+  return lower(std::string(safe_name)) == CURRENT_STATE_LIST;
+}
+
 std::string FileManager::save_list(const fs::path& list_dir_path, const engine::Dictionary& data,
                                    const std::string& list_name) {
   const std::string name = _safe_name(list_name, "default");
+  // After the safe-name rule: "_current_state " would otherwise replace the window's current state.
+  if (is_reserved_list_name(name)) {
+    say("Failed to save list, invalid name: " + list_name);
+    return {};
+  }
+  return write_list(list_dir_path, data, name, list_name) ? name : std::string();
+}
+
+bool FileManager::save_current_state(const fs::path& list_dir_path, const engine::Dictionary& state) {
+  const std::string name(CURRENT_STATE_LIST);
+  return write_list(list_dir_path, state, name, name);
+}
+
+bool FileManager::write_list(const fs::path& list_dir_path, const engine::Dictionary& data,
+                             const std::string& name, const std::string& asked_name) {
   make_list_folder(list_dir_path);
   engine::Dictionary copy = data.duplicate(true);
   copy.set("list_name", name);
   const fs::path path = list_dir_path / (name + std::string(LIST_EXT));
   if (!canonical_within(canonical_form(list_dir_path), canonical_form(path), false)) {
-    say("Failed to save list, invalid name: " + list_name);
-    return {};
+    say("Failed to save list, invalid name: " + asked_name);
+    return false;
   }
   // Through a temporary file: a torn current state of the mods would switch disabled mods back on.
-  if (!engine::write_file_atomic(path, engine::to_json_text(copy))) {
+  if (!engine::write_file_atomic(path, engine::to_json_text(copy), engine::temp_beside(path))) {
     say("Failed to save list: " + name);
-    return {};
+    return false;
   }
-  return name;
+  return true;
 }
 
 engine::Dictionary FileManager::load_list(const fs::path& list_dir_path, const std::string& list_name) {
@@ -381,7 +427,10 @@ engine::Array FileManager::load_all_lists(const fs::path& list_dir_path) {
     std::error_code type_ec;
     if (it->is_directory(type_ec)) continue;
     if (!file.ends_with(LIST_EXT)) continue;
-    engine::Dictionary list = load_list(list_dir_path, file.substr(0, file.size() - LIST_EXT.size()));
+    const std::string stem = file.substr(0, file.size() - LIST_EXT.size());
+    // " x.qvrlist" would be read as "x" and listed twice.
+    if (_safe_name(stem) != stem) continue;
+    engine::Dictionary list = load_list(list_dir_path, stem);
     if (!list.empty()) lists.push_back(list);
   }
   return lists;

@@ -14,18 +14,24 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Files.h"
 #include "engine/Signal.h"
 #include "engine/Variant.h"
 
 namespace files {
 
 inline constexpr std::string_view INVALID_NAME_CHARS = "<>:\"/\\|?*";
-inline constexpr std::size_t MAX_NAME_LENGTH = 120;
+inline constexpr std::size_t MAX_NAME_LENGTH = 120;  // characters
 inline constexpr std::string_view PACK_MAGIC = "QVRPACK";
 inline constexpr std::string_view PACK_TYPE = "QVRPACK";
 inline constexpr std::int64_t PACK_FORMAT_VERSION = 1;
 inline constexpr std::string_view PACK_EXT = ".qvrpack";
 inline constexpr std::string_view LIST_EXT = ".qvrlist";
+// And bytes: with a list's or a pack's extension a safe name still makes a file name.
+inline constexpr std::size_t MAX_NAME_BYTES = engine::MAX_FILE_NAME_BYTES - LIST_EXT.size();
+static_assert(PACK_EXT.size() == LIST_EXT.size());
+// The list a file window keeps its owner's current state in; no list of the player's may take its file.
+inline constexpr std::string_view CURRENT_STATE_LIST = "_current_state";
 inline constexpr std::uint64_t MAX_PACK_FILE_BYTES = 8ull << 30;
 inline constexpr std::uint64_t MAX_ENTRY_BYTES = 512ull << 20;
 inline constexpr std::size_t PACK_SNIFF_BYTES = 64u << 10;
@@ -96,6 +102,9 @@ class FileManager {
   int mark_for_deletion(const std::vector<std::string>& paths);
   void unmark_for_deletion(const std::string& path);
   void _process_pending_deletions();
+  // Removes what writes cut short left in the category folders (our temporary names only), unless
+  // the process that wrote them still runs.
+  void _clear_leftover_temp_files();
   std::filesystem::path pending_delete_path() const;
 
   // --- sorting of list menus
@@ -119,9 +128,13 @@ class FileManager {
   // --- lists
   std::filesystem::path list_dir(const std::string& category) const;
   static void make_list_folder(const std::filesystem::path& list_dir_path);
-  // The name used, or empty text when nothing was saved.
+  // The name used, or empty text when nothing was saved. A name that comes out as a reserved list's
+  // (the current state, in any case) is refused.
   std::string save_list(const std::filesystem::path& list_dir_path, const engine::Dictionary& data,
                         const std::string& list_name);
+  // Writes the reserved current-state list, which save_list never does.
+  bool save_current_state(const std::filesystem::path& list_dir_path, const engine::Dictionary& state);
+  static bool is_reserved_list_name(std::string_view safe_name);
   static engine::Dictionary load_list(const std::filesystem::path& list_dir_path,
                                       const std::string& list_name);
   static engine::Array load_all_lists(const std::filesystem::path& list_dir_path);
@@ -135,6 +148,8 @@ class FileManager {
     std::vector<std::string> extensions;
   };
   PackReadResult read_pack(const std::filesystem::path& path, bool write);
+  bool write_list(const std::filesystem::path& list_dir_path, const engine::Dictionary& data,
+                  const std::string& name, const std::string& asked_name);
   void say(const std::string& text);
 
   std::filesystem::path user_dir_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -20,10 +21,11 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string format(const char* pattern, double value, const std::string& text) {
+  // With a point whatever the locale, as every number the game writes.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.1f", value);
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
   std::string out(pattern);
-  out.replace(out.find("%.1f"), 4, buffer);
+  out.replace(out.find("%.1f"), 4, std::string(buffer, written.ptr));
   out.replace(out.find("%s"), 2, text);
   return out;
 }
@@ -46,13 +48,6 @@ std::string lower_extension(const fs::path& name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return ext;
-}
-
-// A hidden temporary name beside the destination, so a rename puts the finished file in place at once
-// and the folder listings never show the half-written one.
-fs::path temp_beside(const fs::path& destination) {
-  return destination.parent_path() /
-         ("." + destination.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
 }
 
 bool copy_bytes(std::istream& in, std::ostream& out, std::uint64_t count, std::vector<char>& buffer) {
@@ -163,7 +158,7 @@ bool FileManager::export_pack(const std::vector<ExportEntry>& entries, const fs:
   }
   // Written under a temporary name and renamed at the end, so a failed export leaves no partial pack
   // and an older pack of the same name stays whole until the new one is complete.
-  fs::path temp = temp_beside(pack_path);
+  fs::path temp = engine::temp_beside(pack_path);
   std::ofstream out(temp, std::ios::binary | std::ios::trunc);
   if (!out) {
     const fs::path fallback = user_dir_ / "exports";
@@ -173,7 +168,7 @@ bool FileManager::export_pack(const std::vector<ExportEntry>& entries, const fs:
       say("Failed to export, invalid package name: " + package_name);
       return false;
     }
-    temp = temp_beside(pack_path);
+    temp = engine::temp_beside(pack_path);
     out.open(temp, std::ios::binary | std::ios::trunc);
     if (!out) {
       say("Failed to export, couldn't write package: " + pack_path.string());
@@ -323,7 +318,7 @@ PackReadResult FileManager::read_pack(const fs::path& path, bool write) {
     }
     // Each entry goes to a temporary file renamed into place, so a cut-short pack never leaves a
     // partial file where a good one was.
-    const fs::path temp = temp_beside(destination);
+    const fs::path temp = engine::temp_beside(destination);
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) {
       refuse("Failed to import, couldn't write file: " + destination.string());
@@ -488,7 +483,8 @@ bool FileManager::copy_file_to_directory(const fs::path& path, const fs::path& d
   const std::string ext = lower_extension(path.filename());
   if (ext == PACK_EXT) return import_pack(path);
   const bool listed = std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
-  if ((ext == "." || listed) && _is_qvrpack(path)) return import_pack(path);
+  // A list file is JSON of ours: a list named after the pack magic is still copied as a list.
+  if ((ext == "." || listed) && ext != LIST_EXT && _is_qvrpack(path)) return import_pack(path);
   if (!extensions.empty() && !listed) {
     std::string joined;
     for (const std::string& e : extensions) joined += (joined.empty() ? "" : ", ") + e;
@@ -509,7 +505,7 @@ bool FileManager::copy_file_to_directory(const fs::path& path, const fs::path& d
   }
   const auto copy_to = [&](const fs::path& destination) -> std::error_code {
     std::error_code copy_ec;
-    const fs::path temp = temp_beside(destination);
+    const fs::path temp = engine::temp_beside(destination);
     fs::copy_file(path, temp, fs::copy_options::overwrite_existing, copy_ec);
     if (!copy_ec) fs::rename(temp, destination, copy_ec);
     if (copy_ec) {

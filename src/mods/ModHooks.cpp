@@ -331,10 +331,20 @@ std::set<std::string> main_scene_hook_names() {
 
 std::set<std::string> camera_hook_names() { return {"ready", "screenshake"}; }
 
+std::set<std::string> particle_hook_names() { return {"ready", "tick", "start", "start_emitting", "stop_emitting"}; }
+
+std::set<std::string> trail_particle_hook_names() {
+  std::set<std::string> names = particle_hook_names();
+  names.insert({"emit_burst", "restart"});
+  return names;
+}
+
 ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& registry) {
   ScriptExtensions::AllowList allowed = simulation_hook_surfaces(registry);
   allowed[MAIN_SCENE_CLASS_PATH] = main_scene_hook_names();
   allowed[CAMERA_CLASS_PATH] = camera_hook_names();
+  allowed[PARTICLE_CLASS_PATH] = particle_hook_names();
+  allowed[TRAIL_PARTICLE_CLASS_PATH] = trail_particle_hook_names();
   return allowed;
 }
 

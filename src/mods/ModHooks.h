@@ -46,7 +46,13 @@ inline constexpr const char* MAIN_SCENE_CLASS_PATH = "MainScene";
 inline constexpr const char* CAMERA_CLASS_PATH = "GoodCamera";
 std::set<std::string> main_scene_hook_names();
 std::set<std::string> camera_hook_names();
-// Every surface of the game: the simulation's, the main scene's and the camera's.
+// The particle effects' surfaces, drawn by the view only (they never reach the simulation); the custom
+// trail particle's extends the base one with its burst and restart.
+inline constexpr const char* PARTICLE_CLASS_PATH = "ParticleHooks";
+inline constexpr const char* TRAIL_PARTICLE_CLASS_PATH = "CustomTrailParticleHooks";
+std::set<std::string> particle_hook_names();
+std::set<std::string> trail_particle_hook_names();
+// Every surface of the game: the simulation's, the main scene's, the camera's and the particles'.
 ScriptExtensions::AllowList game_hook_surfaces(const engine::ClassRegistry& registry);
 
 // The simulation's rules for hooks: math.random in a hook of a simulated object draws from its

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/Files.h"
+#include "engine/NumberLocale.h"
 #include "repository/HeadlessRepository.h"
 #include "repository/ModIO.h"
 
@@ -16,7 +17,9 @@ std::unique_ptr<QCoreApplication> headless_core_application() {
   static int argc = 1;
   static char name[] = "stillframe-sim";
   static char* argv[] = {name, nullptr};
-  return std::make_unique<QCoreApplication>(argc, argv);
+  auto app = std::make_unique<QCoreApplication>(argc, argv);
+  engine::use_point_for_numbers();
+  return app;
 }
 
 std::string json_line(const QJsonObject& object) {

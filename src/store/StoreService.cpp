@@ -356,6 +356,9 @@ Dictionary StoreService::answer(Client& client, const Dictionary& request) {
     if (name == "joinLobby")
       push_event(client, "lobby_joined",
                  Array{a[0].is_int() ? a[0].as_int() : 0, std::int64_t{0}, false, JOIN_ERROR});
+    // And the Workshop's item creation and update, whose answers say the failure.
+    if (name == "createItem") push_event(client, "item_created", Array{std::int64_t{2}, std::int64_t{0}, false});
+    if (name == "submitItemUpdate") push_event(client, "item_updated", Array{std::int64_t{2}, false});
     if (name == "requestLobbyList") {
       client.max_results = DEFAULT_LOBBY_LIST_RESULTS;
       client.string_filters.clear();

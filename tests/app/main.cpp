@@ -10,6 +10,7 @@
 
 #include "app/ProcessStateGuard.h"
 #include "engine/Files.h"
+#include "engine/NumberLocale.h"
 
 int main(int argc, char** argv) {
   // A look at a spark on a (virtual) display keeps the platform it was started with.
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   engine::set_user_data_dir_override(root + "/user");
   QApplication app(argc, argv);
+  engine::use_point_for_numbers();  // as the game does
   return RUN_ALL_TESTS();
 }

@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "files/FileManager.h"
 #include "files/FilesTestSupport.h"
@@ -36,6 +39,54 @@ TEST(SafeNameTest, TurnsOutsideNamesIntoSafeFileNames) {
   std::string long_utf8;
   for (int i = 0; i < 130; ++i) long_utf8 += "\xC3\xA9";  // é
   EXPECT_EQ(FileManager::_safe_name(long_utf8).size(), 240u);
+}
+
+TEST(SafeNameTest, LongMultiByteNamesAreCutByBytesAtACharacterBoundary) {
+  const std::string kana = "\xE3\x81\x82";  // three bytes
+  std::string eighty;
+  for (int i = 0; i < 80; ++i) eighty += kana;
+  // 246 bytes: kept whole, and its temporary name still fits a file name.
+  EXPECT_EQ(FileManager::_safe_name(eighty + ".style"), eighty + ".style");
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += kana;
+  const std::string cut = FileManager::_safe_name(hundred);
+  EXPECT_EQ(cut.size(), 246u) << "the last whole character under the byte limit";
+  EXPECT_EQ(cut, hundred.substr(0, 246));
+  EXPECT_LE(cut.size() + files::LIST_EXT.size(), engine::MAX_FILE_NAME_BYTES);
+  for (const std::string& name : {eighty + ".style", std::string(255, 'x'), hundred + "x"}) {
+    const std::string temp = engine::temp_beside(fs::path("/d") / name).filename().string();
+    EXPECT_LE(temp.size(), engine::MAX_FILE_NAME_BYTES) << name;
+    EXPECT_GT(engine::temp_file_owner(temp), 0) << temp;
+    EXPECT_EQ(temp.find("\xE3\x81.") , std::string::npos) << "no character cut in two";
+  }
+}
+
+TEST_F(UserDirTest, AStartClearsOnlyOurLeftoverTemporaryFilesInCategoryFolders) {
+  // An id no process has, one that runs (the parent of this test), and this process's own.
+  const std::string gone = "999999990";
+  const std::string running = std::to_string(::getppid());
+  const std::string own = std::to_string(::getpid());
+  const struct {
+    fs::path path;
+    bool removed;
+  } cases[] = {
+      {user_ / "replay" / (".r12.replay." + gone + ".tmp"), true},
+      {user_ / "custom" / (".a.style." + gone + ".tmp"), true},
+      {user_ / "custom" / ("a.style." + gone + ".tmp"), true},  // what older style saves left
+      {user_ / "mods" / (".m.zip." + own + ".tmp"), true},
+      {user_ / "replay" / (".r13.replay." + running + ".tmp"), false},  // still being written
+      {user_ / "custom" / "notes.tmp", false},
+      {user_ / "custom" / "a.style.tmp", false},
+      {user_ / "custom" / ".12.tmp", false},
+      {user_ / "custom" / ("a.style.12x" + gone + ".tmp"), false},
+      {user_ / "custom" / "a.style", false},
+      {user_ / "custom" / "sub" / (".a.style." + gone + ".tmp"), false},  // not in the folder itself
+      {user_ / (".x." + gone + ".tmp"), false},                          // no category folder
+      {user_ / "lists" / (".x.qvrlist." + gone + ".tmp"), false},
+  };
+  for (const auto& c : cases) write(c.path, "partial");
+  FileManager manager = make_manager();
+  for (const auto& c : cases) EXPECT_EQ(!fs::exists(c.path), c.removed) << c.path;
 }
 
 TEST_F(UserDirTest, PathWithinComparesCanonicalPaths) {

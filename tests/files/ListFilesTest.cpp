@@ -34,6 +34,30 @@ TEST_F(UserDirTest, SaveListUsesSafeNamesAndReturnsWhatItSaved) {
   for (const auto& entry : fs::directory_iterator(dir)) EXPECT_FALSE(entry.path().string().ends_with(".tmp"));
 }
 
+TEST_F(UserDirTest, NoNameThatComesOutAsTheCurrentStateIsSavedOverIt) {
+  FileManager manager = make_manager();
+  const fs::path dir = manager.list_dir("mods");
+  const engine::Dictionary state{{"selected_list_name", "mine"},
+                                 {"data", engine::Dictionary{{"inactive", engine::Array{"off"}}}}};
+  ASSERT_TRUE(manager.save_current_state(dir, state));
+  std::string status;
+  manager.status_message.connect([&](const std::string& text) { status = text; });
+  // Each maps to the current state's file only after the safe-name rule (or on a case-blind disk).
+  for (const std::string name : {"_current_state", "_current_state ", " _current_state.", "_current_state\t",
+                                 "_Current_State", "_current_state\x01"}) {
+    status.clear();
+    EXPECT_EQ(manager.save_list(dir, engine::Dictionary{{"inactive", engine::Array{}}}, name), "") << name;
+    EXPECT_EQ(status, "Failed to save list, invalid name: " + name);
+  }
+  const engine::Dictionary kept = FileManager::load_list(dir, "_current_state");
+  EXPECT_EQ(kept.get("selected_list_name"), engine::Variant("mine"));
+  EXPECT_EQ(kept.get("data"), state.get("data"));
+  EXPECT_EQ(kept.get("list_name"), engine::Variant("_current_state"));
+  EXPECT_FALSE(fs::exists(dir / "_Current_State.qvrlist"));
+  // A name that only contains it is an ordinary list.
+  EXPECT_EQ(manager.save_list(dir, {}, "_current_state_2"), "_current_state_2");
+}
+
 TEST_F(UserDirTest, FailedListSaveSaysSoAndReturnsNoName) {
   FileManager manager = make_manager();
   const fs::path dir = manager.list_dir("custom");
@@ -57,6 +81,9 @@ TEST_F(UserDirTest, LoadAllListsKeepsOnlyReadableObjects) {
   write(dir / "notes.QVRLIST", "{}");
   write(dir / "nameless.qvrlist", "{\"selected\":[]}");
   write(dir / "con.qvrlist", "{\"list_name\":\"con\"}");
+  // Names the safe-name rule would read as "good": not listed a second time.
+  write(dir / " good.qvrlist", "{\"list_name\":\"good\"}");
+  write(dir / "good..qvrlist", "{\"list_name\":\"good\"}");
   const engine::Array lists = FileManager::load_all_lists(dir);
   std::vector<std::string> seen;
   for (const auto& list : lists)

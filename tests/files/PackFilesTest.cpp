@@ -2,6 +2,7 @@
 
 #include "engine/MsgPack.h"
 #include "files/FileManager.h"
+#include "CommaLocale.h"
 #include "files/FilesTestSupport.h"
 
 namespace {
@@ -271,6 +272,8 @@ TEST_F(PackTest, HostilePacksAreRefusedAndTouchNothingOutside) {
 }
 
 TEST_F(PackTest, OversizedEntryIsPassedOverAndTheRestImported) {
+  // The size is said with a point, also under a comma-decimal locale where the machine has one.
+  test_support::CommaLocale comma;
   // 600 MiB of a sparse file: skipped, never read into memory.
   const std::string head =
       PackBuilder(2).u32(9).raw("big.style").u32(6).raw("custom").u64(600ull << 20).bytes();
@@ -303,6 +306,17 @@ TEST_F(PackTest, ImportOverwritesInPlaceAndEntriesGoToTheirOwnCategory) {
   EXPECT_EQ(copied_.size(), 3u);
   EXPECT_EQ(copied_[1], "replay:" + (user_ / "replay" / "r.replay").string());
   EXPECT_FALSE(fs::exists(user_ / "mods" / "set.zip"));
+}
+
+TEST_F(PackTest, AnEntryWithALongMultiByteNameIsImportedWhole) {
+  std::string name;
+  for (int i = 0; i < 80; ++i) name += "\xE3\x81\x82";
+  name += ".style";  // 246 bytes
+  const fs::path pack = pack_file(PackBuilder(1).entry(name, "custom", "s").bytes());
+  ASSERT_TRUE(manager_->import_pack(pack));
+  EXPECT_EQ(read(user_ / "custom" / name), "s");
+  for (const auto& entry : fs::directory_iterator(user_ / "custom"))
+    EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
 }
 
 TEST_F(PackTest, AnEntryReplacesALinkInsteadOfWritingThroughIt) {

@@ -3,8 +3,11 @@
 
 #include <QCoreApplication>
 
+#include "engine/NumberLocale.h"
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  engine::use_point_for_numbers();  // as the headless commands do
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

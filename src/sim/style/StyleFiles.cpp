@@ -82,7 +82,7 @@ engine::Expected<fs::path> save_style(const StyleRecord& record, const fs::path&
   const fs::path path = folder / (style_file_stem(record.style_name) + std::string(STYLE_EXTENSION));
   const engine::Bytes bytes = engine::encode_msgpack(style_to_variant(record));
   const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (engine::FileResult written = engine::write_file_atomic(path, content); !written) {
+  if (engine::FileResult written = engine::write_file_atomic(path, content, engine::temp_beside(path)); !written) {
     return engine::fail(written.error());
   }
   return path;

@@ -41,6 +41,8 @@
 #include "files/FileManager.h"
 #include "sim/match/CharacterRegistry.h"
 #include "sim/style/StyleFiles.h"
+#include "store/Steam.h"
+#include "store/SteamKestro.h"
 #include "store/workshop/UGCItem.h"
 
 namespace app {
@@ -719,7 +721,9 @@ bool CustomizationScreen::write_style() {
     show_saved(QString(SAVE_FAILED_TEXT) + QString::fromStdString(written.error()));
     return false;
   }
+  unlock_save_achievements(record);
   const std::string name = written.value().stem().string();
+  _load_styles();
   add_style_entry(written.value());
   _sort_style_buttons();
   _set_current_style_selection(name);
@@ -786,9 +790,24 @@ void CustomizationScreen::load_style(const sim::StyleRecord& record) {
 
 StyleUser CustomizationScreen::current_user() const {
   StyleUser user;
+  // With the store running, its account decides: the id and the persona name.
+  if (steam_ && kestro_ && kestro_->STARTED && kestro_->STEAM_ID > 0) {
+    user.id = std::to_string(kestro_->STEAM_ID);
+    user.name = steam_->getFriendPersonaName(kestro_->STEAM_ID);
+    if (!user.name.empty()) return user;
+  }
   const engine::Variant name = global_.get_player_data().get("username");
   if (name.is_string()) user.name = name.as_string();
   return user;
+}
+
+void CustomizationScreen::unlock_save_achievements(const sim::StyleRecord& record) {
+  if (!kestro_) return;
+  kestro_->unlock_achievement(ACH_STYLISH);
+  const bool dark_body = record.character_color && same_color(*record.character_color, SNEAKY_COLOR);
+  const bool dark_outline =
+      !record.use_outline || (record.outline_color && same_color(*record.outline_color, SNEAKY_COLOR));
+  if (dark_body && dark_outline) kestro_->unlock_achievement(ACH_SNEAKY);
 }
 
 void CustomizationScreen::_on_claim_button_pressed() {
@@ -839,6 +858,13 @@ void CustomizationScreen::_refresh_style_credits() {
 
 void CustomizationScreen::_load_styles() {
   std::error_code ec;
+  // Rows of files removed outside the game go; the rest keep their state.
+  std::vector<std::string> gone;
+  for (const auto& [name, row] : styles) {
+    std::error_code exists_ec;
+    if (!fs::is_regular_file(row.path, exists_ec)) gone.push_back(name);
+  }
+  for (const std::string& name : gone) remove_style_row(name);
   fs::directory_iterator it(style_folder, ec);
   if (ec) return;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -980,6 +1006,8 @@ engine::Array CustomizationScreen::get_listed_styles(const engine::Dictionary& l
 }
 
 void CustomizationScreen::_on_manage_styles_pressed(bool on) {
+  // Files may have come or gone outside the game since the list was last shown.
+  if (on) _load_styles();
   list_panel_->setVisible(on);
   panel_->setVisible(!on);
   if (!on && file_manager_button_->isChecked()) file_manager_button_->setChecked(false);
@@ -1000,7 +1028,10 @@ void CustomizationScreen::_on_fm_folder_updated(const QString& path) {
 }
 
 void CustomizationScreen::_on_fm_file_deleted(const QString& path) {
-  const std::string name = fs::path(path.toStdString()).stem().string();
+  remove_style_row(fs::path(path.toStdString()).stem().string());
+}
+
+void CustomizationScreen::remove_style_row(const std::string& name) {
   const auto it = styles.find(name);
   if (it == styles.end()) return;
   it->second.parent->deleteLater();

@@ -109,6 +109,8 @@ class CustomizationScreen : public QWidget {
   bool save_style();
   // Writes without asking.
   bool write_style();
+  // Saving unlocks "ACH_STYLISH"; a body of 0b0c0f with no outline or an outline of it "ACH_SNEAKY" too.
+  void unlock_save_achievements(const sim::StyleRecord& record);
   void load_style(const sim::StyleRecord& record);
   // A style from elsewhere: refused ones change nothing.
   bool load_style_variant(const engine::Variant& style);
@@ -129,26 +131,39 @@ class CustomizationScreen : public QWidget {
 
   // ---- Attribution ----
   StyleUser current_user() const;
+  static constexpr const char* ACH_STYLISH = "ACH_STYLISH";
+  static constexpr const char* ACH_SNEAKY = "ACH_SNEAKY";
+  static constexpr const char* SNEAKY_COLOR = "0b0c0f";
   void _on_claim_button_pressed();
   void _refresh_style_credits();
 
   // ---- Workshop ----
   static constexpr const char* WORKSHOP_UPLOADED_TEXT = "style uploaded to workshop";
   static constexpr const char* NOT_PUBLISHED_TEXT = "not published: ";
+  // Tool tips of the Workshop buttons while they cannot work.
+  static constexpr const char* WORKSHOP_OFFLINE_TEXT = "The store is not running, so the Workshop cannot be reached.";
+  static constexpr const char* WORKSHOP_NO_DEVICE_TEXT = "The Workshop is not available on this device.";
+  static constexpr const char* WORKSHOP_NO_NAME_TEXT = "Name the style to upload it.";
   // The run's store; without it the Workshop buttons stay disabled.
-  void attach_store(store::Steam& steam, const store::SteamKestro& kestro);
+  void attach_store(store::Steam& steam, store::SteamKestro& kestro);
   bool workshop_available() const;
   void _refresh_workshop_button();
   void _on_WorkshopButton_pressed();
   void _on_item_created(std::int64_t item_id);
   void _on_item_updated(const std::string& link);
+  // A failed creation or update: said under the name, and the upload may be tried again.
+  void _on_workshop_failed(const std::string& why);
+  // Why the Workshop buttons cannot work now; empty when they can.
+  QString workshop_unavailable_reason() const;
   void _on_WorkshopButton2_pressed();
   // Where the preview picture is cut from the frame: the square around the still figure's box.
   QRect workshop_preview_square() const;
   QImage workshop_preview_image;
 
   // ---- Style list ----
+  // Scans the style folder: rows for new files, and rows of files gone from it removed.
   void _load_styles();
+  void remove_style_row(const std::string& name);
   void add_style_entry(const std::filesystem::path& path);
   void _on_style_button_pressed(const std::string& name);
   void _set_current_style_selection(const std::string& name);
@@ -265,7 +280,7 @@ class CustomizationScreen : public QWidget {
   AuraPreview* aura_preview_ = nullptr;
   std::string pending_save_;
   store::Steam* steam_ = nullptr;
-  const store::SteamKestro* kestro_ = nullptr;
+  store::SteamKestro* kestro_ = nullptr;
   QPushButton* workshop_button_ = nullptr;
   QPushButton* workshop_browse_ = nullptr;
   QLabel* workshop_updated_ = nullptr;

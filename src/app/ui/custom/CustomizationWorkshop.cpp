@@ -25,7 +25,7 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-void CustomizationScreen::attach_store(store::Steam& steam, const store::SteamKestro& kestro) {
+void CustomizationScreen::attach_store(store::Steam& steam, store::SteamKestro& kestro) {
   steam_ = &steam;
   kestro_ = &kestro;
   if (workshop_button_) _refresh_workshop_button();
@@ -35,9 +35,19 @@ bool CustomizationScreen::workshop_available() const {
   return steam_ && kestro_ && kestro_->STARTED && kestro_->WORKSHOP_ENABLED && !global_.is_mobile_device;
 }
 
+QString CustomizationScreen::workshop_unavailable_reason() const {
+  if (global_.is_mobile_device) return WORKSHOP_NO_DEVICE_TEXT;
+  if (!steam_ || !kestro_ || !kestro_->STARTED || !kestro_->WORKSHOP_ENABLED) return WORKSHOP_OFFLINE_TEXT;
+  return {};
+}
+
 void CustomizationScreen::_refresh_workshop_button() {
+  const QString why = workshop_unavailable_reason();
+  const bool named = !style_name_->text().trimmed().isEmpty();
   workshop_browse_->setEnabled(workshop_available());
-  workshop_button_->setEnabled(workshop_available() && !style_name_->text().trimmed().isEmpty());
+  workshop_browse_->setToolTip(why);
+  workshop_button_->setEnabled(workshop_available() && named);
+  workshop_button_->setToolTip(!why.isEmpty() ? why : named ? QString() : QString(WORKSHOP_NO_NAME_TEXT));
 }
 
 QRect CustomizationScreen::workshop_preview_square() const {
@@ -57,6 +67,9 @@ void CustomizationScreen::_on_WorkshopButton_pressed() {
   auto item = std::make_unique<store::UGCItem>(*steam_, *kestro_, 0);
   item->item_created.connect([this](std::int64_t id) { _on_item_created(id); });
   item->item_updated.connect([this](const std::string& link) { _on_item_updated(link); });
+  // The answers of the update come through the creating object too.
+  item->item_creation_failed.connect([this](const std::string& why) { _on_workshop_failed(why); });
+  item->item_update_failed.connect([this](const std::string& why) { _on_workshop_failed(why); });
   workshop_items_.push_back(std::move(item));
   workshop_button_->setEnabled(false);
   // The screen as drawn now, cut around the still figure.
@@ -90,6 +103,13 @@ void CustomizationScreen::_on_item_created(std::int64_t item_id) {
   update->update(STYLE_WORKSHOP_NOTE);
   // The answer comes through the creating object; this one is kept only so its update is not dropped.
   workshop_items_.push_back(std::move(update));
+}
+
+void CustomizationScreen::_on_workshop_failed(const std::string& why) {
+  engine::log_warning("CustomizationScreen", "the Workshop refused the style: " + why);
+  show_saved(QString(NOT_PUBLISHED_TEXT) + QString::fromStdString(why));
+  // Nothing was published, so the same style may be tried again.
+  _refresh_workshop_button();
 }
 
 void CustomizationScreen::_on_item_updated(const std::string& link) {

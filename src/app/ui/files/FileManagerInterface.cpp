@@ -124,7 +124,7 @@ FileManagerInterface::FileManagerInterface(files::FileManager& manager, bool mob
   column->setSpacing(3);
 
   // The window gets half of a 640-pixel menu: the list row is split in two and the file buttons sit
-  // three to a row, so no caption is cut.
+  // three to a row with captions short enough for a third of it; the tool tips say the rest.
   auto* lists = new QHBoxLayout;
   lists->setSpacing(3);
   option_button_ = new QComboBox(window_);
@@ -145,21 +145,29 @@ FileManagerInterface::FileManagerInterface(files::FileManager& manager, bool mob
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(3);
   grid->setVerticalSpacing(3);
-  const std::pair<const char*, const char*> list_buttons[] = {
-      {"SaveList", "save list"}, {"DeleteList", "delete list"}, {"ImportFiles", "import..."}};
-  const std::pair<const char*, const char*> exports[] = {{"ExportFile", "export picked"},
-                                                         {"ExportFileCustom", "export a file..."},
-                                                         {"ExportListed", "export ticked"},
-                                                         {"ExportFolder", "export all"},
-                                                         {"ExportList", "export list file"}};
-  const std::pair<const char*, const char*> deletes[] = {
-      {"DeleteFile", "delete picked"}, {"DeleteListed", "delete ticked"}, {"DeleteFolder", "delete all"}};
+  struct Caption {
+    const char* name;
+    const char* text;
+    const char* tip;
+  };
+  const Caption list_buttons[] = {{"SaveList", "save list", "Save the rows' state under the typed name"},
+                                  {"DeleteList", "delete list", "Delete the chosen list"},
+                                  {"ImportFiles", "import...", "Import a file or a pack"}};
+  const Caption exports[] = {{"ExportFile", "export one", "Export the picked file as a pack"},
+                             {"ExportFileCustom", "export...", "Choose a file to export as a pack"},
+                             {"ExportListed", "export on", "Export the files the chosen list has on as one pack"},
+                             {"ExportFolder", "export all", "Export every file of the folder as one pack"},
+                             {"ExportList", "copy list", "Copy the chosen list's file to the exports"}};
+  const Caption deletes[] = {{"DeleteFile", "delete one", "Delete the picked file"},
+                             {"DeleteListed", "delete on", "Delete the files the chosen list has on"},
+                             {"DeleteFolder", "delete all", "Delete every file of the folder"}};
   int row = 0;
   // Each group starts a row of its own.
   const auto add_group = [&](const auto& group) {
     int at = 0;
-    for (const auto& [name, text] : group) {
-      QPushButton* b = make_button(name, text, window_);
+    for (const Caption& caption : group) {
+      QPushButton* b = make_button(caption.name, caption.text, window_);
+      b->setToolTip(caption.tip);
       b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
       grid->addWidget(b, row + at / COLUMNS, at % COLUMNS);
       ++at;
@@ -315,7 +323,7 @@ void FileManagerInterface::_apply_list(const engine::Dictionary& list) {
   Q_EMIT apply_data_requested(list);
   cur_list_name = list_name_of(list);
   engine::Dictionary state{{"selected_list_name", cur_list_name}, {"data", list.duplicate(true)}};
-  manager_.save_list(list_dir_path, state, CURRENT_STATE);
+  manager_.save_current_state(list_dir_path, state);
 }
 
 void FileManagerInterface::_on_list_chosen(int index) {

@@ -20,6 +20,27 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// A damaged format goes aside as "<file>.bad" (or ".bad.N" beside earlier ones), so the default written
+// in its place loses nothing of it, and the next listing does not find it to say so again.
+void keep_damaged(const std::filesystem::path& path, const std::string& reason) {
+  std::error_code ec;
+  std::filesystem::path target = path;
+  target += ".bad";
+  for (int n = 1; std::filesystem::exists(target, ec) && n < 10000; ++n) {
+    target = path;
+    target += ".bad." + std::to_string(n);
+  }
+  if (std::filesystem::exists(target, ec)) ec = std::make_error_code(std::errc::file_exists);
+  if (!ec) std::filesystem::rename(path, target, ec);
+  if (ec) {
+    engine::log_warning(GameFormatFiles::LOG, "skipped " + path.filename().string() + ": " + reason +
+                                                  " (cannot move it aside: " + ec.message() + ")");
+    return;
+  }
+  engine::log_warning(GameFormatFiles::LOG, "skipped " + path.filename().string() + ": " + reason +
+                                                "; kept it as " + target.filename().string());
+}
+
 }  // namespace
 
 GameFormatFiles::GameFormatFiles(std::filesystem::path user_dir) : user_dir_(std::move(user_dir)) {}
@@ -84,21 +105,25 @@ std::vector<engine::Dictionary> GameFormatFiles::load_all_formats() const {
   }
   std::sort(files.begin(), files.end());
   for (const std::filesystem::path& path : files) {
+    std::error_code size_ec;
+    if (std::filesystem::file_size(path, size_ec) > MAX_FILE_BYTES && !size_ec) {
+      keep_damaged(path, "too large");
+      continue;
+    }
     const std::optional<std::string> text = engine::read_file(path, MAX_FILE_BYTES);
     if (!text) {
-      engine::log_warning(LOG, "skipped " + path.filename().string() + ": unreadable or too large");
+      engine::log_warning(LOG, "skipped " + path.filename().string() + ": unreadable");
       continue;
     }
     const engine::JsonResult value = engine::parse_json(*text, MAX_FILE_BYTES, 8);
     if (!value) {
-      engine::log_warning(LOG, "skipped " + path.filename().string() + ": " + value.error());
+      keep_damaged(path, value.error());
       continue;
     }
     const engine::Variant* name =
         value->is_dictionary() ? value->as_dictionary().find("format_name") : nullptr;
     if (!name || !name->is_string()) {
-      engine::log_warning(LOG,
-                          "skipped " + path.filename().string() + ": no format with a \"format_name\" text");
+      keep_damaged(path, "no format with a \"format_name\" text");
       continue;
     }
     formats.push_back(value->as_dictionary());

@@ -151,8 +151,9 @@ void SettingsSlider::set_label_text(const QString& text) {
 void SettingsSlider::on_text_edited(const QString& text) {
   const QString trimmed = text.trimmed();
   if (!is_decimal(trimmed)) return;
-  // An overflowing exponent reads as an infinity, which the clamp holds at the range's end.
-  set_value(std::strtod(trimmed.toLatin1().constData(), nullptr));
+  // Read with a point whatever the player's locale; an overflowing exponent reads as an infinity, which
+  // the clamp holds at the range's end.
+  set_value(trimmed.toDouble());
 }
 
 bool SettingsSlider::eventFilter(QObject* watched, QEvent* event) {

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -224,6 +225,82 @@ TEST_P(CustomizationScreenTest, ToggledRowsAreSavedAsAListForTheRandomPick) {
   s->apply_new_style_list(only_b);
   EXPECT_TRUE(s->styles.at("a").active);
   EXPECT_FALSE(s->styles.at("b").active);
+}
+
+// The list name is typed key by key into the file window's entry, which the pointer gave the focus.
+TEST_P(CustomizationScreenTest, ATypedNameThatComesOutAsTheCurrentStateLeavesItAsItWas) {
+  for (const char* name : {"a", "b"}) ASSERT_TRUE(sim::save_style(colored(name, {0, 0, 1, 1}), styles()));
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(find("ManageStylesButton"));
+  click(find("FileManagerButton"));
+  ASSERT_TRUE(s->file_window()->is_open());
+  click_toggle(s->styles.at("b").toggle);
+  QLineEdit* entry = s->file_window()->list_edit();
+  const auto type_list_name = [&](const QString& text) {
+    click(entry);
+    QTest::keyClicks(entry, text);
+    QTest::keyClick(entry, Qt::Key_Return);
+  };
+  type_list_name("mine");
+  ASSERT_EQ(s->file_window()->cur_list_name, "mine");
+  ASSERT_FALSE(s->styles.at("b").active);
+  // A trailing blank: the safe name is the reserved one.
+  type_list_name("_current_state ");
+  EXPECT_TRUE(entry->text().isEmpty());
+  EXPECT_TRUE(s->file_window()->printer()->text().startsWith("Failed to save list, invalid name: "))
+      << s->file_window()->printer()->text().toStdString();
+
+  stop_game();
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  open_screen();
+  s = screen();
+  EXPECT_EQ(s->file_window()->cur_list_name, "mine");
+  EXPECT_FALSE(s->styles.at("b").active);
+  const engine::Dictionary state =
+      files::FileManager::load_list(global_->data_dir() / "lists" / "custom", "_current_state");
+  EXPECT_EQ(state.get("selected_list_name"), engine::Variant("mine"));
+}
+
+TEST_P(CustomizationScreenTest, RowsOfStylesRemovedOutsideTheGameGoWhenTheListIsShownAgain) {
+  for (const char* name : {"a", "b"}) ASSERT_TRUE(sim::save_style(colored(name, {0, 0, 1, 1}), styles()));
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(find("ManageStylesButton"));
+  ASSERT_EQ(s->styles.count("b"), 1u);
+  click(find("ManageStylesButton"));
+  fs::remove(styles() / "b.style");
+  ASSERT_TRUE(sim::save_style(colored("c", {0, 0, 1, 1}), styles()));
+  click(find("ManageStylesButton"));
+  EXPECT_EQ(s->styles.count("b"), 0u);
+  EXPECT_EQ(s->styles.count("a"), 1u);
+  EXPECT_EQ(s->styles.count("c"), 1u);
+  EXPECT_EQ(find<QWidget>("StyleListContainer")->findChild<QWidget*>("b"), nullptr);
+}
+
+TEST_P(CustomizationScreenTest, EveryCaptionOfTheFileWindowFits) {
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(find("ManageStylesButton"));
+  click(find("FileManagerButton"));
+  ASSERT_TRUE(s->file_window()->is_open());
+  QCoreApplication::processEvents();
+  std::vector<QWidget*> controls;
+  for (QPushButton* b : s->file_window()->findChildren<QPushButton*>()) controls.push_back(b);
+  EXPECT_GE(controls.size(), 12u);
+  expect_readable(controls, s);
+  if (const char* folder = std::getenv("STILLFRAME_SCREENSHOTS"))
+    view_->grab().save(QString("%1/style-files-%2x%3.png").arg(folder).arg(GetParam().width()).arg(GetParam().height()));
+}
+
+TEST_P(CustomizationScreenTest, WithoutTheStoreTheWorkshopButtonsAreOffAndSayWhy) {
+  open_screen();
+  type_name("named");
+  for (const char* name : {"WorkshopButton", "WorkshopButton2"}) {
+    auto* b = find<QPushButton>(name);
+    EXPECT_FALSE(b->isEnabled()) << name;
+    EXPECT_EQ(b->toolTip(), CustomizationScreen::WORKSHOP_OFFLINE_TEXT) << name;
+  }
 }
 
 TEST_P(CustomizationScreenTest, ClaimAnUnattributedStyleThenRenounceIt) {

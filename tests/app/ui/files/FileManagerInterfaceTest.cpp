@@ -233,6 +233,14 @@ TEST_F(FileManagerInterfaceTest, AListFileExportIsACopyTheOwnerNeverHears) {
   EXPECT_EQ(printed(), QString(FileManagerInterface::LIST_GONE_TEXT) + "mine");
 }
 
+TEST_F(FileManagerInterfaceTest, AListNamedAfterThePackMagicIsExportedAsAList) {
+  ASSERT_EQ(window_->save_current_list("QVRPACK"), "QVRPACK");
+  window_->button("ExportList")->click();
+  EXPECT_TRUE(fs::exists(root() / "downloads" / "QVRPACK.qvrlist")) << printed().toStdString();
+  EXPECT_EQ(files::FileManager::load_list(root() / "downloads", "QVRPACK").get("list_name"),
+            engine::Variant("QVRPACK"));
+}
+
 TEST_F(FileManagerInterfaceTest, APackImportedFromTheStyleWindowReachesTheReplayWindow) {
   Owner styles_owner;
   auto styles = make_window("custom", {".style", ".qvrpack"}, styles_owner);

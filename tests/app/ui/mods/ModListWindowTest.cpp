@@ -109,11 +109,50 @@ TEST_P(ModListWindowTest, EveryCaptionOfTheListAndItsFileWindowShowsWhole) {
   for (QPushButton* b : files->findChildren<QPushButton*>()) buttons += b->isVisible();
   EXPECT_GE(buttons, 12);
   expect_whole(menu_);
+  // A size hint can be met while the caption is still cut: the text itself must fit inside the frame.
+  for (QPushButton* b : files->findChildren<QPushButton*>()) {
+    if (!b->isVisible()) continue;
+    EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width() - 8) << b->text().toStdString();
+  }
   // Its buttons answer the pointer where they are drawn.
   ASSERT_NO_FATAL_FAILURE(click(files->button("Close")));
   EXPECT_FALSE(files->isVisible());
   EXPECT_FALSE(menu_->fm_row()->isVisible());
   EXPECT_FALSE(menu_->button("OpenFileManager")->isChecked());
+}
+
+TEST_P(ModListWindowTest, ATypedNameThatComesOutAsTheCurrentStateKeepsSwitchedOffModsOff) {
+  ASSERT_NO_FATAL_FAILURE(open_list());
+  ASSERT_NO_FATAL_FAILURE(click(menu_->button("OpenFileManager")));
+  FileManagerInterface* files = menu_->file_manager;
+  ASSERT_TRUE(files->isVisible());
+  const ModLoaderMenu::Entry* row = menu_->entry("tidy");
+  ASSERT_TRUE(row->toggle->isChecked());
+  ASSERT_NO_FATAL_FAILURE(click(row->toggle));
+  ASSERT_FALSE(menu_->entry("tidy")->active);
+  // A trailing blank: the safe name is the reserved one, typed key by key and entered.
+  QLineEdit* entry = files->list_edit();
+  ASSERT_NO_FATAL_FAILURE(click(entry));
+  QTest::keyClicks(entry, "_current_state ");
+  QTest::keyClick(entry, Qt::Key_Return);
+  EXPECT_TRUE(files->printer()->text().startsWith("Failed to save list, invalid name: "))
+      << files->printer()->text().toStdString();
+  const fs::path user_dir = files->user_dir;
+
+  menu_ = nullptr;
+  loader_.reset();
+  stop_game();
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  ASSERT_TRUE(Theme::apply(*main_));
+  // What the loader reads at start: the mod stays off.
+  mods::ModLoaderConfig config;
+  config.user_dir = user_dir;
+  mods::ModLoader starting(config);
+  starting._load_disabled_mods();
+  EXPECT_EQ(starting.disabled_mod_names.count("tidy"), 1u);
+  // And the list the toggle saved is still the selected one.
+  ASSERT_NO_FATAL_FAILURE(open_list());
+  EXPECT_EQ(menu_->file_manager->cur_list_name, "default");
 }
 
 TEST_P(ModListWindowTest, TheMenusControlsAndRowsTakePartInTouchScaling) {

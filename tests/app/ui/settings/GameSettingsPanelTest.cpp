@@ -272,6 +272,28 @@ TEST_F(GameSettingsPanelTest, DamagedAndHostileFilesChangeNothingElse) {
   }
 }
 
+TEST_F(GameSettingsPanelTest, ADamagedFormatIsKeptBesideAsBadAndSaidOnce) {
+  const std::string damaged = "{\"format_name\": \"default\", \"stage_";
+  write_file("default.gameformat", damaged);
+  write_file("mine.gameformat", "[1]");
+  write_file("mine.gameformat.bad", "an earlier one");
+  engine::LogCapture log;
+  restart();
+  EXPECT_EQ(engine::read_file(formats_dir() / "default.gameformat.bad"), damaged);
+  EXPECT_EQ(read_format("default.gameformat").get("format_name"), engine::Variant("default"));
+  EXPECT_EQ(engine::read_file(formats_dir() / "mine.gameformat.bad.1"), "[1]");
+  EXPECT_EQ(engine::read_file(formats_dir() / "mine.gameformat.bad"), "an earlier one");
+  EXPECT_FALSE(std::filesystem::exists(formats_dir() / "mine.gameformat"));
+  for (const char* file : {"default.gameformat", "mine.gameformat"}) {
+    int said = 0;
+    for (const engine::LogLine& line : log.lines())
+      said += line.message.find(std::string("skipped ") + file) != std::string::npos;
+    EXPECT_EQ(said, 1) << file;
+  }
+  EXPECT_TRUE(log.contains("kept it as default.gameformat.bad"));
+  EXPECT_EQ(menu_items(), (QStringList{"default"}));
+}
+
 TEST_F(GameSettingsPanelTest, OldChessTimerFlagSelectsItsMode) {
   panel_->init(false);
   panel_->load_settings(engine::Dictionary{{"chess_timer", true}});

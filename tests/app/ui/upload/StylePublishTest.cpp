@@ -102,6 +102,27 @@ TEST_P(StylePublishTest, AStyleIsPublishedWithItsPreviewAndTheLinkShows) {
   EXPECT_FALSE(find<QLabel>("WorkshopUpdatedLabel")->isVisible());
 }
 
+TEST_P(StylePublishTest, AFailedCreationOrUpdateIsSaidAndTheUploadCanBeTriedAgain) {
+  click(main_->menus()->main_menu()->customize_button());
+  const struct {
+    const char* op;
+    const char* said;
+  } cases[] = {{"createItem", "Failed creating workshop item"}, {"submitItemUpdate", "Failed updated workshop item"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    ASSERT_TRUE(steam_->_forward("_test_fail_next", engine::Array{c.op}).truthy());
+    type_name(QString("Refused ") + c.op);
+    auto* upload = find<QPushButton>("WorkshopButton");
+    click(upload);
+    auto* saved = find<QLabel>("SavedLabel");
+    EXPECT_TRUE(pump([&] { return saved->text().startsWith(CustomizationScreen::NOT_PUBLISHED_TEXT); }))
+        << saved->text().toStdString();
+    EXPECT_NE(saved->text().indexOf(c.said), -1) << saved->text().toStdString();
+    EXPECT_TRUE(upload->isEnabled());
+    EXPECT_FALSE(find<QLabel>("WorkshopUpdatedLabel")->isVisible());
+  }
+}
+
 TEST_P(StylePublishTest, AStyleNamedDotDotPublishesOnlyItsOwnFolder) {
   // Files of the user folder that must never become an item's content.
   std::ofstream(global_->data_dir() / "secret.txt") << "private";

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QLocale>
 
+#include "CommaLocale.h"
 #include "app/ui/DragScroll.h"
 #include "app/ui/UiFixture.h"
 #include "app/ui/widgets/SettingsSlider.h"
@@ -154,6 +156,28 @@ TEST_F(SettingsSliderTest, EverySetValueReportsAndTheLastReportIsTheFinalValue) 
   reports_.clear();
   slider_->set_value(0.37);
   EXPECT_EQ(reports_, std::vector<double>{0.37});
+}
+
+// A player whose system writes decimals with a comma types and reads the game's own point.
+TEST_F(SettingsSliderTest, TypedValuesReadTheSameUnderACommaDecimalLocale) {
+  STILLFRAME_COMMA_LOCALE(comma);
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const struct {
+    const char* typed;
+    double value;
+    const char* after;
+  } cases[] = {// A comma ends the number: "7,6" is taken as far as "7".
+               {"7.6", 7.6, "7.6"}, {"0.25", 0.25, "0.25"}, {"-1.5e-1", -0.15, "-0.15"}, {"7,6", 7, "7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    make(linear(-10, 10, 0.01, 3));
+    ASSERT_NO_FATAL_FAILURE(type(c.typed));
+    EXPECT_NEAR(slider_->get_data(), c.value, 1e-9);
+    leave_box();
+    EXPECT_EQ(slider_->value_box()->text(), c.after);
+  }
+  QLocale::setDefault(before);
 }
 
 TEST_F(SettingsSliderTest, TypedValuesFollowAsTypedAndAreClamped) {
