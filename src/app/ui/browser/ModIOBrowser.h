@@ -171,6 +171,8 @@ class ModIOBrowser : public Window {
   void _on_workshop_library_changed(qint64 item_id);
   void _refresh_workshop_state(const QString& item_id);
   ModIODetail* _detail_holding(qint64 item_id) const;
+  QList<ModIOBrowserRow*> _workshop_cards_of(const QString& id) const;
+  void _show_workshop_status(qint64 item_id, const QString& text);
   // {workshop_state: the install store entry's state or "", time_updated: its time or 0}.
   QJsonObject _workshop_install_state(const QString& item_id) const;
   bool workshop_available() const;

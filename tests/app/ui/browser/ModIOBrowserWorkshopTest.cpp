@@ -250,6 +250,37 @@ TEST_P(ModIOBrowserWorkshopTest, AWorkshopItemsPageShowsItsDetailsAndTheComments
   EXPECT_TRUE(opened_.isEmpty());
 }
 
+// The player presses a card's heart in the grid: the card follows the install to its end, as the page
+// does, with no new search.
+TEST_P(ModIOBrowserWorkshopTest, ACardSubscribedFromTheGridShowsItsInstall) {
+  ASSERT_NO_FATAL_FAILURE(start_store());
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_EXPLORE)));
+  ModIOTabView* mods = wview(ModIOBrowser::WORKSHOP_TAB_EXPLORE);
+  ASSERT_TRUE(wait_loaded(mods));
+  ModIOBrowserRow* first = card(mods, 0);
+  ASSERT_NE(first, nullptr);
+  QPushButton* heart = first->subscribe_button();
+  mods->scroll->ensureWidgetVisible(heart);
+  frames(2);
+  ASSERT_NO_FATAL_FAILURE(click(heart));
+  ASSERT_TRUE(wait([&] { return first->meta_label()->text().endsWith("|  installed"); }))
+      << first->meta_label()->text().toStdString() << " / " << first->status_label()->text().toStdString();
+  EXPECT_TRUE(first->subscribed);
+  EXPECT_TRUE(heart->isEnabled());
+  EXPECT_EQ(first->status_label()->text(), "Subscribed. Restart the game to load it.");
+  EXPECT_EQ(heart->toolTip(), "Unsubscribe and remove this workshop item on next launch");
+  screenshot("workshop-card-installed");
+
+  // The second press removes it, again on the card alone.
+  frames(2);
+  ASSERT_NO_FATAL_FAILURE(click(heart));
+  ASSERT_TRUE(wait([&] { return !first->subscribed && heart->isEnabled(); }))
+      << first->status_label()->text().toStdString();
+  EXPECT_EQ(first->status_label()->text(), "Removed. Restart the game to unload it.");
+  EXPECT_FALSE(first->meta_label()->text().contains("installed"));
+}
+
 // Descriptions from the service are text: markup is removed, nothing renders, runs or opens.
 TEST_P(ModIOBrowserWorkshopTest, HostileDescriptionsShowAsPlainText) {
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
