@@ -158,6 +158,7 @@ class ModIOBrowser : public Window {
   ModIORows* _add_workshop_collection_row(ModIOTabView* view, const QJsonObject& collection);
   void _on_workshop_filter_selected(int entry, int index);
   void _on_workshop_loaded(const QJsonArray& items, qint64 total, qint64 token);
+  void _on_workshop_superseded(qint64 token);
   void _on_workshop_failed(const QString& message, qint64 token);
   ModIOTabView* _workshop_view_for_token(qint64 token) const;
   void _on_workshop_subscriptions_changed();

@@ -58,6 +58,7 @@ void ModIOBrowser::_setup_workshop() {
   repository::WorkshopAPI* api = services_.workshop;
   connect(api, &repository::WorkshopAPI::browse_loaded, this, &ModIOBrowser::_on_workshop_loaded);
   connect(api, &repository::WorkshopAPI::browse_failed, this, &ModIOBrowser::_on_workshop_failed);
+  connect(api, &repository::WorkshopAPI::browse_superseded, this, &ModIOBrowser::_on_workshop_superseded);
   connect(api, &repository::WorkshopAPI::subscriptions_changed, this,
           &ModIOBrowser::_on_workshop_subscriptions_changed);
   connect(api, &repository::WorkshopAPI::install_started, this, &ModIOBrowser::_on_workshop_install_started);
@@ -234,6 +235,16 @@ void ModIOBrowser::_on_workshop_failed(const QString& message, qint64 token) {
   if (!view) return;
   view->searching = false;
   view->status->setText(message);
+  _update_footer();
+}
+
+// Another view's query took the client's place: this view loads again the next time it shows.
+void ModIOBrowser::_on_workshop_superseded(qint64 token) {
+  ModIOTabView* view = _workshop_view_for_token(token);
+  if (!view) return;
+  view->searching = false;
+  view->loaded = false;
+  view->status->clear();
   _update_footer();
 }
 

@@ -170,6 +170,30 @@ TEST_P(ModIOBrowserWorkshopTest, AnAnswerForAReplacedLoadIsDroppedAndTheCollecti
   screenshot("workshop-collections");
 }
 
+// The client runs one list query at a time: a view whose query another view's replaced is not left on
+// "Loading..." and loads when the player comes back to it.
+TEST_P(ModIOBrowserWorkshopTest, AViewWhoseQueryWasReplacedLoadsWhenShownAgain) {
+  // Not pumped: the store's answers come only while the test waits.
+  repository::WorkshopSettings settings;
+  settings.community_origin = "http://127.0.0.1:1";
+  ASSERT_NO_FATAL_FAILURE(serve_workshop(items_, settings));
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = wview(ModIOBrowser::WORKSHOP_TAB_EXPLORE);
+  ModIOTabView* styles = wview(ModIOBrowser::WORKSHOP_TAB_STYLES);
+  ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_EXPLORE)));
+  ASSERT_TRUE(mods->searching);
+  ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_STYLES)));
+  EXPECT_FALSE(mods->searching);
+  EXPECT_NE(mods->status->text(), "Loading...");
+  ASSERT_TRUE(wait([&] { return !styles->searching; }));
+  EXPECT_EQ(styles->status->text(), "Showing 30 of 30");
+
+  ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_EXPLORE)));
+  ASSERT_TRUE(wait([&] { return mods->loaded && !mods->searching; }));
+  EXPECT_EQ(mods->entry_count(), 50);
+  EXPECT_EQ(mods->status->text(), "Showing 50 of 120");
+}
+
 TEST_P(ModIOBrowserWorkshopTest, NoWorkshopOnTheRunKeepsTheSectionHidden) {
   // A client without the store's start-up is never available.
   ASSERT_NO_FATAL_FAILURE(start_store());
