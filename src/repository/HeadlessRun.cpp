@@ -19,6 +19,10 @@ std::unique_ptr<QCoreApplication> headless_core_application() {
   return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+QString failure_text(const QString& refusal) {
+  return refusal.isEmpty() ? QString("the repository did not answer") : refusal;
+}
+
 std::string json_line(const QJsonObject& object) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }

@@ -33,6 +33,11 @@ struct MultipartBody;
 inline constexpr int MAX_REDIRECTS = 5;
 inline constexpr std::int64_t JSON_CACHE_TTL_MS = 5000;
 inline constexpr std::int64_t MAX_JSON_BYTES = 4 * 1024 * 1024;
+// Most bytes of answers the read cache keeps; the least recently used go first.
+inline constexpr std::int64_t JSON_CACHE_BYTES = 16 * 1024 * 1024;
+// Why an answer that came was not taken, as callers show it.
+inline constexpr const char* ANSWER_TOO_LARGE = "answer too large";
+inline constexpr const char* ANSWER_NOT_VALID = "not a valid answer";
 inline constexpr std::int64_t MAX_IMAGE_BYTES = 12 * 1024 * 1024;
 inline constexpr std::int64_t MAX_DOWNLOAD_BYTES = std::int64_t{4} * 1024 * 1024 * 1024;
 inline constexpr const char* DEFAULT_WEB_PORTAL = "steam";
@@ -93,7 +98,15 @@ class ModIO {
   // Requests that reached the transport (redirect hops included).
   int requests_sent() const { return requests_sent_; }
   // A write changed the service: later reads ask it again instead of answering from the cache.
-  void drop_cached_reads() { cache_.clear(); }
+  void drop_cached_reads() {
+    cache_.clear();
+    cache_bytes_ = 0;
+  }
+  // While a callback runs: why the answer it was handed (null) was refused (ANSWER_TOO_LARGE,
+  // ANSWER_NOT_VALID); empty for a taken answer or one that never came.
+  const QString& refusal() const { return refusal_; }
+  std::int64_t cached_bytes() const { return cache_bytes_; }
+  qsizetype cached_reads() const { return cache_.size(); }
 
   void get_json(const QString& path, const Params& query, Callback callback);
 
@@ -155,7 +168,12 @@ class ModIO {
     std::int64_t time = 0;
     QJsonValue data;
     int code = 200;
+    std::int64_t bytes = 0;
+    std::uint64_t used = 0;
   };
+  void cache_insert(const QString& address, const QJsonValue& data, std::int64_t bytes);
+  // Hands `parsed` to the callback with `refusal` readable meanwhile.
+  void deliver(const Callback& callback, const QJsonValue& parsed, int code, const QString& refusal);
   struct Body {
     QByteArray bytes;
     QByteArray type = "application/x-www-form-urlencoded";
@@ -176,6 +194,9 @@ class ModIO {
   QElapsedTimer started_;
   std::function<std::int64_t()> clock_;
   QHash<QString, CacheEntry> cache_;
+  std::int64_t cache_bytes_ = 0;
+  std::uint64_t cache_clock_ = 0;
+  QString refusal_;
   QHash<QString, QList<Callback>> in_flight_;
   int requests_sent_ = 0;
   std::optional<std::filesystem::path> cache_dir_;

@@ -14,6 +14,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "repository/ModIO.h"
 
 namespace repository {
 
@@ -185,6 +186,10 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
     ++owner->requests_[path];
     if (const auto found = owner->overrides_.constFind(path); found != owner->overrides_.constEnd()) {
       write_override(*found, socket);
+      return true;
+    }
+    if (const std::optional<Override> hostile = owner->hostile_list_answer(path)) {
+      write_override(*hostile, socket);
       return true;
     }
     if (owner->serve_file(path, socket) || owner->serve_picture(path, socket)) return true;
@@ -477,4 +482,44 @@ QHash<QByteArray, QByteArray> RepositoryStandIn::last_headers() const { return i
 
 namespace repository {
 QUrl RepositoryStandIn::last_url() const { return impl_->last_url; }
+}  // namespace repository
+
+namespace repository {
+
+std::optional<RepositoryStandIn::HostileList> RepositoryStandIn::hostile_list_named(const std::string& name) {
+  if (name == "too-large") return HostileList::TooLarge;
+  if (name == "deep") return HostileList::Deep;
+  if (name == "array") return HostileList::Array;
+  if (name == "negative-total") return HostileList::NegativeTotal;
+  if (name == "repeated-page") return HostileList::RepeatedPage;
+  return std::nullopt;
+}
+
+std::optional<RepositoryStandIn::Override> RepositoryStandIn::hostile_list_answer(const QString& path) const {
+  static const QRegularExpression lists("^/v1/(games/\\d+/mods|me/subscribed)$");
+  if (hostile_lists_ == HostileList::None || !lists.match(path).hasMatch()) return std::nullopt;
+  const auto mods = [](int count) {
+    QJsonArray data;
+    for (int i = 1; i <= count; ++i)
+      data.append(QJsonObject{{"id", 9000 + i}, {"name", QString("Hostile %1").arg(i)}, {"summary", "x"}});
+    return data;
+  };
+  const auto json = [](const QJsonObject& body) { return QJsonDocument(body).toJson(QJsonDocument::Compact); };
+  switch (hostile_lists_) {
+    case HostileList::TooLarge:
+      return Override(200, "{\"data\":[],\"padding\":\"", {}, MAX_JSON_BYTES + 1024);
+    case HostileList::Deep:
+      return Override(200, QByteArray(200000, '[') + QByteArray(200000, ']'));
+    case HostileList::Array:
+      return Override(200, "[{\"data\":[]}]");
+    case HostileList::NegativeTotal:
+      return Override(200, json({{"data", mods(2)}, {"result_count", 2}, {"result_total", -5}}));
+    case HostileList::RepeatedPage:
+      return Override(200, json({{"data", mods(100)}, {"result_count", 100}, {"result_total", 1000000000}}));
+    case HostileList::None:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace repository

@@ -122,6 +122,13 @@ class RepositoryStandIn {
     Stall
   };
   void set_hostile_download(std::int64_t file_id, HostileDownload mode) { hostile_.insert(file_id, mode); }
+  // A mode makes every list of mods (a game's, the account's subscriptions) answer hostile: over the
+  // client's cap, nested too deep, a JSON array, a negative total, or the same full page for ever.
+  enum class HostileList { None, TooLarge, Deep, Array, NegativeTotal, RepeatedPage };
+  // The mode named on the command line ("too-large", "deep", "array", "negative-total",
+  // "repeated-page"); nullopt for another name.
+  static std::optional<HostileList> hostile_list_named(const std::string& name);
+  void set_hostile_lists(HostileList mode) { hostile_lists_ = mode; }
   QByteArray file_bytes(std::int64_t file_id) const { return file_bytes_.value(file_id); }
 
   // Uploads (RepositoryStandInUploads.cpp): the bytes stored for an uploaded file, a logo by
@@ -161,6 +168,8 @@ class RepositoryStandIn {
   QHash<QString, int> requests_;
   QHash<std::int64_t, QByteArray> file_bytes_;
   QHash<std::int64_t, HostileDownload> hostile_;
+  HostileList hostile_lists_ = HostileList::None;
+  std::optional<Override> hostile_list_answer(const QString& path) const;
   std::unique_ptr<Impl> impl_;
   std::shared_ptr<Auth> auth_;  // made on first use, where the type is complete
   Uploads& uploads();

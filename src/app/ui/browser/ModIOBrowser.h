@@ -242,6 +242,7 @@ class ModIOBrowser : public Window {
   void _on_collections_received(const QJsonValue& parsed, int code, const QVariantList& binds);
   void _on_guides_received(const QJsonValue& parsed, int code, const QVariantList& binds);
   static bool _valid_page(const QJsonValue& parsed);
+  static std::int64_t _clamped_total(std::int64_t reported, std::int64_t offset, std::int64_t received);
   void _refresh_view_status(ModIOTabView* view);
   void _update_footer();
   void _update_view_page(ModIOTabView* view);

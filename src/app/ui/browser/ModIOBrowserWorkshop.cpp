@@ -222,7 +222,7 @@ void ModIOBrowser::_on_workshop_loaded(const QJsonArray& items, qint64 total, qi
   if (!view) return;
   view->searching = false;
   view->loaded = true;
-  view->result_total = total;
+  view->result_total = _clamped_total(total, view->offset, items.size());
   for (const QJsonValue& item : items) {
     if (item.isObject()) _spawn_mod_row(view, item.toObject());
   }
