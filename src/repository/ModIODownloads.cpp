@@ -67,7 +67,8 @@ QNetworkRequest download_request(const QUrl& url, const RepositorySettings& sett
   request.setUrl(wire);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  request.setTransferTimeout(settings.download_timeout_ms);
+  // The transport's time-out restarts on every byte: it ends a download that went silent.
+  request.setTransferTimeout(std::min(settings.download_idle_timeout_ms, settings.download_timeout_ms));
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
   ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
   if (!settings.extra_ca.isEmpty()) ssl.addCaCertificates(settings.extra_ca);

@@ -224,6 +224,20 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
         "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\nContent-Type: application/json\r\n";
     head += answer.hide_length ? QByteArray("Connection: close\r\n")
                                : "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (answer.drip_ms > 0) {
+      socket->write(head + extra + "\r\n");
+      auto* drip = new QTimer(socket);
+      auto sent = std::make_shared<qsizetype>(0);
+      QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, sent, body = answer.body] {
+        if (*sent >= body.size()) {
+          drip->stop();
+          return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+      });
+      drip->start(answer.drip_ms);
+      return;
+    }
     socket->write(head + extra + "\r\n" + answer.body);
     for (std::int64_t left = answer.pad_bytes; left > 0; left -= 65536) {
       socket->write(QByteArray(static_cast<int>(std::min<std::int64_t>(left, 65536)), ' '));

@@ -70,7 +70,13 @@ class RepositoryStandIn {
     std::int64_t pad_bytes = 0;  // this many more bytes of body after `body`
     bool stall = false;          // send the headers and `body`, then nothing more
     bool hide_length = false;    // no Content-Length: the body ends when the connection closes
+    int drip_ms = 0;             // > 0: `body` goes one byte each drip_ms (a dripping host)
   };
+  static Override dripping(QByteArray body, int drip_ms) {
+    Override answer(200, std::move(body));
+    answer.drip_ms = drip_ms;
+    return answer;
+  }
 
   explicit RepositoryStandIn(RepositorySettings settings = {});
   ~RepositoryStandIn();

@@ -303,8 +303,10 @@ TEST_F(ModIODownloadTest, HostileDownloadsFailAndLeaveNothing) {
        6},
   };
   for (const auto& c : cases) {
-    // Only the stall waits for the deadline; an endless body must end at the cap long before it.
-    settings_.download_timeout_ms = c.mode == Hostile::Stall ? 1500 : 10000;
+    // Only the stall waits, for its silence to end it (the whole-transfer deadline is far off); an
+    // endless body must end at the cap long before either.
+    settings_.download_timeout_ms = 60000;
+    settings_.download_idle_timeout_ms = c.mode == Hostile::Stall ? 1500 : 10000;
     make_client();
     standin_.set_hostile_download(1001, c.mode.value_or(Hostile::None));
     if (c.answer) standin_.set_override(api, *c.answer);
