@@ -91,6 +91,11 @@ bool file_exists(const std::string& path) {
   return !path.empty() && fs::is_regular_file(path, ec);
 }
 
+bool folder_exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
 Dictionary make_issue(const char* source, const std::string& id, const std::string& title,
                       const std::string& author, const char* state, const char* status, Dictionary meta) {
   const bool steam = std::string(source) == "steam";
@@ -338,6 +343,10 @@ void HealthChecker::steam_rule(const std::string& id, const json& entry, const D
     issue("update", "Steam needs to update it");
   } else if (!(state & STEAM_STATE_INSTALLED)) {
     issue("missing", "Not downloaded");
+  } else if (const std::string folder = store_items_ ? store_items_->install_folder(id) : std::string();
+             !folder.empty() && !folder_exists(folder)) {
+    // The store says installed, yet the copy it loads from is gone.
+    issue("missing", "The installed files are missing");
   }
 }
 

@@ -88,6 +88,16 @@ const IssueCase ISSUE_CASES[] = {
      {"modio:101 missing Not downloaded", "modio:102 missing The installed file is missing",
       "modio:103 update An update is available",
       "modio:105 pending Downloaded. Restart the game to install it."}},
+    {"StoreCopyGone",
+     [](HealthTest& t) {
+       auto& p = t;
+       p.store_.subscribed = {"30", "31", "32"};
+       p.store_.states = {{"30", 5}, {"31", 5}, {"32", 5}};
+       p.store_.folders = {{"30", (p.mods() / "gone").string()}, {"31", p.mods().string()}};
+       p.write_json("workshop_installed.json", {{"30", {{"state", "installed"}, {"source", "steam"}}}});
+       p.repository_.logged_in = false;
+     },
+     {"steam:30 missing The installed files are missing"}},
     {"BothSidesTogether",
      [](HealthTest& t) {
        auto& p = t;
