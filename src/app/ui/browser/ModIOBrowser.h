@@ -274,7 +274,10 @@ class ModIOBrowser : public Window {
   QList<ModIOTabView*> workshop_views;
   QString _mode = "modio";
   int _last_modio_tab = 0;
+  // Records by id for the cards' actions; at most MOD_CACHE_RECORDS beyond those cards show.
+  static constexpr qsizetype MOD_CACHE_RECORDS = 500;
   QHash<QString, QJsonObject> _mod_cache;
+  QList<QString> _mod_cache_order;  // least recently cached first
   QSet<QString> _subscribed_ids;
   bool _subscribed_loaded = false;
   QJsonObject _game_data;

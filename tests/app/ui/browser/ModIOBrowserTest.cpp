@@ -361,6 +361,25 @@ TEST_P(ModIOBrowserTest, HostileListsSayWhatWasWrongAndTotalsAreClamped) {
   screenshot("browser-clamped-total");
 }
 
+// The records kept for the cards' actions are bounded; a record a card shows always stays.
+TEST_P(ModIOBrowserTest, TheRecordCacheIsBoundedAndKeepsWhatTheCardsShow) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  ASSERT_GT(mods->entry_count(), 0);
+  for (int i = 0; i < 2000; ++i) browser()->_cache_mod(QJsonObject{{"id", 50000 + i}, {"name", "Scrolled"}});
+  EXPECT_LE(browser()->_mod_cache.size(), ModIOBrowser::MOD_CACHE_RECORDS);
+  for (const QPointer<QWidget>& entry : mods->entries()) {
+    if (auto* c = qobject_cast<ModIOBrowserRow*>(entry.data())) {
+      EXPECT_TRUE(browser()->_mod_cache.contains(c->mod_id));
+    }
+  }
+  EXPECT_TRUE(browser()->_mod_cache.contains("51999"));
+  EXPECT_FALSE(browser()->_mod_cache.contains("50000"));
+  // A card's heart still reads its record.
+  EXPECT_EQ(browser()->_mod_cache.value("1001").value("name").toString(), "Stage Pack 1");
+}
+
 TEST_P(ModIOBrowserTest, TheBackGestureClosesTheBrowserOnce) {
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
   int closed = 0;
