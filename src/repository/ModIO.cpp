@@ -286,6 +286,19 @@ void ModIO::open_web_url(const QString& address) const {
   if (web_opener_) web_opener_(*url, system_browser);
 }
 
+void ModIO::open_video_url(const QString& address) const {
+  if (is_allowed_url(address)) {
+    open_web_url(address);
+    return;
+  }
+  const std::optional<QUrl> url = checked_url(address);
+  if (!url || !settings_.video_hosts.contains(url->host())) {
+    engine::log_warning(kLog, "video refused: not one of the video hosts");
+    return;
+  }
+  if (web_opener_) web_opener_(*url, false);
+}
+
 void ModIO::set_clock(std::function<std::int64_t()> now_ms) { clock_ = std::move(now_ms); }
 
 std::int64_t ModIO::now_ms() const { return clock_ ? clock_() : started_.elapsed(); }

@@ -92,6 +92,8 @@ class ModIO {
   void set_web_opener(WebOpener opener) { web_opener_ = std::move(opener); }
   // An address outside the service's domains is ignored; the portal hint is added to the query.
   void open_web_url(const QString& address) const;
+  // A mod page's video link: the same check, with the video hosts of the settings allowed too.
+  void open_video_url(const QString& address) const;
 
   // Milliseconds since start; tests replace the clock to step over the cache's age.
   void set_clock(std::function<std::int64_t()> now_ms);

@@ -20,6 +20,8 @@ struct RepositorySettings {
   QString store_content_domain = "kestro-usercontent.net";
   QStringList store_image_hosts = {"avatars.kestro.net", "shared.kestro.net", "clan.kestro.net"};
   QString web_origin = "https://trovix.io";
+  // Hosts a mod page's video links may open on (besides the service's own), exactly as named.
+  QStringList video_hosts = {"www.youtube.com", "youtube.com", "m.youtube.com", "youtu.be"};
   std::int64_t default_game_id = 4127;
   QString default_web_url = "https://trovix.io/g/stillframe";
 

@@ -347,22 +347,23 @@ TEST_P(ModIOBrowserWorkshopTest, HostileDescriptionsShowAsPlainText) {
     ASSERT_NO_FATAL_FAILURE(click(detail()->description));
   }
   EXPECT_TRUE(opened_.isEmpty());
-  // A video link opens only through the client's opener, on a press; its own hosts only.
+  // A video link opens only through the client's opener, on a press: the service's hosts and the video
+  // hosts only.
   browser()->_open_detail(QJsonObject{
       {"id", 990},
-      {"media",
-       QJsonObject{{"youtube", QJsonArray{"javascript:alert(1)", "https://trovix.io/g/stillframe/m/x"}}}}});
+      {"media", QJsonObject{{"youtube", QJsonArray{"javascript:alert(1)", "https://trovix.io/g/stillframe/m/x",
+                                                   "https://www.youtube.com/watch?v=abc",
+                                                   "https://www.youtube.com.evil.test/watch"}}}}});
   // The page reads the record from the service (which has none): its answer moves the page down.
   ASSERT_TRUE(QTest::qWaitFor([this] { return detail()->status->isVisible(); }));
   frames(2);
   const QList<QPushButton*> videos = detail()->videos->findChildren<QPushButton*>();
-  ASSERT_EQ(videos.size(), 2);
+  ASSERT_EQ(videos.size(), 4);
   EXPECT_EQ(videos[0]->toolTip(), "Open this video on YouTube");
-  ASSERT_NO_FATAL_FAILURE(click(videos[0]));
-  EXPECT_TRUE(opened_.isEmpty());
-  ASSERT_NO_FATAL_FAILURE(click(videos[1]));
-  ASSERT_EQ(opened_.size(), 1);
+  for (QPushButton* video : videos) ASSERT_NO_FATAL_FAILURE(click(video));
+  ASSERT_EQ(opened_.size(), 2);
   EXPECT_EQ(opened_[0].host(), "trovix.io");
+  EXPECT_EQ(opened_[1].toString(), "https://www.youtube.com/watch?v=abc");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOBrowserWorkshopTest, ::testing::ValuesIn(WINDOW_SIZES),

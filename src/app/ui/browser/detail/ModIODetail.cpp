@@ -511,8 +511,8 @@ void ModIODetail::_render_videos() {
 }
 
 void ModIODetail::_on_video_pressed(const QString& link) {
-  // The client's opener accepts only the hosts it trusts; anything else stays closed.
-  if (modio_) modio_->open_web_url(link);
+  // The client's opener accepts only the service's hosts and the video hosts; anything else stays closed.
+  if (modio_) modio_->open_video_url(link);
 }
 
 void ModIODetail::_refresh_buttons() {
