@@ -1,5 +1,8 @@
 #include "repository/ModIO.h"
 
+#include <array>
+#include <cmath>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +13,7 @@
 
 #include "engine/Log.h"
 #include "repository/Multipart.h"
+#include "repository/PngWriter.h"
 #include "repository/UrlCheck.h"
 
 namespace repository {
@@ -529,10 +533,51 @@ void ModIO::create_collection(const QString& token, const QString& title, const 
   for (const std::int64_t id : mod_ids) multipart_field(form, "mod_ids[]", QByteArray::number(id));
   if (cache_dir_) {
     const QString logo = QString::fromStdString((*cache_dir_ / "collection_logo.png").string());
-    if (QFile::exists(logo)) multipart_file(form, "logo", logo, "image/png", MAX_LOGO_BYTES);
+    if (QFile::exists(logo) || save_collection_logo(logo))
+      multipart_file(form, "logo", logo, "image/png", MAX_LOGO_BYTES);
   }
   multipart_write(token, id_path("/games/%lld/collections", game_id()), form, std::move(c));
 }
+QByteArray collection_logo_png() {
+  constexpr int width = 1280;
+  constexpr int height = 720;
+  const qsizetype stride = 1 + width * 4;
+  QByteArray rows(stride * height, '\0');
+  const auto fill = [&](int x, int y, int w, int h, std::array<int, 3> rgb) {
+    for (int row = y; row < y + h && row < height; ++row)
+      for (int col = x; col < x + w && col < width; ++col) {
+        char* px = rows.data() + row * stride + 1 + col * 4;
+        px[0] = static_cast<char>(rgb[0]);
+        px[1] = static_cast<char>(rgb[1]);
+        px[2] = static_cast<char>(rgb[2]);
+        px[3] = static_cast<char>(255);
+      }
+  };
+  // A vertical gradient in bands 2 pixels high, from #262b36 towards #101218.
+  for (int y = 0; y < height; y += 2) {
+    const double t = static_cast<double>(y) / height;
+    const auto lerp = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+    fill(0, y, width, 2, {lerp(0x26, 0x10), lerp(0x2b, 0x12), lerp(0x36, 0x18)});
+  }
+  fill(96, 300, 1088, 6, {0xe8, 0xa3, 0x3c});
+  fill(96, 336, 620, 6, {0x3b, 0x42, 0x52});
+  return encode_png(rows, width, height, true);
+}
+
+bool ModIO::save_collection_logo(const QString& path) const {
+  QFile file(path);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path.toStdString()).parent_path(), ec);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const QByteArray png = collection_logo_png();
+  if (file.write(png) != png.size()) {
+    file.close();
+    file.remove();
+    return false;
+  }
+  return true;
+}
+
 void ModIO::add_collection_mod(const QString& token, std::int64_t collection_id,
                                const QList<std::int64_t>& mod_ids, Callback c) {
   MultipartBody form = new_multipart();

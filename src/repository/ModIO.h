@@ -35,6 +35,8 @@ inline constexpr std::int64_t JSON_CACHE_TTL_MS = 5000;
 inline constexpr std::int64_t MAX_JSON_BYTES = 4 * 1024 * 1024;
 // Most bytes of answers the read cache keeps; the least recently used go first.
 inline constexpr std::int64_t JSON_CACHE_BYTES = 16 * 1024 * 1024;
+// The generated collection logo as PNG bytes (1280 x 720 RGBA).
+QByteArray collection_logo_png();
 // Why an answer that came was not taken, as callers show it.
 inline constexpr const char* ANSWER_TOO_LARGE = "answer too large";
 inline constexpr const char* ANSWER_NOT_VALID = "not a valid answer";
@@ -162,8 +164,10 @@ class ModIO {
   using ImageAnswerFn = std::function<void(bool ok, const QByteArray& bytes, int code)>;
   void get_image(const QString& address, QPointer<QObject> target, ImageAnswerFn answer);
 
-  // The folder the collection logo is looked up in; none: no logo part.
+  // The folder the collection logo is looked up in (drawn there when missing); none: no logo part.
   void set_cache_dir(const std::filesystem::path& dir) { cache_dir_ = dir; }
+  // Draws the generated 1280 x 720 collection logo into `path`; false when it cannot be saved.
+  bool save_collection_logo(const QString& path) const;
 
  private:
   struct CacheEntry {

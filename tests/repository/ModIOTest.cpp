@@ -2,6 +2,9 @@
 // the stand-in's loopback port while the certificate is checked against those names.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -363,6 +366,35 @@ TEST_F(ModIOTest, TheReadCacheIsBoundedAndDropsTheLeastRecentlyUsed) {
   EXPECT_EQ(client_->requests_sent(), sent) << "the recently used stays";
   ASSERT_TRUE(read(2).parsed.isObject());
   EXPECT_EQ(client_->requests_sent(), sent + 1) << "the least recently used went";
+}
+
+// A collection made in-game carries the generated logo, drawn once into the cache folder; a logo
+// already there is sent as it is.
+TEST_F(ModIOTest, ACollectionCarriesTheGeneratedLogo) {
+  QTemporaryDir cache;
+  ASSERT_TRUE(cache.isValid());
+  client_->set_cache_dir(cache.path().toStdString());
+  const Answer made = run([&](Callback cb) { client_->create_collection(kToken, "Night pack", {101}, cb); });
+  EXPECT_EQ(made.code, 201);
+  const QList<StandInFormPart> form = standin_.last_form();
+  ASSERT_FALSE(form.isEmpty());
+  EXPECT_EQ(form.back().name, "logo");
+  const QByteArray png = form.back().bytes;
+  ASSERT_GT(png.size(), 33);
+  EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+  // IHDR: 1280 x 720, 8 bits, RGBA.
+  EXPECT_EQ(png.mid(16, 8), QByteArray::fromHex("00000500000002d0"));
+  EXPECT_EQ(png.mid(24, 2), QByteArray::fromHex("0806"));
+  QFile saved(cache.filePath("collection_logo.png"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), png);
+  saved.close();
+
+  ASSERT_TRUE(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  saved.write(png.left(33) + "kept");
+  saved.close();
+  run([&](Callback cb) { client_->create_collection(kToken, "Day pack", {101}, cb); });
+  EXPECT_EQ(standin_.last_form().back().bytes, png.left(33) + "kept");
 }
 
 TEST_F(ModIOTest, RedirectsInsideTheServiceAreFollowed) {
