@@ -288,6 +288,21 @@ void ModIODownloads::send(const QUrl& url) {
   });
 }
 
+void ModIODownloads::set_folders(DownloadFolders folders) {
+  folders_ = std::move(folders);
+  if (running_ || !queue_.empty() || folders_->user_dir.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path inbox = folders_->user_dir / "modio_inbox";
+  for (std::filesystem::recursive_directory_iterator it(inbox, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it.depth() > 1) it.disable_recursion_pending();
+    std::error_code kind;
+    if (it->is_symlink(kind) || !it->is_regular_file(kind) || it->path().extension() != ".part") continue;
+    std::error_code gone;
+    std::filesystem::remove(it->path(), gone);
+    if (!gone) engine::log_info(kLog, "removed the unfinished download " + it->path().string());
+  }
+}
+
 void ModIODownloads::release() {
   if (!running_) return;
   if (QNetworkReply* reply = running_->reply) drop(reply);

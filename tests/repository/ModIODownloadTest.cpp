@@ -429,6 +429,20 @@ TEST_F(ModIODownloadTest, AWaitingFileIsReplacedOnlyByOneThatMatchesItsMD5) {
   EXPECT_EQ(files_below(user() + "/modio_inbox"), QStringList{"101/modio_101_night-stage.zip"});
 }
 
+// A part file a killed run left in an inbox goes when the next run sets its folders; the whole files
+// and anything outside the inboxes stay.
+TEST_F(ModIODownloadTest, APartFileLeftByAKilledRunIsRemovedAtTheNextStart) {
+  QDir().mkpath(user() + "/modio_inbox/101");
+  for (const char* name : {"modio_inbox/101/modio_101_a.zip.part", "modio_inbox/101/modio_101_a.zip",
+                           "modio_inbox/101/modio_101_b.zip.new.part", "elsewhere.part"}) {
+    QFile file(user() + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+  }
+  make_client();
+  EXPECT_EQ(files_below(user()), (QStringList{"elsewhere.part", "modio_inbox/101/modio_101_a.zip"}));
+}
+
 // A file record need not carry an MD5: the size is checked always, the MD5 when the record has one.
 TEST_F(ModIODownloadTest, AFileRecordWithoutAnMd5IsCheckedByItsSize) {
   const qint64 size = standin_.file_bytes(1001).size();
