@@ -163,16 +163,17 @@ int main(int argc, char** argv) {
     return usage_error(applied.error());
   if (const engine::Expected<void> applied = mods::apply_mods_dir_option(argc, argv); !applied)
     return usage_error(applied.error());
-  repository::RepositorySettings repository_settings;
-  if (const engine::Expected<void> applied =
-          repository::apply_repository_options(repository_settings, repository_address, repository_ca);
-      !applied)
-    return usage_error(applied.error());
 
   // Qt sees none of our options: a folder name must never be read as one of its own.
   int qt_argc = 1;
   QApplication qt(qt_argc, argv);
   engine::use_point_for_numbers();
+  // Reading a certificate starts the TLS backend, which needs the application to exist.
+  repository::RepositorySettings repository_settings;
+  if (const engine::Expected<void> applied =
+          repository::apply_repository_options(repository_settings, repository_address, repository_ca);
+      !applied)
+    return usage_error(applied.error());
   app::Application game;
   game.set_start_match(start_match);
   game.set_store(store_port, store_user.value_or("Player"));

@@ -39,9 +39,19 @@ engine::Expected<void> set_headless_options(const std::optional<std::string>& ad
 
 const RepositorySettings& headless_settings() { return settings_store(); }
 
-int run_standin(int port, const std::string& data, std::ostream& out, std::ostream& err) {
+int run_standin(int port, const std::string& data, const std::string& hostile, std::ostream& out,
+                std::ostream& err) {
   const auto app = headless_core_application();
   RepositoryStandIn standin(headless_settings());
+  if (!hostile.empty()) {
+    const std::optional<RepositoryStandIn::HostileList> mode = RepositoryStandIn::hostile_list_named(hostile);
+    if (!mode) {
+      err << "repository-standin: unknown hostile mode \"" << hostile
+          << "\" (too-large, deep, array, negative-total, repeated-page)\n";
+      return 2;
+    }
+    standin.set_hostile_lists(*mode);
+  }
   if (const engine::Expected<void> used = standin.use_data_dir(data); !used) {
     err << "repository-standin: " << used.error() << "\n";
     return 2;
@@ -81,15 +91,17 @@ int list_mods(std::ostream& out, std::ostream& err) {
   QEventLoop loop;
   QObject target;
   std::optional<std::pair<QJsonValue, int>> answer;
+  QString refused;
   client.request_mods_page({},
                            Callback{&target, [&](const QJsonValue& parsed, int code, const QVariantList&) {
                                       answer.emplace(parsed, code);
+                                      refused = client.refusal();
                                       loop.quit();
                                     }});
   if (!answer) loop.exec();
   if (!answer || answer->second != 200 || answer->first.isNull()) {
     err << json_line(
-               QJsonObject{{"error", "the repository did not answer"}, {"code", answer ? answer->second : 0}})
+               QJsonObject{{"error", failure_text(refused)}, {"code", answer ? answer->second : 0}})
         << "\n";
     return 1;
   }

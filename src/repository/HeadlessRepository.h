@@ -19,7 +19,9 @@ engine::Expected<void> set_headless_options(const std::optional<std::string>& ad
 const RepositorySettings& headless_settings();
 
 // The stand-in on 127.0.0.1:port (0: a free one) until stopped; prints {"port", "cert"} once it listens.
-int run_standin(int port, const std::string& data, std::ostream& out, std::ostream& err);
+// `hostile`: a hostile list mode by its command-line name, empty for none.
+int run_standin(int port, const std::string& data, const std::string& hostile, std::ostream& out,
+                std::ostream& err);
 // The game's mods, one JSON line each; 1 when the service does not answer, 2 when not configured.
 int list_mods(std::ostream& out, std::ostream& err);
 // The mod's newest file into the user folder's inbox, recorded pending for the next start; one JSON

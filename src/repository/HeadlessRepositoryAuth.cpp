@@ -112,14 +112,16 @@ int list_subscribed(std::ostream& out, std::ostream& err) {
   }
   std::optional<std::pair<QJsonValue, int>> answer;
   QObject target;
+  QString refused;
   session->client->request_subscribed(
-      token, 0, 100, Callback{&target, [&answer](const QJsonValue& parsed, int code, const QVariantList&) {
+      token, 0, 100, Callback{&target, [&](const QJsonValue& parsed, int code, const QVariantList&) {
                                 answer.emplace(parsed, code);
+                                refused = session->client->refusal();
                               }});
   wait_for([&] { return answer.has_value(); }, headless_settings().read_timeout_ms + 2000);
   if (!answer || answer->second != 200 || answer->first.isNull()) {
     err << json_line(
-               QJsonObject{{"error", "the repository did not answer"}, {"code", answer ? answer->second : 0}})
+               QJsonObject{{"error", failure_text(refused)}, {"code", answer ? answer->second : 0}})
         << "\n";
     return 1;
   }

@@ -22,6 +22,10 @@ std::unique_ptr<QCoreApplication> headless_core_application() {
   return app;
 }
 
+QString failure_text(const QString& refusal) {
+  return refusal.isEmpty() ? QString("the repository did not answer") : refusal;
+}
+
 std::string json_line(const QJsonObject& object) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }

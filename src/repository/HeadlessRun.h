@@ -18,6 +18,8 @@ class ModIO;
 std::unique_ptr<QCoreApplication> headless_core_application();
 
 std::string json_line(const QJsonObject& object);
+// The error a headless read prints: the client's refusal of the answer, or that none came.
+QString failure_text(const QString& refusal);
 
 // The client on the user folder's modio.cfg and the headless options; null, with the message on err,
 // when that names no game and key.

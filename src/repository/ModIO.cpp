@@ -1,5 +1,8 @@
 #include "repository/ModIO.h"
 
+#include <array>
+#include <cmath>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +13,7 @@
 
 #include "engine/Log.h"
 #include "repository/Multipart.h"
+#include "repository/PngWriter.h"
 #include "repository/UrlCheck.h"
 
 namespace repository {
@@ -23,12 +27,19 @@ void answer(const Callback& callback, const QJsonValue& parsed, int code) {
   if (callback.answer) callback.answer(parsed, code, callback.binds);
 }
 
-// Only JSON objects are answers of this service; anything else is refused like a parse error.
-QJsonValue parse_object(const QByteArray& body) {
+// Only JSON objects are answers of this service; anything else is refused, and the reason kept.
+struct Reading {
+  QJsonValue parsed = QJsonValue(QJsonValue::Null);
+  QString refusal;
+};
+
+Reading read_answer(const QByteArray& body, bool too_large) {
+  if (too_large) return {QJsonValue(QJsonValue::Null), ANSWER_TOO_LARGE};
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) return QJsonValue(QJsonValue::Null);
-  return QJsonValue(document.object());
+  if (error.error != QJsonParseError::NoError || !document.isObject())
+    return {QJsonValue(QJsonValue::Null), ANSWER_NOT_VALID};
+  return {QJsonValue(document.object()), {}};
 }
 
 std::optional<QByteArray> config_value(const QByteArray& text, const QByteArray& key) {
@@ -83,7 +94,8 @@ struct Transfer {
   int timeout_ms = 20000;
   int redirects_left = MAX_REDIRECTS;
   int* counter = nullptr;
-  std::function<void(int status, const QByteArray& body, bool complete)> done;
+  // too_large: cut off at MAX_JSON_BYTES.
+  std::function<void(int status, const QByteArray& body, bool complete, bool too_large)> done;
 };
 
 // A request through this client's transport, its redirects held to the client's allowed hosts.
@@ -132,13 +144,14 @@ void send(std::shared_ptr<Transfer> transfer) {
   if (transfer->counter) ++*transfer->counter;
   auto received = std::make_shared<QByteArray>();
   auto finished = std::make_shared<bool>(false);
-  auto finish = [transfer, reply, finished](int status, const QByteArray& bytes, bool complete) {
+  auto finish = [transfer, reply, finished](int status, const QByteArray& bytes, bool complete,
+                                            bool too_large = false) {
     if (*finished) return;
     *finished = true;
     reply->disconnect();
     reply->abort();
     reply->deleteLater();
-    transfer->done(status, bytes, complete);
+    transfer->done(status, bytes, complete, too_large);
   };
   auto status_of = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
   // The whole transfer has a deadline too: the transport's own time-out restarts on every byte.
@@ -151,11 +164,11 @@ void send(std::shared_ptr<Transfer> transfer) {
   deadline->start(transfer->timeout_ms);
   QObject::connect(reply, &QNetworkReply::metaDataChanged, transfer->network, [reply, finish, status_of] {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > MAX_JSON_BYTES) finish(status_of(), {}, false);
+    if (length.isValid() && length.toLongLong() > MAX_JSON_BYTES) finish(status_of(), {}, false, true);
   });
   QObject::connect(reply, &QNetworkReply::readyRead, transfer->network, [reply, received, finish, status_of] {
     received->append(reply->readAll());
-    if (received->size() > MAX_JSON_BYTES) finish(status_of(), {}, false);
+    if (received->size() > MAX_JSON_BYTES) finish(status_of(), {}, false, true);
   });
   QObject::connect(
       reply, &QNetworkReply::finished, transfer->network, [transfer, reply, received, finish, status_of] {
@@ -277,6 +290,19 @@ void ModIO::open_web_url(const QString& address) const {
   if (web_opener_) web_opener_(*url, system_browser);
 }
 
+void ModIO::open_video_url(const QString& address) const {
+  if (is_allowed_url(address)) {
+    open_web_url(address);
+    return;
+  }
+  const std::optional<QUrl> url = checked_url(address);
+  if (!url || !settings_.video_hosts.contains(url->host())) {
+    engine::log_warning(kLog, "video refused: not one of the video hosts");
+    return;
+  }
+  if (web_opener_) web_opener_(*url, false);
+}
+
 void ModIO::set_clock(std::function<std::int64_t()> now_ms) { clock_ = std::move(now_ms); }
 
 std::int64_t ModIO::now_ms() const { return clock_ ? clock_() : started_.elapsed(); }
@@ -301,8 +327,8 @@ void ModIO::get_json(const QString& path, const Params& query, Callback callback
     answer(callback, QJsonValue(QJsonValue::Null), 0);
     return;
   }
-  if (const auto cached = cache_.constFind(address);
-      cached != cache_.constEnd() && now_ms() - cached->time < JSON_CACHE_TTL_MS) {
+  if (const auto cached = cache_.find(address); cached != cache_.end() && now_ms() - cached->time < JSON_CACHE_TTL_MS) {
+    cached->used = ++cache_clock_;
     answer(callback, cached->data, cached->code);
     return;
   }
@@ -314,14 +340,36 @@ void ModIO::get_json(const QString& path, const Params& query, Callback callback
   auto transfer = new_transfer(*this, network_.get(), &settings_, &requests_sent_, "GET", *url, QString(),
                                settings_.read_timeout_ms);
   std::shared_ptr<bool> alive = alive_;
-  transfer->done = [this, alive, address](int status, const QByteArray& body, bool complete) {
+  transfer->done = [this, alive, address](int status, const QByteArray& body, bool complete, bool too_large) {
     if (status < 0 || !*alive) return;
-    const QJsonValue parsed = complete && status == 200 ? parse_object(body) : QJsonValue(QJsonValue::Null);
-    if (!parsed.isNull()) cache_.insert(address, CacheEntry{now_ms(), parsed, 200});
+    const Reading read = (complete && status == 200) || too_large ? read_answer(body, too_large) : Reading{};
+    if (!read.parsed.isNull()) cache_insert(address, read.parsed, body.size());
     const QList<Callback> waiters = in_flight_.take(address);
-    for (const Callback& waiter : waiters) answer(waiter, parsed, status);
+    for (const Callback& waiter : waiters) deliver(waiter, read.parsed, status, read.refusal);
   };
   send(transfer);
+}
+
+void ModIO::cache_insert(const QString& address, const QJsonValue& data, std::int64_t bytes) {
+  if (const auto old = cache_.constFind(address); old != cache_.constEnd()) cache_bytes_ -= old->bytes;
+  cache_.insert(address, CacheEntry{now_ms(), data, 200, bytes, ++cache_clock_});
+  cache_bytes_ += bytes;
+  while (cache_bytes_ > JSON_CACHE_BYTES && cache_.size() > 1) {
+    auto oldest = cache_.begin();
+    for (auto it = cache_.begin(); it != cache_.end(); ++it)
+      if (it->used < oldest->used) oldest = it;
+    cache_bytes_ -= oldest->bytes;
+    cache_.erase(oldest);
+  }
+}
+
+void ModIO::deliver(const Callback& callback, const QJsonValue& parsed, int code, const QString& refusal) {
+  if (!refusal.isEmpty()) engine::log_warning(kLog, "answer refused: " + refusal.toStdString());
+  const QString outer = std::exchange(refusal_, refusal);
+  // The callback may end this client.
+  const std::shared_ptr<bool> alive = alive_;
+  answer(callback, parsed, code);
+  if (*alive) refusal_ = outer;
 }
 
 void ModIO::authenticated_read(const QString& token, const QString& path, const Params& query,
@@ -339,9 +387,10 @@ void ModIO::authenticated_read(const QString& token, const QString& path, const 
   auto transfer = new_transfer(*this, network_.get(), &settings_, &requests_sent_, "GET", *url, token,
                                settings_.read_timeout_ms);
   std::shared_ptr<bool> alive = alive_;
-  transfer->done = [alive, callback](int status, const QByteArray& body, bool complete) {
+  transfer->done = [this, alive, callback](int status, const QByteArray& body, bool complete, bool too_large) {
     if (status < 0 || !*alive) return;
-    answer(callback, complete && status == 200 ? parse_object(body) : QJsonValue(QJsonValue::Null), status);
+    const Reading read = (complete && status == 200) || too_large ? read_answer(body, too_large) : Reading{};
+    deliver(callback, read.parsed, status, read.refusal);
   };
   send(transfer);
 }
@@ -363,10 +412,11 @@ void ModIO::write(const QString& token, const QByteArray& method, const QString&
   transfer->body = std::move(body.bytes);
   transfer->content_type = std::move(body.type);
   std::shared_ptr<bool> alive = alive_;
-  transfer->done = [alive, callback](int status, const QByteArray& bytes, bool complete) {
+  transfer->done = [this, alive, callback](int status, const QByteArray& bytes, bool complete, bool too_large) {
     if (status < 0 || !*alive) return;
-    const bool parse = complete && status != 204 && !bytes.isEmpty();
-    answer(callback, parse ? parse_object(bytes) : QJsonValue(QJsonValue::Null), status);
+    const bool parse = (complete && status != 204 && !bytes.isEmpty()) || too_large;
+    const Reading read = parse ? read_answer(bytes, too_large) : Reading{};
+    deliver(callback, read.parsed, status, read.refusal);
   };
   send(transfer);
 }
@@ -385,7 +435,7 @@ bool ModIO::send_api_request(const QByteArray& method, const QString& address, c
   }
   std::shared_ptr<bool> alive = alive_;
   transfer->done = [alive, target, done = std::move(done)](int status, const QByteArray& body,
-                                                           bool complete) {
+                                                           bool complete, bool) {
     if (status < 0 || !*alive || !target) return;
     done(status, body, complete);
   };
@@ -483,10 +533,51 @@ void ModIO::create_collection(const QString& token, const QString& title, const 
   for (const std::int64_t id : mod_ids) multipart_field(form, "mod_ids[]", QByteArray::number(id));
   if (cache_dir_) {
     const QString logo = QString::fromStdString((*cache_dir_ / "collection_logo.png").string());
-    if (QFile::exists(logo)) multipart_file(form, "logo", logo, "image/png", MAX_LOGO_BYTES);
+    if (QFile::exists(logo) || save_collection_logo(logo))
+      multipart_file(form, "logo", logo, "image/png", MAX_LOGO_BYTES);
   }
   multipart_write(token, id_path("/games/%lld/collections", game_id()), form, std::move(c));
 }
+QByteArray collection_logo_png() {
+  constexpr int width = 1280;
+  constexpr int height = 720;
+  const qsizetype stride = 1 + width * 4;
+  QByteArray rows(stride * height, '\0');
+  const auto fill = [&](int x, int y, int w, int h, std::array<int, 3> rgb) {
+    for (int row = y; row < y + h && row < height; ++row)
+      for (int col = x; col < x + w && col < width; ++col) {
+        char* px = rows.data() + row * stride + 1 + col * 4;
+        px[0] = static_cast<char>(rgb[0]);
+        px[1] = static_cast<char>(rgb[1]);
+        px[2] = static_cast<char>(rgb[2]);
+        px[3] = static_cast<char>(255);
+      }
+  };
+  // A vertical gradient in bands 2 pixels high, from #262b36 towards #101218.
+  for (int y = 0; y < height; y += 2) {
+    const double t = static_cast<double>(y) / height;
+    const auto lerp = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+    fill(0, y, width, 2, {lerp(0x26, 0x10), lerp(0x2b, 0x12), lerp(0x36, 0x18)});
+  }
+  fill(96, 300, 1088, 6, {0xe8, 0xa3, 0x3c});
+  fill(96, 336, 620, 6, {0x3b, 0x42, 0x52});
+  return encode_png(rows, width, height, true);
+}
+
+bool ModIO::save_collection_logo(const QString& path) const {
+  QFile file(path);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path.toStdString()).parent_path(), ec);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const QByteArray png = collection_logo_png();
+  if (file.write(png) != png.size()) {
+    file.close();
+    file.remove();
+    return false;
+  }
+  return true;
+}
+
 void ModIO::add_collection_mod(const QString& token, std::int64_t collection_id,
                                const QList<std::int64_t>& mod_ids, Callback c) {
   MultipartBody form = new_multipart();

@@ -33,6 +33,13 @@ struct MultipartBody;
 inline constexpr int MAX_REDIRECTS = 5;
 inline constexpr std::int64_t JSON_CACHE_TTL_MS = 5000;
 inline constexpr std::int64_t MAX_JSON_BYTES = 4 * 1024 * 1024;
+// Most bytes of answers the read cache keeps; the least recently used go first.
+inline constexpr std::int64_t JSON_CACHE_BYTES = 16 * 1024 * 1024;
+// The generated collection logo as PNG bytes (1280 x 720 RGBA).
+QByteArray collection_logo_png();
+// Why an answer that came was not taken, as callers show it.
+inline constexpr const char* ANSWER_TOO_LARGE = "answer too large";
+inline constexpr const char* ANSWER_NOT_VALID = "not a valid answer";
 inline constexpr std::int64_t MAX_IMAGE_BYTES = 12 * 1024 * 1024;
 inline constexpr std::int64_t MAX_DOWNLOAD_BYTES = std::int64_t{4} * 1024 * 1024 * 1024;
 inline constexpr const char* DEFAULT_WEB_PORTAL = "steam";
@@ -87,13 +94,23 @@ class ModIO {
   void set_web_opener(WebOpener opener) { web_opener_ = std::move(opener); }
   // An address outside the service's domains is ignored; the portal hint is added to the query.
   void open_web_url(const QString& address) const;
+  // A mod page's video link: the same check, with the video hosts of the settings allowed too.
+  void open_video_url(const QString& address) const;
 
   // Milliseconds since start; tests replace the clock to step over the cache's age.
   void set_clock(std::function<std::int64_t()> now_ms);
   // Requests that reached the transport (redirect hops included).
   int requests_sent() const { return requests_sent_; }
   // A write changed the service: later reads ask it again instead of answering from the cache.
-  void drop_cached_reads() { cache_.clear(); }
+  void drop_cached_reads() {
+    cache_.clear();
+    cache_bytes_ = 0;
+  }
+  // While a callback runs: why the answer it was handed (null) was refused (ANSWER_TOO_LARGE,
+  // ANSWER_NOT_VALID); empty for a taken answer or one that never came.
+  const QString& refusal() const { return refusal_; }
+  std::int64_t cached_bytes() const { return cache_bytes_; }
+  qsizetype cached_reads() const { return cache_.size(); }
 
   void get_json(const QString& path, const Params& query, Callback callback);
 
@@ -147,15 +164,22 @@ class ModIO {
   using ImageAnswerFn = std::function<void(bool ok, const QByteArray& bytes, int code)>;
   void get_image(const QString& address, QPointer<QObject> target, ImageAnswerFn answer);
 
-  // The folder the collection logo is looked up in; none: no logo part.
+  // The folder the collection logo is looked up in (drawn there when missing); none: no logo part.
   void set_cache_dir(const std::filesystem::path& dir) { cache_dir_ = dir; }
+  // Draws the generated 1280 x 720 collection logo into `path`; false when it cannot be saved.
+  bool save_collection_logo(const QString& path) const;
 
  private:
   struct CacheEntry {
     std::int64_t time = 0;
     QJsonValue data;
     int code = 200;
+    std::int64_t bytes = 0;
+    std::uint64_t used = 0;
   };
+  void cache_insert(const QString& address, const QJsonValue& data, std::int64_t bytes);
+  // Hands `parsed` to the callback with `refusal` readable meanwhile.
+  void deliver(const Callback& callback, const QJsonValue& parsed, int code, const QString& refusal);
   struct Body {
     QByteArray bytes;
     QByteArray type = "application/x-www-form-urlencoded";
@@ -176,6 +200,9 @@ class ModIO {
   QElapsedTimer started_;
   std::function<std::int64_t()> clock_;
   QHash<QString, CacheEntry> cache_;
+  std::int64_t cache_bytes_ = 0;
+  std::uint64_t cache_clock_ = 0;
+  QString refusal_;
   QHash<QString, QList<Callback>> in_flight_;
   int requests_sent_ = 0;
   std::optional<std::filesystem::path> cache_dir_;

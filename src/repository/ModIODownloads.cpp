@@ -67,7 +67,8 @@ QNetworkRequest download_request(const QUrl& url, const RepositorySettings& sett
   request.setUrl(wire);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  request.setTransferTimeout(settings.download_timeout_ms);
+  // The transport's time-out restarts on every byte: it ends a download that went silent.
+  request.setTransferTimeout(std::min(settings.download_idle_timeout_ms, settings.download_timeout_ms));
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
   ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
   if (!settings.extra_ca.isEmpty()) ssl.addCaCertificates(settings.extra_ca);
@@ -285,6 +286,21 @@ void ModIODownloads::send(const QUrl& url) {
     const QString dest = run.job->dest;
     finish(true, dest);
   });
+}
+
+void ModIODownloads::set_folders(DownloadFolders folders) {
+  folders_ = std::move(folders);
+  if (running_ || !queue_.empty() || folders_->user_dir.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path inbox = folders_->user_dir / "modio_inbox";
+  for (std::filesystem::recursive_directory_iterator it(inbox, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it.depth() > 1) it.disable_recursion_pending();
+    std::error_code kind;
+    if (it->is_symlink(kind) || !it->is_regular_file(kind) || it->path().extension() != ".part") continue;
+    std::error_code gone;
+    std::filesystem::remove(it->path(), gone);
+    if (!gone) engine::log_info(kLog, "removed the unfinished download " + it->path().string());
+  }
 }
 
 void ModIODownloads::release() {

@@ -58,7 +58,9 @@ class ModIODownloads {
   ModIODownloads(const ModIODownloads&) = delete;
   ModIODownloads& operator=(const ModIODownloads&) = delete;
 
-  void set_folders(DownloadFolders folders) { folders_ = std::move(folders); }
+  // Also removes the ".part" files a killed run left in the inboxes of the new user folder, while no
+  // download of this client runs.
+  void set_folders(DownloadFolders folders);
   const DownloadFolders& folders();
 
   void download(const QString& url, const QString& dest, DownloadCallback callback, std::int64_t total_bytes);

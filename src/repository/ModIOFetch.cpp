@@ -130,7 +130,7 @@ void download_to_inbox(ModIO& modio, std::int64_t mod_id, const ModFileLookup& f
   auto* carrier = new QObject;
   modio.download(found.url, QString::fromStdString(dest.string()),
                  DownloadCallback{carrier,
-                                  [carrier, callback, replaces, dest, final_path = *path, md5](
+                                  [carrier, callback, replaces, dest, final_path = *path, md5, size](
                                       bool ok, const QString& payload, const QVariantList&) {
                                     carrier->deleteLater();
                                     if (!ok || !replaces) {
@@ -140,11 +140,14 @@ void download_to_inbox(ModIO& modio, std::int64_t mod_id, const ModFileLookup& f
                                     std::string expected = md5;
                                     for (char& c : expected)
                                       c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                                    // The size is checked always, the MD5 when the record carries one.
                                     std::error_code error;
-                                    if (expected.empty() || InstallStore::file_md5(dest) != expected) {
+                                    const auto got = std::filesystem::file_size(dest, error);
+                                    const bool sized = !error && (size <= 0 || static_cast<std::int64_t>(got) == size);
+                                    if (!sized || (!expected.empty() && InstallStore::file_md5(dest) != expected)) {
                                       engine::log_warning(
                                           "Repository",
-                                          "download does not match its MD5; the earlier file stays");
+                                          "download does not match its size or MD5; the earlier file stays");
                                       std::filesystem::remove(dest, error);
                                       answer(callback, false, DOWNLOAD_CHECKSUM_MISMATCH);
                                       return;

@@ -74,6 +74,18 @@ void fetch(std::shared_ptr<ImageFetch> job, const QUrl& url) {
     received->append(reply->read(MAX_IMAGE_BYTES + 1 - received->size()));
     if (received->size() > MAX_IMAGE_BYTES) finish(false, {}, status_of());
   });
+  // Progress is counted in bytes per window: one byte now and then resets the transport's time-out
+  // but is no progress.
+  auto* progress = new QTimer(reply);
+  auto window_start = std::make_shared<qsizetype>(0);
+  QObject::connect(progress, &QTimer::timeout, job->network, [job, received, window_start, finish, status_of] {
+    if (received->size() - *window_start < job->settings->image_stall_bytes) {
+      finish(false, {}, status_of());
+      return;
+    }
+    *window_start = received->size();
+  });
+  progress->start(job->settings->image_stall_window_ms);
   QObject::connect(reply, &QNetworkReply::finished, job->network, [job, url, reply, received, finish, status_of] {
     received->append(reply->read(MAX_IMAGE_BYTES + 1 - received->size()));
     const int status = status_of();

@@ -14,6 +14,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "repository/ModIO.h"
 
 namespace repository {
 
@@ -187,6 +188,10 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
       write_override(*found, socket);
       return true;
     }
+    if (const std::optional<Override> hostile = owner->hostile_list_answer(path)) {
+      write_override(*hostile, socket);
+      return true;
+    }
     if (owner->serve_file(path, socket) || owner->serve_picture(path, socket)) return true;
     auto signin = owner->route_auth(request, path);
     if (!signin) signin = owner->route_uploads(request, path, bearer(request));
@@ -219,6 +224,20 @@ struct RepositoryStandIn::Impl : QAbstractHttpServer {
         "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\nContent-Type: application/json\r\n";
     head += answer.hide_length ? QByteArray("Connection: close\r\n")
                                : "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (answer.drip_ms > 0) {
+      socket->write(head + extra + "\r\n");
+      auto* drip = new QTimer(socket);
+      auto sent = std::make_shared<qsizetype>(0);
+      QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, sent, body = answer.body] {
+        if (*sent >= body.size()) {
+          drip->stop();
+          return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+      });
+      drip->start(answer.drip_ms);
+      return;
+    }
     socket->write(head + extra + "\r\n" + answer.body);
     for (std::int64_t left = answer.pad_bytes; left > 0; left -= 65536) {
       socket->write(QByteArray(static_cast<int>(std::min<std::int64_t>(left, 65536)), ' '));
@@ -477,4 +496,44 @@ QHash<QByteArray, QByteArray> RepositoryStandIn::last_headers() const { return i
 
 namespace repository {
 QUrl RepositoryStandIn::last_url() const { return impl_->last_url; }
+}  // namespace repository
+
+namespace repository {
+
+std::optional<RepositoryStandIn::HostileList> RepositoryStandIn::hostile_list_named(const std::string& name) {
+  if (name == "too-large") return HostileList::TooLarge;
+  if (name == "deep") return HostileList::Deep;
+  if (name == "array") return HostileList::Array;
+  if (name == "negative-total") return HostileList::NegativeTotal;
+  if (name == "repeated-page") return HostileList::RepeatedPage;
+  return std::nullopt;
+}
+
+std::optional<RepositoryStandIn::Override> RepositoryStandIn::hostile_list_answer(const QString& path) const {
+  static const QRegularExpression lists("^/v1/(games/\\d+/mods|me/subscribed)$");
+  if (hostile_lists_ == HostileList::None || !lists.match(path).hasMatch()) return std::nullopt;
+  const auto mods = [](int count) {
+    QJsonArray data;
+    for (int i = 1; i <= count; ++i)
+      data.append(QJsonObject{{"id", 9000 + i}, {"name", QString("Hostile %1").arg(i)}, {"summary", "x"}});
+    return data;
+  };
+  const auto json = [](const QJsonObject& body) { return QJsonDocument(body).toJson(QJsonDocument::Compact); };
+  switch (hostile_lists_) {
+    case HostileList::TooLarge:
+      return Override(200, "{\"data\":[],\"padding\":\"", {}, MAX_JSON_BYTES + 1024);
+    case HostileList::Deep:
+      return Override(200, QByteArray(200000, '[') + QByteArray(200000, ']'));
+    case HostileList::Array:
+      return Override(200, "[{\"data\":[]}]");
+    case HostileList::NegativeTotal:
+      return Override(200, json({{"data", mods(2)}, {"result_count", 2}, {"result_total", -5}}));
+    case HostileList::RepeatedPage:
+      return Override(200, json({{"data", mods(100)}, {"result_count", 100}, {"result_total", 1000000000}}));
+    case HostileList::None:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace repository

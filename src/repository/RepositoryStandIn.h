@@ -70,7 +70,13 @@ class RepositoryStandIn {
     std::int64_t pad_bytes = 0;  // this many more bytes of body after `body`
     bool stall = false;          // send the headers and `body`, then nothing more
     bool hide_length = false;    // no Content-Length: the body ends when the connection closes
+    int drip_ms = 0;             // > 0: `body` goes one byte each drip_ms (a dripping host)
   };
+  static Override dripping(QByteArray body, int drip_ms) {
+    Override answer(200, std::move(body));
+    answer.drip_ms = drip_ms;
+    return answer;
+  }
 
   explicit RepositoryStandIn(RepositorySettings settings = {});
   ~RepositoryStandIn();
@@ -123,6 +129,13 @@ class RepositoryStandIn {
     Stall
   };
   void set_hostile_download(std::int64_t file_id, HostileDownload mode) { hostile_.insert(file_id, mode); }
+  // A mode makes every list of mods (a game's, the account's subscriptions) answer hostile: over the
+  // client's cap, nested too deep, a JSON array, a negative total, or the same full page for ever.
+  enum class HostileList { None, TooLarge, Deep, Array, NegativeTotal, RepeatedPage };
+  // The mode named on the command line ("too-large", "deep", "array", "negative-total",
+  // "repeated-page"); nullopt for another name.
+  static std::optional<HostileList> hostile_list_named(const std::string& name);
+  void set_hostile_lists(HostileList mode) { hostile_lists_ = mode; }
   QByteArray file_bytes(std::int64_t file_id) const { return file_bytes_.value(file_id); }
 
   // Uploads (RepositoryStandInUploads.cpp): the bytes stored for an uploaded file, a logo by
@@ -162,6 +175,8 @@ class RepositoryStandIn {
   QHash<QString, int> requests_;
   QHash<std::int64_t, QByteArray> file_bytes_;
   QHash<std::int64_t, HostileDownload> hostile_;
+  HostileList hostile_lists_ = HostileList::None;
+  std::optional<Override> hostile_list_answer(const QString& path) const;
   std::unique_ptr<Impl> impl_;
   std::shared_ptr<Auth> auth_;  // made on first use, where the type is complete
   Uploads& uploads();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "repository/PngWriter.h"
 #include "repository/RepositoryStandIn.h"
 
 namespace repository {
@@ -53,46 +54,6 @@ constexpr std::array<std::array<std::uint8_t, 5>, 10> kDigits{{{7, 5, 5, 5, 7},
                                                                {7, 1, 1, 2, 2},
                                                                {7, 5, 7, 5, 7},
                                                                {7, 5, 7, 1, 7}}};
-
-std::uint32_t crc32(const QByteArray& bytes) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xffffffffu;
-  for (const char b : bytes) c = table[(c ^ static_cast<unsigned char>(b)) & 0xff] ^ (c >> 8);
-  return c ^ 0xffffffffu;
-}
-
-void put_u32(QByteArray& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.append(static_cast<char>((v >> shift) & 0xff));
-}
-
-void put_chunk(QByteArray& out, const char* type, const QByteArray& data) {
-  put_u32(out, static_cast<std::uint32_t>(data.size()));
-  const QByteArray body = QByteArray(type, 4) + data;
-  out += body;
-  put_u32(out, crc32(body));
-}
-
-// 8-bit RGB rows, each led by its filter byte (none).
-QByteArray encode_png(const QByteArray& rows, int width, int height) {
-  QByteArray out("\x89PNG\r\n\x1a\n", 8);
-  QByteArray header;
-  put_u32(header, static_cast<std::uint32_t>(width));
-  put_u32(header, static_cast<std::uint32_t>(height));
-  header.append("\x08\x02\x00\x00\x00", 5);
-  put_chunk(out, "IHDR", header);
-  // qCompress gives a zlib stream behind its own four-byte length.
-  put_chunk(out, "IDAT", qCompress(rows, 9).mid(4));
-  put_chunk(out, "IEND", {});
-  return out;
-}
 
 }  // namespace
 
@@ -155,7 +116,7 @@ QByteArray standin_picture(const QString& key) {
       rows.append(static_cast<char>(std::lround(c.b)));
     }
   }
-  return encode_png(rows, kWidth, kHeight);
+  return encode_png(rows, kWidth, kHeight, false);
 }
 
 bool RepositoryStandIn::serve_picture(const QString& path, QTcpSocket* socket) {

@@ -38,7 +38,7 @@ const std::array kCommands = {
     Command{"store", "store --port P [--workshop DIR]   the stand-in store service on 127.0.0.1:P (0: a free port)",
             run_store_command},
     Command{"repository-standin",
-            "repository-standin --port P --data DIR   the stand-in repository service on 127.0.0.1:P",
+            "repository-standin --port P --data DIR [--hostile MODE]   the stand-in repository service on 127.0.0.1:P",
             run_repository_standin_command},
     Command{
         "repository",

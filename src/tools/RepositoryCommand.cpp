@@ -14,6 +14,7 @@ engine::Expected<void> set_repository_options(const std::optional<std::string>& 
 int run_repository_standin_command(const Args& args, std::ostream& out, std::ostream& err) {
   std::optional<int> port;
   std::optional<std::string> data;
+  std::string hostile;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--port" && i + 1 < args.size()) {
       try {
@@ -23,16 +24,18 @@ int run_repository_standin_command(const Args& args, std::ostream& out, std::ost
       }
     } else if (args[i] == "--data" && i + 1 < args.size()) {
       data = args[++i];
+    } else if (args[i] == "--hostile" && i + 1 < args.size()) {
+      hostile = args[++i];
     } else {
       err << "repository-standin: unknown argument \"" << args[i] << "\"\n";
       return 2;
     }
   }
   if (!port || *port < 0 || *port > 65535 || !data) {
-    err << "usage: stillframe-sim repository-standin --port P --data DIR\n";
+    err << "usage: stillframe-sim repository-standin --port P --data DIR [--hostile MODE]\n";
     return 2;
   }
-  return repository::run_standin(*port, *data, out, err);
+  return repository::run_standin(*port, *data, hostile, out, err);
 }
 
 int run_repository_command(const Args& args, std::ostream& out, std::ostream& err) {

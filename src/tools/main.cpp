@@ -5,6 +5,7 @@
 
 #include "engine/Files.h"
 #include "mods/ModsFolder.h"
+#include "repository/HeadlessRun.h"
 #include "tools/Commands.h"
 #include "tools/MatchScript.h"
 #include "tools/RepositoryCommand.h"
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
     }
     args.push_back(arg);
   }
+  // Reading a certificate starts the TLS backend, which needs an application to exist; the commands use
+  // this one.
+  const auto qt = repository_ca ? repository::headless_core_application() : nullptr;
   if (const engine::Expected<void> repository = tools::set_repository_options(repository_address, repository_ca);
       !repository) {
     std::cerr << "stillframe-sim: " << repository.error() << "\n";

@@ -303,8 +303,10 @@ TEST_F(ModIODownloadTest, HostileDownloadsFailAndLeaveNothing) {
        6},
   };
   for (const auto& c : cases) {
-    // Only the stall waits for the deadline; an endless body must end at the cap long before it.
-    settings_.download_timeout_ms = c.mode == Hostile::Stall ? 1500 : 10000;
+    // Only the stall waits, for its silence to end it (the whole-transfer deadline is far off); an
+    // endless body must end at the cap long before either.
+    settings_.download_timeout_ms = 60000;
+    settings_.download_idle_timeout_ms = c.mode == Hostile::Stall ? 1500 : 10000;
     make_client();
     standin_.set_hostile_download(1001, c.mode.value_or(Hostile::None));
     if (c.answer) standin_.set_override(api, *c.answer);
@@ -425,6 +427,58 @@ TEST_F(ModIODownloadTest, AWaitingFileIsReplacedOnlyByOneThatMatchesItsMD5) {
   EXPECT_TRUE(again.ok) << again.payload.toStdString();
   EXPECT_EQ(again.payload, inbox);
   EXPECT_EQ(files_below(user() + "/modio_inbox"), QStringList{"101/modio_101_night-stage.zip"});
+}
+
+// A part file a killed run left in an inbox goes when the next run sets its folders; the whole files
+// and anything outside the inboxes stay.
+TEST_F(ModIODownloadTest, APartFileLeftByAKilledRunIsRemovedAtTheNextStart) {
+  QDir().mkpath(user() + "/modio_inbox/101");
+  for (const char* name : {"modio_inbox/101/modio_101_a.zip.part", "modio_inbox/101/modio_101_a.zip",
+                           "modio_inbox/101/modio_101_b.zip.new.part", "elsewhere.part"}) {
+    QFile file(user() + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+  }
+  make_client();
+  EXPECT_EQ(files_below(user()), (QStringList{"elsewhere.part", "modio_inbox/101/modio_101_a.zip"}));
+}
+
+// A file record need not carry an MD5: the size is checked always, the MD5 when the record has one.
+TEST_F(ModIODownloadTest, AFileRecordWithoutAnMd5IsCheckedByItsSize) {
+  const qint64 size = standin_.file_bytes(1001).size();
+  ASSERT_GT(size, 1);
+  const struct {
+    const char* name;
+    qint64 filesize;
+    bool ok;
+  } cases[] = {
+      {"its size", size, true},
+      {"a size too small", size - 1, false},
+      {"a size too large", size + 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QJsonObject record{{"id", 1001},
+                             {"date_added", 1},
+                             {"filename", "night-stage.zip"},
+                             {"filesize", c.filesize},
+                             {"download", QJsonObject{{"binary_url", url_of(1001)}}}};
+    standin_.set_override("/v1/games/7/mods/101/files",
+                          {200, QJsonDocument(QJsonObject{{"data", QJsonArray{record}}}).toJson()});
+    make_client();
+    const Result r = fetch(101);
+    EXPECT_EQ(r.ok, c.ok) << r.payload.toStdString();
+    const nlohmann::json pending = InstallStore(user().toStdString(), mods().toStdString()).modio_pending();
+    EXPECT_EQ(pending.contains("101"), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(read_all(r.payload), standin_.file_bytes(1001));
+      // The start's check compares against the bytes' own MD5.
+      EXPECT_EQ(pending["101"]["md5"], InstallStore::file_md5(r.payload.toStdString()));
+      InstallStore(user().toStdString(), mods().toStdString()).modio_discard("101");
+    } else {
+      EXPECT_EQ(files_below(user() + "/modio_inbox"), QStringList{});
+    }
+  }
 }
 
 }  // namespace

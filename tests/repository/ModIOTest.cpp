@@ -2,6 +2,9 @@
 // the stand-in's loopback port while the certificate is checked against those names.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -24,6 +27,8 @@ struct Answer {
   QJsonValue parsed;
   int code = -1;
   QVariantList binds;
+  // The client's reason for refusing the answer, read in the callback.
+  QString refusal;
 };
 
 class ModIOTest : public ::testing::Test {
@@ -44,8 +49,8 @@ class ModIOTest : public ::testing::Test {
   // A callback that records into `out`.
   Callback into(std::optional<Answer>& out, QVariantList binds = {}) {
     return Callback{&target_,
-                    [&out](const QJsonValue& p, int c, const QVariantList& b) {
-                      out = Answer{p, c, b};
+                    [this, &out](const QJsonValue& p, int c, const QVariantList& b) {
+                      out = Answer{p, c, b, client_->refusal()};
                     },
                     std::move(binds)};
   }
@@ -288,26 +293,38 @@ TEST_F(ModIOTest, WritesCarryTheTokenAndAnswerTheirStatus) {
   EXPECT_EQ(gone.parsed["error"]["code"].toInt(), 404);
 }
 
-TEST_F(ModIOTest, HostileAnswersGiveFailureCodes) {
+TEST_F(ModIOTest, HostileAnswersGiveFailureCodesAndTheirReasons) {
   const QByteArray game = "/v1/games/7";
+  const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
   const struct {
     const char* name;
     RepositoryStandIn::Override answer;
     bool with_token;
     int code;
+    const char* refusal;
   } cases[] = {
-      {"array, not an object", {200, "[1,2,3]"}, false, 200},
-      {"not JSON", {200, "<html>"}, false, 200},
-      {"huge body", {200, "{\"a\":\"", {}, MAX_JSON_BYTES + 10}, false, 200},
+      {"array, not an object", {200, "[1,2,3]"}, false, 200, ANSWER_NOT_VALID},
+      {"not JSON", {200, "<html>"}, false, 200, ANSWER_NOT_VALID},
+      {"nested 200,000 deep", {200, deep}, false, 200, ANSWER_NOT_VALID},
+      {"huge body", {200, "{\"a\":\"", {}, MAX_JSON_BYTES + 10}, false, 200, ANSWER_TOO_LARGE},
       // Endless: only a cap checked while bytes arrive answers 200 here rather than timing out with 0.
-      {"endless body without a length", {200, "{\"a\":\"", {}, MAX_JSON_BYTES + 10, true, true}, false, 200},
-      {"huge body on a token read", {200, "{\"a\":\"", {}, MAX_JSON_BYTES + 10, false, true}, true, 200},
-      {"redirect to another host", {302, "", "https://evil.test/v1/games/7"}, false, 302},
-      {"redirect to http", {302, "", "http://g-7.api.trovix.io/v1/games/7"}, false, 302},
-      {"redirect with a port", {302, "", "https://g-7.api.trovix.io:8443/v1/games/7"}, false, 302},
-      {"redirect loop", {302, "", game}, false, 302},
-      {"token redirect to another allowed host", {302, "", "https://trovix.io/v1/games/7"}, true, 302},
-      {"stalling server", {200, "{\"a\":", {}, 0, true}, false, 0},
+      {"endless body without a length",
+       {200, "{\"a\":\"", {}, MAX_JSON_BYTES + 10, true, true},
+       false,
+       200,
+       ANSWER_TOO_LARGE},
+      {"huge body on a token read",
+       {200, "{\"a\":\"", {}, MAX_JSON_BYTES + 10, false, true},
+       true,
+       200,
+       ANSWER_TOO_LARGE},
+      {"array on a token read", {200, "[]"}, true, 200, ANSWER_NOT_VALID},
+      {"redirect to another host", {302, "", "https://evil.test/v1/games/7"}, false, 302, ""},
+      {"redirect to http", {302, "", "http://g-7.api.trovix.io/v1/games/7"}, false, 302, ""},
+      {"redirect with a port", {302, "", "https://g-7.api.trovix.io:8443/v1/games/7"}, false, 302, ""},
+      {"redirect loop", {302, "", game}, false, 302, ""},
+      {"token redirect to another allowed host", {302, "", "https://trovix.io/v1/games/7"}, true, 302, ""},
+      {"stalling server", {200, "{\"a\":", {}, 0, true}, false, 0, ""},
   };
   for (const auto& c : cases) {
     // Only the stalling case waits for the time-out, so only it gets a short one.
@@ -326,6 +343,8 @@ TEST_F(ModIOTest, HostileAnswersGiveFailureCodes) {
     });
     EXPECT_TRUE(a.parsed.isNull()) << c.name;
     EXPECT_EQ(a.code, c.code) << c.name;
+    EXPECT_EQ(a.refusal, c.refusal) << c.name;
+    EXPECT_TRUE(client_->refusal().isEmpty()) << c.name << ": kept past its answer";
     // A token read's redirect elsewhere is not followed: the other host gets no request, so no token.
     if (c.with_token) {
       EXPECT_EQ(standin_.requests(QString(game)), game_reads) << c.name;
@@ -335,6 +354,57 @@ TEST_F(ModIOTest, HostileAnswersGiveFailureCodes) {
   }
   // The loop stopped after the cap: the first request and five hops.
   EXPECT_GE(standin_.requests(QString(game)), 6);
+}
+
+// The read cache keeps at most JSON_CACHE_BYTES of answers and drops the least recently used first.
+TEST_F(ModIOTest, TheReadCacheIsBoundedAndDropsTheLeastRecentlyUsed) {
+  // Each answer is a quarter of the bound: four fit, a fifth pushes one out.
+  const QByteArray filler(JSON_CACHE_BYTES / 4 - 64, 'x');
+  for (int i = 1; i <= 5; ++i)
+    standin_.set_override(QString("/v1/games/7/mods/%1").arg(i), {200, "{\"f\":\"" + filler + "\"}"});
+  const auto read = [&](int id) { return run([&](Callback cb) { client_->request_mod(id, cb); }); };
+  for (int i = 1; i <= 4; ++i) ASSERT_TRUE(read(i).parsed.isObject());
+  // The first is used again, so the second is the least recent when the fifth comes.
+  const int before = client_->requests_sent();
+  ASSERT_TRUE(read(1).parsed.isObject());
+  EXPECT_EQ(client_->requests_sent(), before) << "served from the cache";
+  ASSERT_TRUE(read(5).parsed.isObject());
+  EXPECT_LE(client_->cached_bytes(), JSON_CACHE_BYTES);
+  EXPECT_EQ(client_->cached_reads(), 4);
+  const int sent = client_->requests_sent();
+  ASSERT_TRUE(read(1).parsed.isObject());
+  EXPECT_EQ(client_->requests_sent(), sent) << "the recently used stays";
+  ASSERT_TRUE(read(2).parsed.isObject());
+  EXPECT_EQ(client_->requests_sent(), sent + 1) << "the least recently used went";
+}
+
+// A collection made in-game carries the generated logo, drawn once into the cache folder; a logo
+// already there is sent as it is.
+TEST_F(ModIOTest, ACollectionCarriesTheGeneratedLogo) {
+  QTemporaryDir cache;
+  ASSERT_TRUE(cache.isValid());
+  client_->set_cache_dir(cache.path().toStdString());
+  const Answer made = run([&](Callback cb) { client_->create_collection(kToken, "Night pack", {101}, cb); });
+  EXPECT_EQ(made.code, 201);
+  const QList<StandInFormPart> form = standin_.last_form();
+  ASSERT_FALSE(form.isEmpty());
+  EXPECT_EQ(form.back().name, "logo");
+  const QByteArray png = form.back().bytes;
+  ASSERT_GT(png.size(), 33);
+  EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+  // IHDR: 1280 x 720, 8 bits, RGBA.
+  EXPECT_EQ(png.mid(16, 8), QByteArray::fromHex("00000500000002d0"));
+  EXPECT_EQ(png.mid(24, 2), QByteArray::fromHex("0806"));
+  QFile saved(cache.filePath("collection_logo.png"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), png);
+  saved.close();
+
+  ASSERT_TRUE(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  saved.write(png.left(33) + "kept");
+  saved.close();
+  run([&](Callback cb) { client_->create_collection(kToken, "Day pack", {101}, cb); });
+  EXPECT_EQ(standin_.last_form().back().bytes, png.left(33) + "kept");
 }
 
 TEST_F(ModIOTest, RedirectsInsideTheServiceAreFollowed) {

@@ -23,7 +23,10 @@ TEST(RepositoryCommandTest, ListsTheStandInsModsAsJsonLines) {
   QProcess list;
   list.start(sim(), common + QStringList{"--repository-ca", ready["cert"].toString(), "repository", "list"});
   ASSERT_TRUE(list.waitForFinished(20000));
-  EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+  const QByteArray list_errors = list.readAllStandardError();
+  EXPECT_EQ(list.exitCode(), 0) << list_errors.toStdString();
+  // Reading the certificate comes after the application exists: Qt has nothing to warn about.
+  EXPECT_FALSE(list_errors.contains("invalid nullptr parameter")) << list_errors.toStdString();
   const QList<QByteArray> lines = list.readAllStandardOutput().trimmed().split('\n');
   ASSERT_EQ(lines.size(), 3);
   EXPECT_EQ(QJsonDocument::fromJson(lines[0]).object()["id"].toInt(), 101);
@@ -47,6 +50,57 @@ TEST(RepositoryCommandTest, ListsTheStandInsModsAsJsonLines) {
   }
   standin.kill();
   standin.waitForFinished(5000);
+}
+
+// The stand-in's hostile list modes through `repository list`: each refused with its own reason, or (a
+// total below what came) listed as it came.
+TEST(RepositoryCommandTest, HostileListsAreRefusedWithTheirReasons) {
+  const struct {
+    const char* mode;
+    int exit_code;
+    const char* error;
+    int lines;
+  } cases[] = {
+      {"too-large", 1, "answer too large", 0},
+      {"deep", 1, "not a valid answer", 0},
+      {"array", 1, "not a valid answer", 0},
+      {"negative-total", 0, "", 2},
+      {"repeated-page", 0, "", 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess standin;
+    standin.start(sim(), {"repository-standin", "--port", "0", "--data", dir.filePath("data"), "--hostile", c.mode});
+    const QJsonObject ready = next_line(standin);
+    ASSERT_GT(ready["port"].toInt(), 0) << standin.readAllStandardError().toStdString();
+    QDir().mkpath(dir.filePath("user"));
+    QFile config(dir.filePath("user/modio.cfg"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[modio]\napi_key=abc\n");
+    config.close();
+    QProcess list;
+    list.start(sim(), {"--user-dir", dir.filePath("user"), "--repository",
+                       QString("https://127.0.0.1:%1").arg(ready["port"].toInt()), "--repository-ca",
+                       ready["cert"].toString(), "repository", "list"});
+    ASSERT_TRUE(list.waitForFinished(20000));
+    EXPECT_EQ(list.exitCode(), c.exit_code);
+    const QList<QJsonObject> printed = json_lines(list.readAllStandardOutput());
+    EXPECT_EQ(printed.size(), c.lines);
+    if (c.exit_code != 0) {
+      const QList<QByteArray> errors = list.readAllStandardError().trimmed().split('\n');
+      const QJsonObject last = QJsonDocument::fromJson(errors.back()).object();
+      EXPECT_EQ(last["error"].toString(), c.error);
+      EXPECT_EQ(last["code"].toInt(), 200);
+    }
+    standin.kill();
+    standin.waitForFinished(5000);
+  }
+  QProcess unknown;
+  unknown.start(sim(), {"repository-standin", "--port", "0", "--data", "/tmp", "--hostile", "rude"});
+  ASSERT_TRUE(unknown.waitForFinished(10000));
+  EXPECT_EQ(unknown.exitCode(), 2);
 }
 
 }  // namespace

@@ -287,9 +287,20 @@ bool InstallStore::modio_record_pending(std::string_view mod_id, const json& met
     return false;
   }
   const json hash = file_record.is_object() ? file_record.value("filehash", json::object()) : json::object();
+  // The MD5 is checked when the record carries one (a key the service does not promise), the size always.
+  const bool carries_md5 = hash.is_object() && hash.contains("md5") && !text_of(hash, "md5").empty();
   const std::string expected = lower(text_of(hash, "md5"));
-  if (!is_md5(expected) || file_md5(path) != expected) {
+  const std::string actual = file_md5(path);
+  if (carries_md5 && (!is_md5(expected) || actual != expected)) {
     warn("the download of mod " + std::string(mod_id) + " does not match its MD5; discarded");
+    remove_file(path);
+    return false;
+  }
+  std::error_code size_error;
+  const std::int64_t size = static_cast<std::int64_t>(fs::file_size(path, size_error));
+  const std::int64_t promised = whole_of(file_record, "filesize");
+  if (actual.empty() || size_error || (promised > 0 && size != promised) || (!carries_md5 && promised <= 0)) {
+    warn("the download of mod " + std::string(mod_id) + " does not match its size; discarded");
     remove_file(path);
     return false;
   }
@@ -299,7 +310,7 @@ bool InstallStore::modio_record_pending(std::string_view mod_id, const json& met
                                   {"profile_url", text_of(meta, "profile_url")},
                                   {"filename", path.filename().string()},
                                   {"user_id", whole_of(meta, "user_id")},
-                                  {"md5", expected}};
+                                  {"md5", actual}};
   save(MODIO_PENDING_DB, pending);
   return true;
 }

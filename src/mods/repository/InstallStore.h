@@ -76,9 +76,10 @@ class InstallStore {
   nlohmann::json modio_pending() const;
   // "modio_inbox/<id>/modio_<id>_<safe name>.zip", the folder made; nullopt for a refused id.
   std::optional<std::filesystem::path> modio_download_path(std::string_view mod_id, const nlohmann::json& file_record);
-  // Records a finished download; file_record gives "id" and "filehash"."md5". Refused (false) for a bad
-  // id, a file outside the mod's inbox folder, or a file whose MD5 differs from the service's value
-  // (that file is deleted; an earlier pending download of the mod stays as it was).
+  // Records a finished download; file_record gives "id", "filesize" and maybe "filehash"."md5". Refused
+  // (false) for a bad id, a file outside the mod's inbox folder, a file whose size differs from
+  // "filesize", or one whose MD5 differs from the value the record carries (that file is deleted; an
+  // earlier pending download of the mod stays as it was). A record without an MD5 is checked by size.
   bool modio_record_pending(std::string_view mod_id, const nlohmann::json& meta, const std::filesystem::path& path,
                             const nlohmann::json& file_record);
   void modio_discard(std::string_view mod_id);

@@ -96,6 +96,15 @@ std::int64_t SteamItems::item_state(const std::string& item_id) {
   return mods::repository::InstallStore::valid_id(item_id) ? steam_.getItemState(std::stoll(item_id)) : 0;
 }
 
+std::string SteamItems::install_folder(const std::string& item_id) {
+  if (!mods::repository::InstallStore::valid_id(item_id)) return {};
+  const engine::Dictionary info = steam_.getItemInstallInfo(std::stoll(item_id));
+  const engine::Variant ret = info.get("ret", engine::Variant());
+  const engine::Variant folder = info.get("folder", engine::Variant());
+  if (!ret.is_bool() || !ret.as_bool() || !folder.is_string()) return {};
+  return folder.as_string();
+}
+
 std::unique_ptr<WorkshopClient> make_workshop_client(HealthChecker& checker, store::Steam& steam,
                                                      const store::SteamKestro* kestro,
                                                      mods::repository::InstallStore* install_store,

@@ -48,6 +48,7 @@ class SteamItems : public StoreItems {
   explicit SteamItems(store::Steam& steam) : steam_(steam) {}
   std::vector<std::string> subscribed_items() override;
   std::int64_t item_state(const std::string& item_id) override;
+  std::string install_folder(const std::string& item_id) override;
 
  private:
   store::Steam& steam_;

@@ -91,6 +91,11 @@ bool file_exists(const std::string& path) {
   return !path.empty() && fs::is_regular_file(path, ec);
 }
 
+bool folder_exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
 Dictionary make_issue(const char* source, const std::string& id, const std::string& title,
                       const std::string& author, const char* state, const char* status, Dictionary meta) {
   const bool steam = std::string(source) == "steam";
@@ -197,6 +202,7 @@ void HealthChecker::check() {
     received_.clear();
     steam_offset_ = 0;
     steam_total_ = 0;
+    steam_pages_ = 0;
     request_steam_page();
   } else {
     emit_issues();
@@ -209,6 +215,7 @@ void HealthChecker::check() {
   modio_scanning_ = true;
   modio_offset_ = 0;
   modio_total_ = 0;
+  modio_pages_ = 0;
   subscribed_.clear();
   request_modio_page();
 }
@@ -229,17 +236,34 @@ void HealthChecker::on_browse_loaded(std::int64_t token, const Array& items, std
   // The client's other pages (and late answers after the scan ended) are not the scan's.
   if (token != STEAM_TOKEN || !steam_scanning_) return;
   steam_total_ = total;
+  std::size_t fresh = 0;
   for (const Variant& item : items) {
     if (!item.is_dictionary()) continue;
     const std::string id = id_of(item.as_dictionary().get("id", Variant()));
-    if (!id.empty()) received_.set(id, item);
+    if (id.empty()) continue;
+    if (!received_.has(id)) ++fresh;
+    received_.set(id, item);
   }
   steam_offset_ += STEAM_PAGE_SIZE;
-  if (!items.empty() && steam_offset_ < steam_total_) {
+  if (steam_offset_ < steam_total_ && !scan_ends("Workshop", ++steam_pages_, items.size(), fresh)) {
     request_steam_page();
   } else {
     finish_steam_scan();
   }
+}
+
+// A service that claims more than it sends (an empty page, the same page again, a total past any real
+// list) would be asked for pages for ever: the scan ends there, and says why.
+bool HealthChecker::scan_ends(const char* side, std::int64_t pages_read, std::size_t items, std::size_t fresh) {
+  const char* why = items == 0   ? "an empty page"
+                    : fresh == 0 ? "a page of items already read"
+                    : pages_read >= MAX_SCAN_PAGES
+                        ? "the most pages a scan reads"
+                        : nullptr;
+  if (!why) return false;
+  engine::log_warning("", std::string(side) + " subscription check stopped after " + std::to_string(pages_read) +
+                              " page(s): " + why + ".");
+  return true;
 }
 
 void HealthChecker::on_browse_failed(std::int64_t token, const std::string& message) {
@@ -319,6 +343,10 @@ void HealthChecker::steam_rule(const std::string& id, const json& entry, const D
     issue("update", "Steam needs to update it");
   } else if (!(state & STEAM_STATE_INSTALLED)) {
     issue("missing", "Not downloaded");
+  } else if (const std::string folder = store_items_ ? store_items_->install_folder(id) : std::string();
+             !folder.empty() && !folder_exists(folder)) {
+    // The store says installed, yet the copy it loads from is gone.
+    issue("missing", "The installed files are missing");
   }
 }
 
@@ -334,23 +362,28 @@ void HealthChecker::on_modio_page(const QJsonValue& parsed, int /*code*/) {
   if (!modio_scanning_) return;
   const QJsonValue data = parsed.isObject() ? parsed.toObject().value("data") : QJsonValue();
   const bool good = data.isArray();
+  std::size_t fresh = 0;
   if (good) {
     const json pending = store_.modio_pending();
     for (const QJsonValue& element : data.toArray()) {
       if (!element.isObject()) continue;
       const std::string id = id_of(element.toObject().value("id"));
-      if (!id.empty()) subscribed_.insert(id);
+      if (!id.empty() && subscribed_.insert(id).second) ++fresh;
       modio_rule(element.toObject(), pending);
     }
     modio_total_ = whole_of(parsed.toObject(), "result_total");
   }
   modio_offset_ += MODIO_PAGE_SIZE;
-  if (good && !data.toArray().isEmpty() && modio_offset_ < modio_total_) {
-    request_modio_page();
-    return;
+  bool cut_short = false;
+  if (good && modio_offset_ < modio_total_) {
+    cut_short = scan_ends("Trovix", ++modio_pages_, static_cast<std::size_t>(data.toArray().size()), fresh);
+    if (!cut_short) {
+      request_modio_page();
+      return;
+    }
   }
   modio_scanning_ = false;
-  if (good && modio_offset_ >= modio_total_) reconcile();
+  if (good && !cut_short) reconcile();
   emit_issues();
 }
 

@@ -36,6 +36,8 @@ inline constexpr std::int64_t STEAM_STATE_NEEDS_UPDATE = 8;
 inline constexpr std::int64_t STEAM_TOKEN = 1001;
 inline constexpr std::int64_t STEAM_PAGE_SIZE = 50;
 inline constexpr std::int64_t MODIO_PAGE_SIZE = 100;
+// Most pages one scan reads on either side, whatever total the service claims.
+inline constexpr std::int64_t MAX_SCAN_PAGES = 100;
 
 class HealthChecker {
  public:
@@ -92,6 +94,8 @@ class HealthChecker {
 
   void request_steam_page();
   void finish_steam_scan();
+  // Whether a page ends the scan early (logged); pages_read counts this one.
+  static bool scan_ends(const char* side, std::int64_t pages_read, std::size_t items, std::size_t fresh);
   void steam_rule(const std::string& id, const nlohmann::json& entry, const engine::Dictionary& item);
 
   void request_modio_page();
@@ -131,6 +135,8 @@ class HealthChecker {
   std::int64_t modio_offset_ = 0;
   std::int64_t modio_total_ = 0;
   std::set<std::string> subscribed_;
+  std::int64_t modio_pages_ = 0;
+  std::int64_t steam_pages_ = 0;
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -44,6 +44,8 @@ class StoreItems {
   virtual std::vector<std::string> subscribed_items() = 0;
   // The item's state bits (subscribed 1, installed 4, needs update 8).
   virtual std::int64_t item_state(const std::string& item_id) = 0;
+  // Where the store keeps an installed item's files; empty when it gives none (nothing to check).
+  virtual std::string install_folder(const std::string& item_id) = 0;
 };
 
 // The repository service as the signed-in player sees it.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/Variant.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
@@ -132,11 +133,16 @@ UploadFolder scan_upload_folder(const fs::path& dir) {
       if (out.refused.empty()) out.refused = relative.string() + " is not a plain file";
       continue;
     }
-    if (it.depth() != 0) continue;
     const std::string name = it->path().filename().string();
-    if (name.size() > 4 && name.ends_with(".zip")) zips.push_back(it->path());
-    if (name == MOD_UPLOAD_PREVIEW) out.has_preview = true;
+    if (it.depth() == 0 && name.size() > 4 && name.ends_with(".zip")) {
+      zips.push_back(it->path());
+    } else if (it.depth() == 0 && name == MOD_UPLOAD_PREVIEW) {
+      out.has_preview = true;
+    } else {
+      out.left_out.push_back(relative);
+    }
   }
+  std::sort(out.left_out.begin(), out.left_out.end());
   if (ec && out.refused.empty()) out.refused = "the folder " + dir.string() + " cannot be read";
   std::sort(zips.begin(), zips.end());
   out.zips = std::move(zips);
@@ -161,6 +167,7 @@ engine::Expected<void> WorkshopModUploader::upload(const ModUploadData& data, co
   if (!folder.has_preview || !has_png_signature(preview_path())) return engine::fail("preview.png missing or invalid");
   if (data_.name.empty()) return engine::fail("the mod has no name");
   if (data_.tags.empty()) return engine::fail("the mod has no tag");
+  if (engine::Expected<void> staged = stage(folder); !staged) return staged;
   creating_.reset();
   updating_.reset();
   if (*id == 0) {
@@ -188,13 +195,32 @@ engine::Expected<void> WorkshopModUploader::upload(const ModUploadData& data, co
   return {};
 }
 
+engine::Expected<void> WorkshopModUploader::stage(const UploadFolder& folder) {
+  if (!folder.left_out.empty()) {
+    std::string names;
+    for (const fs::path& name : folder.left_out) names += (names.empty() ? "" : ", ") + name.string();
+    engine::log_warning("Workshop", "left out of the upload (only .zip files and preview.png are sent): " + names);
+  }
+  const fs::path staging = publish_dir();
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+  fs::create_directories(staging, ec);
+  std::vector<fs::path> files = folder.zips;
+  files.push_back(preview_path());
+  for (const fs::path& file : files) {
+    if (!ec) fs::copy_file(file, staging / file.filename(), fs::copy_options::overwrite_existing, ec);
+  }
+  if (ec) return engine::fail("the files could not be made ready in " + staging.string() + ": " + ec.message());
+  return {};
+}
+
 void WorkshopModUploader::submit(store::UGCItem& item) {
   engine::Array tags;
   for (const std::string& t : data_.tags) tags.push_back(t);
   item.set_tags(tags);
   item.set_title(data_.name);
   item.set_description(data_.desc);
-  item.set_content(fs::absolute(dir_).string());
+  item.set_content(fs::absolute(publish_dir()).string());
   item.set_preview(fs::absolute(preview_path()).string());
   item.set_visibility(0);
   item.update(note_);

@@ -10,7 +10,10 @@
 //   folder refuse the upload, so only files inside "modupload" ever reach the store;
 // - an item id that is not a plain decimal number refuses the upload (never read as 0, which would
 //   create a second item);
-// - a refused creation or update is reported with the store's reason; the local files stay as they were.
+// - a refused creation or update is reported with the store's reason; the local files stay as they were;
+// - only the folder's own .zip files and "preview.png" are published: they are copied into a staging
+//   folder beside it ("modupload.publish") that the store is given; every other file is named in the
+//   log and left out.
 
 #include <cstdint>
 #include <filesystem>
@@ -68,6 +71,7 @@ std::optional<std::int64_t> parse_item_id(std::string_view text);
 struct UploadFolder {
   std::vector<std::filesystem::path> zips;  // entries ending with ".zip", in listing (name) order
   bool has_preview = false;                 // "preview.png" is a plain file
+  std::vector<std::filesystem::path> left_out;  // other plain files (relative), never published
   std::string refused;                      // non-empty: why the folder must not be sent
 };
 UploadFolder scan_upload_folder(const std::filesystem::path& dir);
@@ -82,6 +86,8 @@ class WorkshopModUploader {
 
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path preview_path() const { return dir_ / std::string(MOD_UPLOAD_PREVIEW); }
+  // What the store is given: the zips and the preview only, copied at each upload.
+  std::filesystem::path publish_dir() const { return dir_.parent_path() / (dir_.filename().string() + ".publish"); }
 
   // Saves the fields and starts; refused (with the reason, nothing sent) for a bad id, a folder that
   // must not be sent, no zip or no preview.
@@ -93,6 +99,7 @@ class WorkshopModUploader {
 
  private:
   void submit(store::UGCItem& item);
+  engine::Expected<void> stage(const UploadFolder& folder);
 
   store::Steam& steam_;
   const store::SteamKestro& kestro_;

@@ -162,15 +162,19 @@ void WorkshopAPI::start_list(std::int64_t handle, std::int64_t token, const QStr
   }
   if (!search.isEmpty()) steam_.setSearchText(handle, search.toStdString());
   if (!tag.isEmpty()) steam_.addRequiredTag(handle, tag.toStdString());
+  // One list query at a time: the one it replaces is told it ended, after the new one is under way.
+  const std::int64_t superseded = _query_handle > 0 ? _query_token : -1;
   if (_query_handle > 0) steam_.releaseQueryUGCRequest(_query_handle);
   _query_handle = handle;
   _query_token = token;
   // A send the store refuses never gets an answer: say so now rather than wait for ever.
-  if (steam_.sendQueryUGCRequest(handle) == 0) {
+  const bool sent = steam_.sendQueryUGCRequest(handle) != 0;
+  if (!sent) {
     steam_.releaseQueryUGCRequest(handle);
     _query_handle = -1;
-    Q_EMIT browse_failed("Couldn't start the Workshop query.", token);
   }
+  if (superseded >= 0 && superseded != token) Q_EMIT browse_superseded(superseded);
+  if (!sent) Q_EMIT browse_failed("Couldn't start the Workshop query.", token);
 }
 
 QJsonObject WorkshopAPI::installed_db() const {

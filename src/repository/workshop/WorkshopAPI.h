@@ -135,6 +135,8 @@ class WorkshopAPI : public QObject {
  Q_SIGNALS:
   void browse_loaded(const QJsonArray& items, qint64 total, qint64 token);
   void browse_failed(const QString& message, qint64 token);
+  // A list query replaced by a newer one before its answer: it ends here, unanswered.
+  void browse_superseded(qint64 token);
   void install_started(qint64 item_id, const QString& title);
   void install_progress(qint64 item_id, qint64 downloaded, qint64 total);
   void install_finished(qint64 item_id, const QJsonObject& entry);

@@ -13,6 +13,8 @@ using engine::Array;
 using engine::Dictionary;
 using engine::Variant;
 using repository::health::HealthChecker;
+using repository::health::MODIO_PAGE_SIZE;
+using repository::health::STEAM_PAGE_SIZE;
 
 Variant steam_item(const char* id, const char* name, std::int64_t updated) {
   return Dictionary{{"id", id},
@@ -86,6 +88,16 @@ const IssueCase ISSUE_CASES[] = {
      {"modio:101 missing Not downloaded", "modio:102 missing The installed file is missing",
       "modio:103 update An update is available",
       "modio:105 pending Downloaded. Restart the game to install it."}},
+    {"StoreCopyGone",
+     [](HealthTest& t) {
+       auto& p = t;
+       p.store_.subscribed = {"30", "31", "32"};
+       p.store_.states = {{"30", 5}, {"31", 5}, {"32", 5}};
+       p.store_.folders = {{"30", (p.mods() / "gone").string()}, {"31", p.mods().string()}};
+       p.write_json("workshop_installed.json", {{"30", {{"state", "installed"}, {"source", "steam"}}}});
+       p.repository_.logged_in = false;
+     },
+     {"steam:30 missing The installed files are missing"}},
     {"BothSidesTogether",
      [](HealthTest& t) {
        auto& p = t;
@@ -181,6 +193,70 @@ TEST_F(HealthTest, WorkshopPagesAreReadUntilTheTotal) {
   EXPECT_EQ(workshop_log_.refreshes, 1);
   // Page items only give issues through the store's list or the install store.
   EXPECT_TRUE(last().empty());
+}
+
+// A hostile total (far more than the service sends) ends each side's scan at the first empty or
+// repeated page, or at the page cap, and the log says which; nothing is removed on a cut-short scan.
+TEST_F(HealthTest, HostilePagingEndsEachScanAndSaysWhy) {
+  constexpr std::int64_t huge = 1000000000;
+  struct Case {
+    const char* what;
+    std::function<void(HealthTest&)> prepare;
+    std::size_t repository_pages;
+    std::size_t workshop_pages;
+    const char* logged;
+  };
+  const auto same_page = [](HealthTest& t) {
+    std::vector<json> mods;
+    Array items;
+    for (int i = 0; i < 100; ++i) mods.push_back(mod(std::to_string(1 + i), 1));
+    for (int i = 0; i < 50; ++i) items.push_back(steam_item(std::to_string(1 + i).c_str(), "x", 1));
+    for (std::int64_t page_index = 0; page_index < 10; ++page_index) {
+      t.repository_.pages[page_index * MODIO_PAGE_SIZE] = page(mods, huge);
+      t.workshop_pages_[page_index * STEAM_PAGE_SIZE] = items;
+    }
+  };
+  const auto new_item_each_page = [](HealthTest& t) {
+    for (std::int64_t i = 0; i < repository::health::MAX_SCAN_PAGES + 10; ++i) {
+      t.repository_.pages[i * MODIO_PAGE_SIZE] = page({mod(std::to_string(1 + i), 1)}, huge);
+      t.workshop_pages_[i * STEAM_PAGE_SIZE] = Array{steam_item(std::to_string(1 + i).c_str(), "x", 1)};
+    }
+  };
+  const auto empty_after_one = [](HealthTest& t) {
+    t.repository_.pages[0] = page({mod("1", 1)}, huge);
+    t.repository_.pages[MODIO_PAGE_SIZE] = page({}, huge);
+    t.workshop_pages_[0] = Array{steam_item("1", "x", 1)};
+  };
+  const Case cases[] = {
+      {"the same page again", same_page, 2, 2, "a page of items already read"},
+      {"an empty page", empty_after_one, 2, 2, "an empty page"},
+      {"a new item on every page", new_item_each_page, repository::health::MAX_SCAN_PAGES,
+       repository::health::MAX_SCAN_PAGES, "the most pages a scan reads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    repository_.pages.clear();
+    repository_.page_offsets.clear();
+    workshop_pages_.clear();
+    workshop_log_ = {};
+    workshop_total_ = huge;
+    // An install of the player's that the pages never list stays.
+    install_modio("999", 1, 7);
+    c.prepare(*this);
+    engine::LogCapture log;
+    checker_.reset();
+    checker().check();
+    EXPECT_FALSE(checker_->scanning());
+    EXPECT_EQ(repository_.page_offsets.size(), c.repository_pages);
+    EXPECT_EQ(workshop_log_.offsets.size(), c.workshop_pages);
+    EXPECT_TRUE(log.contains(std::string("Trovix subscription check stopped after ") +
+                             std::to_string(c.repository_pages) + " page(s): " + c.logged))
+        << c.logged;
+    EXPECT_TRUE(log.contains(std::string("Workshop subscription check stopped after ") +
+                             std::to_string(c.workshop_pages) + " page(s): " + c.logged))
+        << c.logged;
+    EXPECT_TRUE(read_json("modio_installed.json").contains("999"));
+  }
 }
 
 TEST_F(HealthTest, WithoutTheStoreTheRepositorySideIsCheckedAlone) {

@@ -103,6 +103,11 @@ class FakeStore : public repository::health::StoreItems {
     const auto it = states.find(item_id);
     return it == states.end() ? 0 : it->second;
   }
+  std::map<std::string, std::string> folders;
+  std::string install_folder(const std::string& item_id) override {
+    const auto it = folders.find(item_id);
+    return it == folders.end() ? std::string() : it->second;
+  }
 };
 
 // The Workshop client: answers each page request at once from `pages` (by offset), or fails.

@@ -2,6 +2,7 @@
 // note, the saved fields read back, and folders that must not be sent.
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "repository/workshop/ModUpload.h"
 #include "store/workshop/WorkshopFixture.h"
 
@@ -68,9 +69,10 @@ TEST_F(ModUploadTest, CreatesThenUpdatesWithTheChangeNote) {
   EXPECT_EQ(meta["tags"], nlohmann::json::array({"Character", "Tool"}));
   EXPECT_EQ(meta["visibility"], 0);
   EXPECT_EQ(meta["change_notes"], nlohmann::json::array({"first"}));
-  // The whole folder is the content, the fields file included; the preview is kept beside it.
+  // Only the zips and the preview are published; the preview is kept beside them.
   EXPECT_EQ(read_text(items_ / std::to_string(created) / "my_mod.zip"), "zip one");
-  EXPECT_TRUE(fs::exists(items_ / std::to_string(created) / std::string(repository::MOD_UPLOAD_DATA_FILE)));
+  EXPECT_TRUE(fs::exists(items_ / std::to_string(created) / "preview.png"));
+  EXPECT_FALSE(fs::exists(items_ / std::to_string(created) / std::string(repository::MOD_UPLOAD_DATA_FILE)));
   EXPECT_EQ(read_text(items_ / std::to_string(created) / ".preview"), PNG_BYTES);
 
   // The second upload updates the same item: no new item, the note appended.
@@ -87,6 +89,30 @@ TEST_F(ModUploadTest, CreatesThenUpdatesWithTheChangeNote) {
   EXPECT_EQ(meta["change_notes"], nlohmann::json::array({"first", "fixed the stage"}));
   EXPECT_EQ(read_text(items_ / std::to_string(created) / "my_mod.zip"), "zip two");
   EXPECT_FALSE(fs::exists(items_ / std::to_string(created + 1)));
+}
+
+// Anything in the folder but its .zip files and preview.png is named in the log and never published.
+TEST_F(ModUploadTest, OnlyTheZipsAndThePreviewArePublished) {
+  write_text(dir_ / "notes.txt", "private notes");
+  write_text(dir_ / "keys" / "secret.pem", "a key");
+  write_text(dir_ / "second.zip", "zip two");
+  start("alice");
+  engine::LogCapture log;
+  repository::WorkshopModUploader up(*steam_, *kestro_, dir_);
+  std::int64_t created = 0;
+  up.item_created.connect([&](std::int64_t id) { created = id; });
+  ASSERT_FALSE(upload(up, {"Mod", "d", "", {"Tool"}}, "first").empty());
+  ASSERT_GT(created, 0);
+  const fs::path item = items_ / std::to_string(created);
+  std::vector<std::string> published;
+  for (const auto& entry : fs::recursive_directory_iterator(item))
+    if (entry.is_regular_file()) published.push_back(fs::relative(entry.path(), item).string());
+  std::sort(published.begin(), published.end());
+  EXPECT_EQ(published, (std::vector<std::string>{".preview", "item.json", "my_mod.zip", "preview.png", "second.zip"}));
+  EXPECT_TRUE(log.contains("left out of the upload (only .zip files and preview.png are sent): keys/secret.pem, "
+                           "notes.txt, workshop_data.json"));
+  // The folder itself is as it was.
+  EXPECT_EQ(read_text(dir_ / "notes.txt"), "private notes");
 }
 
 TEST_F(ModUploadTest, AnotherAccountsItemIsRefusedAndNothingLocalChanges) {

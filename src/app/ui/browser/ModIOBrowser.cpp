@@ -443,7 +443,27 @@ void ModIOBrowser::_reload_filter_views() {
 
 void ModIOBrowser::_cache_mod(const QJsonObject& record) {
   const QString id = id_text(record.value("id"));
-  if (!id.isEmpty()) _mod_cache.insert(id, record);
+  if (id.isEmpty()) return;
+  _mod_cache.insert(id, record);
+  _mod_cache_order.removeOne(id);
+  _mod_cache_order.append(id);
+  if (_mod_cache.size() <= MOD_CACHE_RECORDS) return;
+  // The least recently cached go first, never one a card shows: its buttons read its record.
+  QSet<QString> shown;
+  for (const ModIOBrowserRow* card : _all_rows()) shown.insert(card->mod_id);
+  if (collections_)
+    for (auto it = collections_->collection_detail_rows.cbegin(); it != collections_->collection_detail_rows.cend(); ++it)
+      shown.insert(it.key());
+  if (!detail_->mod_id.isEmpty()) shown.insert(detail_->mod_id);
+  for (qsizetype i = 0; i < _mod_cache_order.size() && _mod_cache.size() > MOD_CACHE_RECORDS;) {
+    const QString old = _mod_cache_order[i];
+    if (shown.contains(old)) {
+      ++i;
+      continue;
+    }
+    _mod_cache.remove(old);
+    _mod_cache_order.removeAt(i);
+  }
 }
 
 ModIOBrowserRow* ModIOBrowser::_spawn_mod_row(ModIOTabView* view, const QJsonObject& record) {

@@ -158,6 +158,7 @@ class ModIOBrowser : public Window {
   ModIORows* _add_workshop_collection_row(ModIOTabView* view, const QJsonObject& collection);
   void _on_workshop_filter_selected(int entry, int index);
   void _on_workshop_loaded(const QJsonArray& items, qint64 total, qint64 token);
+  void _on_workshop_superseded(qint64 token);
   void _on_workshop_failed(const QString& message, qint64 token);
   ModIOTabView* _workshop_view_for_token(qint64 token) const;
   void _on_workshop_subscriptions_changed();
@@ -171,6 +172,8 @@ class ModIOBrowser : public Window {
   void _on_workshop_library_changed(qint64 item_id);
   void _refresh_workshop_state(const QString& item_id);
   ModIODetail* _detail_holding(qint64 item_id) const;
+  QList<ModIOBrowserRow*> _workshop_cards_of(const QString& id) const;
+  void _show_workshop_status(qint64 item_id, const QString& text);
   // {workshop_state: the install store entry's state or "", time_updated: its time or 0}.
   QJsonObject _workshop_install_state(const QString& item_id) const;
   bool workshop_available() const;
@@ -239,6 +242,7 @@ class ModIOBrowser : public Window {
   void _on_collections_received(const QJsonValue& parsed, int code, const QVariantList& binds);
   void _on_guides_received(const QJsonValue& parsed, int code, const QVariantList& binds);
   static bool _valid_page(const QJsonValue& parsed);
+  static std::int64_t _clamped_total(std::int64_t reported, std::int64_t offset, std::int64_t received);
   void _refresh_view_status(ModIOTabView* view);
   void _update_footer();
   void _update_view_page(ModIOTabView* view);
@@ -270,7 +274,10 @@ class ModIOBrowser : public Window {
   QList<ModIOTabView*> workshop_views;
   QString _mode = "modio";
   int _last_modio_tab = 0;
+  // Records by id for the cards' actions; at most MOD_CACHE_RECORDS beyond those cards show.
+  static constexpr qsizetype MOD_CACHE_RECORDS = 500;
   QHash<QString, QJsonObject> _mod_cache;
+  QList<QString> _mod_cache_order;  // least recently cached first
   QSet<QString> _subscribed_ids;
   bool _subscribed_loaded = false;
   QJsonObject _game_data;

@@ -202,14 +202,18 @@ void ModIOBrowser::_take_page(const QJsonValue& parsed, const QVariantList& bind
   if (!view) return;
   view->searching = false;
   if (!_valid_page(parsed)) {
-    view->status->setText(failure);
+    // An answer that came but was refused says why, not that the service was out of reach.
+    const QString refused = services_.modio ? services_.modio->refusal() : QString();
+    view->status->setText(refused.isEmpty() ? failure
+                                            : QString("Couldn't read Trovix's answer (%1). Try again later.").arg(refused));
     _update_footer();
     return;
   }
   const QJsonObject page = parsed.toObject();
   const QJsonArray data = page.value("data").toArray();
   view->loaded = true;
-  view->result_total = page.contains("result_total") ? page.value("result_total").toInteger() : data.size();
+  view->result_total = _clamped_total(page.contains("result_total") ? page.value("result_total").toInteger() : 0,
+                                      view->offset, data.size());
   for (const QJsonValue& entry : data) {
     if (entry.isObject()) add_row(view, entry.toObject());
   }
@@ -235,6 +239,11 @@ void ModIOBrowser::_on_collections_received(const QJsonValue& parsed, int code, 
 void ModIOBrowser::_on_guides_received(const QJsonValue& parsed, int code, const QVariantList& binds) {
   _take_page(parsed, binds, QString("Couldn't load guides (%1). %2").arg(_http_label(code), _error_hint(code)),
              [this](ModIOTabView* view, const QJsonObject& guide) { _add_guide_row(view, guide); });
+}
+
+// A total below what came is not believed.
+std::int64_t ModIOBrowser::_clamped_total(std::int64_t reported, std::int64_t offset, std::int64_t received) {
+  return std::max(reported, std::max<std::int64_t>(offset, 0) + received);
 }
 
 void ModIOBrowser::_refresh_view_status(ModIOTabView* view) {

@@ -58,6 +58,7 @@ void ModIOBrowser::_setup_workshop() {
   repository::WorkshopAPI* api = services_.workshop;
   connect(api, &repository::WorkshopAPI::browse_loaded, this, &ModIOBrowser::_on_workshop_loaded);
   connect(api, &repository::WorkshopAPI::browse_failed, this, &ModIOBrowser::_on_workshop_failed);
+  connect(api, &repository::WorkshopAPI::browse_superseded, this, &ModIOBrowser::_on_workshop_superseded);
   connect(api, &repository::WorkshopAPI::subscriptions_changed, this,
           &ModIOBrowser::_on_workshop_subscriptions_changed);
   connect(api, &repository::WorkshopAPI::install_started, this, &ModIOBrowser::_on_workshop_install_started);
@@ -221,7 +222,7 @@ void ModIOBrowser::_on_workshop_loaded(const QJsonArray& items, qint64 total, qi
   if (!view) return;
   view->searching = false;
   view->loaded = true;
-  view->result_total = total;
+  view->result_total = _clamped_total(total, view->offset, items.size());
   for (const QJsonValue& item : items) {
     if (item.isObject()) _spawn_mod_row(view, item.toObject());
   }
@@ -237,57 +238,73 @@ void ModIOBrowser::_on_workshop_failed(const QString& message, qint64 token) {
   _update_footer();
 }
 
+// Another view's query took the client's place: this view loads again the next time it shows.
+void ModIOBrowser::_on_workshop_superseded(qint64 token) {
+  ModIOTabView* view = _workshop_view_for_token(token);
+  if (!view) return;
+  view->searching = false;
+  view->loaded = false;
+  view->status->clear();
+  _update_footer();
+}
+
 void ModIOBrowser::_on_workshop_subscriptions_changed() {
   if (!services_.workshop) return;
   for (ModIOTabView* view : workshop_views) {
     for (ModIOBrowserRow* card : view->rows)
-      card->subscribed = services_.workshop->is_item_subscribed(card->mod_id);
+      card->set_subscribed(services_.workshop->is_item_subscribed(card->mod_id));
   }
 }
 
 // ---- Install events ----
+// Each event goes to every card of the item, to the page while it holds the item, and to their status
+// lines alike: a card left out stays on its last text with its heart disabled.
 
 ModIODetail* ModIOBrowser::_detail_holding(qint64 item_id) const {
   return detail_->workshop && detail_->mod_id == QString::number(item_id) ? detail_ : nullptr;
 }
 
+// A repository mod may carry the same number as a Workshop item.
+QList<ModIOBrowserRow*> ModIOBrowser::_workshop_cards_of(const QString& id) const {
+  QList<ModIOBrowserRow*> cards = _cards_of(id);
+  cards.removeIf([](const ModIOBrowserRow* card) { return !card->workshop; });
+  return cards;
+}
+
+void ModIOBrowser::_show_workshop_status(qint64 item_id, const QString& text) {
+  const QString id = QString::number(item_id);
+  for (ModIOBrowserRow* card : _workshop_cards_of(id)) card->set_status(text);
+  if (ModIODetail* page = _detail_holding(item_id)) page->set_status(text);
+}
+
 void ModIOBrowser::_on_workshop_install_started(qint64 item_id, const QString&) {
   _workshop_busy.insert(QString::number(item_id));
   _refresh_workshop_state(QString::number(item_id));
-  if (ModIODetail* page = _detail_holding(item_id)) page->set_status("Starting download...");
+  _show_workshop_status(item_id, "Starting download...");
 }
 
 void ModIOBrowser::_on_workshop_install_progress(qint64 item_id, qint64 downloaded, qint64 total) {
-  if (ModIODetail* page = _detail_holding(item_id))
-    page->set_status(
-        total > 0 ? QString("%1 / %2").arg(ModIODetail::_fmt_size(downloaded), ModIODetail::_fmt_size(total))
-                  : QString("..."));
+  _show_workshop_status(item_id, total > 0 ? QString("%1 / %2").arg(ModIODetail::_fmt_size(downloaded),
+                                                                    ModIODetail::_fmt_size(total))
+                                           : QString("..."));
 }
 
 void ModIOBrowser::_on_workshop_install_finished(qint64 item_id, const QJsonObject&) {
   _workshop_busy.remove(QString::number(item_id));
   _refresh_workshop_state(QString::number(item_id));
-  if (ModIODetail* page = _detail_holding(item_id)) {
-    page->subscribe_btn->setEnabled(!page->mod_id.isEmpty());
-    page->set_status("Subscribed. Restart the game to load it.");
-  }
+  _show_workshop_status(item_id, "Subscribed. Restart the game to load it.");
 }
 
 void ModIOBrowser::_on_workshop_install_failed(qint64 item_id, const QString& message) {
   _workshop_busy.remove(QString::number(item_id));
-  if (ModIODetail* page = _detail_holding(item_id)) {
-    page->subscribe_btn->setEnabled(!page->mod_id.isEmpty());
-    page->set_status(message);
-  }
+  _refresh_workshop_state(QString::number(item_id));
+  _show_workshop_status(item_id, message);
 }
 
 void ModIOBrowser::_on_workshop_removed(qint64 item_id) {
   _workshop_busy.remove(QString::number(item_id));
   _refresh_workshop_state(QString::number(item_id));
-  if (ModIODetail* page = _detail_holding(item_id)) {
-    page->subscribe_btn->setEnabled(!page->mod_id.isEmpty());
-    page->set_status("Removed. Restart the game to unload it.");
-  }
+  _show_workshop_status(item_id, "Removed. Restart the game to unload it.");
 }
 
 void ModIOBrowser::_on_workshop_library_changed(qint64 item_id) {
@@ -299,13 +316,17 @@ void ModIOBrowser::_on_workshop_library_changed(qint64 item_id) {
 void ModIOBrowser::_refresh_workshop_state(const QString& item_id) {
   if (!services_.workshop) return;
   const bool subscribed = services_.workshop->is_item_subscribed(item_id);
-  for (ModIOTabView* view : workshop_views) {
-    if (ModIOBrowserRow* card = view->rows.value(item_id)) card->subscribed = subscribed;
+  const bool busy = _workshop_busy.contains(item_id);
+  const QJsonObject state = _workshop_install_state(item_id);
+  for (ModIOBrowserRow* card : _workshop_cards_of(item_id)) {
+    card->set_subscribed(subscribed);
+    card->set_install_state(state);
+    card->set_busy(busy);
   }
   if (ModIODetail* page = _detail_holding(item_id.toLongLong())) {
-    page->set_install_state(_workshop_install_state(item_id));
+    page->set_install_state(state);
     page->set_subscribed(subscribed);
-    if (_workshop_busy.contains(item_id)) page->subscribe_btn->setEnabled(false);
+    page->subscribe_btn->setEnabled(!busy && !page->mod_id.isEmpty());
   }
 }
 

@@ -2,6 +2,7 @@
 // every mod: a page shown again (back from the next page) shows the pictures it had at once, from the
 // browser's memory, without a second download.
 #include "app/ui/browser/BrowserFixture.h"
+#include "app/ui/browser/detail/ModIODetail.h"
 #include "app/ui/browser/images/ImageFixtures.h"
 #include "app/ui/browser/images/ThumbnailLoader.h"
 
@@ -69,6 +70,26 @@ TEST_P(ModIOBrowserPicturesTest, APageShownAgainShowsItsPicturesAtOnceWithoutDow
     EXPECT_LE(downloads[i], 1) << ids[i];
     EXPECT_EQ(standin_.requests(logo_path(ids[i])), downloads[i]) << ids[i];
   }
+}
+
+// A page shows at most MAX_PICTURES pictures, and the pictures kept over all pages are bounded; the
+// page's own stay.
+TEST_P(ModIOBrowserPicturesTest, ThePagesPicturesAreBounded) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  QJsonArray images;
+  for (int i = 0; i < 200; ++i)
+    images.append(QJsonObject{{"original", QString("https://thumbs.trovix-media.net/p/%1.png").arg(i)}});
+  browser()->_open_detail(QJsonObject{{"id", 991}, {"name", "Many"}, {"media", QJsonObject{{"images", images}}}});
+  ModIODetail* page = browser()->detail();
+  ASSERT_EQ(page->image_urls().size(), ModIODetail::MAX_PICTURES);
+  // Pictures of other pages, then the page's own: the others go first.
+  ModIOTexture big;
+  big.frames = {QImage(1280, 720, QImage::Format_ARGB32)};
+  for (int i = 0; i < 40; ++i) page->set_image(QString("https://thumbs.trovix-media.net/old/%1.png").arg(i), big);
+  for (const QString& url : page->image_urls()) page->set_image(url, big);
+  EXPECT_LE(page->image_bytes(), ModIODetail::IMAGE_CACHE_BYTES);
+  for (const QString& url : page->image_urls()) EXPECT_TRUE(page->has_image(url)) << url.toStdString();
+  EXPECT_FALSE(page->has_image("https://thumbs.trovix-media.net/old/0.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOBrowserPicturesTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);

@@ -333,6 +333,53 @@ TEST_P(ModIOBrowserTest, FailedLoadsSayWhyAndLoadAgainWhenShown) {
   EXPECT_EQ(standin_.requests(MODS_PATH), before + 1);
 }
 
+// Hostile lists from the service: a refused answer says what was wrong with it, and a total below what
+// came is not shown.
+TEST_P(ModIOBrowserTest, HostileListsSayWhatWasWrongAndTotalsAreClamped) {
+  using Hostile = repository::RepositoryStandIn::HostileList;
+  const struct {
+    Hostile mode;
+    const char* status;
+  } cases[] = {
+      {Hostile::TooLarge, "Couldn't read Trovix's answer (answer too large). Try again later."},
+      {Hostile::Deep, "Couldn't read Trovix's answer (not a valid answer). Try again later."},
+      {Hostile::Array, "Couldn't read Trovix's answer (not a valid answer). Try again later."},
+      {Hostile::NegativeTotal, "Showing 2 of 2"},
+  };
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    standin_.set_hostile_lists(c.mode);
+    // A new search each time: the same one would be served from the cache.
+    ASSERT_NO_FATAL_FAILURE(type_search(mods, QString("hostile %1").arg(static_cast<int>(c.mode))));
+    ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
+    ASSERT_TRUE(wait_loaded(mods));
+    EXPECT_EQ(mods->status->text(), c.status);
+  }
+  EXPECT_EQ(mods->page_label->text(), "1/1");
+  screenshot("browser-clamped-total");
+}
+
+// The records kept for the cards' actions are bounded; a record a card shows always stays.
+TEST_P(ModIOBrowserTest, TheRecordCacheIsBoundedAndKeepsWhatTheCardsShow) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  ASSERT_GT(mods->entry_count(), 0);
+  for (int i = 0; i < 2000; ++i) browser()->_cache_mod(QJsonObject{{"id", 50000 + i}, {"name", "Scrolled"}});
+  EXPECT_LE(browser()->_mod_cache.size(), ModIOBrowser::MOD_CACHE_RECORDS);
+  for (const QPointer<QWidget>& entry : mods->entries()) {
+    if (auto* c = qobject_cast<ModIOBrowserRow*>(entry.data())) {
+      EXPECT_TRUE(browser()->_mod_cache.contains(c->mod_id));
+    }
+  }
+  EXPECT_TRUE(browser()->_mod_cache.contains("51999"));
+  EXPECT_FALSE(browser()->_mod_cache.contains("50000"));
+  // A card's heart still reads its record.
+  EXPECT_EQ(browser()->_mod_cache.value("1001").value("name").toString(), "Stage Pack 1");
+}
+
 TEST_P(ModIOBrowserTest, TheBackGestureClosesTheBrowserOnce) {
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
   int closed = 0;

@@ -398,9 +398,9 @@ class BrowserThumbnailQueueTest : public TooltipFixture {
 };
 
 TEST_P(BrowserThumbnailQueueTest, ARefusedAddressIsSkippedAtOnceAndTwoCardsOfOneItemShareOneDownload) {
-  // The first picture's host is not an image host; the second stalls until the client gives up on it,
-  // keeping the queue busy meanwhile. The last item, on the second page, is also a collection's:
-  // both its cards live at once (the tab's stays, hidden, under the collection).
+  // The first picture's host is not an image host; the second stalls until the client gives up on it.
+  // The last item, on the second page, is also a collection's: both its cards live at once (the tab's
+  // stays, hidden, under the collection).
   QJsonArray mods{mod(1001, "Elsewhere", "x", "https://elsewhere.example/logos/1001.png"),
                   mod(1002, "Slow Stage", "x", QString(MEDIA) + "/logos/1002.png")};
   for (int id = 2001; id <= 2046; ++id) mods.append(mod(id, QString("Plain %1").arg(id), "x"));
@@ -413,18 +413,18 @@ TEST_P(BrowserThumbnailQueueTest, ARefusedAddressIsSkippedAtOnceAndTwoCardsOfOne
   ASSERT_NO_FATAL_FAILURE(use_read_timeout(9000));
   ASSERT_NO_FATAL_FAILURE(open());
   ThumbnailLoader* loader = browser()->thumbnails();
-  // The refused one is dropped without a request and the stalled one runs, long before it can end.
+  // The refused one is dropped without a request and the stalled one runs; nothing waits behind it.
   ASSERT_TRUE(wait([&] { return loader->decoding() == 0 && standin_.requests("/logos/1002.png") == 1; }));
   EXPECT_TRUE(loader->is_busy());
-  EXPECT_EQ(loader->queued(), 1);
+  EXPECT_EQ(loader->queued(), 0);
   EXPECT_EQ(standin_.requests("/logos/1001.png"), 0);
 
-  // The last item's card, on the next page, waits behind the stall.
+  // The last item's card, on the next page, gets its picture while the stall still runs.
   ASSERT_NO_FATAL_FAILURE(click(view(0)->next_btn));
-  ASSERT_TRUE(wait([&] { return card("1003") != nullptr && loader->decoding() == 0; }));
-  EXPECT_EQ(loader->queued(), 2);
+  ASSERT_TRUE(wait([&] { return shows_picture(card("1003")); }));
+  EXPECT_TRUE(loader->is_busy()) << "the stall ended before the next page's picture came";
 
-  // The same item's card in the collection asks while it waits: nothing more is queued.
+  // The same item's card in the collection takes the kept picture: no second download.
   ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_COLLECTIONS]));
   ModIOTabView* collections = view(ModIOBrowser::TAB_COLLECTIONS);
   ModIORows* row = nullptr;
@@ -436,16 +436,8 @@ TEST_P(BrowserThumbnailQueueTest, ARefusedAddressIsSkippedAtOnceAndTwoCardsOfOne
   }));
   ASSERT_NO_FATAL_FAILURE(click(row->mods_button()));
   BrowserCollections* panels = browser()->collections();
-  ASSERT_TRUE(
-      wait([&] { return panels->collection_detail_rows.contains("1003") && loader->decoding() == 0; }));
-  ASSERT_TRUE(loader->is_busy()) << "the stall ended before the second card asked";
-  EXPECT_EQ(loader->queued(), 2);
-  EXPECT_EQ(standin_.requests("/logos/1003.png"), 0);
-
-  // The stall ends; one download serves both cards.
+  ASSERT_TRUE(wait([&] { return shows_picture(panels->collection_detail_rows.value("1003")); }));
   ModIOBrowserRow* in_tab = card("1003");
-  ModIOBrowserRow* in_collection = panels->collection_detail_rows.value("1003");
-  ASSERT_TRUE(wait([&] { return shows_picture(in_tab) && shows_picture(in_collection); }, 20000));
   EXPECT_EQ(standin_.requests("/logos/1003.png"), 1);
   EXPECT_EQ(in_tab->thumbnail()->texture().image().pixelColor(2, 2), QColor(Qt::green));
   // The refused and the stalled pictures leave their cards as they were.

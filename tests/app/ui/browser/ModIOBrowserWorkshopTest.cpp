@@ -170,6 +170,30 @@ TEST_P(ModIOBrowserWorkshopTest, AnAnswerForAReplacedLoadIsDroppedAndTheCollecti
   screenshot("workshop-collections");
 }
 
+// The client runs one list query at a time: a view whose query another view's replaced is not left on
+// "Loading..." and loads when the player comes back to it.
+TEST_P(ModIOBrowserWorkshopTest, AViewWhoseQueryWasReplacedLoadsWhenShownAgain) {
+  // Not pumped: the store's answers come only while the test waits.
+  repository::WorkshopSettings settings;
+  settings.community_origin = "http://127.0.0.1:1";
+  ASSERT_NO_FATAL_FAILURE(serve_workshop(items_, settings));
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = wview(ModIOBrowser::WORKSHOP_TAB_EXPLORE);
+  ModIOTabView* styles = wview(ModIOBrowser::WORKSHOP_TAB_STYLES);
+  ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_EXPLORE)));
+  ASSERT_TRUE(mods->searching);
+  ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_STYLES)));
+  EXPECT_FALSE(mods->searching);
+  EXPECT_NE(mods->status->text(), "Loading...");
+  ASSERT_TRUE(wait([&] { return !styles->searching; }));
+  EXPECT_EQ(styles->status->text(), "Showing 30 of 30");
+
+  ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_EXPLORE)));
+  ASSERT_TRUE(wait([&] { return mods->loaded && !mods->searching; }));
+  EXPECT_EQ(mods->entry_count(), 50);
+  EXPECT_EQ(mods->status->text(), "Showing 50 of 120");
+}
+
 TEST_P(ModIOBrowserWorkshopTest, NoWorkshopOnTheRunKeepsTheSectionHidden) {
   // A client without the store's start-up is never available.
   ASSERT_NO_FATAL_FAILURE(start_store());
@@ -250,6 +274,37 @@ TEST_P(ModIOBrowserWorkshopTest, AWorkshopItemsPageShowsItsDetailsAndTheComments
   EXPECT_TRUE(opened_.isEmpty());
 }
 
+// The player presses a card's heart in the grid: the card follows the install to its end, as the page
+// does, with no new search.
+TEST_P(ModIOBrowserWorkshopTest, ACardSubscribedFromTheGridShowsItsInstall) {
+  ASSERT_NO_FATAL_FAILURE(start_store());
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ASSERT_NO_FATAL_FAILURE(click(wbutton(ModIOBrowser::WORKSHOP_TAB_EXPLORE)));
+  ModIOTabView* mods = wview(ModIOBrowser::WORKSHOP_TAB_EXPLORE);
+  ASSERT_TRUE(wait_loaded(mods));
+  ModIOBrowserRow* first = card(mods, 0);
+  ASSERT_NE(first, nullptr);
+  QPushButton* heart = first->subscribe_button();
+  mods->scroll->ensureWidgetVisible(heart);
+  frames(2);
+  ASSERT_NO_FATAL_FAILURE(click(heart));
+  ASSERT_TRUE(wait([&] { return first->meta_label()->text().endsWith("|  installed"); }))
+      << first->meta_label()->text().toStdString() << " / " << first->status_label()->text().toStdString();
+  EXPECT_TRUE(first->subscribed);
+  EXPECT_TRUE(heart->isEnabled());
+  EXPECT_EQ(first->status_label()->text(), "Subscribed. Restart the game to load it.");
+  EXPECT_EQ(heart->toolTip(), "Unsubscribe and remove this workshop item on next launch");
+  screenshot("workshop-card-installed");
+
+  // The second press removes it, again on the card alone.
+  frames(2);
+  ASSERT_NO_FATAL_FAILURE(click(heart));
+  ASSERT_TRUE(wait([&] { return !first->subscribed && heart->isEnabled(); }))
+      << first->status_label()->text().toStdString();
+  EXPECT_EQ(first->status_label()->text(), "Removed. Restart the game to unload it.");
+  EXPECT_FALSE(first->meta_label()->text().contains("installed"));
+}
+
 // Descriptions from the service are text: markup is removed, nothing renders, runs or opens.
 TEST_P(ModIOBrowserWorkshopTest, HostileDescriptionsShowAsPlainText) {
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
@@ -292,22 +347,23 @@ TEST_P(ModIOBrowserWorkshopTest, HostileDescriptionsShowAsPlainText) {
     ASSERT_NO_FATAL_FAILURE(click(detail()->description));
   }
   EXPECT_TRUE(opened_.isEmpty());
-  // A video link opens only through the client's opener, on a press; its own hosts only.
+  // A video link opens only through the client's opener, on a press: the service's hosts and the video
+  // hosts only.
   browser()->_open_detail(QJsonObject{
       {"id", 990},
-      {"media",
-       QJsonObject{{"youtube", QJsonArray{"javascript:alert(1)", "https://trovix.io/g/stillframe/m/x"}}}}});
+      {"media", QJsonObject{{"youtube", QJsonArray{"javascript:alert(1)", "https://trovix.io/g/stillframe/m/x",
+                                                   "https://www.youtube.com/watch?v=abc",
+                                                   "https://www.youtube.com.evil.test/watch"}}}}});
   // The page reads the record from the service (which has none): its answer moves the page down.
   ASSERT_TRUE(QTest::qWaitFor([this] { return detail()->status->isVisible(); }));
   frames(2);
   const QList<QPushButton*> videos = detail()->videos->findChildren<QPushButton*>();
-  ASSERT_EQ(videos.size(), 2);
+  ASSERT_EQ(videos.size(), 4);
   EXPECT_EQ(videos[0]->toolTip(), "Open this video on YouTube");
-  ASSERT_NO_FATAL_FAILURE(click(videos[0]));
-  EXPECT_TRUE(opened_.isEmpty());
-  ASSERT_NO_FATAL_FAILURE(click(videos[1]));
-  ASSERT_EQ(opened_.size(), 1);
+  for (QPushButton* video : videos) ASSERT_NO_FATAL_FAILURE(click(video));
+  ASSERT_EQ(opened_.size(), 2);
   EXPECT_EQ(opened_[0].host(), "trovix.io");
+  EXPECT_EQ(opened_[1].toString(), "https://www.youtube.com/watch?v=abc");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModIOBrowserWorkshopTest, ::testing::ValuesIn(WINDOW_SIZES),

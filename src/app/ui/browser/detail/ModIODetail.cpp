@@ -433,7 +433,21 @@ void ModIODetail::set_image(const QString& url, const ModIOTexture& texture) {
   if (url.isEmpty() || texture.is_null()) return;
   // Animations show their first frame.
   const QImage image = texture.image();
+  if (const auto old = _image_cache.constFind(url); old != _image_cache.constEnd()) _image_bytes -= old->sizeInBytes();
   _image_cache.insert(url, image);
+  _image_bytes += image.sizeInBytes();
+  _image_order.removeOne(url);
+  _image_order.append(url);
+  for (qsizetype i = 0; i < _image_order.size() && _image_bytes > IMAGE_CACHE_BYTES;) {
+    const QString kept = _image_order[i];
+    if (kept == logo_url_ || image_urls_.contains(kept)) {
+      ++i;
+      continue;
+    }
+    _image_bytes -= _image_cache.value(kept).sizeInBytes();
+    _image_cache.remove(kept);
+    _image_order.removeAt(i);
+  }
   image_loads.removeAll(url);
   if (url == logo_url_) _show_logo_image();
   for (DetailPicture* picture : pictures())
@@ -463,6 +477,7 @@ void ModIODetail::_render_images() {
       if (!address.isEmpty()) break;
     }
     if (address.isEmpty()) continue;
+    if (image_urls_.size() >= MAX_PICTURES) break;
     image_urls_ << address;
     // Filled at once from the page's pictures, else when the browser's loader brings it.
     auto* picture = new DetailPicture(address, images);
@@ -496,8 +511,8 @@ void ModIODetail::_render_videos() {
 }
 
 void ModIODetail::_on_video_pressed(const QString& link) {
-  // The client's opener accepts only the hosts it trusts; anything else stays closed.
-  if (modio_) modio_->open_web_url(link);
+  // The client's opener accepts only the service's hosts and the video hosts; anything else stays closed.
+  if (modio_) modio_->open_video_url(link);
 }
 
 void ModIODetail::_refresh_buttons() {

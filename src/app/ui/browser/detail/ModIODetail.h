@@ -58,6 +58,10 @@ class ModIODetail : public QWidget {
 
  public:
   static constexpr int IMAGE_MAX_SIZE = 1280;
+  // Most gallery pictures one page shows, and most bytes of pictures kept over all pages (the least
+  // recently shown go first, never one the page shows now).
+  static constexpr int MAX_PICTURES = 24;
+  static constexpr qsizetype IMAGE_CACHE_BYTES = 96 * 1024 * 1024;
   // Longer descriptions are cut here: a label this long already fills many screens, and laying out
   // megabytes of text would stall the window.
   static constexpr int MAX_DESCRIPTION_LENGTH = 20000;
@@ -102,6 +106,7 @@ class ModIODetail : public QWidget {
   // for addresses the page no longer shows are kept too, so coming back costs no download.
   void set_image(const QString& url, const ModIOTexture& texture);
   bool has_image(const QString& url) const { return _image_cache.contains(url); }
+  qsizetype image_bytes() const { return _image_bytes; }
   QList<DetailPicture*> pictures() const;
   // The addresses the browser is downloading for the page (its loader's slots), and for which item.
   QStringList image_loads;
@@ -160,6 +165,8 @@ class ModIODetail : public QWidget {
 
   repository::ModIO* modio_ = nullptr;
   QHash<QString, QImage> _image_cache;
+  QList<QString> _image_order;  // least recently shown first
+  qsizetype _image_bytes = 0;
   QString logo_url_;
   QStringList image_urls_;
 };

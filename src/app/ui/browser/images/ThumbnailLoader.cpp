@@ -30,8 +30,9 @@ repository::ModIO* ThumbnailLoader::modio() const {
 
 void ThumbnailLoader::request_thumbnail(const QString& mod_id, const QString& url) {
   if (url.isEmpty() || mod_id.isEmpty()) return;
-  if (const auto known = textures_.constFind(mod_id); known != textures_.constEnd()) {
-    Q_EMIT thumbnail_ready(mod_id, *known);
+  if (const auto known = textures_.find(mod_id); known != textures_.end()) {
+    known->used = ++use_clock_;
+    Q_EMIT thumbnail_ready(mod_id, known->texture);
     return;
   }
   if (pending_thumbs_.value(mod_id)) return;
@@ -82,15 +83,13 @@ void ThumbnailLoader::enqueue(Job job) {
 
 void ThumbnailLoader::pump() {
   repository::ModIO* client = modio();
-  while (!busy_ && !queue_.isEmpty()) {
-    const Job& front = queue_.first();
-    if (!client || !current(front) || !client->is_allowed_image_url(front.url)) {
-      if (front.thumbnail && current(front)) pending_thumbs_.remove(front.key);
-      queue_.removeFirst();
+  while (running_ < MAX_PARALLEL_LOADS && !queue_.isEmpty()) {
+    const Job job = queue_.takeFirst();
+    if (!client || !current(job) || !client->is_allowed_image_url(job.url)) {
+      if (job.thumbnail && current(job)) pending_thumbs_.remove(job.key);
       continue;
     }
-    busy_ = true;
-    const Job job = front;
+    ++running_;
     client->get_image(job.url, this, [this, job](bool ok, const QByteArray& bytes, int) {
       on_received(job, ok, bytes);
     });
@@ -98,9 +97,7 @@ void ThumbnailLoader::pump() {
 }
 
 void ThumbnailLoader::on_received(Job job, bool ok, const QByteArray& bytes) {
-  busy_ = false;
-  if (!queue_.isEmpty() && queue_.first().key == job.key && queue_.first().generation == job.generation)
-    queue_.removeFirst();
+  --running_;
   if (ok && current(job) && !bytes.isEmpty() && bytes.size() <= repository::MAX_IMAGE_BYTES) {
     decode_async(job, bytes, false);
   } else if (job.thumbnail && current(job)) {
@@ -149,11 +146,27 @@ void ThumbnailLoader::deliver(const Job& job, const ModIOTexture& texture, bool 
       return;
     }
     pending_thumbs_.remove(job.key);
-    textures_.insert(job.key, texture);
+    keep_texture(job.key, texture);
     Q_EMIT thumbnail_ready(job.key, texture);
     return;
   }
   if (!texture.is_null()) Q_EMIT image_loaded(job.key, job.generation, texture);
+}
+
+void ThumbnailLoader::keep_texture(const QString& key, const ModIOTexture& texture) {
+  qsizetype bytes = 0;
+  for (const QImage& frame : texture.frames) bytes += frame.sizeInBytes();
+  if (const auto old = textures_.constFind(key); old != textures_.constEnd()) texture_bytes_ -= old->bytes;
+  textures_.insert(key, Kept{texture, bytes, ++use_clock_});
+  texture_bytes_ += bytes;
+  // Cards keep their own copies; the memory copy only spares a later card the disk.
+  while (texture_bytes_ > TEXTURE_CACHE_BYTES && textures_.size() > 1) {
+    auto oldest = textures_.begin();
+    for (auto it = textures_.begin(); it != textures_.end(); ++it)
+      if (it->used < oldest->used) oldest = it;
+    texture_bytes_ -= oldest->bytes;
+    textures_.erase(oldest);
+  }
 }
 
 }  // namespace app

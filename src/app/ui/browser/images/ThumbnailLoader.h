@@ -1,6 +1,7 @@
 #pragma once
 // Pictures for the browser's cards and pages. Thumbnails come from the disk cache ("thumb_<id>.img" in
-// "modio_cache") or are downloaded through the repository client, one at a time, in asking order;
+// "modio_cache") or are downloaded through the repository client, a few at a time, in asking order (a
+// stalled one is ended by the client, so it holds up no other for long);
 // every decode runs on a worker thread so the main thread only places finished textures. Each key
 // (a thumbnail's item id, or a page's slot) carries a generation: a load that was replaced or
 // forgotten is dropped when its answer arrives, so it never shows.
@@ -27,6 +28,10 @@ class ThumbnailLoader : public QObject {
   Q_OBJECT
 
  public:
+  static constexpr int MAX_PARALLEL_LOADS = 4;
+  // Most bytes of thumbnail frames kept in memory; the least recently asked for go first.
+  static constexpr qsizetype TEXTURE_CACHE_BYTES = 64 * 1024 * 1024;
+
   explicit ThumbnailLoader(QObject* parent = nullptr);
   ~ThumbnailLoader() override;
 
@@ -44,8 +49,10 @@ class ThumbnailLoader : public QObject {
   // Drops whatever is under way for the key: its answer will not show.
   void forget(const QString& key);
 
-  ModIOTexture texture(const QString& mod_id) const { return textures_.value(mod_id); }
-  bool is_busy() const { return busy_; }
+  ModIOTexture texture(const QString& mod_id) const { return textures_.value(mod_id).texture; }
+  qsizetype texture_bytes() const { return texture_bytes_; }
+  int running() const { return running_; }
+  bool is_busy() const { return running_ > 0; }
   int queued() const { return static_cast<int>(queue_.size()); }
   // Decodes started and not yet delivered.
   int decoding() const { return decoding_; }
@@ -75,16 +82,25 @@ class ThumbnailLoader : public QObject {
   void decode_async(Job job, QByteArray bytes, bool from_cache);
   void deliver(const Job& job, const ModIOTexture& texture, bool from_cache);
   bool current(const Job& job) const { return generations_.value(job.key) == job.generation; }
+  void keep_texture(const QString& key, const ModIOTexture& texture);
+
+  struct Kept {
+    ModIOTexture texture;
+    qsizetype bytes = 0;
+    std::uint64_t used = 0;
+  };
 
   repository::ModIO* modio_ = nullptr;
   std::optional<std::filesystem::path> cache_dir_;
   QThreadPool pool_;
   QList<Job> queue_;
-  bool busy_ = false;
+  int running_ = 0;
   int decoding_ = 0;
   QHash<QString, int> generations_;
   QHash<QString, bool> pending_thumbs_;
-  QHash<QString, ModIOTexture> textures_;
+  QHash<QString, Kept> textures_;
+  qsizetype texture_bytes_ = 0;
+  std::uint64_t use_clock_ = 0;
 };
 
 }  // namespace app

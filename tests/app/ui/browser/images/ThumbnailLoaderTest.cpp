@@ -109,8 +109,8 @@ TEST_F(ThumbnailLoaderTest, RefusedAndFailedPicturesLeaveNothingAndTheQueueGoesO
   ASSERT_TRUE(wait_for([&] { return ready.count() == 2; }));
   settle();
   ASSERT_EQ(ready.count(), 2);
-  EXPECT_EQ(ready[0][0].toString(), "10");
-  EXPECT_EQ(ready[1][0].toString(), "2");
+  // Loads run side by side: they land in any order.
+  EXPECT_EQ((QSet<QString>{ready[0][0].toString(), ready[1][0].toString()}), (QSet<QString>{"10", "2"}));
   EXPECT_EQ(standin_.requests("/logos/1.png"), 0);
   for (const char* id : {"1", "3", "4", "6", "8"}) {
     SCOPED_TRACE(id);
@@ -157,6 +157,72 @@ TEST_F(ThumbnailLoaderTest, AReplacedLoadNeverShows) {
   // Asked again, it shows.
   loader_->request_thumbnail("9", media("/logos/9.png"));
   ASSERT_TRUE(wait_for([&] { return ready.count() == 1; }));
+}
+
+// A dripping host (a byte now and then) holds no other logo up: loads run a few at a time, and one that
+// brings too little in a window is ended long before the read time-out.
+TEST_F(ThumbnailLoaderTest, ADrippingLogoHoldsUpNoOtherAndIsEnded) {
+  settings_.read_timeout_ms = 120000;
+  settings_.image_stall_window_ms = 2000;
+  settings_.image_stall_bytes = 256;
+  repository::ModIOConfig config;
+  config.game_id = 1;
+  config.api_key = "key";
+  modio_ = std::make_unique<repository::ModIO>(config, settings_);
+  make_loader();
+  const QByteArray png = test::png_of(40, 40);
+  serve("/logos/good.png", png);
+  standin_.set_override("/logos/drip.png", RepositoryStandIn::dripping(png, 200));
+  QSignalSpy ready(loader_.get(), &ThumbnailLoader::thumbnail_ready);
+  loader_->request_thumbnail("1", media("/logos/drip.png"));
+  for (const char* id : {"2", "3", "4"}) loader_->request_thumbnail(id, media("/logos/good.png"));
+  ASSERT_TRUE(wait_for([&] { return ready.count() == 3; }));
+  EXPECT_EQ(loader_->running(), 1) << "the dripping one is still under way";
+
+  // Every slot dripping: the logos behind them come once the stalled ones are ended.
+  make_loader();
+  QSignalSpy later(loader_.get(), &ThumbnailLoader::thumbnail_ready);
+  for (int i = 10; i < 10 + ThumbnailLoader::MAX_PARALLEL_LOADS; ++i)
+    loader_->request_thumbnail(QString::number(i), media("/logos/drip.png"));
+  loader_->request_thumbnail("20", media("/logos/good.png"));
+  ASSERT_TRUE(wait_for([&] { return later.count() == 1; }, 15000));
+  EXPECT_EQ(later[0][0].toString(), "20");
+  settle();
+  EXPECT_EQ(later.count(), 1);
+}
+
+// The memory copies of the thumbnails are bounded; the least recently asked for go first.
+TEST_F(ThumbnailLoaderTest, TheTextureCacheIsBoundedByBytes) {
+  // Animated logos of many frames: a few fill the bound.
+  const QByteArray gif = test::gif_of(190, 190, test::gif_frames(64, QRect(0, 0, 190, 190), 10));
+  // Counted, not kept: a spy would hold every texture.
+  int got = 0;
+  QObject::connect(loader_.get(), &ThumbnailLoader::thumbnail_ready, [&got] { ++got; });
+  const int count = 12;
+  for (int i = 0; i < count; ++i) {
+    serve(QString("/logos/a%1.gif").arg(i), gif);
+    loader_->request_thumbnail(QString::number(100 + i), media(QString("/logos/a%1.gif").arg(i)));
+  }
+  ASSERT_TRUE(wait_for([&] { return got == count; }, 30000));
+  settle();
+  EXPECT_GT(ThumbnailLoader::TEXTURE_CACHE_BYTES, 0);
+  EXPECT_LE(loader_->texture_bytes(), ThumbnailLoader::TEXTURE_CACHE_BYTES);
+  int kept = 0;
+  for (int i = 0; i < count; ++i) kept += loader_->texture(QString::number(100 + i)).is_null() ? 0 : 1;
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, count) << loader_->texture_bytes();
+  // One asked for again is the most recent: a new arrival drops another.
+  QString again;
+  for (int i = 0; i < count && again.isEmpty(); ++i)
+    if (!loader_->texture(QString::number(100 + i)).is_null()) again = QString::number(100 + i);
+  loader_->request_thumbnail(again, media("/logos/a0.gif"));
+  serve("/logos/late.gif", gif);
+  loader_->request_thumbnail("999", media("/logos/late.gif"));
+  ASSERT_TRUE(wait_for([&] { return got == count + 2; }, 30000));
+  settle();
+  EXPECT_FALSE(loader_->texture(again).is_null());
+  EXPECT_FALSE(loader_->texture("999").is_null());
+  EXPECT_LE(loader_->texture_bytes(), ThumbnailLoader::TEXTURE_CACHE_BYTES);
 }
 
 }  // namespace
