@@ -136,10 +136,8 @@ std::vector<std::string> FileManager::category_extensions(const std::string& cat
 // --- names and paths
 
 std::string FileManager::_safe_name(std::string_view raw, std::string_view fallback) {
-  std::string name(raw);
-  std::replace(name.begin(), name.end(), '\\', '/');
-  name = strip(name);
-  std::replace(name.begin(), name.end(), '/', '_');
+  // Slashes and backslashes become "_" with the other characters no file name may hold.
+  const std::string name = strip(std::string(raw));
   std::string kept;
   kept.reserve(name.size());
   for (char c : name) {

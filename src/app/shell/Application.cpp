@@ -603,19 +603,23 @@ void Application::enter_main_scene() {
   wait_for_mod_scan(*main);
 }
 
+bool Application::mod_scan_over() const { return !char_scan_ || (scan_wait_ && scan_wait_->over()); }
+
 void Application::wait_for_mod_scan(MainWindow& main) {
   // The main scene got through its start-up once the archive scan has ended too: only then did this
   // launch not crash on a mod.
   auto mark_clean = [this] {
     if (mod_loader_) mod_loader_->mark_launch_clean();
   };
-  if (!char_scan_ || (scan_wait_ && scan_wait_->over())) {
+  if (mod_scan_over()) {
     mark_clean();
     return;
   }
   if (scan_wait_) return;
   auto* label = new QLabel(main.menus()->main_menu());
   label->setObjectName("ModScanProgress");
+  // A note, never a cover: the menu's buttons under it stay pressable.
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->setAlignment(Qt::AlignCenter);
   label->setGeometry(0, Global::RESOLUTION_HEIGHT - 56, Global::RESOLUTION_WIDTH, 20);
   label->hide();

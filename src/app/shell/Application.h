@@ -97,6 +97,9 @@ class Application : public QObject {
   // Writes what is still due (the options save of this frame). Safe to call more than once.
   void shutdown();
 
+  // The mod archive scan has ended, so this launch is marked clean (the next one meets no crash mark).
+  bool mod_scan_over() const;
+
   Global& global() { return *global_; }
   Hotkeys* hotkeys() { return hotkeys_.get(); }
   SceneView* view() { return view_.get(); }

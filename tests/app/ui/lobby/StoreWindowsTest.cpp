@@ -92,6 +92,8 @@ class StoreWindowsTest : public ::testing::TestWithParam<QSize> {
     GameWindow& w = *windows_.back();
     EXPECT_TRUE(run_until([&] { return w.main() != nullptr && w.main()->menus() != nullptr; }));
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w.app->view()));
+    // The windows share one user folder: the next must not find this launch unfinished (and warn).
+    EXPECT_TRUE(run_until([&] { return w.app->mod_scan_over(); }));
     w.mouse = std::make_unique<ViewMouse>(*w.app->view());
     return w;
   }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <filesystem>
 #include <functional>
 
@@ -50,7 +52,8 @@ TEST_F(GameRepositoryOptionsTest, OptionsThatDoNotNameALocalStandInAreRefused) {
     const GameRun result = run_game(QStringList{"--user-dir", user_dir()} + arguments, 20000);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_TRUE(result.err.startsWith("stillframe: --repository")) << result.err.toStdString();
+    // Qt may note its environment first (the options are read once the application exists).
+    EXPECT_TRUE(result.err.contains(QRegularExpression("(^|\n)stillframe: --repository"))) << result.err.toStdString();
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(user_dir().toStdString()) / "playerdata.json"));
 }
