@@ -38,6 +38,20 @@ std::string cut_utf8_bytes(std::string_view text, std::size_t max_bytes) {
   return std::string(text.substr(0, end));
 }
 
+Expected<fs::path> set_aside(const fs::path& path, std::string_view suffix) {
+  std::error_code ec;
+  fs::path target = path;
+  target += suffix;
+  for (int n = 1; fs::exists(target, ec) && n < 10000; ++n) {
+    target = path;
+    target += std::string(suffix) + "." + std::to_string(n);
+  }
+  if (fs::exists(target, ec)) return fail("every name for a kept copy is taken");
+  fs::rename(path, target, ec);
+  if (ec) return fail(ec.message());
+  return target;
+}
+
 fs::path temp_beside(const fs::path& destination) {
   const std::string suffix = "." + std::to_string(::getpid()) + ".tmp";
   const std::string name = cut_utf8_bytes(destination.filename().string(),

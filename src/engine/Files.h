@@ -31,6 +31,10 @@ long temp_file_owner(std::string_view file_name);
 // The first bytes of `text`, at most max_bytes, never ending inside a UTF-8 character.
 std::string cut_utf8_bytes(std::string_view text, std::size_t max_bytes);
 
+// Moves a damaged file out of the way as "<path><suffix>" (or "<suffix>.N" beside earlier ones), never
+// over an earlier kept copy. The path it now has, or why it stayed where it was.
+Expected<std::filesystem::path> set_aside(const std::filesystem::path& path, std::string_view suffix);
+
 // Reads a whole file; empty when it cannot be read or is larger than max_bytes.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes = 256u << 20);
 

@@ -34,6 +34,7 @@
 // clang-format on
 #endif
 
+#include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "sim/match/Game.h"
@@ -514,22 +515,14 @@ engine::Dictionary Global::get_default_player_data() {
 
 bool Global::quarantine_bad_file() {
   const auto path = player_data_path();
-  std::error_code ec;
-  std::filesystem::path target = path;
-  target += ".bad";
-  for (int n = 1; std::filesystem::exists(target, ec) && n < 10000; ++n) {
-    target = path;
-    target += ".bad." + std::to_string(n);
-  }
-  // A rename would replace an earlier kept copy; when every name is taken, keep both by not moving.
-  if (std::filesystem::exists(target, ec)) ec = std::make_error_code(std::errc::file_exists);
-  if (!ec) std::filesystem::rename(path, target, ec);
-  if (ec) {
-    engine::log_warning(LOG, "cannot move the unreadable " + path.string() + " aside: " + ec.message() +
+  // When every name for a kept copy is taken, both stay: the file is not moved.
+  const engine::Expected<std::filesystem::path> kept = engine::set_aside(path, ".bad");
+  if (!kept) {
+    engine::log_warning(LOG, "cannot move the unreadable " + path.string() + " aside: " + kept.error() +
                                  "; it is left untouched and nothing is saved over it");
     return false;
   }
-  engine::log_warning(LOG, "the player data file could not be read; kept it as " + target.string() +
+  engine::log_warning(LOG, "the player data file could not be read; kept it as " + kept->string() +
                                " and started with the defaults");
   return true;
 }

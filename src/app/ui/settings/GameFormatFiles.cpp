@@ -23,22 +23,14 @@ std::string_view trimmed(std::string_view text) {
 // A damaged format goes aside as "<file>.bad" (or ".bad.N" beside earlier ones), so the default written
 // in its place loses nothing of it, and the next listing does not find it to say so again.
 void keep_damaged(const std::filesystem::path& path, const std::string& reason) {
-  std::error_code ec;
-  std::filesystem::path target = path;
-  target += ".bad";
-  for (int n = 1; std::filesystem::exists(target, ec) && n < 10000; ++n) {
-    target = path;
-    target += ".bad." + std::to_string(n);
-  }
-  if (std::filesystem::exists(target, ec)) ec = std::make_error_code(std::errc::file_exists);
-  if (!ec) std::filesystem::rename(path, target, ec);
-  if (ec) {
+  const engine::Expected<std::filesystem::path> kept = engine::set_aside(path, ".bad");
+  if (!kept) {
     engine::log_warning(GameFormatFiles::LOG, "skipped " + path.filename().string() + ": " + reason +
-                                                  " (cannot move it aside: " + ec.message() + ")");
+                                                  " (cannot move it aside: " + kept.error() + ")");
     return;
   }
   engine::log_warning(GameFormatFiles::LOG, "skipped " + path.filename().string() + ": " + reason +
-                                                "; kept it as " + target.filename().string());
+                                                "; kept it as " + kept->filename().string());
 }
 
 }  // namespace
