@@ -61,7 +61,10 @@ std::string own_folder(const Operations& ops) {
 
 // A res:// path the mod may read or save: one of the game's own files (or folders), or one inside
 // the mod's own folder. Another package's files are not the mod's to read.
+// Not from a hook of the match: res:// still changes while matches run (custom fighters' cache packs
+// mount when a player loads one), so what a file read gives could differ between the two machines.
 engine::Expected<engine::ResourcePath> own_or_game_path(const Operations& ops, const std::string& text) {
+  if (ops.sandbox.simulated_call) return engine::fail("a hook of the match reads no files");
   if (text.size() > MAX_PATH_BYTES) return engine::fail("the path is too long");
   engine::Expected<engine::ResourcePath> path = engine::ResourcePath::parse(text);
   if (!path) return engine::fail(path.error());

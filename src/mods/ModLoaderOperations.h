@@ -20,7 +20,8 @@
 // whose entry script fails leaves no scene behind); it must load, and must leave the game's fighters
 // loadable. saveScene is for the entry script alone: scenes change only before any match is built,
 // from what both machines hold alike (the packages they compared), so two processes build the same.
-// Every refusal is a console line; nothing a script reaches holds an address or a time.
+// A hook of the match reads no file (res:// may still gain a custom fighter's pack mid-run). Every
+// refusal is a console line; nothing a script reaches holds an address or a time.
 
 #include <cstddef>
 

@@ -257,6 +257,17 @@ TEST_F(ModLoaderOperationsTest, ScenesAreSavedOnlyByTheEntryScript) {
     ASSERT_TRUE(later) << later.error();
     EXPECT_EQ(*later, "nil");
     EXPECT_EQ(scene_text("res://scenes/menu"), "Early");
+    // Outside the simulation files are read; a hook of the match reads none.
+    const std::string read = R"(return tostring(kept.textureGet("res://img/pic.png") ~= nil) .. " " ..
+                                       kept.loadSound("res://sound/hit.wav").data_bytes)";
+    engine::Expected<std::string> in_menu = box.run("menu", read);
+    ASSERT_TRUE(in_menu) << in_menu.error();
+    EXPECT_EQ(*in_menu, "true " + std::to_string(WAV.size()));
+    box.simulated_call = true;
+    engine::Expected<std::string> in_hook = box.run("hook", read);
+    ASSERT_TRUE(in_hook) << in_hook.error();
+    EXPECT_EQ(*in_hook, "false 0");
+    box.simulated_call = false;
   }
   // The saved scenes go with the mod's state.
   EXPECT_EQ(scene_text("res://scenes/menu"), "Menu");
