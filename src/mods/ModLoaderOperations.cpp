@@ -91,10 +91,26 @@ void refuse(const Operations& ops, const std::string& what, const std::string& p
   engine::log_info("ModLoader", ops.sandbox.name() + ": " + what + " " + path + " refused: " + why);
 }
 
+// The work done in C++ counts against the call's budget like the script's own: every byte read and
+// every scene built, so a loop of reads or saves stops at the limit as a loop of instructions does.
+constexpr std::int64_t BYTES_PER_INSTRUCTION = 8;
+constexpr std::int64_t READ_INSTRUCTIONS = 1000;
+constexpr std::int64_t SAVE_INSTRUCTIONS = 200000;
+
+void charge(const Operations& ops, std::int64_t instructions) { ops.sandbox.budget_ -= instructions; }
+
+// After the C++ work, with nothing of it left alive: a spent budget ends the call.
+void stop_when_spent(lua_State* L, const Operations& ops) {
+  if (ops.sandbox.budget_ >= 0) return;
+  ops.sandbox.stop_ = LuaSandbox::Stop::Instructions;
+  luaL_error(L, "instruction limit reached");
+}
+
 // The file's bytes, within the cap; the reason otherwise.
 engine::Expected<std::string> read_capped(const Operations& ops, const engine::ResourcePath& path,
                                           std::size_t cap) {
   engine::ResourceData bytes = ops.tree.read(path.text());
+  charge(ops, READ_INSTRUCTIONS + (bytes ? static_cast<std::int64_t>(bytes->size()) / BYTES_PER_INSTRUCTION : 0));
   if (!bytes) return engine::fail(bytes.error());
   if (bytes->size() > cap) return engine::fail("the file is larger than " + std::to_string(cap >> 20) + " MB");
   return bytes;
@@ -249,6 +265,7 @@ int lua_texture_get(lua_State* L) {
       height = size->height;
     }
   }
+  stop_when_spent(L, ops);
   if (ops.text.empty()) {
     lua_pushnil(L);
     return 1;
@@ -282,6 +299,7 @@ int lua_load_sound(lua_State* L) {
       data_bytes = bytes->size();
     }
   }
+  stop_when_spent(L, ops);
   lua_createtable(L, 0, 4);
   lua_pushlstring(L, ops.text.data(), ops.text.size());
   lua_setfield(L, -2, "path");
@@ -540,7 +558,10 @@ int lua_save_scene(lua_State* L) {
           why = "the scene is too large";
       }
     }
-    if (why.empty()) why = check_saved_scene(ops, canonical, relative, file);
+    if (why.empty()) {
+      charge(ops, SAVE_INSTRUCTIONS + static_cast<std::int64_t>(file.size()) / BYTES_PER_INSTRUCTION);
+      why = ops.sandbox.budget_ < 0 ? "instruction limit reached" : check_saved_scene(ops, canonical, relative, file);
+    }
     if (!why.empty()) {
       refuse(ops, "saveScene", path_text, why);
     } else {
@@ -553,6 +574,7 @@ int lua_save_scene(lua_State* L) {
       ops.text = canonical;
     }
   }
+  stop_when_spent(L, ops);
   if (ops.text.empty()) {
     lua_pushnil(L);
     return 1;

@@ -273,6 +273,19 @@ TEST_F(ModLoaderOperationsTest, ScenesAreSavedOnlyByTheEntryScript) {
   EXPECT_EQ(scene_text("res://scenes/menu"), "Menu");
 }
 
+// The operations' own work counts against the call's budget: a loop of reads or of saves stops at
+// the instruction limit as a loop of instructions does.
+TEST_F(ModLoaderOperationsTest, ALoopOfReadsOrSavesStopsAtTheBudget) {
+  write(root_ / "data" / "img" / "padded.png", PNG + std::string(10u << 20, '\0'));
+  for (const char* loop : {"for i = 1, 20 do loader.textureGet('res://img/padded.png') end",
+                           "for i = 1, 20 do loader.loadSound('res://img/padded.png') end",
+                           "for i = 1, 1000 do loader.saveScene({type = 'Node', name = 'N' .. i}, 'res://Ops/s') end"}) {
+    SCOPED_TRACE(loop);
+    EXPECT_NE(start(std::string("local name, loader = ...\n") + loop).find("instruction limit reached"),
+              std::string::npos);
+  }
+}
+
 // A saved scene that leaves a game fighter unbuildable (here the first fighter changes the panel's
 // child "Box") is refused with the reason, and the game keeps its scene.
 TEST_F(ModLoaderOperationsTest, ASavedSceneMayNotBreakTheGamesFighters) {
