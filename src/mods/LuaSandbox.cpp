@@ -912,6 +912,7 @@ engine::Expected<void> LuaSandbox::load(const std::string& chunk_name, const std
   }
   luaL_unref(L_, LUA_REGISTRYINDEX, loaded_ref_);
   loaded_ref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+  chunk_name_ = chunk_name;
   return {};
 }
 
@@ -933,7 +934,10 @@ engine::Expected<void> LuaSandbox::run_entry(const std::string& mod_name) {
   lua_pushcfunction(L_, ScriptExtensions::lua_install);
   lua_setfield(L_, -2, "installScriptExtension");
   if (add_to_loader) add_to_loader(L_);
-  return call(2, 0);
+  running_entry_ = true;
+  engine::Expected<void> ran = call(2, 0);
+  running_entry_ = false;
+  return ran;
 }
 
 engine::Expected<std::string> LuaSandbox::run(const std::string& chunk_name, const std::string& source) {

@@ -82,6 +82,10 @@ class LuaSandbox {
 
   std::size_t memory_used() const { return used_; }
   const std::string& name() const { return name_; }
+  // The name the kept chunk was loaded under (a mod's entry script: its res:// path).
+  const std::string& chunk_name() const { return chunk_name_; }
+  // The entry script is running (operations that change what the match is built from are for it alone).
+  bool running_entry() const { return running_entry_; }
 
   // The state, for the host's own bindings. Calls into it must go through `call`.
   lua_State* state() const { return L_; }
@@ -133,6 +137,8 @@ class LuaSandbox {
   std::size_t limit_ = 0;
   lua_State* L_ = nullptr;
   int loaded_ref_ = -2;  // LUA_NOREF
+  std::string chunk_name_;
+  bool running_entry_ = false;
   std::uint64_t state_digest() const;
   mutable std::vector<const void*> digest_seen_;
   bool sealed_ = false;

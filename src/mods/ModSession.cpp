@@ -24,7 +24,10 @@ ModSession::ModSession(ModSessionOptions options)
       scripts_(random_, options_.limits, &extensions_),
       source_(extensions_) {
   use_simulation_rules(extensions_);
-  if (options_.tree) scripts_.prepare = [tree = options_.tree](LuaSandbox& box) { bind_loader_operations(box, *tree); };
+  if (options_.tree) {
+    const engine::ClassRegistry& classes = options_.registry ? *options_.registry : engine::ClassRegistry::global();
+    scripts_.prepare = [tree = options_.tree, &classes](LuaSandbox& box) { bind_loader_operations(box, *tree, classes); };
+  }
 }
 
 ModSession::~ModSession() = default;

@@ -153,4 +153,31 @@ TEST_F(ModDeterminismTest, TheModdedMatchHasTheSameHashEveryTickInTwoProcessesAn
   EXPECT_EQ(replay.lines, without_traces(first.lines));
 }
 
+// A fighter scene an entry script builds and saves at load plays the same in two processes: the scene
+// comes from the packages both hold and a script that sees nothing else.
+TEST_F(ModDeterminismTest, AFighterSavedByAnEntryScriptPlaysTheSameInTwoProcesses) {
+  mods_test::write_zip(root_ / "mods" / "c_saver.zip",
+                       {{"Saver/_metadata", engine::to_json_text(mods_test::manifest("Saver", 0))},
+                        {"Saver/ModMain.lua", R"(
+           local name, loader = ...
+           local fighter = {inherits = "res://characters/BaseChar", name = "Saved", props = {MAX_HEALTH = 1100}}
+           loader.appendNodeInScene(fighter, "Marker")
+           assert(loader.saveScene(fighter, "res://Saver/Fighter"))
+         )"}});
+  write(root_ / "saved_match.json",
+        R"({"selected_characters": {"1": {"name": "res://Saver/Fighter"}, "2": {"name": )"
+        R"("res://characters/BaseChar"}}, "seed": 7, "stage_width": 1100, "game_length": 90, "char_distance": 100})");
+  const std::string args = "run '" + (root_ / "saved_match.json").string() + "' --random 5 --trace";
+  const SimOutput first = sim(args);
+  ASSERT_EQ(first.code, 0) << first.err;
+  const SimOutput second = sim(args);
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(first.lines, second.lines) << "every tick's hash agrees";
+  EXPECT_NE(first.err.find("ModLoader: loaded The Saver"), std::string::npos) << first.err;
+  // The saved scene's own health, with the other mods' drain on top.
+  const std::int64_t hp = last_hp(first.lines);
+  EXPECT_LT(hp, 1100);
+  EXPECT_GT(hp, 0);
+}
+
 }  // namespace

@@ -422,7 +422,7 @@ void Application::start_mod_loader() {
   mod_options_->resources = resources_.get();
   mod_scripts_->prepare = [this](mods::LuaSandbox& box) {
     mod_options_->bind(box);
-    mods::bind_loader_operations(box, *resources_);
+    mods::bind_loader_operations(box, *resources_, engine::ClassRegistry::global());
   };
   mod_scripts_->release = [this](mods::LuaSandbox& box) { mod_options_->unbind(box); };
   mods::ModLoaderConfig config;
