@@ -356,7 +356,22 @@ void BM_MatchCloneAtTick(benchmark::State& state) {
   const engine::Dictionary* actions = sim::side_actions(game.replay_frames, 1);
   state.counters["records"] = actions ? static_cast<double>(actions->size()) : 0.0;
 }
-BENCHMARK(BM_MatchCloneAtTick)->Arg(500)->Arg(2000)->Arg(6000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchCloneAtTick)->Arg(500)->Arg(2000)->Arg(6000)->Arg(12000)->Unit(benchmark::kMicrosecond);
+
+// The state hash of a turn line of `stillframe-sim run` after the given number of ticks of a mirror
+// that spawns projectiles: its cost must not grow with the objects the match has spawned and freed.
+void BM_TurnLineHash(benchmark::State& state) {
+  BenchMatch match("Ninja");
+  match.take_no_damage();
+  sim::Game& game = match.start(state.range(0) + 600);
+  while (!game.game_finished && game.current_tick < state.range(0)) match.advance_one_tick();
+  match.advance_to_turn();
+  for (auto _ : state) benchmark::DoNotOptimize(sim::match_state_hash(game));
+  state.counters["tick"] = static_cast<double>(game.current_tick);
+  state.counters["names"] = static_cast<double>(game.objs_map().size());
+  state.counters["objects"] = static_cast<double>(game.objects().size());
+}
+BENCHMARK(BM_TurnLineHash)->Arg(3000)->Arg(12000)->Unit(benchmark::kMicrosecond);
 
 void run_ghost_preview(benchmark::State& state, const std::string& character) {
   BenchMatch match(character);

@@ -12,6 +12,7 @@
 #include "sim/fighter/FighterMoveState.h"
 #include "sim/fighter/FighterParryState.h"
 #include "sim/object/MatchContext.h"
+#include "sim/object/ReplayFramesCopy.h"
 #include "sim/object/StateMachine.h"
 #include "sim/state/ObjectState.h"
 
@@ -205,11 +206,10 @@ bool Fighter::take_live_input() {
 
 void Fighter::record_queued_action() {
   if (!match()) return;
-  engine::Variant& side = match()->replay_frames[id];
-  if (!side.is_dictionary()) side = engine::Dictionary();
-  side.as_dictionary().set(current_tick, engine::Dictionary{{"action", queued_action},
-                                                            {"data", queued_data.duplicate(true)},
-                                                            {"extra", queued_extra.duplicate(true)}});
+  own_side_actions(match()->replay_frames, static_cast<int>(id))
+      .set(current_tick, engine::Dictionary{{"action", queued_action},
+                                            {"data", queued_data.duplicate(true)},
+                                            {"extra", queued_extra.duplicate(true)}});
 }
 
 void Fighter::mark_turn_start() {

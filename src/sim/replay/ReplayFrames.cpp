@@ -1,5 +1,7 @@
 #include "sim/replay/ReplayFrames.h"
 
+#include "sim/object/ReplayFramesCopy.h"
+
 namespace sim {
 
 using engine::Dictionary;
@@ -36,10 +38,7 @@ const Dictionary* side_actions(const Dictionary& frames, int side) {
   return actions != nullptr && actions->is_dictionary() ? &actions->as_dictionary() : nullptr;
 }
 
-Dictionary* side_actions(Dictionary& frames, int side) {
-  Variant* actions = frames.find(side);
-  return actions != nullptr && actions->is_dictionary() ? &actions->as_dictionary() : nullptr;
-}
+Dictionary* side_actions(Dictionary& frames, int side) { return unshared_side(frames, side); }
 
 std::optional<std::int64_t> highest_tick(const Dictionary& frames, int side) {
   const Dictionary* actions = side_actions(frames, side);

@@ -27,6 +27,7 @@ engine::Expected<void> check_replay_frames(const engine::Variant& frames);
 
 // The side's map of tick to action; null when the record has none (or holds something else there).
 const engine::Dictionary* side_actions(const engine::Dictionary& frames, int side);
+// The same to write to (unshared_side, ReplayFramesCopy.h).
 engine::Dictionary* side_actions(engine::Dictionary& frames, int side);
 
 // The highest whole-number tick of the side's actions; empty when it has none.

@@ -7,6 +7,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "sim/object/ReplayFramesCopy.h"
 #include "sim/replay/ReplayMods.h"
 #include "sim/replay/Version.h"
 
@@ -52,12 +53,7 @@ engine::Array ReplayManager::frame_ids() { return engine::Array{1, 2}; }
 
 void ReplayManager::record_action(int side, std::int64_t tick, const Dictionary& action) {
   if (!is_side(side)) return;
-  Dictionary* actions = side_actions(frames_, side);
-  if (actions == nullptr) {
-    frames_.set(side, Dictionary());
-    actions = side_actions(frames_, side);
-  }
-  actions->set(tick, action.duplicate());
+  own_side_actions(frames_, side).set(tick, action.duplicate());
 }
 
 std::optional<Dictionary> ReplayManager::action_at(int side, std::int64_t tick) const {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/Variant.h"
 #include "sim/match/GameFixture.h"
@@ -36,7 +37,7 @@ struct Case {
 const Case CASES[] = {
     {"match data", [](Game& g) { g.match_data.get("selected_characters").as_dictionary().clear(); },
      [](const Game& g) { return Variant(g.match_data.plain()).duplicate(); }},
-    {"recorded actions", [](Game& g) { g.replay_frames.get(1).as_dictionary().set(4, "Jab"); },
+    {"recorded actions", [](Game& g) { side_actions(g.replay_frames, 1)->set(4, "Jab"); },
      [](const Game& g) { return Variant(g.replay_frames.plain()).duplicate(); }},
     {"fighter action cancels",
      [](Game& g) { g.p1()->action_cancels.get("Grounded").as_array().push_back("Dance"); },
@@ -137,6 +138,21 @@ TEST(GameCloneTest, RecordedActionsChangedAfterACopyStayWithTheirOwnMatch) {
     EXPECT_NE(changed.replay_frames, before);
     EXPECT_EQ(other.replay_frames, before);
   }
+}
+
+// The copy costs the same at any length of the match: it takes the sides' records without copying them.
+TEST(GameCloneTest, ACopySharesTheRecordedSidesUntilItWritesToOne) {
+  test::GameWorld world;
+  world.start_ok();
+  Game& live = *world.game;
+  live.replay_frames.set(1, Dictionary{{2, record("Walk")}});
+  Game& clone = world.add_clone();
+  EXPECT_TRUE(side_actions(std::as_const(clone.replay_frames), 1)
+                  ->same_storage(*side_actions(std::as_const(live.replay_frames), 1)));
+  side_actions(clone.replay_frames, 1)->set(9, record("Jab"));
+  EXPECT_FALSE(side_actions(std::as_const(clone.replay_frames), 1)
+                   ->same_storage(*side_actions(std::as_const(live.replay_frames), 1)));
+  EXPECT_FALSE(side_actions(std::as_const(live.replay_frames), 1)->has(9));
 }
 
 }  // namespace
