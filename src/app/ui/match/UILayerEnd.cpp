@@ -10,7 +10,6 @@
 #include "app/ui/match/UILayer.h"
 #include "app/ui/menus/MatchControls.h"
 #include "engine/Log.h"
-#include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 
 namespace app {
@@ -27,9 +26,14 @@ void UILayer::attach_pause_panel(QWidget& panel) {
   forfeit_button_ = new QPushButton("forfeit", &panel);
   forfeit_button_->setObjectName("ForfeitButton");
   forfeit_button_->hide();
+  forfeit_label_ = new QLabel(&panel);
+  forfeit_label_->setObjectName("ForfeitLabel");
+  forfeit_label_->setWordWrap(true);
+  forfeit_label_->hide();
   if (auto* box = qobject_cast<QBoxLayout*>(panel.layout())) {
     box->addWidget(quit_button_);
     box->addWidget(forfeit_button_);
+    box->addWidget(forfeit_label_);
   }
   connect(quit_button_, &QPushButton::clicked, this, &UILayer::_on_quit_button_pressed);
   connect(forfeit_button_, &QPushButton::clicked, this, &UILayer::_on_forfeit_button_pressed);
@@ -40,16 +44,34 @@ void UILayer::pause() {
   const bool shown = panel->isHidden();
   host_.show_pause_panel(shown);
   if (!shown) return;
-  const bool forfeit = will_forfeit();
-  if (quit_button_) quit_button_->setVisible(!forfeit);
-  if (forfeit_button_) forfeit_button_->setVisible(forfeit);
+  if (forfeit_label_) forfeit_label_->hide();
+  refresh_pause_buttons();
   host_._reset_save_replay_button();
   host_.save_replay_label()->clear();
+}
+
+void UILayer::refresh_pause_buttons() {
+  // Forfeit is offered only while a press would be taken; the match can end under the open panel.
+  const bool forfeit = will_forfeit() && forfeit_refusal().isEmpty();
+  if (quit_button_ && quit_button_->isHidden() != forfeit) quit_button_->setVisible(!forfeit);
+  if (forfeit_button_ && forfeit_button_->isHidden() == forfeit) forfeit_button_->setVisible(forfeit);
 }
 
 bool UILayer::will_forfeit() const {
   return MatchControls::will_forfeit({spectating(), online(), game_ != nullptr, game_ && game_->game_finished,
                                       game_ && game_->forfeit_flag, in_playback(), forfeit_pressed});
+}
+
+QString UILayer::forfeit_refusal() const {
+  if (!game_) return QStringLiteral("There is no match to forfeit.");
+  if (spectating()) return QStringLiteral("A spectator cannot forfeit.");
+  if (!online()) return QStringLiteral("Only an online match is forfeited; quit leaves this one.");
+  if (in_playback()) return QStringLiteral("The replay is playing: the match is over.");
+  if (game_->game_finished) return QStringLiteral("The match is over: there is nothing to forfeit.");
+  if (forfeit_pressed || game_->forfeit_flag)
+    return QStringLiteral("The match is already ending by a forfeit.");
+  if (!network.forfeit) return QStringLiteral("The other player cannot be told: not connected.");
+  return {};
 }
 
 void UILayer::_on_quit_button_pressed() {
@@ -63,12 +85,21 @@ void UILayer::_on_quit_button_pressed() {
 }
 
 void UILayer::_on_forfeit_button_pressed() {
-  if (game_ && !game_->game_finished) {
-    if (sim::Fighter* own = game_->get_player(network.player_id)) own->on_action_selected("Forfeit");
-    if (network.forfeit) network.forfeit();
-    forfeit_pressed = true;
-    actionable = false;
+  if (const QString refusal = forfeit_refusal(); !refusal.isEmpty()) {
+    // The panel stays open with the reason, and offers what a press does now.
+    engine::log_info(LOG, "forfeit not taken: " + refusal.toStdString());
+    if (forfeit_label_) {
+      forfeit_label_->setText(refusal);
+      forfeit_label_->show();
+    }
+    refresh_pause_buttons();
+    return;
   }
+  // The session's forfeit runs on this machine as on the peer's, at whatever point the turn is: this
+  // side's fighter is not asked, since its forfeit move is offered only while its turn is open.
+  network.forfeit();
+  forfeit_pressed = true;
+  actionable = false;
   host_.show_pause_panel(false);
 }
 
