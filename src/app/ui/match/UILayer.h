@@ -168,6 +168,7 @@ class UILayer : public QWidget {
   void _on_game_ended();
   // Quit or Forfeit, whichever a press would do now; kept true while the pause panel is open.
   void refresh_pause_buttons();
+  void fit_pause_panel();
 
   // ---- Hotkeys ----
   // A key press that reached the match unconsumed; true when it was taken.
@@ -268,6 +269,8 @@ class UILayer : public QWidget {
   QPushButton* quit_button_ = nullptr;
   QPushButton* forfeit_button_ = nullptr;
   QLabel* forfeit_label_ = nullptr;
+  // The pause panel's height as built (-1 until first opened).
+  int pause_panel_height_ = -1;
   std::array<QString, 3> help_lines_;
   QLabel* help_screen_ = nullptr;
   QWidget* game_ui_ = nullptr;

@@ -1,6 +1,8 @@
 // The end of a match as the player meets it: the pause panel with Quit or Forfeit, quitting to the
 // main menu, forfeiting, and the match's end (a knockout, the time, or a forfeit).
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +31,8 @@ void UILayer::attach_pause_panel(QWidget& panel) {
   forfeit_label_ = new QLabel(&panel);
   forfeit_label_->setObjectName("ForfeitLabel");
   forfeit_label_->setWordWrap(true);
+  // The error tone of the scene's error label, readable on the dark panel.
+  forfeit_label_->setStyleSheet("color: #ff8a80;");
   forfeit_label_->hide();
   if (auto* box = qobject_cast<QBoxLayout*>(panel.layout())) {
     box->addWidget(quit_button_);
@@ -46,6 +50,7 @@ void UILayer::pause() {
   if (!shown) return;
   if (forfeit_label_) forfeit_label_->hide();
   refresh_pause_buttons();
+  fit_pause_panel();
   host_._reset_save_replay_button();
   host_.save_replay_label()->clear();
 }
@@ -55,6 +60,20 @@ void UILayer::refresh_pause_buttons() {
   const bool forfeit = will_forfeit() && forfeit_refusal().isEmpty();
   if (quit_button_ && quit_button_->isHidden() != forfeit) quit_button_->setVisible(!forfeit);
   if (forfeit_button_ && forfeit_button_->isHidden() == forfeit) forfeit_button_->setVisible(forfeit);
+}
+
+void UILayer::fit_pause_panel() {
+  // The panel keeps its built height, and grows to show a forfeit's reason in full.
+  QWidget* panel = host_.pause_panel();
+  if (pause_panel_height_ < 0) pause_panel_height_ = panel->height();
+  int height = pause_panel_height_;
+  if (forfeit_label_ && !forfeit_label_->isHidden() && panel->layout()) {
+    QLayout* layout = panel->layout();
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(panel->width())
+                                                   : layout->totalSizeHint().height();
+    height = std::max(height, needed);
+  }
+  if (panel->height() != height) panel->resize(panel->width(), height);
 }
 
 bool UILayer::will_forfeit() const {
@@ -93,6 +112,7 @@ void UILayer::_on_forfeit_button_pressed() {
       forfeit_label_->show();
     }
     refresh_pause_buttons();
+    fit_pause_panel();
     return;
   }
   // The session's forfeit runs on this machine as on the peer's, at whatever point the turn is: this

@@ -117,6 +117,10 @@ TEST_P(ForfeitPressTest, APressThatCannotBeTakenSaysWhyInThePanel) {
   EXPECT_TRUE(scene()->pause_panel()->isVisible());
   ASSERT_TRUE(ui().forfeit_label()->isVisible());
   EXPECT_EQ(ui().forfeit_label()->text(), "The match is already ending by a forfeit.");
+  // Read in full: the panel grows to hold every line of it.
+  const QLabel* reason = ui().forfeit_label();
+  EXPECT_GE(reason->height(), reason->heightForWidth(reason->width()));
+  EXPECT_LE(reason->geometry().bottom(), scene()->pause_panel()->height());
   EXPECT_EQ(scene()->game()->forfeit_player_id, peer_.player_id);
   EXPECT_FALSE(forfeit_button()->isVisible());
   EXPECT_TRUE(ui().quit_button()->isVisible());
