@@ -155,6 +155,7 @@ class MainScene : public QObject {
   QLabel* toast() const { return toast_; }
   HudLayer* hud() const { return hud_; }
   UILayer* ui_layer() const { return ui_layer_; }
+  Hotkeys* hotkeys() const { return hotkeys_; }
   ReplayControls* replay_controls() const { return replay_controls_; }
   // The ghost speed selector among the bottom bar's adjustment controls.
   GhostSpeed* ghost_speed_selector() const;

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "app/shell/Hotkeys.h"
+
 namespace app {
 
 ChatInputLine::ChatInputLine(QWidget* parent) : QLineEdit(parent) {
@@ -33,8 +35,14 @@ void ChatInputLine::clear_after_send() {
 }
 
 void ChatInputLine::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const bool send_key = hotkeys ? hotkeys->is_action(event, Hotkeys::SEND_CHAT) : enter;
+  // The line's own accept would send on Enter whatever the binding says.
+  if (enter && !send_key) {
+    event->accept();
+    return;
+  }
   if (!event->isAutoRepeat()) {
-    const bool send_key = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = event->text();
     const bool printable = !typed.isEmpty() && typed.at(0).unicode() >= 32 && typed.at(0) != QChar(0x7f);
     if (send_key) {
@@ -47,6 +55,11 @@ void ChatInputLine::keyPressEvent(QKeyEvent* event) {
         if (click_sound) click_sound();
       }
     }
+  }
+  // A send key that types (a letter bound to "send_chat") sends and types nothing.
+  if (send_key && !enter) {
+    event->accept();
+    return;
   }
   QLineEdit::keyPressEvent(event);
 }

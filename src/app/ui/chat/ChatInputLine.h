@@ -1,8 +1,10 @@
 #pragma once
-// The chat window's input line: Enter or the send button hands the trimmed text over once
+// The chat window's input line: the send key or the send button hands the trimmed text over once
 // (message_ready), however many of them arrive in one frame: Enter comes both as the send key and as
-// the line's own accept. The line is emptied only when the window says so (clear_after_send). Each
-// printable key or Backspace is a key click, at most one every CLICK_INTERVAL_MS.
+// the line's own accept. The send key is the hotkeys' "send_chat" when the line has them (Enter
+// without); Enter sends nothing once "send_chat" is bound elsewhere. The line is emptied only when the window
+// says so (clear_after_send). Each printable key or Backspace is a key click, at most one every
+// CLICK_INTERVAL_MS.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 
 namespace app {
+
+class Hotkeys;
 
 class ChatInputLine : public QLineEdit {
   Q_OBJECT
@@ -27,6 +31,8 @@ class ChatInputLine : public QLineEdit {
   // The key-click sound; counted here, played by whoever sets it.
   std::function<void()> click_sound;
   int clicks() const { return clicks_; }
+  // The bindings the send key follows; none: Enter.
+  const Hotkeys* hotkeys = nullptr;
   // Milliseconds of a monotonic clock; tests give their own.
   std::function<qint64()> now_ms;
 

@@ -54,6 +54,7 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
   if (QWidget* layer = scene_.ui_layer()) {
     message_ = make_match_notice_label(layer->parentWidget(), "OpponentDisconnectedLabel");
     chat_ = new ChatWindow(*network_, layer->parentWidget());
+    chat_->input()->hotkeys = scene_.hotkeys();
     // Between the two sides' HUD columns, under their info panels and above the bar: the top right
     // holds side 2's meters, portrait and combo labels.
     chat_->setGeometry((Global::RESOLUTION_WIDTH - CHAT_WIDTH) / 2, CHAT_Y, CHAT_WIDTH, CHAT_HEIGHT);

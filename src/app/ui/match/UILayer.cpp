@@ -253,6 +253,7 @@ void UILayer::_on_turn_ready() {
 void UILayer::frame(double delta) {
   bars_frame();
   clock_frame(delta);
+  if (pause_panel_ && pause_panel_->isVisible()) refresh_pause_buttons();
   if (!game_) return;
   update_advantage_labels();
   update_neutral_label();

@@ -159,11 +159,16 @@ class UILayer : public QWidget {
   void attach_pause_panel(QWidget& panel);
   void pause();
   bool will_forfeit() const;
+  // Why a forfeit press now would not be taken (empty when it would): the pause panel shows it.
+  QString forfeit_refusal() const;
   bool can_quit() const { return true; }
   void _on_quit_button_pressed();
   void _on_forfeit_button_pressed();
   // The match ended: by knockout, time or forfeit.
   void _on_game_ended();
+  // Quit or Forfeit, whichever a press would do now; kept true while the pause panel is open.
+  void refresh_pause_buttons();
+  void fit_pause_panel();
 
   // ---- Hotkeys ----
   // A key press that reached the match unconsumed; true when it was taken.
@@ -208,6 +213,7 @@ class UILayer : public QWidget {
   QProgressBar* timer_bar(std::int64_t side) const { return timer_bars_[side == 2 ? 1 : 0]; }
   QPushButton* quit_button() const { return quit_button_; }
   QPushButton* forfeit_button() const { return forfeit_button_; }
+  QLabel* forfeit_label() const { return forfeit_label_; }
   PauseStyleMenu* style_menu() const { return style_menu_; }
   const std::array<QString, 3>& help_lines() const { return help_lines_; }
 
@@ -262,6 +268,9 @@ class UILayer : public QWidget {
   SoundPlayer* turn_ready_sound_ = nullptr;
   QPushButton* quit_button_ = nullptr;
   QPushButton* forfeit_button_ = nullptr;
+  QLabel* forfeit_label_ = nullptr;
+  // The pause panel's height as built (-1 until first opened).
+  int pause_panel_height_ = -1;
   std::array<QString, 3> help_lines_;
   QLabel* help_screen_ = nullptr;
   QWidget* game_ui_ = nullptr;

@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QTextDocument>
 
+#include "app/shell/Hotkeys.h"
 #include "app/ui/chat/ChatStoreFixture.h"
+#include "app/ui/match/OnlineMatch.h"
 #include "app/ui/match/UILayer.h"
+#include "app/ui/menus/CharacterSelect.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 
@@ -46,6 +49,27 @@ TEST_P(ChatWindowOfflineTest, WithNoLinkTextShowsHereOnceAPress) {
   QTest::keyClick(view_.get(), Qt::Key_Shift);
   QTest::keyClick(view_.get(), Qt::Key_Return);
   EXPECT_EQ(chat_->input()->clicks(), before + 2);
+}
+
+// The send key follows the hotkeys: bound elsewhere, Enter sends nothing and the new key sends once.
+TEST_P(ChatWindowOfflineTest, TheSendKeyFollowsTheHotkeys) {
+  // The match's chat line reads the window's bindings.
+  EXPECT_EQ(main_->online()->chat_window()->input()->hotkeys, hotkeys_.get());
+  ASSERT_NO_FATAL_FAILURE(place_chat(false));
+  chat_->input()->hotkeys = hotkeys_.get();
+  ASSERT_TRUE(hotkeys_->rebind(Hotkeys::SEND_CHAT, Qt::Key_F5));
+  int messages = 0;
+  QObject::connect(chat_->input(), &ChatInputLine::message_ready, [&] { ++messages; });
+  mouse_->click_at(chat_->input(), QPointF(8, chat_->input()->height() / 2.0));
+  QTest::keyClicks(view_.get(), "hi");
+  QTest::keyClick(view_.get(), Qt::Key_Return);
+  pump(2);
+  EXPECT_EQ(messages, 0);
+  EXPECT_EQ(chat_->input()->text(), "hi");
+  QTest::keyClick(view_.get(), Qt::Key_F5);
+  pump(2);
+  EXPECT_EQ(messages, 1);
+  EXPECT_EQ(text_of(chat_->lobby_view()), "<Me> hi");
 }
 
 TEST_P(ChatWindowOfflineTest, EmoteCommandsReachTheLocalMatchBounded) {

@@ -47,8 +47,6 @@
 #include "net/MemoryLink.h"
 #include "net/ModCheck.h"
 #include "net/Network.h"
-#include "sim/style/StyleFiles.h"
-#include "sim/style/StyleRecord.h"
 #include "net/ProfanityFilter.h"
 #include "sim/SimLibrary.h"
 #include "sim/fighter/Fighter.h"
@@ -57,6 +55,8 @@
 #include "sim/replay/ReplayFile.h"
 #include "sim/replay/ReplayFrames.h"
 #include "sim/replay/ReplayManager.h"
+#include "sim/style/StyleFiles.h"
+#include "sim/style/StyleRecord.h"
 
 namespace app::test {
 namespace {
@@ -418,7 +418,8 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
   // A new match (it may take the old one's place in memory): unfinished and at its first turn.
   ASSERT_TRUE(run_until([&] {
     return turn_open_on_both() && !host_->game()->game_finished && !guest_->game()->game_finished;
-  })) << "host: " << describe_turn(*host_) << "; guest: " << describe_turn(*guest_);
+  })) << "host: "
+      << describe_turn(*host_) << "; guest: " << describe_turn(*guest_);
   for (Machine* m : {host_.get(), guest_.get()}) {
     EXPECT_EQ(m->online->bound_game(), m->game());
     EXPECT_FALSE(m->select->isVisible());
@@ -433,6 +434,52 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
       run_until([&] { return host_->game()->current_tick > tick && guest_->game()->current_tick > tick; }));
   ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
   EXPECT_EQ(sim::match_state_hash(*host_->game()), sim::match_state_hash(*guest_->game()));
+}
+
+// A match that runs out of time: both sides' rematch requests open the character select on both
+// machines, and the host's start opens the next match's first turn on both.
+class TimeOutRematchTest : public OnlineMatchTest {
+ protected:
+  const char* match_text() const override { return SHORT_MATCH; }
+  static constexpr const char* SHORT_MATCH =
+      R"({"singleplayer": true, "selected_characters": {"1": {"name": "res://characters/BaseChar"},
+  "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 30})";
+};
+
+TEST_F(TimeOutRematchTest, BothRematchRequestsAfterTheTimeRanOutStartTheNextMatchOnBothMachines) {
+  // Both players wait out every turn until the clock ends the match.
+  ASSERT_TRUE(run_until(
+      [&] {
+        if (host_->game() && host_->game()->game_finished && guest_->game() && guest_->game()->game_finished)
+          return true;
+        if (turn_open_on_both()) {
+          side(1).scene->action_panel(1)->on_action_submitted("Continue");
+          side(2).scene->action_panel(2)->on_action_submitted("Continue");
+        }
+        return false;
+      },
+      6000))
+      << "host: " << describe_turn(*host_) << "; guest: " << describe_turn(*guest_);
+  for (Machine* m : {host_.get(), guest_.get()}) EXPECT_FALSE(m->game()->forfeit_flag);
+  ASSERT_TRUE(run_until([&] {
+    return host_->online->post_game_buttons()->isVisible() &&
+           guest_->online->post_game_buttons()->isVisible();
+  }));
+  guest_->online->rematch_button()->click();
+  host_->online->rematch_button()->click();
+  ASSERT_TRUE(run_until([&] { return selects_open() && guest_->net().character_select_open; }));
+  pick(*guest_, 2);
+  pick(*host_, 1);
+  ASSERT_TRUE(press_host_start());
+  ASSERT_TRUE(run_until([&] {
+    return turn_open_on_both() && !host_->game()->game_finished && !guest_->game()->game_finished;
+  })) << "host: "
+      << describe_turn(*host_) << "; guest: " << describe_turn(*guest_);
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    EXPECT_EQ(m->online->bound_game(), m->game());
+    EXPECT_FALSE(m->select->isVisible());
+    EXPECT_FALSE(m->online->post_game_buttons()->isVisible());
+  }
 }
 
 // The pause panel stands above everything while it is open: opened before the turn, it is not covered
@@ -676,14 +723,16 @@ TEST_F(OnlineSelectTest, EachSidesStyleFromItsOwnFilesReachesBothMatches) {
   ASSERT_TRUE(host_styles.is_dictionary());
   const auto name_on = [&](std::int64_t s) {
     const engine::Variant style = host_styles.as_dictionary().get(s);
-    return style.is_dictionary() ? style.as_dictionary().get("style_name").as_string() : std::string("(none)");
+    return style.is_dictionary() ? style.as_dictionary().get("style_name").as_string()
+                                 : std::string("(none)");
   };
   EXPECT_EQ(name_on(host_->net().player_id), "Host Red");
   const std::string drawn = name_on(guest_->net().player_id);
   EXPECT_TRUE(drawn == "Guest Blue" || drawn == "Guest Teal") << drawn;
   for (Machine* m : {host_.get(), guest_.get()})
     for (std::int64_t s : {1, 2})
-      EXPECT_EQ(m->game()->get_player(s)->applied_style.as_dictionary().get("style_name").as_string(), name_on(s));
+      EXPECT_EQ(m->game()->get_player(s)->applied_style.as_dictionary().get("style_name").as_string(),
+                name_on(s));
 }
 
 class SelectOnceTest : public OnlineMatchTest {
