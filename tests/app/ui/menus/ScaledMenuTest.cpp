@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "app/ui/menus/Credits.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/menus/SelectionArt.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "engine/ClassRegistry.h"
 #include "net/Network.h"
@@ -43,6 +45,21 @@ class ScaledMenuTest : public ScaledWindowFixture {
     mouse_->click_at(control, QPointF(control->width() / 2.0, control->height() / 2.0));
   }
   MenuLayer* menus() const { return main_->menus(); }
+  // A new main scene over the same run, as Global.reload makes one: the kept select passes to it.
+  void reload_scene() {
+    MainWindow::detach_character_select(*global_);
+    main_ = new MainWindow(*global_, hotkeys_.get(), ui_.get());
+    view_->change_scene(main_);
+    QCoreApplication::processEvents();
+  }
+  // For a look at the screen: STILLFRAME_SCREENSHOTS=DIR keeps the window's picture there.
+  void screenshot(const char* name) {
+    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
+    if (!folder) return;
+    QCoreApplication::processEvents();
+    view_->grab().save(
+        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
+  }
 };
 
 TEST_P(ScaledMenuTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {
@@ -68,6 +85,35 @@ TEST_P(ScaledMenuTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {
   EXPECT_FALSE(select->isVisible());
   EXPECT_FALSE(menus()->main_menu()->isVisible());
   EXPECT_EQ(scene()->match_data().get("singleplayer"), engine::Variant(true));
+}
+
+TEST_P(ScaledMenuTest, BothPicksLeaveTheSelectReadyAndTheNextOpeningShowsNoOldPick) {
+  ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->singleplayer_button()));
+  CharacterSelect* select = menus()->character_select();
+  ASSERT_GE(select->buttons().size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(click(select->buttons()[0]));
+  ASSERT_NO_FATAL_FAILURE(click(select->buttons()[1]));
+  // Nobody is left to choose: the screen says that the start is next, and the start is open.
+  EXPECT_EQ(select->selecting_label()->text(), CharacterSelect::READY_PROMPT);
+  EXPECT_TRUE(select->selecting_label()->isVisible());
+  EXPECT_TRUE(select->go_button()->isVisible());
+  EXPECT_TRUE(select->go_button()->isEnabled());
+  ASSERT_FALSE(select->display(2)->character_portrait()->portrait().is_null());
+  screenshot("select-ready");
+
+  // Back to the menu and in again: the last picks are gone from both panels and the side art, until
+  // the pointer is over a button again.
+  ASSERT_NO_FATAL_FAILURE(click(select->quit_button()));
+  ASSERT_NO_FATAL_FAILURE(reload_scene());
+  ASSERT_EQ(menus()->character_select(), select);
+  mouse_->move_to(menus()->main_menu()->singleplayer_button(), QPointF(2, 2));
+  ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->singleplayer_button()));
+  ASSERT_TRUE(select->isVisible());
+  EXPECT_TRUE(select->display(2)->character_portrait()->portrait().is_null()) << "P2's panel still shows the last pick";
+  EXPECT_TRUE(select->display(2)->character_label()->text().isEmpty());
+  EXPECT_EQ(select->selection_art()->animation(2), "RESET");
+  EXPECT_EQ(select->selecting_label()->text(), CharacterSelect::P1_PROMPT);
+  screenshot("select-open");
 }
 
 TEST_P(ScaledMenuTest, TheCreditsOpenAndTheirBackButtonReloads) {
