@@ -42,7 +42,7 @@ void PortraitView::set_portrait(const Portrait& portrait) {
 
 void PortraitView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  portrait_.paint(painter, QRectF(rect()), mirrored, material);
+  portrait_.paint_whole(painter, QRectF(rect()), mirrored, material);
   for (const auto& aura : aura_particles) aura->draw(painter);
 }
 

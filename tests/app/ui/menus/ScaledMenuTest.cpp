@@ -87,9 +87,18 @@ TEST_P(ScaledMenuTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {
   EXPECT_EQ(scene()->match_data().get("singleplayer"), engine::Variant(true));
 }
 
+// The middle of a button as drawn.
+QRgb face_of(QWidget* button) {
+  return button->grab().toImage().pixel(button->width() / 2, button->height() / 4);
+}
+
 TEST_P(ScaledMenuTest, BothPicksLeaveTheSelectReadyAndTheNextOpeningShowsNoOldPick) {
+  // The game's look, in which the open start is lit.
+  ASSERT_TRUE(Theme::apply(*view_->canvas()));
   ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->singleplayer_button()));
   CharacterSelect* select = menus()->character_select();
+  mouse_->move_to(select->selecting_label(), QPointF(1, 1));
+  const QRgb closed = face_of(select->go_button());
   ASSERT_GE(select->buttons().size(), 2u);
   ASSERT_NO_FATAL_FAILURE(click(select->buttons()[0]));
   ASSERT_NO_FATAL_FAILURE(click(select->buttons()[1]));
@@ -99,6 +108,9 @@ TEST_P(ScaledMenuTest, BothPicksLeaveTheSelectReadyAndTheNextOpeningShowsNoOldPi
   EXPECT_TRUE(select->go_button()->isVisible());
   EXPECT_TRUE(select->go_button()->isEnabled());
   ASSERT_FALSE(select->display(2)->character_portrait()->portrait().is_null());
+  mouse_->move_to(select->selecting_label(), QPointF(1, 1));
+  EXPECT_NE(face_of(select->go_button()), closed) << "the open start looks as it did closed";
+  EXPECT_NE(face_of(select->go_button()), face_of(select->quit_button())) << "the open start is not lit";
   screenshot("select-ready");
 
   // Back to the menu and in again: the last picks are gone from both panels and the side art, until
