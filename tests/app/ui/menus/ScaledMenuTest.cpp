@@ -170,6 +170,24 @@ TEST_P(ScaledMenuTest, AWheelOverAnOptionsSliderScrollsOnUntilTheSliderIsClicked
   EXPECT_NE(slider->value(), clicked) << "a focused slider ignored the wheel";
 }
 
+TEST_P(ScaledMenuTest, AClickOnAVolumeTrackPutsTheHandleThere) {
+  ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->options_button()));
+  auto* slider = menus()->options()->findChild<QSlider*>("MasterSlider");
+  ASSERT_NE(slider, nullptr);
+  QScrollArea* scroll = nullptr;
+  for (QWidget* p = slider->parentWidget(); p && !scroll; p = p->parentWidget())
+    scroll = qobject_cast<QScrollArea*>(p);
+  ASSERT_NE(scroll, nullptr);
+  scroll->ensureWidgetVisible(slider, 4, 4);
+  QCoreApplication::processEvents();
+  const int range = slider->maximum() - slider->minimum();
+  for (double at : {0.1, 0.8, 0.3}) {
+    mouse_->click_at(slider, QPointF(slider->width() * at, slider->height() / 2.0));
+    const double reached = double(slider->value() - slider->minimum()) / range;
+    EXPECT_NEAR(reached, at, 0.08) << "clicked at " << at << " of the track";
+  }
+}
+
 TEST_P(ScaledMenuTest, AnOnlineGuestsSelectShowsNoEmptySettingsFrame) {
   CharacterSelect* select = menus()->character_select();
   QWidget* slot = select->settings_slot();
