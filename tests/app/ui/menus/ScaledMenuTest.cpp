@@ -3,11 +3,13 @@
 // wheel passing over an options slider scrolls the options and leaves the setting alone.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 
 #include <cstdlib>
 #include <memory>
@@ -186,6 +188,23 @@ TEST_P(ScaledMenuTest, AClickOnAVolumeTrackPutsTheHandleThere) {
     const double reached = double(slider->value() - slider->minimum()) / range;
     EXPECT_NEAR(reached, at, 0.08) << "clicked at " << at << " of the track";
   }
+}
+
+TEST_P(ScaledMenuTest, SavingFromThePausePanelKeepsTheFocusOffQuit) {
+  ASSERT_NO_FATAL_FAILURE(open_match("Ninja", "Cowboy"));
+  QTest::keyClick(view_->viewport(), Qt::Key_Escape);
+  QWidget* panel = scene()->pause_panel();
+  ASSERT_TRUE(run_until([&] { return panel->isVisible(); }, 10));
+  QPushButton* save = scene()->save_replay_button();
+  auto* quit = panel->findChild<QPushButton*>("QuitToMainMenuButton");
+  ASSERT_NE(quit, nullptr);
+  ASSERT_NO_FATAL_FAILURE(click(save));
+  ASSERT_FALSE(save->isEnabled()) << "the replay was not saved";
+  EXPECT_FALSE(quit->hasFocus()) << "a key press after saving would quit the match";
+  QWidget* focused = main_->focusWidget();
+  EXPECT_TRUE(focused && panel->isAncestorOf(focused))
+      << "the focus left the pause panel: " << (focused ? focused->objectName().toStdString() : "none");
+  screenshot("pause-saved");
 }
 
 TEST_P(ScaledMenuTest, AnOnlineGuestsSelectShowsNoEmptySettingsFrame) {
