@@ -826,7 +826,11 @@ void MainScene::save_replay() {
     save_replay_label_->setText(qt("could not save: " + saved.error()));
     return;
   }
+  // The button goes off; the focus it had stays in the save row, not on the panel's next button
+  // (quit to main menu), where a key press would leave the match.
+  const bool had_focus = save_replay_button_->hasFocus();
   save_replay_button_->setEnabled(false);
+  if (had_focus) replay_name_->setFocus();
   save_replay_button_->setText("saved");
   save_replay_label_->setText(qt("saved replay to " + saved.file_name));
   if (MainHooks* h = hooks()) h->replay_saved(saved.file_name);

@@ -19,6 +19,7 @@
 #include "app/shell/Hotkeys.h"
 #include "app/shell/UIManager.h"
 #include "app/ui/HotkeysTab.h"
+#include "app/ui/widgets/SliderClickJump.h"
 #include "app/ui/widgets/WheelFocus.h"
 #include "engine/Log.h"
 
@@ -156,6 +157,7 @@ QSlider* make_slider(QWidget* parent, const QString& name, int minimum, int maxi
   slider->setValue(static_cast<int>(value * scale + 0.5));
   // The options scroll: a wheel passing over a slider scrolls on and leaves the setting alone.
   take_wheel_only_with_focus(slider);
+  jump_to_click(slider);
   return slider;
 }
 

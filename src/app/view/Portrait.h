@@ -67,12 +67,21 @@ class Portrait {
   // Where `paint` stands the figure in `target`: its feet at the origin, one world unit to the scale
   // (not mirrored). Whatever is worn on the figure (the editor's aura preview) uses the same frame.
   static QTransform figure_frame(const QRectF& target);
+  // Draws the figure as paint does, but scaled to what this figure's pose really covers (a raised
+  // fist, a scarf, a hat), so that all of it shows inside `target`: for rooms that show the figure
+  // whole (the select's art and panels), where nothing else is placed in the figure's frame.
+  void paint_whole(QPainter& painter, const QRectF& target, bool mirrored, const PortraitMaterial& material) const;
+  // Where paint_whole stands the figure in `target`, as figure_frame.
+  QTransform whole_frame(const QRectF& target) const;
   // The skeleton in the pose the portrait shows (the base body for a null portrait).
   Skeleton posed_skeleton() const;
   // The same into a fresh transparent image.
   QImage render(QSize size, bool mirrored, const PortraitMaterial& material) const;
+  QImage render_whole(QSize size, bool mirrored, const PortraitMaterial& material) const;
 
  private:
+  void paint_in(QPainter& painter, const QTransform& frame, bool mirrored, const PortraitMaterial& material) const;
+
   std::shared_ptr<const PoseLibrary> poses_;
   QImage image_;
 };

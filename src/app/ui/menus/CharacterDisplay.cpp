@@ -42,7 +42,7 @@ void PortraitView::set_portrait(const Portrait& portrait) {
 
 void PortraitView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  portrait_.paint(painter, QRectF(rect()), mirrored, material);
+  portrait_.paint_whole(painter, QRectF(rect()), mirrored, material);
   for (const auto& aura : aura_particles) aura->draw(painter);
 }
 
@@ -110,7 +110,8 @@ CharacterDisplay::Menu CharacterDisplay::make_menu(const char* name, const char*
 }
 
 void CharacterDisplay::init(bool menus_shown) {
-  character_label_->clear();
+  // Nothing of the last match shows before this one's pick (or hover).
+  load_character_data(CharacterDisplayData{});
   set_enabled(true);
   save_style = true;
   close_menus();

@@ -232,8 +232,9 @@ void CharacterSelect::init(bool singleplayer) {
     p2_display_->save_style = false;
     p1_display_->load_last_style();
   } else {
-    // Only the own side is chosen here; the match starts from the host's data, not from a press.
-    display(3 - current_player_)->set_enabled(false);
+    // Only the own side is chosen here; the match starts from the host's data, not from a press. The
+    // other side's panel stays in view, without its menus, for the opponent's pick as it arrives.
+    display(3 - current_player_)->save_style = false;
     display(current_player_)->load_last_style();
     go_button_->hide();
   }
@@ -414,13 +415,31 @@ void CharacterSelect::buffer_select(CharacterButton* button) {
   }
   for (CharacterButton* b : buttons_) b->setEnabled(false);
   if (singleplayer_) {
-    // Both have chosen: nobody is asked to choose any more.
-    set_prompt(QString(), p2_prompt_color());
+    // Both have chosen: the start is all that is left.
+    set_prompt(READY_PROMPT, ready_prompt_color());
     go_button_->setEnabled(true);
   } else if (online_.select_character) {
     const auto r = static_cast<std::int64_t>(QRandomGenerator::global()->generate());
     online_.select_character(get_character_data(button), display(side)->get_style_for_match(r));
   }
+  if (!singleplayer_) show_online_progress();
+}
+
+void CharacterSelect::show_online_progress() {
+  if (singleplayer_ || refused_) return;
+  const bool own_in = selected_characters_.get(engine::Variant(current_player_)).is_dictionary();
+  const bool both_in = selected_characters_.get(engine::Variant(1)).is_dictionary() &&
+                       selected_characters_.get(engine::Variant(2)).is_dictionary();
+  if (!both_in) {
+    if (own_in) set_prompt(WAITING_PICK_PROMPT, Qt::white);
+    return;
+  }
+  if (!online_.host)
+    set_prompt(WAITING_HOST_PROMPT, ready_prompt_color());
+  else if (!go_button_->isHidden() && go_button_->isEnabled())
+    set_prompt(READY_PROMPT, ready_prompt_color());
+  else
+    set_prompt(WAITING_GUEST_PROMPT, ready_prompt_color());
 }
 
 void CharacterSelect::show_choice(int side, const CharacterButton* button) {
@@ -466,6 +485,7 @@ void CharacterSelect::_on_network_character_selected(std::int64_t player_id, con
     // The host sets the match up until it has chosen.
     settings_slot_->hide();
   }
+  show_online_progress();
   if (!online_.host || match_data_sent_ || !selected_characters_.get(engine::Variant(1)).is_dictionary() ||
       !selected_characters_.get(engine::Variant(2)).is_dictionary())
     return;
@@ -488,6 +508,7 @@ void CharacterSelect::_on_network_match_locked_in(const engine::Dictionary& matc
   go_button_->setEnabled(enable_online_go_);
   go_button_->raise();
   enable_online_go_ = false;
+  show_online_progress();
 }
 
 void CharacterSelect::_on_start_activated() {
@@ -496,6 +517,7 @@ void CharacterSelect::_on_start_activated() {
     enable_online_go_ = true;
   else
     go_button_->setEnabled(true);
+  show_online_progress();
 }
 
 void CharacterSelect::_on_network_start_pressed() {

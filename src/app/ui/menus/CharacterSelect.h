@@ -75,6 +75,12 @@ class CharacterSelect : public QWidget {
   static constexpr const char* P2_PROMPT = "P2 SELECT YOUR CHARACTER";
   static constexpr const char* ONLINE_PROMPT = "SELECT YOUR CHARACTER";
   static constexpr const char* BROKEN_NAME = "(broken)";
+  // Once both sides have chosen: what is left to do, and who does it.
+  static constexpr const char* READY_PROMPT = "READY - PRESS START";
+  static constexpr const char* WAITING_PICK_PROMPT = "WAITING FOR THE OPPONENT'S PICK";
+  static constexpr const char* WAITING_GUEST_PROMPT = "READY - WAITING FOR THE OPPONENT TO LOAD";
+  static constexpr const char* WAITING_HOST_PROMPT = "READY - THE HOST STARTS THE MATCH";
+  static QColor ready_prompt_color() { return QColor(90, 220, 120); }
   static QColor p1_prompt_color() { return QColor(30, 144, 255); }
   static QColor p2_prompt_color() { return QColor(255, 64, 64); }
 
@@ -219,6 +225,8 @@ class CharacterSelect : public QWidget {
   static constexpr int PLACEHOLDER_MAX_SIDE = 2048;
   void buffer_select(CharacterButton* button);
   void set_prompt(const QString& text, const QColor& color);
+  // Online: the prompt for where the pick stands (own pick in, both in, the host's start open).
+  void show_online_progress();
   void show_choice(int side, const CharacterButton* button);
   CharacterButton* button_named(const std::string& name) const;
   QWidget* chat_window() const;

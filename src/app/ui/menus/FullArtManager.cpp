@@ -103,7 +103,7 @@ void FullArtManager::paint_art(QPainter& painter) const {
     if (!bg.isNull()) painter.drawImage(rect, bg);
     if (!portraits_shown()) continue;
     painter.setOpacity(portrait_opacity(id));
-    side(id).portrait.paint(painter, rect, id != 1, side(id).material);
+    side(id).portrait.paint_whole(painter, rect, id != 1, side(id).material);
     painter.setOpacity(1.0);
   }
 }

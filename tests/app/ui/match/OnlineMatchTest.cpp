@@ -613,7 +613,10 @@ TEST_P(OnlineSelectTest, EachSidePicksItsOwnFighterAndTheHostsDataStartsBoth) {
     EXPECT_EQ(m->select->current_player(), own);
     EXPECT_FALSE(m->select->go_button()->isVisible());
     EXPECT_TRUE(m->select->display(own)->character_label()->isVisible());
-    EXPECT_FALSE(m->select->display(3 - own)->character_label()->isVisible());
+    // The opponent's panel stands ready for its pick: in view, empty, without the menus.
+    EXPECT_TRUE(m->select->display(3 - own)->character_label()->isVisible());
+    EXPECT_TRUE(m->select->display(3 - own)->character_label()->text().isEmpty());
+    EXPECT_FALSE(m->select->display(3 - own)->style_menu_button()->isVisible());
   }
   const bool guest_first = GetParam();
   Machine& first = guest_first ? *guest_ : *host_;
@@ -628,6 +631,10 @@ TEST_P(OnlineSelectTest, EachSidePicksItsOwnFighterAndTheHostsDataStartsBoth) {
             engine::Variant(first_pick));
   EXPECT_EQ(second.select->display(first_side)->character_label()->text().toStdString(),
             second.global->characters().registry().shown_name(first_pick));
+  EXPECT_TRUE(second.select->display(first_side)->character_label()->isVisible());
+  EXPECT_FALSE(second.select->display(first_side)->character_portrait()->portrait().is_null());
+  // The picker waits, and says so.
+  EXPECT_EQ(first.select->selecting_label()->text(), CharacterSelect::WAITING_PICK_PROMPT);
   EXPECT_FALSE(second.select->selection_art()->portrait(first_side).is_null());
   EXPECT_TRUE(second.select->selection_art()->portrait(3 - first_side).is_null());
   for (CharacterButton* b : first.select->buttons()) EXPECT_FALSE(b->isEnabled());
@@ -644,6 +651,9 @@ TEST_P(OnlineSelectTest, EachSidePicksItsOwnFighterAndTheHostsDataStartsBoth) {
   QPushButton* go = host_->select->go_button();
   ASSERT_TRUE(run_until([&] { return go->isVisible() && go->isEnabled(); }, 100));
   EXPECT_FALSE(guest_->select->go_button()->isVisible());
+  // Both say where the match stands: the host is to press start, the guest waits for it.
+  EXPECT_EQ(host_->select->selecting_label()->text(), CharacterSelect::READY_PROMPT);
+  EXPECT_EQ(guest_->select->selecting_label()->text(), CharacterSelect::WAITING_HOST_PROMPT);
   for (int i = 0; i < 20; ++i) {
     host_->frame();
     guest_->frame();

@@ -3,12 +3,15 @@
 // wheel passing over an options slider scrolls the options and leaves the setting alone.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "app/ui/menus/Credits.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/menus/SelectionArt.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "engine/ClassRegistry.h"
 #include "net/Network.h"
@@ -43,6 +47,21 @@ class ScaledMenuTest : public ScaledWindowFixture {
     mouse_->click_at(control, QPointF(control->width() / 2.0, control->height() / 2.0));
   }
   MenuLayer* menus() const { return main_->menus(); }
+  // A new main scene over the same run, as Global.reload makes one: the kept select passes to it.
+  void reload_scene() {
+    MainWindow::detach_character_select(*global_);
+    main_ = new MainWindow(*global_, hotkeys_.get(), ui_.get());
+    view_->change_scene(main_);
+    QCoreApplication::processEvents();
+  }
+  // For a look at the screen: STILLFRAME_SCREENSHOTS=DIR keeps the window's picture there.
+  void screenshot(const char* name) {
+    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
+    if (!folder) return;
+    QCoreApplication::processEvents();
+    view_->grab().save(
+        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
+  }
 };
 
 TEST_P(ScaledMenuTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {
@@ -68,6 +87,47 @@ TEST_P(ScaledMenuTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {
   EXPECT_FALSE(select->isVisible());
   EXPECT_FALSE(menus()->main_menu()->isVisible());
   EXPECT_EQ(scene()->match_data().get("singleplayer"), engine::Variant(true));
+}
+
+// The middle of a button as drawn.
+QRgb face_of(QWidget* button) {
+  return button->grab().toImage().pixel(button->width() / 2, button->height() / 4);
+}
+
+TEST_P(ScaledMenuTest, BothPicksLeaveTheSelectReadyAndTheNextOpeningShowsNoOldPick) {
+  // The game's look, in which the open start is lit.
+  ASSERT_TRUE(Theme::apply(*view_->canvas()));
+  ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->singleplayer_button()));
+  CharacterSelect* select = menus()->character_select();
+  mouse_->move_to(select->selecting_label(), QPointF(1, 1));
+  const QRgb closed = face_of(select->go_button());
+  ASSERT_GE(select->buttons().size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(click(select->buttons()[0]));
+  ASSERT_NO_FATAL_FAILURE(click(select->buttons()[1]));
+  // Nobody is left to choose: the screen says that the start is next, and the start is open.
+  EXPECT_EQ(select->selecting_label()->text(), CharacterSelect::READY_PROMPT);
+  EXPECT_TRUE(select->selecting_label()->isVisible());
+  EXPECT_TRUE(select->go_button()->isVisible());
+  EXPECT_TRUE(select->go_button()->isEnabled());
+  ASSERT_FALSE(select->display(2)->character_portrait()->portrait().is_null());
+  mouse_->move_to(select->selecting_label(), QPointF(1, 1));
+  EXPECT_NE(face_of(select->go_button()), closed) << "the open start looks as it did closed";
+  EXPECT_NE(face_of(select->go_button()), face_of(select->quit_button())) << "the open start is not lit";
+  screenshot("select-ready");
+
+  // Back to the menu and in again: the last picks are gone from both panels and the side art, until
+  // the pointer is over a button again.
+  ASSERT_NO_FATAL_FAILURE(click(select->quit_button()));
+  ASSERT_NO_FATAL_FAILURE(reload_scene());
+  ASSERT_EQ(menus()->character_select(), select);
+  mouse_->move_to(menus()->main_menu()->singleplayer_button(), QPointF(2, 2));
+  ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->singleplayer_button()));
+  ASSERT_TRUE(select->isVisible());
+  EXPECT_TRUE(select->display(2)->character_portrait()->portrait().is_null()) << "P2's panel still shows the last pick";
+  EXPECT_TRUE(select->display(2)->character_label()->text().isEmpty());
+  EXPECT_EQ(select->selection_art()->animation(2), "RESET");
+  EXPECT_EQ(select->selecting_label()->text(), CharacterSelect::P1_PROMPT);
+  screenshot("select-open");
 }
 
 TEST_P(ScaledMenuTest, TheCreditsOpenAndTheirBackButtonReloads) {
@@ -110,6 +170,41 @@ TEST_P(ScaledMenuTest, AWheelOverAnOptionsSliderScrollsOnUntilTheSliderIsClicked
   const int clicked = slider->value();
   mouse_->wheel(1);
   EXPECT_NE(slider->value(), clicked) << "a focused slider ignored the wheel";
+}
+
+TEST_P(ScaledMenuTest, AClickOnAVolumeTrackPutsTheHandleThere) {
+  ASSERT_NO_FATAL_FAILURE(click(menus()->main_menu()->options_button()));
+  auto* slider = menus()->options()->findChild<QSlider*>("MasterSlider");
+  ASSERT_NE(slider, nullptr);
+  QScrollArea* scroll = nullptr;
+  for (QWidget* p = slider->parentWidget(); p && !scroll; p = p->parentWidget())
+    scroll = qobject_cast<QScrollArea*>(p);
+  ASSERT_NE(scroll, nullptr);
+  scroll->ensureWidgetVisible(slider, 4, 4);
+  QCoreApplication::processEvents();
+  const int range = slider->maximum() - slider->minimum();
+  for (double at : {0.1, 0.8, 0.3}) {
+    mouse_->click_at(slider, QPointF(slider->width() * at, slider->height() / 2.0));
+    const double reached = double(slider->value() - slider->minimum()) / range;
+    EXPECT_NEAR(reached, at, 0.08) << "clicked at " << at << " of the track";
+  }
+}
+
+TEST_P(ScaledMenuTest, SavingFromThePausePanelKeepsTheFocusOffQuit) {
+  ASSERT_NO_FATAL_FAILURE(open_match("Ninja", "Cowboy"));
+  QTest::keyClick(view_->viewport(), Qt::Key_Escape);
+  QWidget* panel = scene()->pause_panel();
+  ASSERT_TRUE(run_until([&] { return panel->isVisible(); }, 10));
+  QPushButton* save = scene()->save_replay_button();
+  auto* quit = panel->findChild<QPushButton*>("QuitToMainMenuButton");
+  ASSERT_NE(quit, nullptr);
+  ASSERT_NO_FATAL_FAILURE(click(save));
+  ASSERT_FALSE(save->isEnabled()) << "the replay was not saved";
+  EXPECT_FALSE(quit->hasFocus()) << "a key press after saving would quit the match";
+  QWidget* focused = main_->focusWidget();
+  EXPECT_TRUE(focused && panel->isAncestorOf(focused))
+      << "the focus left the pause panel: " << (focused ? focused->objectName().toStdString() : "none");
+  screenshot("pause-saved");
 }
 
 TEST_P(ScaledMenuTest, AnOnlineGuestsSelectShowsNoEmptySettingsFrame) {

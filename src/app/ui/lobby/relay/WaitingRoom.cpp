@@ -92,7 +92,7 @@ WaitingRoom::WaitingRoom(net::Network& network, net::LanSession* lan, UIManager*
   watch_ = make_button(role_row, "WatchButton", "watch");
   roles->addWidget(ready_);
   roles->addWidget(watch_);
-  challenge_button_ = make_button(this, "ReplayChallengeButton", "Replay Challenge (WIP)");
+  challenge_button_ = make_button(this, "ReplayChallengeButton", "Replay Challenge");
   start_ = make_button(this, "RoomStartButton", "start");
   leave_ = make_button(this, "LeaveRoomButton", "leave");
   for (QWidget* w : std::initializer_list<QWidget*>{title_, code_button_, players_, spectators_, status_,

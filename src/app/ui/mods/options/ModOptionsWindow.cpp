@@ -91,6 +91,12 @@ ModOptionsWindow::ModOptionsWindow(mods::options::ModOptions& library, QWidget* 
   container_ = new QVBoxLayout(container);
   container_->setContentsMargins(0, 0, 0, 0);
   column->addWidget(container, 1);
+  empty_note_ = new QLabel(NO_OPTIONS_TEXT, container);
+  empty_note_->setObjectName("NoOptionsNote");
+  empty_note_->setProperty("role", "hint");
+  empty_note_->setAlignment(Qt::AlignCenter);
+  empty_note_->setWordWrap(true);
+  container_->addWidget(empty_note_, 1);
   if (UIManager* ui = UIManager::instance()) ui->register_menu(this, {close, tabs, container});
   for (Page* page : library_.menus()) add_menu_from_node(*page);
   library_.on_menu_added = [this](Page& page) {
@@ -99,8 +105,11 @@ ModOptionsWindow::ModOptionsWindow(mods::options::ModOptions& library, QWidget* 
     if (isVisible() && !shown_page()) show_menu(page);
   };
   library_.on_menus_cleared = [this] { drop_pages(); };
+  show_empty_note();
   hide();
 }
+
+void ModOptionsWindow::show_empty_note() { empty_note_->setVisible(views_.empty()); }
 
 ModOptionsWindow::~ModOptionsWindow() {
   // At the program's end the library may have gone first.
@@ -148,6 +157,7 @@ void ModOptionsWindow::add_menu_from_node(Page& page) {
   view->hide();
   container_->addWidget(view);
   views_[&page] = view;
+  show_empty_note();
   tab_buttons_[&page] = button;
 
   std::function<void(const std::vector<Option*>&)> build = [&](const std::vector<Option*>& options) {
@@ -458,6 +468,7 @@ void ModOptionsWindow::drop_pages() {
   }
   views_.clear();
   tab_buttons_.clear();
+  show_empty_note();
   widgets_.clear();
   cur_menu_ = nullptr;
 }

@@ -20,6 +20,8 @@ class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
+class QLabel;
+
 namespace app {
 
 // A tab button; `menu_node` is its page.
@@ -43,7 +45,10 @@ class ModOptionsWindow : public Window {
   void _close_clicked();
   void _mainmenu_button_pressed();
 
+  static constexpr const char* NO_OPTIONS_TEXT = "No mod running now has options to set.";
   mods::options::Page* cur_menu() const { return cur_menu_; }
+  // Says that no page exists, while none does.
+  QLabel* empty_note() const { return empty_note_; }
   // A page's scrolling list, by the page's internal name.
   QScrollArea* page_view(const std::string& name) const;
 
@@ -56,6 +61,7 @@ class ModOptionsWindow : public Window {
   mods::options::Page* shown_page() const;
   // clear_menu: every tab and page view goes.
   void drop_pages();
+  void show_empty_note();
   QIcon icon_of(const mods::options::DropItem& item);
 
   mods::options::ModOptions& library_;
@@ -67,6 +73,7 @@ class ModOptionsWindow : public Window {
   std::map<mods::options::Page*, MOTabBtn*> tab_buttons_;
   // By image bytes, which the entry keeps alive.
   std::map<const std::string*, std::pair<std::shared_ptr<const std::string>, QIcon>> icons_;
+  QLabel* empty_note_ = nullptr;
 };
 
 // Shows the options window of the running game's library under `parent`, making it on first use.

@@ -121,6 +121,8 @@ class RoomChallengeWiringTest : public MenuFixture {
     guest_.lobby()->join_button()->setEnabled(true);
     guest_.lobby()->join_button()->click();
     ASSERT_TRUE(both_can_challenge());
+    // A working feature, named as one.
+    EXPECT_EQ(host_.room()->challenge_button()->text(), "Replay Challenge");
   }
   bool both_can_challenge() {
     return pump([&] {

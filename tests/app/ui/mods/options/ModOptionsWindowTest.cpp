@@ -274,6 +274,28 @@ TEST_P(ModOptionsWindowTest, TheMainMenusModOptionsButtonOpensTheWindowOnlyWhile
   EXPECT_TRUE(window_->isVisible());
 }
 
+TEST_P(ModOptionsWindowTest, WithNoOptionsTheWindowSaysSo) {
+  // A mod that adds no page.
+  stop_mod();
+  source_ = "local nothing = 1";
+  start_mod();
+  QPushButton* button = main_->menus()->main_menu()->mod_options_button();
+  mods::ModLoaderConfig config;
+  config.user_dir = user();
+  config.mods_dir = user() / "mods";
+  mods::ModLoader running(config);
+  running.active = true;
+  attach_mod_list(*main_, *global_, running);
+  ASSERT_TRUE(button->isVisible());
+  mouse_->click_at(button, QPointF(button->width() / 2.0, button->height() / 2.0));
+  window_ = main_->findChild<ModOptionsWindow*>("ModOptionsWindow");
+  ASSERT_NE(window_, nullptr);
+  ASSERT_TRUE(window_->isVisible());
+  EXPECT_TRUE(window_->empty_note()->isVisible()) << "an empty window says nothing";
+  EXPECT_EQ(window_->empty_note()->text(), ModOptionsWindow::NO_OPTIONS_TEXT);
+  screenshot("mod-options-empty");
+}
+
 // The rest of the library from a mod: a label's colour, an exponential slider, a drop-down with an
 // icon item, and the window emptied by clear_menu from the mod's own opened handler.
 constexpr const char* MORE_MOD = R"(
@@ -358,6 +380,7 @@ TEST_P(ModOptionsWindowTest, ColoursIconsAnExponentialSliderAndClearMenuFromAMod
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window_->findChild<MOTabBtn*>("test_modTab"), nullptr);
   EXPECT_EQ(window_->page_view("test_mod"), nullptr);
+  EXPECT_TRUE(window_->empty_note()->isVisible()) << "the emptied window says nothing";
   EXPECT_EQ(file().get("zoom"), engine::Variant(static_cast<std::int64_t>(zoomed)));
   EXPECT_EQ(setting_of("ModOptions.get_setting('test_mod', 'zoom')"), "nil");
   // A page the mod adds next opens at once in the window left empty.
@@ -367,6 +390,7 @@ TEST_P(ModOptionsWindowTest, ColoursIconsAnExponentialSliderAndClearMenuFromAMod
   ASSERT_NE(window_->page_view("fresh"), nullptr);
   EXPECT_TRUE(window_->page_view("fresh")->isVisible());
   EXPECT_TRUE(window_->findChild<MOTabBtn*>("freshTab")->isChecked());
+  EXPECT_FALSE(window_->empty_note()->isVisible());
   frames(2);
   screenshot("mod-options-refilled");
 }
