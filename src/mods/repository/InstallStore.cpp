@@ -634,12 +634,26 @@ void InstallStore::install_pending() {
     const json files = entry.value("files", json::object());
     const fs::path inbox = user(INBOX_DIR) / key;
     bool failed = false;
+    bool kept_players_style = false;
+    const std::vector<std::string> own_styles = text_list(entry, "styles");
     json new_paths = {{"mods", json::array()}, {"styles", json::array()}};
     for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles}}) {
       const json names = files.is_object() ? files.value(kind, json::array()) : json::array();
       if (!names.is_array()) continue;
       for (const json& raw : names) {
         const std::string name = raw.is_string() ? safe_file_name(raw.get<std::string>()) : std::string();
+        // A style of that name that is not this item's earlier copy is the player's own: never replaced.
+        if (std::string_view(kind) == "styles" && !name.empty()) {
+          const fs::path target = folder / name;
+          std::error_code exists_ec;
+          if (fs::exists(fs::symlink_status(target, exists_ec)) &&
+              std::find(own_styles.begin(), own_styles.end(), target.string()) == own_styles.end()) {
+            warn("left the player's own style " + shown(target.string()) + " alone: Workshop item " + key +
+                 " holds one of the same name");
+            kept_players_style = true;
+            continue;
+          }
+        }
         // A link planted in the inbox is no staged file.
         if (name.empty() || !below(inbox, inbox / name) || !copy_through_temp(inbox / name, folder / name)) {
           failed = true;
@@ -648,7 +662,7 @@ void InstallStore::install_pending() {
         new_paths[kind].push_back((folder / name).string());
       }
     }
-    if (failed || (new_paths["mods"].empty() && new_paths["styles"].empty())) continue;
+    if (failed || (new_paths["mods"].empty() && new_paths["styles"].empty() && !kept_players_style)) continue;
     for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles}}) {
       for (const std::string& path : text_list(entry, kind)) {
         bool kept = false;

@@ -440,4 +440,36 @@ TEST_F(WorkshopStoreTest, TheStartNamesMalformedEntriesItDropsAndKeepsTheDamaged
   }
 }
 
+// A subscribed item's style never replaces the player's own style of the same name; its own earlier
+// copy is still replaced by an update.
+TEST_F(WorkshopStoreTest, AWorkshopStyleNeverOverwritesThePlayersOwnStyle) {
+  write(styles() / "Fox.style", "mine");
+  const fs::path item = root_ / "steam" / "3005";
+  write(item / "Fox.style", "theirs");
+  write(item / "Wolf.style", "wolf v1");
+  ASSERT_TRUE(store().stage_item("3005", {}, item));
+  {
+    engine::LogCapture log;
+    apply_pending_installs(user(), mods());
+    EXPECT_TRUE(log.contains("left the player's own style"));
+  }
+  EXPECT_EQ(read(styles() / "Fox.style"), "mine");
+  EXPECT_EQ(read(styles() / "Wolf.style"), "wolf v1");
+  EXPECT_EQ(db()["3005"]["state"], "installed");
+  EXPECT_EQ(db()["3005"]["styles"], json::array({(styles() / "Wolf.style").string()}));
+
+  write(item / "Wolf.style", "wolf v2");
+  ASSERT_TRUE(store().stage_item("3005", {}, item));
+  apply_pending_installs(user(), mods());
+  EXPECT_EQ(read(styles() / "Wolf.style"), "wolf v2");
+  EXPECT_EQ(read(styles() / "Fox.style"), "mine");
+  // An item whose only style is kept back still counts as installed: the start does not retry it.
+  const fs::path only = root_ / "steam" / "3006";
+  write(only / "Fox.style", "theirs");
+  ASSERT_TRUE(store().stage_item("3006", {}, only));
+  apply_pending_installs(user(), mods());
+  EXPECT_EQ(db()["3006"]["state"], "installed");
+  EXPECT_EQ(read(styles() / "Fox.style"), "mine");
+}
+
 }  // namespace
