@@ -445,6 +445,14 @@ void Application::start_mod_loader() {
   if (steam_ && steam_kestro_) {
     workshop_subscriptions_ = std::make_unique<repository::StoreSubscriptions>(*steam_, *steam_kestro_);
     config.workshop_subscriptions = workshop_subscriptions_.get();
+    global_->workshop_item_folders = [this] {
+      std::vector<std::filesystem::path> folders;
+      if (!steam_kestro_->STARTED || !steam_kestro_->WORKSHOP_ENABLED) return folders;
+      const store::SteamWorkshop scan(*steam_);
+      for (const auto& [id, info] : scan.installed_items())
+        if (info.ret && !info.folder.empty()) folders.push_back(info.folder);
+      return folders;
+    };
     config.workshop_items = [this] {
       std::vector<mods::WorkshopItemInstall> items;
       const store::SteamWorkshop scan(*steam_);

@@ -294,6 +294,9 @@ class Global : public QObject {
   // Without a live match a screen point is its own world point; with one, the match view's camera
   // decides (the main scene sets the mapping while a match is on screen).
   engine::Vector2 screen_to_world(engine::Vector2 point) const;
+  // The folders of the subscribed Workshop items while the store runs with its Workshop on (the
+  // application sets it); their styles are listed ahead of the local ones.
+  std::function<std::vector<std::filesystem::path>()> workshop_item_folders;
   using ScreenToWorld = std::function<engine::Vector2(engine::Vector2)>;
   void set_screen_to_world(ScreenToWorld mapping) { screen_to_world_ = std::move(mapping); }
   static engine::Dictionary screen_to_world_int(engine::Vector2 point);

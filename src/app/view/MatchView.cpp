@@ -553,7 +553,7 @@ void MatchView::clear_particles() {
 
 void MatchView::tick_effects(std::int64_t n) {
   ++still_revision_;
-  tick_auras();
+  tick_auras(n);
   for (std::int64_t i = 0; i < n; ++i) {
     effects_.tick();
     for (auto& spark : sparks_) spark->tick();
@@ -630,15 +630,18 @@ bool MatchView::refresh_style(std::size_t i) {
   return true;
 }
 
-void MatchView::tick_auras() {
+void MatchView::tick_auras(std::int64_t ticks) {
   if (!game_ || game_->is_ghost) return;
   const std::int64_t tick = game_->current_tick;
   const bool advanced = tick != aura_tick_;
   std::array<const sim::Fighter*, 2> fighters{game_->get_player(1), game_->get_player(2)};
-  // The marks of both sides first: an aura may read its opponent's.
+  // The marks of both sides first, each on its own fighter's count: an aura may read its opponent's.
   if (advanced) {
     for (std::size_t i = 0; i < 2; ++i)
-      if (fighters[i]) auras_[i].update_stamps(*fighters[i], tick);
+      if (fighters[i]) auras_[i].update_stamps(*fighters[i], aura::aura_clock(*fighters[i]));
+    for (std::size_t i = 0; i < 2; ++i)
+      if (fighters[i] && fighters[1 - i])
+        auras_[i].take_opponent_events(auras_[1 - i].stamps(), aura::aura_clock(*fighters[i]));
   }
   for (std::size_t i = 0; i < 2; ++i) {
     const sim::Fighter* f = fighters[i];
@@ -653,9 +656,10 @@ void MatchView::tick_auras() {
     if (refresh_style(i)) auras_on_[i] = !on;  // rebuilds below
     if (on != auras_on_[i]) {
       auras_on_[i] = on;
-      auras_[i].build(on && styles_[i] ? &*styles_[i] : nullptr, *f, placement, tick, opponent, opponent_stamps);
+      auras_[i].build(on && styles_[i] ? &*styles_[i] : nullptr, *f, placement, aura::aura_clock(*f), opponent,
+                      opponent_stamps);
     } else if (advanced) {
-      auras_[i].tick(*f, placement, tick, opponent, opponent_stamps);
+      auras_[i].tick(*f, placement, aura::aura_clock(*f), opponent, opponent_stamps, std::max<std::int64_t>(1, ticks));
     }
   }
   aura_tick_ = tick;

@@ -506,8 +506,9 @@ class MatchView : public QWidget {
   void keep_opacity();
   void draw_stage_lines(QPainter& p) const;
   void draw_fighters(QPainter& p, const sim::Game& game, bool ghost) const;
-  // One match tick of the auras: built or removed as the fighters' styles and options say, then ticked.
-  void tick_auras();
+  // The match ticks that ran, for the auras: built or removed as the fighters' styles and options say,
+  // then ticked once per tick.
+  void tick_auras(std::int64_t ticks = 1);
   // Checks side i's style again when the fighter's changed; true when it did.
   bool refresh_style(std::size_t i);
   void draw_auras(QPainter& p, std::int64_t side, bool behind) const;

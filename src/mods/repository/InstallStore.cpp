@@ -245,16 +245,41 @@ std::optional<json> read_object(const fs::path& path) {
 
 json InstallStore::load(const char* name) const { return read_object(user(name)).value_or(json::object()); }
 
-void InstallStore::save(const char* name, const json& value) {
+void InstallStore::keep_aside_if_damaged(const char* name) const {
   const fs::path path = user(name);
   std::error_code ec;
   // A file that does not read as an object is kept aside: what it held may still be recovered.
-  if (fs::exists(path, ec)) {
-    if (!read_object(path)) {
-      fs::rename(path, path.string() + ".damaged", ec);
-      warn(path.string() + " was damaged; kept as " + path.filename().string() + ".damaged");
-    }
+  if (fs::exists(path, ec) && !read_object(path)) {
+    fs::rename(path, path.string() + ".damaged", ec);
+    warn(path.string() + " was damaged; kept as " + path.filename().string() + ".damaged");
   }
+}
+
+void InstallStore::keep_damaged_files() const {
+  for (const char* name : {DB_PATH, MODIO_PENDING_DB, INSTALLED_DB}) keep_aside_if_damaged(name);
+}
+
+void InstallStore::save_without(const char* name, const json& kept, const std::vector<std::string>& dropped) {
+  if (!dropped.empty()) {
+    // The entries dropped for their shape may still be recovered from the original.
+    const fs::path path = user(name);
+    std::error_code ec;
+    fs::copy_file(path, path.string() + ".damaged", fs::copy_options::overwrite_existing, ec);
+    std::string keys;
+    constexpr std::size_t SHOWN_KEYS = 10;
+    for (std::size_t i = 0; i < dropped.size() && i < SHOWN_KEYS; ++i)
+      keys += (i ? ", \"" : "\"") + shown(dropped[i].substr(0, 40)) + "\"";
+    if (dropped.size() > SHOWN_KEYS) keys += " and " + std::to_string(dropped.size() - SHOWN_KEYS) + " more";
+    warn(path.string() + ": dropped " + std::to_string(dropped.size()) + " malformed entr" +
+         (dropped.size() == 1 ? "y " : "ies ") + keys +
+         (ec ? "; the original could not be kept" : "; the original is kept as " + path.filename().string() + ".damaged"));
+  }
+  save(name, kept);
+}
+
+void InstallStore::save(const char* name, const json& value) {
+  const fs::path path = user(name);
+  keep_aside_if_damaged(name);
   if (auto written = engine::write_file_atomic(path, value.dump(2)); !written) warn("could not write " + path.string());
 }
 
@@ -399,12 +424,17 @@ void InstallStore::queue_uninstall(std::string_view mod_id) {
 void InstallStore::reconcile_installed() {
   json db = installed();
   json kept = json::object();
+  std::vector<std::string> malformed;
   for (auto& [key, value] : db.items()) {
+    if (!valid_id(key) || !value.is_object() || !value.value("path", json()).is_string()) {
+      malformed.push_back(key);
+      continue;
+    }
     const std::string path = text_of(value, "path");
     std::error_code ec;
     if (!path.empty() && fs::is_regular_file(path, ec)) kept[key] = value;
   }
-  if (kept.size() != db.size()) save(INSTALLED_DB, kept);
+  if (kept.size() != db.size()) save_without(INSTALLED_DB, kept, malformed);
 }
 
 // --- Workshop entries
@@ -604,12 +634,26 @@ void InstallStore::install_pending() {
     const json files = entry.value("files", json::object());
     const fs::path inbox = user(INBOX_DIR) / key;
     bool failed = false;
+    bool kept_players_style = false;
+    const std::vector<std::string> own_styles = text_list(entry, "styles");
     json new_paths = {{"mods", json::array()}, {"styles", json::array()}};
     for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles}}) {
       const json names = files.is_object() ? files.value(kind, json::array()) : json::array();
       if (!names.is_array()) continue;
       for (const json& raw : names) {
         const std::string name = raw.is_string() ? safe_file_name(raw.get<std::string>()) : std::string();
+        // A style of that name that is not this item's earlier copy is the player's own: never replaced.
+        if (std::string_view(kind) == "styles" && !name.empty()) {
+          const fs::path target = folder / name;
+          std::error_code exists_ec;
+          if (fs::exists(fs::symlink_status(target, exists_ec)) &&
+              std::find(own_styles.begin(), own_styles.end(), target.string()) == own_styles.end()) {
+            warn("left the player's own style " + shown(target.string()) + " alone: Workshop item " + key +
+                 " holds one of the same name");
+            kept_players_style = true;
+            continue;
+          }
+        }
         // A link planted in the inbox is no staged file.
         if (name.empty() || !below(inbox, inbox / name) || !copy_through_temp(inbox / name, folder / name)) {
           failed = true;
@@ -618,7 +662,7 @@ void InstallStore::install_pending() {
         new_paths[kind].push_back((folder / name).string());
       }
     }
-    if (failed || (new_paths["mods"].empty() && new_paths["styles"].empty())) continue;
+    if (failed || (new_paths["mods"].empty() && new_paths["styles"].empty() && !kept_players_style)) continue;
     for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles}}) {
       for (const std::string& path : text_list(entry, kind)) {
         bool kept = false;
@@ -695,8 +739,12 @@ void InstallStore::ensure_subscriptions(WorkshopSubscriptions& workshop) {
 void InstallStore::reconcile() {
   json db = load_db();
   json kept_db = json::object();
+  std::vector<std::string> malformed;
   for (auto& [key, entry] : db.items()) {
-    if (!entry.is_object() || !valid_id(key)) continue;
+    if (!entry.is_object() || !valid_id(key)) {
+      malformed.push_back(key);
+      continue;
+    }
     if (text_of(entry, "state") == "pending") {
       const fs::path inbox = user(INBOX_DIR) / key;
       const json files = entry.value("files", json::object());
@@ -717,15 +765,20 @@ void InstallStore::reconcile() {
     }
     kept_db[key] = entry;
   }
-  if (kept_db.size() != db.size()) save_db(kept_db);
+  if (kept_db.size() != db.size()) save_without(DB_PATH, kept_db, malformed);
 
   json pending = modio_pending();
   json kept = json::object();
+  malformed.clear();
   for (auto& [key, value] : pending.items()) {
     const std::string name = value.is_object() ? safe_file_name(text_of(value, "filename")) : std::string();
     std::error_code ec;
     // A refused id is never used as a folder name, not even to clean up.
-    if (!valid_id(key)) continue;
+    if (!valid_id(key)) {
+      malformed.push_back(key);
+      continue;
+    }
+    if (!value.is_object() || !value.value("filename", json()).is_string()) malformed.push_back(key);
     const fs::path inbox = user(MODIO_INBOX_DIR) / key;
     if (name.empty() || !below(inbox, inbox / name) || !fs::is_regular_file(inbox / name, ec)) {
       delete_dir(inbox);
@@ -733,7 +786,7 @@ void InstallStore::reconcile() {
     }
     kept[key] = value;
   }
-  if (kept.size() != pending.size()) save(MODIO_PENDING_DB, kept);
+  if (kept.size() != pending.size()) save_without(MODIO_PENDING_DB, kept, malformed);
   reconcile_installed();
 }
 
@@ -911,6 +964,7 @@ void apply_pending_installs(const fs::path& user_dir, const fs::path& mods_dir, 
   // Constructing the file manager carries out the deletions the previous run queued.
   files::FileManager files(user_dir, mods_dir);
   InstallStore store(user_dir, mods_dir, &files);
+  store.keep_damaged_files();
   store.install_pending();
   store.modio_install_pending();
   store.reconcile();

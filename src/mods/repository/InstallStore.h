@@ -8,7 +8,8 @@
 //
 // Every file is written whole through a temporary and a rename, so a kill at any moment leaves the
 // old or the new file. A file that does not parse reads as empty but is moved aside to
-// "<name>.damaged" before the next write, never silently overwritten. Paths read from these files are
+// "<name>.damaged" at the next start or before the next write, never silently overwritten; entries of
+// the wrong shape that the start drops are named in the log and the original is kept the same way. Paths read from these files are
 // used only inside the folders the store manages (the mods folder, "custom", the inboxes, the cache).
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -127,7 +129,10 @@ class InstallStore {
   // only while the store runs the game's own Workshop application.
   void ensure_subscriptions(WorkshopSubscriptions& workshop);
 
-  // Drops stale pending values (Workshop and repository) and installed records whose file is gone.
+  // Moves the install files that do not read aside ("<name>.damaged"), saying so; the start's first step.
+  void keep_damaged_files() const;
+  // Drops stale pending values (Workshop and repository) and installed records whose file is gone;
+  // entries of the wrong shape are named in the log and the original is kept as "<name>.damaged".
   void reconcile();
 
   // --- local collections of Workshop items
@@ -156,6 +161,9 @@ class InstallStore {
   std::filesystem::path user(const char* name) const { return user_dir_ / name; }
   nlohmann::json load(const char* name) const;
   void save(const char* name, const nlohmann::json& value);
+  void keep_aside_if_damaged(const char* name) const;
+  // Saves kept; with dropped (keys of malformed entries) the original is copied aside first.
+  void save_without(const char* name, const nlohmann::json& kept, const std::vector<std::string>& dropped);
 
   std::filesystem::path user_dir_;
   std::filesystem::path mods_dir_;

@@ -28,7 +28,8 @@ std::string trimmed(std::string_view text) {
 
 // The style files at the top level of a folder, in file-name order so that the first of two files with
 // one style name is the same on every machine.
-std::vector<fs::path> list_style_files(const fs::path& folder) {
+// without_links: a folder that is not the player's own (a Workshop item's) may not point elsewhere.
+std::vector<fs::path> list_style_files(const fs::path& folder, bool without_links = false) {
   std::vector<fs::path> out;
   std::error_code error;
   fs::directory_iterator it(folder, error);
@@ -38,6 +39,7 @@ std::vector<fs::path> list_style_files(const fs::path& folder) {
     if (name.empty() || name.front() == '.' || !name.ends_with(STYLE_EXTENSION)) continue;
     std::error_code type_error;
     if (!entry.is_regular_file(type_error)) continue;
+    if (without_links && entry.is_symlink(type_error)) continue;
     out.push_back(entry.path());
   }
   std::sort(out.begin(), out.end(), [](const fs::path& a, const fs::path& b) {
@@ -109,12 +111,18 @@ std::string get_style_name(const fs::path& path) {
   return trimmed(name);
 }
 
-LoadedStyles load_all_styles(const fs::path& folder) {
+LoadedStyles load_all_styles(const fs::path& folder, const std::vector<fs::path>& workshop_folders) {
   std::error_code error;
   fs::create_directories(folder, error);
+  std::vector<fs::path> listed;
+  for (const fs::path& item : workshop_folders) {
+    if (item.empty()) continue;
+    for (fs::path& path : list_style_files(item, true)) listed.push_back(std::move(path));
+  }
+  for (fs::path& path : list_style_files(folder)) listed.push_back(std::move(path));
   std::vector<fs::path> paths;
   std::vector<std::string> seen;
-  for (fs::path& path : list_style_files(folder)) {
+  for (fs::path& path : listed) {
     std::string name = get_style_name(path);
     if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
     seen.push_back(std::move(name));

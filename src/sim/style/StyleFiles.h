@@ -44,9 +44,11 @@ struct LoadedStyles {
   std::vector<std::filesystem::path> paths;
 };
 
-// Every ".style" file at the top level of `folder` (hidden names skipped), one per style name (the first
-// by file name wins), sorted by style name in code-point order. Files that do not load are left out, with
-// their reason in the log.
-LoadedStyles load_all_styles(const std::filesystem::path& folder = custom_folder());
+// Every ".style" file at the top level of the subscribed Workshop items' folders (in the order given,
+// links passed over) and then of `folder` (hidden names skipped), one per style name (the first listed
+// wins, so a Workshop style hides a local one of its name), sorted by style name in code-point order.
+// Files that do not load are left out, with their reason in the log.
+LoadedStyles load_all_styles(const std::filesystem::path& folder = custom_folder(),
+                             const std::vector<std::filesystem::path>& workshop_folders = {});
 
 }  // namespace sim

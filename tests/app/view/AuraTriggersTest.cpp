@@ -1,6 +1,7 @@
 // A fighter's auras in a scripted match: each trigger switches its aura on and off at the right match
-// tick, with its linger or duration window, inverted, and in one-shot mode as bursts; the opponent's
-// damage is counted on the match's clock; limbs follow the skeleton and mirror with the facing; and
+// tick, with its linger or duration window, inverted, and in one-shot mode as bursts; every window runs
+// on the fighter's own count, which stands still through its hitlag; a frame of several ticks ages the
+// auras by each; limbs follow the skeleton and mirror with the facing; and
 // nothing of an aura reaches the match's state hash.
 #include <gtest/gtest.h>
 
@@ -46,12 +47,21 @@ class AuraTriggerTest : public ::testing::Test {
     p1().apply_style(style_with_auras(auras));
     view_.set_game(&world_.game());
   }
-  // One match tick as the match counts it: the fighters' counts follow the match's.
-  void step() {
+  // One match tick as the match counts it: each fighter's own count of moved ticks rises unless it
+  // stands in hitlag.
+  void advance_clocks() {
     sim::Game& game = world_.game();
     ++game.current_tick;
-    p1().current_tick = game.current_tick + p1_drift;
-    p2().current_tick = game.current_tick;
+    for (sim::Fighter* f : {&p1(), &p2()}) {
+      f->current_tick = game.current_tick;
+      if (f->hitlag_ticks > 0)
+        --f->hitlag_ticks;
+      else
+        ++f->game_tick;
+    }
+  }
+  void step() {
+    advance_clocks();
     view_.tick_effects(1);
   }
   const aura::AuraEmitter& aura(std::size_t i = 0) { return view_.auras(1).auras().at(i); }
@@ -60,7 +70,6 @@ class AuraTriggerTest : public ::testing::Test {
 
   MatchWorld world_;
   MatchView view_;
-  std::int64_t p1_drift = 0;
 };
 
 struct TriggerCase {
@@ -135,12 +144,10 @@ class AuraTriggerScript : public AuraTriggerTest {
     const std::int64_t start = tick();
     while (tick() - start < last) {
       const std::int64_t t = tick() - start + 1;
-      sim::Game& game = world_.game();
       // The condition is set during the tick (as a state step would), then the view sees the tick.
-      ++game.current_tick;
-      p1().current_tick = game.current_tick + p1_drift;
-      p2().current_tick = game.current_tick;
+      advance_clocks();
       if (t == ON_AT || t == again) c.on(p1(), p2());
+      if (t == ON_AT && hitlag_at_on > 0) p1().hitlag_ticks = hitlag_at_on;
       if (!c.event && (t == OFF_AT || (again > 0 && t == again + OFF_AT - ON_AT))) c.off(p1(), p2());
       view_.tick_effects(1);
       if (probe()) ticks.push_back(t);
@@ -153,6 +160,8 @@ class AuraTriggerScript : public AuraTriggerTest {
     p1().supers_available = 0;
     c.off(p1(), p2());
   }
+  // The fighter's hitlag from the tick its condition starts.
+  std::int64_t hitlag_at_on = 0;
 };
 
 std::vector<std::int64_t> range(std::int64_t from, std::int64_t to) {
@@ -205,14 +214,28 @@ TEST_F(AuraTriggerScript, AHighHealthAuraBurstsNotOnTheFirstTickButEmitsFromItCo
   EXPECT_EQ(aura(1).emitter->burst_clone_count(), 0u);
 }
 
-TEST_F(AuraTriggerScript, TheOpponentsDamageIsCountedOnTheMatchsClockHoweverTheFightersCountsDrift) {
-  // The fighter's own count runs seven ticks behind (a blockstun's worth): the window is still the
-  // match's twelve ticks from the hit.
-  p1_drift = -7;
+TEST_F(AuraTriggerScript, AWindowStandsStillThroughTheFightersHitlag) {
+  // Seven ticks of hitlag from the tick each trigger starts (the condition itself ends inside them): its
+  // window counts from the tick the fighter moves again.
+  hitlag_at_on = 7;
+  ASSERT_LT(OFF_AT - 1, ON_AT + hitlag_at_on);
+  for (const TriggerCase& c : trigger_cases()) {
+    SCOPED_TRACE(c.name);
+    prepare(c);
+    wear({with(Dictionary{{"dynamic_triggers", true}}, c.settings)});
+    const std::int64_t last_on = ON_AT + hitlag_at_on + c.window;
+    EXPECT_EQ(run(c, [&] { return emitting(); }, last_on + 4), range(ON_AT, last_on));
+  }
+}
+
+TEST_F(AuraTriggerScript, TheOpponentsDamageIsTakenOnTheFightersOwnCount) {
+  // The opponent is hit while this fighter stands in its own hitlag: its twelve ticks start when it
+  // moves again, and the hit is still one burst.
+  hitlag_at_on = 7;
   const TriggerCase c = trigger_cases()[7];
   ASSERT_STREQ(c.name, "opponent took damage");
   wear({with(Dictionary{{"dynamic_triggers", true}}, c.settings)});
-  EXPECT_EQ(run(c, [&] { return emitting(); }, 20), range(ON_AT, ON_AT + 12));
+  EXPECT_EQ(run(c, [&] { return emitting(); }, 25), range(ON_AT, ON_AT + 7 + 12));
   wear({with(Dictionary{{"dynamic_triggers", true}, {"dynamic_one_shot", true}}, c.settings)});
   std::size_t clones = 0;
   EXPECT_EQ(run(
@@ -225,6 +248,19 @@ TEST_F(AuraTriggerScript, TheOpponentsDamageIsCountedOnTheMatchsClockHoweverTheF
                 },
                 10),
             (std::vector<std::int64_t>{ON_AT}));
+}
+
+TEST_F(AuraTriggerScript, AFrameOfSeveralTicksAgesEveryAuraByEachOfThem) {
+  wear({Dictionary{}, Dictionary{{"dynamic_triggers", true}, {"trigger_high_health", true}}});
+  step();
+  std::vector<std::int64_t> before;
+  for (const aura::AuraEmitter& a : view_.auras(1).auras()) before.push_back(a.emitter->tick_count);
+  for (int i = 0; i < 3; ++i) advance_clocks();
+  view_.tick_effects(3);
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(aura(i).emitter->tick_count, before[i] + 3) << i;
+  // A frame in which the match did not tick (a hit freeze) leaves them where they are.
+  view_.tick_effects(1);
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(aura(i).emitter->tick_count, before[i] + 3) << i;
 }
 
 TEST_F(AuraTriggerScript, WithoutTriggersAnAuraAlwaysEmitsAndAKnockOutStopsItWhenTheStyleSaysSo) {

@@ -402,4 +402,74 @@ TEST_F(WorkshopStoreTest, TheMobileModsFolderIsInTheUserFolderAndIsMadeWhenMissi
   EXPECT_TRUE(fs::is_directory(mods()));
 }
 
+// The start names what it drops for its shape and keeps the original beside it, and moves a file that
+// does not read aside at once rather than at the next write.
+TEST_F(WorkshopStoreTest, TheStartNamesMalformedEntriesItDropsAndKeepsTheDamagedOriginal) {
+  write(mods() / "m.zip", "m");
+  struct Case {
+    const char* file;
+    json content;
+    const char* key;  // the entry dropped, which the log names
+  };
+  const std::vector<Case> cases = {
+      {"workshop_installed.json", {{"7", "not an entry"}, {"8", {{"state", "installed"}}}}, "7"},
+      {"workshop_installed.json", {{"x9", {{"state", "installed"}}}, {"8", {{"state", "installed"}}}}, "x9"},
+      {"modio_pending.json", {{"21", {{"filename", 5}}}}, "21"},
+      {"modio_installed.json", {{"31", {{"path", 12}}}, {"32", {{"path", (mods() / "m.zip").string()}}}}, "31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content.dump());
+    fs::remove_all(user());
+    const fs::path path = user() / c.file;
+    write(path, c.content.dump());
+    engine::LogCapture log;
+    apply_pending_installs(user(), mods());
+    EXPECT_TRUE(log.contains(std::string("dropped 1 malformed entry \"") + c.key + "\"")) << c.file;
+    EXPECT_EQ(read(user() / (std::string(c.file) + ".damaged")), c.content.dump());
+    EXPECT_FALSE(json::parse(read(path)).contains(c.key));
+  }
+  // A file that does not parse is moved aside by the start itself, with a word.
+  for (const char* name : {"workshop_installed.json", "modio_pending.json", "modio_installed.json"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(user());
+    write(user() / name, "{not json");
+    engine::LogCapture log;
+    apply_pending_installs(user(), mods());
+    EXPECT_TRUE(log.contains(std::string(name) + " was damaged; kept as " + name + ".damaged"));
+    EXPECT_EQ(read(user() / (std::string(name) + ".damaged")), "{not json");
+  }
+}
+
+// A subscribed item's style never replaces the player's own style of the same name; its own earlier
+// copy is still replaced by an update.
+TEST_F(WorkshopStoreTest, AWorkshopStyleNeverOverwritesThePlayersOwnStyle) {
+  write(styles() / "Fox.style", "mine");
+  const fs::path item = root_ / "steam" / "3005";
+  write(item / "Fox.style", "theirs");
+  write(item / "Wolf.style", "wolf v1");
+  ASSERT_TRUE(store().stage_item("3005", {}, item));
+  {
+    engine::LogCapture log;
+    apply_pending_installs(user(), mods());
+    EXPECT_TRUE(log.contains("left the player's own style"));
+  }
+  EXPECT_EQ(read(styles() / "Fox.style"), "mine");
+  EXPECT_EQ(read(styles() / "Wolf.style"), "wolf v1");
+  EXPECT_EQ(db()["3005"]["state"], "installed");
+  EXPECT_EQ(db()["3005"]["styles"], json::array({(styles() / "Wolf.style").string()}));
+
+  write(item / "Wolf.style", "wolf v2");
+  ASSERT_TRUE(store().stage_item("3005", {}, item));
+  apply_pending_installs(user(), mods());
+  EXPECT_EQ(read(styles() / "Wolf.style"), "wolf v2");
+  EXPECT_EQ(read(styles() / "Fox.style"), "mine");
+  // An item whose only style is kept back still counts as installed: the start does not retry it.
+  const fs::path only = root_ / "steam" / "3006";
+  write(only / "Fox.style", "theirs");
+  ASSERT_TRUE(store().stage_item("3006", {}, only));
+  apply_pending_installs(user(), mods());
+  EXPECT_EQ(db()["3006"]["state"], "installed");
+  EXPECT_EQ(read(styles() / "Fox.style"), "mine");
+}
+
 }  // namespace

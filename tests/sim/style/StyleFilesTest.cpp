@@ -135,6 +135,35 @@ TEST_F(StyleFilesTest, LoadingAllKeepsOneFilePerNameSortedAndAligned) {
   EXPECT_TRUE(all.records[2].mod_data.empty());
 }
 
+// Subscribed Workshop items' styles are listed from their own folders, ahead of the local ones: one of
+// the same name hides the player's local style (which stays as it is on disk), the first item listed
+// wins between two items, and a link in an item's folder is passed over.
+TEST_F(StyleFilesTest, WorkshopStylesAreListedFromTheirItemFoldersAndHideLocalOnesOfTheirName) {
+  const fs::path folder = custom_folder();
+  ASSERT_TRUE(save_style(named("Fox")));
+  ASSERT_TRUE(save_style(named("Local")));
+  const fs::path first = dir_ / "workshop" / "101";
+  const fs::path second = dir_ / "workshop" / "102";
+  fs::create_directories(first);
+  fs::create_directories(second);
+  write_raw(first / "Fox.style", style_to_variant(named("Workshop Fox")));
+  write_raw(second / "Fox.style", style_to_variant(named("Second Fox")));
+  write_raw(second / "Wolf.style", style_to_variant(named("Wolf")));
+  write_raw(dir_ / "elsewhere.style", style_to_variant(named("Elsewhere")));
+  fs::create_symlink(dir_ / "elsewhere.style", second / "Linked.style");
+
+  const LoadedStyles all = load_all_styles(folder, {first, second, dir_ / "workshop" / "missing"});
+  std::vector<std::string> names;
+  for (const StyleRecord& record : all.records) names.push_back(record.style_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Workshop Fox", "Local", "Wolf"}));
+  EXPECT_EQ(all.paths[0], first / "Fox.style");
+  EXPECT_EQ(load_style_file(folder / "Fox.style").value().style_name, "Fox");
+  // Without a Workshop only the local styles are listed.
+  names.clear();
+  for (const StyleRecord& record : load_all_styles(folder).records) names.push_back(record.style_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Fox", "Local"}));
+}
+
 TEST_F(StyleFilesTest, HostileFilesAreRefusedWithTheReason) {
   const fs::path folder = custom_folder();
   ASSERT_TRUE(engine::write_file_atomic(folder / "big.style", std::string(MAX_STYLE_BYTES + 1, '\xc0')));

@@ -49,7 +49,7 @@ void PortraitView::paintEvent(QPaintEvent*) {
 CharacterDisplay::CharacterDisplay(Global& global, int player_id, QWidget* parent)
     : QWidget(parent), global_(global), player_id_(player_id) {
   setObjectName(player_id == 1 ? "P1Display" : "P2Display");
-  load_styles = [this] { return load_saved_styles(global_.data_dir()); };
+  load_styles = [this] { return load_saved_styles(global_); };
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);

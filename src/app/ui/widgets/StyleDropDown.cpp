@@ -36,7 +36,7 @@ QString list_label(const engine::Dictionary& list) {
 
 LoadStyleButton::LoadStyleButton(Global& global, QWidget* parent) : DropDown(parent), global_(global) {
   setObjectName("LoadStyleButton");
-  load_styles = [this] { return load_saved_styles(global_.data_dir()); };
+  load_styles = [this] { return load_saved_styles(global_); };
   connect(this, qOverload<int>(&QComboBox::activated), this,
           &LoadStyleButton::_on_LoadStyleButton_item_selected);
   addItem(NONE_ITEM);
@@ -105,7 +105,7 @@ void LoadStyleButton::load_last_style() {
 
 StyleListButton::StyleListButton(Global& global, QWidget* parent) : DropDown(parent), global_(global) {
   setObjectName("StyleListButton");
-  load_styles = [this] { return load_saved_styles(global_.data_dir()); };
+  load_styles = [this] { return load_saved_styles(global_); };
   connect(this, qOverload<int>(&QComboBox::activated), this,
           &StyleListButton::_on_StyleListButton_item_selected);
   addItem(OFF_ITEM);
@@ -206,9 +206,15 @@ engine::Variant StyleListButton::get_random_style(std::int64_t seed_value) const
 
 namespace app {
 
-SavedStyles load_saved_styles(const std::filesystem::path& user_dir) {
+SavedStyles load_saved_styles(const Global& global) {
+  return load_saved_styles(global.data_dir(), global.workshop_item_folders ? global.workshop_item_folders()
+                                                                           : std::vector<std::filesystem::path>{});
+}
+
+SavedStyles load_saved_styles(const std::filesystem::path& user_dir,
+                              const std::vector<std::filesystem::path>& workshop_folders) {
   const std::filesystem::path folder = user_dir / sim::STYLE_FOLDER;
-  sim::LoadedStyles loaded = sim::load_all_styles(folder);
+  sim::LoadedStyles loaded = sim::load_all_styles(folder, workshop_folders);
   SavedStyles out;
   std::set<std::string> names;
   for (std::size_t i = 0; i < loaded.records.size() && i < loaded.paths.size(); ++i) {

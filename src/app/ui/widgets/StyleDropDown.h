@@ -28,7 +28,10 @@ struct SavedStyles {
 
 // Reads the "custom" folder of the user data folder through the style files' own loader; every record
 // has passed the style check.
-SavedStyles load_saved_styles(const std::filesystem::path& user_dir);
+SavedStyles load_saved_styles(const std::filesystem::path& user_dir,
+                              const std::vector<std::filesystem::path>& workshop_folders = {});
+// The same for the running game: its user folder and its subscribed Workshop items' styles first.
+SavedStyles load_saved_styles(const Global& global);
 
 class LoadStyleButton : public DropDown {
   Q_OBJECT

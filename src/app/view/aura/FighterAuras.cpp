@@ -36,7 +36,7 @@ const ActiveRow ACTIVE_ROWS[] = {
     {"trigger_after_take_damage", "trigger_after_take_damage_duration", 30, Owner::Fighter, &FighterStamps::got_hit,
      nullptr},
     {"trigger_after_opponent_take_damage", "trigger_after_opponent_take_damage_duration", 30, Owner::Opponent,
-     &FighterStamps::got_hit, nullptr},
+     &FighterStamps::opponent_got_hit, nullptr},
     {"trigger_after_spawn_projectile", "trigger_after_spawn_projectile_duration", 30, Owner::Fighter,
      &FighterStamps::projectile_spawn, nullptr},
     {"trigger_projectiles_active", "trigger_projectiles_active_linger", 0, Owner::Fighter,
@@ -68,7 +68,7 @@ const EventRow EVENT_ROWS[] = {
     {"trigger_high_health", Owner::Emitter, nullptr, &AuraEmitter::high_health_started},
     {"trigger_super_level", Owner::Emitter, nullptr, &AuraEmitter::super_level_started},
     {"trigger_after_take_damage", Owner::Fighter, &FighterStamps::got_hit, nullptr},
-    {"trigger_after_opponent_take_damage", Owner::Opponent, &FighterStamps::got_hit, nullptr},
+    {"trigger_after_opponent_take_damage", Owner::Opponent, &FighterStamps::opponent_got_hit, nullptr},
     {"trigger_after_spawn_projectile", Owner::Fighter, &FighterStamps::projectile_spawn, nullptr},
     {"trigger_projectiles_active", Owner::Fighter, &FighterStamps::projectiles_first_active, nullptr},
     {"trigger_after_perfect_parry", Owner::Fighter, &FighterStamps::perfect_parry, nullptr},
@@ -140,6 +140,8 @@ std::optional<Pose::Segment> bone_ending_at(Skeleton::Joint joint) {
 
 // ---- Fighter marks ----
 
+std::int64_t aura_clock(const sim::Fighter& fighter) { return fighter.game_tick; }
+
 void FighterStamps::update(const sim::Fighter& f, std::int64_t tick) {
   const sim::Fighter* opponent = f.opponent();
   const sim::CharacterState* state = character_state(f);
@@ -160,12 +162,15 @@ void FighterStamps::update(const sim::Fighter& f, std::int64_t tick) {
 
   // Events the fighter marks as they happen, taken on the match's clock.
   const auto event = [&](std::int64_t mark, std::int64_t& seen, std::int64_t& stamp) {
+    bool fresh = false;
     if (mark != seen) {
-      if (initialized && mark != NEVER) stamp = tick;
+      fresh = initialized && mark != NEVER;
+      if (fresh) stamp = tick;
       seen = mark;
     }
+    return fresh;
   };
-  event(f.style_aura_got_hit_tick, seen_got_hit, got_hit);
+  got_hit_new = event(f.style_aura_got_hit_tick, seen_got_hit, got_hit);
   event(f.style_aura_projectile_spawn_tick, seen_projectile_spawn, projectile_spawn);
   event(f.style_aura_burst_tick, seen_burst, burst);
   event(f.style_aura_perfect_parry_tick, seen_perfect_parry, perfect_parry);
@@ -323,7 +328,7 @@ bool FighterAuras::trigger_active(const AuraEmitter& a, std::int64_t tick, const
         stamp = stamps_.*row.fighter_stamp;
         break;
       case Owner::Opponent:
-        stamp = opponent ? opponent->*row.fighter_stamp : NEVER;
+        stamp = opponent ? stamps_.*row.fighter_stamp : NEVER;
         break;
       case Owner::Emitter:
         stamp = a.*row.emitter_stamp;
@@ -345,9 +350,7 @@ bool FighterAuras::trigger_event_fired(AuraEmitter& a, std::int64_t tick, const 
     const EventRow& row = EVENT_ROWS[i];
     if (!s.flag(row.enable)) continue;
     if (row.owner == Owner::Opponent && !opponent) continue;
-    const std::int64_t stamp = row.owner == Owner::Fighter    ? stamps_.*row.fighter_stamp
-                               : row.owner == Owner::Opponent ? opponent->*row.fighter_stamp
-                                                              : a.*row.emitter_stamp;
+    const std::int64_t stamp = row.owner == Owner::Emitter ? a.*row.emitter_stamp : stamps_.*row.fighter_stamp;
     if (stamp == NEVER || stamp < tick - 1) continue;
     if (a.consumed[i] == stamp) continue;
     a.consumed[i] = stamp;
@@ -426,14 +429,19 @@ void FighterAuras::apply_state(AuraEmitter& a, const sim::Fighter& f, const Figh
 }
 
 void FighterAuras::tick(const sim::Fighter& fighter, const FighterPlacement& placement, std::int64_t tick,
-                        const sim::Fighter* /*opponent*/, const FighterStamps* opponent_stamps) {
+                        const sim::Fighter* /*opponent*/, const FighterStamps* opponent_stamps,
+                        std::int64_t steps) {
   if (auras_.empty()) return;
   const QTransform h = holder(placement);
-  for (AuraEmitter& aura : auras_) {
-    aura.emitter->set_parent(h);
-    apply_state(aura, fighter, placement, tick, opponent_stamps);
+  // Only the last of several ticks is seen: each repeats its decisions (one event at most per tick
+  // still reaches a one-shot aura), and every emitter ages by every tick, as the effects do.
+  for (std::int64_t step = 0; step < steps; ++step) {
+    for (AuraEmitter& aura : auras_) {
+      aura.emitter->set_parent(h);
+      apply_state(aura, fighter, placement, tick, opponent_stamps);
+    }
+    for (AuraEmitter& aura : auras_) aura.emitter->tick(h);
   }
-  for (AuraEmitter& aura : auras_) aura.emitter->tick(h);
 }
 
 void FighterAuras::draw(QPainter& painter, bool behind, double* area_left) const {

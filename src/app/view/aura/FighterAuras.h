@@ -3,10 +3,10 @@
 // fighter's centre or on a limb of its skeleton, switched on and off by triggers read from the match.
 //
 // Everything here is the view's: the trackers live beside the emitters, not in the fighter, so nothing
-// of an aura can reach the simulation or its state hash. One clock drives every trigger window, the
-// match's tick: the fighter's own event marks (hit, projectile, burst, perfect parry, attack start) are
-// taken at the match tick on which the view first sees them change, so the opponent's marks compare
-// with the same clock as the fighter's own.
+// of an aura can reach the simulation or its state hash. Each fighter's windows run on its own count of
+// the ticks it moved (`game_tick`), which stands still through its hitlag and blockstun: the fighter's
+// event marks (hit, projectile, burst, perfect parry, attack start), and the opponent's damage, are
+// taken at that count on the tick the view first sees them change.
 
 #include <array>
 #include <cstdint>
@@ -42,14 +42,25 @@ struct FighterStamps {
                projectiles_first_active = NEVER, taunt_started = NEVER, parry_combo_started = NEVER;
   bool was_combo = false, was_being_comboed = false, was_projectiles = false, was_taunting = false,
        was_parry_combo = false;
+  // The opponent's damage, on this fighter's count.
+  std::int64_t opponent_got_hit = NEVER;
   bool initialized = false;
+  // A hit was taken in the last update (the opponent's aura takes it on its own count).
+  bool got_hit_new = false;
   // The fighter's own event marks as last seen (its clock), to notice a new event.
   std::int64_t seen_got_hit = NEVER, seen_projectile_spawn = NEVER, seen_burst = NEVER,
                seen_perfect_parry = NEVER, seen_melee_started = NEVER;
 
   // Once per match tick, before any aura looks.
   void update(const sim::Fighter& fighter, std::int64_t tick);
+  // After both sides' updates: the opponent's new damage, stamped at this fighter's count.
+  void take_opponent_events(const FighterStamps& opponent, std::int64_t tick) {
+    if (opponent.got_hit_new) opponent_got_hit = tick;
+  }
 };
+
+// The count an aura's windows run on: the ticks the fighter moved, not those it stood frozen.
+std::int64_t aura_clock(const sim::Fighter& fighter);
 
 // One emitter of an aura entry, with its own threshold trackers.
 struct AuraEmitter {
@@ -107,12 +118,15 @@ class FighterAuras {
   // Clearing the match's particles: every aura starts over and its burst copies go.
   void clear_particles();
 
-  // One match tick of the fighter's auras (after both sides' stamps are updated): triggers,
-  // placement, then the emitters tick.
+  // The match ticks that ran since the last call (after both sides' stamps are updated): each one
+  // decides triggers and placement, then the emitters tick, as the fighter does once per match tick.
   void tick(const sim::Fighter& fighter, const FighterPlacement& placement, std::int64_t tick,
-            const sim::Fighter* opponent, const FighterStamps* opponent_stamps);
+            const sim::Fighter* opponent, const FighterStamps* opponent_stamps, std::int64_t steps = 1);
   // Stamps only (the auras' triggers of the opponent read them even when this side wears none).
   void update_stamps(const sim::Fighter& fighter, std::int64_t tick) { stamps_.update(fighter, tick); }
+  void take_opponent_events(const FighterStamps& opponent, std::int64_t tick) {
+    stamps_.take_opponent_events(opponent, tick);
+  }
 
   // Drawn in world units; behind: the auras drawn behind the fighter (in_front off), else the others.
   void draw(QPainter& painter, bool behind, double* area_left = nullptr) const;

@@ -230,5 +230,33 @@ TEST_F(StyleDropDownTest, DamagedFilesSayWhyAndCannotBeChosen) {
   EXPECT_TRUE(chosen.empty());
 }
 
+// With the store's Workshop on, the style button lists the subscribed items' styles from their own
+// folders: one of the same name hides the player's own, whose file is left as it is and not called
+// damaged.
+TEST_F(StyleDropDownTest, TheStyleButtonListsSubscribedWorkshopStylesFromTheirFolders) {
+  const std::filesystem::path custom = global_->data_dir() / "custom";
+  const std::filesystem::path item = global_->data_dir() / "store" / "101";
+  for (const auto& [name, folder] : {std::pair{"Fox", custom}, std::pair{"Owl", custom}, std::pair{"Fox", item}}) {
+    engine::Dictionary record = style(name);
+    if (folder == item) record.set("creator", "Workshop");
+    const sim::StyleResult checked = sim::sanitize_style(record);
+    ASSERT_TRUE(checked);
+    ASSERT_TRUE(sim::save_style(*checked, folder));
+  }
+  global_->workshop_item_folders = [&] { return std::vector<std::filesystem::path>{item}; };
+  LoadStyleButton button(*global_, &screen_);
+  std::vector<engine::Variant> chosen;
+  QObject::connect(&button, &LoadStyleButton::style_selected,
+                   [&](const engine::Variant& v) { chosen.push_back(v); });
+  button._on_LoadStyleButton_pressed();
+  EXPECT_EQ(labels(button), (std::vector<std::string>{"load style", "Fox", "Owl"}));
+  button._on_LoadStyleButton_item_selected(1);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0].as_dictionary().get("creator"), engine::Variant("Workshop"));
+  const sim::StyleResult own = sim::load_style_file(custom / "Fox.style");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own.value().creator, "");
+}
+
 }  // namespace
 }  // namespace app
