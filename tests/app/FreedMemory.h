@@ -14,7 +14,7 @@ class FreedMemory {
  public:
   // Blocks of `bytes` until `total` bytes are taken: more than the heap holds free after a reload, so
   // every freed block of that size is among them.
-  explicit FreedMemory(std::size_t bytes, std::size_t total = std::size_t{64} << 20) : bytes_(bytes) {
+  explicit FreedMemory(std::size_t bytes, std::size_t total = std::size_t{64} << 20) {
     blocks_.reserve(total / bytes + 1);
     for (std::size_t taken = 0; taken < total; taken += bytes) {
       void* block = ::operator new(bytes);
@@ -23,13 +23,12 @@ class FreedMemory {
     }
   }
   ~FreedMemory() {
-    for (void* block : blocks_) ::operator delete(block, bytes_);
+    for (void* block : blocks_) ::operator delete(block);
   }
   FreedMemory(const FreedMemory&) = delete;
   FreedMemory& operator=(const FreedMemory&) = delete;
 
  private:
-  std::size_t bytes_;
   std::vector<void*> blocks_;
 };
 
