@@ -31,8 +31,11 @@ class StandIn : public testing::StandInStoreTest {
     EXPECT_TRUE(backend) << backend.error();
     return std::make_unique<Steam>(backend ? std::move(backend).value() : nullptr);
   }
-  int raw_socket() {
+  // `receive_buffer` > 0 fixes the socket's receive buffer, which the kernel otherwise grows up to its own
+  // maximum (tens of MiB on some machines).
+  int raw_socket(int receive_buffer = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port_));
@@ -113,7 +116,8 @@ TEST_F(StandIn, ANameSpeaksThroughOneLiveConnectionAtATime) {
 // A connection that pipelines requests and never reads its answers is dropped once they pile up, and
 // everyone else is served all the while (a blocking write to it would freeze them all).
 TEST_F(StandIn, AClientThatNeverReadsIsDroppedWhileTheOthersAreServed) {
-  const int mallory = raw_socket();
+  // A fixed receive buffer keeps what the kernel holds for it small beside the bound checked below.
+  const int mallory = raw_socket(256 << 10);
   const auto request = [](const std::string& op, Array args) {
     return Dictionary{{"op", op}, {"args", std::move(args)}};
   };
