@@ -497,7 +497,13 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   net::Network network;
   bind_custom_fighters(match, network);
   std::string last_error;
-  network.game_error.connect([&](const std::string& text) { last_error = text; });
+  network.game_error.connect([&](const std::string& text) {
+    // The first error is the reason: the disconnect that follows a refused join says less.
+    if (last_error.empty()) last_error = text;
+    // Before a match is bound an error refuses the session (another build, other mods, a taken
+    // name): the waits end now, not when the other side gives up.
+    if (!network.game && network.multiplayer_active) network.stop_multiplayer();
+  });
   const auto fail = [&](const std::string& why) {
     err << "peer: " << (last_error.empty() ? why : last_error) << "\n";
     end_session(network);

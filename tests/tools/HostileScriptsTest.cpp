@@ -9,25 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "mods/gdzip.h"
+#include "engine/Json.h"
+#include "mods/ModsTestSupport.h"
 #include "tools/PeerTestSupport.h"
 
 namespace tools::test {
 namespace {
 
-std::string manifest(const std::string& name) {
-  return "{\"name\": \"" + name + "\", \"friendly_name\": \"" + name +
-         "\", \"description\": \"test\", \"author\": \"tests\", \"version\": \"1\", \"link\": \"\", "
-         "\"id\": 1, \"overwrites\": false, \"requires\": [], \"priority\": 0}";
-}
-
 void write_mod(const std::filesystem::path& folder, const std::string& name, const std::string& script) {
-  std::filesystem::create_directories(folder);
-  mods::gdzip zip;
-  ASSERT_EQ(zip.open((folder / (name + ".zip")).string()), mods::ZipError::OK);
-  ASSERT_EQ(zip.add_file(name + "/_metadata", manifest(name)), mods::ZipError::OK);
-  ASSERT_EQ(zip.add_file(name + "/ModMain.lua", script), mods::ZipError::OK);
-  ASSERT_EQ(zip.close(), mods::ZipError::OK);
+  mods_test::write_zip(folder / (name + ".zip"),
+                       {{name + "/_metadata", engine::to_json_text(mods_test::manifest(name))},
+                        {name + "/ModMain.lua", script}});
 }
 
 std::string hook_script(const std::string& body) {

@@ -1,82 +1,38 @@
 // stillframe-sim --mods DIR mods list, run as the real binary over a folder of packages written by the
 // game's zip writer.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/Json.h"
-#include "mods/gdzip.h"
+#include "mods/ModsTestSupport.h"
+#include "tools/MatchCommandTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SimRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
 class ModsCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("stillframe-mods-command-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "mods");
     fs::create_directories(root_ / "user");
   }
-  void TearDown() override { fs::remove_all(root_); }
-
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  SimRun sim(const std::string& args) {
-    const fs::path out = root_ / "out.txt";
-    const fs::path err = root_ / "err.txt";
-    const std::string command = std::string(STILLFRAME_SIM_BINARY) + " --user-dir '" +
-                                (root_ / "user").string() + "' " + args + " >'" + out.string() + "' 2>'" +
-                                err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WEXITSTATUS(status), read(out), read(err)};
-  }
-  void package(const std::string& file, const std::vector<std::pair<std::string, std::string>>& entries) {
-    mods::gdzip writer;
-    ASSERT_EQ(writer.open((root_ / "mods" / file).string()), mods::ZipError::OK);
-    for (const auto& [name, data] : entries) ASSERT_EQ(writer.add_file(name, data), mods::ZipError::OK);
-    ASSERT_EQ(writer.close(), mods::ZipError::OK);
-  }
-  static std::string manifest(const std::string& name, int priority,
-                              const std::vector<std::string>& required) {
-    engine::Array requires_list;
-    for (const std::string& r : required) requires_list.push_back(r);
-    return engine::to_json_text(engine::Dictionary{{"name", name},
-                                                   {"friendly_name", "The " + name},
-                                                   {"description", ""},
-                                                   {"author", "tests"},
-                                                   {"version", "1"},
-                                                   {"link", ""},
-                                                   {"id", 1},
-                                                   {"overwrites", false},
-                                                   {"requires", requires_list},
-                                                   {"priority", priority}});
+  tools::test::SimRun sim(const std::string& args) const { return folder_.run(args); }
+  void package(const std::string& file, const std::vector<mods_test::Entry>& entries) const {
+    mods_test::write_zip(root_ / "mods" / file, entries);
   }
   void mod(const std::string& name, int priority, const std::vector<std::string>& required,
-           const std::string& script = "local name = ...") {
-    package(name + ".zip",
-            {{name + "/ModMain.lua", script}, {name + "/_metadata", manifest(name, priority, required)}});
+           const std::string& script = "local name = ...") const {
+    package(name + ".zip", {{name + "/ModMain.lua", script},
+                            {name + "/_metadata", engine::to_json_text(mods_test::manifest(name, priority, required))}});
   }
 
-  fs::path root_;
+  tools::test::ScratchFolder folder_{"mods-command"};
+  const fs::path& root_ = folder_.path();
 };
 
 TEST_F(ModsCommandTest, ListsTheModsInLoadOrderAndWhyTheOthersDidNotLoad) {
@@ -95,7 +51,7 @@ TEST_F(ModsCommandTest, ListsTheModsInLoadOrderAndWhyTheOthersDidNotLoad) {
   std::ofstream(root_ / "user" / "lists" / "mods" / "_current_state.qvrlist")
       << R"({"data": {"active": [], "inactive": ["D"]}})";
 
-  const SimRun run = sim("--mods '" + (root_ / "mods").string() + "' mods list");
+  const tools::test::SimRun run = sim("--mods '" + (root_ / "mods").string() + "' mods list");
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(
       run.out,
@@ -114,10 +70,10 @@ TEST_F(ModsCommandTest, ListsTheModsInLoadOrderAndWhyTheOthersDidNotLoad) {
 }
 
 TEST_F(ModsCommandTest, AMissingFolderOrAnotherSubcommandIsAUsageError) {
-  const SimRun missing = sim("--mods '" + (root_ / "nowhere").string() + "' mods list");
+  const tools::test::SimRun missing = sim("--mods '" + (root_ / "nowhere").string() + "' mods list");
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("as the mods folder"), std::string::npos) << missing.err;
-  const SimRun other = sim("--mods '" + (root_ / "mods").string() + "' mods load");
+  const tools::test::SimRun other = sim("--mods '" + (root_ / "mods").string() + "' mods load");
   EXPECT_EQ(other.code, 2);
   EXPECT_NE(other.err.find("usage: stillframe-sim [--mods DIR] mods list"), std::string::npos) << other.err;
 }
