@@ -598,6 +598,41 @@ TEST_P(LobbyRoomTest, AMatchRowCountsOnlyItsOwnSpectators) {
   EXPECT_EQ(row_of(*clients[2])->status_button()->text(), "spectating ann");
 }
 
+// A match row needs both fighters naming each other; what one member's data says alone lists nothing.
+TEST_P(LobbyRoomTest, AMatchRowNeedsBothFightersNamingEachOther) {
+  ASSERT_NO_FATAL_FAILURE(meet({"ann", "bob", "cal"}));
+  constexpr int NOBODY = -1;
+  struct Case {
+    const char* what;
+    int names[3];  // whom ann, bob and cal name as opponent (a client index), or NOBODY
+    std::vector<std::pair<int, int>> rows;  // side 1 and side 2 of each row, as client indexes
+  };
+  const Case cases[] = {
+      {"one-sided", {1, 2, NOBODY}, {}},
+      {"naming oneself", {0, NOBODY, NOBODY}, {}},
+      {"a pair and a third naming one of it", {1, 2, 1}, {{1, 2}}},
+      {"a pair", {1, 0, NOBODY}, {{0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i) {
+      LobbyClient& client = *clients[i];
+      const bool fighting = c.names[i] != NOBODY;
+      // The lower index takes side 1.
+      client.write("opponent_id", fighting ? std::to_string(clients[c.names[i]]->lobby->own_id()) : "");
+      client.write("player_id", fighting ? (i <= c.names[i] ? "1" : "2") : "");
+      client.write("game_started", fighting ? "true" : "false");
+      client.write("status", fighting ? "fighting" : "idle");
+    }
+    ASSERT_NO_FATAL_FAILURE(drain_store_events());
+    std::vector<std::pair<std::int64_t, std::int64_t>> shown, expected;
+    for (LobbyMatch* row : room()->match_rows()) shown.emplace_back(row->p1().steam_id, row->p2().steam_id);
+    for (auto [side1, side2] : c.rows)
+      expected.emplace_back(clients[side1]->lobby->own_id(), clients[side2]->lobby->own_id());
+    EXPECT_EQ(shown, expected);
+  }
+}
+
 TEST_P(LobbyRoomTest, BlockedAndMutedMembersCarryTheirMarks) {
   ASSERT_NO_FATAL_FAILURE(meet({"ann", "bob"}));
   fight(*clients[0], *clients[1]);
