@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -26,8 +27,10 @@
 #include "app/ScaledWindowFixture.h"
 #include "app/shell/Application.h"
 #include "app/shell/Global.h"
+#include "app/shell/Hotkeys.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
+#include "app/ui/chat/ChatInputLine.h"
 #include "app/ui/chat/ChatWindow.h"
 #include "app/ui/lobby/room/LobbyMatch.h"
 #include "app/ui/lobby/room/LobbyRoom.h"
@@ -268,6 +271,32 @@ TEST_P(LobbyRoomTest, TheRoomsChatCarriesLinesBothWays) {
   QTest::keyClick(room()->chat()->input(), Qt::Key_Return);
   ASSERT_TRUE(run_until([&] { return std::find(heard.begin(), heard.end(), "hi ann") != heard.end(); }));
   EXPECT_TRUE(run_until([&] { return room()->chat()->plain_text().contains("hi ann"); }));
+}
+
+// The room's chat sends on the hotkeys' send key, as the match's does: bound elsewhere, Enter sends
+// nothing and the new key sends the line once.
+TEST_P(LobbyRoomTest, TheRoomsChatSendsOnTheHotkeysSendKey) {
+  ASSERT_NO_FATAL_FAILURE(meet({"ann"}));
+  LobbyClient& ann = *clients[0];
+  std::vector<std::string> heard;
+  ann.lobby->chat_message_received.connect(
+      [&](std::int64_t, const std::string& line, const std::string&, const std::string&) { heard.push_back(line); });
+  Hotkeys& hotkeys = *game->hotkeys();
+  // The bindings are the test run's player data: put back whatever happens here.
+  const auto restore = qScopeGuard([&hotkeys] { hotkeys.reset_to_defaults(); });
+  ASSERT_TRUE(hotkeys.rebind(Hotkeys::SEND_CHAT, Qt::Key_F5));
+  ChatInputLine* input = room()->chat()->input();
+  click(input);
+  QTest::keyClicks(game->view(), "hi ann");
+  QTest::keyClick(game->view(), Qt::Key_Return);
+  settle(30);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(input->text(), "hi ann");
+  QTest::keyClick(game->view(), Qt::Key_F5);
+  ASSERT_TRUE(run_until([&] { return !heard.empty(); }));
+  settle(30);
+  EXPECT_EQ(heard, std::vector<std::string>{"hi ann"});
+  EXPECT_TRUE(input->text().isEmpty());
 }
 
 // The member actions menu opens from another member's avatar with the lobby's items; its choices

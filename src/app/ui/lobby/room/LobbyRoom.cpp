@@ -749,6 +749,8 @@ LobbyRoom* LobbyRoom::attach(MainWindow& window, Global& global, store::SteamLob
   };
   room->lobby_signals_.add(lobby.join_lobby_success, open);
   if (MainScene* scene = window.scene()) {
+    // The room's chat sends on the same bindings as the match's.
+    room->chat_->input()->hotkeys = scene->hotkeys();
     connect(scene, &MainScene::game_started, room, &QWidget::hide);
     // A lobby match on screen: the members' match lists show it from now on, with the own character.
     connect(scene, &MainScene::game_started, room, [&lobby, scene] {
