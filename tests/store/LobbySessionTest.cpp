@@ -234,29 +234,46 @@ TEST_F(SessionTest, AJoinOrCreateAnswerThatWasNotAskedForIsLeft) {
   EXPECT_EQ(carol.steam->getNumLobbyMembers(second), 1);
   EXPECT_EQ(ids_of(carol.lobby->LOBBY_MEMBERS), std::vector<std::int64_t>{carol.id});
 
-  // Joining the lobby he is in asks the store again without leaving.
-  bob.lobby->join_lobby(first);
-  settle();
-  EXPECT_EQ(bob.lobby->LOBBY_ID, first);
-  EXPECT_EQ(bob.joined, 2);
-  EXPECT_EQ(alice.disconnected, std::vector<std::int64_t>{});
-
-  // Asking again without an answer in time says so, but keeps the lobby he is in; the late answer
-  // changes nothing.
-  bob.lobby->join_lobby(first);
-  bob.lobby->process_frame(LOBBY_ANSWER_TIMEOUT_MS);
-  EXPECT_EQ(bob.failures, std::vector<std::string>{std::string(JOIN_TIMED_OUT_TEXT)});
-  EXPECT_EQ(bob.lobby->LOBBY_ID, first);
-  settle();
-  EXPECT_EQ(bob.lobby->LOBBY_ID, first);
-  EXPECT_EQ(bob.joined, 2);
-  EXPECT_EQ(alice.steam->getNumLobbyMembers(first), 2);
-
   // A creation asked for while in a lobby does nothing.
   bob.lobby->create_lobby(LOBBY_AVAILABILITY::PUBLIC, 4);
   settle();
   EXPECT_EQ(bob.lobby->LOBBY_ID, first);
   EXPECT_EQ(alice.steam->getNumLobbyMembers(first), 2);
+}
+
+// An invitation to the lobby he is in, mid-match: the store is asked again, but nothing of a join is
+// redone: no new entry, handshake, default member data, chat session or requests to the owner.
+TEST_F(SessionTest, JoiningTheLobbyWeAreInRedoesNoJoinStep) {
+  Game& alice = game("alice");
+  Game& bob = game("bob");
+  const std::int64_t lobby = open_lobby(alice);
+  enter(bob, lobby);
+  bob.lobby->OPPONENT_ID = alice.id;
+  bob.lobby->set_status("fighting");
+  ASSERT_TRUE(bob.steam->setLobbyMemberData(lobby, "opponent_id", std::to_string(alice.id)));
+  bob.busy_mode = true;
+  settle();
+  const int handshakes = bob.packets->handshakes;
+  const std::string chat_session = bob.lobby->_chat_session_token;
+  mesh_.sent.clear();
+
+  bob.lobby->join_lobby(lobby);
+  EXPECT_EQ(ids_of(bob.lobby->LOBBY_MEMBERS), (std::vector<std::int64_t>{alice.id, bob.id}));
+  settle();
+  bob.lobby->process_frame(LOBBY_ANSWER_TIMEOUT_MS);
+  EXPECT_EQ(bob.lobby->LOBBY_ID, lobby);
+  EXPECT_EQ(bob.joined, 1);
+  EXPECT_TRUE(bob.failures.empty());
+  EXPECT_EQ(bob.packets->handshakes, handshakes);
+  EXPECT_EQ(bob.lobby->_chat_session_token, chat_session);
+  EXPECT_TRUE(bob.busy_mode);
+  EXPECT_EQ(bob.lobby->get_status(), "fighting");
+  EXPECT_EQ(alice.steam->getLobbyMemberData(lobby, bob.id, "opponent_id"), std::to_string(alice.id));
+  EXPECT_TRUE(mesh_.sent_with("request_match_settings", bob.id).empty());
+  EXPECT_TRUE(mesh_.sent_with("request_chat_history", bob.id).empty());
+  EXPECT_EQ(alice.steam->getNumLobbyMembers(lobby), 2);
+  EXPECT_TRUE(alice.disconnected.empty());
+  EXPECT_TRUE(alice.users_left.empty());
 }
 
 TEST_F(SessionTest, AFailedJoinIsShownWithItsReason) {

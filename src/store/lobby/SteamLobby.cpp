@@ -197,7 +197,14 @@ void SteamLobby::join_lobby(std::int64_t lobby_id) {
     hooks_.reload();
     return;
   }
-  if (LOBBY_ID != 0 && LOBBY_ID != lobby_id) {
+  if (LOBBY_ID != 0 && LOBBY_ID == lobby_id) {
+    // Already here (an invitation to this very lobby, say): the store is asked again, but its answer
+    // comes unasked and changes nothing, so a match, a watch or a challenge in this lobby goes on.
+    log("asked to join lobby " + std::to_string(lobby_id) + ", which we are in");
+    steam_.joinLobby(lobby_id);
+    return;
+  }
+  if (LOBBY_ID != 0) {
     if (SPECTATING || REQUESTING_TO_SPECTATE != 0) leave_spectate();
     leave_Lobby();
   }

@@ -10,7 +10,8 @@
 // Answers are matched against what was asked: a creation or join answer for a lobby that was not
 // requested (or no longer is, because a later request replaced it) is left again at once, so the player
 // is never in two lobbies; a join or creation that is refused or never answered is reported with
-// join_lobby_failed and a message. Everything read from member data and lobby data is checked where it
+// join_lobby_failed and a message. Joining the lobby the player is already in asks the store again and
+// redoes none of the join steps. Everything read from member data and lobby data is checked where it
 // is read (LobbyMember.h, LobbyMatchSettings.h); match settings are taken only from the lobby's owner.
 //
 // The peer-to-peer packets are the packet layer's (LobbyPacketLayer): it reads them each frame, drops

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -26,8 +27,10 @@
 #include "app/ScaledWindowFixture.h"
 #include "app/shell/Application.h"
 #include "app/shell/Global.h"
+#include "app/shell/Hotkeys.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
+#include "app/ui/chat/ChatInputLine.h"
 #include "app/ui/chat/ChatWindow.h"
 #include "app/ui/lobby/room/LobbyMatch.h"
 #include "app/ui/lobby/room/LobbyRoom.h"
@@ -268,6 +271,32 @@ TEST_P(LobbyRoomTest, TheRoomsChatCarriesLinesBothWays) {
   QTest::keyClick(room()->chat()->input(), Qt::Key_Return);
   ASSERT_TRUE(run_until([&] { return std::find(heard.begin(), heard.end(), "hi ann") != heard.end(); }));
   EXPECT_TRUE(run_until([&] { return room()->chat()->plain_text().contains("hi ann"); }));
+}
+
+// The room's chat sends on the hotkeys' send key, as the match's does: bound elsewhere, Enter sends
+// nothing and the new key sends the line once.
+TEST_P(LobbyRoomTest, TheRoomsChatSendsOnTheHotkeysSendKey) {
+  ASSERT_NO_FATAL_FAILURE(meet({"ann"}));
+  LobbyClient& ann = *clients[0];
+  std::vector<std::string> heard;
+  ann.lobby->chat_message_received.connect(
+      [&](std::int64_t, const std::string& line, const std::string&, const std::string&) { heard.push_back(line); });
+  Hotkeys& hotkeys = *game->hotkeys();
+  // The bindings are the test run's player data: put back whatever happens here.
+  const auto restore = qScopeGuard([&hotkeys] { hotkeys.reset_to_defaults(); });
+  ASSERT_TRUE(hotkeys.rebind(Hotkeys::SEND_CHAT, Qt::Key_F5));
+  ChatInputLine* input = room()->chat()->input();
+  click(input);
+  QTest::keyClicks(game->view(), "hi ann");
+  QTest::keyClick(game->view(), Qt::Key_Return);
+  settle(30);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(input->text(), "hi ann");
+  QTest::keyClick(game->view(), Qt::Key_F5);
+  ASSERT_TRUE(run_until([&] { return !heard.empty(); }));
+  settle(30);
+  EXPECT_EQ(heard, std::vector<std::string>{"hi ann"});
+  EXPECT_TRUE(input->text().isEmpty());
 }
 
 // The member actions menu opens from another member's avatar with the lobby's items; its choices
@@ -596,6 +625,41 @@ TEST_P(LobbyRoomTest, AMatchRowCountsOnlyItsOwnSpectators) {
   }
   // The spectators' own rows say whom they watch.
   EXPECT_EQ(row_of(*clients[2])->status_button()->text(), "spectating ann");
+}
+
+// A match row needs both fighters naming each other; what one member's data says alone lists nothing.
+TEST_P(LobbyRoomTest, AMatchRowNeedsBothFightersNamingEachOther) {
+  ASSERT_NO_FATAL_FAILURE(meet({"ann", "bob", "cal"}));
+  constexpr int NOBODY = -1;
+  struct Case {
+    const char* what;
+    int names[3];  // whom ann, bob and cal name as opponent (a client index), or NOBODY
+    std::vector<std::pair<int, int>> rows;  // side 1 and side 2 of each row, as client indexes
+  };
+  const Case cases[] = {
+      {"one-sided", {1, 2, NOBODY}, {}},
+      {"naming oneself", {0, NOBODY, NOBODY}, {}},
+      {"a pair and a third naming one of it", {1, 2, 1}, {{1, 2}}},
+      {"a pair", {1, 0, NOBODY}, {{0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i) {
+      LobbyClient& client = *clients[i];
+      const bool fighting = c.names[i] != NOBODY;
+      // The lower index takes side 1.
+      client.write("opponent_id", fighting ? std::to_string(clients[c.names[i]]->lobby->own_id()) : "");
+      client.write("player_id", fighting ? (i <= c.names[i] ? "1" : "2") : "");
+      client.write("game_started", fighting ? "true" : "false");
+      client.write("status", fighting ? "fighting" : "idle");
+    }
+    ASSERT_NO_FATAL_FAILURE(drain_store_events());
+    std::vector<std::pair<std::int64_t, std::int64_t>> shown, expected;
+    for (LobbyMatch* row : room()->match_rows()) shown.emplace_back(row->p1().steam_id, row->p2().steam_id);
+    for (auto [side1, side2] : c.rows)
+      expected.emplace_back(clients[side1]->lobby->own_id(), clients[side2]->lobby->own_id());
+    EXPECT_EQ(shown, expected);
+  }
 }
 
 TEST_P(LobbyRoomTest, BlockedAndMutedMembersCarryTheirMarks) {

@@ -6,97 +6,34 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
-#include <chrono>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "app/ScaledWindowFixture.h"
-#include "app/shell/Application.h"
 #include "app/shell/MainScene.h"
-#include "app/shell/MainWindow.h"
-#include "app/shell/SceneView.h"
 #include "app/ui/chat/ChatInputLine.h"
 #include "app/ui/chat/ChatWindow.h"
-#include "app/ui/lobby/room/LobbyRoom.h"
+#include "app/ui/lobby/StoreWindowsFixture.h"
 #include "app/ui/lobby/room/LobbyUser.h"
-#include "app/ui/match/OnlineMatch.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterSelect.h"
-#include "app/ui/menus/MenuLayer.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "net/Network.h"
 #include "sim/replay/ReplayFile.h"
-#include "store/StoreService.h"
-#include "store/lobby/SteamLobby.h"
 
 namespace app::test {
 namespace {
 
-struct GameWindow {
-  GameWindow(int port, const std::string& user, QSize size) {
-    app = std::make_unique<Application>();
-    app->set_store(port, user);
-    app->start();
-    app->view()->resize(size);
-  }
-  MainWindow* main() const { return app->main_window(); }
-  store::SteamLobby& lobby() const { return *app->steam_lobby(); }
-  LobbyRoom* room() const { return main()->findChild<LobbyRoom*>(); }
-  CharacterSelect* select() const { return main()->menus()->character_select(); }
-  ChatWindow* match_chat() const { return main()->online()->chat_window(); }
-
-  std::unique_ptr<Application> app;
-  std::unique_ptr<ViewMouse> mouse;
-};
-
-class StoreLobbyMatchTest : public ::testing::TestWithParam<QSize> {
+class StoreLobbyMatchTest : public StoreWindowsFixture {
  protected:
-  void SetUp() override {
-    const engine::Expected<int> port = service_.listen(0);
-    ASSERT_TRUE(port) << port.error();
-    port_ = *port;
-    serving_ = std::thread([this] { service_.run(); });
-    style_sheet_ = qApp->styleSheet();
-  }
-  void TearDown() override {
-    for (auto& w : windows_)
-      if (w->app && w->app->steam_lobby()) w->app->steam_lobby()->leave_Lobby();
-    while (!windows_.empty()) windows_.pop_back();
-    qApp->setStyleSheet(style_sheet_);
-    service_.stop();
-    if (serving_.joinable()) serving_.join();
-  }
-  GameWindow& open_window(const std::string& user) {
-    windows_.push_back(std::make_unique<GameWindow>(port_, user, GetParam()));
-    GameWindow& w = *windows_.back();
-    EXPECT_TRUE(run_until([&] { return w.main() != nullptr && w.main()->menus() != nullptr; }));
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.app->view()));
-    // Side by side, so that one screenshot shows both.
+  // Side by side, so that one screenshot shows both.
+  GameWindow& open_beside(const std::string& user) {
+    GameWindow& w = open_window(user);
     w.app->view()->move(static_cast<int>(windows_.size() - 1) * GetParam().width(), 0);
-    w.mouse = std::make_unique<ViewMouse>(*w.app->view());
     return w;
-  }
-  bool run_until(const std::function<bool()>& done, int limit = 5000) {
-    for (int i = 0; i < limit && !done(); ++i) {
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
-  void click(GameWindow& w, QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
-    w.mouse->click_at(widget, QRectF(widget->rect()).center());
-    run_until([] { return false; }, 5);
   }
   // A number typed into a settings control, as a player does: click, select all, type, Enter.
   void type_setting(GameWindow& w, const char* control, const QString& value) {
@@ -119,23 +56,11 @@ class StoreLobbyMatchTest : public ::testing::TestWithParam<QSize> {
       if (b->text() == name) return click(w, b);
     FAIL() << "no button " << name.toStdString();
   }
-  void hold_for_screenshot() {
-    const int ms = qEnvironmentVariableIntValue("STILLFRAME_HOLD_MS");
-    if (ms > 0) run_until([] { return false; }, ms / 2);
-  }
-
-  std::vector<std::unique_ptr<GameWindow>> windows_;
-  int port_ = 0;
-
- private:
-  store::StoreService service_;
-  std::thread serving_;
-  QString style_sheet_;
 };
 
 TEST_P(StoreLobbyMatchTest, TheOwnersLockedSettingsAreTheMatchsAndChatGoesBothWays) {
-  GameWindow& olga = open_window("olga");
-  GameWindow& chris = open_window("chris");
+  GameWindow& olga = open_beside("olga");
+  GameWindow& chris = open_beside("chris");
   olga.lobby().create_lobby(store::LOBBY_AVAILABILITY::PUBLIC, 4);
   ASSERT_TRUE(run_until([&] { return olga.room() && olga.room()->isVisible() && !olga.lobby().get_lobby_code().empty(); }));
   // The owner sets the two settings in its room and locks them.

@@ -503,7 +503,11 @@ void LobbyRoom::rebuild_lists(const std::vector<store::LobbyMember>& members) {
     const auto opponent = std::find_if(members.begin(), members.end(), [&](const store::LobbyMember& m) {
       return m.steam_id == member.opponent_id;
     });
-    if (opponent == members.end() || opponent->opponent_id == 0 || opponent->player_id == 0) continue;
+    // A pair only when each names the other: one member's data alone (stale, or written by a hostile
+    // client) lists no match, and a member naming itself is no pair.
+    if (opponent == members.end() || opponent->steam_id == member.steam_id ||
+        opponent->opponent_id != member.steam_id || opponent->player_id == 0)
+      continue;
     const bool opponent_first = opponent->player_id == 1;
     matches_[member.steam_id] =
         opponent_first ? std::make_pair(*opponent, member) : std::make_pair(member, *opponent);
@@ -745,6 +749,8 @@ LobbyRoom* LobbyRoom::attach(MainWindow& window, Global& global, store::SteamLob
   };
   room->lobby_signals_.add(lobby.join_lobby_success, open);
   if (MainScene* scene = window.scene()) {
+    // The room's chat sends on the same bindings as the match's.
+    room->chat_->input()->hotkeys = scene->hotkeys();
     connect(scene, &MainScene::game_started, room, &QWidget::hide);
     // A lobby match on screen: the members' match lists show it from now on, with the own character.
     connect(scene, &MainScene::game_started, room, [&lobby, scene] {
