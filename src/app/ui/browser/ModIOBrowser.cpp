@@ -26,6 +26,7 @@
 #include "app/ui/browser/collections/BrowserCollections.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
+#include "repository/JsonNumbers.h"
 #include "repository/ModIOAuth.h"
 #include "repository/workshop/WorkshopAPI.h"
 
@@ -41,10 +42,7 @@ QPushButton* make_button(const QString& text, const QString& name, QWidget* pare
   return button;
 }
 
-QString id_text(const QJsonValue& id) {
-  if (id.isDouble()) return QString::number(static_cast<qint64>(id.toDouble()));
-  return id.toString();
-}
+using repository::id_text;
 
 // The browser's questions put to the sign-in service.
 class SignInAuth : public BrowserAuth {

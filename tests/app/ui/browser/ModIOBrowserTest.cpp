@@ -361,6 +361,34 @@ TEST_P(ModIOBrowserTest, HostileListsSayWhatWasWrongAndTotalsAreClamped) {
   screenshot("browser-clamped-total");
 }
 
+// Numbers no 64-bit integer holds: an id of +-1e300 names nothing, figures are clamped, and a total of
+// 1e300 is not believed.
+TEST_P(ModIOBrowserTest, HugeNumbersInAnAnswerAreClampedOrRefused) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  standin_.set_hostile_lists(repository::RepositoryStandIn::HostileList::HugeNumbers);
+  ASSERT_NO_FATAL_FAILURE(type_search(mods, "huge"));
+  ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
+  ASSERT_TRUE(wait_loaded(mods));
+  // The two records without a whole-number id share the one card keyed by no id.
+  EXPECT_EQ(mods->status->text(), "Showing 2 of 3");
+  EXPECT_EQ(mods->page_label->text(), "1/1");
+  QMap<QString, ModIOBrowserRow*> cards;
+  for (const QPointer<QWidget>& entry : mods->entries()) {
+    if (auto* c = qobject_cast<ModIOBrowserRow*>(entry.data())) cards.insert(c->name_label()->text(), c);
+  }
+  ASSERT_EQ(cards.size(), 2);
+  ASSERT_TRUE(cards.contains("Huge id"));
+  EXPECT_EQ(cards["Huge id"]->mod_id, "");
+  ASSERT_TRUE(cards.contains("Huge figures"));
+  ModIOBrowserRow* figures = cards["Huge figures"];
+  EXPECT_EQ(figures->mod_id, "9001");
+  EXPECT_EQ(figures->latest_file_id(), 0);
+  EXPECT_EQ(figures->meta_label()->text(), "by unknown  |  1000000000.0M downloads  |  0% positive");
+  screenshot("browser-huge-numbers");
+}
+
 // The records kept for the cards' actions are bounded; a record a card shows always stays.
 TEST_P(ModIOBrowserTest, TheRecordCacheIsBoundedAndKeepsWhatTheCardsShow) {
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
