@@ -15,6 +15,7 @@
 #include "app/ui/browser/ModIOBrowser.h"
 #include "app/ui/browser/actions/BrowserActions.h"
 #include "repository/JsonNumbers.h"
+#include "repository/TextCharacters.h"
 
 namespace app {
 
@@ -434,8 +435,8 @@ void ModIOBrowser::_fill_filter_options(ModIOTabView* view, const QJsonArray& gr
 }
 
 QString ModIOBrowser::_short_label(const QString& text, int max_length) {
-  if (text.size() <= max_length) return text;
-  return text.left(max_length).trimmed() + QString::fromUtf8("\u2026");
+  if (repository::character_count(text) <= max_length) return text;
+  return repository::first_characters(text, max_length).trimmed() + QString::fromUtf8("\u2026");
 }
 
 }  // namespace app

@@ -266,6 +266,40 @@ TEST_P(ModIOBrowserTest, TheCreatorFilterWaitsForTheSignInAndTheProfile) {
   EXPECT_EQ(mods->status->text(), "Sign in to see your subscribed mods.");
 }
 
+// Lists asked for under one sign-in never show under the next: neither the subscriptions the hearts
+// read nor a subscribed-only page still on its way to a view that is not in front.
+TEST_P(ModIOBrowserTest, ASignInAsAnotherAccountNeverShowsTheSubscriptionsOfTheOneBefore) {
+  standin_.add_token("tok-other", 2);
+  bool subscribed = false;
+  QObject target;
+  modio_->set_subscription(BROWSER_TOKEN, 1001, true,
+                           {&target, [&](const QJsonValue&, int, const QVariantList&) { subscribed = true; }});
+  ASSERT_TRUE(wait([&] { return subscribed; }));
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  standin_.set_delay("/v1/me/subscribed", "game_id", "7", 1000);
+  const QString path = "/v1/me/subscribed";
+  auth_.signed_in = true;
+  auth_.id = 1;
+  browser()->_on_auth_changed();
+  ASSERT_NO_FATAL_FAILURE(click(mods->subscribed_check));
+  ASSERT_TRUE(wait([&] { return standin_.requests(path) == 2; }));
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_COLLECTIONS]));
+  // The other account signs in while both lists of the first are on their way.
+  auth_.token = "tok-other";
+  auth_.id = 2;
+  browser()->_on_auth_changed();
+  ASSERT_TRUE(wait([&] { return browser()->_subscribed_loaded; }, 10000));
+  EXPECT_EQ(standin_.requests(path), 3);
+  EXPECT_FALSE(browser()->_subscribed_ids.contains("1001"));
+  EXPECT_FALSE(mods->loaded);
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_MODS]));
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(mods->status->text(), "No results.");
+  EXPECT_EQ(mods->entry_count(), 0);
+}
+
 TEST_P(ModIOBrowserTest, ASignInThroughTheServiceReloadsTheCreatorFilteredView) {
   repository::ModIOAuth sign_in(*modio_, root() / "auth", repository::ModIOAuth::Options{"dev", "Stillframe", {}});
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get(), &sign_in));

@@ -241,7 +241,7 @@ void BrowserActions::_begin_download(const QString& id, const QJsonObject& file,
   const bool queued = !_download_jobs.isEmpty();
   // A refused id gets no path; the client refuses the empty destination like any unsafe one.
   const QString path = dest ? QString::fromStdString(dest->string()) : QString();
-  _download_jobs.append(Job{id, repository::count_of(file.value("filesize"))});
+  _download_jobs.append(Job{id, repository::count_of(file.value("filesize")), path});
   _shown_bytes = -1;
   progress_timer_->start();
   Q_EMIT row_busy(id, true);
@@ -299,6 +299,9 @@ void BrowserActions::_start_next_download_status() {
 void BrowserActions::poll_progress() {
   if (_download_jobs.isEmpty() || !services_.modio) return;
   const Job& job = _download_jobs.front();
+  // The client's queue is shared (the health check downloads through it too): another caller's
+  // bytes are not this card's.
+  if (!services_.modio->is_downloading_to(job.dest)) return;
   const std::int64_t bytes = services_.modio->get_downloaded_bytes();
   if (bytes < 0 || bytes == _shown_bytes) return;
   _shown_bytes = bytes;
