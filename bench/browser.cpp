@@ -6,7 +6,9 @@
 // - one frame of scrolling through a tab of 500 cards, text only and with every picture shown: the
 //   scroll step and the window's repaint, the main thread's whole work of that frame;
 // - the main thread's share of a decoded picture arriving for a card: handing it to the card alone,
-//   and with the frame that shows it.
+//   and with the frame that shows it;
+// - memory while paging and scrolling through 2,000 cards whose logos are animated: the process's
+//   resident size after each 500 cards, which stays level once the caches are full.
 // No request leaves the machine: the repository's hosts map to a local stand-in, and every picture is
 // in the disk cache before its card asks for it.
 
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -42,6 +45,7 @@
 #include "repository/RepositorySettings.h"
 #include "repository/RepositoryStandIn.h"
 
+#include "../tests/app/ui/browser/images/ImageFixtures.h"
 #include "OffscreenWindow.h"
 
 namespace {
@@ -303,6 +307,79 @@ void BM_ApplyDecodedPicture(benchmark::State& state) {
   state.counters["cards"] = static_cast<double>(b.mods()->rows.size());
 }
 BENCHMARK(BM_ApplyDecodedPicture)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+constexpr int ANIMATED_CARDS = 2000;
+constexpr int ANIMATION_FRAMES = 24;
+
+// The process's resident memory, in MiB.
+double resident_mib() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The animated logos of the ids in the disk cache: 320x180, every frame a different colour.
+void cache_animated_logos(int first_id, int count) {
+  static const QByteArray bytes =
+      app::test::gif_of(320, 180, app::test::gif_frames(ANIMATION_FRAMES, QRect(0, 0, 320, 180), 5), 0);
+  const std::filesystem::path dir = engine::user_data_dir() / "modio_cache";
+  std::filesystem::create_directories(dir);
+  for (int id = first_id; id < first_id + count; ++id) {
+    std::ofstream(app::ModIOImage::thumb_path(dir, QString::number(id)), std::ios::binary)
+        .write(bytes.constData(), bytes.size());
+  }
+}
+
+// Pages of the browser's size, one after another as the next button brings them, each scrolled from top
+// to bottom with its logos playing.
+void BM_MemoryScrolling2000AnimatedCards(benchmark::State& state) {
+  Browser b;
+  if (!b.ok()) {
+    state.SkipWithError("the main scene did not come up");
+    return;
+  }
+  constexpr int first_id = 400000;
+  constexpr int page = app::ModIOBrowser::PAGE_SIZE;
+  cache_animated_logos(first_id, ANIMATED_CARDS);
+  const double start_mib = resident_mib();
+  double peak_mib = start_mib;
+  QList<double> after;  // after the page that passes each 500 cards
+  for (auto _ : state) {
+    for (int shown = 0; shown < ANIMATED_CARDS; shown += page) {
+      b.reset();
+      b.mods()->offset = shown;
+      const int count = std::min(page, ANIMATED_CARDS - shown);
+      b.answer(page_of(first_id + shown, count, ANIMATED_CARDS, true));
+      if (!wait_for([&] { return b.pictures_shown(); })) {
+        state.SkipWithError("not every picture arrived");
+        return;
+      }
+      QScrollBar* bar = b.mods()->scroll->verticalScrollBar();
+      for (int at = 0; at <= bar->maximum(); at += 120) {
+        bar->setValue(at);
+        QElapsedTimer clock;
+        clock.start();
+        b.until_frame(clock);
+      }
+      peak_mib = std::max(peak_mib, resident_mib());
+      if ((shown + count) % 500 < page) after.append(resident_mib());
+    }
+  }
+  state.counters["cards"] = ANIMATED_CARDS;
+  state.counters["frames_per_logo"] = ANIMATION_FRAMES;
+  state.counters["rss_start_MiB"] = start_mib;
+  for (qsizetype i = 0; i < after.size(); ++i)
+    state.counters[QString("rss_after_%1_MiB").arg((i + 1) * 500).toStdString()] = after[i];
+  state.counters["rss_peak_MiB"] = peak_mib;
+  state.counters["thumb_cache_MiB"] =
+      static_cast<double>(b.browser->thumbnails()->texture_bytes()) / (1024.0 * 1024.0);
+  state.counters["thumb_cache_cap_MiB"] =
+      static_cast<double>(app::ThumbnailLoader::TEXTURE_CACHE_BYTES) / (1024.0 * 1024.0);
+  state.counters["mod_cache_records"] = static_cast<double>(b.browser->_mod_cache.size());
+}
+BENCHMARK(BM_MemoryScrolling2000AnimatedCards)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

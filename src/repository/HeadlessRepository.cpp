@@ -47,7 +47,7 @@ int run_standin(int port, const std::string& data, const std::string& hostile, s
     const std::optional<RepositoryStandIn::HostileList> mode = RepositoryStandIn::hostile_list_named(hostile);
     if (!mode) {
       err << "repository-standin: unknown hostile mode \"" << hostile
-          << "\" (too-large, deep, array, negative-total, repeated-page)\n";
+          << "\" (too-large, deep, array, negative-total, repeated-page, huge-numbers)\n";
       return 2;
     }
     standin.set_hostile_lists(*mode);
@@ -105,10 +105,7 @@ int list_mods(std::ostream& out, std::ostream& err) {
         << "\n";
     return 1;
   }
-  for (const QJsonValue& mod : answer->first["data"].toArray()) {
-    out << json_line(QJsonObject{{"id", mod["id"]}, {"name", mod["name"]}, {"summary", mod["summary"]}})
-        << "\n";
-  }
+  print_mod_lines(out, answer->first);
   return 0;
 }
 

@@ -125,9 +125,7 @@ int list_subscribed(std::ostream& out, std::ostream& err) {
         << "\n";
     return 1;
   }
-  for (const QJsonValue& mod : answer->first["data"].toArray())
-    out << json_line(QJsonObject{{"id", mod["id"]}, {"name", mod["name"]}, {"summary", mod["summary"]}})
-        << "\n";
+  print_mod_lines(out, answer->first);
   return 0;
 }
 

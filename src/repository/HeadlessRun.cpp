@@ -1,6 +1,7 @@
 #include "repository/HeadlessRun.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "engine/Files.h"
 #include "engine/NumberLocale.h"
 #include "repository/HeadlessRepository.h"
+#include "repository/JsonNumbers.h"
 #include "repository/ModIO.h"
 
 namespace repository {
@@ -28,6 +30,15 @@ QString failure_text(const QString& refusal) {
 
 std::string json_line(const QJsonObject& object) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void print_mod_lines(std::ostream& out, const QJsonValue& page) {
+  for (const QJsonValue& mod : page["data"].toArray()) {
+    const std::optional<std::int64_t> id = whole_id(mod["id"]);
+    if (!id) continue;
+    out << json_line(QJsonObject{{"id", static_cast<qint64>(*id)}, {"name", mod["name"]}, {"summary", mod["summary"]}})
+        << "\n";
+  }
 }
 
 std::unique_ptr<ModIO> configured_client(const std::filesystem::path& user, std::ostream& err) {

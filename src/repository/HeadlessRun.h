@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,9 @@ class ModIO;
 std::unique_ptr<QCoreApplication> headless_core_application();
 
 std::string json_line(const QJsonObject& object);
+// Prints a page of mods as `{"id", "name", "summary"}` lines; a record whose id is no whole number is
+// left out, since no command could name it.
+void print_mod_lines(std::ostream& out, const QJsonValue& page);
 // The error a headless read prints: the client's refusal of the answer, or that none came.
 QString failure_text(const QString& refusal);
 

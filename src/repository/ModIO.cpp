@@ -249,6 +249,7 @@ void ModIO::download(const QString& url, const QString& dest, DownloadCallback c
 }
 bool ModIO::cancel_download() { return downloads_->cancel_download(); }
 std::int64_t ModIO::get_downloaded_bytes() const { return downloads_->get_downloaded_bytes(); }
+bool ModIO::is_downloading_to(const QString& dest) const { return downloads_->is_downloading_to(dest); }
 void ModIO::set_download_folders(std::filesystem::path user_dir, std::filesystem::path mods_dir) {
   downloads_->set_folders({std::move(user_dir), std::move(mods_dir)});
 }

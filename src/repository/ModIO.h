@@ -154,6 +154,9 @@ class ModIO {
                 std::int64_t total_bytes = 0);
   bool cancel_download();
   std::int64_t get_downloaded_bytes() const;
+  // Whether the running download is the one that writes `dest`: several callers share the queue, and
+  // each shows progress only for its own.
+  bool is_downloading_to(const QString& dest) const;
   // The folders a download may write into; unset, the user data folder and the game's mods folder.
   void set_download_folders(std::filesystem::path user_dir, std::filesystem::path mods_dir);
   const DownloadFolders& download_folders();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "repository/JsonNumbers.h"
 #include "repository/ModIO.h"
 
 namespace repository {
@@ -58,11 +59,6 @@ QString error_text(int status, const std::optional<QJsonObject>& answer) {
   }
   if (description.isEmpty()) description = "HTTP " + QString::number(status);
   return "Trovix: " + description;
-}
-
-std::int64_t whole(const QJsonObject& object, const char* key) {
-  const QJsonValue value = object.value(key);
-  return value.isDouble() ? static_cast<std::int64_t>(value.toDouble()) : 0;
 }
 
 }  // namespace
@@ -199,10 +195,10 @@ void ModIOAuth::take_token(const QJsonObject& answer) {
   }
   access_token_ = access;
   refresh_token_ = answer.value("refresh_token").toString();
-  expires_at_ = whole(answer, "date_expires");
+  expires_at_ = count_of(answer.value("date_expires"));
   if (expires_at_ <= now()) {
     const std::int64_t lifetime =
-        answer.value("expires_in").isDouble() ? whole(answer, "expires_in") : DEFAULT_TOKEN_LIFETIME;
+        answer.value("expires_in").isDouble() ? count_of(answer.value("expires_in")) : DEFAULT_TOKEN_LIFETIME;
     expires_at_ = now() + lifetime - 60;
   }
   write_token_file();
@@ -246,7 +242,7 @@ void ModIOAuth::on_lookup_answer(int status, const QByteArray& body, bool comple
   if (!answer || !answer->value("data").isObject()) return;
   const QJsonObject user = answer->value("data").toObject();
   username_ = user.value("username").toString();
-  const std::int64_t id = whole(user, "id");
+  const std::int64_t id = whole_id(user.value("id")).value_or(0);
   if (id != user_id_) {
     user_id_ = id;
     write_token_file();

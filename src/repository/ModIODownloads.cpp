@@ -160,6 +160,11 @@ bool ModIODownloads::cancel_download() {
 
 std::int64_t ModIODownloads::get_downloaded_bytes() const { return running_ ? running_->received : -1; }
 
+bool ModIODownloads::is_downloading_to(const QString& dest) const {
+  // A download runs only after its destination was checked, so the folders are set then.
+  return running_ && folders_ && checked_destination(dest, *folders_) == running_->job->dest;
+}
+
 void ModIODownloads::start_queue() {
   if (running_ || queue_.empty()) return;
   running_ = std::make_unique<Running>();

@@ -66,6 +66,7 @@ class ModIODownloads {
   void download(const QString& url, const QString& dest, DownloadCallback callback, std::int64_t total_bytes);
   bool cancel_download();
   std::int64_t get_downloaded_bytes() const;
+  bool is_downloading_to(const QString& dest) const;
 
  private:
   struct Job;

@@ -11,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "mods/repository/InstallStore.h"
+#include "repository/JsonNumbers.h"
 #include "repository/ModIO.h"
 
 namespace repository {
@@ -76,7 +77,7 @@ void find_newest_file(ModIO& modio, std::int64_t mod_id, LookupCallback callback
                    return;
                  }
                  modio.request_modfile_download_url(
-                     mod_id, found.file.value("id").toInteger(),
+                     mod_id, whole_id(found.file.value("id")).value_or(0),
                      Callback{callback.target, [callback, found](const QJsonValue& record, int status,
                                                                  const QVariantList&) mutable {
                                 found.code = status;
@@ -125,7 +126,7 @@ void download_to_inbox(ModIO& modio, std::int64_t mod_id, const ModFileLookup& f
   const bool replaces = std::filesystem::exists(*path, ec);
   const std::filesystem::path dest = replaces ? std::filesystem::path(path->string() + ".new") : *path;
   const std::string md5 = file.value("filehash", nlohmann::json::object()).value("md5", std::string());
-  const std::int64_t size = std::max<std::int64_t>(0, found.file["filesize"].toInteger());
+  const std::int64_t size = count_of(found.file["filesize"]);
   // The download runs on even when the caller goes; only the answer is dropped then.
   auto* carrier = new QObject;
   modio.download(found.url, QString::fromStdString(dest.string()),

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "repository/JsonNumbers.h"
 #include "repository/ModIO.h"
 #include "repository/ModIOAuth.h"
 #include "repository/Multipart.h"
@@ -28,9 +29,8 @@ constexpr const char* kLog = "Repository";
 QString value_text(const QJsonValue& value) {
   if (value.isString()) return value.toString();
   if (value.isDouble()) {
-    const double d = value.toDouble();
-    return d == static_cast<double>(static_cast<qint64>(d)) ? QString::number(static_cast<qint64>(d))
-                                                            : QString::number(d);
+    const std::optional<std::int64_t> whole = whole_id(value);
+    return whole ? QString::number(*whole) : QString::number(value.toDouble());
   }
   if (value.isBool()) return value.toBool() ? "true" : "false";
   if (value.isNull() || value.isUndefined()) return {};
@@ -348,7 +348,7 @@ void ModIOUploadAPI::complete(const std::shared_ptr<Request>& request, int statu
     fail(kind, upload_error_description(answer, status, errors_key_order(body)));
     return;
   }
-  const qint64 id = answer.value("id").toInteger();
+  const qint64 id = whole_id(answer.value("id")).value_or(0);
   // What was made shows in the next listing, not a cached one from before.
   client_.drop_cached_reads();
   switch (kind) {

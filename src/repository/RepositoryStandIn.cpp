@@ -506,6 +506,7 @@ std::optional<RepositoryStandIn::HostileList> RepositoryStandIn::hostile_list_na
   if (name == "array") return HostileList::Array;
   if (name == "negative-total") return HostileList::NegativeTotal;
   if (name == "repeated-page") return HostileList::RepeatedPage;
+  if (name == "huge-numbers") return HostileList::HugeNumbers;
   return std::nullopt;
 }
 
@@ -530,6 +531,21 @@ std::optional<RepositoryStandIn::Override> RepositoryStandIn::hostile_list_answe
       return Override(200, json({{"data", mods(2)}, {"result_count", 2}, {"result_total", -5}}));
     case HostileList::RepeatedPage:
       return Override(200, json({{"data", mods(100)}, {"result_count", 100}, {"result_total", 1000000000}}));
+    case HostileList::HugeNumbers: {
+      // Numbers no 64-bit integer holds, where ids, figures and the totals go.
+      const QJsonObject figures{{"id", 9001},
+                                {"name", "Huge figures"},
+                                {"summary", "x"},
+                                {"date_updated", 1e300},
+                                {"stats", QJsonObject{{"downloads_total", 1e300},
+                                                      {"ratings_total", 1e300},
+                                                      {"ratings_positive", -1e300},
+                                                      {"ratings_percentage_positive", "NaN"}}},
+                                {"modfile", QJsonObject{{"id", 1e300}, {"filesize", -1e300}}}};
+      const QJsonArray data{QJsonObject{{"id", 1e300}, {"name", "Huge id"}, {"summary", "x"}},
+                            QJsonObject{{"id", -1e300}, {"name", "Negative huge id"}, {"summary", "x"}}, figures};
+      return Override(200, json({{"data", data}, {"result_count", -1e300}, {"result_total", 1e300}}));
+    }
     case HostileList::None:
       break;
   }

@@ -130,10 +130,11 @@ class RepositoryStandIn {
   };
   void set_hostile_download(std::int64_t file_id, HostileDownload mode) { hostile_.insert(file_id, mode); }
   // A mode makes every list of mods (a game's, the account's subscriptions) answer hostile: over the
-  // client's cap, nested too deep, a JSON array, a negative total, or the same full page for ever.
-  enum class HostileList { None, TooLarge, Deep, Array, NegativeTotal, RepeatedPage };
+  // client's cap, nested too deep, a JSON array, a negative total, the same full page for ever, or
+  // ids, figures and totals of +-1e300.
+  enum class HostileList { None, TooLarge, Deep, Array, NegativeTotal, RepeatedPage, HugeNumbers };
   // The mode named on the command line ("too-large", "deep", "array", "negative-total",
-  // "repeated-page"); nullopt for another name.
+  // "repeated-page", "huge-numbers"); nullopt for another name.
   static std::optional<HostileList> hostile_list_named(const std::string& name);
   void set_hostile_lists(HostileList mode) { hostile_lists_ = mode; }
   QByteArray file_bytes(std::int64_t file_id) const { return file_bytes_.value(file_id); }

@@ -1,9 +1,11 @@
 #include "repository/UrlCheck.h"
 
+#include "repository/TextCharacters.h"
+
 namespace repository {
 
 std::optional<QUrl> checked_url(const QString& address) {
-  if (address.isEmpty() || address.size() > MAX_URL_LENGTH) return std::nullopt;
+  if (address.isEmpty() || character_count(address) > MAX_URL_LENGTH) return std::nullopt;
   for (const QChar c : address) {
     if (c.unicode() < 32 || c.unicode() == 127) return std::nullopt;
   }

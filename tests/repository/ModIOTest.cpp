@@ -95,6 +95,8 @@ TEST(ModIOAddressTest, AddressCheckTable) {
       {"https://trovix.io/a\nb", false, false},
       {"https://trovix.io/" + long_tail, false, false},
       {"https://trovix.io/" + long_tail.left(long_tail.size() - 1), true, true},
+      // 2048 characters, one of them two UTF-16 units.
+      {"https://trovix.io/" + long_tail.left(long_tail.size() - 2) + QString::fromUcs4(U"\U0001F600"), true, true},
       {"", false, false},
       {"https://", false, false},
       {"https://img.trovix-media.net/a.png", false, true},

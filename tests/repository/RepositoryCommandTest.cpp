@@ -66,6 +66,8 @@ TEST(RepositoryCommandTest, HostileListsAreRefusedWithTheirReasons) {
       {"array", 1, "not a valid answer", 0},
       {"negative-total", 0, "", 2},
       {"repeated-page", 0, "", 100},
+      // Only the record with a whole-number id is listed; the ones with ids of +-1e300 are left out.
+      {"huge-numbers", 0, "", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -88,6 +90,7 @@ TEST(RepositoryCommandTest, HostileListsAreRefusedWithTheirReasons) {
     EXPECT_EQ(list.exitCode(), c.exit_code);
     const QList<QJsonObject> printed = json_lines(list.readAllStandardOutput());
     EXPECT_EQ(printed.size(), c.lines);
+    for (const QJsonObject& line : printed) EXPECT_LT(line["id"].toDouble(), 1e10);
     if (c.exit_code != 0) {
       const QList<QByteArray> errors = list.readAllStandardError().trimmed().split('\n');
       const QJsonObject last = QJsonDocument::fromJson(errors.back()).object();

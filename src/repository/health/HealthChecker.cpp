@@ -10,6 +10,7 @@
 
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "repository/JsonNumbers.h"
 
 namespace repository::health {
 
@@ -38,9 +39,7 @@ std::string id_of(const Variant& value) {
 std::string id_of(const QJsonValue& value) {
   std::string text;
   if (value.isDouble()) {
-    const double number = value.toDouble();
-    const auto whole = static_cast<std::int64_t>(number);
-    if (number > 0 && static_cast<double>(whole) == number) text = std::to_string(whole);
+    if (const std::optional<std::int64_t> whole = whole_id(value); whole && *whole > 0) text = std::to_string(*whole);
   } else if (value.isString()) {
     text = value.toString().toStdString();
   }
@@ -67,15 +66,10 @@ std::int64_t whole_of(const json& object, const char* key) {
   if (!object.is_object()) return 0;
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return 0;
-  return it->is_number_integer() ? it->get<std::int64_t>() : static_cast<std::int64_t>(it->get<double>());
+  return it->is_number_integer() ? it->get<std::int64_t>() : count_of(it->get<double>());
 }
 
-std::int64_t whole_of(const QJsonObject& object, const char* key) {
-  const QJsonValue value = object.value(key);
-  if (value.isDouble()) return static_cast<std::int64_t>(value.toDouble());
-  if (value.isString()) return value.toString().toLongLong();
-  return 0;
-}
+std::int64_t whole_of(const QJsonObject& object, const char* key) { return count_of(object.value(key)); }
 
 QString qtext_of(const QJsonObject& object, const char* key) {
   const QJsonValue value = object.value(key);
@@ -415,7 +409,7 @@ void HealthChecker::modio_rule(const QJsonObject& mod, const json& pending) {
     return;
   }
   const QJsonValue modfile = mod.value("modfile");
-  const std::int64_t newest = modfile.isObject() ? whole_of(modfile.toObject(), "id") : 0;
+  const std::int64_t newest = modfile.isObject() ? whole_id(modfile.toObject().value("id")).value_or(0) : 0;
   if (newest > 0 && newest != whole_of(*it, "file_id")) issue("update", "An update is available");
 }
 
@@ -508,7 +502,7 @@ void HealthChecker::fetch_modio_file(const std::string& key, const std::string& 
     return;
   }
   repository_->request_modfile_download_url(
-      std::stoll(id), whole_of(file, "id"),
+      std::stoll(id), whole_id(file.value("id")).value_or(0),
       guarded([this, key, id, file](const QJsonValue& parsed, int code) {
         if (!find_issue(key)) return;
         const QJsonValue link = parsed.isObject() ? parsed.toObject().value("download") : QJsonValue();

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "mods/repository/InstallStore.h"
+#include "repository/JsonNumbers.h"
 #include "repository/workshop/WorkshopRecords.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
@@ -373,7 +374,7 @@ void WorkshopAPI::_poll_job(std::int64_t item_id) {
     return;
   }
   QJsonObject meta = job.meta;
-  const std::int64_t known = meta.value("time_updated").isDouble() ? meta.value("time_updated").toInteger() : 0;
+  const std::int64_t known = meta.value("time_updated").isDouble() ? count_of(meta.value("time_updated")) : 0;
   if (info.timestamp > 0 && info.timestamp > known) meta["time_updated"] = static_cast<qint64>(info.timestamp);
   QJsonObject entry;
   if (install_store_)

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <cmath>
 
+#include "repository/TextCharacters.h"
 #include "store/workshop/Workshop.h"
 
 namespace repository {
@@ -145,8 +146,8 @@ QString summary_of(const QString& description) {
   QString s = description;
   s.replace('\r', ' ').replace('\n', ' ');
   s = s.trimmed();
-  if (s.size() <= 240) return s;
-  QString cut = s.left(240);
+  if (character_count(s) <= 240) return s;
+  QString cut = first_characters(s, 240);
   while (!cut.isEmpty() && cut.back().isSpace()) cut.chop(1);
   return cut + "...";
 }

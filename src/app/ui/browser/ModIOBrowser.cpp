@@ -26,6 +26,7 @@
 #include "app/ui/browser/collections/BrowserCollections.h"
 #include "app/ui/repository/ModIOAccountBar.h"
 #include "app/ui/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
+#include "repository/JsonNumbers.h"
 #include "repository/ModIOAuth.h"
 #include "repository/workshop/WorkshopAPI.h"
 
@@ -41,10 +42,7 @@ QPushButton* make_button(const QString& text, const QString& name, QWidget* pare
   return button;
 }
 
-QString id_text(const QJsonValue& id) {
-  if (id.isDouble()) return QString::number(static_cast<qint64>(id.toDouble()));
-  return id.toString();
-}
+using repository::id_text;
 
 // The browser's questions put to the sign-in service.
 class SignInAuth : public BrowserAuth {
@@ -397,8 +395,9 @@ void ModIOBrowser::_load_subscribed() {
   if (!services_.modio) return;
   const QString token = services_.auth ? services_.auth->access_token() : QString();
   services_.modio->request_subscribed(
-      token, 0, SUBSCRIBED_LIMIT, {this, [this](const QJsonValue& parsed, int, const QVariantList&) {
-        if (!_valid_page(parsed)) return;
+      token, 0, SUBSCRIBED_LIMIT,
+      {this, [this, generation = _subscribed_generation](const QJsonValue& parsed, int, const QVariantList&) {
+        if (generation != _subscribed_generation || !_valid_page(parsed)) return;
         _subscribed_loaded = true;
         _subscribed_ids.clear();
         for (const QJsonValue& entry : parsed.toObject().value("data").toArray()) {
@@ -420,6 +419,7 @@ void ModIOBrowser::_reload_subscribed_views() {
 
 void ModIOBrowser::_on_auth_changed() {
   collections_->on_auth_changed();
+  ++_subscribed_generation;
   _subscribed_ids.clear();
   _subscribed_loaded = false;
   _update_all_subscribe_states();
@@ -432,7 +432,11 @@ void ModIOBrowser::_on_user_updated() { _reload_filter_views(); }
 
 void ModIOBrowser::_reload_filter_views() {
   for (ModIOTabView* view : views) {
-    if (!view->author.isEmpty() || view->subscribed_only) view->loaded = false;
+    if (view->author.isEmpty() && !view->subscribed_only) continue;
+    // A page on its way was asked for by the account before; it loads again when next shown.
+    view->loaded = false;
+    view->searching = false;
+    ++view->generation;
   }
   ModIOTabView* current = _mode == "modio" ? _current_view() : nullptr;
   if (current && (!current->author.isEmpty() || current->subscribed_only) && tabs_shown())

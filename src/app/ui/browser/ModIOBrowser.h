@@ -280,6 +280,8 @@ class ModIOBrowser : public Window {
   QList<QString> _mod_cache_order;  // least recently cached first
   QSet<QString> _subscribed_ids;
   bool _subscribed_loaded = false;
+  // Raised at every sign-in change: a list asked for under an earlier sign-in is dropped.
+  std::int64_t _subscribed_generation = 0;
   QJsonObject _game_data;
   bool _tags_loaded = false;
   bool _guide_tags_loaded = false;

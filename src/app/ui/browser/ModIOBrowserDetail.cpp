@@ -22,22 +22,16 @@
 #include "app/ui/browser/collections/BrowserCollections.h"
 #include "app/ui/browser/detail/ModIODetail.h"
 #include "mods/repository/InstallStore.h"
+#include "repository/JsonNumbers.h"
 #include "repository/workshop/WorkshopAPI.h"
 
 namespace app {
 
 namespace {
 
-QString record_id(const QJsonObject& record) {
-  const QJsonValue id = record.value("id");
-  if (id.isDouble()) return QString::number(static_cast<qint64>(id.toDouble()));
-  return id.toString();
-}
+QString record_id(const QJsonObject& record) { return repository::id_text(record.value("id")); }
 
-std::int64_t whole(const QJsonValue& value) {
-  if (value.isDouble()) return static_cast<std::int64_t>(value.toDouble());
-  return value.toString().toLongLong();
-}
+std::int64_t account_id(const QJsonValue& value) { return repository::whole_id(value).value_or(0); }
 
 constexpr int DELETE_DIALOG_WIDTH = 300;
 
@@ -53,7 +47,7 @@ QJsonObject ModIOBrowser::_workshop_install_state(const QString& id) const {
   if (entry.contains("state") && entry["state"].is_string())
     state["workshop_state"] = QString::fromStdString(entry["state"].get<std::string>());
   if (entry.contains("time_updated") && entry["time_updated"].is_number())
-    state["time_updated"] = static_cast<qint64>(entry["time_updated"].get<double>());
+    state["time_updated"] = static_cast<qint64>(repository::count_of(entry["time_updated"].get<double>()));
   return state;
 }
 
@@ -73,7 +67,7 @@ void ModIOBrowser::_open_detail(const QJsonObject& record) {
     detail_->set_subscribed(services_.workshop->is_item_subscribed(id));
     detail_->set_install_state(_workshop_install_state(id));
     // Only the signed-in store account's own items can be edited or deleted.
-    const std::int64_t owner = whole(record.value("workshop_owner"));
+    const std::int64_t owner = account_id(record.value("workshop_owner"));
     detail_->set_own_item(owner != 0 && owner == services_.workshop->account_id());
     if (_workshop_busy.contains(id)) detail_->subscribe_btn->setEnabled(false);
     services_.workshop->request_vote(number);
@@ -137,7 +131,7 @@ void ModIOBrowser::_on_detail_mod_received(const QString& id, const QJsonValue& 
   detail_->set_signed_in(_is_logged_in());
   detail_->set_install_state(actions_->install_state_for(id));
   const QJsonValue by = record.value("submitted_by");
-  const std::int64_t author = by.isObject() ? whole(by.toObject().value("id")) : 0;
+  const std::int64_t author = by.isObject() ? account_id(by.toObject().value("id")) : 0;
   detail_->set_own_item(author > 0 && services_.auth && author == services_.auth->user_id());
   // The cards of the mod show the same figures as the page.
   for (ModIOBrowserRow* card : _cards_of(id)) {

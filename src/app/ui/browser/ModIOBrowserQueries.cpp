@@ -9,10 +9,13 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <algorithm>
+#include <limits>
 
 #include "app/ui/browser/BrowserAuth.h"
 #include "app/ui/browser/ModIOBrowser.h"
 #include "app/ui/browser/actions/BrowserActions.h"
+#include "repository/JsonNumbers.h"
+#include "repository/TextCharacters.h"
 
 namespace app {
 
@@ -212,7 +215,7 @@ void ModIOBrowser::_take_page(const QJsonValue& parsed, const QVariantList& bind
   const QJsonObject page = parsed.toObject();
   const QJsonArray data = page.value("data").toArray();
   view->loaded = true;
-  view->result_total = _clamped_total(page.contains("result_total") ? page.value("result_total").toInteger() : 0,
+  view->result_total = _clamped_total(repository::count_of(page.value("result_total")),
                                       view->offset, data.size());
   for (const QJsonValue& entry : data) {
     if (entry.isObject()) add_row(view, entry.toObject());
@@ -241,8 +244,9 @@ void ModIOBrowser::_on_guides_received(const QJsonValue& parsed, int code, const
              [this](ModIOTabView* view, const QJsonObject& guide) { _add_guide_row(view, guide); });
 }
 
-// A total below what came is not believed.
+// A total below what came is not believed, nor one too large to count pages by.
 std::int64_t ModIOBrowser::_clamped_total(std::int64_t reported, std::int64_t offset, std::int64_t received) {
+  if (reported > std::numeric_limits<int>::max()) reported = 0;
   return std::max(reported, std::max<std::int64_t>(offset, 0) + received);
 }
 
@@ -431,8 +435,8 @@ void ModIOBrowser::_fill_filter_options(ModIOTabView* view, const QJsonArray& gr
 }
 
 QString ModIOBrowser::_short_label(const QString& text, int max_length) {
-  if (text.size() <= max_length) return text;
-  return text.left(max_length).trimmed() + QString::fromUtf8("\u2026");
+  if (repository::character_count(text) <= max_length) return text;
+  return repository::first_characters(text, max_length).trimmed() + QString::fromUtf8("\u2026");
 }
 
 }  // namespace app

@@ -25,6 +25,7 @@
 #include "repository/ModIO.h"
 #include "repository/ModIOAuth.h"
 #include "repository/ModIOUploads.h"
+#include "repository/TextCharacters.h"
 
 namespace app {
 
@@ -381,17 +382,18 @@ void ModIOUploaderUI::on_create_pressed() {
     if (name.isEmpty()) return fail(QString("%1 name is required").arg(kind_title()));
     if (!file_exists(logo)) return fail("Select a logo image");
   }
+  using repository::character_count;
   if (kind == "guide") {
-    if (name.size() > 70) return fail("Guide names can be at most 70 characters");
-    if (summary.size() < 20 || summary.size() > 250) return fail("The summary must be between 20 and 250 characters");
+    if (character_count(name) > 70) return fail("Guide names can be at most 70 characters");
+    if (character_count(summary) < 20 || character_count(summary) > 250) return fail("The summary must be between 20 and 250 characters");
     if (description.isEmpty()) return fail("A description is required");
     if (tags.isEmpty()) return fail("Add at least one tag");
     if (tags.size() > 7) return fail("Guides can have at most 7 tags");
   }
   if (kind == "collection") {
-    if (name.size() > 50) return fail("Collection names can be at most 50 characters");
-    if (summary.size() > 250) return fail("The summary can be at most 250 characters");
-    if (description.size() > 50000) return fail("The description is too long");
+    if (character_count(name) > 50) return fail("Collection names can be at most 50 characters");
+    if (character_count(summary) > 250) return fail("The summary can be at most 250 characters");
+    if (character_count(description) > 50000) return fail("The description is too long");
     if (!parse_mod_ids(mod_ids_edit->text(), &mod_ids)) return fail("Mod IDs must be whole numbers");
   }
   if (!client_) return fail(QString("Sign in to Trovix to upload a %1.").arg(kind));

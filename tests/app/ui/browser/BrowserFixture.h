@@ -65,8 +65,9 @@ class FakeAuth : public BrowserAuth {
   bool is_logged_in() const override { return signed_in; }
   std::int64_t user_id() const override { return id; }
   void refresh_user() override { ++refreshes; }
-  QString access_token() const override { return signed_in ? BROWSER_TOKEN : QString(); }
+  QString access_token() const override { return signed_in ? token : QString(); }
   bool signed_in = false;
+  QString token = BROWSER_TOKEN;
   std::int64_t id = 0;
   int refreshes = 0;
 };

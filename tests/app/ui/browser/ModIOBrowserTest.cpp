@@ -266,6 +266,40 @@ TEST_P(ModIOBrowserTest, TheCreatorFilterWaitsForTheSignInAndTheProfile) {
   EXPECT_EQ(mods->status->text(), "Sign in to see your subscribed mods.");
 }
 
+// Lists asked for under one sign-in never show under the next: neither the subscriptions the hearts
+// read nor a subscribed-only page still on its way to a view that is not in front.
+TEST_P(ModIOBrowserTest, ASignInAsAnotherAccountNeverShowsTheSubscriptionsOfTheOneBefore) {
+  standin_.add_token("tok-other", 2);
+  bool subscribed = false;
+  QObject target;
+  modio_->set_subscription(BROWSER_TOKEN, 1001, true,
+                           {&target, [&](const QJsonValue&, int, const QVariantList&) { subscribed = true; }});
+  ASSERT_TRUE(wait([&] { return subscribed; }));
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  standin_.set_delay("/v1/me/subscribed", "game_id", "7", 1000);
+  const QString path = "/v1/me/subscribed";
+  auth_.signed_in = true;
+  auth_.id = 1;
+  browser()->_on_auth_changed();
+  ASSERT_NO_FATAL_FAILURE(click(mods->subscribed_check));
+  ASSERT_TRUE(wait([&] { return standin_.requests(path) == 2; }));
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_COLLECTIONS]));
+  // The other account signs in while both lists of the first are on their way.
+  auth_.token = "tok-other";
+  auth_.id = 2;
+  browser()->_on_auth_changed();
+  ASSERT_TRUE(wait([&] { return browser()->_subscribed_loaded; }, 10000));
+  EXPECT_EQ(standin_.requests(path), 3);
+  EXPECT_FALSE(browser()->_subscribed_ids.contains("1001"));
+  EXPECT_FALSE(mods->loaded);
+  ASSERT_NO_FATAL_FAILURE(click(browser()->tab_buttons[ModIOBrowser::TAB_MODS]));
+  ASSERT_TRUE(wait_loaded(mods));
+  EXPECT_EQ(mods->status->text(), "No results.");
+  EXPECT_EQ(mods->entry_count(), 0);
+}
+
 TEST_P(ModIOBrowserTest, ASignInThroughTheServiceReloadsTheCreatorFilteredView) {
   repository::ModIOAuth sign_in(*modio_, root() / "auth", repository::ModIOAuth::Options{"dev", "Stillframe", {}});
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get(), &sign_in));
@@ -359,6 +393,34 @@ TEST_P(ModIOBrowserTest, HostileListsSayWhatWasWrongAndTotalsAreClamped) {
   }
   EXPECT_EQ(mods->page_label->text(), "1/1");
   screenshot("browser-clamped-total");
+}
+
+// Numbers no 64-bit integer holds: an id of +-1e300 names nothing, figures are clamped, and a total of
+// 1e300 is not believed.
+TEST_P(ModIOBrowserTest, HugeNumbersInAnAnswerAreClampedOrRefused) {
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  ModIOTabView* mods = view(ModIOBrowser::TAB_MODS);
+  ASSERT_TRUE(wait_loaded(mods));
+  standin_.set_hostile_lists(repository::RepositoryStandIn::HostileList::HugeNumbers);
+  ASSERT_NO_FATAL_FAILURE(type_search(mods, "huge"));
+  ASSERT_NO_FATAL_FAILURE(click(mods->search_btn));
+  ASSERT_TRUE(wait_loaded(mods));
+  // The two records without a whole-number id share the one card keyed by no id.
+  EXPECT_EQ(mods->status->text(), "Showing 2 of 3");
+  EXPECT_EQ(mods->page_label->text(), "1/1");
+  QMap<QString, ModIOBrowserRow*> cards;
+  for (const QPointer<QWidget>& entry : mods->entries()) {
+    if (auto* c = qobject_cast<ModIOBrowserRow*>(entry.data())) cards.insert(c->name_label()->text(), c);
+  }
+  ASSERT_EQ(cards.size(), 2);
+  ASSERT_TRUE(cards.contains("Huge id"));
+  EXPECT_EQ(cards["Huge id"]->mod_id, "");
+  ASSERT_TRUE(cards.contains("Huge figures"));
+  ModIOBrowserRow* figures = cards["Huge figures"];
+  EXPECT_EQ(figures->mod_id, "9001");
+  EXPECT_EQ(figures->latest_file_id(), 0);
+  EXPECT_EQ(figures->meta_label()->text(), "by unknown  |  1000000000.0M downloads  |  0% positive");
+  screenshot("browser-huge-numbers");
 }
 
 // The records kept for the cards' actions are bounded; a record a card shows always stays.

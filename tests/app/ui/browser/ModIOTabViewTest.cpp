@@ -187,6 +187,10 @@ TEST(ModIOBrowserLabelsTest, ShortLabelsAndHttpTexts) {
             QString("abcdefghijklmnopqrstuvwxyz a") + QString::fromUtf8("\u2026"));
   EXPECT_EQ(ModIOBrowser::_short_label("abcdefghijklmnopqrstuvwxyz  bcd"),
             QString("abcdefghijklmnopqrstuvwxyz") + QString::fromUtf8("\u2026"));
+  // Characters, not UTF-16 units: 28 faces outside the basic plane stay whole, a 29th is cut.
+  const QString face = QString::fromUcs4(U"\U0001F600");
+  EXPECT_EQ(ModIOBrowser::_short_label(face.repeated(28)), face.repeated(28));
+  EXPECT_EQ(ModIOBrowser::_short_label(face.repeated(29)), face.repeated(28) + QString::fromUtf8("\u2026"));
   EXPECT_EQ(ModIOBrowser::_http_label(0), "no connection");
   EXPECT_EQ(ModIOBrowser::_http_label(503), "HTTP 503");
   EXPECT_EQ(ModIOBrowser::_error_hint(400), "The request was rejected - check the game_id in modio.cfg.");

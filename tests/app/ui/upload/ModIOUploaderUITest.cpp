@@ -245,6 +245,29 @@ TEST_P(ModIOUploaderUITest, AGuideAndACollectionAreListedByTheirTabs) {
   EXPECT_TRUE(guide->name_edit->text().isEmpty());
 }
 
+// Lengths count characters: a face outside the basic plane is two UTF-16 units but one character.
+TEST_P(ModIOUploaderUITest, LengthsCountCharactersNotUtf16Units) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ModIOUploaderUI* guide = open_form(ModIOBrowser::TAB_GUIDES, "guide");
+  ASSERT_NE(guide, nullptr);
+  const QString face = QString::fromUcs4(U"\U0001F600");
+  // One key event carrying the whole text, as an input method sends it: key clicks go a unit at a time.
+  const auto enter = [this](QWidget* edit, const QString& text) {
+    ASSERT_NO_FATAL_FAILURE(click(edit));
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
+  };
+  ASSERT_NO_FATAL_FAILURE(enter(guide->name_edit, face.repeated(70)));
+  ASSERT_NO_FATAL_FAILURE(enter(guide->summary_edit, face.repeated(20)));
+  ASSERT_NO_FATAL_FAILURE(type(guide->logo_edit, logo_));
+  ASSERT_EQ(guide->name_edit->text(), face.repeated(70));
+  ASSERT_NO_FATAL_FAILURE(click(guide->create_btn));
+  EXPECT_EQ(guide->status->text(), "A description is required");
+  ASSERT_NO_FATAL_FAILURE(enter(guide->name_edit, face));
+  ASSERT_NO_FATAL_FAILURE(click(guide->create_btn));
+  EXPECT_EQ(guide->status->text(), "Guide names can be at most 70 characters");
+}
+
 TEST_P(ModIOUploaderUITest, AFailedSendLeavesTheFilesAndSaysWhy) {
   ASSERT_NO_FATAL_FAILURE(sign_in());
   ASSERT_NO_FATAL_FAILURE(open_browser());

@@ -9,6 +9,7 @@
 
 #include "app/ui/browser/BrowserAuth.h"
 #include "mods/repository/InstallStore.h"
+#include "repository/JsonNumbers.h"
 #include "repository/ModIO.h"
 #include "repository/ModIOFetch.h"
 #include "repository/workshop/WorkshopAPI.h"
@@ -33,10 +34,6 @@ std::int64_t whole(const QString& id) {
   return ok ? value : 0;
 }
 
-std::int64_t whole(const QJsonValue& value) {
-  if (value.isDouble()) return static_cast<std::int64_t>(value.toDouble());
-  return whole(value.toString());
-}
 
 }  // namespace
 
@@ -242,13 +239,13 @@ void BrowserActions::_begin_download(const QString& id, const QJsonObject& file,
   const std::optional<std::filesystem::path> dest =
       store().modio_download_path(id.toStdString(), to_json(file));
   const bool queued = !_download_jobs.isEmpty();
-  _download_jobs.append(Job{id, std::max<std::int64_t>(0, whole(file.value("filesize")))});
+  // A refused id gets no path; the client refuses the empty destination like any unsafe one.
+  const QString path = dest ? QString::fromStdString(dest->string()) : QString();
+  _download_jobs.append(Job{id, repository::count_of(file.value("filesize")), path});
   _shown_bytes = -1;
   progress_timer_->start();
   Q_EMIT row_busy(id, true);
   Q_EMIT row_status(id, queued ? "Queued..." : "Downloading...");
-  // A refused id gets no path; the client refuses the empty destination like any unsafe one.
-  const QString path = dest ? QString::fromStdString(dest->string()) : QString();
   services_.modio->download(
       url, path,
       repository::DownloadCallback{this,
@@ -301,10 +298,13 @@ void BrowserActions::_start_next_download_status() {
 
 void BrowserActions::poll_progress() {
   if (_download_jobs.isEmpty() || !services_.modio) return;
+  const Job& job = _download_jobs.front();
+  // The client's queue is shared (the health check downloads through it too): another caller's
+  // bytes are not this card's.
+  if (!services_.modio->is_downloading_to(job.dest)) return;
   const std::int64_t bytes = services_.modio->get_downloaded_bytes();
   if (bytes < 0 || bytes == _shown_bytes) return;
   _shown_bytes = bytes;
-  const Job& job = _download_jobs.front();
   Q_EMIT row_status(job.mod_id,
                     job.size > 0 ? QString("%1 / %2").arg(_fmt_bytes(bytes), _fmt_bytes(job.size)) : "...");
 }
@@ -327,7 +327,7 @@ void BrowserActions::_install_workshop_item(const QString& id) {
   const QJsonObject meta{{"title", record.value("name").toString()},
                          {"author", record.value("workshop_author").toString()},
                          {"preview_url", preview},
-                         {"time_updated", static_cast<qint64>(whole(record.value("workshop_time_updated")))}};
+                         {"time_updated", static_cast<qint64>(repository::count_of(record.value("workshop_time_updated")))}};
   Q_EMIT row_busy(id, true);
   Q_EMIT row_status(id, "Starting...");
   services_.workshop->install(whole(id), meta);

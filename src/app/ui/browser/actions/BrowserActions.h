@@ -55,6 +55,7 @@ class BrowserActions : public QObject {
   struct Job {
     QString mod_id;
     std::int64_t size = 0;
+    QString dest;
   };
 
   // mod_cache and subscribed_ids are the browser's own, read and changed here; both outlive this.

@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "app/shell/UIManager.h"
+#include "repository/JsonNumbers.h"
 
 namespace app {
 
@@ -28,16 +29,10 @@ namespace {
 
 constexpr const char* kSeparator = "  |  ";
 
-QString id_text(const QJsonValue& id) {
-  if (id.isDouble()) return QString::number(static_cast<qint64>(id.toDouble()));
-  return id.toString();
-}
+using repository::count_of;
+using repository::id_text;
 
-std::int64_t number(const QJsonValue& value) {
-  if (value.isDouble()) return static_cast<std::int64_t>(value.toDouble());
-  if (value.isString()) return value.toString().toLongLong();
-  return 0;
-}
+std::int64_t file_id(const QJsonValue& value) { return repository::whole_id(value).value_or(0); }
 
 // Nearest whole percent, halves up, without floating-point ties.
 QString percent(std::int64_t part, std::int64_t total) {
@@ -406,7 +401,7 @@ QString ModIOBrowserRow::profile_url() const { return mod_data.value("profile_ur
 
 std::int64_t ModIOBrowserRow::latest_file_id() const {
   const QJsonValue file = mod_data.value("modfile");
-  return file.isObject() ? number(file.toObject().value("id")) : 0;
+  return file.isObject() ? file_id(file.toObject().value("id")) : 0;
 }
 
 QString ModIOBrowserRow::format_count(std::int64_t value) {
@@ -427,9 +422,9 @@ QString ModIOBrowserRow::repository_meta() const {
   if (author.isEmpty()) author = by.value("username").toString();
   if (author.isEmpty()) author = "unknown";
   const QJsonObject stats = mod_data.value("stats").toObject();
-  QString meta = "by " + author + kSeparator + format_count(number(stats.value("downloads_total"))) + " downloads";
-  const std::int64_t total = number(stats.value("ratings_total"));
-  if (total > 0) meta += kSeparator + percent(number(stats.value("ratings_positive")), total);
+  QString meta = "by " + author + kSeparator + format_count(count_of(stats.value("downloads_total"))) + " downloads";
+  const std::int64_t total = count_of(stats.value("ratings_total"));
+  if (total > 0) meta += kSeparator + percent(count_of(stats.value("ratings_positive")), total);
   QStringList tags;
   const QJsonArray list = mod_data.value("tags").toArray();
   for (qsizetype i = 0; i < std::min<qsizetype>(2, list.size()); ++i) {
@@ -444,7 +439,7 @@ QString ModIOBrowserRow::repository_meta() const {
     } else {
       meta += "  |  installed";
       const std::int64_t newest = latest_file_id();
-      if (newest > 0 && newest != number(installed.value("file_id"))) meta += " (update available)";
+      if (newest > 0 && newest != file_id(installed.value("file_id"))) meta += " (update available)";
     }
   }
   return meta;
@@ -454,10 +449,10 @@ QString ModIOBrowserRow::workshop_meta() const {
   QString author = mod_data.value("workshop_author").toString();
   if (author.isEmpty()) author = "Steam user";
   QString meta = "by " + author;
-  const std::int64_t size = number(mod_data.value("modfile").toObject().value("filesize"));
+  const std::int64_t size = count_of(mod_data.value("modfile").toObject().value("filesize"));
   if (size > 0) meta += kSeparator + format_size(size);
-  const std::int64_t up = number(mod_data.value("workshop_votes_up"));
-  const std::int64_t down = number(mod_data.value("workshop_votes_down"));
+  const std::int64_t up = count_of(mod_data.value("workshop_votes_up"));
+  const std::int64_t down = count_of(mod_data.value("workshop_votes_down"));
   if (up + down > 0) meta += kSeparator + percent(up, up + down);
   QStringList tags;
   const QJsonArray list = mod_data.value("tags").toArray();
@@ -472,7 +467,7 @@ QString ModIOBrowserRow::workshop_meta() const {
     meta += "  |  queued for next launch";
   } else if (state == "installed") {
     meta += "  |  installed";
-    if (number(mod_data.value("workshop_time_updated")) > number(installed.value("time_updated")))
+    if (count_of(mod_data.value("workshop_time_updated")) > count_of(installed.value("time_updated")))
       meta += " (update available)";
   }
   return meta;
@@ -504,10 +499,10 @@ QString ModIOBrowserRow::tooltip_text() const {
   const QString meta = meta_->text().trimmed();
   if (!meta.isEmpty()) lines << meta;
   QStringList dated;
-  const std::int64_t updated = number(mod_data.value("date_updated"));
+  const std::int64_t updated = count_of(mod_data.value("date_updated"));
   if (updated > 0)
     dated << "Updated " + QDateTime::fromSecsSinceEpoch(updated, QTimeZone::utc()).toString("yyyy-MM-dd");
-  const std::int64_t size = number(mod_data.value("modfile").toObject().value("filesize"));
+  const std::int64_t size = count_of(mod_data.value("modfile").toObject().value("filesize"));
   if (size > 0) dated << format_size(size);
   if (!dated.isEmpty()) lines << dated.join(kSeparator);
   if (!description.isEmpty()) {

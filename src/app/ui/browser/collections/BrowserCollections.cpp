@@ -24,6 +24,7 @@
 #include "app/ui/browser/ModIORows.h"
 #include "app/ui/browser/actions/BrowserActions.h"
 #include "mods/repository/InstallStore.h"
+#include "repository/JsonNumbers.h"
 #include "repository/ModIO.h"
 #include "repository/workshop/WorkshopAPI.h"
 
@@ -31,18 +32,10 @@ namespace app {
 
 namespace {
 
-QString id_text(const QJsonValue& id) {
-  if (id.isDouble()) return QString::number(static_cast<qint64>(id.toDouble()));
-  return id.isString() ? id.toString() : QString();
-}
+using repository::id_text;
 
-// A whole number from a number or a text of digits; 0 otherwise.
-std::int64_t whole(const QJsonValue& value) {
-  if (value.isDouble()) return static_cast<std::int64_t>(value.toDouble());
-  bool ok = false;
-  const qint64 n = value.toString().toLongLong(&ok);
-  return ok ? n : 0;
-}
+// A collection's id from a number or a text of digits; 0 otherwise.
+std::int64_t whole(const QJsonValue& value) { return repository::whole_id(value).value_or(0); }
 
 QJsonValue to_qt(const nlohmann::json& value) {
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(value.dump()));

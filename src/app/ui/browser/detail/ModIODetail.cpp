@@ -14,6 +14,7 @@
 #include <span>
 
 #include "app/ui/browser/images/ModIOImage.h"
+#include "repository/JsonNumbers.h"
 #include "repository/ModIO.h"
 
 namespace app {
@@ -26,17 +27,10 @@ constexpr int LOGO_WIDTH = 640;
 constexpr int PICTURE_MIN_WIDTH = 320;
 constexpr int PICTURE_MIN_HEIGHT = 180;
 
-QString text_of(const QJsonValue& value) {
-  if (value.isString()) return value.toString();
-  if (value.isDouble()) return QString::number(static_cast<qint64>(value.toDouble()));
-  return {};
-}
+using repository::count_of;
 
-std::int64_t number_of(const QJsonValue& value) {
-  if (value.isDouble()) return static_cast<std::int64_t>(value.toDouble());
-  if (value.isString()) return value.toString().toLongLong();
-  return 0;
-}
+// A text as it stands, a whole number in decimal.
+QString text_of(const QJsonValue& value) { return repository::id_text(value); }
 
 // Labels that never read their text as markup and never open links.
 QLabel* plain_label(const QString& name, QWidget* parent, bool wrap = true) {
@@ -343,29 +337,29 @@ QString ModIODetail::_meta_line() const {
   }
   parts << "by " + (!author.isEmpty() ? author : workshop ? QString("Steam user") : QString("unknown"));
   const QJsonValue file = mod_data.value("modfile");
-  const std::int64_t size = file.isObject() ? number_of(file.toObject().value("filesize")) : 0;
+  const std::int64_t size = file.isObject() ? count_of(file.toObject().value("filesize")) : 0;
   if (workshop && size > 0) parts << _fmt_size(size);
   const QJsonObject stats = mod_data.value("stats").toObject();
   for (const Count& count :
        workshop ? std::span<const Count>(WORKSHOP_COUNTS) : std::span<const Count>(REPOSITORY_COUNTS)) {
-    const std::int64_t n = number_of(stats.value(count.key));
+    const std::int64_t n = count_of(stats.value(count.key));
     if (!workshop || n > 0) parts << _fmt_count(n) + count.what;
   }
   if (workshop) {
-    const std::int64_t up = std::max<std::int64_t>(0, number_of(mod_data.value("workshop_votes_up")));
-    const std::int64_t down = std::max<std::int64_t>(0, number_of(mod_data.value("workshop_votes_down")));
+    const std::int64_t up = std::max<std::int64_t>(0, count_of(mod_data.value("workshop_votes_up")));
+    const std::int64_t down = std::max<std::int64_t>(0, count_of(mod_data.value("workshop_votes_down")));
     if (up + down > 0)
       parts << QString("%1% positive (%2 votes)")
                    .arg(std::llround(static_cast<double>(up) / static_cast<double>(up + down) * 100.0))
                    .arg(up + down);
-  } else if (const std::int64_t ratings = number_of(stats.value("ratings_total")); ratings > 0) {
+  } else if (const std::int64_t ratings = count_of(stats.value("ratings_total")); ratings > 0) {
     parts << QString("%1% positive (%2 ratings)")
-                 .arg(number_of(stats.value("ratings_percentage_positive")))
+                 .arg(count_of(stats.value("ratings_percentage_positive")))
                  .arg(ratings);
   } else {
     parts << "Not rated yet";
   }
-  const std::int64_t updated = number_of(mod_data.value("date_updated"));
+  const std::int64_t updated = count_of(mod_data.value("date_updated"));
   if (updated > 0) parts << "updated " + _format_date(updated);
   if (!workshop && size > 0) parts << _fmt_size(size);
   if (workshop) {
@@ -373,7 +367,7 @@ QString ModIODetail::_meta_line() const {
     if (state == "pending") parts << "queued for next launch";
     if (state == "installed") parts << "installed";
     if (state == "installed" &&
-        number_of(mod_data.value("workshop_time_updated")) > number_of(installed.value("time_updated")))
+        count_of(mod_data.value("workshop_time_updated")) > count_of(installed.value("time_updated")))
       parts << "update available";
   } else if (!installed.isEmpty()) {
     parts << (installed.value("pending").toBool(false) ? "queued for next launch" : "installed");
@@ -572,7 +566,7 @@ QLabel* ModIODetail::_comment_entry(const QJsonObject& comment) {
     if (author.isEmpty()) author = text_of(user.toObject().value("username"));
   }
   QString header = author.isEmpty() ? QString("unknown") : author;
-  const std::int64_t added = number_of(comment.value("date_added"));
+  const std::int64_t added = count_of(comment.value("date_added"));
   if (added > 0) header += PART_SEPARATOR + _format_date(added);
   const QString text = cut(_strip_html(text_of(comment.value("content"))).trimmed(), MAX_COMMENT_LENGTH);
   QLabel* entry = plain_label("Comment", comments);

@@ -173,6 +173,34 @@ TEST_P(BrowserActionsTest, ASecondDownloadWaitsItsTurnAndTheRunningOneShowsItsBy
   EXPECT_FALSE(install_store().modio_pending().contains("101"));
 }
 
+// The client's queue is shared with the health check: while another caller's download runs, the card
+// waiting behind it shows none of that download's bytes, then its own.
+TEST_P(BrowserActionsTest, ACardShowsTheBytesOfItsOwnDownloadOnly) {
+  settings_.download_timeout_ms = 1500;
+  modio_ = make_modio(7);
+  standin_.set_override("/v1/files/1010/download", {200, "abcd", {}, 0, true});
+  ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
+  fs::create_directories(user() / "modio_inbox" / "101");
+  QObject health;
+  QStringList shown_while_other_ran;
+  bool other_done = false;
+  modio_->download(QString("https://%1/v1/files/1010/download").arg(settings_.api_domain),
+                   QString::fromStdString((user() / "modio_inbox" / "101" / "health.zip").string()),
+                   {&health, [&](bool, const QString&, const QVariantList&) {
+                      shown_while_other_ran = statuses_["102"];
+                      other_done = true;
+                    }});
+  ASSERT_TRUE(wait([&] { return modio_->get_downloaded_bytes() > 0 || other_done; }));
+  ASSERT_FALSE(other_done);
+  press_subscribe("102");
+  ASSERT_TRUE(wait([&] { return other_done; }, 15000));
+  ASSERT_FALSE(shown_while_other_ran.isEmpty());
+  for (const QString& text : shown_while_other_ran) EXPECT_FALSE(text.contains(" / ")) << text.toStdString();
+  ASSERT_TRUE(wait_status("Downloaded \"Retro Palette\". It installs the next time the game starts.", 15000))
+      << status_text().toStdString();
+  EXPECT_EQ(statuses_["102"].last(), "Queued for next launch");
+}
+
 TEST_P(BrowserActionsTest, FailuresSayWhatWentWrongAndLeaveNothingBehind) {
   ASSERT_NO_FATAL_FAILURE(open_browser(modio_.get()));
   using Hostile = RepositoryStandIn::HostileDownload;
