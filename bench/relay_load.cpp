@@ -175,6 +175,21 @@ std::size_t descriptor_limit() {
   return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<std::size_t>(limit.rlim_cur) : 1024;
 }
 
+// This process's CPU time so far (every thread, user and system), in seconds.
+double own_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The cores this process may run on.
+std::size_t own_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof(set), &set) == 0 ? static_cast<std::size_t>(CPU_COUNT(&set)) : 1;
+}
+
 std::size_t load_threads() {
   const char* env = std::getenv("RELAY_LOAD_THREADS");
   return env ? static_cast<std::size_t>(std::clamp(std::atol(env), 1L, 16L)) : 4;
@@ -315,6 +330,10 @@ struct Latencies {
 };
 
 // ---- A room of two clients that exchanges turns ----
+
+// The share of its cores above which the load is taken as at its limit (its threads also wait on the
+// sockets, so a load at its limit never quite shows all of them busy).
+constexpr double LOAD_SATURATED_SHARE = 0.9;
 
 // Calls each side sends a turn (its tick, commitment, reveal and acknowledgement).
 constexpr int CALLS_A_TURN = 4;
@@ -528,6 +547,7 @@ void BM_RelayLoad(benchmark::State& state) {
     std::this_thread::sleep_for(2s);
     const std::int64_t relayed_before = relayed.load();
     const double cpu_before = server.cpu_seconds();
+    const double load_cpu_before = own_cpu_seconds();
     measuring = true;
     const auto began = Clock::now();
     std::this_thread::sleep_for(seconds);
@@ -535,6 +555,7 @@ void BM_RelayLoad(benchmark::State& state) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
     const std::int64_t relayed_during = relayed.load() - relayed_before;
     const double cpu_during = server.cpu_seconds() - cpu_before;
+    const double load_cpu_during = own_cpu_seconds() - load_cpu_before;
     const double rss_end = server.rss_mib();
     // Rooms whose clients the server closed (a client past its rate limit among them).
     const auto cut = std::count_if(rooms.begin(), rooms.end(), [](const auto& r) { return r->ended; });
@@ -549,6 +570,12 @@ void BM_RelayLoad(benchmark::State& state) {
     state.counters["server_cpu"] = cpu_during / elapsed;
     state.counters["cpu_us_per_call"] =
         relayed_during > 0 ? cpu_during * 1e6 / static_cast<double>(relayed_during) : 0;
+    // The load's own share of cores, beside what it could have: a saturation measured while the load
+    // itself is near its limit is the load's figure, not the server's.
+    const double load_limit = static_cast<double>(std::min(load_threads(), own_cores()));
+    state.counters["load_cpu"] = load_cpu_during / elapsed;
+    state.counters["load_limit"] = load_limit;
+    state.counters["load_saturated"] = load_cpu_during / elapsed >= LOAD_SATURATED_SHARE * load_limit ? 1 : 0;
     state.counters["p50_ms"] = latencies.percentile_ms(0.50);
     state.counters["p99_ms"] = latencies.percentile_ms(0.99);
     state.counters["max_ms"] = latencies.percentile_ms(1.0);

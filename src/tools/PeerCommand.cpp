@@ -81,6 +81,10 @@ std::optional<std::chrono::steady_clock::time_point> g_opponent_gone;
 constexpr auto OPPONENT_GONE_GRACE = std::chrono::seconds(2);
 // Store spectators get the frames at a turn start at most this often (and from the lobby's own timer).
 constexpr auto SPECTATOR_TURN_UPDATE_PACE = std::chrono::milliseconds(1000);
+// A game window plays the ticks after the last turn in real time, this many a second; a peer at its
+// end stays in the session that long, and END_GRACE more, unless the other side leaves first.
+constexpr std::int64_t WINDOW_TICKS_PER_SECOND = 60;
+constexpr auto END_GRACE = std::chrono::milliseconds(500);
 
 // Polls the session until done() holds, the session ends or the wait runs out; the reason on failure.
 template <typename Done>
@@ -512,13 +516,15 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::optional<engine::Dictionary> received;
   network.match_locked_in.connect([&](const engine::Dictionary& data) { received = data; });
-  // The guest's pick names no character (it plays what the host sends) and carries its style, checked.
+  // The guest's pick with its style, checked. A headless guest names no character (it plays what the
+  // host sends); a player's pick names the fighter it chose, and its side plays that.
   bool guest_picked = false;
-  engine::Variant guest_style;
+  engine::Variant guest_character, guest_style;
   network.character_selected.connect(
-      [&](std::int64_t side, const engine::Variant&, const engine::Variant& style) {
+      [&](std::int64_t side, const engine::Variant& character, const engine::Variant& style) {
         if (!options.host || side == network.player_id) return;
         guest_picked = true;
+        guest_character = character;
         guest_style = style;
       });
   const bool relay = !options.relay_url.empty();
@@ -705,6 +711,14 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     }
     if (auto why = wait_for(network, "the other peer's pick", [&] { return guest_picked; }))
       return fail(*why);
+    // The guest's side plays the fighter its player chose, as the game's select sends it: the guest
+    // refuses a match without its own pick.
+    if (guest_character.as_dictionary().get("name") != engine::Variant("")) {
+      const engine::Variant chars = record.get("selected_characters");
+      engine::Dictionary picks = chars.is_dictionary() ? chars.as_dictionary().duplicate(true) : engine::Dictionary{};
+      picks.set(net::Network::opponent_player_id(network.player_id), guest_character);
+      record.set("selected_characters", picks);
+    }
     // Each side wears its own style where it gave one; the rest of the match file stands.
     const engine::Variant given = record.get("selected_styles");
     engine::Dictionary styles =
@@ -805,6 +819,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
   sim::GameTurnLoop loop;
   auto next_spectator_update = std::chrono::steady_clock::now();
   std::int64_t last_line_tick = game->current_tick - 1;
+  std::int64_t last_turn_tick = game->current_tick;
   bool submitted = true;
   for (std::int64_t frame = 0; frame < match.frame_limit(); ++frame) {
     if (rebuild) {
@@ -842,6 +857,13 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
         // The other player may close the room first; its own end went out the same way.
         (void)wait_for(network, "the relay", [&] { return counted; });
       }
+      // Leaving at once would end a window's match before it has played to this end.
+      const auto until = std::chrono::steady_clock::now() + END_GRACE +
+                         std::chrono::milliseconds((game->current_tick - last_turn_tick) * 1000 /
+                                                   WINDOW_TICKS_PER_SECOND);
+      (void)wait_for(network, "the other side's end", [&] {
+        return network.players.size() < 2 || std::chrono::steady_clock::now() > until;
+      });
       end_session(network);
       if (options.replay_name.empty()) return 0;
       game->push_replay_frames();
@@ -856,7 +878,7 @@ int run_peer_command(const Args& args, std::ostream& out, std::ostream& err) {
     // A rebuilt match replays its record first; its turns open once it plays live again.
     if (match.replays().playback) continue;
     if (loop.is_waiting_on_player(*game) && game->current_tick != last_line_tick) {
-      last_line_tick = game->current_tick;
+      last_line_tick = last_turn_tick = game->current_tick;
       out << turn_line(*game) << "\n";
       network.push_spectator_updates();
       // Spectators get the frames as they stand, at a pace they can take (a headless turn takes

@@ -436,31 +436,40 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
   EXPECT_EQ(sim::match_state_hash(*host_->game()), sim::match_state_hash(*guest_->game()));
 }
 
-// A match that runs out of time: both sides' rematch requests open the character select on both
-// machines, and the host's start opens the next match's first turn on both.
-class TimeOutRematchTest : public OnlineMatchTest {
- protected:
-  const char* match_text() const override { return SHORT_MATCH; }
-  static constexpr const char* SHORT_MATCH =
-      R"({"singleplayer": true, "selected_characters": {"1": {"name": "res://characters/BaseChar"},
-  "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 30})";
+// A match that ends by itself, by a time-out or a knock-out: both sides' rematch requests open the
+// character select on both machines, and the host's start opens the next match's first turn on both.
+struct MatchEndCase {
+  const char* name;
+  const char* match;
+  const char* side1_first;  // side 1's first action; every other action is "Continue"
+  const char* end_reason;
 };
 
-TEST_F(TimeOutRematchTest, BothRematchRequestsAfterTheTimeRanOutStartTheNextMatchOnBothMachines) {
-  // Both players wait out every turn until the clock ends the match.
+class MatchEndRematchTest : public OnlineMatchTest, public ::testing::WithParamInterface<MatchEndCase> {
+ protected:
+  const char* match_text() const override { return GetParam().match; }
+};
+
+TEST_P(MatchEndRematchTest, BothRematchRequestsAfterTheEndStartTheNextMatchOnBothMachines) {
+  const MatchEndCase c = GetParam();
+  bool first = true;
   ASSERT_TRUE(run_until(
       [&] {
         if (host_->game() && host_->game()->game_finished && guest_->game() && guest_->game()->game_finished)
           return true;
         if (turn_open_on_both()) {
-          side(1).scene->action_panel(1)->on_action_submitted("Continue");
+          side(1).scene->action_panel(1)->on_action_submitted(first ? c.side1_first : "Continue");
           side(2).scene->action_panel(2)->on_action_submitted("Continue");
+          first = false;
         }
         return false;
       },
       6000))
       << "host: " << describe_turn(*host_) << "; guest: " << describe_turn(*guest_);
-  for (Machine* m : {host_.get(), guest_.get()}) EXPECT_FALSE(m->game()->forfeit_flag);
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    EXPECT_FALSE(m->game()->forfeit_flag);
+    EXPECT_EQ(m->game()->replay_frames.get("end_reason"), engine::Variant(c.end_reason));
+  }
   ASSERT_TRUE(run_until([&] {
     return host_->online->post_game_buttons()->isVisible() &&
            guest_->online->post_game_buttons()->isVisible();
@@ -481,6 +490,20 @@ TEST_F(TimeOutRematchTest, BothRematchRequestsAfterTheTimeRanOutStartTheNextMatc
     EXPECT_FALSE(m->online->post_game_buttons()->isVisible());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachEnd, MatchEndRematchTest,
+    ::testing::Values(
+        // Both players wait out every turn until the clock ends the match.
+        MatchEndCase{"TimeOut", R"({"singleplayer": true, "selected_characters": {"1": {"name": "res://characters/BaseChar"},
+  "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 30})",
+                     "Continue", "timeout"},
+        // Side 1 throws side 2, standing within reach, and one hit knocks out.
+        MatchEndCase{"KnockOut", R"({"singleplayer": true, "selected_characters": {"1": {"name": "res://characters/BaseChar"},
+  "2": {"name": "res://characters/BaseChar"}}, "seed": 5, "stage_width": 1100, "game_length": 600,
+  "one_hit_ko": true, "char_distance": 10})",
+                     "Grab", "ko"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The pause panel stands above everything while it is open: opened before the turn, it is not covered
 // by the action panels that open with the turn, and its forfeit button takes the press.

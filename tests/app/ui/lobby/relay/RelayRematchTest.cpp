@@ -5,22 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
-#include "../../menus/MenuFixture.h"
+#include "RelayWindowFixture.h"
 #include "app/net/QtRelaySocket.h"
-#include "app/shell/Hotkeys.h"
-#include "app/shell/MainScene.h"
-#include "app/shell/MainWindow.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
 #include "app/ui/lobby/relay/WaitingRoom.h"
 #include "app/ui/match/OnlineMatch.h"
@@ -30,7 +23,6 @@
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
 #include "net/Network.h"
-#include "relay/RelayServer.h"
 #include "sim/match/Game.h"
 
 namespace app::test {
@@ -42,41 +34,9 @@ struct RematchCase {
   Order order;
 };
 
-class RelayRematchTest : public MenuFixture, public ::testing::WithParamInterface<RematchCase> {
+class RelayRematchTest : public RelayWindowFixture, public ::testing::WithParamInterface<RematchCase> {
  protected:
-  void SetUp() override {
-    MenuFixture::SetUp();
-    relay::RelayConfig config;
-    config.address = "127.0.0.1";
-    config.port = 0;
-    server_ = std::make_unique<relay::RelayServer>(config);
-    ASSERT_TRUE(server_->listen());
-    url_ = QString("ws://127.0.0.1:%1").arg(server_->port());
-    thread_ = std::thread([this] { server_->run(); });
-    global_->relay_url = url_.toStdString();
-    hotkeys_ = std::make_unique<Hotkeys>(*global_);
-    window_ = new MainWindow(*global_, hotkeys_.get(), ui_.get(), &screen_);
-    window_->show();
-  }
-  void TearDown() override {
-    delete window_;
-    server_->stop();
-    thread_.join();
-  }
-  bool pump(const std::function<bool()>& done, int limit_ms = 8000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < limit_ms) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      guest_.update(5);
-      // The game's frames, as its scene view's timer runs them.
-      window_->scene()->physics_frame();
-      window_->scene()->render_frame(1.0 / 60.0);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
+  bool pump(const std::function<bool()>& done) { return RelayWindowFixture::pump(done, &guest_); }
   // The window hosts a room, the guest joins and readies, the window starts and its select's match
   // starts on both.
   void start_match(int round) {
@@ -101,11 +61,6 @@ class RelayRematchTest : public MenuFixture, public ::testing::WithParamInterfac
         << (window_->scene()->game() != nullptr) << ", select shown " << select->isVisible();
   }
 
-  std::unique_ptr<relay::RelayServer> server_;
-  std::thread thread_;
-  QString url_;
-  std::unique_ptr<Hotkeys> hotkeys_;
-  MainWindow* window_ = nullptr;
   net::Network guest_;
   std::optional<engine::Dictionary> received_;
 };

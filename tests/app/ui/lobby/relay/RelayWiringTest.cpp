@@ -4,22 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
-#include "../../menus/MenuFixture.h"
+#include "RelayWindowFixture.h"
 #include "app/net/QtRelaySocket.h"
-#include "app/shell/Hotkeys.h"
-#include "app/shell/MainScene.h"
-#include "app/shell/MainWindow.h"
 #include "app/ui/lobby/NetworkLobby.h"
 #include "app/ui/lobby/relay/RelayLobby.h"
 #include "app/ui/lobby/relay/WaitingRoom.h"
@@ -30,50 +23,15 @@
 #include "app/ui/menus/MenuLayer.h"
 #include "app/ui/settings/GameSettingsPanelContainer.h"
 #include "net/Network.h"
-#include "relay/RelayServer.h"
 
 namespace app::test {
 namespace {
 
-class RelayWiringTest : public MenuFixture {
+class RelayWiringTest : public RelayWindowFixture {
  protected:
-  void SetUp() override {
-    MenuFixture::SetUp();
-    relay::RelayConfig config;
-    config.address = "127.0.0.1";
-    config.port = 0;
-    server_ = std::make_unique<relay::RelayServer>(config);
-    ASSERT_TRUE(server_->listen());
-    url_ = QString("ws://127.0.0.1:%1").arg(server_->port());
-    thread_ = std::thread([this] { server_->run(); });
-    global_->relay_url = url_.toStdString();
-    hotkeys_ = std::make_unique<Hotkeys>(*global_);
-    window_ = new MainWindow(*global_, hotkeys_.get(), ui_.get(), &screen_);
-    window_->show();
+  bool pump(net::Network& other, const std::function<bool()>& done) {
+    return RelayWindowFixture::pump(done, &other);
   }
-  void TearDown() override {
-    delete window_;
-    server_->stop();
-    thread_.join();
-  }
-  // The window's own timers run the host's session and screen; the guest is polled here.
-  bool pump(net::Network& guest, const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 8000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      guest.update(5);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
-
-  std::unique_ptr<relay::RelayServer> server_;
-  std::thread thread_;
-  QString url_;
-  std::unique_ptr<Hotkeys> hotkeys_;
-  MainWindow* window_ = nullptr;
 };
 
 TEST_F(RelayWiringTest, AHostedRoomStartsIntoTheHostsSelectAndTheGuestsMatch) {
