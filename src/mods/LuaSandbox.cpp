@@ -488,11 +488,12 @@ void open_fixed(lua_State* L) {
   lua_setglobal(L, "Fixed");
 }
 
-// The globals and the library tables are frozen in place: each keeps its identity, but its entries
-// move to a shadow table that reads go to, so every write reaches the guard below. Outside hooks of
+// The globals and the library tables are frozen: each gets a new face, an empty table that reads
+// go through to the old one (now its shadow), so every write reaches the guard below. Outside hooks of
 // simulated objects the guard writes through; inside them it refuses. Their contents therefore cannot
-// change during such a hook, and the check after it need not hash them. Upvalues: 1 the shadow, 2 what
-// the table is called in messages.
+// change during such a hook, and the check after it need not hash them; the face is fresh and stays
+// empty, so checking it for raw writes costs next to nothing. Upvalues: 1 the shadow, 2 what the
+// table is called in messages.
 int frozen_newindex(lua_State* L) {
   if (sandbox_of(L).simulated_call) {
     const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
@@ -524,24 +525,17 @@ int frozen_pairs(lua_State* L) {
   return 3;
 }
 
-void freeze_in_place(lua_State* L, int table, const char* what, LuaSandbox& sandbox) {
-  table = lua_absindex(L, table);
+int frozen_len(lua_State* L) {
+  lua_pushinteger(L, static_cast<lua_Integer>(lua_rawlen(L, lua_upvalueindex(1))));
+  return 1;
+}
+
+// Pushes the face of the table at `table`, which becomes its shadow; whoever held the table must be
+// given the face instead.
+void push_frozen_face(lua_State* L, int table, const char* what, LuaSandbox& sandbox) {
+  const int shadow = lua_absindex(L, table);
   lua_newtable(L);
-  const int shadow = lua_gettop(L);
-  lua_pushnil(L);
-  while (lua_next(L, table) != 0) {
-    lua_pushvalue(L, -2);
-    lua_insert(L, -2);
-    lua_rawset(L, shadow);
-  }
-  lua_pushnil(L);
-  while (lua_next(L, shadow) != 0) {
-    lua_pop(L, 1);
-    lua_pushvalue(L, -1);
-    lua_pushnil(L);
-    lua_rawset(L, table);
-  }
-  lua_createtable(L, 0, 4);
+  lua_createtable(L, 0, 5);
   const int meta = lua_gettop(L);
   lua_pushvalue(L, shadow);
   lua_setfield(L, meta, "__index");
@@ -552,12 +546,48 @@ void freeze_in_place(lua_State* L, int table, const char* what, LuaSandbox& sand
   lua_pushvalue(L, shadow);
   lua_pushcclosure(L, frozen_pairs, 1);
   lua_setfield(L, meta, "__pairs");
+  lua_pushvalue(L, shadow);
+  lua_pushcclosure(L, frozen_len, 1);
+  lua_setfield(L, meta, "__len");
   lua_pushboolean(L, 0);
   lua_setfield(L, meta, "__metatable");
   sandbox.frozen_parts_.insert(lua_topointer(L, shadow));
   sandbox.frozen_parts_.insert(lua_topointer(L, meta));
-  lua_setmetatable(L, table);
-  lua_pop(L, 1);
+  lua_setmetatable(L, -2);
+}
+
+// Freezes the plain tables held in the table at `holder` (a shadow) and the ones inside them, each
+// entry given its face. Messages name them "PREFIX" KEY, the prefix a text at `prefix`.
+void freeze_entries(lua_State* L, int holder, int prefix, LuaSandbox& sandbox) {
+  const int key = lua_gettop(L) + 1;
+  lua_pushnil(L);
+  while (lua_next(L, holder) != 0) {
+    if (lua_type(L, key + 1) == LUA_TTABLE && lua_type(L, key) == LUA_TSTRING && !lua_getmetatable(L, key + 1) &&
+        !sandbox.frozen_parts_.count(lua_topointer(L, key + 1))) {
+      lua_pushfstring(L, "%s%s", lua_tostring(L, prefix), lua_tostring(L, key));  // key + 2
+      lua_pushfstring(L, "%s.%%s", lua_tostring(L, key + 2));
+      push_frozen_face(L, key + 1, lua_tostring(L, key + 3), sandbox);  // key + 4
+      lua_pushfstring(L, "%s.", lua_tostring(L, key + 2));
+      freeze_entries(L, key + 1, key + 5, sandbox);
+      lua_pushvalue(L, key);
+      lua_pushvalue(L, key + 4);
+      lua_rawset(L, holder);
+    }
+    lua_settop(L, key);
+  }
+}
+
+// The tables the host's bindings put among the globals (its own libraries) are frozen as the standard
+// ones are, before the entry script runs.
+int freeze_host_globals(lua_State* L) {
+  LuaSandbox& sandbox = sandbox_of(L);
+  lua_settop(L, 0);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_getmetatable(L, 1);
+  lua_getfield(L, 2, "__index");  // 3: the globals behind their face
+  lua_pushliteral(L, "");
+  freeze_entries(L, 3, 4, sandbox);
+  return 0;
 }
 
 int open_sandbox(lua_State* L) {
@@ -612,16 +642,32 @@ int open_sandbox(lua_State* L) {
   lua_pop(L, 2);
   open_fixed(L);
   LuaSandbox& sandbox = sandbox_of(L);
+  lua_settop(L, 0);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);  // 1
+  lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);  // 2
   for (const char* library : {LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME, LUA_UTF8LIBNAME}) {
-    lua_getglobal(L, library);
+    lua_getfield(L, 1, library);
     lua_pushfstring(L, "%s.%%s", library);
-    freeze_in_place(L, -2, lua_tostring(L, -1), sandbox);
-    lua_pop(L, 1);
-    lua_pop(L, 1);
+    push_frozen_face(L, 3, lua_tostring(L, -1), sandbox);  // 5
+    lua_pushvalue(L, 5);
+    lua_setfield(L, 1, library);
+    lua_pushvalue(L, 5);
+    lua_setfield(L, 2, library);
+    if (std::strcmp(library, LUA_STRLIBNAME) == 0) {
+      lua_pushliteral(L, "");
+      lua_getmetatable(L, -1);
+      lua_pushvalue(L, 5);
+      lua_setfield(L, -2, "__index");
+    }
+    lua_settop(L, 2);
   }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-  freeze_in_place(L, -1, "the global '%s'", sandbox);
-  lua_pop(L, 1);
+  push_frozen_face(L, 1, "the global '%s'", sandbox);  // 3
+  lua_pushvalue(L, 3);
+  lua_setfield(L, 1, LUA_GNAME);
+  lua_pushvalue(L, 3);
+  lua_setfield(L, 2, LUA_GNAME);
+  lua_rawseti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_settop(L, 0);
   return 0;
 }
 
@@ -823,6 +869,15 @@ engine::Expected<void> LuaSandbox::run_loaded(const std::vector<std::string>& ar
 engine::Expected<void> LuaSandbox::run_entry(const std::string& mod_name) {
   if (!L_) return engine::fail("the script sandbox is not available");
   if (loaded_ref_ < 0) return engine::fail("no script loaded");
+  if (!host_globals_frozen_) {
+    lua_pushcfunction(L_, freeze_host_globals);
+    if (lua_pcall(L_, 0, 0, 0) != LUA_OK) {
+      const std::string message = error_text(L_);
+      lua_pop(L_, 1);
+      return engine::fail(message);
+    }
+    host_globals_frozen_ = true;
+  }
   lua_rawgeti(L_, LUA_REGISTRYINDEX, loaded_ref_);
   lua_pushlstring(L_, mod_name.data(), mod_name.size());
   lua_createtable(L_, 0, 1);

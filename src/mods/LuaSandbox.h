@@ -140,6 +140,7 @@ class LuaSandbox {
   int loaded_ref_ = -2;  // LUA_NOREF
   std::string chunk_name_;
   bool running_entry_ = false;
+  bool host_globals_frozen_ = false;
   LuaSealedState sealed_state_;
   int printed_in_call_ = 0;
   int printed_in_run_ = 0;

@@ -48,6 +48,7 @@ int LuaSealedState::build(lua_State* L) {
   luaL_unref(L, LUA_REGISTRYINDEX, self.plan_ref_);
   self.plan_ref_ = LUA_NOREF;
   self.planned_.clear();
+  self.empty_faces_.clear();
   self.seen_.clear();
   luaL_checkstack(L, 8, "sealing the state");
   for (const std::string& name : self.host_tables_) {
@@ -68,7 +69,19 @@ int LuaSealedState::build(lua_State* L) {
     lua_rawgeti(L, 1, i);
     switch (lua_type(L, 2)) {
       case LUA_TTABLE:
-        if (!self.frozen_.count(lua_topointer(L, 2))) self.planned_.push_back(static_cast<int>(i));
+        // The registry (reached first) is the host's: only its bindings write it, and those that do
+        // refuse inside hooks of simulated objects.
+        if (i > 1 && !self.frozen_.count(lua_topointer(L, 2))) {
+          // A frozen table's face (its metatable is frozen too) that is empty need only stay empty.
+          bool empty_face = false;
+          if (lua_getmetatable(L, 2)) {
+            empty_face = self.frozen_.count(lua_topointer(L, -1)) != 0;
+            lua_pushnil(L);
+            empty_face = empty_face && lua_next(L, 2) == 0;
+          }
+          (empty_face ? self.empty_faces_ : self.planned_).push_back(static_cast<int>(i));
+          lua_settop(L, 2);
+        }
         if (lua_getmetatable(L, 2)) reach(3);
         lua_settop(L, 2);
         lua_pushnil(L);
@@ -118,6 +131,7 @@ engine::Expected<void> LuaSealedState::seal(lua_State* L) {
         status == LUA_ERRMEM ? std::string("memory limit reached") : std::string(lua_tostring(L, -1));
     lua_pop(L, 1);
     planned_.clear();
+    empty_faces_.clear();
     return engine::fail("its state cannot be sealed: " + message);
   }
   digest_ = digest(L);
@@ -133,6 +147,12 @@ std::uint64_t LuaSealedState::digest(lua_State* L) const {
   lua_rawgeti(L, LUA_REGISTRYINDEX, plan_ref_);
   const int plan = lua_gettop(L);
   std::uint64_t hash = 1469598103934665603ull;
+  for (const int at : empty_faces_) {
+    lua_rawgeti(L, plan, at);
+    lua_pushnil(L);
+    if (lua_next(L, plan + 1) != 0) hash = mix(hash, static_cast<std::uint64_t>(at));
+    lua_settop(L, plan);
+  }
   for (const int at : planned_) {
     lua_rawgeti(L, plan, at);
     if (lua_type(L, -1) == LUA_TTABLE) {

@@ -4,8 +4,9 @@
 // ghost previews disagree.
 //
 // Sealing walks everything reachable from the registry once and plans the parts a script can still
-// change in place: tables other than the frozen ones (whose writes are refused at the write), Lua
-// functions with upvalues and the iterators that keep their position in upvalues. Every object reached
+// change in place: tables other than the frozen ones (whose writes are refused at the write) and the
+// registry itself (the host's bindings that write it refuse in such hooks), Lua functions with
+// upvalues and the iterators that keep their position in upvalues. Every object reached
 // is pinned in the plan, so an address seen at the seal belongs to that object until the next seal
 // and an object put in its place is always told apart. After a hook only the planned parts are hashed:
 // what a hook makes new can only last by being stored in one of them.
@@ -49,6 +50,7 @@ class LuaSealedState {
   bool failed_ = false;
   int plan_ref_ = -2;  // LUA_NOREF: the array of every object reached, in the registry
   std::vector<int> planned_;  // positions in that array of the parts hashed after a hook
+  std::vector<int> empty_faces_;  // and of the frozen tables' faces, which must stay empty
   std::uint64_t digest_ = 0;
   std::unordered_set<const void*> seen_;  // the walk's, kept for its buckets
 };

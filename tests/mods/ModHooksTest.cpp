@@ -168,6 +168,7 @@ TEST_F(ModHooksTest, AHookThatFailsDisablesItsModOnlyAndTheMatchGoesOn) {
       // State kept anywhere but on the host would not follow a copy or a rewind of the match.
       {"a global", "counter = (counter or 0) + 1", "cannot set the global 'counter'"},
       {"a library field", "string.count = 1", "cannot set string.count"},
+      {"a field of a library the host gives", "css_instance.count = 1", "cannot set css_instance.count"},
       {"an upvalue", "calls = calls + 1", "changed its mod's own state"},
       {"a table of the entry script", "seen[#seen + 1] = host:get('hp')", "changed its mod's own state"},
       {"a raw write to the globals", "rawset(_G, 'n', 1)", "changed its mod's own state"},
@@ -179,6 +180,8 @@ TEST_F(ModHooksTest, AHookThatFailsDisablesItsModOnlyAndTheMatchGoesOn) {
       {"the globals' entries behind pairs", "local _, globals = pairs(_G) rawset(globals, 'n', 1)",
        "changed its mod's own state"},
       {"an iterator of the entry script moved on", "words()", "changed its mod's own state"},
+      {"an extension installed from a hook", "loader.installScriptExtension('Game', {})",
+       "a hook of a simulated object installs no extensions"},
       {"a plain table into host:keep", "host:keep('t', {})", "only nil, booleans"},
   };
   for (const Case& c : cases) {
