@@ -756,6 +756,8 @@ engine::Expected<void> LuaSandbox::call(int nargs, int nresults) {
   if (status == LUA_OK && broken.empty() && sealed()) {
     if (!simulated_call) {
       if (engine::Expected<void> sealed_again = seal_state(); !sealed_again) broken = sealed_again.error();
+    } else if (!sealed_state_.failure().empty()) {
+      broken = sealed_state_.failure() + ", so its hooks of simulated objects cannot be checked";
     } else if (state_changed_since_seal()) {
       broken =
           "a hook of a simulated object changed its mod's own state (a global, an upvalue or a table they "

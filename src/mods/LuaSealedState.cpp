@@ -132,10 +132,12 @@ engine::Expected<void> LuaSealedState::seal(lua_State* L) {
     lua_pop(L, 1);
     planned_.clear();
     empty_faces_.clear();
-    return engine::fail("its state cannot be sealed: " + message);
+    failure_ = "its state cannot be sealed: " + message;
+    return engine::fail(failure_);
   }
   digest_ = digest(L);
   failed_ = false;
+  failure_.clear();
   return {};
 }
 

@@ -38,6 +38,8 @@ class LuaSealedState {
   bool sealed() const { return sealed_; }
   // The planned parts differ from the seal (or the last seal failed).
   bool changed(lua_State* L) const;
+  // Why the last seal failed, or empty.
+  const std::string& failure() const { return failure_; }
 
  private:
   static int build(lua_State* L);
@@ -48,6 +50,7 @@ class LuaSealedState {
   std::vector<CFunction> moving_;
   bool sealed_ = false;
   bool failed_ = false;
+  std::string failure_;
   int plan_ref_ = -2;  // LUA_NOREF: the array of every object reached, in the registry
   std::vector<int> planned_;  // positions in that array of the parts hashed after a hook
   std::vector<int> empty_faces_;  // and of the frozen tables' faces, which must stay empty
