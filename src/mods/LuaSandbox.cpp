@@ -839,7 +839,7 @@ engine::Expected<void> LuaSandbox::seal_state() {
   return sealed_state_.seal(L_);
 }
 
-bool LuaSandbox::state_changed_since_seal() const { return sealed_state_.sealed() && sealed_state_.changed(L_); }
+bool LuaSandbox::state_changed_since_seal() const { return sealed_state_.sealed() && sealed_state_.changed(); }
 
 engine::Expected<void> LuaSandbox::load(const std::string& chunk_name, const std::string& source) {
   if (!L_) return engine::fail("the script sandbox is not available");

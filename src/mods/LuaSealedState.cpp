@@ -47,6 +47,7 @@ int LuaSealedState::build(lua_State* L) {
   lua_settop(L, 0);
   luaL_unref(L, LUA_REGISTRYINDEX, self.plan_ref_);
   self.plan_ref_ = LUA_NOREF;
+  self.parts_ = nullptr;
   self.planned_.clear();
   self.empty_faces_.clear();
   self.seen_.clear();
@@ -115,6 +116,18 @@ int LuaSealedState::build(lua_State* L) {
     }
     lua_settop(L, 1);
   }
+  // The parts to hash go on a thread's stack, kept in the array: reached there by index, one step.
+  lua_State* parts = lua_newthread(L);
+  lua_rawseti(L, 1, 0);
+  const int size = static_cast<int>(self.empty_faces_.size() + self.planned_.size());
+  if (!lua_checkstack(parts, size + 4)) return luaL_error(L, "too many objects to check");
+  for (const std::vector<int>* list : {&self.empty_faces_, &self.planned_}) {
+    for (const int at : *list) {
+      lua_rawgeti(L, 1, at);
+      lua_xmove(L, parts, 1);
+    }
+  }
+  self.parts_ = parts;
   self.plan_ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
   return 0;
 }
@@ -135,45 +148,45 @@ engine::Expected<void> LuaSealedState::seal(lua_State* L) {
     failure_ = "its state cannot be sealed: " + message;
     return engine::fail(failure_);
   }
-  digest_ = digest(L);
+  digest_ = digest();
   failed_ = false;
   failure_.clear();
   return {};
 }
 
-bool LuaSealedState::changed(lua_State* L) const { return failed_ || digest(L) != digest_; }
+bool LuaSealedState::changed() const { return failed_ || digest() != digest_; }
 
-// Tables by their metatable and entries, functions by their upvalues.
-std::uint64_t LuaSealedState::digest(lua_State* L) const {
-  if (!lua_checkstack(L, 4)) return ~digest_;  // cannot look: counts as changed
-  lua_rawgeti(L, LUA_REGISTRYINDEX, plan_ref_);
-  const int plan = lua_gettop(L);
+// Tables by their metatable and entries, functions by their upvalues; the faces only by being empty.
+std::uint64_t LuaSealedState::digest() const {
+  lua_State* T = parts_;
+  const int faces = static_cast<int>(empty_faces_.size());
+  const int top = faces + static_cast<int>(planned_.size());
   std::uint64_t hash = 1469598103934665603ull;
-  for (const int at : empty_faces_) {
-    lua_rawgeti(L, plan, at);
-    lua_pushnil(L);
-    if (lua_next(L, plan + 1) != 0) hash = mix(hash, static_cast<std::uint64_t>(at));
-    lua_settop(L, plan);
+  for (int i = 1; i <= faces; ++i) {
+    lua_pushnil(T);
+    if (lua_next(T, i) != 0) {
+      hash = mix(hash, static_cast<std::uint64_t>(i));
+      lua_settop(T, top);
+    }
   }
-  for (const int at : planned_) {
-    lua_rawgeti(L, plan, at);
-    if (lua_type(L, -1) == LUA_TTABLE) {
-      hash = mix(hash, lua_getmetatable(L, -1) ? reinterpret_cast<std::uintptr_t>(lua_topointer(L, -1)) : 0);
-      lua_settop(L, plan + 1);
-      lua_pushnil(L);
-      while (lua_next(L, plan + 1) != 0) {
-        hash = mix_value(L, -1, mix_value(L, -2, hash));
-        lua_pop(L, 1);
+  for (int i = faces + 1; i <= top; ++i) {
+    if (lua_type(T, i) == LUA_TTABLE) {
+      if (lua_getmetatable(T, i)) {
+        hash = mix(hash, reinterpret_cast<std::uintptr_t>(lua_topointer(T, -1)));
+        lua_pop(T, 1);
+      }
+      lua_pushnil(T);
+      while (lua_next(T, i) != 0) {
+        hash = mix_value(T, -1, mix_value(T, -2, hash));
+        lua_pop(T, 1);
       }
     } else {
-      for (int n = 1; lua_getupvalue(L, -1, n) != nullptr; ++n) {
-        hash = mix_value(L, -1, hash);
-        lua_pop(L, 1);
+      for (int n = 1; lua_getupvalue(T, i, n) != nullptr; ++n) {
+        hash = mix_value(T, -1, hash);
+        lua_pop(T, 1);
       }
     }
-    lua_settop(L, plan);
   }
-  lua_settop(L, plan - 1);
   return hash;
 }
 

@@ -37,13 +37,13 @@ class LuaSealedState {
   engine::Expected<void> seal(lua_State* L);
   bool sealed() const { return sealed_; }
   // The planned parts differ from the seal (or the last seal failed).
-  bool changed(lua_State* L) const;
+  bool changed() const;
   // Why the last seal failed, or empty.
   const std::string& failure() const { return failure_; }
 
  private:
   static int build(lua_State* L);
-  std::uint64_t digest(lua_State* L) const;
+  std::uint64_t digest() const;
 
   const std::unordered_set<const void*>& frozen_;
   std::vector<std::string> host_tables_;
@@ -54,6 +54,7 @@ class LuaSealedState {
   int plan_ref_ = -2;  // LUA_NOREF: the array of every object reached, in the registry
   std::vector<int> planned_;  // positions in that array of the parts hashed after a hook
   std::vector<int> empty_faces_;  // and of the frozen tables' faces, which must stay empty
+  lua_State* parts_ = nullptr;    // a thread of the array whose stack holds the faces, then the parts
   std::uint64_t digest_ = 0;
   std::unordered_set<const void*> seen_;  // the walk's, kept for its buckets
 };
