@@ -545,6 +545,8 @@ int bounded_gsub(lua_State* L) {
 
 }  // namespace
 
+int (*gmatch_iterator())(lua_State*) { return gmatch_next; }
+
 void open_bounded_patterns(lua_State* L) {
   const luaL_Reg functions[] = {{"find", bounded_find},
                                 {"match", bounded_match},

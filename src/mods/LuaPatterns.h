@@ -17,5 +17,7 @@ inline constexpr std::int64_t PATTERN_STEPS = 1'000'000;
 
 // Replaces find, match, gmatch and gsub of the string table at the top of the stack.
 void open_bounded_patterns(lua_State* L);
+// The function of the iterators gmatch gives, which keep their position in their upvalues.
+int (*gmatch_iterator())(lua_State*);
 
 }  // namespace mods

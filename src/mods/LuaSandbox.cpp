@@ -488,11 +488,12 @@ void open_fixed(lua_State* L) {
   lua_setglobal(L, "Fixed");
 }
 
-// The globals and the library tables are frozen in place: each keeps its identity, but its entries
-// move to a shadow table that reads go to, so every write reaches the guard below. Outside hooks of
+// The globals and the library tables are frozen: each gets a new face, an empty table that reads
+// go through to the old one (now its shadow), so every write reaches the guard below. Outside hooks of
 // simulated objects the guard writes through; inside them it refuses. Their contents therefore cannot
-// change during such a hook, and the state digest need not go through them. Upvalues: 1 the shadow,
-// 2 what the table is called in messages.
+// change during such a hook, and the check after it need not hash them; the face is fresh and stays
+// empty, so checking it for raw writes costs next to nothing. Upvalues: 1 the shadow, 2 what the
+// table is called in messages.
 int frozen_newindex(lua_State* L) {
   if (sandbox_of(L).simulated_call) {
     const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
@@ -507,31 +508,34 @@ int frozen_newindex(lua_State* L) {
   return 0;
 }
 
-int frozen_pairs(lua_State* L) {
-  lua_pushcfunction(L, sandbox_next);
+// `next` over the shadow (upvalue 1), which the script never gets to hold: written directly, it
+// would change under a hook without passing the guard.
+int frozen_next(lua_State* L) {
+  lua_settop(L, 2);
   lua_pushvalue(L, lua_upvalueindex(1));
+  lua_replace(L, 1);
+  return sandbox_next(L);
+}
+
+int frozen_pairs(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushcclosure(L, frozen_next, 1);
+  lua_pushvalue(L, 1);
   lua_pushnil(L);
   return 3;
 }
 
-void freeze_in_place(lua_State* L, int table, const char* what, LuaSandbox& sandbox) {
-  table = lua_absindex(L, table);
+int frozen_len(lua_State* L) {
+  lua_pushinteger(L, static_cast<lua_Integer>(lua_rawlen(L, lua_upvalueindex(1))));
+  return 1;
+}
+
+// Pushes the face of the table at `table`, which becomes its shadow; whoever held the table must be
+// given the face instead.
+void push_frozen_face(lua_State* L, int table, const char* what, LuaSandbox& sandbox) {
+  const int shadow = lua_absindex(L, table);
   lua_newtable(L);
-  const int shadow = lua_gettop(L);
-  lua_pushnil(L);
-  while (lua_next(L, table) != 0) {
-    lua_pushvalue(L, -2);
-    lua_insert(L, -2);
-    lua_rawset(L, shadow);
-  }
-  lua_pushnil(L);
-  while (lua_next(L, shadow) != 0) {
-    lua_pop(L, 1);
-    lua_pushvalue(L, -1);
-    lua_pushnil(L);
-    lua_rawset(L, table);
-  }
-  lua_createtable(L, 0, 4);
+  lua_createtable(L, 0, 5);
   const int meta = lua_gettop(L);
   lua_pushvalue(L, shadow);
   lua_setfield(L, meta, "__index");
@@ -542,12 +546,48 @@ void freeze_in_place(lua_State* L, int table, const char* what, LuaSandbox& sand
   lua_pushvalue(L, shadow);
   lua_pushcclosure(L, frozen_pairs, 1);
   lua_setfield(L, meta, "__pairs");
+  lua_pushvalue(L, shadow);
+  lua_pushcclosure(L, frozen_len, 1);
+  lua_setfield(L, meta, "__len");
   lua_pushboolean(L, 0);
   lua_setfield(L, meta, "__metatable");
   sandbox.frozen_parts_.insert(lua_topointer(L, shadow));
   sandbox.frozen_parts_.insert(lua_topointer(L, meta));
-  lua_setmetatable(L, table);
-  lua_pop(L, 1);
+  lua_setmetatable(L, -2);
+}
+
+// Freezes the plain tables held in the table at `holder` (a shadow) and the ones inside them, each
+// entry given its face. Messages name them "PREFIX" KEY, the prefix a text at `prefix`.
+void freeze_entries(lua_State* L, int holder, int prefix, LuaSandbox& sandbox) {
+  const int key = lua_gettop(L) + 1;
+  lua_pushnil(L);
+  while (lua_next(L, holder) != 0) {
+    if (lua_type(L, key + 1) == LUA_TTABLE && lua_type(L, key) == LUA_TSTRING && !lua_getmetatable(L, key + 1) &&
+        !sandbox.frozen_parts_.count(lua_topointer(L, key + 1))) {
+      lua_pushfstring(L, "%s%s", lua_tostring(L, prefix), lua_tostring(L, key));  // key + 2
+      lua_pushfstring(L, "%s.%%s", lua_tostring(L, key + 2));
+      push_frozen_face(L, key + 1, lua_tostring(L, key + 3), sandbox);  // key + 4
+      lua_pushfstring(L, "%s.", lua_tostring(L, key + 2));
+      freeze_entries(L, key + 1, key + 5, sandbox);
+      lua_pushvalue(L, key);
+      lua_pushvalue(L, key + 4);
+      lua_rawset(L, holder);
+    }
+    lua_settop(L, key);
+  }
+}
+
+// The tables the host's bindings put among the globals (its own libraries) are frozen as the standard
+// ones are, before the entry script runs.
+int freeze_host_globals(lua_State* L) {
+  LuaSandbox& sandbox = sandbox_of(L);
+  lua_settop(L, 0);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_getmetatable(L, 1);
+  lua_getfield(L, 2, "__index");  // 3: the globals behind their face
+  lua_pushliteral(L, "");
+  freeze_entries(L, 3, 4, sandbox);
+  return 0;
 }
 
 int open_sandbox(lua_State* L) {
@@ -602,16 +642,32 @@ int open_sandbox(lua_State* L) {
   lua_pop(L, 2);
   open_fixed(L);
   LuaSandbox& sandbox = sandbox_of(L);
+  lua_settop(L, 0);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);  // 1
+  lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);  // 2
   for (const char* library : {LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME, LUA_UTF8LIBNAME}) {
-    lua_getglobal(L, library);
+    lua_getfield(L, 1, library);
     lua_pushfstring(L, "%s.%%s", library);
-    freeze_in_place(L, -2, lua_tostring(L, -1), sandbox);
-    lua_pop(L, 1);
-    lua_pop(L, 1);
+    push_frozen_face(L, 3, lua_tostring(L, -1), sandbox);  // 5
+    lua_pushvalue(L, 5);
+    lua_setfield(L, 1, library);
+    lua_pushvalue(L, 5);
+    lua_setfield(L, 2, library);
+    if (std::strcmp(library, LUA_STRLIBNAME) == 0) {
+      lua_pushliteral(L, "");
+      lua_getmetatable(L, -1);
+      lua_pushvalue(L, 5);
+      lua_setfield(L, -2, "__index");
+    }
+    lua_settop(L, 2);
   }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-  freeze_in_place(L, -1, "the global '%s'", sandbox);
-  lua_pop(L, 1);
+  push_frozen_face(L, 1, "the global '%s'", sandbox);  // 3
+  lua_pushvalue(L, 3);
+  lua_setfield(L, 1, LUA_GNAME);
+  lua_pushvalue(L, 3);
+  lua_setfield(L, 2, LUA_GNAME);
+  lua_rawseti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+  lua_settop(L, 0);
   return 0;
 }
 
@@ -625,7 +681,14 @@ std::string error_text(lua_State* L) {
 }  // namespace
 
 LuaSandbox::LuaSandbox(std::string name, engine::BetterRng& random, LuaLimits limits)
-    : random_(random), name_(std::move(name)), limits_(limits), limit_(limits.memory_total + HOST_SLACK) {
+    : random_(random),
+      name_(std::move(name)),
+      limits_(limits),
+      limit_(limits.memory_total + HOST_SLACK),
+      // The host's own tables that no script reaches: the loaded libraries (the frozen globals hold
+      // them too), the locked metatables and the host's record of the scripts' metatables.
+      sealed_state_(frozen_parts_, {LUA_LOADED_TABLE, FIXED_META, "stillframe.Host", METATABLES_KEY},
+                    {ordered_iterator, gmatch_iterator()}) {
   L_ = lua_newstate(&LuaSandbox::allocate, this);
   if (!L_) return;
   lua_pushcfunction(L_, open_sandbox);
@@ -690,13 +753,16 @@ engine::Expected<void> LuaSandbox::call(int nargs, int nresults) {
   stop_ = Stop::None;
   report_dropped_lines();
   std::string broken = check_after_call();
-  if (status == LUA_OK && broken.empty() && sealed_) {
-    if (!simulated_call)
-      seal_state();
-    else if (state_changed_since_seal())
+  if (status == LUA_OK && broken.empty() && sealed()) {
+    if (!simulated_call) {
+      if (engine::Expected<void> sealed_again = seal_state(); !sealed_again) broken = sealed_again.error();
+    } else if (!sealed_state_.failure().empty()) {
+      broken = sealed_state_.failure() + ", so its hooks of simulated objects cannot be checked";
+    } else if (state_changed_since_seal()) {
       broken =
           "a hook of a simulated object changed its mod's own state (a global, an upvalue or a table they "
           "reach), which no copy or rewind of the match brings back; keep what must last with host:keep";
+    }
   }
   if (status == LUA_OK && broken.empty()) return {};
   if (status == LUA_OK) {
@@ -768,135 +834,12 @@ std::string LuaSandbox::check_after_call() {
   return broken;
 }
 
-void LuaSandbox::seal_state() {
-  if (!L_) return;
-  sealed_digest_ = state_digest();
-  sealed_ = true;
+engine::Expected<void> LuaSandbox::seal_state() {
+  if (!L_) return engine::fail("the script sandbox is not available");
+  return sealed_state_.seal(L_);
 }
 
-bool LuaSandbox::state_changed_since_seal() const { return sealed_ && state_digest() != sealed_digest_; }
-
-// A hash of every value reachable from the registry (the state's root: globals, loaded libraries, the
-// host's references to the mod's tables and functions), through table entries, metatables and
-// upvalues. Tables and functions count by identity and contents, texts by identity (they cannot
-// change). Compared only within this process, so addresses may enter it. The host's record of
-// metatables is left out; threads are not entered.
-std::uint64_t LuaSandbox::state_digest() const {
-  lua_State* L = L_;
-  const int base = lua_gettop(L);
-  // An open-addressed set kept between walks: a walk happens after every hook call.
-  std::vector<const void*>& slots = digest_seen_;
-  if (slots.empty()) slots.resize(256);
-  std::fill(slots.begin(), slots.end(), nullptr);
-  std::size_t used = 0;
-  auto insert = [&](const void* p) {
-    if (2 * (used + 1) > slots.size()) {
-      std::vector<const void*> old(slots.size() * 2, nullptr);
-      old.swap(slots);
-      used = 0;
-      for (const void* q : old) {
-        if (!q) continue;
-        std::size_t at = (reinterpret_cast<std::uintptr_t>(q) >> 4) & (slots.size() - 1);
-        while (slots[at]) at = (at + 1) & (slots.size() - 1);
-        slots[at] = q;
-        ++used;
-      }
-    }
-    std::size_t at = (reinterpret_cast<std::uintptr_t>(p) >> 4) & (slots.size() - 1);
-    while (slots[at]) {
-      if (slots[at] == p) return false;
-      at = (at + 1) & (slots.size() - 1);
-    }
-    slots[at] = p;
-    ++used;
-    return true;
-  };
-  std::uint64_t hash = 1469598103934665603ull;
-  auto mix = [&hash](std::uint64_t value) {
-    hash ^= value;
-    hash *= 1099511628211ull;
-  };
-  auto mix_value = [&](int index) {
-    const int type = lua_type(L, index);
-    mix(static_cast<std::uint64_t>(type));
-    switch (type) {
-      case LUA_TBOOLEAN:
-        mix(static_cast<std::uint64_t>(lua_toboolean(L, index)));
-        break;
-      case LUA_TNUMBER:
-        if (lua_isinteger(L, index)) {
-          mix(static_cast<std::uint64_t>(lua_tointeger(L, index)));
-        } else {
-          const lua_Number n = lua_tonumber(L, index);
-          std::uint64_t bits = 0;
-          std::memcpy(&bits, &n, sizeof bits);
-          mix(bits ^ 0x5bd1e995u);
-        }
-        break;
-      case LUA_TNIL:
-        break;
-      default:
-        mix(reinterpret_cast<std::uintptr_t>(lua_topointer(L, index)));
-    }
-  };
-  // Leaves the value at the top queued further down the stack when it has insides not yet seen, else
-  // pops it. The key of a running lua_next stays on top.
-  auto queue_top = [&](bool under_key) {
-    const int type = lua_type(L, -1);
-    // A C function's upvalues are the host's; the frozen parts cannot change inside such a hook.
-    const bool inside = (type == LUA_TTABLE && !frozen_parts_.count(lua_topointer(L, -1))) ||
-                        (type == LUA_TFUNCTION && !lua_iscfunction(L, -1)) || type == LUA_TUSERDATA;
-    if (inside && insert(lua_topointer(L, -1)) && lua_checkstack(L, 3)) {
-      if (under_key) lua_insert(L, -2);
-      return;
-    }
-    lua_pop(L, 1);
-  };
-  if (!lua_checkstack(L, 8)) return 0;
-  lua_pushvalue(L, LUA_REGISTRYINDEX);
-  insert(lua_topointer(L, -1));
-  lua_getfield(L, LUA_REGISTRYINDEX, METATABLES_KEY);
-  const void* host_record = lua_topointer(L, -1);
-  lua_pop(L, 1);
-  // The host's own tables that no script reaches (the loaded libraries, which the frozen globals
-  // hold too, and the locked metatables) cannot change in a hook: left out.
-  for (const char* name : {LUA_LOADED_TABLE, FIXED_META, "stillframe.Host"}) {
-    lua_getfield(L, LUA_REGISTRYINDEX, name);
-    if (lua_type(L, -1) == LUA_TTABLE) insert(lua_topointer(L, -1));
-    lua_pop(L, 1);
-  }
-  for (int i = base + 1; i <= lua_gettop(L); ++i) {
-    mix(0xabcdu);
-    mix_value(i);
-    if (lua_getmetatable(L, i)) {
-      mix_value(-1);
-      queue_top(false);
-    }
-    switch (lua_type(L, i)) {
-      case LUA_TTABLE:
-        if (lua_topointer(L, i) == host_record) break;
-        lua_pushnil(L);
-        while (lua_next(L, i) != 0) {
-          mix_value(-2);
-          mix_value(-1);
-          queue_top(true);  // the value, below the key
-          lua_pushvalue(L, -1);
-          queue_top(true);  // the key itself (a table may be a key)
-        }
-        break;
-      case LUA_TFUNCTION:
-        for (int n = 1; lua_getupvalue(L, i, n) != nullptr; ++n) {
-          mix_value(-1);
-          queue_top(false);
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  lua_settop(L, base);
-  return hash;
-}
+bool LuaSandbox::state_changed_since_seal() const { return sealed_state_.sealed() && sealed_state_.changed(); }
 
 engine::Expected<void> LuaSandbox::load(const std::string& chunk_name, const std::string& source) {
   if (!L_) return engine::fail("the script sandbox is not available");
@@ -928,6 +871,15 @@ engine::Expected<void> LuaSandbox::run_loaded(const std::vector<std::string>& ar
 engine::Expected<void> LuaSandbox::run_entry(const std::string& mod_name) {
   if (!L_) return engine::fail("the script sandbox is not available");
   if (loaded_ref_ < 0) return engine::fail("no script loaded");
+  if (!host_globals_frozen_) {
+    lua_pushcfunction(L_, freeze_host_globals);
+    if (lua_pcall(L_, 0, 0, 0) != LUA_OK) {
+      const std::string message = error_text(L_);
+      lua_pop(L_, 1);
+      return engine::fail(message);
+    }
+    host_globals_frozen_ = true;
+  }
   lua_rawgeti(L_, LUA_REGISTRYINDEX, loaded_ref_);
   lua_pushlstring(L_, mod_name.data(), mod_name.size());
   lua_createtable(L_, 0, 1);

@@ -33,6 +33,7 @@
 
 #include "engine/BetterRng.h"
 #include "engine/Expected.h"
+#include "mods/LuaSealedState.h"
 #include "sim/fixed/Fixed.h"
 
 struct lua_State;
@@ -105,12 +106,12 @@ class LuaSandbox {
 
   // The mod's own state (everything its functions reach: globals, upvalues, tables, metatables) as it
   // stands now becomes the state that hooks of simulated objects must leave as they found it, since
-  // no copy or rewind of the match brings it back. Taken when the entry script has run, and again
-  // after each call outside the simulation.
-  void seal_state();
+  // no copy or rewind of the match brings it back (LuaSealedState.h). Taken when the entry script has
+  // run, and again after each call outside the simulation.
+  engine::Expected<void> seal_state();
   // A sealed state is no longer as sealed.
   bool state_changed_since_seal() const;
-  bool sealed() const { return sealed_; }
+  bool sealed() const { return sealed_state_.sealed(); }
 
   // Console lines dropped so far by the limits.
   std::int64_t dropped_lines() const { return dropped_in_run_; }
@@ -139,10 +140,8 @@ class LuaSandbox {
   int loaded_ref_ = -2;  // LUA_NOREF
   std::string chunk_name_;
   bool running_entry_ = false;
-  std::uint64_t state_digest() const;
-  mutable std::vector<const void*> digest_seen_;
-  bool sealed_ = false;
-  std::uint64_t sealed_digest_ = 0;
+  bool host_globals_frozen_ = false;
+  LuaSealedState sealed_state_;
   int printed_in_call_ = 0;
   int printed_in_run_ = 0;
   std::int64_t dropped_in_call_ = 0;

@@ -31,7 +31,7 @@ engine::Expected<void> LuaScriptHost::start_entry(const ModRecord& record) {
   if (!box) return engine::fail("the entry script was not loaded");
   engine::Expected<void> ran = box->run_entry(record.name());
   // What the entry script set up is the mod's state from now on; hooks of the match may only read it.
-  if (ran) box->seal_state();
+  if (ran) ran = box->seal_state();
   // A mod that failed is off for the run: its state goes, and with it whatever it set up.
   if (!ran) {
     if (release) release(*box);

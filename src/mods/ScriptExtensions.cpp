@@ -331,6 +331,9 @@ int ScriptExtensions::lua_install(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
+  // What runs in the match is decided outside it: a copy or a rewind would not take it back.
+  if (sandbox.simulated_call)
+    return luaL_error(L, "installScriptExtension: a hook of a simulated object installs no extensions");
   push_host_metatable(L);
   lua_pop(L, 1);
   lua_pushvalue(L, 2);

@@ -27,7 +27,7 @@
 // is skipped, so a state is never entered twice and its budget always covers the outer call.
 //
 // From a mod's entry script: loader.installScriptExtension(PATH, TABLE), `loader` being the script's
-// second argument. Hook arguments are nil, booleans, whole numbers, reals and texts.
+// second argument (refused inside hooks of simulated objects). Hook arguments are nil, booleans, whole numbers, reals and texts.
 
 #include <cstdint>
 #include <functional>

@@ -319,6 +319,27 @@ TEST_F(LuaSandboxTest, AStateFilledToItsCapStillTakesTheHostsCalls) {
   EXPECT_EQ(text_of(box_.run("after", "return #('y'):rep(1 << 20)")), "1048576");
 }
 
+// Sealing pins every object of the state in Lua memory; a state of small objects filled to its cap
+// leaves no room for that, and then no hook of a simulated object runs unchecked: each fails with the
+// reason, while calls outside the simulation seal again once there is room.
+TEST_F(LuaSandboxTest, AStateTooLargeToSealFailsItsSimulatedHooksWithTheReason) {
+  mods::LuaLimits limits = test_limits();
+  limits.memory_per_call = 14u << 20;  // one call fills the state to 14 of its 16 MiB
+  LuaSandbox box{"Big", rng_, limits};
+  ASSERT_FALSE(box.run("fill", "t = {} while true do t[#t + 1] = {} end"));
+  const engine::Expected<void> sealed = box.seal_state();
+  ASSERT_FALSE(sealed);
+  EXPECT_EQ(sealed.error(), "its state cannot be sealed: memory limit reached");
+  EXPECT_TRUE(box.state_changed_since_seal());
+  box.simulated_call = true;
+  const engine::Expected<std::string> hook = box.run("hook", "return 1");
+  box.simulated_call = false;
+  ASSERT_FALSE(hook);
+  EXPECT_NE(hook.error().find("cannot be sealed"), std::string::npos) << hook.error();
+  ASSERT_TRUE(box.run("free", "t = nil"));
+  EXPECT_FALSE(box.state_changed_since_seal()) << "sealed again after the call outside the simulation";
+}
+
 TEST_F(LuaSandboxTest, APrecompiledEntryScriptIsRefusedBeforeTheParser) {
   const engine::Expected<void> loaded = box_.load("res://TestMod/ModMain.lua", std::string("\x1bLuaT\0", 6));
   ASSERT_FALSE(loaded);

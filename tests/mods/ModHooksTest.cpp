@@ -168,9 +168,20 @@ TEST_F(ModHooksTest, AHookThatFailsDisablesItsModOnlyAndTheMatchGoesOn) {
       // State kept anywhere but on the host would not follow a copy or a rewind of the match.
       {"a global", "counter = (counter or 0) + 1", "cannot set the global 'counter'"},
       {"a library field", "string.count = 1", "cannot set string.count"},
+      {"a field of a library the host gives", "css_instance.count = 1", "cannot set css_instance.count"},
       {"an upvalue", "calls = calls + 1", "changed its mod's own state"},
       {"a table of the entry script", "seen[#seen + 1] = host:get('hp')", "changed its mod's own state"},
       {"a raw write to the globals", "rawset(_G, 'n', 1)", "changed its mod's own state"},
+      {"a table inside a table of the entry script", "nested.inner.n = 1", "changed its mod's own state"},
+      {"a metatable given to a table of the entry script", "setmetatable(seen, {})", "changed its mod's own state"},
+      {"an upvalue given a table like its own", "seen = {}", "changed its mod's own state"},
+      {"a table reached through a global", "data.n = (data.n or 0) + 1", "changed its mod's own state"},
+      {"an upvalue of a global function", "bump()", "changed its mod's own state"},
+      {"the globals' entries behind pairs", "local _, globals = pairs(_G) rawset(globals, 'n', 1)",
+       "changed its mod's own state"},
+      {"an iterator of the entry script moved on", "words()", "changed its mod's own state"},
+      {"an extension installed from a hook", "loader.installScriptExtension('Game', {})",
+       "a hook of a simulated object installs no extensions"},
       {"a plain table into host:keep", "host:keep('t', {})", "only nil, booleans"},
   };
   for (const Case& c : cases) {
@@ -178,8 +189,11 @@ TEST_F(ModHooksTest, AHookThatFailsDisablesItsModOnlyAndTheMatchGoesOn) {
     TearDown();
     SetUp();
     game_ = nullptr;
+    const std::size_t first_line = log_.lines().size();
     mod("Bad", 0,
-        std::string("local name, loader = ...\nlocal calls, seen = 0, {}\n"
+        std::string("local name, loader = ...\nlocal calls, seen, nested = 0, {}, {inner = {}}\n"
+                    "local bumps = 0\ndata = {}\nfunction bump() bumps = bumps + 1 end\n"
+                    "local words = string.gmatch('a b c', '%a')\n"
                     "loader.installScriptExtension('Fighter', {tick_before = function(base, host)\n") +
             c.body + "\nend})");
     mod("Good", 1, R"(
@@ -192,8 +206,13 @@ TEST_F(ModHooksTest, AHookThatFailsDisablesItsModOnlyAndTheMatchGoesOn) {
     tick(4);
     const std::int64_t hp = game_->p1()->hp;
     EXPECT_EQ(session_->extensions().disabled_mods(), std::vector<std::string>{"Bad"});
-    EXPECT_TRUE(log_.contains("ModLoader: Bad: tick_before of Fighter failed:")) << c.what;
-    EXPECT_TRUE(log_.contains(c.told)) << c.told;
+    // This case's own failure line (the capture holds the earlier cases' lines too).
+    std::string failure;
+    for (std::size_t i = first_line; i < log_.lines().size(); ++i) {
+      if (log_.lines()[i].message.rfind("Bad: tick_before of Fighter failed:", 0) == 0)
+        failure = log_.lines()[i].message;
+    }
+    EXPECT_NE(failure.find(c.told), std::string::npos) << c.told << " in: " << failure;
     EXPECT_TRUE(log_.contains("ModLoader: Bad: disabled for the rest of this run"));
     EXPECT_EQ(game_->p1()->MAX_HEALTH - hp, game_->p1()->MAX_HEALTH - game_->p2()->hp);
     tick(2);

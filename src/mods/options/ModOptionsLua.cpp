@@ -219,6 +219,11 @@ int page_get(lua_State* L) {
 int lua_generate_menu(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
   const char* display = luaL_optstring(L, 2, "My Options");
+  void* owner = nullptr;
+  lua_getallocf(L, &owner);
+  // A page is lasting state of the mod's, which no copy or rewind of the match brings back.
+  if (static_cast<LuaSandbox*>(owner)->simulated_call)
+    return luaL_error(L, "generate_menu: a hook of a simulated object makes no pages");
   auto* slot = static_cast<Page**>(lua_newuserdatauv(L, sizeof(Page*), 0));
   luaL_setmetatable(L, PAGE_META);
   Page& page = library_of(L).generate_menu(name, display);
