@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <string>
 
 #include "app/ScaledWindowFixture.h"
 #include "app/ui/OptionsContainer.h"
@@ -68,6 +69,33 @@ TEST_P(ProfileOptionsTest, ThePreviewShowsTheTypedNameInItsColour) {
   screenshot("profile-preview");
   click(options->findChild<QPushButton*>("CustomNameReset"));
   EXPECT_EQ(preview->text(), "preview");
+}
+
+TEST_P(ProfileOptionsTest, TabFromTheNameFieldKeepsTheFocusedControlInView) {
+  OptionsContainer* options = open_options();
+  ASSERT_NE(options, nullptr);
+  auto* name = options->findChild<QLineEdit*>("CustomName");
+  ASSERT_NE(name, nullptr);
+  bring_into_view(options, name);
+  QScrollBar* bar = options->options_scroll()->verticalScrollBar();
+  ASSERT_GT(bar->value(), 0) << "the profile section must lie below the top for this test";
+  ASSERT_NO_FATAL_FAILURE(click(name));
+  ASSERT_TRUE(name->hasFocus());
+  QTest::keyClicks(view_->viewport(), "Rin");
+  frames(3);
+  QWidget* viewport = options->options_scroll()->viewport();
+  for (int step = 0; step < 6; ++step) {
+    const int before = bar->value();
+    QTest::keyClick(view_->viewport(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QWidget* focused = view_->canvas()->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    const std::string what = focused->objectName().toStdString();
+    ASSERT_TRUE(viewport->isAncestorOf(focused)) << "Tab left the options list for " << what;
+    const QRect seen(focused->mapTo(viewport, QPoint(0, 0)), focused->size());
+    EXPECT_TRUE(viewport->rect().contains(seen)) << what << " is out of view";
+    EXPECT_LT(std::abs(bar->value() - before), viewport->height()) << "the list jumped on Tab to " << what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, ProfileOptionsTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
