@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -20,6 +22,7 @@
 
 #include "app/ScaledWindowFixture.h"
 #include "app/shell/Window.h"
+#include "app/ui/OptionsContainer.h"
 #include "app/ui/custom/CustomizationScreen.h"
 #include "app/ui/custom/CustomizationScreenDriver.h"
 #include "app/ui/files/FileManagerInterface.h"
@@ -88,6 +91,49 @@ class CustomizationScreenTest : public CustomizationScreenDriver<ScaledWindowFix
     return row ? row->findChild<QPushButton*>("StyleRowButton") : nullptr;
   }
 };
+
+// The scroll area around a control.
+QScrollArea* scroll_around(QWidget* w) {
+  for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(p)) return scroll;
+  return nullptr;
+}
+
+// How far one notch away from the player scrolls the area, with the pointer over the control.
+int one_notch(ViewMouse& mouse, QWidget* over) {
+  QScrollArea* scroll = scroll_around(over);
+  if (!scroll) return -1;
+  const int before = scroll->verticalScrollBar()->value();
+  mouse.move_to(over, QPointF(over->width() / 2.0, over->height() / 2.0));
+  mouse.wheel(-1);
+  return scroll->verticalScrollBar()->value() - before;
+}
+
+TEST_P(CustomizationScreenTest, EveryWheelNotchScrollsTheEditorAsFarAsTheOptionsList) {
+  click(main_->menus()->main_menu()->options_button());
+  auto* toggle = main_->menus()->options()->findChild<QWidget*>("VsyncButton");
+  ASSERT_TRUE(toggle && toggle->isVisible());
+  const int options_notch = one_notch(*mouse_, toggle);
+  ASSERT_GT(options_notch, 0);
+  click(main_->menus()->options()->findChild<QWidget*>("OptionsBackButton"));
+  open_screen();
+  click(find("ExpandAllButton"));
+  QScrollArea* editor = scroll_around(find("ShowOutline"));
+  ASSERT_NE(editor, nullptr);
+  QScrollBar* bar = editor->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 10 * options_notch) << "the open editor must be long for this test";
+  // Notch after notch with the pointer resting at one spot: whatever control passes under it, the
+  // editor scrolls on by the same step and no control takes the wheel.
+  QWidget* viewport = editor->viewport();
+  mouse_->move_to(viewport, QPointF(viewport->width() / 2.0, viewport->height() * 0.2));
+  while (bar->value() + options_notch <= bar->maximum()) {
+    const QWidget* under = viewport->childAt(viewport->mapFromGlobal(mouse_->position().toPoint()));
+    const int before = bar->value();
+    mouse_->wheel(-1);
+    ASSERT_EQ(bar->value() - before, options_notch)
+        << "over " << (under ? under->objectName().toStdString() : std::string("nothing")) << " at " << before;
+  }
+}
 
 TEST_P(CustomizationScreenTest, PickACharacterAndAPresetNameItAndSave) {
   ASSERT_TRUE(global_->save_username("Ada"));
