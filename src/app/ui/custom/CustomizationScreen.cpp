@@ -798,6 +798,8 @@ StyleUser CustomizationScreen::current_user() const {
   }
   const engine::Variant name = global_.get_player_data().get("username");
   if (name.is_string()) user.name = name.as_string();
+  // A player who never used a lobby has no user name yet, only the profile's name.
+  if (user.name.empty()) user.name = global_.custom_name;
   return user;
 }
 

@@ -86,6 +86,14 @@ class CustomizationScreenTest : public CustomizationScreenDriver<ScaledWindowFix
     click(main_->menus()->main_menu()->customize_button());
     ASSERT_TRUE(screen()->isVisible());
   }
+  // For a look at the screen: STILLFRAME_SCREENSHOTS=DIR keeps the window's picture there.
+  void screenshot(const char* name) {
+    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
+    if (!folder) return;
+    QCoreApplication::processEvents();
+    view_->grab().save(
+        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
+  }
   QPushButton* row_button(const std::string& name) {
     QWidget* row = find<QWidget>("StyleListContainer")->findChild<QWidget*>(QString::fromStdString(name));
     return row ? row->findChild<QPushButton*>("StyleRowButton") : nullptr;
@@ -376,6 +384,29 @@ TEST_P(CustomizationScreenTest, ClaimAnUnattributedStyleThenRenounceIt) {
   const sim::StyleResult back = sim::load_style_file(styles() / "old.style");
   EXPECT_EQ(back->creator, "");
   EXPECT_EQ(back->modifiers, (std::vector<std::string>{"Cy"}));
+}
+
+TEST_P(CustomizationScreenTest, WithoutAUserNameTheProfileNameIsTheCreator) {
+  // A player who only set a name in the options: no lobby ever stored a user name.
+  global_->custom_name = "Rin";
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(s->simple_color_button(2));
+  type_name("mine");
+  click(find("SaveButton"));
+  const sim::StyleResult saved = sim::load_style_file(styles() / "mine.style");
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->creator, "Rin");
+  // Loaded again, the credits name the author, not "unknown".
+  click(find("ManageStylesButton"));
+  click(row_button("mine"));
+  click(find("ManageStylesButton"));
+  QStringList credits;
+  for (QLabel* label : find("StyleCreditsList")->findChildren<QLabel*>("CreditsLabel")) credits << label->text();
+  EXPECT_TRUE(credits.contains("Rin")) << credits.join(" / ").toStdString();
+  EXPECT_FALSE(credits.contains("unknown")) << credits.join(" / ").toStdString();
+  EXPECT_FALSE(s->attribution.creator_unknown);
+  screenshot("style-creator");
 }
 
 TEST_P(CustomizationScreenTest, ResetExpandCollapseFlatViewAndBack) {
