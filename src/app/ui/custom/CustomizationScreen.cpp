@@ -387,6 +387,7 @@ void CustomizationScreen::build_editor(QWidget* panel) {
     b->init(QString::fromLatin1(sim::SIMPLE_COLORS[i].data(), 6),
             QString::fromLatin1(sim::SIMPLE_OUTLINES[i].data(), 6));
     b->setMinimumSize(28, 28);
+    b->setToolTip(SIMPLE_COLOR_TIP);
     grid->addWidget(b, static_cast<int>(i) / 6, static_cast<int>(i) % 6);
     simple_buttons_.push_back(b);
     const int index = static_cast<int>(i);

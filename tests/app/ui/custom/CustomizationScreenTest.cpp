@@ -166,6 +166,8 @@ TEST_P(CustomizationScreenTest, PickACharacterAndAPresetNameItAndSave) {
   EXPECT_FALSE(s->character_button(0)->isChecked());
   EXPECT_FALSE(s->style_modified_since_load);  // a preview is no edit
 
+  // The swatch says before the press that it sets the outline as well.
+  EXPECT_EQ(s->simple_color_button(0)->toolTip(), CustomizationScreen::SIMPLE_COLOR_TIP);
   click(s->simple_color_button(0));
   EXPECT_EQ(s->character_color->name(), "#94e4ff");
   EXPECT_EQ(s->outline_color.name(), "#04579a");
