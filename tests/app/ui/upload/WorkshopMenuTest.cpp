@@ -164,6 +164,26 @@ TEST_P(WorkshopMenuTest, ALinkInTheFolderRefusesTheUploadAndSaysWhy) {
   for (const auto& e : fs::directory_iterator(items_)) EXPECT_EQ(e.path().filename().string()[0], '.');
 }
 
+TEST_P(WorkshopMenuTest, APreviewKeepsItsProportions) {
+  WorkshopMenu* form = open_form();
+  ASSERT_NE(form, nullptr);
+  const struct {
+    QSize picture;
+    QSize shown;
+  } cases[] = {{{200, 100}, {96, 48}}, {{30, 90}, {32, 96}}, {{48, 48}, {96, 96}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture.width());
+    QImage picture(c.picture, QImage::Format_RGB32);
+    picture.fill(QColor("#3366cc"));
+    ASSERT_TRUE(picture.save(QString::fromStdString((upload_dir() / "preview.png").string()), "PNG"));
+    click(in<QPushButton>(form, "RefreshButton"));
+    auto* shown = in<QLabel>(form, "PreviewImage");
+    EXPECT_EQ(shown->pixmap().size(), c.shown);
+    EXPECT_FALSE(shown->hasScaledContents()) << "the box would stretch the picture to its square";
+    if (c.picture.width() == 200) screenshot("workshop-upload-wide-preview");
+  }
+}
+
 TEST_P(WorkshopMenuTest, TheWorkshopButtonsOpenTheGamesWorkshopPage) {
   const std::string page = std::string(store::COMMUNITY_ORIGIN) + "/app/" + std::to_string(store::WORKSHOP_APP_ID) + "/workshop/";
   const auto pages = [this] {
