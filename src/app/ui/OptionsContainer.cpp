@@ -281,6 +281,9 @@ void OptionsContainer::build() {
   auto* color_row = new QHBoxLayout();
   auto* preview = new QLabel("preview", content_);
   preview->setObjectName("NameColorPreview");
+  // It shows the typed name: as text, and never widening the column however long the name is.
+  preview->setTextFormat(Qt::PlainText);
+  preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   color_row->addWidget(preview, 1);
   auto* color_reset = new QPushButton("reset", content_);
   color_reset->setObjectName("NameColorReset");

@@ -5,6 +5,29 @@
 
 namespace store {
 
+namespace {
+
+// The code as the store gives it, with what it means to a player for the codes the store answers with.
+std::string result_text(std::int64_t result) {
+  const char* reason = nullptr;
+  switch (result) {
+    case RESULT_FAIL:
+      reason = "the store could not carry it out";
+      break;
+    case RESULT_FILE_NOT_FOUND:
+      reason = "a file to upload is missing or cannot be read";
+      break;
+    case RESULT_ACCESS_DENIED:
+      reason = "access denied: the item is not yours";
+      break;
+    default:
+      break;
+  }
+  return std::to_string(result) + (reason ? std::string(" (") + reason + ")" : std::string());
+}
+
+}  // namespace
+
 UGCItem::UGCItem(Steam& steam, const SteamKestro& kestro, std::int64_t item_id, std::int64_t file_type,
                  std::string community_origin)
     : steam_(steam), origin_(std::move(community_origin)), _app_id(kestro.APP_ID) {
@@ -51,7 +74,7 @@ void UGCItem::on_created(const Array& args) {
     _item_id = args[1].as_int();
     item_created.emit(_item_id);
   } else {
-    item_creation_failed.emit("Failed creating workshop item. Error: " + std::to_string(result));
+    item_creation_failed.emit("Failed creating workshop item. Error: " + result_text(result));
   }
   if (needs_agreement) SteamWorkshop::open_tos(steam_, origin_);
 }
@@ -67,7 +90,7 @@ void UGCItem::on_updated(const Array& args) {
     steam_.activateGameOverlayToWebPage(link);
     item_updated.emit(link);
   } else {
-    item_update_failed.emit("Failed updated workshop item. Error: " + std::to_string(result));
+    item_update_failed.emit("Failed updated workshop item. Error: " + result_text(result));
   }
   if (needs_agreement) SteamWorkshop::open_tos(steam_, origin_);
 }

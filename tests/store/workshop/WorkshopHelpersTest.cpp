@@ -130,5 +130,33 @@ TEST(UGCItemFlow, RefusalsAreReportedWithTheStoresCode) {
   EXPECT_EQ(store.calls.back(), "submit 942 Initial commit");
 }
 
+TEST(UGCItemFlow, TheStoresCodesAreSaidInWords) {
+  const struct {
+    std::int64_t code;
+    const char* said;
+  } cases[] = {{2, "2 (the store could not carry it out)"},
+               {9, "9 (a file to upload is missing or cannot be read)"},
+               {15, "15 (access denied: the item is not yours)"},
+               {16, "16"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    UploadStore store;
+    store::UGCItem creator(*store.steam, *store.kestro);
+    std::string created_failure;
+    creator.item_creation_failed.connect([&](const std::string& m) { created_failure = m; });
+    store.fake->events.push_back({"item_created", Array{c.code, 0, false}});
+    store.steam->run_callbacks();
+    EXPECT_EQ(created_failure, std::string("Failed creating workshop item. Error: ") + c.said);
+
+    store::UGCItem existing(*store.steam, *store.kestro, 42);
+    std::string update_failure;
+    existing.item_update_failed.connect([&](const std::string& m) { update_failure = m; });
+    existing.update();
+    store.fake->events.push_back({"item_updated", Array{c.code, false}});
+    store.steam->run_callbacks();
+    EXPECT_EQ(update_failure, std::string("Failed updated workshop item. Error: ") + c.said);
+  }
+}
+
 }  // namespace
 }  // namespace workshop_testing

@@ -387,6 +387,7 @@ void CustomizationScreen::build_editor(QWidget* panel) {
     b->init(QString::fromLatin1(sim::SIMPLE_COLORS[i].data(), 6),
             QString::fromLatin1(sim::SIMPLE_OUTLINES[i].data(), 6));
     b->setMinimumSize(28, 28);
+    b->setToolTip(SIMPLE_COLOR_TIP);
     grid->addWidget(b, static_cast<int>(i) / 6, static_cast<int>(i) % 6);
     simple_buttons_.push_back(b);
     const int index = static_cast<int>(i);
@@ -798,6 +799,8 @@ StyleUser CustomizationScreen::current_user() const {
   }
   const engine::Variant name = global_.get_player_data().get("username");
   if (name.is_string()) user.name = name.as_string();
+  // A player who never used a lobby has no user name yet, only the profile's name.
+  if (user.name.empty()) user.name = global_.custom_name;
   return user;
 }
 

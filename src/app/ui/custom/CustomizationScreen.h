@@ -90,6 +90,8 @@ class CustomizationScreen : public QWidget {
   static constexpr const char* OVERWRITE_TEXT = "A style with this name exists. Replace it?";
   static constexpr const char* CLAIM_TEXT = "claim authorship";
   static constexpr const char* RENOUNCE_TEXT = "renounce authorship";
+  // A preset is a pair: its press sets the outline too, so the swatch says so before it is pressed.
+  static constexpr const char* SIMPLE_COLOR_TIP = "body and outline colour: also turns the outline on";
   static constexpr const char* ACTIVE_ROW_COLOR = "#55ff55";
   static constexpr int HITSPARK_DISPLAY_HEIGHT = 72;
 

@@ -57,6 +57,20 @@ QString plain_text(const engine::Dictionary& item, const char* key) {
   return text.toHtmlEscaped();
 }
 
+// What a banner without its picture shows instead: the title (else the description), brackets removed,
+// cut to the banner's width. A tool button draws its text only while it has no icon.
+QString banner_caption(const engine::Dictionary& item, const QWidget& button) {
+  for (const char* key : {"title", "description"}) {
+    const engine::Variant* value = field(item, key);
+    if (!value) continue;
+    QString text = QString::fromStdString(CommunityEvents::value_text(*value)).simplified();
+    text.remove('[').remove(']');
+    if (text.isEmpty()) continue;
+    return button.fontMetrics().elidedText(text, Qt::ElideRight, CommunityEvents::BANNER_WIDTH - 8);
+  }
+  return {};
+}
+
 std::string text_of(const engine::Dictionary& item, const char* key) {
   const engine::Variant* value = field(item, key);
   return value ? CommunityEvents::value_text(*value) : std::string();
@@ -303,7 +317,8 @@ void CommunityEvents::make_row(const engine::Dictionary& item, const std::string
   row.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   row.button->setCursor(Qt::PointingHandCursor);
   row.button->setAutoRaise(true);
-  row.button->setStyleSheet("QToolButton { border: 1px solid #4a4a4a; background: #202020; padding: 0px; }");
+  row.button->setStyleSheet(
+      "QToolButton { border: 1px solid #4a4a4a; background: #202020; color: #dcdcdc; padding: 0px; }");
   if (const engine::Variant* image = field(item, "image")) {
     const std::string key = banner_key(id_text, value_text(*image));
     if (const engine::Variant* bytes = cached_banners_.find(engine::Variant(key));
@@ -316,6 +331,8 @@ void CommunityEvents::make_row(const engine::Dictionary& item, const std::string
       }
     }
   }
+  row.button->setText(banner_caption(item, *row.button));
+  row.button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   if (field(item, "url")) {
     const QUrl link(QString::fromStdString(text_of(item, "url")), QUrl::StrictMode);
     // Only web pages over HTTPS are handed to the browser.

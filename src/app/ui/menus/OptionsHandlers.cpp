@@ -266,6 +266,7 @@ void OptionsHandlers::_on_custom_name_changed(const QString& text) {
   global_.custom_name = text.toStdString();
   if (!text.isEmpty() && set_network_player_name) set_network_player_name(text);
   global_.save_options_after_change();
+  _refresh_name_color_preview();
 }
 
 void OptionsHandlers::_on_custom_name_reset_pressed() {
@@ -275,6 +276,7 @@ void OptionsHandlers::_on_custom_name_reset_pressed() {
   }
   global_.custom_name.clear();
   global_.save_options_after_change();
+  _refresh_name_color_preview();
 }
 
 void OptionsHandlers::_on_name_hue_changed(int value) {
@@ -316,7 +318,9 @@ void OptionsHandlers::_on_name_color_reset_pressed() {
 void OptionsHandlers::_refresh_name_color_preview() {
   auto* preview = control<QLabel>("NameColorPreview");
   if (!preview) return;
-  preview->setText("preview");
+  // The name as others will see it, in its colour; the word only while there is no name yet.
+  const QString name = QString::fromStdString(global_.custom_name);
+  preview->setText(name.isEmpty() ? QStringLiteral("preview") : name);
   if (global_.has_name_color()) {
     const engine::Color c = global_.get_name_color();
     preview->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgbF(c.r, c.g, c.b).name()));

@@ -109,8 +109,8 @@ WorkshopMenu::WorkshopMenu(Global& global, store::Steam* steam, const store::Ste
   right->addWidget(make_label("LocalLabel", "Files in modupload", this));
   preview_ = new QLabel(this);
   preview_->setObjectName("PreviewImage");
-  preview_->setFixedSize(96, 96);
-  preview_->setScaledContents(true);
+  preview_->setFixedSize(PREVIEW_BOX, PREVIEW_BOX);
+  preview_->setAlignment(Qt::AlignCenter);
   right->addWidget(preview_, 0, Qt::AlignHCenter);
   right->addWidget(make_label("PreviewFoundLabel", "", this));
   right->addWidget(make_label("ZipFoundLabel", "", this));
@@ -236,7 +236,9 @@ void WorkshopMenu::refresh(bool load_saved) {
     preview_->clear();
   } else {
     image_valid = true;
-    preview_->setPixmap(QPixmap::fromImage(image));
+    // Fitted into the box whole, in its own proportions, as the Workshop will show it.
+    preview_->setPixmap(QPixmap::fromImage(
+        image.scaled(PREVIEW_BOX, PREVIEW_BOX, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     preview_label->setText(PREVIEW_FOUND_TEXT);
   }
   if (folder.zips.empty()) {

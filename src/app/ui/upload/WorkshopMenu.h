@@ -39,6 +39,8 @@ class WorkshopMenu : public QWidget {
   static constexpr const char* FOUND_COLOR = "#64d26b";
   static constexpr const char* MISSING_COLOR = "#ff333d";
   static constexpr const char* HEADING_COLOR = "#ffffff";
+  // The side of the square the preview picture is fitted into.
+  static constexpr int PREVIEW_BOX = 96;
   static constexpr const char* PREVIEW_MISSING_TEXT = "preview.png missing or invalid...";
   static constexpr const char* PREVIEW_FOUND_TEXT = "using preview.png.";
   static constexpr const char* ZIP_MISSING_TEXT = ".zip file not found...";

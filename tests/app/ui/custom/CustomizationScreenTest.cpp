@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -20,6 +22,7 @@
 
 #include "app/ScaledWindowFixture.h"
 #include "app/shell/Window.h"
+#include "app/ui/OptionsContainer.h"
 #include "app/ui/custom/CustomizationScreen.h"
 #include "app/ui/custom/CustomizationScreenDriver.h"
 #include "app/ui/files/FileManagerInterface.h"
@@ -83,11 +86,62 @@ class CustomizationScreenTest : public CustomizationScreenDriver<ScaledWindowFix
     click(main_->menus()->main_menu()->customize_button());
     ASSERT_TRUE(screen()->isVisible());
   }
+  // For a look at the screen: STILLFRAME_SCREENSHOTS=DIR keeps the window's picture there.
+  void screenshot(const char* name) {
+    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
+    if (!folder) return;
+    QCoreApplication::processEvents();
+    view_->grab().save(
+        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
+  }
   QPushButton* row_button(const std::string& name) {
     QWidget* row = find<QWidget>("StyleListContainer")->findChild<QWidget*>(QString::fromStdString(name));
     return row ? row->findChild<QPushButton*>("StyleRowButton") : nullptr;
   }
 };
+
+// The scroll area around a control.
+QScrollArea* scroll_around(QWidget* w) {
+  for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(p)) return scroll;
+  return nullptr;
+}
+
+// How far one notch away from the player scrolls the area, with the pointer over the control.
+int one_notch(ViewMouse& mouse, QWidget* over) {
+  QScrollArea* scroll = scroll_around(over);
+  if (!scroll) return -1;
+  const int before = scroll->verticalScrollBar()->value();
+  mouse.move_to(over, QPointF(over->width() / 2.0, over->height() / 2.0));
+  mouse.wheel(-1);
+  return scroll->verticalScrollBar()->value() - before;
+}
+
+TEST_P(CustomizationScreenTest, EveryWheelNotchScrollsTheEditorAsFarAsTheOptionsList) {
+  click(main_->menus()->main_menu()->options_button());
+  auto* toggle = main_->menus()->options()->findChild<QWidget*>("VsyncButton");
+  ASSERT_TRUE(toggle && toggle->isVisible());
+  const int options_notch = one_notch(*mouse_, toggle);
+  ASSERT_GT(options_notch, 0);
+  click(main_->menus()->options()->findChild<QWidget*>("OptionsBackButton"));
+  open_screen();
+  click(find("ExpandAllButton"));
+  QScrollArea* editor = scroll_around(find("ShowOutline"));
+  ASSERT_NE(editor, nullptr);
+  QScrollBar* bar = editor->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 10 * options_notch) << "the open editor must be long for this test";
+  // Notch after notch with the pointer resting at one spot: whatever control passes under it, the
+  // editor scrolls on by the same step and no control takes the wheel.
+  QWidget* viewport = editor->viewport();
+  mouse_->move_to(viewport, QPointF(viewport->width() / 2.0, viewport->height() * 0.2));
+  while (bar->value() + options_notch <= bar->maximum()) {
+    const QWidget* under = viewport->childAt(viewport->mapFromGlobal(mouse_->position().toPoint()));
+    const int before = bar->value();
+    mouse_->wheel(-1);
+    ASSERT_EQ(bar->value() - before, options_notch)
+        << "over " << (under ? under->objectName().toStdString() : std::string("nothing")) << " at " << before;
+  }
+}
 
 TEST_P(CustomizationScreenTest, PickACharacterAndAPresetNameItAndSave) {
   ASSERT_TRUE(global_->save_username("Ada"));
@@ -112,6 +166,8 @@ TEST_P(CustomizationScreenTest, PickACharacterAndAPresetNameItAndSave) {
   EXPECT_FALSE(s->character_button(0)->isChecked());
   EXPECT_FALSE(s->style_modified_since_load);  // a preview is no edit
 
+  // The swatch says before the press that it sets the outline as well.
+  EXPECT_EQ(s->simple_color_button(0)->toolTip(), CustomizationScreen::SIMPLE_COLOR_TIP);
   click(s->simple_color_button(0));
   EXPECT_EQ(s->character_color->name(), "#94e4ff");
   EXPECT_EQ(s->outline_color.name(), "#04579a");
@@ -330,6 +386,29 @@ TEST_P(CustomizationScreenTest, ClaimAnUnattributedStyleThenRenounceIt) {
   const sim::StyleResult back = sim::load_style_file(styles() / "old.style");
   EXPECT_EQ(back->creator, "");
   EXPECT_EQ(back->modifiers, (std::vector<std::string>{"Cy"}));
+}
+
+TEST_P(CustomizationScreenTest, WithoutAUserNameTheProfileNameIsTheCreator) {
+  // A player who only set a name in the options: no lobby ever stored a user name.
+  global_->custom_name = "Rin";
+  open_screen();
+  CustomizationScreen* s = screen();
+  click(s->simple_color_button(2));
+  type_name("mine");
+  click(find("SaveButton"));
+  const sim::StyleResult saved = sim::load_style_file(styles() / "mine.style");
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->creator, "Rin");
+  // Loaded again, the credits name the author, not "unknown".
+  click(find("ManageStylesButton"));
+  click(row_button("mine"));
+  click(find("ManageStylesButton"));
+  QStringList credits;
+  for (QLabel* label : find("StyleCreditsList")->findChildren<QLabel*>("CreditsLabel")) credits << label->text();
+  EXPECT_TRUE(credits.contains("Rin")) << credits.join(" / ").toStdString();
+  EXPECT_FALSE(credits.contains("unknown")) << credits.join(" / ").toStdString();
+  EXPECT_FALSE(s->attribution.creator_unknown);
+  screenshot("style-creator");
 }
 
 TEST_P(CustomizationScreenTest, ResetExpandCollapseFlatViewAndBack) {

@@ -62,6 +62,26 @@ TEST_P(HudTipsTest, EachPartOfTheHudSaysWhatItIs) {
   EXPECT_EQ(tip_at(QPointF(320, 150)), "");
 }
 
+// The robot's strike meter says what it is on either side, over its whole bar.
+TEST_P(HudTipsTest, TheRobotsStrikeMeterSaysWhatItIsOnEitherSide) {
+  screen_.open(GetParam(), "Robot", "Robot");
+  HudLayer* hud = screen_.scene()->hud();
+  for (int side = 1; side <= 2; ++side) {
+    SCOPED_TRACE(side);
+    PlayerInfo* robot = hud->info_panel(side);
+    ASSERT_TRUE(robot && robot->content());
+    const QWidget* strike = robot->content()->findChild<QWidget*>("LOICMeter");
+    ASSERT_TRUE(strike && strike->isVisible());
+    const QRectF bar(screen_.on_canvas(strike));
+    for (double at : {0.1, 0.5, 0.9}) {
+      const QPointF point(bar.left() + bar.width() * at, bar.center().y());
+      EXPECT_EQ(tip_at(point).rfind("P" + std::to_string(side) + " strike meter", 0), 0u)
+          << "at " << at << ": " << tip_at(point);
+    }
+
+  }
+}
+
 // Feint stays lit by default on an attack, and its tip says it is on and what it costs.
 TEST_P(HudTipsTest, TheLitFeintSaysWhatItCosts) {
   screen_.open(GetParam(), "Cowboy", "Robot");

@@ -164,6 +164,47 @@ TEST_P(WorkshopMenuTest, ALinkInTheFolderRefusesTheUploadAndSaysWhy) {
   for (const auto& e : fs::directory_iterator(items_)) EXPECT_EQ(e.path().filename().string()[0], '.');
 }
 
+TEST_P(WorkshopMenuTest, APreviewKeepsItsProportions) {
+  WorkshopMenu* form = open_form();
+  ASSERT_NE(form, nullptr);
+  const struct {
+    QSize picture;
+    QSize shown;
+  } cases[] = {{{200, 100}, {96, 48}}, {{30, 90}, {32, 96}}, {{48, 48}, {96, 96}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture.width());
+    QImage picture(c.picture, QImage::Format_RGB32);
+    picture.fill(QColor("#3366cc"));
+    ASSERT_TRUE(picture.save(QString::fromStdString((upload_dir() / "preview.png").string()), "PNG"));
+    click(in<QPushButton>(form, "RefreshButton"));
+    auto* shown = in<QLabel>(form, "PreviewImage");
+    EXPECT_EQ(shown->pixmap().size(), c.shown);
+    EXPECT_FALSE(shown->hasScaledContents()) << "the box would stretch the picture to its square";
+    if (c.picture.width() == 200) screenshot("workshop-upload-wide-preview");
+  }
+}
+
+TEST_P(WorkshopMenuTest, AFailedCreationSaysWhatTheStoresCodeMeans) {
+  WorkshopMenu* form = open_form();
+  ASSERT_NE(form, nullptr);
+  std::ofstream(upload_dir() / "my_mod.zip") << "zip bytes";
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  ASSERT_TRUE(picture.save(QString::fromStdString((upload_dir() / "preview.png").string()), "PNG"));
+  click(in<QPushButton>(form, "RefreshButton"));
+  auto* name = in<QLineEdit>(form, "ModName");
+  click(name);
+  QTest::keyClicks(name, "Refused");
+  click_toggle(in<QCheckBox>(form, "Tool"));
+  ASSERT_TRUE(steam_->_forward("_test_fail_next", engine::Array{"createItem"}).truthy());
+  click(in<QPushButton>(form, "UploadButton"));
+  auto* status = in<QLabel>(form, "UploadStatusLabel");
+  ASSERT_TRUE(pump([&] { return status->isVisible(); }));
+  EXPECT_EQ(status->text().toStdString(),
+            "upload failed: Failed creating workshop item. Error: 2 (the store could not carry it out)");
+  screenshot("workshop-upload-failed");
+}
+
 TEST_P(WorkshopMenuTest, TheWorkshopButtonsOpenTheGamesWorkshopPage) {
   const std::string page = std::string(store::COMMUNITY_ORIGIN) + "/app/" + std::to_string(store::WORKSHOP_APP_ID) + "/workshop/";
   const auto pages = [this] {

@@ -16,6 +16,7 @@
 
 #include "app/shell/UIManager.h"
 #include "app/ui/widgets/DropDown.h"
+#include "app/ui/widgets/WheelFocus.h"
 #include "app/ui/custom/ParticleSettingsForm.h"
 #include "app/ui/custom/spark/HitsparkDisplay.h"
 #include "app/view/particles/HitSparks.h"
@@ -83,6 +84,8 @@ HitsparkEditor::HitsparkEditor(UIManager* ui, QWidget* display_parent, QWidget* 
   tabs_->addTab("presets");
   tabs_->addTab("custom");
   tabs_->setCurrentIndex(PRESET_TAB);
+  // The wheel passing over the tabs scrolls the editor; it does not switch the page.
+  take_wheel_only_with_focus(tabs_);
   settings_layout()->addWidget(tabs_);
   pages_[PRESET_TAB] = new QWidget(this);
   pages_[PRESET_TAB]->setObjectName("HitsparkPresets");
@@ -166,6 +169,7 @@ void HitsparkEditor::build_custom(QWidget* page) {
   for (int i = 0; i < HITSPARK_PARTICLE_SLOT_COUNT; ++i)
     hitspark_particle_slot_tabs_->addTab(QString("Particles %1").arg(i + 1));
   hitspark_particle_slot_tabs_->setCurrentIndex(0);
+  take_wheel_only_with_focus(hitspark_particle_slot_tabs_);
   static_cast<QHBoxLayout*>(tabs_row->layout())->addWidget(hitspark_particle_slot_tabs_, 1);
   column->addWidget(tabs_row);
 
@@ -438,6 +442,7 @@ void HitsparkEditor::_on_paste_hitspark_pressed() {
   {
     const QSignalBlocker block(hitspark_particle_slot_tabs_);
     hitspark_particle_slot_tabs_->setCurrentIndex(0);
+  take_wheel_only_with_focus(hitspark_particle_slot_tabs_);
   }
   set_checked_silently(flip_when_facing_left_, custom_hitspark_flip_when_facing_left);
   show_sprite(custom_hitspark_sprite);
@@ -474,6 +479,7 @@ void HitsparkEditor::load_style(const sim::StyleRecord& record) {
   {
     const QSignalBlocker block(hitspark_particle_slot_tabs_);
     hitspark_particle_slot_tabs_->setCurrentIndex(0);
+  take_wheel_only_with_focus(hitspark_particle_slot_tabs_);
   }
   loading_hitspark_particle_slot = true;
   set_checked_silently(flip_when_facing_left_, custom_hitspark_flip_when_facing_left);
