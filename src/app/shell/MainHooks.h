@@ -16,6 +16,9 @@ namespace app {
 
 class CameraHooks;
 class MainScene;
+namespace particles {
+class CustomTrailParticleHooks;
+}
 
 class MainHooks {
  public:
@@ -27,6 +30,8 @@ class MainHooks {
   virtual void ready() {}
   // The match camera's surface while mods are active; null: none.
   virtual CameraHooks* camera_hooks() { return nullptr; }
+  // The view's particle effects' surfaces while mods are active; null: none.
+  virtual particles::CustomTrailParticleHooks* particle_hooks() { return nullptr; }
   // A new match, before it starts: where the mods' surfaces of the match and its objects attach.
   virtual void match_created(sim::Game& /*game*/) {}
   virtual void game_started(bool /*singleplayer*/) {}

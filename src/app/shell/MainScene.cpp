@@ -247,6 +247,7 @@ void MainScene::set_hooks(MainHooks* hooks, bool mods_active) {
   if (hooks_) hooks_->host = this;
   CameraHooks* camera = hooks_ && mods_active_ ? hooks_->camera_hooks() : nullptr;
   view_->camera().hooks = camera;
+  view_->set_particle_hooks(hooks_ && mods_active_ ? hooks_->particle_hooks() : nullptr);
   if (camera) {
     camera->host = &view_->camera();
     camera->ready();

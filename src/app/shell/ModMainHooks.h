@@ -8,6 +8,7 @@
 
 #include "app/shell/MainHooks.h"
 #include "app/view/ModCameraHooks.h"
+#include "app/view/ModParticleHooks.h"
 #include "mods/ModHooks.h"
 #include "mods/ScriptExtensions.h"
 
@@ -25,6 +26,7 @@ class ModMainHooks : public MainHooks {
   }
 
   CameraHooks* camera_hooks() override { return &camera_; }
+  particles::CustomTrailParticleHooks* particle_hooks() override { return &particles_; }
   // The match's mods_active, its objects' hooks and its own.
   void match_created(sim::Game& game) override;
 
@@ -42,6 +44,7 @@ class ModMainHooks : public MainHooks {
   mods::ScriptExtensions& extensions_;
   mods::ModHooksSource source_;
   ModCameraHooks camera_{extensions_};
+  ModParticleHooks particles_{extensions_};
 };
 
 }  // namespace app

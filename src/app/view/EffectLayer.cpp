@@ -46,6 +46,11 @@ std::int64_t life_of(EffectLayer::Look look) {
 
 }  // namespace
 
+particles::ParticleHost EffectLayer::host_of(Effect& effect) {
+  static constexpr std::string_view NAMES[] = {"Spark", "Ring", "Dust", "Nudge", "AfterImage", "Burst"};
+  return {false, NAMES[static_cast<std::size_t>(effect.look)], &effect.age, &effect.visible};
+}
+
 EffectLayer::Look EffectLayer::look_for_scene(std::string_view scene) {
   if (contains(scene, "SpeedImage") || contains(scene, "AfterImage")) return Look::AfterImage;
   if (contains(scene, "Parry") || contains(scene, "Feint") || contains(scene, "Clash")) return Look::Ring;
@@ -81,6 +86,13 @@ EffectLayer::Effect& EffectLayer::spawn(Look look, engine::Vector2 position, eng
   e.color = color;
   e.seed = ++serial_;
   e.size = 1.0;
+  e.visible = true;
+  if (hooks) {
+    particles::ParticleHost host = host_of(e);
+    hooks->ready(host);
+    // A hook's age stays one the drawing can use.
+    e.age = std::max<std::int64_t>(0, e.age);
+  }
   return e;
 }
 
@@ -95,6 +107,12 @@ EffectLayer::Effect& EffectLayer::spawn_after_image(const Skeleton& skeleton, en
 void EffectLayer::tick() {
   for (Effect& e : effects_) {
     if (!e.live) continue;
+    if (hooks) {
+      particles::ParticleHost host = host_of(e);
+      hooks->tick(host);
+      // A hook's age stays one the drawing can use.
+      e.age = std::max<std::int64_t>(0, e.age);
+    }
     if (++e.age >= e.life) e.live = false;
   }
 }
@@ -112,7 +130,7 @@ void EffectLayer::draw(QPainter& p) const {
   const double base_opacity = p.opacity();
   p.setBrush(Qt::NoBrush);
   for (const Effect& e : effects_) {
-    if (!e.live) continue;
+    if (!e.live || !e.visible) continue;
     const double t = static_cast<double>(e.age) / static_cast<double>(std::max<std::int64_t>(1, e.life));
     const double fade = 1.0 - t;
     const QPointF c(e.position.x, e.position.y);

@@ -15,6 +15,7 @@
 #include <QColor>
 
 #include "app/view/Skeleton.h"
+#include "app/view/particles/ParticleHooks.h"
 #include "engine/Variant.h"
 
 class QPainter;
@@ -40,7 +41,13 @@ class EffectLayer {
     double size = 1.0;
     // After-images: the pose and body they copy.
     Skeleton skeleton;
+    // Whether it is drawn (a mod's hook may hide it).
+    bool visible = true;
   };
+
+  // The mods' hooks of every effect (not owned; null: none): ready when an effect is spawned, tick first
+  // in each of its ticks.
+  particles::ParticleHooks* hooks = nullptr;
 
   // The look of an effect scene ("res://fx/ParryEffect" -> Ring, ...).
   static Look look_for_scene(std::string_view scene);
@@ -59,6 +66,8 @@ class EffectLayer {
   void draw(QPainter& painter) const;
 
  private:
+  static particles::ParticleHost host_of(Effect& effect);
+
   std::array<Effect, CAPACITY> effects_{};
   std::size_t next_ = 0;
   std::uint32_t serial_ = 0;

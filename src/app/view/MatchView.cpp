@@ -543,6 +543,12 @@ void MatchView::consume(const std::vector<sim::PresentationEvent>& events) {
   }
 }
 
+void MatchView::set_particle_hooks(particles::CustomTrailParticleHooks* hooks) {
+  particle_hooks_ = hooks;
+  effects_.hooks = hooks;
+  for (aura::FighterAuras& a : auras_) a.set_particle_hooks(hooks);
+}
+
 void MatchView::clear_particles() {
   ++still_revision_;
   effects_.clear();
@@ -584,6 +590,7 @@ bool MatchView::spawn_style_spark(std::int64_t side, const std::string& scene, c
   const std::size_t i = side == 2 ? 1 : 0;
   refresh_style(i);
   auto spark = std::make_unique<particles::HitSparkEffect>();
+  spark->set_hooks(particle_hooks_);
   const std::uint32_t seed = 0x6a09e667u + ++spark_serial_ * 0x9e3779b9u;
   bool flip_when_left = false;
   if (scene == CUSTOM_SCENE) {

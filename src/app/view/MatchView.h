@@ -143,6 +143,9 @@ class MatchView : public QWidget {
                                   std::initializer_list<const QWidget*> over_panels);
   GoodCamera& camera() { return camera_; }
   const GoodCamera& camera() const { return camera_; }
+  // The mods' hooks of the view's particle effects (not owned; null while mods are inactive): the
+  // effects, style hit sparks and auras made from now on call them.
+  void set_particle_hooks(particles::CustomTrailParticleHooks* hooks);
   // The ghost's camera follows this one's zoom and position.
   GoodCamera& ghost_camera() { return ghost_camera_; }
 
@@ -531,6 +534,7 @@ class MatchView : public QWidget {
   GoodCamera ghost_camera_;
   EffectLayer effects_;
   std::array<aura::FighterAuras, 2> auras_;
+  particles::CustomTrailParticleHooks* particle_hooks_ = nullptr;
   // The style each side's auras were built from (nil: none), to notice a change.
   std::array<engine::Variant, 2> aura_styles_;
   std::array<bool, 2> auras_on_{};

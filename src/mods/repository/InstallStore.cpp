@@ -576,24 +576,23 @@ bool InstallStore::stage_item(std::string_view item_id, const json& meta, const 
   fs::create_directories(staging, ec);
   bool failed = static_cast<bool>(ec);
   json staged_mods = json::array();
-  json staged_styles = json::array();
   for (const fs::path& source : sources) {
     if (failed) break;
-    const bool style = has_extension(source, {".style"});
-    if (!style && !has_extension(source, {".zip", ".qvrpack"})) continue;
+    // Styles are listed from the item folder itself; only mods are put in place.
+    if (!has_extension(source, {".zip", ".qvrpack"})) continue;
     const fs::path file = source.filename();
-    std::string name = fit_name(style ? "" : key + "_", file);
+    std::string name = fit_name(key + "_", file);
     for (int n = 1; !name.empty() && fs::exists(staging / name, ec); ++n) {
-      name = fit_name(std::to_string(n) + "_" + (style ? "" : key + "_"), file);
+      name = fit_name(std::to_string(n) + "_" + key + "_", file);
     }
     if (name.empty() || !copy_through_temp(source, staging / name)) {
       warn("could not stage " + source.string() + " of Workshop item " + key);
       failed = true;
       continue;
     }
-    (style ? staged_styles : staged_mods).push_back(name);
+    staged_mods.push_back(name);
   }
-  if (failed || (staged_mods.empty() && staged_styles.empty())) {
+  if (failed || staged_mods.empty()) {
     delete_dir(staging);
     return false;
   }
@@ -613,7 +612,7 @@ bool InstallStore::stage_item(std::string_view item_id, const json& meta, const 
   } else if (!entry.contains("time_updated") || !is_whole(entry["time_updated"])) {
     entry["time_updated"] = 0;
   }
-  entry["files"] = {{"mods", staged_mods}, {"styles", staged_styles}};
+  entry["files"] = {{"mods", staged_mods}, {"styles", json::array()}};
   entry["state"] = "pending";
   entry["queued_at"] = now_seconds();
   db[key] = entry;
@@ -626,57 +625,48 @@ void InstallStore::install_pending() {
   if (db.empty()) return;
   std::error_code ec;
   fs::create_directories(mods_dir_, ec);
-  const fs::path styles = styles_dir();
-  fs::create_directories(styles, ec);
   bool any = false;
   for (auto& [key, entry] : db.items()) {
-    if (!entry.is_object() || !valid_id(key) || text_of(entry, "state") != "pending") continue;
+    if (!entry.is_object() || !valid_id(key)) continue;
+    // Earlier versions copied item styles into custom/: those copies are the player's files now, never
+    // replaced or removed for the item.
+    if (!text_list(entry, "styles").empty()) {
+      engine::log_info("WorkshopStore", "Workshop item " + key + ": its styles are read from its own folder; " +
+                                            "the copies in custom/ stay as the player's own");
+      entry["styles"] = json::array();
+      any = true;
+    }
+    if (text_of(entry, "state") != "pending") continue;
     const json files = entry.value("files", json::object());
     const fs::path inbox = user(INBOX_DIR) / key;
     bool failed = false;
-    bool kept_players_style = false;
-    const std::vector<std::string> own_styles = text_list(entry, "styles");
-    json new_paths = {{"mods", json::array()}, {"styles", json::array()}};
-    for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles}}) {
-      const json names = files.is_object() ? files.value(kind, json::array()) : json::array();
-      if (!names.is_array()) continue;
-      for (const json& raw : names) {
-        const std::string name = raw.is_string() ? safe_file_name(raw.get<std::string>()) : std::string();
-        // A style of that name that is not this item's earlier copy is the player's own: never replaced.
-        if (std::string_view(kind) == "styles" && !name.empty()) {
-          const fs::path target = folder / name;
-          std::error_code exists_ec;
-          if (fs::exists(fs::symlink_status(target, exists_ec)) &&
-              std::find(own_styles.begin(), own_styles.end(), target.string()) == own_styles.end()) {
-            warn("left the player's own style " + shown(target.string()) + " alone: Workshop item " + key +
-                 " holds one of the same name");
-            kept_players_style = true;
-            continue;
-          }
-        }
-        // A link planted in the inbox is no staged file.
-        if (name.empty() || !below(inbox, inbox / name) || !copy_through_temp(inbox / name, folder / name)) {
-          failed = true;
-          continue;
-        }
-        new_paths[kind].push_back((folder / name).string());
+    json new_mods = json::array();
+    // Styles an earlier version staged are left in the inbox, which goes below.
+    const bool staged_styles = !text_list(files, "styles").empty();
+    const json names = files.is_object() ? files.value("mods", json::array()) : json::array();
+    for (const json& raw : names.is_array() ? names : json::array()) {
+      const std::string name = raw.is_string() ? safe_file_name(raw.get<std::string>()) : std::string();
+      // A link planted in the inbox is no staged file.
+      if (name.empty() || !below(inbox, inbox / name) || !copy_through_temp(inbox / name, mods_dir_ / name)) {
+        failed = true;
+        continue;
+      }
+      new_mods.push_back((mods_dir_ / name).string());
+    }
+    if (failed || (new_mods.empty() && !staged_styles)) continue;
+    for (const std::string& path : text_list(entry, "mods")) {
+      bool kept = false;
+      for (const json& fresh : new_mods) kept = kept || fresh == path;
+      if (kept) continue;
+      // Only a copy of ours goes: the stored list is a file anyone can edit.
+      if (below(mods_dir_, path)) {
+        remove_file(path);
+      } else {
+        warn("left " + shown(path) + " alone: not in the mods folder");
       }
     }
-    if (failed || (new_paths["mods"].empty() && new_paths["styles"].empty() && !kept_players_style)) continue;
-    for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles}}) {
-      for (const std::string& path : text_list(entry, kind)) {
-        bool kept = false;
-        for (const json& fresh : new_paths[kind]) kept = kept || fresh == path;
-        if (kept) continue;
-        // Only a copy of ours goes: the stored list is a file anyone can edit.
-        if (below(folder, path)) {
-          remove_file(path);
-        } else {
-          warn("left " + shown(path) + " alone: not in the " + std::string(kind) + " folder");
-        }
-      }
-      entry[kind] = new_paths[kind];
-    }
+    entry["mods"] = new_mods;
+    entry["styles"] = json::array();
     entry["state"] = "installed";
     entry["installed_at"] = now_seconds();
     delete_dir(inbox);
@@ -694,15 +684,13 @@ void InstallStore::uninstall(std::string_view item_id) {
   json db = load_db();
   const json entry = db.value(key, json::object());
   std::vector<std::string> paths;
-  // The file manager manages more folders than these (replays among them): each list may only name
-  // its own folder.
-  for (const auto& [kind, folder] : {std::pair{"mods", mods_dir_}, std::pair{"styles", styles_dir()}}) {
-    for (const std::string& path : text_list(entry, kind)) {
-      if (below(folder, path)) {
-        paths.push_back(path);
-      } else {
-        warn("refused to queue " + shown(path) + " for deletion: not in the " + std::string(kind) + " folder");
-      }
+  // The file manager manages more folders than this one (replays among them). Styles in custom/ are the
+  // player's, whatever an earlier version recorded.
+  for (const std::string& path : text_list(entry, "mods")) {
+    if (below(mods_dir_, path)) {
+      paths.push_back(path);
+    } else {
+      warn("refused to queue " + shown(path) + " for deletion: not in the mods folder");
     }
   }
   if (!paths.empty()) {

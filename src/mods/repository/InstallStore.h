@@ -10,7 +10,8 @@
 // old or the new file. A file that does not parse reads as empty but is moved aside to
 // "<name>.damaged" at the next start or before the next write, never silently overwritten; entries of
 // the wrong shape that the start drops are named in the log and the original is kept the same way. Paths read from these files are
-// used only inside the folders the store manages (the mods folder, "custom", the inboxes, the cache).
+// used only inside the folders the store manages (the mods folder, the inboxes, the cache). Item styles
+// are never copied: the style list reads them from the item folders.
 
 #include <cstdint>
 #include <filesystem>
@@ -33,7 +34,6 @@ inline constexpr const char* CACHE_DIR = "workshop_cache";
 inline constexpr const char* MODIO_PENDING_DB = "modio_pending.json";
 inline constexpr const char* MODIO_INBOX_DIR = "modio_inbox";
 inline constexpr const char* INSTALLED_DB = "modio_installed.json";
-inline constexpr const char* STYLES_DIR = "custom";
 inline constexpr const char* COLLECTIONS_DB = "workshop_collections.json";
 inline constexpr const char* COLLECTION_SUMMARY = "Local Workshop collection";
 // The store's item state bit of a subscription.
@@ -72,7 +72,6 @@ class InstallStore {
   static std::filesystem::path default_mods_dir(const std::filesystem::path& user_dir, bool is_mobile_device);
   // The mods folder this store installs into, made when missing.
   const std::filesystem::path& mods_dir() const;
-  std::filesystem::path styles_dir() const { return user(STYLES_DIR); }
 
   // --- repository downloads
   nlohmann::json modio_pending() const;
@@ -113,13 +112,15 @@ class InstallStore {
   nlohmann::json record_subscription(std::uint64_t item_id, const nlohmann::json& meta) {
     return record_subscription(std::to_string(item_id), meta);
   }
-  // Copies the item folder's mod (".zip", ".qvrpack") and style (".style") files into the item's inbox,
-  // to be installed at the next start; hidden entries and links are passed over. False when nothing
-  // could be staged, and then the inbox and the entry are as they were.
+  // Copies the item folder's mod (".zip", ".qvrpack") files into the item's inbox, to be installed at
+  // the next start; hidden entries and links are passed over. False when nothing could be staged, and
+  // then the inbox and the entry are as they were.
   bool stage_item(std::string_view item_id, const nlohmann::json& meta, const std::filesystem::path& source_folder);
   bool stage_item(std::uint64_t item_id, const nlohmann::json& meta, const std::filesystem::path& source_folder) {
     return stage_item(std::to_string(item_id), meta, source_folder);
   }
+  // Puts the staged mods in place. The style copies in "custom" that earlier versions recorded in an
+  // entry's "styles" are dropped from the entry and left where they are, as the player's own files.
   void install_pending();
   // Queues the entry's copies for deletion at the next start, removes its inbox folder and cached zips
   // ("workshop_cache/workshop_<id>_*.zip") and drops the entry, whether or not there was one.

@@ -230,7 +230,7 @@ TEST_F(InstallStoreTest, AWorkshopEntryTheTestStagedIsInstalledAndItsOldCopyRemo
                                                 .dump());
   apply_pending_installs(user(), mods());
   EXPECT_EQ(read(mods() / "31_pack.zip"), "pack");
-  EXPECT_EQ(read(user() / "custom" / "look.style"), "style");
+  EXPECT_FALSE(fs::exists(user() / "custom" / "look.style"));  // item styles are read from their folder
   EXPECT_FALSE(fs::exists(mods() / "31_old.zip"));
   const json db = store().load_db();
   EXPECT_EQ(db["31"]["state"], "installed");
@@ -265,7 +265,7 @@ TEST_F(InstallStoreTest, UninstallingAWorkshopItemQueuesItsCopiesAndClearsItsCac
   EXPECT_TRUE(store().load_db().empty());
   apply_pending_installs(user(), mods());
   EXPECT_FALSE(fs::exists(mods() / "40_pack.zip"));
-  EXPECT_FALSE(fs::exists(user() / "custom" / "look.style"));
+  EXPECT_EQ(read(user() / "custom" / "look.style"), "style");  // an earlier version's copy: the player's
 }
 
 TEST_F(InstallStoreTest, DiscardingADownloadDropsItsValueAndInbox) {

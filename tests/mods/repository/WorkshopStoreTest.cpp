@@ -111,8 +111,8 @@ TEST_F(WorkshopStoreTest, ARecordedSubscriptionHasNoLocalCopiesAndKeepsWhatTheMe
   EXPECT_EQ(read(user() / "workshop_installed.json"), before);
 }
 
-// The item folder as the store's client leaves it: mods, styles, a same-named zip deeper down, files
-// that are no mod, hidden entries and a link out of the folder.
+// The item folder as the store's client leaves it: mods, a style (read from the folder, never staged), a
+// same-named zip deeper down, files that are no mod, hidden entries and a link out of the folder.
 TEST_F(WorkshopStoreTest, AStagedItemIsInstalledAtTheNextStartAndAnUpdateReplacesItsOldCopies) {
   const fs::path item = root_ / "steam" / "3001";
   write(item / "pack.zip", "pack v1");
@@ -130,30 +130,29 @@ TEST_F(WorkshopStoreTest, AStagedItemIsInstalledAtTheNextStartAndAnUpdateReplace
   const fs::path inbox = user() / "workshop_inbox" / "3001";
   EXPECT_EQ(read(inbox / "3001_pack.zip"), "deeper pack");  // "extra/pack.zip" sorts first
   EXPECT_EQ(read(inbox / "1_3001_pack.zip"), "pack v1");
-  EXPECT_EQ(read(inbox / "look.STYLE"), "style");
   EXPECT_EQ(read(inbox / "3001_world.QvrPack"), "qvr");
   std::vector<std::string> staged;
   for (const auto& entry : fs::directory_iterator(inbox)) staged.push_back(entry.path().filename().string());
-  EXPECT_EQ(staged.size(), 4u);
+  EXPECT_EQ(staged.size(), 3u);
   EXPECT_FALSE(fs::exists(user() / "workshop_inbox" / ".3001.new"));
   json entry = db()["3001"];
   EXPECT_EQ(entry["state"], "pending");
   EXPECT_EQ(entry["title"], "Pack");
   EXPECT_EQ(entry["time_updated"], 70);
   EXPECT_EQ(entry["files"]["mods"], json::array({"3001_pack.zip", "1_3001_pack.zip", "3001_world.QvrPack"}));
-  EXPECT_EQ(entry["files"]["styles"], json::array({"look.STYLE"}));
+  EXPECT_EQ(entry["files"]["styles"], json::array());
   EXPECT_FALSE(fs::exists(mods() / "3001_pack.zip"));  // never while the game runs
 
   apply_pending_installs(user(), mods());
   EXPECT_EQ(read(mods() / "3001_pack.zip"), "deeper pack");
   EXPECT_EQ(read(mods() / "1_3001_pack.zip"), "pack v1");
-  EXPECT_EQ(read(styles() / "look.STYLE"), "style");
+  EXPECT_FALSE(fs::exists(styles() / "look.STYLE"));
   EXPECT_FALSE(fs::exists(mods() / "3001_link.zip"));
   entry = db()["3001"];
   EXPECT_EQ(entry["state"], "installed");
   EXPECT_EQ(entry["mods"], json::array({(mods() / "3001_pack.zip").string(), (mods() / "1_3001_pack.zip").string(),
                                         (mods() / "3001_world.QvrPack").string()}));
-  EXPECT_EQ(entry["styles"], json::array({(styles() / "look.STYLE").string()}));
+  EXPECT_EQ(entry["styles"], json::array());
   EXPECT_FALSE(fs::exists(inbox));
 
   // The update drops the deeper zip and the qvrpack: those copies go, the one of the same name stays.
@@ -169,7 +168,6 @@ TEST_F(WorkshopStoreTest, AStagedItemIsInstalledAtTheNextStartAndAnUpdateReplace
   EXPECT_EQ(read(mods() / "3001_pack.zip"), "pack v2");
   EXPECT_FALSE(fs::exists(mods() / "1_3001_pack.zip"));
   EXPECT_FALSE(fs::exists(mods() / "3001_world.QvrPack"));
-  EXPECT_EQ(read(styles() / "look.STYLE"), "style");
   EXPECT_EQ(read(root_ / "secret" / "key.zip"), "secret");
 }
 
@@ -440,36 +438,62 @@ TEST_F(WorkshopStoreTest, TheStartNamesMalformedEntriesItDropsAndKeepsTheDamaged
   }
 }
 
-// A subscribed item's style never replaces the player's own style of the same name; its own earlier
-// copy is still replaced by an update.
-TEST_F(WorkshopStoreTest, AWorkshopStyleNeverOverwritesThePlayersOwnStyle) {
+// Item styles are read from the item folders: staging never copies one into custom/, so a player's own
+// style of the same name stays, and an item of styles alone stages nothing.
+TEST_F(WorkshopStoreTest, AWorkshopStyleIsNeverCopiedOverThePlayersOwnStyle) {
   write(styles() / "Fox.style", "mine");
   const fs::path item = root_ / "steam" / "3005";
   write(item / "Fox.style", "theirs");
-  write(item / "Wolf.style", "wolf v1");
+  write(item / "Wolf.style", "wolf");
+  EXPECT_FALSE(store().stage_item("3005", {}, item));
+  write(item / "pack.zip", "pack");
   ASSERT_TRUE(store().stage_item("3005", {}, item));
-  {
-    engine::LogCapture log;
-    apply_pending_installs(user(), mods());
-    EXPECT_TRUE(log.contains("left the player's own style"));
-  }
+  apply_pending_installs(user(), mods());
   EXPECT_EQ(read(styles() / "Fox.style"), "mine");
-  EXPECT_EQ(read(styles() / "Wolf.style"), "wolf v1");
+  EXPECT_FALSE(fs::exists(styles() / "Wolf.style"));
+  EXPECT_EQ(read(mods() / "3005_pack.zip"), "pack");
   EXPECT_EQ(db()["3005"]["state"], "installed");
-  EXPECT_EQ(db()["3005"]["styles"], json::array({(styles() / "Wolf.style").string()}));
+  EXPECT_EQ(db()["3005"]["styles"], json::array());
+}
 
-  write(item / "Wolf.style", "wolf v2");
-  ASSERT_TRUE(store().stage_item("3005", {}, item));
+// Earlier versions copied item styles into custom/ and recorded them (and staged some still waiting in
+// the inbox): the start keeps every copy as the player's own, and neither an update nor an uninstall
+// of the item removes one.
+TEST_F(WorkshopStoreTest, StyleCopiesOfEarlierVersionsStayAsThePlayersOwn) {
+  write(styles() / "Old.style", "copied before");
+  write(mods() / "3007_pack.zip", "pack v1");
+  write(user() / "workshop_inbox" / "3008" / "Waiting.style", "staged before");
+  write_db({{"3007",
+             {{"state", "installed"},
+              {"mods", {(mods() / "3007_pack.zip").string()}},
+              {"styles", {(styles() / "Old.style").string()}}}},
+            {"3008", {{"state", "pending"}, {"files", {{"mods", json::array()}, {"styles", {"Waiting.style"}}}}}}});
   apply_pending_installs(user(), mods());
-  EXPECT_EQ(read(styles() / "Wolf.style"), "wolf v2");
-  EXPECT_EQ(read(styles() / "Fox.style"), "mine");
-  // An item whose only style is kept back still counts as installed: the start does not retry it.
-  const fs::path only = root_ / "steam" / "3006";
-  write(only / "Fox.style", "theirs");
-  ASSERT_TRUE(store().stage_item("3006", {}, only));
+  EXPECT_EQ(read(styles() / "Old.style"), "copied before");
+  EXPECT_FALSE(fs::exists(styles() / "Waiting.style"));
+  EXPECT_EQ(db()["3007"]["styles"], json::array());
+  EXPECT_EQ(db()["3008"]["state"], "installed");
+  EXPECT_FALSE(fs::exists(user() / "workshop_inbox" / "3008"));
+
+  const fs::path item = root_ / "steam" / "3007";
+  write(item / "pack.zip", "pack v2");
+  write(item / "Old.style", "new look");
+  ASSERT_TRUE(store().stage_item("3007", {}, item));
   apply_pending_installs(user(), mods());
-  EXPECT_EQ(db()["3006"]["state"], "installed");
-  EXPECT_EQ(read(styles() / "Fox.style"), "mine");
+  EXPECT_EQ(read(mods() / "3007_pack.zip"), "pack v2");
+  EXPECT_EQ(read(styles() / "Old.style"), "copied before");
+
+  write_db({{"3007",
+             {{"state", "installed"},
+              {"mods", {(mods() / "3007_pack.zip").string()}},
+              {"styles", {(styles() / "Old.style").string()}}}}});
+  {
+    files::FileManager files(user(), mods());
+    store(&files).uninstall("3007");
+  }
+  apply_pending_installs(user(), mods());
+  EXPECT_FALSE(fs::exists(mods() / "3007_pack.zip"));
+  EXPECT_EQ(read(styles() / "Old.style"), "copied before");
 }
 
 }  // namespace

@@ -70,8 +70,6 @@ void UILayer::build_pause_panel() {
   pause_panel_->hide();
 
   replay_controls_ = new ReplayControls(global_, &host_, hotkeys_, host);
-  // Between the two sides' meters, under the ghost speed row.
-  replay_controls_->move((Global::RESOLUTION_WIDTH - replay_controls_->width()) / 2, 56);
 }
 
 void UILayer::build_bars() {
@@ -86,6 +84,9 @@ void UILayer::build_bars() {
   // Right over the panels, which fill the bottom of the screen.
   QWidget* row = bottom_bar_->options_bar_container();
   row->move(row->x(), PANELS_TOP - row->height());
+  // The top band holds the HUD and the turn's labels down its middle, which a window this wide would
+  // cover: the playback window stands at the stage's right edge, right over the bar.
+  replay_controls_->move(Global::RESOLUTION_WIDTH - replay_controls_->width(), row->y() - replay_controls_->height());
   bottom_bar_->action_panel_shown = [this] {
     const ActionPanel* p1 = id_to_action_buttons(1);
     const ActionPanel* p2 = id_to_action_buttons(2);

@@ -271,6 +271,7 @@ void FighterAuras::build(const sim::StyleRecord* style, const sim::Fighter& figh
     AuraEmitter aura;
     aura.entry = entry;
     aura.emitter = std::make_unique<particles::CustomTrailParticle>();
+    aura.emitter->attach_hooks(hooks_);
     aura.emitter->set_budget(&budget_);
     aura.emitter->seed(0x51ed27u + ++serial_ * 0x9e3779b9u);
     aura.emitter->load_settings(entry.settings->values);

@@ -135,6 +135,8 @@ class FighterAuras {
   std::vector<AuraEmitter>& auras() { return auras_; }
   const std::vector<AuraEmitter>& auras() const { return auras_; }
   particles::ParticleBudget& budget() { return budget_; }
+  // The mods' hooks of the auras built from now on (not owned; null: none).
+  void set_particle_hooks(particles::CustomTrailParticleHooks* hooks) { hooks_ = hooks; }
   // The style the auras were built from (kept: the entries point into it).
   const std::optional<sim::StyleRecord>& style() const { return style_; }
 
@@ -153,6 +155,7 @@ class FighterAuras {
   std::vector<sim::AuraSlot> slots_;
   std::vector<AuraEmitter> auras_;
   particles::ParticleBudget budget_;
+  particles::CustomTrailParticleHooks* hooks_ = nullptr;
   std::uint32_t serial_ = 0;
 };
 

@@ -85,6 +85,11 @@ void CustomTrailParticle::seed(std::uint32_t seed) {
   if (mirror_) mirror_->seed(mix(seed + 2u));
 }
 
+void CustomTrailParticle::attach_hooks(CustomTrailParticleHooks* hooks) {
+  hooks_ = hooks;
+  call_hook(&ParticleHooks::ready);
+}
+
 void CustomTrailParticle::set_budget(ParticleBudget* budget) {
   budget_ = budget;
   primary_.set_budget(budget);
@@ -358,9 +363,11 @@ void CustomTrailParticle::restart() {
   split_amount();
   primary_.restart();
   if (mirror_) mirror_->restart();
+  call_hook(&CustomTrailParticleHooks::restart);
 }
 
 void CustomTrailParticle::start_emitting() {
+  call_hook(&ParticleHooks::start_emitting);
   visible = true;
   primary_.emitting = true;
   if (mirror_) mirror_->emitting = true;
@@ -455,6 +462,7 @@ void CustomTrailParticle::start_clone_burst(std::int64_t total) {
 
 void CustomTrailParticle::emit_burst() {
   if (frames_since_last_burst < BURST_COOLDOWN_FRAMES) return;
+  call_hook(&CustomTrailParticleHooks::emit_burst);
   frames_since_last_burst = 0;
   std::erase_if(clones_, [](const auto& c) { return !c->alive(); });
   if (clones_.size() >= MAX_BURST_CLONES) clones_.erase(clones_.begin());
@@ -463,11 +471,13 @@ void CustomTrailParticle::emit_burst() {
   clone->node_to_world_ = node_to_world_;
   clone->primary_.node_to_world = primary_.node_to_world;
   if (clone->mirror_) clone->mirror_->node_to_world = mirror_->node_to_world;
+  clone->attach_hooks(hooks_);
   clone->start_clone_burst(static_cast<std::int64_t>(std::floor(total_amount)));
   clones_.push_back(std::move(clone));
 }
 
 void CustomTrailParticle::stop_emitting() {
+  call_hook(&ParticleHooks::stop_emitting);
   both([](ParticleEmitter& e) { e.emitting = false; });
   for (auto& clone : clones_) clone->stop_emitting();
 }
@@ -475,6 +485,7 @@ void CustomTrailParticle::stop_emitting() {
 // ---- Tick and drawing ----
 
 void CustomTrailParticle::tick(const QTransform& parent_to_world) {
+  call_hook(&ParticleHooks::tick);
   ++tick_count;
   const double extra = transform_rotation * DEG;
   ParticleEmitter& p = primary_;
@@ -523,6 +534,7 @@ void CustomTrailParticle::tick(const QTransform& parent_to_world) {
 }
 
 void CustomTrailParticle::run(const QTransform& parent_to_world) {
+  call_hook(&ParticleHooks::tick);
   ++tick_count;
   place_and_advance(parent_to_world);
 }

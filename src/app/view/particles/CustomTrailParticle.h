@@ -18,6 +18,7 @@
 #include <QTransform>
 
 #include "app/view/particles/ParticleEmitter.h"
+#include "app/view/particles/ParticleHooks.h"
 #include "engine/Variant.h"
 
 class QPainter;
@@ -73,6 +74,9 @@ class CustomTrailParticle {
   void set_parent(const QTransform& parent_to_world) { parent_ = parent_to_world; }
   // Particles drawn in world units (the painter maps the world to the screen).
   void draw(QPainter& painter, double opacity = 1.0, double* area_left = nullptr) const;
+
+  // The mods' hooks of this emitter and its burst copies (not owned; null: none). Calls ready.
+  void attach_hooks(CustomTrailParticleHooks* hooks);
 
   // Shares a fighter's particle budget (and so do its burst copies).
   void set_budget(ParticleBudget* budget);
@@ -155,6 +159,14 @@ class CustomTrailParticle {
   void update_node_transform();
   static void burst_on(ParticleEmitter& e, std::int64_t share, std::int64_t& emit_ticks);
 
+  // The hook of that name, with this emitter as the host.
+  template <class Hook>
+  void call_hook(Hook hook) {
+    if (!hooks_) return;
+    ParticleHost host{true, "CustomTrailParticle", &tick_count, &visible};
+    (hooks_->*hook)(host);
+  }
+
   ParticleEmitter primary_;
   std::optional<ParticleEmitter> mirror_;
   std::vector<std::unique_ptr<CustomTrailParticle>> clones_;
@@ -163,6 +175,7 @@ class CustomTrailParticle {
   QTransform node_to_world_;
   QTransform parent_;
   bool freed_ = false;
+  CustomTrailParticleHooks* hooks_ = nullptr;
 };
 
 }  // namespace app::particles

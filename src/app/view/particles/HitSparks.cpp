@@ -219,10 +219,19 @@ void draw_hitspark_sprite(QPainter& p, std::string_view name, int frame, std::ui
 
 // ---- The spark ----
 
+void HitSparkEffect::set_hooks(CustomTrailParticleHooks* hooks) {
+  hooks_ = hooks;
+  if (!hooks_) return;
+  ParticleHost host{false, "HitSpark", &tick_count_, &visible};
+  hooks_->ready(host);
+  tick_count_ = std::max<std::int64_t>(0, tick_count_);
+}
+
 void HitSparkEffect::add_slot(const engine::Variant& settings) {
   for (auto& slot : slots_) {
     if (slot) continue;
     slot = std::make_unique<CustomTrailParticle>();
+    slot->attach_hooks(hooks_);
     slot->set_budget(budget_);
     slot->seed(seed_ + static_cast<std::uint32_t>(&slot - slots_.data()) * 977u);
     // A spark's slot starts from no particles unless its settings ask for a pre-run.
@@ -287,6 +296,12 @@ void HitSparkEffect::place(QPointF at, QPointF direction, bool flip_when_facing_
 }
 
 void HitSparkEffect::tick() {
+  if (hooks_) {
+    ParticleHost host{false, "HitSpark", &tick_count_, &visible};
+    hooks_->tick(host);
+    // A hook's count stays one the sprite's frames can use.
+    tick_count_ = std::max<std::int64_t>(0, tick_count_);
+  }
   ++tick_count_;
   for (auto& slot : slots_)
     if (slot) slot->run(transform_);
@@ -304,7 +319,7 @@ int HitSparkEffect::live_particles() const {
 }
 
 void HitSparkEffect::draw(QPainter& p, double* area_left) const {
-  if (!alive()) return;
+  if (!alive() || !visible) return;
   for (const auto& slot : slots_)
     if (slot && !slot->in_front) slot->draw(p, 1.0, area_left);
   if (sprite_shown()) {

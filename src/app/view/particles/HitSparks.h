@@ -39,6 +39,9 @@ class HitSparkEffect {
  public:
   static constexpr std::int64_t LIFETIME_TICKS = 60;
 
+  // The mods' hooks of the spark and of its particle slots (not owned; null: none), before it is
+  // configured. Calls ready.
+  void set_hooks(CustomTrailParticleHooks* hooks);
   // A preset by name; false for an unknown one.
   bool configure_preset(std::string_view name, std::uint32_t seed, ParticleBudget* budget);
   // A custom spark from the style's dictionary (anything else leaves the spark empty).
@@ -49,6 +52,8 @@ class HitSparkEffect {
   void tick();
   bool alive() const { return tick_count_ < lifetime_; }
   void draw(QPainter& painter, double* area_left = nullptr) const;
+  // Whether the spark is drawn (a mod's hook may hide it).
+  bool visible = true;
 
   const std::string& sprite() const { return sprite_; }
   bool sprite_shown() const { return !sprite_.empty() && tick_count_ < sprite_frames_; }
@@ -70,6 +75,7 @@ class HitSparkEffect {
   std::uint32_t seed_ = 0;
   ParticleBudget* budget_ = nullptr;
   QTransform transform_;
+  CustomTrailParticleHooks* hooks_ = nullptr;
 };
 
 }  // namespace app::particles

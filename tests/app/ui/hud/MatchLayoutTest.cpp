@@ -28,6 +28,7 @@
 #include "app/ui/hud/FeintDisplay.h"
 #include "app/ui/hud/HudLayer.h"
 #include "app/ui/hud/PlayerInfo.h"
+#include "app/ui/hud/ReplayControls.h"
 #include "app/ui/match/UILayer.h"
 #include "app/view/MatchView.h"
 #include "sim/match/Game.h"
@@ -453,6 +454,8 @@ struct OverlapCase {
   QSize size;
   const char* p1;
   const char* p2;
+  // The playback window open (the player's option), as a box that texts stand clear of.
+  bool playback = false;
 };
 
 class MatchOverlapTest : public MatchLayoutBase<OverlapCase> {
@@ -478,6 +481,7 @@ class MatchOverlapTest : public MatchLayoutBase<OverlapCase> {
       add_text("DI x readout", plot->x_readout_rect().translated(at.topLeft()).intersected(QRectF(at)),
                plot->readout_font(), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), "-0.64", plot);
     }
+    add_box("ReplayControls", scene->replay_controls());
     for (QAbstractButton* button : screen_.canvas()->findChildren<QAbstractButton*>()) {
       if (button->text().isEmpty() || !button->isVisibleTo(screen_.canvas())) continue;
       if (qobject_cast<MoveButton*>(button)) continue;
@@ -497,6 +501,13 @@ class MatchOverlapTest : public MatchLayoutBase<OverlapCase> {
         const Placed& b = placed_[j];
         if (!a.text && !b.text) continue;
         if (holds(a, b) || holds(b, a)) continue;
+        // The playback window is the player's to drag: where the fighters meet under it, their readouts go
+        // under it too. What it must stand clear of is everything that stays in place.
+        const QWidget* playback = screen_.scene()->replay_controls();
+        const auto readout_under_playback = [&](const Placed& readout, const Placed& other) {
+          return readout.name.startsWith("Readout") && other.widget && is_ancestor(playback, other.widget);
+        };
+        if (readout_under_playback(a, b) || readout_under_playback(b, a)) continue;
         const QRectF overlap =
             a.rect.adjusted(0.5, 0.5, -0.5, -0.5).intersected(b.rect.adjusted(0.5, 0.5, -0.5, -0.5));
         if (overlap.isEmpty()) continue;
@@ -534,10 +545,15 @@ class MatchOverlapTest : public MatchLayoutBase<OverlapCase> {
 
 TEST_P(MatchOverlapTest, NoTextCoversAnotherTextAFighterOrAHudBar) {
   const OverlapCase& c = GetParam();
+  screen_.prepare = [&](Global& global) { global.show_playback_controls = c.playback; };
   screen_.open(c.size, c.p1, c.p2);
   MainScene* scene = screen_.scene();
+  ASSERT_EQ(scene->replay_controls()->isVisible(), c.playback);
   ASSERT_TRUE(screen_.run_until([&] { return !scene->view()->readouts().empty(); }, 600));
   check("turn open");
+  if (const char* shots = std::getenv("STILLFRAME_SHOTS"))
+    screen_.grab().save(QString("%1/turn-%2v%3-%4%5.png").arg(shots, c.p1, c.p2).arg(c.size.width())
+                            .arg(c.playback ? "-playback" : ""));
   // Each box open, and each move of it hovered.
   for (std::int64_t side : {1, 2}) {
     for (CategoryBox* box : screen_.canvas()->findChildren<CategoryBox*>()) {
@@ -591,10 +607,12 @@ INSTANTIATE_TEST_SUITE_P(
     Matches, MatchOverlapTest,
     ::testing::Values(OverlapCase{QSize(1280, 720), "Ninja", "Cowboy"}, OverlapCase{QSize(640, 360), "Ninja", "Cowboy"},
                       OverlapCase{QSize(1280, 720), "Wizard", "Robot"}, OverlapCase{QSize(640, 360), "Wizard", "Robot"},
-                      OverlapCase{QSize(1280, 720), "Mutant", "Ninja"}, OverlapCase{QSize(640, 360), "Cowboy", "Mutant"}),
+                      OverlapCase{QSize(1280, 720), "Mutant", "Ninja"}, OverlapCase{QSize(640, 360), "Cowboy", "Mutant"},
+                      OverlapCase{QSize(1280, 720), "Ninja", "Cowboy", true},
+                      OverlapCase{QSize(640, 360), "Robot", "Wizard", true}),
     [](const ::testing::TestParamInfo<OverlapCase>& info) {
       return std::string(info.param.p1) + "v" + info.param.p2 + "_" + std::to_string(info.param.size.width()) + "x" +
-             std::to_string(info.param.size.height());
+             std::to_string(info.param.size.height()) + (info.param.playback ? "_playback" : "");
     });
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, MatchLayoutTest, ::testing::Values(QSize(1280, 720), QSize(640, 360)),
