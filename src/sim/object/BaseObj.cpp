@@ -487,10 +487,10 @@ void BaseObj::on_state_started(StateInterface& /*state*/) {
 
 void BaseObj::on_state_ended(StateInterface& /*state*/) {}
 
-engine::Dictionary BaseObj::get_frames() const {
-  if (!match_) return {};
-  const engine::Variant side = match_->replay_frames.get(id);
-  return side.is_dictionary() ? side.as_dictionary() : engine::Dictionary();
+const engine::Dictionary* BaseObj::get_frames() const {
+  if (!match_) return nullptr;
+  const engine::Variant* side = match_->replay_frames.plain().find(id);
+  return side && side->is_dictionary() ? &side->as_dictionary() : nullptr;
 }
 
 // ---- Objects by name ----

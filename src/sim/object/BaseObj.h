@@ -209,8 +209,9 @@ class BaseObj : public engine::Node, public ObjectFields {
   bool is_otg() const;
   virtual void on_state_started(StateInterface& state);
   virtual void on_state_ended(StateInterface& state);
-  // The recorded turn actions of this side (the match's replay frames under `id`).
-  engine::Dictionary get_frames() const;
+  // The recorded turn actions of this side (the match's replay frames under `id`); null when the match
+  // has none. Read every tick during playback, so a view, not a copy.
+  const engine::Dictionary* get_frames() const;
 
   // ---- Objects by name ----
   // Nothing for names that are not registered, objects that are gone and disabled objects.
