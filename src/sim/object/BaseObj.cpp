@@ -220,13 +220,13 @@ void BaseObj::update_data() {
 engine::Variant BaseObj::data() const {
   if (!has_snapshot) return {};
   engine::Dictionary snapshot = snapshot_body.get_data();
-  snapshot.set("state_data", state_data());
+  snapshot.set(engine::Variant(STATE_DATA_KEY), state_data());
   return snapshot;
 }
 
 engine::Dictionary BaseObj::obj_data() const {
   if (!has_snapshot) return {};
-  return snapshot_body.get_data().get("object_data").as_dictionary();
+  return snapshot_body.get_data().get(engine::Variant(FGObject::OBJECT_DATA_KEY)).as_dictionary();
 }
 
 engine::Dictionary BaseObj::state_data() const {

@@ -73,6 +73,7 @@ class BaseObj : public engine::Node, public ObjectFields {
   // Nil before the first update_data; then {"object_data": the body's get_data then, "state_data":
   // state_data()}. A new dictionary on every call.
   engine::Variant data() const;
+  static constexpr std::string_view STATE_DATA_KEY = "state_data";
   // Its "object_data" part (empty before the first refresh).
   engine::Dictionary obj_data() const;
   bool has_data() const { return has_snapshot; }
@@ -371,6 +372,9 @@ class BaseObj : public engine::Node, public ObjectFields {
   void attach_hooks();
   MatchContext* find_match() const;
   StateMachine* live_machine() const;
+  // value_hash of data(), respectively of the body's get_data(), without building them.
+  std::uint32_t snapshot_hash() const;
+  static std::uint32_t body_hash(const FGObject& body);
 
   MatchContext* match_ = nullptr;
   engine::ConnectionId state_exited_connection_ = engine::NO_CONNECTION;
