@@ -27,6 +27,9 @@ enum Tag : std::uint64_t {
 class Hasher {
  public:
   explicit Hasher(Tag tag) { word(tag); }
+  // Resumes a hash kept outside (ValueHashList, ValueHashDictionary).
+  static Hasher resume(std::uint64_t state) { return Hasher(state); }
+  std::uint64_t state() const { return h_; }
 
   void word(std::uint64_t w) {
     h_ = (h_ ^ w) * ABSORB_MULT;
@@ -63,8 +66,26 @@ class Hasher {
   }
 
  private:
+  explicit Hasher(std::uint64_t state) : h_(state) {}
+
   std::uint64_t h_ = START;
 };
+
+std::uint64_t begin_container(Tag tag, std::size_t count) {
+  Hasher h(tag);
+  h.word(count);
+  return h.state();
+}
+
+std::uint64_t absorbed(std::uint64_t state, std::uint64_t w) {
+  Hasher h = Hasher::resume(state);
+  h.word(w);
+  return h.state();
+}
+
+std::uint64_t entry_word(std::uint32_t key_hash, std::uint32_t value_hash) {
+  return (static_cast<std::uint64_t>(key_hash) << 32) | value_hash;
+}
 
 }  // namespace
 
@@ -79,6 +100,16 @@ std::uint32_t value_hash_text(std::string_view text) {
   h.bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   return h.finish();
 }
+
+ValueHashList::ValueHashList(std::size_t count) : h_(begin_container(TAG_ARRAY, count)) {}
+void ValueHashList::add(std::uint32_t element_hash) { h_ = absorbed(h_, element_hash); }
+std::uint32_t ValueHashList::finish() const { return Hasher::resume(h_).finish(); }
+
+ValueHashDictionary::ValueHashDictionary(std::size_t count) : h_(begin_container(TAG_DICTIONARY, count)) {}
+void ValueHashDictionary::add(std::uint32_t key_hash, std::uint32_t value_hash) {
+  h_ = absorbed(h_, entry_word(key_hash, value_hash));
+}
+std::uint32_t ValueHashDictionary::finish() const { return Hasher::resume(h_).finish(); }
 
 std::uint32_t value_hash(const Variant& value) {
   switch (value.type()) {
@@ -122,16 +153,14 @@ std::uint32_t value_hash(const Variant& value) {
     }
     case Variant::Type::Array: {
       const Array& a = value.as_array();
-      Hasher h(TAG_ARRAY);
-      h.word(a.size());
-      for (const Variant& item : a) h.word(value_hash(item));
+      ValueHashList h(a.size());
+      for (const Variant& item : a) h.add(value_hash(item));
       return h.finish();
     }
     case Variant::Type::Dictionary: {
       const Dictionary& d = value.as_dictionary();
-      Hasher h(TAG_DICTIONARY);
-      h.word(d.size());
-      for (const auto& [k, v] : d) h.word((static_cast<std::uint64_t>(value_hash(k)) << 32) | value_hash(v));
+      ValueHashDictionary h(d.size());
+      for (const auto& [k, v] : d) h.add(value_hash(k), value_hash(v));
       return h.finish();
     }
   }

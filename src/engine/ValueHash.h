@@ -22,6 +22,7 @@
 // The tag keeps kinds apart: the whole number 1, the real 1.0 and the text "1" all hash differently.
 // Lists and dictionaries hash their order: [1, 2] and [2, 1] differ.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,5 +35,28 @@ std::uint32_t value_hash(const Variant& value);
 // Equal to value_hash of a whole-number, respectively text, Variant, without building one.
 std::uint32_t value_hash_int(std::int64_t value);
 std::uint32_t value_hash_text(std::string_view text);
+
+// value_hash of a list, respectively dictionary, from the hashes of its parts fed in order, without
+// building it: for values put together only to be hashed. `count` is the size the built value would
+// have; a different number of parts gives another hash.
+class ValueHashList {
+ public:
+  explicit ValueHashList(std::size_t count);
+  void add(std::uint32_t element_hash);
+  std::uint32_t finish() const;
+
+ private:
+  std::uint64_t h_;
+};
+
+class ValueHashDictionary {
+ public:
+  explicit ValueHashDictionary(std::size_t count);
+  void add(std::uint32_t key_hash, std::uint32_t value_hash);
+  std::uint32_t finish() const;
+
+ private:
+  std::uint64_t h_;
+};
 
 }  // namespace engine

@@ -56,6 +56,23 @@ TEST(ValueHashTest, FastPathsAgreeWithTheVariantHash) {
   }
 }
 
+// Hashing a list or dictionary part by part gives what hashing the built value gives.
+TEST(ValueHashTest, StreamedContainersAgreeWithTheBuiltOnes) {
+  const Array lists[] = {Array{}, Array{1, "a", Variant()}, Array{Array{1, 2}, Dictionary{{"c", true}}}};
+  for (const Array& list : lists) {
+    ValueHashList streamed(list.size());
+    for (const Variant& item : list) streamed.add(value_hash(item));
+    EXPECT_EQ(streamed.finish(), value_hash(list)) << list.size();
+  }
+  const Dictionary dictionaries[] = {Dictionary{}, Dictionary{{"x", "0.8"}, {"y", "-1.5"}},
+                                     Dictionary{{"a", Array{1, 2}}, {2, Dictionary{{"c", true}}}}};
+  for (const Dictionary& dictionary : dictionaries) {
+    ValueHashDictionary streamed(dictionary.size());
+    for (const auto& [key, value] : dictionary) streamed.add(value_hash(key), value_hash(value));
+    EXPECT_EQ(streamed.finish(), value_hash(dictionary)) << dictionary.size();
+  }
+}
+
 TEST(ValueHashTest, KindsStayApart) {
   // Same "content", different kinds: none may collide.
   const Variant values[] = {1, 1.0, "1", true, Bytes{'1'}, Array{1}, Dictionary{{1, Variant()}}};

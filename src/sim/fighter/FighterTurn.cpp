@@ -97,7 +97,9 @@ ActionCheck Fighter::on_action_selected(const std::string& action, const engine:
 
 engine::Variant Fighter::get_playback_input() const {
   if (!services || !services->playback()) return {};
-  const engine::Variant* record = get_frames().find(current_tick);
+  const engine::Dictionary* frames = get_frames();
+  if (!frames) return {};
+  const engine::Variant* record = frames->find(current_tick);
   if (!record || record->is_nil()) return {};
   if (ActionCheck check = check_action_record(*this, *record, ActionSource::Replay); !check) {
     engine::log_warning(LOG, obj_name + " skips the replay record of tick " + std::to_string(current_tick) +

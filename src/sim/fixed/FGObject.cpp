@@ -1,5 +1,7 @@
 #include "sim/fixed/FGObject.h"
 
+#include "engine/ValueHash.h"
+
 namespace sim {
 
 namespace {
@@ -138,30 +140,51 @@ void FGObject::apply_pushback(std::int64_t dir) {
   if (-PUSHBACK_MIN < pushback_ && pushback_ < PUSHBACK_MIN) pushback_ = Fixed::zero();
 }
 
+template <typename Visit>
+void FGObject::each_data_field(Visit&& visit) const {
+  visit("position_x", x_);
+  visit("position_y", y_);
+  visit("vel_x", vel_x_.to_string());
+  visit("vel_y", vel_y_.to_string());
+  visit("sub_x", sub_x_.to_string());
+  visit("sub_y", sub_y_.to_string());
+  visit("force_x", force_x_.to_string());
+  visit("force_y", force_y_.to_string());
+  visit("pushback", pushback_.to_string());
+  visit("facing", facing_);
+  visit("grounded", grounded_);
+  visit("snap_to_ground", snap_to_ground_);
+  visit("id", id);
+  visit("gravity", gravity_.to_string());
+  visit("gravity_modifier", gravity_modifier_.to_string());
+  visit("ground_friction", ground_friction_.to_string());
+  visit("air_friction", air_friction_.to_string());
+  visit("max_ground_speed", max_ground_speed_.to_string());
+  visit("max_air_speed", max_air_speed_.to_string());
+  visit("max_fall_speed", max_fall_speed_.to_string());
+}
+
+namespace {
+
+// The fields each_data_field visits; the hash needs the count before the fields.
+constexpr std::size_t DATA_FIELD_COUNT = 20;
+
+}  // namespace
+
 engine::Dictionary FGObject::get_data() const {
-  engine::Dictionary object_data{
-      {"position_x", x_},
-      {"position_y", y_},
-      {"vel_x", vel_x_.to_string()},
-      {"vel_y", vel_y_.to_string()},
-      {"sub_x", sub_x_.to_string()},
-      {"sub_y", sub_y_.to_string()},
-      {"force_x", force_x_.to_string()},
-      {"force_y", force_y_.to_string()},
-      {"pushback", pushback_.to_string()},
-      {"facing", facing_},
-      {"grounded", grounded_},
-      {"snap_to_ground", snap_to_ground_},
-      {"id", id},
-      {"gravity", gravity_.to_string()},
-      {"gravity_modifier", gravity_modifier_.to_string()},
-      {"ground_friction", ground_friction_.to_string()},
-      {"air_friction", air_friction_.to_string()},
-      {"max_ground_speed", max_ground_speed_.to_string()},
-      {"max_air_speed", max_air_speed_.to_string()},
-      {"max_fall_speed", max_fall_speed_.to_string()},
-  };
-  return engine::Dictionary{{"object_data", object_data}};
+  engine::Dictionary object_data;
+  each_data_field([&object_data](std::string_view key, engine::Variant value) {
+    object_data.set(engine::Variant(key), std::move(value));
+  });
+  return engine::Dictionary{{engine::Variant(OBJECT_DATA_KEY), object_data}};
+}
+
+std::uint32_t FGObject::object_data_hash() const {
+  engine::ValueHashDictionary fields(DATA_FIELD_COUNT);
+  each_data_field([&fields](std::string_view key, const engine::Variant& value) {
+    fields.add(engine::value_hash_text(key), engine::value_hash(value));
+  });
+  return fields.finish();
 }
 
 void FGObject::displace(Fixed dx, Fixed dy) {

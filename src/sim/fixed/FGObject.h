@@ -19,6 +19,7 @@
 //   keeps its speed.
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/Variant.h"
 #include "sim/fixed/Fixed.h"
@@ -119,10 +120,17 @@ class FGObject {
   // "vel_y": text, then the rest of the state: remainders, pending force, pushback, flags, facing, id and
   // the settings}}.
   engine::Dictionary get_data() const;
+  static constexpr std::string_view OBJECT_DATA_KEY = "object_data";
+  // value_hash of get_data()'s "object_data", without building it: the turn-line hash takes it for
+  // every object.
+  std::uint32_t object_data_hash() const;
 
   friend bool operator==(const FGObject&, const FGObject&) = default;
 
  private:
+  // Hands each field of "object_data" to visit(key, value), in the order get_data keeps them.
+  template <typename Visit>
+  void each_data_field(Visit&& visit) const;
   void displace(Fixed dx, Fixed dy);
   void stay_above_floor();
   void integrate(bool limit);

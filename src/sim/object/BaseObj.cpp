@@ -220,13 +220,13 @@ void BaseObj::update_data() {
 engine::Variant BaseObj::data() const {
   if (!has_snapshot) return {};
   engine::Dictionary snapshot = snapshot_body.get_data();
-  snapshot.set("state_data", state_data());
+  snapshot.set(engine::Variant(STATE_DATA_KEY), state_data());
   return snapshot;
 }
 
 engine::Dictionary BaseObj::obj_data() const {
   if (!has_snapshot) return {};
-  return snapshot_body.get_data().get("object_data").as_dictionary();
+  return snapshot_body.get_data().get(engine::Variant(FGObject::OBJECT_DATA_KEY)).as_dictionary();
 }
 
 engine::Dictionary BaseObj::state_data() const {
@@ -487,10 +487,10 @@ void BaseObj::on_state_started(StateInterface& /*state*/) {
 
 void BaseObj::on_state_ended(StateInterface& /*state*/) {}
 
-engine::Dictionary BaseObj::get_frames() const {
-  if (!match_) return {};
-  const engine::Variant side = match_->replay_frames.get(id);
-  return side.is_dictionary() ? side.as_dictionary() : engine::Dictionary();
+const engine::Dictionary* BaseObj::get_frames() const {
+  if (!match_) return nullptr;
+  const engine::Variant* side = match_->replay_frames.plain().find(id);
+  return side && side->is_dictionary() ? &side->as_dictionary() : nullptr;
 }
 
 // ---- Objects by name ----

@@ -73,6 +73,7 @@ class BaseObj : public engine::Node, public ObjectFields {
   // Nil before the first update_data; then {"object_data": the body's get_data then, "state_data":
   // state_data()}. A new dictionary on every call.
   engine::Variant data() const;
+  static constexpr std::string_view STATE_DATA_KEY = "state_data";
   // Its "object_data" part (empty before the first refresh).
   engine::Dictionary obj_data() const;
   bool has_data() const { return has_snapshot; }
@@ -209,8 +210,9 @@ class BaseObj : public engine::Node, public ObjectFields {
   bool is_otg() const;
   virtual void on_state_started(StateInterface& state);
   virtual void on_state_ended(StateInterface& state);
-  // The recorded turn actions of this side (the match's replay frames under `id`).
-  engine::Dictionary get_frames() const;
+  // The recorded turn actions of this side (the match's replay frames under `id`); null when the match
+  // has none. Read every tick during playback, so a view, not a copy.
+  const engine::Dictionary* get_frames() const;
 
   // ---- Objects by name ----
   // Nothing for names that are not registered, objects that are gone and disabled objects.
@@ -370,6 +372,9 @@ class BaseObj : public engine::Node, public ObjectFields {
   void attach_hooks();
   MatchContext* find_match() const;
   StateMachine* live_machine() const;
+  // value_hash of data(), respectively of the body's get_data(), without building them.
+  std::uint32_t snapshot_hash() const;
+  static std::uint32_t body_hash(const FGObject& body);
 
   MatchContext* match_ = nullptr;
   engine::ConnectionId state_exited_connection_ = engine::NO_CONNECTION;

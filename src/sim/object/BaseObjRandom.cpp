@@ -17,6 +17,8 @@ namespace sim {
 namespace {
 
 constexpr std::string_view LOG = "BaseObj";
+// The parts state_hash takes from every object; one more when it holds script variables.
+constexpr std::size_t STATE_HASH_PARTS = 16;
 
 // Added in 64 bits with wrap-around before hashing, the same on every peer.
 std::int64_t wrapping_add(std::int64_t a, std::int64_t b) {
@@ -117,39 +119,65 @@ bool BaseObj::should_hide_rng() const {
 
 // ---- Determinism ----
 
+// Fed part by part in the order of the list it stands for, [obj_name, data(), the live body when it is
+// not the snapshot (else nil), state name, timed tick, state history, queued states, hitlag_ticks,
+// current_tick, game_tick, combo_count, both generator states, the flags, last_hit_frame,
+// last_object_hit, then script_vars when there are any], so its value is that list's value_hash
+// without building the list: the turn line hashes every object.
 std::uint32_t BaseObj::state_hash() const {
-  engine::Array parts;
-  parts.push_back(obj_name);
-  parts.push_back(data());
+  using engine::value_hash;
+  using engine::value_hash_text;
+  const auto scalar = [](const engine::Variant& value) { return value_hash(value); };
+  const auto names = [](const std::vector<std::string>& list) {
+    engine::ValueHashList hash(list.size());
+    for (const std::string& name : list) hash.add(value_hash_text(name));
+    return hash.finish();
+  };
+  const std::uint32_t nil = scalar(engine::Variant());
+
+  engine::ValueHashList parts(script_vars.empty() ? STATE_HASH_PARTS : STATE_HASH_PARTS + 1);
+  parts.add(value_hash_text(obj_name));
+  parts.add(snapshot_hash());
   // The live body usually is the snapshot; only a difference needs spelling out.
-  parts.push_back(chara == snapshot_body ? engine::Variant() : engine::Variant(chara.get_data()));
+  parts.add(chara == snapshot_body ? nil : body_hash(chara));
   StateInterface* state = current_state();
-  parts.push_back(state ? state->get_name() : std::string());
+  parts.add(value_hash_text(state ? std::string_view(state->get_name()) : std::string_view()));
   const TimedState* timed = current_timed_state();
-  parts.push_back(timed ? timed->timed_tick() : std::int64_t{0});
-  engine::Array history;
-  engine::Array queued;
-  if (StateMachine* machine = live_machine()) {
-    for (const std::string& name : machine->states_stack_names()) history.push_back(name);
-    for (const std::string& name : machine->queued_states) queued.push_back(name);
-  }
-  parts.push_back(history);
-  parts.push_back(queued);
-  parts.push_back(hitlag_ticks);
-  parts.push_back(current_tick);
-  parts.push_back(game_tick);
-  parts.push_back(combo_count);
-  parts.push_back(logic_rng.state());
-  parts.push_back(logic_rng_static.state());
-  parts.push_back(engine::Array{invulnerable, projectile_invulnerable, throw_invulnerable,
-                                roll_projectile_invulnerable, aerial_attack_immune, grounded_attack_immune,
-                                disabled, initialized, state_interruptable, state_hit_cancellable,
-                                gravity_enabled});
-  parts.push_back(last_hit_frame);
-  parts.push_back(last_object_hit);
+  parts.add(scalar(timed ? timed->timed_tick() : std::int64_t{0}));
+  static const std::vector<std::string> none;
+  const StateMachine* machine = live_machine();
+  parts.add(names(machine ? machine->states_stack_names() : none));
+  parts.add(names(machine ? machine->queued_states : none));
+  for (const std::int64_t value :
+       {hitlag_ticks, current_tick, game_tick, combo_count, logic_rng.state(), logic_rng_static.state()})
+    parts.add(scalar(value));
+  const bool flags[] = {
+      invulnerable,         projectile_invulnerable, throw_invulnerable, roll_projectile_invulnerable,
+      aerial_attack_immune, grounded_attack_immune,  disabled,           initialized,
+      state_interruptable,  state_hit_cancellable,   gravity_enabled};
+  engine::ValueHashList flag_hash(std::size(flags));
+  for (const bool flag : flags) flag_hash.add(scalar(flag));
+  parts.add(flag_hash.finish());
+  parts.add(scalar(last_hit_frame));
+  parts.add(value_hash_text(last_object_hit));
   // Only modded matches keep any; an unmodded object hashes as it always did.
-  if (!script_vars.empty()) parts.push_back(script_vars.plain());
-  return engine::value_hash(parts);
+  if (!script_vars.empty()) parts.add(value_hash(script_vars.plain()));
+  return parts.finish();
+}
+
+std::uint32_t BaseObj::body_hash(const FGObject& body) {
+  engine::ValueHashDictionary hash(1);
+  hash.add(engine::value_hash_text(FGObject::OBJECT_DATA_KEY), body.object_data_hash());
+  return hash.finish();
+}
+
+// value_hash(data()).
+std::uint32_t BaseObj::snapshot_hash() const {
+  if (!has_snapshot) return engine::value_hash(engine::Variant());
+  engine::ValueHashDictionary hash(2);
+  hash.add(engine::value_hash_text(FGObject::OBJECT_DATA_KEY), snapshot_body.object_data_hash());
+  hash.add(engine::value_hash_text(STATE_DATA_KEY), engine::value_hash(state_data()));
+  return hash.finish();
 }
 
 }  // namespace sim

@@ -23,6 +23,12 @@ constexpr std::string_view LOG_NAME = "ReplayManager";
 
 bool is_side(int side) { return side == 1 || side == 2; }
 
+// Made once: the playback reads the emotes every tick of each fighter.
+const Variant& emotes_key() {
+  static const Variant key("emotes");
+  return key;
+}
+
 }  // namespace
 
 ReplayManager::ReplayManager()
@@ -72,10 +78,10 @@ std::optional<Dictionary> ReplayManager::get_last_action(int side) const {
 void ReplayManager::emote(std::string_view message, int side, std::int64_t tick) {
   if (playback || !is_side(side)) return;
   // Records from files and peers may lack the map, or hold something else there.
-  Variant* all = frames_.find("emotes");
+  Variant* all = frames_.find(emotes_key());
   if (all == nullptr || !all->is_dictionary()) {
-    frames_.set("emotes", Dictionary());
-    all = frames_.find("emotes");
+    frames_.set(emotes_key(), Dictionary());
+    all = frames_.find(emotes_key());
   }
   Variant* own = all->as_dictionary().find(side);
   if (own == nullptr || !own->is_dictionary()) {
@@ -86,7 +92,7 @@ void ReplayManager::emote(std::string_view message, int side, std::int64_t tick)
 }
 
 const Dictionary* ReplayManager::emotes(int side) const {
-  const Variant* all = frames_.find("emotes");
+  const Variant* all = frames_.find(emotes_key());
   if (all == nullptr || !all->is_dictionary()) return nullptr;
   const Variant* own = all->as_dictionary().find(side);
   return own != nullptr && own->is_dictionary() ? &own->as_dictionary() : nullptr;
@@ -134,7 +140,7 @@ std::int64_t ReplayManager::trim_final_turn() {
   for (int side : REPLAY_SIDES) {
     if (Dictionary* actions = side_actions(frames_, side)) actions->erase(last);
   }
-  if (Variant* all = frames_.find("emotes"); all != nullptr && all->is_dictionary()) {
+  if (Variant* all = frames_.find(emotes_key()); all != nullptr && all->is_dictionary()) {
     for (int side : REPLAY_SIDES) {
       Variant* own = all->as_dictionary().find(side);
       if (own != nullptr && own->is_dictionary()) own->as_dictionary().erase(last);

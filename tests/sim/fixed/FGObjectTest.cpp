@@ -1,5 +1,7 @@
 #include "sim/fixed/FGObject.h"
 
+#include "engine/ValueHash.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -66,9 +68,9 @@ TEST_F(FGObjectTest, AnAxisThatDoesNotMoveKeepsItsRemainder) {
     const char* sub_y;
   };
   const Step steps[] = {
-      {"0.6", "-0.6", 0, -100, "0.6", "-0.6"},  {"0", "-1", 0, -101, "0.6", "-0.6"},
-      {"0.6", "0", 1, -101, "0.2", "-0.6"},     {"0", "-0.6", 1, -102, "0.2", "-0.2"},
-      {"-0.3", "0", 1, -102, "-0.1", "-0.2"},   {"0", "0", 1, -102, "-0.1", "-0.2"},
+      {"0.6", "-0.6", 0, -100, "0.6", "-0.6"}, {"0", "-1", 0, -101, "0.6", "-0.6"},
+      {"0.6", "0", 1, -101, "0.2", "-0.6"},    {"0", "-0.6", 1, -102, "0.2", "-0.2"},
+      {"-0.3", "0", 1, -102, "-0.1", "-0.2"},  {"0", "0", 1, -102, "-0.1", "-0.2"},
   };
   for (const Step& step : steps) {
     body.move_directly_str(fx(step.dx), fx(step.dy));
@@ -288,6 +290,8 @@ TEST_F(FGObjectTest, CopyAndDataCoverTheWholeState) {
     FGObject changed = body;
     changes[i](changed);
     EXPECT_NE(object_data(changed), base) << "change " << i;
+    // The turn line hashes the fields without building them: the same value as hashing the data.
+    EXPECT_EQ(changed.object_data_hash(), engine::value_hash(object_data(changed))) << "change " << i;
 
     FGObject copy;
     changed.copy_to(copy);
