@@ -832,7 +832,9 @@ void MainScene::save_replay() {
   save_replay_button_->setEnabled(false);
   if (had_focus) replay_name_->setFocus();
   save_replay_button_->setText("saved");
-  save_replay_label_->setText(qt("saved replay to " + saved.file_name));
+  // The name field keeps its text from save to save: say so when a save took an earlier file's place.
+  save_replay_label_->setText(
+      qt("saved replay to " + saved.file_name + (saved.replaced ? " (replaced the earlier one)" : "")));
   if (MainHooks* h = hooks()) h->replay_saved(saved.file_name);
 }
 
