@@ -167,6 +167,8 @@ class Global : public QObject {
   bool reloading = false;
   bool return_to_multiplayer = false;
   bool return_to_multiplayer_direct = false;
+  // Quitting a replay watched from the replay browser: the reloaded window opens the browser again.
+  bool return_to_replays = false;
   bool css_open = false;
   bool mods_loaded = false;
   std::string loading_character;

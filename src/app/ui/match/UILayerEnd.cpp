@@ -100,6 +100,7 @@ void UILayer::_on_quit_button_pressed() {
   const bool was_online = online() || spectating() || global_.return_to_multiplayer;
   if (!global_.return_to_multiplayer) global_.return_to_multiplayer_direct = false;
   global_.return_to_multiplayer = was_online;
+  Q_EMIT quitting();
   global_.reload();
 }
 
