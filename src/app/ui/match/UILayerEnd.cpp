@@ -129,6 +129,8 @@ void UILayer::_on_game_ended() {
   match_over_ = true;
   actionable = false;
   open_pending_ = false;
+  // The match can end with a turn open (a forfeit, a time-out): its clocks have nothing left to time.
+  clocks_.pause_both();
   const std::int64_t winner = game_->get_winner();
   if (end_logged_for_ != host_.match_serial()) {
     end_logged_for_ = host_.match_serial();
