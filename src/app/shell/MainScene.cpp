@@ -402,9 +402,8 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
     // Both sides are played here, so neither is the profile's alone: each shows its fighter, the
     // same kind of name on both sides.
     engine::Dictionary user;
-    const sim::CharacterRegistry& registry = global_.characters().registry();
-    user.set("p1", registry.shown_name(character_name(data, 1)));
-    user.set("p2", registry.shown_name(character_name(data, 2)));
+    user.set("p1", global_.fighter_name(character_name(data, 1)));
+    user.set("p2", global_.fighter_name(character_name(data, 2)));
     if (global_.has_name_color()) user.set("p1_color", global_.name_color_hex());
     data.set("user_data", user);
   }
