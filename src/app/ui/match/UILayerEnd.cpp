@@ -50,9 +50,9 @@ void UILayer::pause() {
   if (!shown) return;
   if (forfeit_label_) forfeit_label_->hide();
   refresh_pause_buttons();
-  fit_pause_panel();
   host_._reset_save_replay_button();
   host_.save_replay_label()->clear();
+  fit_pause_panel();
 }
 
 void UILayer::refresh_pause_buttons() {
@@ -63,11 +63,14 @@ void UILayer::refresh_pause_buttons() {
 }
 
 void UILayer::fit_pause_panel() {
-  // The panel keeps its built height, and grows to show a forfeit's reason in full.
+  // The panel keeps its built height, and grows to show its wrapped lines in full: a forfeit's reason,
+  // and what a save did (a long replay name).
   QWidget* panel = host_.pause_panel();
   if (pause_panel_height_ < 0) pause_panel_height_ = panel->height();
   int height = pause_panel_height_;
-  if (forfeit_label_ && !forfeit_label_->isHidden() && panel->layout()) {
+  const bool wrapped = (forfeit_label_ && !forfeit_label_->isHidden()) ||
+                       (save_replay_label_ && !save_replay_label_->text().isEmpty());
+  if (wrapped && panel->layout()) {
     QLayout* layout = panel->layout();
     const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(panel->width())
                                                    : layout->totalSizeHint().height();
