@@ -578,6 +578,9 @@ void MainScene::render_frame(double delta_seconds) {
   if (toast_ && (!pause_panel_->isHidden() || save_replay_label_->text() != toast_baseline_)) {
     toast_->deleteLater();
     toast_ = nullptr;
+  } else if (toast_ && toast_->parentWidget()->children().last() != toast_) {
+    // The action panels come forward as they refresh: the toast goes back over them.
+    toast_->raise();
   }
   // While the camera moves all of the view changes: repaint it whole without comparing first.
   const GoodCamera& camera = view_->camera();
@@ -864,12 +867,16 @@ bool MainScene::handle_key(QKeyEvent* event) {
   if (!panel_open) {
     if (toast_) toast_->deleteLater();
     toast_baseline_ = save_replay_label_->text();
-    toast_ = new QLabel(save_replay_label_->text(), hud_layer_);
+    // Over the panels, which cover its strip below the middle, on a dark band it reads on.
+    toast_ = new QLabel(save_replay_label_->text(), ui_layer_->parentWidget());
     toast_->setObjectName("_SaveReplayToast");
     toast_->setFont(save_replay_label_->font());
+    toast_->setStyleSheet("color: #ebe7dc; background: rgba(10,10,20,220);");
+    toast_->setAttribute(Qt::WA_TransparentForMouseEvents);
     toast_->setAlignment(Qt::AlignCenter);
     toast_->setGeometry(Global::RESOLUTION_WIDTH / 2 - 274, Global::RESOLUTION_HEIGHT / 2 + 42, 548, 16);
     toast_->show();
+    toast_->raise();
     QPointer<QLabel> toast = toast_;
     QTimer::singleShot(TOAST_MS, toast, [toast] {
       if (toast) toast->deleteLater();

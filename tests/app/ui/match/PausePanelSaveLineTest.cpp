@@ -1,5 +1,6 @@
-// The pause panel's save line on the game's window at both sizes, with real keys and pointer: a long
-// "saved replay to ..." line shows in full and covers none of the panel's buttons.
+// The save lines on the game's window at both sizes, with real keys and pointer: a long "saved replay
+// to ..." line shows in full in the pause panel and covers none of its buttons; the save hotkey's toast
+// stays over the open turn's panels.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,31 @@ TEST_P(PausePanelSaveLineTest, ALongSavedLineShowsInFullAndCoversNoButton) {
   }
   // Under a virtual display, STILLFRAME_HOLD_MS keeps the panel up for a screenshot.
   if (const int ms = qEnvironmentVariableIntValue("STILLFRAME_HOLD_MS"); ms > 0) wait_frames_ms(ms);
+}
+
+TEST_P(PausePanelSaveLineTest, TheHotkeysToastStaysOverThePanels) {
+  ASSERT_NO_FATAL_FAILURE(open_match("Ninja", "Cowboy"));
+  key(Qt::Key_S, Qt::ControlModifier);
+  const QLabel* toast = scene()->toast();
+  ASSERT_NE(toast, nullptr);
+  // The next turn opens under it, bringing the panels forward.
+  const std::int64_t tick = scene()->game()->current_tick;
+  scene()->game()->p1()->on_action_selected("Continue", {}, {});
+  scene()->game()->p2()->on_action_selected("Continue", {}, {});
+  ASSERT_TRUE(run_until([&] { return scene()->game()->current_tick > tick && panel(1)->active(); }));
+  frames(2);
+  ASSERT_EQ(scene()->toast(), toast);
+  ASSERT_TRUE(toast->isVisible());
+  // The window's children later in its list than the one holding the toast are drawn over it.
+  const QWidget* holder = toast;
+  while (holder->parentWidget() != main_) holder = holder->parentWidget();
+  const QRect strip(toast->mapTo(main_, QPoint(0, 0)), toast->size());
+  const QObjectList& siblings = main_->children();
+  for (qsizetype i = siblings.indexOf(holder) + 1; i < siblings.size(); ++i) {
+    const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+    if (above && above->isVisible() && above->geometry().intersects(strip))
+      ADD_FAILURE() << above->objectName().toStdString() << " covers the toast";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, PausePanelSaveLineTest, ::testing::ValuesIn(WINDOW_SIZES),

@@ -313,6 +313,8 @@ TEST_P(CustomCharacterSelectTest, TheHudNamesTheFighterAsItsButtonDoes) {
   // Its id drops the dot; the name it was registered under keeps it.
   for (std::int64_t side = 1; side <= 2; ++side)
     EXPECT_EQ(main_->scene()->hud()->side(side).username.text, ray->text()) << "side " << side;
+  // Under a virtual display, STILLFRAME_HOLD_MS keeps the match up for a screenshot.
+  if (const int ms = qEnvironmentVariableIntValue("STILLFRAME_HOLD_MS"); ms > 0) wait_frames_ms(ms);
 }
 
 TEST_P(CustomCharacterSelectTest, PressesWhileALoadRunsAreIgnored) {
