@@ -37,6 +37,7 @@
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "mods/chars/CustomCharacters.h"
 #include "sim/match/Game.h"
 #include "sim/match/GhostSpeed.h"
 #include "sim/replay/Version.h"
@@ -737,6 +738,11 @@ void Global::clear_current_game(const sim::Game* game) {
 
 bool Global::save_username(const std::string& name) {
   return set_player_data_section("username", engine::Variant(name));
+}
+
+std::string Global::fighter_name(std::string_view name) const {
+  if (custom_characters && mods::chars::isCustomChar(name)) return custom_characters->registered_name(name);
+  return characters_.registry().shown_name(name);
 }
 
 std::string Global::get_display_name(const std::string& fallback) const {

@@ -167,6 +167,8 @@ class Global : public QObject {
   bool reloading = false;
   bool return_to_multiplayer = false;
   bool return_to_multiplayer_direct = false;
+  // Quitting a replay watched from the replay browser: the reloaded window opens the browser again.
+  bool return_to_replays = false;
   bool css_open = false;
   bool mods_loaded = false;
   std::string loading_character;
@@ -208,6 +210,9 @@ class Global : public QObject {
   static std::string character_display_name(std::string_view name) {
     return CharacterCache::character_display_name(name);
   }
+  // The fighter's name as the select's button gives it: a registered custom fighter's own name, else
+  // the registry's shown name (CharacterRegistry::shown_name).
+  std::string fighter_name(std::string_view name) const;
   bool has_character(std::string_view name) const { return characters_.has_character(name); }
   // Loads every registered character's scene through `load`; the progress goes to loading_progress.
   // False (and no `done`) while a refresh runs.

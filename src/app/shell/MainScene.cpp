@@ -403,9 +403,8 @@ void MainScene::setup_game_deferred(bool singleplayer, engine::Dictionary data) 
     // Both sides are played here, so neither is the profile's alone: each shows its fighter, the
     // same kind of name on both sides.
     engine::Dictionary user;
-    const sim::CharacterRegistry& registry = global_.characters().registry();
-    user.set("p1", registry.shown_name(character_name(data, 1)));
-    user.set("p2", registry.shown_name(character_name(data, 2)));
+    user.set("p1", global_.fighter_name(character_name(data, 1)));
+    user.set("p2", global_.fighter_name(character_name(data, 2)));
     if (global_.has_name_color()) user.set("p1_color", global_.name_color_hex());
     data.set("user_data", user);
   }
@@ -580,6 +579,9 @@ void MainScene::render_frame(double delta_seconds) {
   if (toast_ && (!pause_panel_->isHidden() || save_replay_label_->text() != toast_baseline_)) {
     toast_->deleteLater();
     toast_ = nullptr;
+  } else if (toast_ && toast_->parentWidget()->children().last() != toast_) {
+    // The action panels come forward as they refresh: the toast goes back over them.
+    toast_->raise();
   }
   // While the camera moves all of the view changes: repaint it whole without comparing first.
   const GoodCamera& camera = view_->camera();
@@ -833,7 +835,9 @@ void MainScene::save_replay() {
   save_replay_button_->setEnabled(false);
   if (had_focus) replay_name_->setFocus();
   save_replay_button_->setText("saved");
-  save_replay_label_->setText(qt("saved replay to " + saved.file_name));
+  // The name field keeps its text from save to save: say so when a save took an earlier file's place.
+  save_replay_label_->setText(
+      qt("saved replay to " + saved.file_name + (saved.replaced ? " (replaced the earlier one)" : "")));
   if (MainHooks* h = hooks()) h->replay_saved(saved.file_name);
 }
 
@@ -864,12 +868,16 @@ bool MainScene::handle_key(QKeyEvent* event) {
   if (!panel_open) {
     if (toast_) toast_->deleteLater();
     toast_baseline_ = save_replay_label_->text();
-    toast_ = new QLabel(save_replay_label_->text(), hud_layer_);
+    // Over the panels, which cover its strip below the middle, on a dark band it reads on.
+    toast_ = new QLabel(save_replay_label_->text(), ui_layer_->parentWidget());
     toast_->setObjectName("_SaveReplayToast");
     toast_->setFont(save_replay_label_->font());
+    toast_->setStyleSheet("color: #ebe7dc; background: rgba(10,10,20,220);");
+    toast_->setAttribute(Qt::WA_TransparentForMouseEvents);
     toast_->setAlignment(Qt::AlignCenter);
     toast_->setGeometry(Global::RESOLUTION_WIDTH / 2 - 274, Global::RESOLUTION_HEIGHT / 2 + 42, 548, 16);
     toast_->show();
+    toast_->raise();
     QPointer<QLabel> toast = toast_;
     QTimer::singleShot(TOAST_MS, toast, [toast] {
       if (toast) toast->deleteLater();

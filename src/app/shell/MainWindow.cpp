@@ -153,12 +153,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   // The browser opens replays into the scene's own record; its back button reloads the scene.
   replays_ = new ReplayWindow(global, scene_->replays(), this);
   replays_->hide();
-  connect(menus_, &MenuLayer::replays_requested, this, [this] {
-    menus_->hide_main_menu(true);
-    picking_screen_ = nullptr;
-    replays_->close_browser();
-    replays_->load_replays();
-  });
+  connect(menus_, &MenuLayer::replays_requested, this, &MainWindow::open_replay_browser);
   // The style editor; leaving it reloads the scene, which discards it with its state.
   customization_ = new CustomizationScreen(global, ui, this);
   customization_->hide();
@@ -198,6 +193,10 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
 
   add_pause_options_button();
   add_post_game_quit();
+  // A replay watched from the browser is quit back to it; the reload builds the next window.
+  connect(scene_->ui_layer(), &UILayer::quitting, this, [this, &global] {
+    global.return_to_replays = origin_ == Origin::ReplayBrowser && !global.return_to_multiplayer;
+  });
   refusal_notice_ = new QLabel(this);
   refusal_notice_->setObjectName("MatchRefusedNotice");
   refusal_notice_->setTextFormat(Qt::PlainText);
@@ -249,6 +248,7 @@ MainWindow::MainWindow(Global& global, Hotkeys* hotkeys, UIManager* ui, QWidget*
   // Where the repository account bars put their sign-in windows.
   new ModIOAuthLayer(this);
   open_mod_warning(global);
+  if (std::exchange(global.return_to_replays, false)) open_replay_browser();
   if (back_to_relay) {
     global.return_to_multiplayer = false;
     global.return_to_multiplayer_direct = false;
@@ -477,6 +477,13 @@ void MainWindow::add_pause_options_button() {
   // Under resume, above the replay name.
   if (auto* box = qobject_cast<QBoxLayout*>(panel->layout())) box->insertWidget(1, pause_options_button_);
   connect(pause_options_button_, &QPushButton::clicked, menus_, &MenuLayer::show_options);
+}
+
+void MainWindow::open_replay_browser() {
+  menus_->hide_main_menu(true);
+  picking_screen_ = nullptr;
+  replays_->close_browser();
+  replays_->load_replays();
 }
 
 void MainWindow::add_post_game_quit() {

@@ -132,6 +132,7 @@ class MainWindow : public QWidget {
   void wire_replay_challenges(RelayLobby* screen);
   void start_replay_challenge(const engine::Dictionary& match_data);
   void add_post_game_quit();
+  void open_replay_browser();
   void open_mod_warning(Global& global);
   void show_offline_post_game(bool shown);
   void return_from_refused_match(const QString& reason);

@@ -352,6 +352,11 @@ std::optional<std::size_t> CustomCharacters::char_index_for(std::string_view id)
   return std::nullopt;
 }
 
+std::string CustomCharacters::registered_name(std::string_view id) const {
+  const std::optional<std::size_t> index = char_index_for(id);
+  return index ? charList[*index].name : getCharName(id);
+}
+
 std::optional<std::string> CustomCharacters::folder_to_hash(std::string_view folder) const {
   for (const std::string& hash : scan_.hash_order) {
     auto it = scan_.hash_folders.find(hash);

@@ -156,6 +156,9 @@ class CustomCharacters {
   void update_fighter_vars(const std::string& name, const std::string& scene_path, const std::string& button_text);
   std::string retro_charName(std::string_view id) const;
   std::optional<std::size_t> char_index_for(std::string_view id) const;
+  // The name a fighter was registered under ("Dr. Ray"), which its id keeps only in part (an id holds
+  // no dot); an id not registered here: its display name.
+  std::string registered_name(std::string_view id) const;
   // The package MD5 holding the folder, or none (the Part's -1).
   std::optional<std::string> folder_to_hash(std::string_view folder) const;
   bool _hash_has_folder(std::string_view md5, std::string_view folder) const;

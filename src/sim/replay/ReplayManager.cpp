@@ -185,6 +185,8 @@ ReplaySaveResult ReplayManager::write(const Dictionary& match_data, std::string_
                                       const fs::path& folder) {
   const std::string file_name = replay_file_stem(name) + std::string(REPLAY_EXTENSION);
   const fs::path path = folder / file_name;
+  std::error_code ec;
+  const bool existed = fs::exists(path, ec);
   const engine::FileResult written = write_replay_file(
       path, make_replay_dictionary(match_data, frames_, version_, chess_timer_state, &mods_));
   ReplaySaveResult result;
@@ -200,6 +202,7 @@ ReplaySaveResult ReplayManager::write(const Dictionary& match_data, std::string_
   }
   result.file_name = file_name;
   result.path = path;
+  result.replaced = existed && written;
   return result;
 }
 

@@ -27,6 +27,7 @@ struct ReplaySaveResult : engine::Expected<void> {
   using Expected::Expected;
   std::string file_name;  // the name with ".replay"
   std::filesystem::path path;
+  bool replaced = false;  // a file of that name was there before and is gone
 };
 
 class ReplayManager {

@@ -340,6 +340,25 @@ TEST_F(MainSceneTest, TheHotkeySavesOnceAndShowsAToastWhileThePanelIsClosed) {
   EXPECT_EQ(scene_->toast(), nullptr);
 }
 
+TEST_F(MainSceneTest, AHotkeySaveOverAnEarlierFileSaysSoInTheToast) {
+  ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
+  run_to_turn();
+  // The name typed in the panel for the first save stays for the next.
+  scene_->replay_name()->setText("round");
+  QKeyEvent save(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(scene_->handle_key(&save));
+  ASSERT_NE(scene_->toast(), nullptr);
+  EXPECT_EQ(scene_->toast()->text(), "saved replay to round.replay");
+  submit_both("Continue", "Continue");
+  scene_->physics_frame();
+  run_to_turn();
+  ASSERT_TRUE(scene_->save_replay_button()->isEnabled());
+  ASSERT_TRUE(scene_->handle_key(&save));
+  ASSERT_NE(scene_->toast(), nullptr);
+  EXPECT_EQ(scene_->toast()->text(), "saved replay to round.replay (replaced the earlier one)");
+  EXPECT_EQ(files_in(user_dir() / "replay"), 1u);
+}
+
 TEST_F(MainSceneTest, TheFightersReadoutsShowWhileTheDebugDisplayIsOn) {
   ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
   run_to_turn();

@@ -262,7 +262,7 @@ void HudLayer::bind_names() {
         const engine::Variant* entry = chars->as_dictionary().find(engine::Variant(id));
         if (entry && entry->is_dictionary()) {
           const engine::Variant* n = entry->as_dictionary().find("name");
-          if (n && n->is_string()) display = Global::character_display_name(n->as_string());
+          if (n && n->is_string()) display = global_.fighter_name(n->as_string());
         }
       }
       if (!display.empty()) s.username.text = QString::fromStdString(display);

@@ -253,7 +253,11 @@ void UILayer::_on_turn_ready() {
 void UILayer::frame(double delta) {
   bars_frame();
   clock_frame(delta);
-  if (pause_panel_ && pause_panel_->isVisible()) refresh_pause_buttons();
+  if (pause_panel_ && pause_panel_->isVisible()) {
+    refresh_pause_buttons();
+    // Its lines change from the save, the style menu and the forfeit's answer.
+    fit_pause_panel();
+  }
   if (!game_) return;
   update_advantage_labels();
   update_neutral_label();

@@ -222,6 +222,8 @@ class UILayer : public QWidget {
   void match_ended(std::int64_t winner);
   // The opponent's clock arrived at its lock-in.
   void received_synced_time();
+  // Quit was taken: the main scene reloads right after, so whoever chooses the next screen does it now.
+  void quitting();
 
  private:
   void open_turn();

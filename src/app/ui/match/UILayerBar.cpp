@@ -61,6 +61,8 @@ void UILayer::build_pause_panel() {
   save_replay_label_ = new QLabel(pause_panel_);
   save_replay_label_->setObjectName("SaveReplayLabel");
   save_replay_label_->setWordWrap(true);
+  // The buttons' dark text would not read on the dark panel.
+  save_replay_label_->setStyleSheet("color: #ebe7dc;");
   layout->addWidget(resume_button_);
   layout->addWidget(replay_name_);
   layout->addWidget(save_replay_button_);

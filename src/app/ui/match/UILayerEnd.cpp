@@ -50,9 +50,9 @@ void UILayer::pause() {
   if (!shown) return;
   if (forfeit_label_) forfeit_label_->hide();
   refresh_pause_buttons();
-  fit_pause_panel();
   host_._reset_save_replay_button();
   host_.save_replay_label()->clear();
+  fit_pause_panel();
 }
 
 void UILayer::refresh_pause_buttons() {
@@ -63,11 +63,14 @@ void UILayer::refresh_pause_buttons() {
 }
 
 void UILayer::fit_pause_panel() {
-  // The panel keeps its built height, and grows to show a forfeit's reason in full.
+  // The panel keeps its built height, and grows to show its wrapped lines in full: a forfeit's reason,
+  // and what a save did (a long replay name).
   QWidget* panel = host_.pause_panel();
   if (pause_panel_height_ < 0) pause_panel_height_ = panel->height();
   int height = pause_panel_height_;
-  if (forfeit_label_ && !forfeit_label_->isHidden() && panel->layout()) {
+  const bool wrapped = (forfeit_label_ && !forfeit_label_->isHidden()) ||
+                       (save_replay_label_ && !save_replay_label_->text().isEmpty());
+  if (wrapped && panel->layout()) {
     QLayout* layout = panel->layout();
     const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(panel->width())
                                                    : layout->totalSizeHint().height();
@@ -100,6 +103,7 @@ void UILayer::_on_quit_button_pressed() {
   const bool was_online = online() || spectating() || global_.return_to_multiplayer;
   if (!global_.return_to_multiplayer) global_.return_to_multiplayer_direct = false;
   global_.return_to_multiplayer = was_online;
+  Q_EMIT quitting();
   global_.reload();
 }
 
@@ -128,6 +132,8 @@ void UILayer::_on_game_ended() {
   match_over_ = true;
   actionable = false;
   open_pending_ = false;
+  // The match can end with a turn open (a forfeit, a time-out): its clocks have nothing left to time.
+  clocks_.pause_both();
   const std::int64_t winner = game_->get_winner();
   if (end_logged_for_ != host_.match_serial()) {
     end_logged_for_ = host_.match_serial();

@@ -436,6 +436,42 @@ TEST_F(OnlineMatchTest, BothRematchRequestsStartTheNextMatchOnBothMachines) {
   EXPECT_EQ(sim::match_state_hash(*host_->game()), sim::match_state_hash(*guest_->game()));
 }
 
+TEST_F(OnlineMatchTest, TheTurnClocksStopWhenTheMatchEnds) {
+  ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  // Both clocks run in the open turn; one side gives up in it.
+  for (int i = 0; i < 30; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  guest_->ui()._on_forfeit_button_pressed();
+  ASSERT_TRUE(run_until([&] {
+    return host_->online->post_game_buttons()->isVisible() && guest_->online->post_game_buttons()->isVisible();
+  }));
+  struct Shown {
+    double left;
+    QString text;
+  };
+  const auto shown = [](Machine& m, std::int64_t side) {
+    return Shown{m.ui().clocks().clock(side).time_left(), m.ui().timer_label(side)->text()};
+  };
+  std::vector<Shown> at_end;
+  for (Machine* m : {host_.get(), guest_.get()})
+    for (std::int64_t side = 1; side <= 2; ++side) at_end.push_back(shown(*m, side));
+  // Well over a second of the post-game menu, the finished match's replay included.
+  for (int i = 0; i < 150; ++i) {
+    host_->frame();
+    guest_->frame();
+  }
+  std::size_t i = 0;
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    for (std::int64_t side = 1; side <= 2; ++side, ++i) {
+      SCOPED_TRACE((m == host_.get() ? "host, side " : "guest, side ") + std::to_string(side));
+      EXPECT_DOUBLE_EQ(shown(*m, side).left, at_end[i].left);
+      EXPECT_EQ(shown(*m, side).text, at_end[i].text);
+    }
+  }
+}
+
 // A match that ends by itself, by a time-out or a knock-out: both sides' rematch requests open the
 // character select on both machines, and the host's start opens the next match's first turn on both.
 struct MatchEndCase {

@@ -25,6 +25,7 @@
 
 #include "app/ScaledWindowFixture.h"
 #include "app/ui/BaseFighterCache.h"
+#include "app/ui/hud/HudLayer.h"
 #include "app/ui/menus/CharacterButton.h"
 #include "app/ui/menus/CharacterDisplay.h"
 #include "app/ui/menus/CharacterSelect.h"
@@ -296,6 +297,24 @@ TEST_P(CustomCharacterSelectTest, APressLoadsTheFighterThroughTheQueueAndSelects
   for (int i = 0; i < 200; ++i) frame();
   EXPECT_FALSE(select()->loading_label()->isVisible());
   EXPECT_DOUBLE_EQ(select()->loading_label()->visible_ratio(), 0.0);
+}
+
+TEST_P(CustomCharacterSelectTest, TheHudNamesTheFighterAsItsButtonDoes) {
+  ASSERT_NO_FATAL_FAILURE(pick_ray());
+  CharacterButton* ray = custom("Dr Ray");
+  ASSERT_NO_FATAL_FAILURE(click(ray));
+  frame();
+  QPushButton* go = select()->go_button();
+  ASSERT_TRUE(go->isEnabled());
+  mouse_->click_at(go, QPointF(go->width() / 2.0, go->height() / 2.0));
+  main_->scene()->end_frame();
+  ASSERT_NE(main_->scene()->game(), nullptr) << main_->scene()->error_label()->text().toStdString();
+  frames(2);
+  // Its id drops the dot; the name it was registered under keeps it.
+  for (std::int64_t side = 1; side <= 2; ++side)
+    EXPECT_EQ(main_->scene()->hud()->side(side).username.text, ray->text()) << "side " << side;
+  // Under a virtual display, STILLFRAME_HOLD_MS keeps the match up for a screenshot.
+  if (const int ms = qEnvironmentVariableIntValue("STILLFRAME_HOLD_MS"); ms > 0) wait_frames_ms(ms);
 }
 
 TEST_P(CustomCharacterSelectTest, PressesWhileALoadRunsAreIgnored) {

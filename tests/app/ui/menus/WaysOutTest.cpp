@@ -26,6 +26,7 @@
 #include "app/ui/menus/CharacterSelect.h"
 #include "app/ui/menus/MainMenu.h"
 #include "app/ui/menus/MenuLayer.h"
+#include "app/ui/replays/ReplayButton.h"
 #include "app/ui/replays/ReplayWindow.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
@@ -61,6 +62,13 @@ class WaysOutTest : public MenuFixture, public ::testing::WithParamInterface<QSi
     window_ = new MainWindow(*global_, hotkeys_.get(), nullptr);
     view_->change_scene(window_);
     QCoreApplication::processEvents();
+  }
+  // What Application does on a reload.
+  void reload() {
+    view_->change_scene(nullptr);
+    MainWindow::detach_character_select(*global_);
+    delete window_;
+    open_main_scene();
   }
   fs::path user() const { return fs::path(dir_.path().toStdString()); }
   MainScene* scene() const { return window_->scene(); }
@@ -132,6 +140,63 @@ TEST_P(WaysOutTest, ASinglePlayerMatchEndsOnAPostGameMenuWithQuitOnly) {
   QObject::connect(global_.get(), &Global::reload_requested, [&] { ++reloads; });
   click(quit);
   EXPECT_EQ(reloads, 1);
+}
+
+TEST_P(WaysOutTest, QuittingAReplayWatchedFromTheBrowserGoesBackToTheBrowser) {
+  bool reload_asked = false;
+  const auto watch_reloads = [&] {
+    QObject::connect(global_.get(), &Global::reload_requested, window_, [&] { reload_asked = true; });
+  };
+  // A quit's reload, once the press is over, as the game's next frame does it.
+  const auto quit_by = [&](QPushButton* button) {
+    ASSERT_NE(button, nullptr);
+    reload_asked = false;
+    click(button);
+    ASSERT_TRUE(reload_asked);
+    reload();
+    watch_reloads();
+  };
+  watch_reloads();
+  ASSERT_TRUE(scene()->open_match_file(write("short.json", SHORT_MATCH)));
+  ASSERT_TRUE(play([&] { return window_->post_game_quit_button()->isVisible(); }));
+  ASSERT_TRUE(scene()->replays().save_replay(scene()->match_data(), "watched"));
+  // The match itself came from the menu: its quit goes back there.
+  ASSERT_NO_FATAL_FAILURE(quit_by(window_->post_game_quit_button()));
+  ASSERT_TRUE(window_->menus()->main_menu()->isVisible());
+  EXPECT_FALSE(window_->replay_browser()->isVisible());
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    click(window_->menus()->main_menu()->replay_button());
+    ReplayWindow* browser = window_->replay_browser();
+    ASSERT_TRUE(browser->isVisible());
+    ReplayButton* row = nullptr;
+    for (int i = 0; i < 2000 && !row; ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      for (ReplayButton* r : browser->rows_in_order())
+        if (r->button()->text() == "watched") row = r;
+    }
+    ASSERT_NE(row, nullptr);
+    click(row->button());
+    scene()->end_frame();
+    ASSERT_NE(scene()->game(), nullptr) << scene()->error_label()->text().toStdString();
+    ASSERT_TRUE(scene()->replays().playback);
+    // Quit from the pause panel mid-replay, then from the post-game menu at its end.
+    if (round == 0) {
+      QTest::keyClick(window_, Qt::Key_Escape);
+      ASSERT_TRUE(scene()->pause_panel()->isVisible());
+      ASSERT_NO_FATAL_FAILURE(quit_by(scene()->pause_panel()->findChild<QPushButton*>("QuitToMainMenuButton")));
+    } else {
+      ASSERT_TRUE(play([&] { return window_->post_game_quit_button()->isVisible(); }));
+      ASSERT_NO_FATAL_FAILURE(quit_by(window_->post_game_quit_button()));
+    }
+    EXPECT_TRUE(window_->replay_browser()->isVisible());
+    EXPECT_FALSE(window_->menus()->main_menu()->isVisible());
+    // The browser's own back leaves it for the menu.
+    ASSERT_NO_FATAL_FAILURE(quit_by(window_->replay_browser()->findChild<QPushButton*>("ReplayCancelButton")));
+    ASSERT_TRUE(window_->menus()->main_menu()->isVisible());
+    EXPECT_FALSE(window_->replay_browser()->isVisible());
+  }
 }
 
 struct Refusal {

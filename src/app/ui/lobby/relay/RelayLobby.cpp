@@ -317,6 +317,8 @@ void RelayLobby::connect_session() {
 // ---- Opening, hiding, browsing ----
 
 void RelayLobby::show_lobby() {
+  // An error belongs to the visit it happened in: the screen opens anew without it.
+  set_error({});
   showing = true;
   room_->showing = true;
   match_list_request_in_flight = false;

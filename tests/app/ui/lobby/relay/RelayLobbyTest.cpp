@@ -307,6 +307,10 @@ TEST_F(RelayLobbyTest, RoomChatShowsMarkupAsTypedAndTheHostsLeavingClosesTheRoom
   EXPECT_TRUE(guest.lobby->host_button()->isVisible());
   // Back in the browse state, the list is asked for on the connection that stayed open.
   ASSERT_TRUE(pump([&] { return guest.lobby->show_match_list && host.lobby->host_button()->isEnabled(); }));
+  // The screen opened anew (from the menu, or back from a match) starts without it.
+  guest.lobby->hide();
+  guest.lobby->show_lobby();
+  EXPECT_TRUE(guest.lobby->error_label()->text().isEmpty()) << guest.lobby->error_label()->text().toStdString();
 }
 
 TEST_F(RelayLobbyTest, TheGuestsLeavingKeepsTheHostInTheRoom) {
