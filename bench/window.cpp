@@ -1,7 +1,7 @@
 // The whole game window, offscreen at 1280x720: one window frame while a turn plays back (the
 // match's frame step and the full repaint of the view, border art, HUD and panels included), the time
-// from bringing the game up to its first painted frame, and the worst frame of a played match with
-// the turn backups on and off.
+// from bringing the game up to its first painted frame,, the worst frame of a played match with the
+// turn backups on and off, and the panels' share of a turn opening.
 
 #include <benchmark/benchmark.h>
 
@@ -225,6 +225,48 @@ void BM_WorstFrameOfAPlayedMatch(benchmark::State& state) {
   state.counters["opening_median_ms"] = openings.empty() ? 0.0 : openings[openings.size() / 2];
 }
 BENCHMARK(BM_WorstFrameOfAPlayedMatch)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The panels' work at a turn opening, over the turns of a played match: both panels opened for the
+// turn and the layout that posts. The match runs with its panels kept closed, so the bench opens them
+// itself, at the same moment the match would. The repaint that follows (the panels' pixels, whichever
+// way they were reached) is timed apart, as "then_paint_ms".
+void BM_TurnOpeningPanels(benchmark::State& state) {
+  ScriptedMatch* script = nullptr;
+  app::MainScene* scene = opened_scene(state, script);
+  if (!scene) return;
+  app::SceneView* view = game().view();
+  app::UILayer* ui = scene->ui_layer();
+  ui->network.panels_closed = true;
+  app::ActionPanel* panels[] = {scene->action_panel(1), scene->action_panel(2)};
+  int turn = 0;
+  double paint_ms = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    script->submit(turn++);
+    bool closed = !script->turn_open();
+    for (int i = 0; i < FRAMES_PER_TURN_LIMIT && !(closed && script->turn_open()); ++i) {
+      scene->process_frame(1.0 / 60.0);
+      view->viewport()->repaint();
+      if (scene->game()->game_finished) script->open();
+      closed = closed || !script->turn_open();
+    }
+    // What the turn before left for the event loop is not this opening's work.
+    QCoreApplication::sendPostedEvents();
+    state.ResumeTiming();
+    for (app::ActionPanel* panel : panels) panel->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    state.PauseTiming();
+    QElapsedTimer clock;
+    clock.start();
+    QCoreApplication::sendPostedEvents();
+    view->viewport()->repaint();
+    paint_ms += static_cast<double>(clock.nsecsElapsed()) / 1.0e6;
+    state.ResumeTiming();
+  }
+  ui->network.panels_closed = false;
+  state.counters["then_paint_ms"] = turn ? paint_ms / turn : 0.0;
+}
+BENCHMARK(BM_TurnOpeningPanels)->Iterations(MATCH_TURNS)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
