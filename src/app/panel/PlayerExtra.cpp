@@ -33,20 +33,51 @@ void PlayerExtra::set_fighter(const sim::Fighter* fighter) {
     else
       engine::log_error("panel", fighter->obj_name + " extra_options: " + error);
   }
+  clear_widgets();
   build();
 }
 
-void PlayerExtra::build() {
+namespace {
+
+QString check_text(const DataWidget& w) {
+  const auto* box = w.findChild<QCheckBox*>();
+  return box ? box->text() : QString();
+}
+
+}  // namespace
+
+void PlayerExtra::clear_widgets() {
   for (DataWidget* w : widgets_) delete w;
   widgets_.clear();
-  if (!fighter_) return;
+  openings_.clear();
+}
+
+void PlayerExtra::build() {
+  if (!fighter_) {
+    clear_widgets();
+    return;
+  }
   const int facing = fighter_->get_opponent_dir() < 0 ? -1 : 1;
   const bool in_combo = fighter_->combo_count > 0;
+  // The same options give widgets at the same places each time: the widget at a place is the option's.
+  std::size_t at = 0;
   for (const sim::MoveOption& option : options_.widgets()) {
     sim::MoveOption opening = option;
     const engine::Variant held = fighter_->extra_option_value(option.name);
     const bool opens_held = !held.is_nil() && option.value_fault(held, option.name).empty();
     if (opens_held) opening.default_value = held.duplicate(true);
+    DataWidget* old = at < widgets_.size() ? widgets_[at] : nullptr;
+    if (old) {
+      const Opening& was = openings_[at];
+      const bool plot = qobject_cast<XYPlot*>(old) != nullptr;
+      if (was.value == opening.default_value && was.facing == (plot ? facing : 0) &&
+          was.in_combo == (plot && in_combo) && old->get_data() == was.data && check_text(*old) == was.text) {
+        // As a new one would be; the selected move's rules disable it again where they say so.
+        old->setEnabled(true);
+        ++at;
+        continue;
+      }
+    }
     DataWidget* w = MoveDataPanel::make_widget(opening, this);
     if (!w) continue;
     // A selector is built on Neutral; a direction the fighter holds (a flight's) opens pressed.
@@ -54,18 +85,28 @@ void PlayerExtra::build() {
       selector->set_dir_from_data(opening.default_value);
     // A plot's value is in screen terms: facing the opponent turns its default and its limit
     // towards them. (A direction selector's value is facing-relative and keeps its own facing.)
-    if (auto* plot = qobject_cast<XYPlot*>(w)) {
+    auto* plot = qobject_cast<XYPlot*>(w);
+    if (plot) {
       plot->set_facing(facing);
       if (in_combo) plot->set_limit_angle(false);
     }
-    layout()->addWidget(w);
+    static_cast<QBoxLayout*>(layout())->insertWidget(static_cast<int>(at), w);
     connect(w, &DataWidget::data_changed, this, [this, w] {
       release_excluded(*w);
       press_linked(*w);
       apply_visibility();
       Q_EMIT data_changed();
     });
-    widgets_.push_back(w);
+    Opening built{opening.default_value, plot ? facing : 0, plot && in_combo, w->get_data(), check_text(*w)};
+    if (old) {
+      delete old;
+      widgets_[at] = w;
+      openings_[at] = std::move(built);
+    } else {
+      widgets_.push_back(w);
+      openings_.push_back(std::move(built));
+    }
+    ++at;
   }
   offered_.resize(widgets_.size(), true);
 }
@@ -135,7 +176,6 @@ void PlayerExtra::show_options() {
 
 void PlayerExtra::reset() {
   selected_move_ = nullptr;
-  // Rebuilt rather than reset widget by widget: every kind of widget then starts at its opening value.
   build();
   update_selected_move(nullptr);
 }

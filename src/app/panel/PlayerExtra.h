@@ -4,9 +4,10 @@
 // this turn, which go with the selected move and whether the feint may; a hidden or disabled option
 // gives its default, so the record never carries an option the turn did not offer.
 //
-// Each opening builds the widgets afresh at the value the fighter holds for them (a toggle that
-// stays on from turn to turn) or else their default. Plots face the opponent; a plot with an angle
-// limit is held to it outside combos. A widget "shown_with" a toggle shows while that
+// Each opening sets the widgets to the value the fighter holds for them (a toggle that stays on from
+// turn to turn) or else their default. Plots face the opponent; a plot with an angle limit is held to
+// it outside combos. A widget still as it was built for the same opening is kept; any other is built
+// afresh, so every kind of widget starts at its opening value without a reset of its own. A widget "shown_with" a toggle shows while that
 // toggle is shown, enabled and pressed. A toggle pressed on releases those the fighter names as
 // excluded by it (two modes that cannot both be on).
 
@@ -58,7 +59,17 @@ class PlayerExtra : public QWidget {
   void data_changed();
 
  private:
+  // What a widget was built for and how it stood then.
+  struct Opening {
+    engine::Variant value;  // the option's value at the opening (held or default)
+    int facing = 0;         // plots only: towards the opponent
+    bool in_combo = false;  // plots only: without their angle limit
+    engine::Variant data;   // the widget's value once built
+    QString text;           // a check's text once built
+  };
+  // Builds the widgets the opening needs; those still as built for the same opening stay.
   void build();
+  void clear_widgets();
   // Shows each widget the fighter offers this turn whose toggle (if it follows one) is pressed.
   void apply_visibility();
   // A toggle pressed on releases the toggles the fighter says it excludes, without their signals.
@@ -76,6 +87,8 @@ class PlayerExtra : public QWidget {
   int player_id_ = 0;
   const sim::CharacterState* selected_move_ = nullptr;
   std::vector<DataWidget*> widgets_;
+  // Per widget.
+  std::vector<Opening> openings_;
 };
 
 }  // namespace app

@@ -913,8 +913,7 @@ void MainScene::_maybe_save_backup() {
   if (game_->current_tick == last_backup_tick) return;
   last_backup_tick = game_->current_tick;
   if (global_.enable_replay_backups && has_submitted_a_turn && !replays_.playback && !game_->game_finished) {
-    const sim::ReplaySaveResult saved = replays_.save_replay_backup(match_data_);
-    if (!saved) engine::log_error(LOG, "could not write the replay backup: " + saved.error());
+    backup_writer_.write(replays_.make_replay_backup(match_data_));
   }
   has_submitted_a_turn = true;
 }

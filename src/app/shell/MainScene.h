@@ -4,7 +4,7 @@
 // physics rate from the window's frames, hands each tick's presentation to the view and the sounds,
 // hands the turns to the UI layer, runs the ghost preview while a turn is open, and saves the replay
 // from the pause panel, the hotkey, the automatic save at the end of a match and the backups at turn
-// openings.
+// openings (written off this thread).
 //
 // Layers, bottom to top, all filling the window's canvas: the game layer (the match view, with the
 // speed lines over it), the HUD layer (the error notice and the debug labels) and the UI layer (the
@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/shell/ReplayBackupWriter.h"
 #include "app/ui/PaintDiff.h"
 #include "app/view/PoseCache.h"
 #include "engine/ResourceTree.h"
@@ -132,6 +133,8 @@ class MainScene : public QObject {
   void request_playback();
   void request_edit_replay();
   sim::ReplayManager& replays() { return replays_; }
+  // Writes the turn backups off this thread.
+  ReplayBackupWriter& backup_writer() { return backup_writer_; }
 
   // ---- Access ----
   sim::Game* game() const { return game_; }
@@ -219,6 +222,7 @@ class MainScene : public QObject {
   engine::ResourceTree resources_;
   engine::SceneLoader loader_;
   sim::ReplayManager replays_;
+  ReplayBackupWriter backup_writer_;
   sim::FrameDriver driver_;
   sim::Game* game_ = nullptr;
   engine::Node* ghost_viewport_ = nullptr;

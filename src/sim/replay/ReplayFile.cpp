@@ -69,7 +69,12 @@ Dictionary make_replay_dictionary(const Dictionary& match_data, const Dictionary
 }
 
 engine::FileResult write_replay_file(const fs::path& path, const Dictionary& replay) {
-  const engine::Bytes bytes = engine::encode_msgpack(Variant(replay));
+  return write_replay_file(path, encode_replay_file(replay));
+}
+
+engine::Bytes encode_replay_file(const Dictionary& replay) { return engine::encode_msgpack(Variant(replay)); }
+
+engine::FileResult write_replay_file(const fs::path& path, const engine::Bytes& bytes) {
   return engine::write_file_atomic(
       path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -42,6 +42,9 @@ engine::Dictionary make_replay_dictionary(const engine::Dictionary& match_data,
 
 // Writes the encoded dictionary atomically, replacing any earlier file.
 engine::FileResult write_replay_file(const std::filesystem::path& path, const engine::Dictionary& replay);
+// The same in two steps, so that the writing may happen on another thread.
+engine::Bytes encode_replay_file(const engine::Dictionary& replay);
+engine::FileResult write_replay_file(const std::filesystem::path& path, const engine::Bytes& bytes);
 
 struct ReplayContents {
   // The replay's match_data, ready to be marked as a replay and started: without "frames", "spectating",

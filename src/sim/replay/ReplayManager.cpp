@@ -29,6 +29,35 @@ const Variant& emotes_key() {
   return key;
 }
 
+// Creates the folder when missing and clears what interrupted writes left in it.
+void open_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  remove_replay_temporaries(folder);
+}
+
+ReplaySaveResult write_bytes(const engine::Bytes& bytes, const std::string& file_name, const fs::path& folder) {
+  const fs::path path = folder / file_name;
+  std::error_code ec;
+  const bool existed = fs::exists(path, ec);
+  const engine::FileResult written = write_replay_file(path, bytes);
+  ReplaySaveResult result;
+  if (!written) {
+    // The temporary is ours to know about; the message names the replay's own path, once.
+    std::string error = written.error();
+    const std::string temporary = replay_temporary_path(path, static_cast<long>(::getpid())).string();
+    if (const std::size_t at = error.find(temporary); at != std::string::npos) {
+      error.replace(at, temporary.size(), path.string());
+    }
+    engine::log_warning(LOG_NAME, "cannot save the replay: " + error);
+    result = ReplaySaveResult(engine::fail(std::move(error)));
+  }
+  result.file_name = file_name;
+  result.path = path;
+  result.replaced = existed && written;
+  return result;
+}
+
 }  // namespace
 
 ReplayManager::ReplayManager()
@@ -181,35 +210,13 @@ std::string ReplayManager::generate_mp_replay_name(std::string_view p1, std::str
   return mp_replay_name(p1, p2, generate_replay_name());
 }
 
-ReplaySaveResult ReplayManager::write(const Dictionary& match_data, std::string_view name,
-                                      const fs::path& folder) {
-  const std::string file_name = replay_file_stem(name) + std::string(REPLAY_EXTENSION);
-  const fs::path path = folder / file_name;
-  std::error_code ec;
-  const bool existed = fs::exists(path, ec);
-  const engine::FileResult written = write_replay_file(
-      path, make_replay_dictionary(match_data, frames_, version_, chess_timer_state, &mods_));
-  ReplaySaveResult result;
-  if (!written) {
-    // The temporary is ours to know about; the message names the replay's own path, once.
-    std::string error = written.error();
-    const std::string temporary = replay_temporary_path(path, static_cast<long>(::getpid())).string();
-    if (const std::size_t at = error.find(temporary); at != std::string::npos) {
-      error.replace(at, temporary.size(), path.string());
-    }
-    engine::log_warning(LOG_NAME, "cannot save the replay: " + error);
-    result = ReplaySaveResult(engine::fail(std::move(error)));
-  }
-  result.file_name = file_name;
-  result.path = path;
-  result.replaced = existed && written;
-  return result;
+engine::Bytes ReplayManager::encode(const Dictionary& match_data) const {
+  return encode_replay_file(make_replay_dictionary(match_data, frames_, version_, chess_timer_state, &mods_));
 }
 
-void ReplayManager::open_folder(const fs::path& folder) const {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  remove_replay_temporaries(folder);
+ReplaySaveResult ReplayManager::write(const Dictionary& match_data, std::string_view name,
+                                      const fs::path& folder) {
+  return write_bytes(encode(match_data), replay_file_stem(name) + std::string(REPLAY_EXTENSION), folder);
 }
 
 ReplaySaveResult ReplayManager::save_replay(const Dictionary& match_data, std::string_view name,
@@ -228,12 +235,15 @@ ReplaySaveResult ReplayManager::save_replay_mp(const Dictionary& match_data, std
   return save_replay(match_data, generate_mp_replay_name(p1, p2), true);
 }
 
-ReplaySaveResult ReplayManager::save_replay_backup(const Dictionary& match_data) {
-  const ReplayFolders dirs = folders();
-  open_folder(dirs.backup);
-  ReplaySaveResult result =
-      write(match_data, backup_replay_name(match_data, generate_replay_name()), dirs.backup);
-  rotate_backups(dirs.backup, MAX_BACKUPS);
+ReplayBackup ReplayManager::make_replay_backup(const Dictionary& match_data) const {
+  const std::string name = backup_replay_name(match_data, generate_replay_name());
+  return {folders().backup, replay_file_stem(name) + std::string(REPLAY_EXTENSION), encode(match_data)};
+}
+
+ReplaySaveResult ReplayManager::write_replay_backup(const ReplayBackup& backup) {
+  open_folder(backup.folder);
+  ReplaySaveResult result = write_bytes(backup.bytes, backup.file_name, backup.folder);
+  rotate_backups(backup.folder, MAX_BACKUPS);
   return result;
 }
 

@@ -30,6 +30,14 @@ struct ReplaySaveResult : engine::Expected<void> {
   bool replaced = false;  // a file of that name was there before and is gone
 };
 
+// A backup after a turn, encoded and named by its manager; writing it touches nothing but its folder,
+// so it may be written on any thread.
+struct ReplayBackup {
+  std::filesystem::path folder;
+  std::string file_name;  // with ".replay"
+  engine::Bytes bytes;
+};
+
 class ReplayManager {
  public:
   using Clock = std::function<LocalDateTime()>;
@@ -117,8 +125,10 @@ class ReplayManager {
   // An autosave of an online or spectated match, named after both players.
   ReplaySaveResult save_replay_mp(const engine::Dictionary& match_data, std::string_view p1,
                                   std::string_view p2);
-  // A backup after a turn; keeps the newest MAX_BACKUPS.
-  ReplaySaveResult save_replay_backup(const engine::Dictionary& match_data);
+  // A backup of the match so far, ready for write_replay_backup.
+  ReplayBackup make_replay_backup(const engine::Dictionary& match_data) const;
+  // Writes the backup into its folder and keeps the newest MAX_BACKUPS there.
+  static ReplaySaveResult write_replay_backup(const ReplayBackup& backup);
 
   // The replay files on disk (see list_replay_files). Leaves the frames record alone.
   engine::Dictionary load_replays(bool autosave = true, bool backups = true) const;
@@ -133,10 +143,9 @@ class ReplayManager {
 
  private:
   std::filesystem::path user_dir() const;
-  // Creates the folder when missing and clears what interrupted writes left in it.
-  void open_folder(const std::filesystem::path& folder) const;
   ReplaySaveResult write(const engine::Dictionary& match_data, std::string_view name,
                          const std::filesystem::path& folder);
+  engine::Bytes encode(const engine::Dictionary& match_data) const;
   // Gives the record the contents of a fresh one that shares nothing with its source.
   void take_record(const engine::Dictionary& fresh);
 

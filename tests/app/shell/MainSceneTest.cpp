@@ -16,7 +16,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/audio/MatchSounds.h"
 #include "app/shell/DebugRegistry.h"
@@ -411,10 +414,45 @@ TEST_F(MainSceneTest, BackupsStartAtTheSecondTurnAndKeepTheNewestThirty) {
     for (int i = 0; i < 200 && scene_->game()->current_tick == tick; ++i) scene_->physics_frame();
     run_to_turn();
     if (turns == 1) {
+      scene_->backup_writer().finish();
       EXPECT_EQ(files_in(backups), 1u);
     }
   }
+  scene_->backup_writer().finish();
   EXPECT_EQ(files_in(backups), sim::MAX_BACKUPS);
+}
+
+TEST_F(MainSceneTest, TurnBackupsAreWrittenOffTheGameThread) {
+  scene_->set_ghost_enabled(false);
+  int seconds = 0;
+  scene_->replays().set_clock([&seconds] {
+    sim::LocalDateTime t;
+    t.year = 2026;
+    t.second = seconds++;
+    return t;
+  });
+  std::mutex mutex;
+  std::vector<std::thread::id> writers;
+  scene_->backup_writer().set_write([&](const sim::ReplayBackup& backup) {
+    {
+      std::lock_guard lock(mutex);
+      writers.push_back(std::this_thread::get_id());
+    }
+    return sim::ReplayManager::write_replay_backup(backup);
+  });
+  ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
+  run_to_turn();
+  for (const char* dash : {"DashForward", "DashBackward", "DashForward"}) {
+    const std::int64_t tick = scene_->game()->current_tick;
+    submit_both(dash, dash);
+    for (int i = 0; i < 200 && scene_->game()->current_tick == tick; ++i) scene_->physics_frame();
+    run_to_turn();
+  }
+  scene_->backup_writer().finish();
+  EXPECT_EQ(files_in(user_dir() / "replay" / "backup"), 3u);
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(writers.size(), 3u);
+  for (const std::thread::id writer : writers) EXPECT_NE(writer, std::this_thread::get_id());
 }
 
 TEST_F(MainSceneTest, ThePlaybackHotkeyRebuildsTheMatchAsAReplayOfItself) {

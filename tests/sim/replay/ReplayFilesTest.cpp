@@ -131,7 +131,7 @@ TEST_F(ReplayFilesTest, LongNamesAreShortenedBeforeWritingAndKeepTheirStamp) {
   EXPECT_EQ(autosave.file_name, part + "_v_" + part + "_" + STAMP + ".replay");
   Dictionary long_users = sample_match_data();
   long_users.set("user_data", Dictionary{{"p1", long_name}, {"p2", "Bo"}});
-  const ReplaySaveResult backup = replays_->save_replay_backup(long_users);
+  const ReplaySaveResult backup = ReplayManager::write_replay_backup(replays_->make_replay_backup(long_users));
   ASSERT_TRUE(backup) << backup.error();
   EXPECT_EQ(backup.file_name, "backup_" + part + "_v_Bo_" + STAMP + ".replay");
 }
@@ -220,7 +220,7 @@ TEST_F(ReplayFilesTest, FailedWriteIsReportedAsAFailure) {
   ASSERT_NE(saved.error().find(path), std::string::npos) << saved.error();
   EXPECT_EQ(saved.error().find(path, saved.error().find(path) + 1), std::string::npos) << saved.error();
   EXPECT_EQ(saved.error().find(".tmp"), std::string::npos) << saved.error();
-  EXPECT_FALSE(replays_->save_replay_backup(sample_match_data()));
+  EXPECT_FALSE(ReplayManager::write_replay_backup(replays_->make_replay_backup(sample_match_data())));
   EXPECT_EQ(engine::read_file(replay_dir()).value(), "in the way");
 }
 
@@ -244,7 +244,7 @@ TEST_F(ReplayFilesTest, BackupNameComesFromTheUserData) {
                 std::string("backup_.._up_v_p2_") + STAMP + ".replay"},
            Case{Dictionary{{"seed", 1}}, std::string("backup_") + STAMP + ".replay"},
        }) {
-    const ReplaySaveResult saved = replays_->save_replay_backup(c.match_data);
+    const ReplaySaveResult saved = ReplayManager::write_replay_backup(replays_->make_replay_backup(c.match_data));
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved.file_name, c.file_name);
     EXPECT_TRUE(fs::is_regular_file(replay_dir() / "backup" / c.file_name));
@@ -264,13 +264,13 @@ TEST_F(ReplayFilesTest, BackupRotationKeepsTheNewestThirty) {
 
   // 29 old ones and the new one: nothing goes.
   fs::remove(backups / "old29.replay");
-  ASSERT_TRUE(replays_->save_replay_backup(sample_match_data()));
+  ASSERT_TRUE(ReplayManager::write_replay_backup(replays_->make_replay_backup(sample_match_data())));
   EXPECT_TRUE(fs::exists(backups / "old0.replay"));
 
   // 30 old ones and the rewritten backup: the oldest goes, the rest and the other file stay.
   ASSERT_TRUE(engine::write_file_atomic(backups / "old29.replay", "x"));
   set_age(backups / "old29.replay", 10);
-  ASSERT_TRUE(replays_->save_replay_backup(sample_match_data()));
+  ASSERT_TRUE(ReplayManager::write_replay_backup(replays_->make_replay_backup(sample_match_data())));
   EXPECT_FALSE(fs::exists(backups / "old0.replay"));
   EXPECT_TRUE(fs::exists(backups / "old1.replay"));
   EXPECT_TRUE(fs::exists(backups / "notes.txt"));
