@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -191,6 +192,14 @@ class ScaledWindowFixture : public ::testing::TestWithParam<QSize> {
       scene()->render_frame(1.0 / 60.0);
     }
     return done();
+  }
+  // For a look at the screen: STILLFRAME_SCREENSHOTS=DIR keeps the window's picture there.
+  void screenshot(const char* name) {
+    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
+    if (!folder) return;
+    QCoreApplication::processEvents();
+    view_->grab().save(
+        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
   }
   // Real time for the timers that run out (debounces), with frames going on.
   void wait_frames_ms(int ms) {

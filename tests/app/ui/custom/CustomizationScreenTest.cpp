@@ -86,14 +86,6 @@ class CustomizationScreenTest : public CustomizationScreenDriver<ScaledWindowFix
     click(main_->menus()->main_menu()->customize_button());
     ASSERT_TRUE(screen()->isVisible());
   }
-  // For a look at the screen: STILLFRAME_SCREENSHOTS=DIR keeps the window's picture there.
-  void screenshot(const char* name) {
-    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
-    if (!folder) return;
-    QCoreApplication::processEvents();
-    view_->grab().save(
-        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
-  }
   QPushButton* row_button(const std::string& name) {
     QWidget* row = find<QWidget>("StyleListContainer")->findChild<QWidget*>(QString::fromStdString(name));
     return row ? row->findChild<QPushButton*>("StyleRowButton") : nullptr;

@@ -53,13 +53,6 @@ class AnnouncementRowsTest : public ScaledWindowFixture {
     std::ofstream(global_->data_dir() / CommunityEvents::CACHE_FILE, std::ios::binary)
         .write(reinterpret_cast<const char*>(cache.data()), static_cast<std::streamsize>(cache.size()));
   }
-  void screenshot(const char* name) {
-    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
-    if (!folder) return;
-    QCoreApplication::processEvents();
-    view_->grab().save(
-        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
-  }
 };
 
 TEST_P(AnnouncementRowsTest, ARowWithoutABannerShowsItsTitleOnIt) {

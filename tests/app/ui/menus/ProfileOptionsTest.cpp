@@ -38,14 +38,6 @@ class ProfileOptionsTest : public ScaledWindowFixture {
     options->options_scroll()->ensureWidgetVisible(widget, 4, 40);
     QCoreApplication::processEvents();
   }
-  // For a look at the screen: STILLFRAME_SCREENSHOTS=DIR keeps the window's picture there.
-  void screenshot(const char* name) {
-    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
-    if (!folder) return;
-    QCoreApplication::processEvents();
-    view_->grab().save(
-        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
-  }
 };
 
 TEST_P(ProfileOptionsTest, ThePreviewShowsTheTypedNameInItsColour) {

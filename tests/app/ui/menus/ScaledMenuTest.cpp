@@ -54,14 +54,6 @@ class ScaledMenuTest : public ScaledWindowFixture {
     view_->change_scene(main_);
     QCoreApplication::processEvents();
   }
-  // For a look at the screen: STILLFRAME_SCREENSHOTS=DIR keeps the window's picture there.
-  void screenshot(const char* name) {
-    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
-    if (!folder) return;
-    QCoreApplication::processEvents();
-    view_->grab().save(
-        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
-  }
 };
 
 TEST_P(ScaledMenuTest, SinglePlayerTwoCharactersAndStartOpenTheMatch) {

@@ -64,12 +64,6 @@ class ModListWindowTest : public ScaledWindowFixture {
     ASSERT_TRUE(menu_->isVisible());
   }
 
-  void screenshot(const char* name) {
-    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
-    if (!folder) return;
-    view_->grab().save(
-        QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
-  }
 
   // Every shown button under the widget has room for its caption and lies inside the parent it is
   // drawn in; text fields and drop-downs lie inside too.

@@ -50,11 +50,6 @@ class StoreWorkshopFixture : public ScaledWindowFixture {
 
   fs::path root() const { return fs::path(dir_.path().toStdString()); }
   // Into $STILLFRAME_SCREENSHOTS when set.
-  void screenshot(const char* name) {
-    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
-    if (!folder) return;
-    view_->grab().save(QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
-  }
   bool pump(const std::function<bool()>& done, int limit = 3000) {
     for (int i = 0; i < limit; ++i) {
       if (done()) return true;

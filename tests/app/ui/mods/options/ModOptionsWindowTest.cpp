@@ -109,11 +109,6 @@ class ModOptionsWindowTest : public ScaledWindowFixture {
     if (local.x() < 0) local = QPointF(widget->width() / 2.0, widget->height() / 2.0);
     mouse_->click_at(widget, local);
   }
-  void screenshot(const char* name) {
-    const char* folder = std::getenv("STILLFRAME_SCREENSHOTS");
-    if (!folder) return;
-    view_->grab().save(QString("%1/%2-%3x%4.png").arg(folder, name).arg(GetParam().width()).arg(GetParam().height()));
-  }
   engine::Dictionary file() const {
     auto text = engine::read_file(user() / "modoptions" / "test_mod.json");
     if (!text) return {};
