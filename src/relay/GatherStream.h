@@ -79,6 +79,42 @@ class GatherStream {
     state_->drained.emplace(std::move(then));
   }
 
+  // Whether `bytes` written now are gathered at once by write_some(): nothing held back before them
+  // and room for them in the buffer.
+  bool gathers(std::size_t bytes) const {
+    const State& s = *state_;
+    return !s.error && !s.held.has_value() && s.gathered.size() + bytes <= GATHER_BYTES;
+  }
+
+  // Synchronous writes, for what gathers() said fits: gathered whole, else refused whole (would
+  // block), never in part. They spare a small frame the asynchronous operation and its handler.
+  template <class ConstBuffers>
+  std::size_t write_some(const ConstBuffers& buffers, error_code& ec) {
+    const std::size_t bytes = boost::asio::buffer_size(buffers);
+    ec = state_->error;
+    if (!ec && !gathers(bytes)) ec = boost::asio::error::would_block;
+    if (ec) return 0;
+    append(*state_, buffers);
+    post_flush(state_);
+    return bytes;
+  }
+  template <class ConstBuffers>
+  std::size_t write_some(const ConstBuffers& buffers) {
+    error_code ec;
+    const std::size_t bytes = write_some(buffers, ec);
+    if (ec) throw boost::system::system_error(ec);
+    return bytes;
+  }
+  // The WebSocket layer's synchronous writes want a synchronous stream; reads are all asynchronous.
+  template <class MutableBuffers>
+  std::size_t read_some(const MutableBuffers& buffers, error_code& ec) {
+    return state_->stream.socket().read_some(buffers, ec);
+  }
+  template <class MutableBuffers>
+  std::size_t read_some(const MutableBuffers& buffers) {
+    return state_->stream.socket().read_some(buffers);
+  }
+
   template <class MutableBuffers, class Token>
   auto async_read_some(const MutableBuffers& buffers, Token&& token) {
     return state_->stream.async_read_some(buffers, std::forward<Token>(token));

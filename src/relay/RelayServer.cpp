@@ -178,6 +178,10 @@ struct RelayServer::Impl {
 // read buffer that a large message grew past it. (A wave of slow readers dropped by the budget may
 // each have had well under a MiB queued.)
 constexpr std::size_t TRIM_AFTER_BYTES = 64u << 10;
+// Written in one go into the socket's gathered buffer: up to the WebSocket layer's write buffer, which
+// it sends as one frame (it splits larger messages), whose header takes at most this.
+constexpr std::size_t WRITE_AT_ONCE_BYTES = 4096;
+constexpr std::size_t MAX_FRAME_HEADER_BYTES = 14;
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
@@ -209,7 +213,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // From the hub's calls, on any thread (the hub's lock held). True when the connection's home
   // must be woken to write, which the caller does once the lock is let go.
-  bool send(std::shared_ptr<const engine::Bytes> frame) {
+  bool send(engine::Bytes frame) {
     bool too_slow = false;
     bool self_dropped = false;
     bool wake = false;
@@ -219,16 +223,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
       // Once the server is going, nothing new is queued: the rooms that close as their members are
       // let go would tell the others "closed by" a host who did not close them.
       if (closing_ || server_.stopping) return false;
-      if (queued_ + frame->size() > server_.config.max_send_buffer_bytes) {
+      if (queued_ + frame.size() > server_.config.max_send_buffer_bytes) {
         too_slow = true;
       } else {
         {
           std::lock_guard budget_lock(server_.budget_mutex);
-          victims = server_.budget.add(id_, frame->size());
+          victims = server_.budget.add(id_, frame.size());
         }
         self_dropped = std::find(victims.begin(), victims.end(), id_) != victims.end();
         if (!self_dropped) {
-          queued_ += frame->size();
+          queued_ += frame.size();
           peak_queued_ = std::max(peak_queued_, queued_);
           queue_.push_back(std::move(frame));
           wake = !write_scheduled_;
@@ -542,48 +546,65 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return true;
   }
 
-  // Writes the queue's next frame; when it is empty, the next send wakes the home again.
+  // Writes the queue out; when it is empty, the next send wakes the home again. A frame that the
+  // socket's gathered buffer takes at once is written here, without an asynchronous operation and
+  // its handler; a larger one, or one that finds the buffer full, goes the asynchronous way and
+  // this goes on once it is written.
   void write() {
-    std::shared_ptr<const engine::Bytes> frame;
-    {
-      std::lock_guard lock(queue_mutex_);
-      if (moving_) {
-        // Goes on at the new home; write_scheduled_ stays, so nobody else starts writing.
-        writer_parked_ = true;
+    for (;;) {
+      engine::Bytes frame;
+      bool any = false;
+      {
+        std::lock_guard lock(queue_mutex_);
+        if (moving_) {
+          // Goes on at the new home; write_scheduled_ stays, so nobody else starts writing.
+          writer_parked_ = true;
+          return;
+        }
+        if (queue_.empty()) {
+          write_scheduled_ = false;
+        } else {
+          frame = std::move(queue_.front());
+          queue_.pop_front();
+          in_flight_ = frame.size();
+          any = true;
+        }
+      }
+      if (!any) {
+        if (closing_ && open_ && !dropped_) finish_close();
         return;
       }
-      if (queue_.empty()) {
-        write_scheduled_ = false;
-      } else {
-        frame = std::move(queue_.front());
-        queue_.pop_front();
-        in_flight_ = frame->size();
+      const asio::const_buffer bytes = asio::buffer(frame);
+      if (frame.size() > WRITE_AT_ONCE_BYTES ||
+          !ws_.next_layer().gathers(frame.size() + MAX_FRAME_HEADER_BYTES)) {
+        // The frame is kept by the handler: the socket reads from it until the write ends.
+        ws_.async_write(bytes, [self = shared_from_this(), frame = std::move(frame)](error_code ec, std::size_t) {
+          self->on_write(ec);
+        });
+        return;
       }
+      error_code ec;
+      ws_.write(bytes, ec);
+      if (!written(ec)) return drop();
     }
-    if (!frame) {
-      if (closing_ && open_ && !dropped_) finish_close();
-      return;
-    }
-    // The frame is kept by the handler: the socket reads from it until the write ends.
-    const asio::const_buffer bytes = asio::buffer(*frame);
-    ws_.async_write(bytes, [self = shared_from_this(), frame = std::move(frame)](error_code ec, std::size_t) {
-      self->on_write(ec);
-    });
   }
 
   void on_write(error_code ec) {
-    {
-      std::lock_guard lock(queue_mutex_);
-      queued_ -= std::min(queued_, in_flight_);
-      if (!ec) {
-        std::lock_guard budget_lock(server_.budget_mutex);
-        server_.budget.written(id_, in_flight_);
-      }
-      in_flight_ = 0;
-      if (ec) write_scheduled_ = false;
-    }
-    if (ec) return drop();
+    if (!written(ec)) return drop();
     write();
+  }
+
+  // The frame in flight is written (or failed): out of the queue's and the budget's count.
+  bool written(error_code ec) {
+    std::lock_guard lock(queue_mutex_);
+    queued_ -= std::min(queued_, in_flight_);
+    if (!ec) {
+      std::lock_guard budget_lock(server_.budget_mutex);
+      server_.budget.written(id_, in_flight_);
+    }
+    in_flight_ = 0;
+    if (ec) write_scheduled_ = false;
+    return !ec;
   }
 
   void finish_close() {
@@ -595,7 +616,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // What waits to be written is dropped with the client, but for the frame being written, which its
   // write handler holds until the write ends. Any thread.
   void release_queue() {
-    std::deque<std::shared_ptr<const engine::Bytes>> released;
+    std::deque<engine::Bytes> released;
     std::lock_guard lock(queue_mutex_);
     {
       std::lock_guard budget_lock(server_.budget_mutex);
@@ -641,7 +662,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::atomic<bool> closing_{false};
   // The queue's lock.
   std::mutex queue_mutex_;
-  std::deque<std::shared_ptr<const engine::Bytes>> queue_;
+  std::deque<engine::Bytes> queue_;
   std::size_t queued_ = 0;     // in the queue and being written
   std::size_t in_flight_ = 0;  // being written
   std::size_t peak_queued_ = 0;
@@ -688,7 +709,7 @@ void RelayServer::Impl::send(std::int64_t id, engine::Bytes frame) {
   auto it = open.find(id);
   if (it == open.end()) return;
   if (std::shared_ptr<Connection> connection = it->second.lock())
-    if (connection->send(std::make_shared<const engine::Bytes>(std::move(frame))))
+    if (connection->send(std::move(frame)))
       to_wake().push_back(std::move(connection));
 }
 
