@@ -154,8 +154,9 @@ TEST_F(ModParticleHooksTest, EveryKindOfEffectCallsItsHooksWithItselfAsTheHost) 
         [&](bool hooked) { trails[hooked].tick(QTransform()); },
         [&](QPainter& p, bool hooked) { trails[hooked].draw(p); }}},
   };
-  for (const auto& [name, c] : cases) {
+  for (const auto& [name, effect] : cases) {
     SCOPED_TRACE(name);
+    const auto& c = effect;  // lambdas take a reference, not a structured binding
     for (bool hooked : {false, true}) c.make(hooked);
     for (int tick = 1; tick <= 3; ++tick) {
       for (bool hooked : {false, true}) c.tick(hooked);
