@@ -142,8 +142,9 @@ void Network::request_ready_state() {
 
 void Network::clear_ready() {
   if (!peer_) return;
+  // The flags are the host's to clear for both; a guest clears only what it shows. A guest's clear
+  // could reach the host after the host readied again, and wipe that.
   if (direct_connect) {
-    // The flags are the host's to clear for both; a guest clears only what it shows.
     if (is_host()) return (void)rpc_("lan_clear_ready");
     lan_ready.clear();
     ready_changed.emit();
@@ -152,7 +153,7 @@ void Network::clear_ready() {
   relay_ready = false;
   peer_ready = false;
   ready_changed.emit();
-  if (relay_connected()) relayed("receive_clear_ready", {});
+  if (is_host() && relay_connected()) relayed("receive_clear_ready", {});
 }
 
 void Network::_record_relay_chat(engine::Array& history, const std::string& sender_name,
@@ -220,6 +221,7 @@ void Network::receive_ready_request(const engine::Array&) {
 
 void Network::receive_clear_ready(const engine::Array&) {
   if (direct_connect || !from_wire()) return;
+  if (is_host() || get_sender_id() != server_network_id()) return refuse("receive_clear_ready from a guest");
   relay_ready = false;
   peer_ready = false;
   ready_changed.emit();

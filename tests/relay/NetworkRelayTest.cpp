@@ -133,6 +133,27 @@ TEST_F(NetworkRelayTest, ReadyFlagsAndRoomChatReachTheOtherPlayer) {
   EXPECT_EQ(host.network.relay_room_chat_history.size(), 1u);
 }
 
+// A replay challenge clears the flags on both machines as its match starts; back in the room the
+// host readies before anything the guest sent then has arrived, and both show the same count.
+TEST_F(NetworkRelayTest, ClearingAtAMatchStartLeavesBothMachinesTheSameReadyCount) {
+  join_room(host_room());
+  host.network.set_ready(true);
+  guest.network.set_ready(true);
+  ASSERT_TRUE(pump_until([&] { return host.network.peer_ready && guest.network.peer_ready; }));
+
+  host.network.clear_ready();
+  guest.network.clear_ready();
+  EXPECT_FALSE(guest.network.relay_ready || guest.network.peer_ready);
+  host.network.set_ready(true);
+  ASSERT_TRUE(pump_until([&] { return guest.network.peer_ready; }));
+  // What the guest sends now reaches the host after anything it sent at the start.
+  guest.network.set_ready(true);
+  ASSERT_TRUE(pump_until([&] { return host.network.peer_ready; }));
+  const auto count = [](const net::Network& n) { return (n.relay_ready ? 1 : 0) + (n.peer_ready ? 1 : 0); };
+  EXPECT_EQ(count(host.network), 2);
+  EXPECT_EQ(count(guest.network), 2);
+}
+
 TEST_F(NetworkRelayTest, TheHostLeavingAMatchClosesTheRoomAndReturnsTheGuestToIt) {
   join_room(host_room());
   guest.network.character_select_open = true;
@@ -173,10 +194,11 @@ TEST_F(NetworkRelayTest, AHostilePlayerCannotForgeTheServerOrAnotherName) {
     hostile.call("relay", {forged, engine::Array{"Hana", "left"}});
   hostile.call("relay", {"receive_room_chat", engine::Array{"Hana", "I am the host", "ff0000"}});
   hostile.call("relay", {"lan_set_ready", engine::Array{net::HOST_ID, true}});
-  // The server handles calls in order: once the last one has reached the host, all have.
-  hostile.call("relay", {"receive_clear_ready", engine::Array{}});
   host.network.relay_ready = true;
-  ASSERT_TRUE(pump_until([&] { return !host.network.relay_ready; }));
+  hostile.call("relay", {"receive_clear_ready", engine::Array{}});
+  // The server handles calls in order: once the last one has reached the host, all have.
+  hostile.call("relay", {"receive_ready_state", engine::Array{2, true}});
+  ASSERT_TRUE(pump_until([&] { return host.network.peer_ready; }));
 
   EXPECT_TRUE(host.errors.empty());
   EXPECT_FALSE(host.network.return_to_multiplayer);
@@ -184,6 +206,7 @@ TEST_F(NetworkRelayTest, AHostilePlayerCannotForgeTheServerOrAnotherName) {
   EXPECT_EQ(host.network.relay_room_code, code);
   EXPECT_TRUE(host.network.relay_room_chat_history.empty());
   EXPECT_TRUE(host.network.lan_ready.empty());
+  EXPECT_TRUE(host.network.relay_ready);
 }
 
 TEST_F(NetworkRelayTest, APlayersClocksAndForfeitsReachTheRoomsSpectators) {

@@ -281,6 +281,8 @@ TEST_F(RoomChallengeWiringTest, LeavingAMatchForTheRoomKeepsTheRoomAndTheOpponen
   ASSERT_TRUE(
       pump([&] { return host_.room()->in_room_view() && host_.room()->start_button()->isEnabled(); }));
   EXPECT_EQ(host_.room()->ready_button()->text(), "ready (2/2)");
+  // Both rooms count the same flags once the host's way back has reached the guest.
+  EXPECT_TRUE(pump([&] { return guest_.room()->ready_button()->text() == "ready (2/2)"; }));
   EXPECT_TRUE(both_can_challenge());
 
   // A reload that is not a way back starts with a session of its own.
