@@ -477,7 +477,7 @@ void ChatWindow::on_chat_message_received(std::int64_t player_id, const std::str
   append_line(view,
               chat_line(colored("&lt;" + shown(name) + "&gt;", network_.player_name_color(player_id)),
                         shown(message)));
-  if (player_id != network_.player_id || !online()) play_chat_sound();
+  if (player_id != network_.player_id || !online()) tell_player();
   mark_unread(category);
   if (stuck) scroll_to_end_later(view);
 }
@@ -489,7 +489,7 @@ void ChatWindow::on_relay_chat_message_received(const std::string& sender_name, 
   QTextEdit* view = container_for(category);
   const bool stuck = state_of(view).stuck;
   append_line(view, compose_relay_line(sender_name, message, ""));
-  if (category == _active_category() && sender_name != network_.player_name) play_chat_sound();
+  if (category == _active_category() && sender_name != network_.player_name) tell_player();
   mark_unread(category);
   if (stuck) scroll_to_end_later(view);
 }
@@ -498,7 +498,7 @@ void ChatWindow::on_room_chat_received(const std::string& sender_name, const std
   _update_tabs_visibility();
   const bool stuck = state_of(lobby_view_).stuck;
   append_line(lobby_view_, compose_relay_line(sender_name, message, ""));
-  if (_active_category() == "lobby" && sender_name != network_.player_name) play_chat_sound();
+  if (_active_category() == "lobby" && sender_name != network_.player_name) tell_player();
   mark_unread("lobby");
   if (stuck) scroll_to_end_later(lobby_view_);
 }
@@ -531,7 +531,7 @@ void ChatWindow::on_steam_chat_message_received(std::int64_t steam_id, const std
   const bool active = category == _active_category();
   const bool stuck = state_of(active_view()).stuck;
   append_line(view, compose_store_line(steam_id, message));
-  if (active && !own) play_chat_sound();
+  if (active && !own) tell_player();
   mark_unread(category);
   if (active && stuck) scroll_to_end_later(active_view());
 }
@@ -541,7 +541,7 @@ void ChatWindow::god_message(const std::string& text) {
   QTextEdit* view = active_view();
   const bool stuck = state_of(view).stuck;
   append_line(view, ":: " + shown(text));
-  play_chat_sound();
+  tell_player();
   if (stuck) scroll_to_end_later(view);
 }
 
@@ -554,6 +554,14 @@ void ChatWindow::on_game_error(const std::string& what) {
   _update_tabs_visibility();
   if (!_in_match()) return;
   append_line(active_view(), colored(":: " + shown(what), ERROR_COLOR));
+}
+
+void ChatWindow::tell_player() {
+  if (opens_on_new_line && isHidden() && _in_match()) {
+    show();
+    raise();
+  }
+  play_chat_sound();
 }
 
 void ChatWindow::play_chat_sound() {

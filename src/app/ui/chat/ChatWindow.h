@@ -96,6 +96,9 @@ class ChatWindow : public QWidget {
   // Sounds stop while the window is hidden (the placing screen's choice).
   void set_force_mute_on_hide(bool on) { force_mute_on_hide_ = on; }
   int chat_sounds() const { return chat_sounds_; }
+  // A hidden window opens for a new line of a match that the player is told of (the match screen's:
+  // it starts closed, so that it covers nothing of the stage until there is a line to read).
+  bool opens_on_new_line = false;
 
   // ---- The input and sending ----
   // The input's text: repeat and length checks, then send_message.
@@ -189,6 +192,8 @@ class ChatWindow : public QWidget {
   void on_member_line(const std::string& name, const char* what);
   void _refresh_match_spectators();
   void show_local_emote(std::int64_t side, const std::string& text);
+  // A new line the player is told of: the chat sound, and the window opens when it is set to.
+  void tell_player();
   ViewState& state_of(QTextEdit* view);
 
   net::Network& network_;

@@ -58,6 +58,9 @@ OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
     // Between the two sides' HUD columns, under their info panels and above the bar: the top right
     // holds side 2's meters, portrait and combo labels.
     chat_->setGeometry((Global::RESOLUTION_WIDTH - CHAT_WIDTH) / 2, CHAT_Y, CHAT_WIDTH, CHAT_HEIGHT);
+    // Closed at a match's start, where it would cover the stage the fighters meet on: it opens with
+    // the match's first line, or when the player asks (the bar's chat button, the chat key).
+    chat_->opens_on_new_line = true;
     // Emotes of spectators and replays go to the match on this screen.
     chat_->running_match = [this] { return scene_.game(); };
     post_game_ = new QWidget(layer->parentWidget());
@@ -261,10 +264,6 @@ void OnlineMatch::start_match(engine::Dictionary data) {
     for (std::int64_t side : {1, 2}) menu->set_save_enabled(side, true);
   if (chat_) chat_->clear_style_request();
   show_rematch_menu(false);
-  if (chat_) {
-    chat_->show();
-    chat_->raise();
-  }
   engine::log_info(LOG, "match starting as side " + std::to_string(network_->player_id));
   // The next frame binds the new match, even one built where the last one was; until then the session
   // holds no match (the last one is going).

@@ -33,6 +33,7 @@
 #include "app/view/MatchView.h"
 #include "sim/match/Game.h"
 #include "sim/fighter/Fighter.h"
+#include "DrawnFighter.h"
 #include "MatchScreen.h"
 
 namespace app::test {
@@ -82,13 +83,6 @@ bool is_ancestor(const QWidget* a, const QWidget* b) {
 
 QString describe(const QRectF& r) {
   return QString("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// The side's fighter from the feet to the top of the head, as drawn.
-QRectF drawn_body(const MatchView& view, std::int64_t side) {
-  const engine::Vector2 feet = view.world_to_screen(view.fighter_draw_position(side));
-  const double head = feet.y - MatchView::FIGHTER_HEIGHT / view.z();
-  return QRectF(feet.x - 12.0 / view.z(), head, 24.0 / view.z(), feet.y - head);
 }
 
 // The helpers of both suites below; Param is what a suite runs over.

@@ -308,7 +308,14 @@ TEST_F(OnlineMatchTest, TypedLinesReachBothChatsOrBothFighters) {
       {"   ", "", ""},
       {std::string(net::MAX_CHAT_MESSAGE_CHARS + 1, 'z'), "", ""},
   };
-  for (Machine* m : {host_.get(), guest_.get()}) ASSERT_TRUE(m->online->chat_window()->isVisible());
+  // Closed at the start, each chat is opened as its player opens it: with the bar's chat button.
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    ASSERT_FALSE(m->online->chat_window()->isVisible());
+    auto* open_chat = m->window->findChild<QPushButton*>("BottomChatButton");
+    ASSERT_NE(open_chat, nullptr);
+    open_chat->click();
+    ASSERT_TRUE(m->online->chat_window()->isVisible());
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     const QString host_before = host_->online->chat_window()->plain_text();
