@@ -26,8 +26,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/kit/PaintDiff.h"
 #include "app/shell/ReplayBackupWriter.h"
-#include "app/ui/PaintDiff.h"
 #include "app/view/PoseCache.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"

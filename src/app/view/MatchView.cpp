@@ -15,7 +15,7 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
-#include "app/ui/PooledPaint.h"
+#include "app/kit/PooledPaint.h"
 #include "app/view/CharacterArt.h"
 #include "app/view/FighterPainter.h"
 #include "app/view/FrameOverwrites.h"

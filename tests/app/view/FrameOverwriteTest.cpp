@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/panel/MoveButton.h"
+#include "app/screens/panel/MoveButton.h"
 #include "app/view/FrameOverwrites.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"

@@ -4,7 +4,7 @@
 // its fighters the same way.
 #include <gtest/gtest.h>
 
-#include "../ui/hud/MatchScreen.h"
+#include "app/hud/MatchScreen.h"
 #include <QPushButton>
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QSize>
 
-#include "app/ui/Theme.h"
+#include "app/kit/Theme.h"
 #include "app/view/PoseCache.h"
 #include "app/view/Portrait.h"
 #include "engine/ResourceTree.h"
