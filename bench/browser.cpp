@@ -14,12 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QBuffer>

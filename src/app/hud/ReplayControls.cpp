@@ -11,9 +11,11 @@
 
 #include "app/core/Global.h"
 #include "app/core/Hotkeys.h"
+#include "app/core/MatchHost.h"
 #include "app/hud/HudPalette.h"
-#include "app/shell/MainScene.h"
+#include "sim/match/FrameDriver.h"
 #include "sim/match/Game.h"
+#include "sim/replay/ReplayManager.h"
 
 namespace app {
 
@@ -46,7 +48,7 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent) {
 
 }  // namespace
 
-ReplayControls::ReplayControls(Global& global, MainScene* scene, Hotkeys* hotkeys, QWidget* parent)
+ReplayControls::ReplayControls(Global& global, MatchHost* scene, Hotkeys* hotkeys, QWidget* parent)
     : Window(parent), global_(global), scene_(scene), hotkeys_(hotkeys) {
   setObjectName("ReplayControls");
   paused_icon_ = make_icon(true);

@@ -19,7 +19,7 @@ namespace app {
 
 class Global;
 class Hotkeys;
-class MainScene;
+class MatchHost;
 
 class ReplayControls : public Window {
   Q_OBJECT
@@ -33,7 +33,7 @@ class ReplayControls : public Window {
   static constexpr Speed SPEEDS[4] = {{4, "x0.25"}, {2, "x0.5"}, {-1, "x0.75"}, {1, "x1.0"}};
 
   // The scene is the match a step addresses and the one that watches or edits; hotkeys may be null.
-  ReplayControls(Global& global, MainScene* scene, Hotkeys* hotkeys, QWidget* parent = nullptr);
+  ReplayControls(Global& global, MatchHost* scene, Hotkeys* hotkeys, QWidget* parent = nullptr);
 
   // Shows the window only while the player wants it, in line with the current pause and speed.
   void show();
@@ -66,7 +66,7 @@ class ReplayControls : public Window {
   QString hotkey_text(const QString& action) const;
 
   Global& global_;
-  MainScene* scene_ = nullptr;
+  MatchHost* scene_ = nullptr;
   Hotkeys* hotkeys_ = nullptr;
   QPushButton* show_button_ = nullptr;
   QPushButton* pause_button_ = nullptr;

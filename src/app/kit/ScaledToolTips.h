@@ -5,8 +5,8 @@
 // this shows the tip of a control whose window is the canvas with its text enlarged by the scale.
 
 #include <QObject>
-#include <QString>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 

@@ -19,12 +19,9 @@
 #include "app/audio/MatchSounds.h"
 #include "app/audio/SoundBank.h"
 #include "app/audio/SoundPlayer.h"
-#include "app/screens/panel/ActionPanel.h"
 #include "app/core/DebugRegistry.h"
 #include "app/core/Global.h"
 #include "app/core/Hotkeys.h"
-#include "app/shell/MainHooks.h"
-#include "app/screens/bar/BottomBar.h"
 #include "app/hud/GhostSpeed.h"
 #include "app/hud/HudLayer.h"
 #include "app/hud/HudTips.h"
@@ -32,20 +29,23 @@
 #include "app/hud/PlayerInfo.h"
 #include "app/hud/ReplayControls.h"
 #include "app/hud/ResimRequestScreen.h"
+#include "app/screens/bar/BottomBar.h"
 #include "app/screens/match/UILayer.h"
+#include "app/screens/panel/ActionPanel.h"
+#include "app/shell/MainHooks.h"
 #include "app/view/FrameOverwrites.h"
 #include "app/view/MatchView.h"
-#include "app/view/PoseLibrary.h"
 #include "app/view/Portrait.h"
+#include "app/view/PoseLibrary.h"
 #include "app/view/QtColor.h"
 #include "app/view/SpeedLines.h"
+#include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Excerpt.h"
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Utils.h"
-#include "characters/CharacterClasses.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/CharacterRegistry.h"
 #include "sim/match/Game.h"
@@ -91,7 +91,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
                      std::optional<std::filesystem::path> user_dir)
-    : QObject(&window),
+    : MatchHost(&window),
       global_(global),
       hotkeys_(hotkeys),
       resources_(STILLFRAME_DATA_DIR),

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "app/ScaledWindowFixture.h"
-#include "app/screens/panel/ActionPanel.h"
-#include "app/shell/MainWindow.h"
-#include "app/screens/bar/BottomBar.h"
 #include "app/chat/ChatWindow.h"
 #include "app/hud/HudLayer.h"
+#include "app/screens/bar/BottomBar.h"
 #include "app/screens/match/OnlineMatch.h"
-#include "app/screens/menus/CharacterSelect.h"
 #include "app/screens/match/UILayer.h"
+#include "app/screens/menus/CharacterSelect.h"
+#include "app/screens/panel/ActionPanel.h"
+#include "app/shell/MainWindow.h"
 
 namespace app::test {
 namespace {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <QPushButton>
 #include "MatchScreen.h"
 #include "app/characters/robo/RobotInfo.h"
 #include "app/characters/wizard/WizardPlayerInfo.h"
@@ -14,11 +15,10 @@
 #include "app/hud/FeintDisplay.h"
 #include "app/hud/HudLayer.h"
 #include "app/hud/PlayerInfo.h"
-#include "app/view/MatchView.h"
 #include "app/screens/panel/ActionPanel.h"
 #include "app/screens/panel/CategoryBox.h"
 #include "app/screens/panel/MoveButton.h"
-#include <QPushButton>
+#include "app/view/MatchView.h"
 #include "sim/states/CharacterState.h"
 
 namespace app::test {

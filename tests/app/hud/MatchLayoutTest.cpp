@@ -15,13 +15,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/screens/panel/CategoryBox.h"
-#include "app/screens/panel/MoveButton.h"
-#include "app/screens/panel/XYPlot.h"
+#include "DrawnFighter.h"
+#include "MatchScreen.h"
 #include "app/hud/AirMovementDisplay.h"
 #include "app/hud/BurstMeter.h"
 #include "app/hud/ComboCounter.h"
@@ -30,11 +29,12 @@
 #include "app/hud/PlayerInfo.h"
 #include "app/hud/ReplayControls.h"
 #include "app/screens/match/UILayer.h"
+#include "app/screens/panel/CategoryBox.h"
+#include "app/screens/panel/MoveButton.h"
+#include "app/screens/panel/XYPlot.h"
 #include "app/view/MatchView.h"
-#include "sim/match/Game.h"
 #include "sim/fighter/Fighter.h"
-#include "DrawnFighter.h"
-#include "MatchScreen.h"
+#include "sim/match/Game.h"
 
 namespace app::test {
 namespace {

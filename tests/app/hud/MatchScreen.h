@@ -27,15 +27,15 @@
 #include "app/characters/swordandgun/SwordGuyPlayerInfo.h"
 #include "app/characters/wizard/WizardArt.h"
 #include "app/characters/wizard/WizardPlayerInfo.h"
-#include "app/screens/panel/ActionPanel.h"
-#include "app/hud/PlayerInfoRegistry.h"
-#include "app/view/CharacterArt.h"
 #include "app/core/Global.h"
 #include "app/core/Hotkeys.h"
+#include "app/hud/PlayerInfoRegistry.h"
+#include "app/kit/Theme.h"
+#include "app/screens/panel/ActionPanel.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
-#include "app/kit/Theme.h"
+#include "app/view/CharacterArt.h"
 
 namespace app::test {
 

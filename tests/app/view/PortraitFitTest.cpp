@@ -9,8 +9,8 @@
 #include <QSize>
 
 #include "app/kit/Theme.h"
-#include "app/view/PoseCache.h"
 #include "app/view/Portrait.h"
+#include "app/view/PoseCache.h"
 #include "engine/ResourceTree.h"
 
 namespace app::test {

@@ -6,10 +6,10 @@
 // at under a display: screenshot OUT.png 3 -- app_tests --gtest_filter='*EditorWidgetsGallery*1280*'
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QImage>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>

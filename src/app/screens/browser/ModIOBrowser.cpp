@@ -19,11 +19,11 @@
 #include "app/core/RepositoryServices.h"
 #include "app/core/UIManager.h"
 #include "app/screens/browser/BrowserAuth.h"
-#include "app/screens/browser/card/ModIOBrowserRow.h"
 #include "app/screens/browser/ModIORows.h"
+#include "app/screens/browser/card/ModIOBrowserRow.h"
+#include "app/screens/browser/collections/BrowserCollections.h"
 #include "app/screens/browser/detail/ModIODetail.h"
 #include "app/screens/browser/images/ThumbnailLoader.h"
-#include "app/screens/browser/collections/BrowserCollections.h"
 #include "app/screens/repository/ModIOAccountBar.h"
 #include "app/screens/repository/ModIOAuthWindow.h"  // the bar's header needs the window's whole type
 #include "repository/JsonNumbers.h"

@@ -1,7 +1,7 @@
 // The repository views' loading: the creator check, each view's query, the answers with their status
 // texts, paging and the footers, the controls' handlers and the filter options from the tag lists.
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>

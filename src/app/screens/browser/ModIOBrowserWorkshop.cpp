@@ -12,9 +12,9 @@
 #include <QTabWidget>
 
 #include "app/screens/browser/ModIOBrowser.h"
+#include "app/screens/browser/ModIORows.h"
 #include "app/screens/browser/actions/BrowserActions.h"
 #include "app/screens/browser/card/ModIOBrowserRow.h"
-#include "app/screens/browser/ModIORows.h"
 #include "app/screens/browser/detail/ModIODetail.h"
 #include "mods/repository/InstallStore.h"
 #include "repository/workshop/WorkshopAPI.h"

@@ -11,13 +11,13 @@
 
 #include "app/chat/ChatWindow.h"
 #include "app/core/Global.h"
+#include "app/core/MatchHost.h"
 #include "app/hud/PauseStyleMenu.h"
 #include "app/hud/ResimRequestScreen.h"
 #include "app/screens/match/MatchNoticeLabel.h"
 #include "app/screens/match/UILayer.h"
 #include "app/screens/menus/CharacterSelect.h"
 #include "app/screens/panel/ActionPanel.h"
-#include "app/shell/MainScene.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/MsgPack.h"
@@ -44,7 +44,7 @@ constexpr int CHAT_HEIGHT = 80;
 
 }  // namespace
 
-OnlineMatch::OnlineMatch(Global& global, MainScene& scene, QObject* parent,
+OnlineMatch::OnlineMatch(Global& global, MatchHost& scene, QObject* parent,
                          std::shared_ptr<net::Network> network)
     : QObject(parent),
       global_(global),

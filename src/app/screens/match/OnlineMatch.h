@@ -51,7 +51,7 @@ namespace app {
 class CharacterSelect;
 class ChatWindow;
 class Global;
-class MainScene;
+class MatchHost;
 
 class OnlineMatch : public QObject {
   Q_OBJECT
@@ -63,7 +63,7 @@ class OnlineMatch : public QObject {
   static constexpr double RESYNC_BUTTON_SECONDS = 5.0;
 
   // With no session given, the match makes its own.
-  OnlineMatch(Global& global, MainScene& scene, QObject* parent = nullptr,
+  OnlineMatch(Global& global, MatchHost& scene, QObject* parent = nullptr,
               std::shared_ptr<net::Network> network = nullptr);
   ~OnlineMatch() override;
 
@@ -129,7 +129,7 @@ class OnlineMatch : public QObject {
   sim::Game* live_game() const;
 
   Global& global_;
-  MainScene& scene_;
+  MatchHost& scene_;
   std::shared_ptr<net::Network> network_;
   QPointer<QTimer> timer_;
   QPointer<CharacterSelect> select_;

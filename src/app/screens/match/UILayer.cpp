@@ -11,14 +11,16 @@
 #include "app/audio/SoundPlayer.h"
 #include "app/core/Global.h"
 #include "app/core/Hotkeys.h"
+#include "app/core/MatchHost.h"
 #include "app/hud/HudLayer.h"
 #include "app/hud/ReplayControls.h"
 #include "app/screens/bar/BottomBar.h"
 #include "app/screens/panel/ActionPanel.h"
-#include "app/shell/MainScene.h"
 #include "engine/Log.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
+#include "sim/match/GhostPreview.h"
+#include "sim/replay/ReplayManager.h"
 
 namespace app {
 
@@ -52,7 +54,7 @@ std::int64_t ready_tick_difference(const sim::Fighter* you, const sim::Fighter* 
 
 }  // namespace
 
-UILayer::UILayer(Global& global, MainScene& host, Hotkeys* hotkeys, QWidget* parent)
+UILayer::UILayer(Global& global, MatchHost& host, Hotkeys* hotkeys, QWidget* parent)
     : QWidget(parent), global_(global), host_(host), hotkeys_(hotkeys) {
   setObjectName("UILayer");
   setGeometry(0, 0, Global::RESOLUTION_WIDTH, Global::RESOLUTION_HEIGHT);

@@ -48,7 +48,7 @@ class ActionPanel;
 class BottomBar;
 class Global;
 class Hotkeys;
-class MainScene;
+class MatchHost;
 class PauseStyleMenu;
 class PlayerInfo;
 class PoseLibrary;
@@ -96,7 +96,7 @@ class UILayer : public QWidget {
     bool operator==(const LabelText&) const = default;
   };
 
-  UILayer(Global& global, MainScene& host, Hotkeys* hotkeys, QWidget* parent);
+  UILayer(Global& global, MatchHost& host, Hotkeys* hotkeys, QWidget* parent);
   ~UILayer() override;
 
   Network network;
@@ -242,7 +242,7 @@ class UILayer : public QWidget {
   void bars_frame();
 
   Global& global_;
-  MainScene& host_;
+  MatchHost& host_;
   Hotkeys* hotkeys_ = nullptr;
   sim::Game* game_ = nullptr;
   std::uint64_t game_ended_connection_ = 0;
@@ -252,7 +252,7 @@ class UILayer : public QWidget {
   // The tick the last turn opened at.
   std::int64_t opened_tick_ = NO_LOCK_IN_TICK;
   bool match_over_ = false;
-  // The match (MainScene::match_serial) whose end was logged: its replay loops end it again.
+  // The match (MatchHost::match_serial) whose end was logged: its replay loops end it again.
   std::uint64_t end_logged_for_ = 0;
   int turn_ready_sounds_ = 0;
   TurnClocks clocks_;

@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "app/core/Global.h"
+#include "app/core/MatchHost.h"
 #include "app/core/UIManager.h"
 #include "app/hud/GhostSpeed.h"
 #include "app/hud/HudLayer.h"
@@ -24,9 +25,9 @@
 #include "app/screens/match/UILayer.h"
 #include "app/screens/panel/ActionPanel.h"
 #include "app/screens/panel/NudgeWindow.h"
-#include "app/shell/MainScene.h"
 #include "app/view/MatchView.h"
 #include "engine/Log.h"
+#include "sim/replay/ReplayManager.h"
 
 namespace app {
 

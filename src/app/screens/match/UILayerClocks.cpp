@@ -11,11 +11,12 @@
 #include "app/audio/SoundBank.h"
 #include "app/audio/SoundPlayer.h"
 #include "app/core/Global.h"
+#include "app/core/MatchHost.h"
 #include "app/screens/match/UILayer.h"
 #include "app/screens/panel/ActionPanel.h"
-#include "app/shell/MainScene.h"
 #include "engine/Log.h"
 #include "sim/match/Game.h"
+#include "sim/replay/ReplayManager.h"
 
 namespace app {
 

@@ -8,9 +8,9 @@
 #include <QPushButton>
 
 #include "app/core/Global.h"
+#include "app/core/MatchHost.h"
 #include "app/screens/match/UILayer.h"
 #include "app/screens/menus/MatchControls.h"
-#include "app/shell/MainScene.h"
 #include "engine/Log.h"
 #include "sim/match/Game.h"
 

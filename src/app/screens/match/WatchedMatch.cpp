@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "app/core/Global.h"
+#include "app/core/MatchHost.h"
 #include "app/screens/match/MatchNoticeLabel.h"
 #include "app/screens/match/UILayer.h"
-#include "app/shell/MainScene.h"
 #include "engine/Log.h"
 #include "net/Network.h"
 #include "sim/match/CharacterRegistry.h"
@@ -26,7 +26,7 @@ constexpr const char* COULD_NOT_SPECTATE = "Could not spectate that match.";
 
 }  // namespace
 
-WatchedMatch::WatchedMatch(Global& global, MainScene& scene, net::Network& network, QObject* parent)
+WatchedMatch::WatchedMatch(Global& global, MatchHost& scene, net::Network& network, QObject* parent)
     : QObject(parent), global_(global), scene_(scene), network_(network) {
   setObjectName("WatchedMatch");
   if (QWidget* layer = scene_.ui_layer()) {
@@ -132,7 +132,7 @@ void WatchedMatch::start(const engine::Dictionary& data) {
   }
   bool built = false;
   const QMetaObject::Connection started =
-      connect(&scene_, &MainScene::game_started, this, [&built] { built = true; });
+      connect(&scene_, &MatchHost::game_started, this, [&built] { built = true; });
   scene_._on_match_ready(record);
   disconnect(started);
   if (!built) {

@@ -32,7 +32,7 @@ class Game;
 namespace app {
 
 class Global;
-class MainScene;
+class MatchHost;
 
 class WatchedMatch : public QObject {
   Q_OBJECT
@@ -41,7 +41,7 @@ class WatchedMatch : public QObject {
   static constexpr double RETURN_DELAY_SECONDS = 3.0;
 
   // The session is the window's (OnlineMatch polls it); it may go before this object does.
-  WatchedMatch(Global& global, MainScene& scene, net::Network& network, QObject* parent = nullptr);
+  WatchedMatch(Global& global, MatchHost& scene, net::Network& network, QObject* parent = nullptr);
   ~WatchedMatch() override;
 
   // Once a frame: binds the match the scene built, gives a forfeit to the match once it has caught up,
@@ -76,7 +76,7 @@ class WatchedMatch : public QObject {
   bool caught_up() const;
 
   Global& global_;
-  MainScene& scene_;
+  MatchHost& scene_;
   net::Network& network_;
   QPointer<QTimer> timer_;
   QLabel* message_ = nullptr;

@@ -5,13 +5,13 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
-#include <filesystem>
-#include <system_error>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
+#include <filesystem>
+#include <system_error>
 
 #include "app/audio/SoundBank.h"
 #include "app/audio/SoundPlayer.h"

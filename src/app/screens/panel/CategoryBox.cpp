@@ -1,8 +1,6 @@
 #include "app/screens/panel/CategoryBox.h"
 
 #include <QCursor>
-#include <QRegion>
-#include <QWheelEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -11,8 +9,10 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 

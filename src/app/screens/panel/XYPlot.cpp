@@ -1,10 +1,10 @@
 #include "app/screens/panel/XYPlot.h"
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTouchEvent>

@@ -8,10 +8,10 @@
 // form only ever deletes files lying inside that folder, whatever path a picker hands back; the files
 // the user chose elsewhere are only read.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QElapsedTimer>
 
 #include <cstdint>
 #include <filesystem>

@@ -5,11 +5,11 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTextDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 
 #include "app/screens/browser/ModIOBrowser.h"
 #include "app/screens/browser/ModIORows.h"

@@ -17,7 +17,6 @@
 #include <optional>
 #include <thread>
 
-#include "app/screens/menus/MenuFixture.h"
 #include "app/FreedMemory.h"
 #include "app/core/Hotkeys.h"
 #include "app/screens/lobby/NetworkLobby.h"
@@ -26,6 +25,7 @@
 #include "app/screens/menus/CharacterButton.h"
 #include "app/screens/menus/CharacterSelect.h"
 #include "app/screens/menus/MainMenu.h"
+#include "app/screens/menus/MenuFixture.h"
 #include "app/screens/menus/MenuLayer.h"
 #include "app/screens/settings/GameSettingsPanelContainer.h"
 #include "app/shell/MainScene.h"

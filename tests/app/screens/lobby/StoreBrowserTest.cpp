@@ -20,15 +20,16 @@
 #include <vector>
 
 #include "app/ScaledWindowFixture.h"
-#include "app/screens/lobby/room/LobbyRoom.h"
 #include "app/screens/lobby/NetworkLobby.h"
 #include "app/screens/lobby/relay/RelayLobby.h"
+#include "app/screens/lobby/room/LobbyRoom.h"
 #include "app/screens/lobby/store/LobbyEntry.h"
 #include "app/screens/lobby/store/SteamLobbyList.h"
 #include "app/screens/match/OnlineMatch.h"
 #include "app/screens/menus/CharacterSelect.h"
 #include "app/screens/menus/MainMenu.h"
 #include "app/screens/menus/MenuLayer.h"
+#include "app/shell/LobbyRoomEntry.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
 #include "sim/replay/Version.h"
@@ -109,7 +110,7 @@ class StoreBrowserTest : public ScaledWindowFixture {
   // The store and the lobby room on the window, as the game's main scene gives them.
   void attach_store() {
     main_->attach_store(*game_->steam, *game_->kestro, *game_->lobby, false);
-    LobbyRoom::attach(*main_, *global_, *game_->lobby, ui_.get());
+    attach_lobby_room(*main_, *global_, *game_->lobby, ui_.get());
   }
 
   StoreStack& client(const std::string& user, const std::string& version = std::string(sim::VERSION)) {

@@ -25,11 +25,8 @@
 #include <string>
 #include <thread>
 
-#include "app/screens/menus/MenuFixture.h"
-#include "app/screens/panel/ActionPanel.h"
+#include "app/HeadlessPeer.h"
 #include "app/core/Hotkeys.h"
-#include "app/shell/MainScene.h"
-#include "app/shell/MainWindow.h"
 #include "app/hud/HudLayer.h"
 #include "app/hud/PlayerInfo.h"
 #include "app/screens/lobby/relay/RelayLobby.h"
@@ -39,7 +36,11 @@
 #include "app/screens/match/WatchedMatch.h"
 #include "app/screens/menus/CharacterSelect.h"
 #include "app/screens/menus/MainMenu.h"
+#include "app/screens/menus/MenuFixture.h"
 #include "app/screens/menus/MenuLayer.h"
+#include "app/screens/panel/ActionPanel.h"
+#include "app/shell/MainScene.h"
+#include "app/shell/MainWindow.h"
 #include "net/Network.h"
 #include "relay/RelayConfig.h"
 #include "relay/RelayServer.h"
@@ -47,7 +48,6 @@
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayFrames.h"
 #include "sim/replay/ReplayManager.h"
-#include "app/HeadlessPeer.h"
 #include "tools/MatchCommandTestSupport.h"
 
 namespace app::test {

@@ -14,17 +14,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <map>
-#include <utility>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "app/ScaledWindowFixture.h"
 #include "app/BaseFighterCache.h"
+#include "app/ScaledWindowFixture.h"
+#include "app/charload/CharLoadQt.h"
 #include "app/hud/HudLayer.h"
 #include "app/screens/menus/CharacterButton.h"
 #include "app/screens/menus/CharacterDisplay.h"
@@ -34,7 +35,6 @@
 #include "app/screens/menus/custom/CustomLabels.h"
 #include "app/screens/replays/ReplayWindow.h"
 #include "app/view/FrameOverwrites.h"
-#include "app/charload/CharLoadQt.h"
 #include "mods/chars/ExampleFighterFixture.h"
 #include "mods/chars/SceneFacts.h"
 #include "mods/chars/import/CharImportStep.h"

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "app/UiFixture.h"
 #include "app/BaseFighterCache.h"
+#include "app/UiFixture.h"
 
 namespace app::test {
 

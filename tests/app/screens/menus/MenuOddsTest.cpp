@@ -1,11 +1,11 @@
 // Button sounds, the background circles and the help label.
 #include <QCoreApplication>
 
-#include <array>
-#include <cmath>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <array>
+#include <cmath>
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
-#include <memory>
 
 #include "MenuFixture.h"
 #include "app/core/Hotkeys.h"

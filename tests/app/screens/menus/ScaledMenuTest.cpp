@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ScaledWindowFixture.h"
 #include "app/BaseFighterCache.h"
-#include "app/screens/settings/OptionsContainer.h"
+#include "app/ScaledWindowFixture.h"
 #include "app/kit/Theme.h"
 #include "app/screens/menus/CharacterButton.h"
 #include "app/screens/menus/CharacterSelect.h"
@@ -27,10 +26,11 @@
 #include "app/screens/menus/MenuLayer.h"
 #include "app/screens/menus/SelectionArt.h"
 #include "app/screens/settings/GameSettingsPanelContainer.h"
+#include "app/screens/settings/OptionsContainer.h"
 #include "engine/ClassRegistry.h"
-#include "net/Network.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
+#include "net/Network.h"
 #include "sim/SimLibrary.h"
 
 namespace app::test {

@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QPushButton>
 #include <QLineF>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "app/ScaledWindowFixture.h"
 #include "app/screens/panel/CategoryBox.h"
-#include "app/screens/panel/MoveDataPanel.h"
 #include "app/screens/panel/MoveButton.h"
+#include "app/screens/panel/MoveDataPanel.h"
 #include "app/screens/panel/XYPlot.h"
 #include "app/view/GoodCamera.h"
 #include "app/view/MatchView.h"

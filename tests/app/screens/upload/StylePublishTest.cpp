@@ -16,11 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/screens/upload/StoreWorkshopFixture.h"
 #include "app/screens/custom/CustomizationScreen.h"
 #include "app/screens/custom/CustomizationScreenDriver.h"
 #include "app/screens/menus/MainMenu.h"
 #include "app/screens/menus/MenuLayer.h"
+#include "app/screens/upload/StoreWorkshopFixture.h"
 #include "app/screens/upload/StyleWorkshop.h"
 #include "sim/style/StyleFiles.h"
 #include "store/StoreService.h"

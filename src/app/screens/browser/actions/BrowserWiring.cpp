@@ -2,8 +2,8 @@
 // cards, the status line, the account bar and the mod list that opened the browser.
 #include "app/core/Global.h"
 #include "app/screens/browser/ModIOBrowser.h"
-#include "app/screens/browser/card/ModIOBrowserRow.h"
 #include "app/screens/browser/actions/BrowserActions.h"
+#include "app/screens/browser/card/ModIOBrowserRow.h"
 #include "app/screens/browser/collections/BrowserCollections.h"
 #include "app/screens/browser/detail/ModIODetail.h"
 #include "app/screens/browser/images/ThumbnailLoader.h"

@@ -20,9 +20,9 @@
 
 #include "app/screens/browser/BrowserAuth.h"
 #include "app/screens/browser/ModIOBrowser.h"
-#include "app/screens/browser/card/ModIOBrowserRow.h"
 #include "app/screens/browser/ModIORows.h"
 #include "app/screens/browser/actions/BrowserActions.h"
+#include "app/screens/browser/card/ModIOBrowserRow.h"
 #include "mods/repository/InstallStore.h"
 #include "repository/JsonNumbers.h"
 #include "repository/ModIO.h"

@@ -15,11 +15,11 @@
 #include <QVBoxLayout>
 
 #include "app/core/UIManager.h"
-#include "app/widgets/DropDown.h"
-#include "app/widgets/WheelFocus.h"
 #include "app/screens/custom/ParticleSettingsForm.h"
 #include "app/screens/custom/spark/HitsparkDisplay.h"
 #include "app/view/particles/HitSparks.h"
+#include "app/widgets/DropDown.h"
+#include "app/widgets/WheelFocus.h"
 #include "sim/style/ParticleSettings.h"
 
 namespace app {

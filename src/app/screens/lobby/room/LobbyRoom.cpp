@@ -23,13 +23,7 @@
 #include "app/screens/lobby/room/LobbyMatch.h"
 #include "app/screens/lobby/room/LobbyUser.h"
 #include "app/screens/lobby/room/RoomText.h"
-#include "app/screens/match/OnlineMatch.h"
-#include "app/screens/menus/CharacterSelect.h"
-#include "app/screens/menus/MenuLayer.h"
-#include "app/screens/replays/ReplayWindow.h"
 #include "app/screens/settings/GameSettingsPanelContainer.h"
-#include "app/shell/MainScene.h"
-#include "app/shell/MainWindow.h"
 #include "net/Network.h"
 #include "sim/replay/Version.h"
 #include "store/Steam.h"
@@ -652,6 +646,10 @@ void LobbyRoom::on_replay_challenge_pressed(const store::LobbyMember& member) {
   open_replay_picker(lobby_.steam().getFriendPersonaName(member.steam_id));
 }
 
+void LobbyRoom::open_on_lobby_join(std::function<void()> open) {
+  lobby_signals_.add(lobby_.join_lobby_success, std::move(open));
+}
+
 void LobbyRoom::on_replay_picked(const engine::Dictionary& match_data) {
   if (!std::exchange(picking_replay_, false)) return;
   pending_replay_match_data_ = match_data.duplicate(true);
@@ -734,65 +732,6 @@ void LobbyRoom::leave() {
   lobby_.leave_Lobby();
   Q_EMIT left();
   global_.reload();
-}
-
-// ---- On the main window ----
-
-LobbyRoom* LobbyRoom::attach(MainWindow& window, Global& global, store::SteamLobby& lobby, UIManager* ui) {
-  auto* room = new LobbyRoom(global, lobby, window.online()->network(), ui, &window);
-  const QPointer<LobbyRoom> shown(room);
-  const auto open = [shown, &window] {
-    if (!shown) return;
-    if (window.menus()) window.menus()->hide_main_menu(true);
-    shown->show();
-    shown->raise();
-  };
-  room->lobby_signals_.add(lobby.join_lobby_success, open);
-  if (MainScene* scene = window.scene()) {
-    // The room's chat sends on the same bindings as the match's.
-    room->chat_->input()->hotkeys = scene->hotkeys();
-    connect(scene, &MainScene::game_started, room, &QWidget::hide);
-    // A lobby match on screen: the members' match lists show it from now on, with the own character.
-    connect(scene, &MainScene::game_started, room, [&lobby, scene] {
-      if (lobby.LOBBY_ID == 0 || lobby.OPPONENT_ID == 0 || lobby.SPECTATING || !lobby.is_fighting()) return;
-      const engine::Variant chars = scene->match_data().get("selected_characters", {});
-      if (chars.is_dictionary()) {
-        const engine::Variant own = chars.as_dictionary().get(engine::Variant(lobby.PLAYER_SIDE), {});
-        if (own.is_dictionary() && own.as_dictionary().get("name", {}).is_string())
-          lobby.steam().setLobbyMemberData(lobby.LOBBY_ID, "character",
-                                           own.as_dictionary().get("name").as_string());
-      }
-      lobby.on_match_started();
-    });
-  }
-  if (MenuLayer* menus = window.menus()) {
-    if (CharacterSelect* select = menus->character_select())
-      connect(select, &CharacterSelect::opened, room, &QWidget::hide);
-    connect(menus, &MenuLayer::relay_lobby_requested, room, &QWidget::hide);
-    connect(menus, &MenuLayer::direct_lobby_requested, room, &QWidget::hide);
-    connect(menus, &MenuLayer::replays_requested, room, &QWidget::hide);
-  }
-  if (ReplayWindow* replays = window.replay_browser()) {
-    room->open_replay_picker = [shown, replays](const std::string&) {
-      if (!shown) return;
-      shown->hide();
-      replays->pick_for_challenge();
-    };
-    connect(replays, &ReplayWindow::replay_picked_for_challenge, room,
-            [shown](const engine::Dictionary& data, const QString&) {
-              if (!shown || !shown->picking_replay_) return;
-              shown->show();
-              shown->on_replay_picked(data);
-            });
-    connect(replays, &ReplayWindow::cancelled, room, [shown] {
-      if (!shown || !shown->picking_replay_) return;
-      shown->on_replay_pick_cancelled();
-      shown->show();
-    });
-  }
-  // A new main scene while still in a lobby (after every match): the room again, once the window is up.
-  if (lobby.LOBBY_ID != 0) QTimer::singleShot(0, room, open);
-  return room;
 }
 
 }  // namespace app

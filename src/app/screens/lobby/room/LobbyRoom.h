@@ -15,9 +15,8 @@
 // own the lobby waits behind the loading overlay for the lobby's settings. A hidden screen rebuilds
 // nothing; while hidden it only keeps the settings panel's state current.
 //
-// attach() puts a room on a main window: it opens when a lobby is entered and again on every new main
-// scene while the player is still in a lobby (after every match), and gives way to a match, the
-// character select and the other online screens.
+// The shell puts a room on its main window (attach_lobby_room) through open_on_lobby_join,
+// open_replay_picker and the replay pick's answers.
 //
 // The chat window in the room is the lobby's (with its store half); it posts the join and leave
 // notices from the lobby's membership events. A member row's avatar opens the lobby's member actions
@@ -60,7 +59,6 @@ class GameSettingsPanelContainer;
 class Global;
 class LobbyMatch;
 class LobbyUser;
-class MainWindow;
 class SoundPlayer;
 class UIManager;
 
@@ -77,8 +75,8 @@ class LobbyRoom : public QWidget {
             QWidget* parent = nullptr);
   ~LobbyRoom() override;
 
-  // A room on the main window, wired to the window's screens; shown at once while in a lobby.
-  static LobbyRoom* attach(MainWindow& window, Global& global, store::SteamLobby& lobby, UIManager* ui);
+  // Runs `open` each time the player enters a lobby, for as long as the room lives.
+  void open_on_lobby_join(std::function<void()> open);
 
   // Opens the replay browser to pick a replay for a challenge to the named member; the pick comes back
   // through on_replay_picked, a cancel through on_replay_pick_cancelled. Unset: no replay challenges.
@@ -90,6 +88,8 @@ class LobbyRoom : public QWidget {
   void _on_retrieved_lobby_members(const std::vector<store::LobbyMember>& members);
   void on_replay_picked(const engine::Dictionary& match_data);
   void on_replay_pick_cancelled();
+  // A replay browser opened by open_replay_picker is still picking.
+  bool picking_replay() const { return picking_replay_; }
   void leave();
   // The per-frame pass (error line, match rows' characters, mods overlay); runs on a timer while shown.
   void process_frame();

@@ -1,7 +1,7 @@
 #include "app/screens/lobby/room/LobbyUser.h"
 
-#include <QHBoxLayout>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>

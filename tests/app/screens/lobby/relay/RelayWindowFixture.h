@@ -13,8 +13,8 @@
 #include <memory>
 #include <thread>
 
-#include "app/screens/menus/MenuFixture.h"
 #include "app/core/Hotkeys.h"
+#include "app/screens/menus/MenuFixture.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
 #include "net/Network.h"

@@ -19,8 +19,6 @@
 #include <random>
 #include <thread>
 
-#include "app/screens/menus/MenuFixture.h"
-#include "app/screens/replays/ReplayFiles.h"
 #include "app/FreedMemory.h"
 #include "app/core/Hotkeys.h"
 #include "app/screens/lobby/relay/RelayLobby.h"
@@ -29,8 +27,10 @@
 #include "app/screens/match/UILayer.h"
 #include "app/screens/menus/CharacterSelect.h"
 #include "app/screens/menus/MainMenu.h"
+#include "app/screens/menus/MenuFixture.h"
 #include "app/screens/menus/MenuLayer.h"
 #include "app/screens/replays/ReplayButton.h"
+#include "app/screens/replays/ReplayFiles.h"
 #include "app/screens/replays/ReplayWindow.h"
 #include "app/screens/settings/GameSettingsPanelContainer.h"
 #include "app/shell/MainScene.h"

@@ -6,13 +6,13 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QImage>
 #include <QTest>
 
 #include <cstdlib>
