@@ -23,7 +23,6 @@ void log(const std::string& message) { engine::log_info(LOG, message); }
 
 }  // namespace
 
-
 std::optional<Dictionary> SteamLobby::read_lobby_settings() {
   const std::string text = steam_.getLobbyData(LOBBY_ID, "match_settings_json");
   if (text.empty()) return std::nullopt;

@@ -1,8 +1,7 @@
 // The lobby's members as the store lists them, their member data checked where it is read, and the
 // player's own member data and status.
 //
-// A refresh announces the list only when something in it changed, once at the end of the frame, so a
-// burst of store notifications redraws the lobby once.
+// A refresh announces the list only when something in it changed, and at most once a frame, at its end.
 
 #include <algorithm>
 #include <cctype>
