@@ -73,7 +73,7 @@ class InstallStore {
   // The mods folder this store installs into, made when missing.
   const std::filesystem::path& mods_dir() const;
 
-  // --- repository downloads
+  // --- repository downloads (InstallStoreRepository.cpp)
   nlohmann::json modio_pending() const;
   // "modio_inbox/<id>/modio_<id>_<safe name>.zip", the folder made; nullopt for a refused id.
   std::optional<std::filesystem::path> modio_download_path(std::string_view mod_id, const nlohmann::json& file_record);
@@ -86,7 +86,7 @@ class InstallStore {
   void modio_discard(std::string_view mod_id);
   void modio_install_pending();
 
-  // --- installed repository mods
+  // --- installed repository mods (InstallStoreRepository.cpp)
   nlohmann::json installed() const;
   nlohmann::json get_installed(std::string_view mod_id) const;
   void record_installed(std::string_view mod_id, const nlohmann::json& record);
@@ -136,7 +136,7 @@ class InstallStore {
   // entries of the wrong shape are named in the log and the original is kept as "<name>.damaged".
   void reconcile();
 
-  // --- local collections of Workshop items
+  // --- local collections of Workshop items (InstallStoreCollections.cpp)
   // The file's object with "collections" (a list) and "next_id" (a whole number) always present.
   nlohmann::json load_collections_db() const;
   void save_collections_db(const nlohmann::json& db);
@@ -160,6 +160,7 @@ class InstallStore {
 
  private:
   std::filesystem::path user(const char* name) const { return user_dir_ / name; }
+  // Reading and writing the files, with keep_damaged_files (InstallStoreFiles.cpp).
   nlohmann::json load(const char* name) const;
   void save(const char* name, const nlohmann::json& value);
   void keep_aside_if_damaged(const char* name) const;
