@@ -18,7 +18,9 @@ inline double real(sim::Fixed f) {
   return static_cast<double>(f.raw()) / static_cast<double>(sim::Fixed::UNITS_PER_ONE);
 }
 inline engine::Vector2 vec(sim::FixedVec2 v) { return {real(v.x), real(v.y)}; }
-inline engine::Vector2 vec(engine::Vector2i v) { return {static_cast<double>(v.x), static_cast<double>(v.y)}; }
+inline engine::Vector2 vec(engine::Vector2i v) {
+  return {static_cast<double>(v.x), static_cast<double>(v.y)};
+}
 
 inline std::int64_t state_tick(const sim::BaseObj& obj) {
   const auto* state = dynamic_cast<const sim::ObjectState*>(obj.current_state());
