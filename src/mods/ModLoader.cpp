@@ -7,6 +7,7 @@
 #include "mods/CoreSceneCheck.h"
 #include "mods/ModManifest.h"
 #include "mods/chars/CustomCharacters.h"
+#include "mods/chars/import/ImportLeftovers.h"
 #include "mods/repository/InstallStore.h"
 #include "sim/match/CharacterRegistry.h"
 
@@ -18,8 +19,7 @@ namespace {
 
 // The saved mod list state is read with the bound the caches have.
 constexpr std::size_t MAX_LIST_STATE_BYTES = 16u << 20;
-// The character select's import packs are zip archives like every other package here.
-constexpr std::string_view IMPORT_PACK_ENDING = ".zip";
+// The character select's shared image pack, at the top of the user folder.
 constexpr std::string_view SHARED_IMAGE_PACK = "imagepack.zip";
 
 std::string lower(std::string text) {
@@ -96,37 +96,10 @@ void ModLoader::_prepare_mods() {
 
 void ModLoader::_clear_import_packs() {
   const fs::path& user = config_.user_dir;
-  _clear_user_folder(user, "mod_temp_packs", IMPORT_PACK_ENDING);
+  for (const fs::path& folder : chars::clear_import_leftovers(user))
+    log("not clearing " + folder.string() + ": it is not a folder of the user folder");
   std::error_code ec;
   fs::remove(user / SHARED_IMAGE_PACK, ec);
-  _clear_user_folder(user, "mod_temp", "");
-  // Succeeds only when no subfolder is left.
-  fs::remove(user / "mod_temp", ec);
-}
-
-void ModLoader::_clear_user_folder(const fs::path& user, const std::string& name, std::string_view ending) {
-  const fs::path folder = user / name;
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(folder, ec);
-  if (ec || !fs::exists(status)) return;
-  // Only a real folder of the user folder is emptied: a link put in its place (or a path that leads
-  // elsewhere) is taken away as a link, and nothing it points at is touched.
-  const fs::path real_user = fs::canonical(user, ec);
-  const bool inside = !ec && fs::is_directory(status) && fs::canonical(folder, ec).parent_path() == real_user && !ec;
-  if (!inside) {
-    log("not clearing " + folder.string() + ": it is not a folder of the user folder");
-    if (fs::is_symlink(status)) fs::remove(folder, ec);
-    return;
-  }
-  // Links inside are files to this walk: removed as links, never followed.
-  std::vector<fs::path> files;
-  for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::error_code kind_ec;
-    if (it->symlink_status(kind_ec).type() == fs::file_type::directory) continue;
-    if (ending.empty() || ends_with(it->path().filename().string(), ending)) files.push_back(it->path());
-  }
-  for (const fs::path& file : files) fs::remove(file, ec);
 }
 
 void ModLoader::_load_disabled_mods() {

@@ -63,6 +63,7 @@
 #include "mods/chars/SceneFacts.h"
 #include "mods/chars/import/CharImport.h"
 #include "mods/chars/import/CharImportStep.h"
+#include "mods/chars/import/ImportLeftovers.h"
 #include "mods/options/ModOptions.h"
 #include "mods/repository/InstallStore.h"
 #include "net/Network.h"
@@ -507,10 +508,7 @@ void Application::apply_mod_fingerprint(MainWindow& main) {
 
 void Application::start_custom_characters() {
   // Fresh packs and work files of an earlier run are not mounted by this one: they go before any load.
-  for (std::string_view folder : {mods::chars::TEMP_PACKS_DIR, mods::chars::TEMP_DIR}) {
-    std::error_code ignored;
-    std::filesystem::remove_all(engine::user_data_dir() / folder, ignored);
-  }
+  mods::chars::clear_import_leftovers(engine::user_data_dir());
   mods::chars::CustomCharactersConfig config;
   config.tree = resources_.get();
   config.scenes = scenes_.get();

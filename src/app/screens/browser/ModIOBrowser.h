@@ -19,6 +19,14 @@
 // Hovering a card's picture, or pressing a card with the right button, shows its hover text in a
 // floating panel beside the window (ModIOBrowserTooltip.cpp); every action that changes what is shown
 // hides it.
+//
+// The class's own files, side by side in this folder:
+//   ModIOBrowser.cpp          building the window, its tabs and views, sign-in, the cards, the layout
+//   ModIOBrowserQueries.cpp   the repository views' loads, answers, status texts, paging and controls
+//   ModIOBrowserWorkshop.cpp  the Workshop views: building, loads, answers and install state
+//   ModIOBrowserDetail.cpp    the detail page: opening, filling, its buttons and the Workshop answers
+//   ModIOBrowserTooltip.cpp   the description tooltips
+//   ModIOBrowserWiring.cpp    the actions, cards, page and collection panels joined to the browser
 
 #include <QHash>
 #include <QJsonObject>
@@ -329,7 +337,7 @@ class ModIOBrowser : public Window {
  private:
   void build_views();
   void connect_actions();
-  // The card's, the page's and the collection panels' presses and pictures (BrowserWiring.cpp).
+  // The card's, the page's and the collection panels' presses and pictures (ModIOBrowserWiring.cpp).
   void connect_pieces();
   void wire_card(ModIOBrowserRow* card);
   // The tooltip panel and what hides it (ModIOBrowserTooltip.cpp).

@@ -14,7 +14,7 @@
 #include "app/screens/browser/BrowserAuth.h"
 #include "app/screens/browser/ModIOBrowser.h"
 #include "app/screens/browser/actions/BrowserActions.h"
-#include "repository/JsonNumbers.h"
+#include "repository/JsonFields.h"
 #include "repository/TextCharacters.h"
 
 namespace app {
@@ -30,14 +30,9 @@ struct Span {
 constexpr Span kSpans[] = {{"today", 86400},     {"week", 604800},     {"month", 2592000},
                            {"3_months", 7776000}, {"year", 31536000}};
 
-QString text_of(const QJsonValue& value) {
-  if (value.isString()) return value.toString();
-  if (value.isDouble()) return QString::number(value.toDouble(), 'g', 15);
-  if (value.isBool()) return value.toBool() ? "true" : "false";
-  return {};
-}
-
 }  // namespace
+
+using repository::text_of;
 
 const OptionTable ModIOBrowser::MOD_SORT_OPTIONS = {{"Popular", "-subscribers_total"},
                                                     {"Most downloaded", "-downloads_total"},

@@ -6,20 +6,11 @@
 #include <QPushButton>
 
 #include "app/screens/browser/images/ModIOImage.h"
+#include "repository/JsonFields.h"
 
 namespace app {
 
-namespace {
-
-// A record's value as text, as the service may send numbers where names are expected.
-QString text_of(const QJsonValue& value) {
-  if (value.isString()) return value.toString();
-  if (value.isDouble()) return QString::number(value.toDouble(), 'g', 15);
-  if (value.isBool()) return value.toBool() ? "true" : "false";
-  return {};
-}
-
-}  // namespace
+using repository::text_of;
 
 ModIORows::ModIORows(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);

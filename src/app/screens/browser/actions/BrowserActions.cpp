@@ -9,7 +9,7 @@
 
 #include "app/screens/browser/BrowserAuth.h"
 #include "mods/repository/InstallStore.h"
-#include "repository/JsonNumbers.h"
+#include "repository/JsonFields.h"
 #include "repository/ModIO.h"
 #include "repository/ModIOFetch.h"
 #include "repository/workshop/WorkshopAPI.h"
@@ -111,13 +111,8 @@ QJsonObject BrowserActions::install_state_for(const QString& id) const {
 
 QJsonObject BrowserActions::workshop_install_state(const QString& id) const {
   const nlohmann::json entry = store().get_entry(id.toStdString());
-  const nlohmann::json state = entry.value("state", nlohmann::json());
-  const nlohmann::json updated = entry.value("time_updated", nlohmann::json());
-  return QJsonObject{
-      {"workshop_state", state.is_string() ? QString::fromStdString(state.get<std::string>())
-                         : state.is_null() ? QString()
-                                           : QString::fromStdString(state.dump())},
-      {"time_updated", updated.is_number_integer() ? static_cast<qint64>(updated.get<std::int64_t>()) : 0}};
+  return QJsonObject{{"workshop_state", QString::fromStdString(repository::text_of(entry, "state"))},
+                     {"time_updated", static_cast<qint64>(repository::whole_of(entry, "time_updated"))}};
 }
 
 void BrowserActions::refresh_states(const QString& id) {

@@ -14,7 +14,7 @@
 #include <span>
 
 #include "app/screens/browser/images/ModIOImage.h"
-#include "repository/JsonNumbers.h"
+#include "repository/JsonFields.h"
 #include "repository/ModIO.h"
 
 namespace app {
@@ -28,9 +28,7 @@ constexpr int PICTURE_MIN_WIDTH = 320;
 constexpr int PICTURE_MIN_HEIGHT = 180;
 
 using repository::count_of;
-
-// A text as it stands, a whole number in decimal.
-QString text_of(const QJsonValue& value) { return repository::id_text(value); }
+using repository::text_of;
 
 // Labels that never read their text as markup and never open links.
 QLabel* plain_label(const QString& name, QWidget* parent, bool wrap = true) {

@@ -1,5 +1,6 @@
-// The browser's side of its actions: one action object per window, its state signals handed to the
-// cards, the status line, the account bar and the mod list that opened the browser.
+// The browser's wiring: one action object per window, its state signals handed to the cards, the
+// status line, the account bar and the mod list that opened the browser; the cards', the page's and
+// the collection panels' presses and pictures.
 #include "app/core/Global.h"
 #include "app/screens/browser/ModIOBrowser.h"
 #include "app/screens/browser/actions/BrowserActions.h"

@@ -43,7 +43,7 @@ QJsonObject wiring_fixtures() {
   return catalogue(mods);
 }
 
-class BrowserWiringTest : public BrowserFixture {
+class ModIOBrowserWiringTest : public BrowserFixture {
  protected:
   void SetUp() override {
     BrowserFixture::SetUp();
@@ -60,7 +60,7 @@ class BrowserWiringTest : public BrowserFixture {
   ModIOBrowserRow* card(const QString& id) const { return browser()->views[0]->rows.value(id); }
 };
 
-TEST_P(BrowserWiringTest, ACardsSubscribeButtonDownloadsTheModForTheNextStart) {
+TEST_P(ModIOBrowserWiringTest, ACardsSubscribeButtonDownloadsTheModForTheNextStart) {
   ModIOBrowserRow* night = card("101");
   ASSERT_NE(night, nullptr);
   ASSERT_NO_FATAL_FAILURE(click(night->subscribe_button()));
@@ -76,7 +76,7 @@ TEST_P(BrowserWiringTest, ACardsSubscribeButtonDownloadsTheModForTheNextStart) {
   EXPECT_FALSE(card("102")->subscribed) << "only the pressed card's mod";
 }
 
-TEST_P(BrowserWiringTest, ACardShowsItsLogoThroughTheBrowsersLoader) {
+TEST_P(ModIOBrowserWiringTest, ACardShowsItsLogoThroughTheBrowsersLoader) {
   ModIOBrowserRow* night = card("101");
   ASSERT_NE(night, nullptr);
   ASSERT_TRUE(wait([&] { return !night->thumbnail()->texture().is_null(); }));
@@ -85,7 +85,7 @@ TEST_P(BrowserWiringTest, ACardShowsItsLogoThroughTheBrowsersLoader) {
   EXPECT_TRUE(card("102")->thumbnail()->texture().is_null()) << "a card without a logo stays empty";
 }
 
-TEST_P(BrowserWiringTest, AClickOnACardOpensItsPageAndThePagesCollectionsButtonOpensTheEditor) {
+TEST_P(ModIOBrowserWiringTest, AClickOnACardOpensItsPageAndThePagesCollectionsButtonOpensTheEditor) {
   ModIOBrowserRow* night = card("101");
   ASSERT_NE(night, nullptr);
   ASSERT_NO_FATAL_FAILURE(click(night->name_label()));
@@ -106,7 +106,7 @@ TEST_P(BrowserWiringTest, AClickOnACardOpensItsPageAndThePagesCollectionsButtonO
   EXPECT_TRUE(wait([&] { return page->isVisible() && page->mod_id == "101"; })) << "closing returns to the page";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BrowserWiringTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
+INSTANTIATE_TEST_SUITE_P(Sizes, ModIOBrowserWiringTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);
 
 }  // namespace
 }  // namespace app::test
