@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screens/lobby/relay/LobbyEntry.h"
-#include "app/screens/lobby/store/LobbyEntry.h"
+#include "app/screens/lobby/LobbyEntry.h"
 #include "app/screens/lobby/store/LobbyListing.h"
 #include "net/ProfanityFilter.h"
 
@@ -50,10 +49,10 @@ TEST_P(LobbyEntryRows, CountsAreClampedAndNamesMaskedAsPlainText) {
                         {"charloader_enabled_text", "Yes"},
                         {"id", 42}};
 
-  store_lobby::LobbyEntry store_row;
+  LobbyEntry store_row(LobbyEntry::Look::Store);
   store_row.set_data(data);
   EXPECT_EQ(store_row.count_label()->text(), c.counts);
-  LobbyEntry relay_row;
+  LobbyEntry relay_row(LobbyEntry::Look::Relay);
   relay_row.set_data(data);
   EXPECT_TRUE(relay_row.info_label()->text().startsWith(QString(c.counts) + "  "))
       << relay_row.info_label()->text().toStdString();
@@ -79,10 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LobbyEntryRows, ::testing::ValuesIn(ROW_CASES),
                          });
 
 TEST(StoreLobbyEntryTest, ARowThatMayNotBeChosenIsFadedWithAnArrowAndLosesItsSelection) {
-  store_lobby::LobbyEntry row;
+  LobbyEntry row(LobbyEntry::Look::Store);
   row.set_data(store_lobby::row_data({7, "ann", "1.11.1", "maybe", 2, 2}));
   int selected = 0;
-  QObject::connect(&row, &store_lobby::LobbyEntry::selected, [&] { ++selected; });
+  QObject::connect(&row, &LobbyEntry::selected, [&] { ++selected; });
   row.select();
   EXPECT_TRUE(row.selected_flag);
   EXPECT_EQ(selected, 1);
@@ -93,7 +92,7 @@ TEST(StoreLobbyEntryTest, ARowThatMayNotBeChosenIsFadedWithAnArrowAndLosesItsSel
   EXPECT_FALSE(row.selected_flag);
   EXPECT_FALSE(row.button()->isEnabled());
   EXPECT_EQ(row.button()->cursor().shape(), Qt::ArrowCursor);
-  EXPECT_DOUBLE_EQ(row.label_opacity(), store_lobby::LobbyEntry::DISABLED_OPACITY);
+  EXPECT_DOUBLE_EQ(row.label_opacity(), LobbyEntry::DISABLED_OPACITY);
   // An unknown custom-characters value reads "N/A", in white.
   EXPECT_EQ(row.charloader_label()->text(), "N/A");
   EXPECT_TRUE(row.charloader_label()->styleSheet().contains("255, 255, 255"));

@@ -1,7 +1,8 @@
 // The store lobby browser in the game's own scaled window, against the stand-in store: lobbies that
 // other clients made are found through the search and its filters, joined from their row (by code
 // too), created from the form, and shown as plain text through the word filter; without the store the
-// store choices say it is not running. Every press is a real pointer event on the view.
+// store choices say it is not running. Every press is a real pointer event on the view. The relay and
+// LAN lists of the same window show their own kind of lobby row beside the store's.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,10 +22,10 @@
 #include <vector>
 
 #include "app/ScaledWindowFixture.h"
+#include "app/screens/lobby/LobbyEntry.h"
 #include "app/screens/lobby/NetworkLobby.h"
 #include "app/screens/lobby/relay/RelayLobby.h"
 #include "app/screens/lobby/room/LobbyRoom.h"
-#include "app/screens/lobby/store/LobbyEntry.h"
 #include "app/screens/lobby/store/SteamLobbyList.h"
 #include "app/screens/match/OnlineMatch.h"
 #include "app/screens/menus/CharacterSelect.h"
@@ -43,7 +45,6 @@ namespace app::test {
 namespace {
 
 using engine::Variant;
-using store_lobby::LobbyEntry;
 
 // One process's store stack: the store, its start-up and the lobby service. Without a port it runs on
 // the stub, as a game without the store does.
@@ -151,6 +152,15 @@ class StoreBrowserTest : public ScaledWindowFixture {
     std::vector<std::string> out;
     for (LobbyEntry* row : rows) out.push_back(row->name_label()->text().toStdString());
     return out;
+  }
+  // For a look at the screen: STILLFRAME_SHOTS=DIR keeps the window's picture there.
+  void save_shot(const char* name) {
+    const char* shots = std::getenv("STILLFRAME_SHOTS");
+    if (!shots) return;
+    QCoreApplication::processEvents();
+    const QString file =
+        QString("%1/%2-%3x%4.png").arg(shots, name).arg(GetParam().width()).arg(GetParam().height());
+    EXPECT_TRUE(view_->grab().save(file)) << file.toStdString();
   }
   void open_browser() {
     click(main_->menus()->main_menu()->multiplayer_button());
@@ -433,6 +443,76 @@ TEST_P(StoreBrowserTest, BackAndTheTabsLeaveTheBrowser) {
   QObject::connect(global_.get(), &Global::reload_requested, [&] { reloaded = true; });
   click(browser()->back_button());
   EXPECT_TRUE(reloaded);
+}
+
+// Each list builds its own kind of row: the store browser's row is one button with the lobby's columns
+// and fades a full lobby; the relay and LAN lists sum a room up on one line beside "join" (and "watch"
+// on the relay), and a full room keeps its colours with "join" closed.
+TEST_P(StoreBrowserTest, EachLobbyListShowsItsOwnKindOfRow) {
+  // No relay answers here: the relay list is filled by hand below.
+  global_->relay_url = "ws://127.0.0.1:1";
+  StoreStack& ann = client("ann");
+  StoreStack& cat = client("cat");
+  made_lobby(ann, "ann plays");
+  made_lobby(cat, "cat is full", 2);
+  ASSERT_NO_FATAL_FAILURE(open_browser());
+  ASSERT_EQ(listed(2).size(), 2u);
+  StoreStack& dan = client("dan");
+  dan.lobby->join_lobby(cat.lobby->LOBBY_ID);
+  ASSERT_TRUE(pump([&] { return game_->steam->getNumLobbyMembers(cat.lobby->LOBBY_ID) == 2; }));
+  click(browser()->filter_full_button());
+  // The store lists only lobbies with room: the full one comes as if it filled up meanwhile.
+  browser()->_on_lobby_match_list_received(engine::Array{Variant(ann.lobby->LOBBY_ID), Variant(cat.lobby->LOBBY_ID)});
+  const std::vector<LobbyEntry*> lobbies = listed(2);
+  ASSERT_EQ(names(lobbies), (std::vector<std::string>{"cat is full", "ann plays"}));
+  for (LobbyEntry* row : lobbies) {
+    EXPECT_EQ(row->look(), LobbyEntry::Look::Store);
+    EXPECT_EQ(row->info_label(), nullptr);
+    EXPECT_TRUE(row->button()->text().isEmpty());
+    EXPECT_TRUE(row->spectate_button()->isHidden());
+  }
+  EXPECT_EQ(lobbies[0]->count_label()->text(), "2/2");
+  EXPECT_DOUBLE_EQ(lobbies[0]->label_opacity(), LobbyEntry::DISABLED_OPACITY);
+  EXPECT_DOUBLE_EQ(lobbies[1]->label_opacity(), 1.0);
+  save_shot("store");
+
+  const auto room = [](const char* name, const char* code, int players) {
+    return engine::Dictionary{{"code", code},       {"name", name},
+                              {"players", players}, {"max_players", 2},
+                              {"version", std::string(sim::VERSION)}, {"charloader_enabled", true}};
+  };
+  struct Case {
+    RelayLobby* list;
+    const char* shot;
+    bool watch;
+  };
+  for (const Case& c : {Case{main_->relay_lobby(), "relay", true}, Case{main_->lan_lobby(), "lan", false}}) {
+    SCOPED_TRACE(c.shot);
+    browser()->hide();
+    c.list->show_lobby();
+    c.list->show_match_list = true;
+    c.list->match_list = {room("Hana's dojo", "127.0.0.1:5000", 1), room("full house", "127.0.0.1:5001", 2)};
+    c.list->filter_full_button()->setChecked(true);
+    c.list->rebuild_rows();
+    const std::vector<LobbyEntry*> rooms = c.list->rows();
+    ASSERT_EQ(rooms.size(), 2u);
+    for (LobbyEntry* row : rooms) {
+      EXPECT_EQ(row->look(), LobbyEntry::Look::Relay);
+      EXPECT_EQ(row->count_label(), nullptr);
+      EXPECT_EQ(row->button()->text(), "join");
+      EXPECT_EQ(!row->spectate_button()->isHidden(), c.watch);
+      EXPECT_DOUBLE_EQ(row->label_opacity(), 1.0);
+    }
+    const bool open_first = rooms[0]->name_label()->text() == "Hana's dojo";
+    LobbyEntry* open = rooms[open_first ? 0 : 1];
+    LobbyEntry* full = rooms[open_first ? 1 : 0];
+    EXPECT_EQ(open->info_label()->text(), QString("1/2  v%1  custom: Yes").arg(QString::fromUtf8(sim::VERSION.data(), sim::VERSION.size())));
+    EXPECT_TRUE(open->button()->isEnabled());
+    EXPECT_EQ(full->name_label()->text(), "full house");
+    EXPECT_FALSE(full->button()->isEnabled());
+    save_shot(c.shot);
+    c.list->hide();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StoreBrowserTest, ::testing::ValuesIn(WINDOW_SIZES), window_size_name);

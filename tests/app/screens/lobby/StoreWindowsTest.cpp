@@ -18,10 +18,10 @@
 
 #include "app/HeadlessPeer.h"
 #include "app/hud/HudLayer.h"
+#include "app/screens/lobby/LobbyEntry.h"
 #include "app/screens/lobby/StoreWindowsFixture.h"
 #include "app/screens/lobby/room/LobbyMatch.h"
 #include "app/screens/lobby/room/LobbyUser.h"
-#include "app/screens/lobby/store/LobbyEntry.h"
 #include "app/screens/match/StoreWatch.h"
 #include "app/screens/match/UILayer.h"
 #include "app/screens/match/WatchedMatch.h"

@@ -16,9 +16,9 @@
 #include "app/core/Global.h"
 #include "app/core/UIManager.h"
 #include "app/net/QtRelaySocket.h"
+#include "app/screens/lobby/LobbyEntry.h"
 #include "app/screens/lobby/LobbyFilterBar.h"
 #include "app/screens/lobby/LobbyScreenParts.h"
-#include "app/screens/lobby/relay/LobbyEntry.h"
 #include "app/screens/lobby/relay/RelayBrowser.h"
 #include "app/screens/lobby/relay/RoomList.h"
 #include "app/screens/lobby/relay/WaitingRoom.h"
@@ -500,13 +500,13 @@ void RelayLobby::rebuild_rows() {
   const std::vector<engine::Dictionary> shown = room_list::filter_and_sort(match_list, filter);
   list_container_->setVisible(show_match_list && !shown.empty());
   for (const engine::Dictionary& entry : shown) {
-    auto* row = new LobbyEntry(list_container_);
+    auto* row = new LobbyEntry(LobbyEntry::Look::Relay, list_container_);
     row->set_data(room_list::row_data(entry));
-    row->spectate_button()->setVisible(!direct_connect);
-    row->enter_button()->setEnabled(!room_list::is_full(entry));
+    row->set_spectate_enabled(!direct_connect);
+    row->set_enter_enabled(!room_list::is_full(entry));
     list_rows_->insertWidget(list_rows_->count() - 1, row);
     const QPointer<LobbyEntry> guarded(row);
-    connect(row, &LobbyEntry::selected_row, this, [this, guarded] {
+    connect(row, &LobbyEntry::selected, this, [this, guarded] {
       if (guarded) on_row_selected(guarded);
     });
     connect(row, &LobbyEntry::spectate_requested, this, [this, guarded] {
@@ -517,7 +517,8 @@ void RelayLobby::rebuild_rows() {
 
 void RelayLobby::on_row_selected(LobbyEntry* row) {
   if (!show_match_list) return;
-  for (LobbyEntry* other : rows()) other->set_selected(other == row);
+  for (LobbyEntry* other : rows())
+    if (other != row) other->deselect();
   const QString code = row->code();
   const auto found = std::find_if(match_list.begin(), match_list.end(), [&](const engine::Dictionary& e) {
     const engine::Variant c = e.get("code", {});

@@ -15,9 +15,9 @@
 
 #include "app/core/Global.h"
 #include "app/core/UIManager.h"
+#include "app/screens/lobby/LobbyEntry.h"
 #include "app/screens/lobby/LobbyFilterBar.h"
 #include "app/screens/lobby/LobbyScreenParts.h"
-#include "app/screens/lobby/store/LobbyEntry.h"
 #include "app/screens/lobby/store/LobbyListing.h"
 #include "net/Network.h"
 #include "sim/replay/Version.h"
@@ -26,8 +26,6 @@
 #include "store/lobby/SteamLobby.h"
 
 namespace app {
-
-using store_lobby::LobbyEntry;
 
 SteamLobbyList::SteamLobbyList(Global& global, net::Network& network, UIManager* ui, QWidget* parent)
     : QWidget(parent), global_(global), network_(network) {
@@ -317,7 +315,7 @@ void SteamLobbyList::_on_lobby_match_list_received(const engine::Array& ids) {
   for (const store_lobby::ListedLobby& entry : listed) {
     const bool full = store_lobby::is_full(entry);
     if (full && !filter_full_->isChecked()) continue;
-    auto* row = new LobbyEntry(list_container_);
+    auto* row = new LobbyEntry(LobbyEntry::Look::Store, list_container_);
     list_rows_->insertWidget(list_rows_->count() - 1, row);
     const QPointer<LobbyEntry> guarded(row);
     connect(row, &LobbyEntry::selected, this, [this, guarded] {

@@ -40,11 +40,8 @@ class SteamLobby;
 namespace app {
 
 class Global;
-class UIManager;
-
-namespace store_lobby {
 class LobbyEntry;
-}
+class UIManager;
 
 class SteamLobbyList : public QWidget {
   Q_OBJECT
@@ -87,9 +84,9 @@ class SteamLobbyList : public QWidget {
   void _on_back_pressed();
   // A found list (the lobby service's lobby_match_list_received, handled deferred).
   void _on_lobby_match_list_received(const engine::Array& ids);
-  void _on_lobby_clicked(store_lobby::LobbyEntry* row);
+  void _on_lobby_clicked(LobbyEntry* row);
 
-  std::vector<store_lobby::LobbyEntry*> rows() const;
+  std::vector<LobbyEntry*> rows() const;
   QWidget* nav_bar() const { return nav_bar_; }
   QPushButton* steam_tab() const { return steam_tab_; }
   QPushButton* relay_tab() const { return crossplay_tab_; }

@@ -22,7 +22,7 @@
 
 #include "app/PointerInput.h"
 #include "app/core/Global.h"
-#include "app/screens/lobby/relay/LobbyEntry.h"
+#include "app/screens/lobby/LobbyEntry.h"
 #include "app/screens/lobby/relay/RelayLobby.h"
 #include "app/screens/lobby/relay/WaitingRoom.h"
 #include "net/Network.h"
@@ -118,7 +118,7 @@ TEST_F(LanLobbyTest, AHostedRoomIsListedJoinedFromItsRowAndStarted) {
   LobbyEntry* row = guest.lobby->rows()[0];
   EXPECT_EQ(row->name_label()->text(), "Ana's room");
   EXPECT_FALSE(row->spectate_button()->isVisible());
-  row->enter_button()->click();
+  row->button()->click();
   ASSERT_TRUE(guest.room()->in_room_view());
   EXPECT_EQ(guest.room()->title_label()->text(), "Ana's room");
   EXPECT_EQ(guest.room()->code_button()->text(), "Address: " + row->code());

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -28,7 +29,7 @@
 #include "app/PointerInput.h"
 #include "app/core/Global.h"
 #include "app/net/QtRelaySocket.h"
-#include "app/screens/lobby/relay/LobbyEntry.h"
+#include "app/screens/lobby/LobbyEntry.h"
 #include "app/screens/lobby/relay/RelayLobby.h"
 #include "app/screens/lobby/relay/WaitingRoom.h"
 #include "net/Network.h"
@@ -176,12 +177,16 @@ TEST_F(RelayLobbyTest, TheListShowsPublicRoomsAndKeepsRowsOfAnUnchangedList) {
   EXPECT_TRUE(viewer.lobby->active_players()->text().startsWith("Connected players: "));
 
   // The same list again leaves the row (and its selection) as it was.
-  row->set_selected(true);
+  {
+    // Highlighted only: a press of the row would join the room.
+    const QSignalBlocker quiet(row);
+    row->select();
+  }
   viewer.lobby->refresh();
   ASSERT_TRUE(pump([&] { return !viewer.lobby->match_list_request_in_flight; }));
   ASSERT_EQ(viewer.lobby->rows().size(), 1u);
   EXPECT_EQ(viewer.lobby->rows()[0], row);
-  EXPECT_TRUE(row->selected());
+  EXPECT_TRUE(row->selected_flag);
   // A search typed without Enter counts at the next rebuild.
   viewer.lobby->code_search()->setText("zzz");
   viewer.lobby->rebuild_rows();
@@ -191,7 +196,7 @@ TEST_F(RelayLobbyTest, TheListShowsPublicRoomsAndKeepsRowsOfAnUnchangedList) {
   ASSERT_EQ(viewer.lobby->rows().size(), 1u);
 
   // Entering the row joins the room.
-  viewer.lobby->rows()[0]->enter_button()->click();
+  viewer.lobby->rows()[0]->button()->click();
   ASSERT_TRUE(pump([&] { return viewer.room()->in_room_view(); }));
   EXPECT_EQ(viewer.room()->current_room_code(), open_host.room()->current_room_code());
 }

@@ -1,4 +1,4 @@
-#include "app/screens/lobby/store/LobbyEntry.h"
+#include "app/screens/lobby/LobbyEntry.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 #include "app/screens/lobby/LobbyScreenParts.h"
 #include "net/ProfanityFilter.h"
 
-namespace app::store_lobby {
+namespace app {
 
 namespace {
 
@@ -23,6 +23,7 @@ QString text_of(const engine::Dictionary& d, const char* key) {
   return v.is_string() ? display_text(v.as_string()) : QString();
 }
 
+// Counts come from the store or another machine: nothing below 0 or past what a lobby could hold.
 std::int64_t count_of(const engine::Dictionary& d, const char* key) {
   const engine::Variant v = d.get(key, {});
   return v.is_int() ? std::clamp<std::int64_t>(v.as_int(), 0, LobbyEntry::MAX_SHOWN_COUNT) : 0;
@@ -39,64 +40,102 @@ QString rgba(int r, int g, int b, double alpha) {
   return QString("color: rgba(%1, %2, %3, %4);").arg(r).arg(g).arg(b).arg(alpha, 0, 'f', 2);
 }
 
+struct Fills {
+  const char* rest;
+  const char* hover;
+  const char* selected;
+};
+// The relay list marks only the chosen row.
+constexpr Fills STORE_FILLS{"#222632", "#2c3242", "#3a4560"};
+constexpr Fills RELAY_FILLS{"#222632", "#222632", "#2f3646"};
+
 }  // namespace
 
-LobbyEntry::LobbyEntry(QWidget* parent) : QWidget(parent) {
+LobbyEntry::LobbyEntry(Look look, QWidget* parent) : QWidget(parent), look_(look) {
   setObjectName("LobbyEntry");
   setAttribute(Qt::WA_StyledBackground);
   setMinimumHeight(24);
-  // The button covers the row under its labels; the highlight lies under both.
+  // The highlight lies under everything else of the row.
   highlight_ = new QWidget(this);
   highlight_->setObjectName("Highlight");
   highlight_->setAttribute(Qt::WA_StyledBackground);
   highlight_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  name_ = make_label(this, "NameLabel");
+  spectate_ = new QPushButton("watch", this);
+  spectate_->setObjectName("SpectateButton");
+  spectate_->setAutoDefault(false);
+  // Shown only where the list offers it.
+  spectate_->hide();
+  if (look == Look::Store)
+    build_store_row();
+  else
+    build_relay_row();
+  connect(button_, &QPushButton::clicked, this, &LobbyEntry::select);
+  connect(spectate_, &QPushButton::clicked, this, &LobbyEntry::spectate_requested);
+  repaint_looks();
+}
+
+void LobbyEntry::build_store_row() {
+  // The button covers the row under its labels.
   button_ = new QPushButton(this);
   button_->setObjectName("Button");
   button_->setAutoDefault(false);
   button_->setFlat(true);
   button_->setStyleSheet("#Button { background: transparent; border: none; }");
   button_->setCursor(Qt::PointingHandCursor);
-
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(6, 2, 4, 2);
   row->setSpacing(8);
-  name_ = make_label(this, "NameLabel");
   version_ = make_label(this, "VersionLabel");
   charloader_ = make_label(this, "CharloaderLabel");
   count_ = make_label(this, "CountLabel");
-  spectate_ = new QPushButton("watch", this);
-  spectate_->setObjectName("SpectateButton");
-  spectate_->setAutoDefault(false);
-  // The store browser never shows it.
-  spectate_->hide();
   row->addWidget(name_, 1);
   row->addWidget(version_);
   row->addWidget(charloader_);
   row->addWidget(count_);
   row->addWidget(spectate_);
-  connect(button_, &QPushButton::clicked, this, &LobbyEntry::select);
-  connect(spectate_, &QPushButton::clicked, this, &LobbyEntry::spectate_requested);
-  repaint_looks();
+}
+
+void LobbyEntry::build_relay_row() {
+  info_ = make_label(this, "InfoLabel");
+  info_->setStyleSheet("color: #9aa3b5;");
+  button_ = new QPushButton("join", this);
+  button_->setObjectName("Button");
+  button_->setAutoDefault(false);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->addWidget(name_, 1);
+  row->addWidget(info_);
+  row->addWidget(button_);
+  row->addWidget(spectate_);
 }
 
 void LobbyEntry::set_data(const engine::Dictionary& data) {
   lobby_data = data.duplicate(true);
+  // The row filters the name itself: whoever made the record may not have.
   const engine::Variant name = data.get("name", {});
   name_->setText(name.is_string() ? display_text(net::ProfanityFilter::filter(name.as_string())) : QString());
-  version_->setText(text_of(data, "version"));
-  charloader_->setText(text_of(data, "charloader_enabled_text"));
   const engine::Variant enabled = data.get("charloader_enabled", {});
   charloader_enabled_ = enabled.is_bool() && enabled.as_bool();
-  count_->setText(QString("%1/%2").arg(count_of(data, "player_count")).arg(count_of(data, "max_players")));
   const engine::Variant id = data.get("id", {});
   lobby_id = id.is_int() ? id.as_int() : 0;
+  code_ = text_of(data, "id");
+  const QString counts = QString("%1/%2").arg(count_of(data, "player_count")).arg(count_of(data, "max_players"));
+  if (look_ == Look::Store) {
+    version_->setText(text_of(data, "version"));
+    charloader_->setText(text_of(data, "charloader_enabled_text"));
+    count_->setText(counts);
+  } else {
+    info_->setText(QString("%1  v%2  custom: %3").arg(counts, text_of(data, "version"),
+                                                      text_of(data, "charloader_enabled_text")));
+  }
   repaint_looks();
 }
 
 void LobbyEntry::set_enter_enabled(bool enabled) {
   enter_enabled = enabled;
   button_->setEnabled(enabled);
-  button_->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (look_ == Look::Store) button_->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
   if (!enabled) {
     hover_ = false;
     deselect();
@@ -115,6 +154,11 @@ void LobbyEntry::select() {
 void LobbyEntry::deselect() {
   selected_flag = false;
   repaint_looks();
+}
+
+double LobbyEntry::label_opacity() const {
+  // Only the store browser fades what may not be chosen.
+  return enter_enabled || look_ == Look::Relay ? 1.0 : DISABLED_OPACITY;
 }
 
 void LobbyEntry::set_hover(bool on) {
@@ -147,20 +191,24 @@ void LobbyEntry::showEvent(QShowEvent* event) {
 void LobbyEntry::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   highlight_->setGeometry(rect());
-  button_->setGeometry(rect());
   highlight_->lower();
-  button_->stackUnder(name_);
+  if (look_ == Look::Store) {
+    button_->setGeometry(rect());
+    button_->stackUnder(name_);
+  }
 }
 
 void LobbyEntry::repaint_looks() {
+  const Fills& fills = look_ == Look::Store ? STORE_FILLS : RELAY_FILLS;
+  const char* fill = selected_flag ? fills.selected : hover_ ? fills.hover : fills.rest;
+  highlight_->setStyleSheet(QString("#Highlight { background-color: %1; }").arg(fill));
+  if (look_ == Look::Relay) return;
   const double alpha = label_opacity();
   name_->setStyleSheet(rgba(235, 231, 220, alpha));
   version_->setStyleSheet(rgba(154, 163, 181, alpha));
   // Green when the lobby allows custom characters, white otherwise ("N/A" included).
   charloader_->setStyleSheet(charloader_enabled_ ? rgba(0, 255, 0, alpha) : rgba(255, 255, 255, alpha));
   count_->setStyleSheet(rgba(235, 231, 220, alpha));
-  const char* fill = selected_flag ? "#3a4560" : hover_ ? "#2c3242" : "#222632";
-  highlight_->setStyleSheet(QString("#Highlight { background-color: %1; }").arg(fill));
 }
 
-}  // namespace app::store_lobby
+}  // namespace app
