@@ -255,6 +255,7 @@ TEST_P(CustomizationScreenTest, TypingTheNameOfASavedStyleFindsItsFile) {
                           Qt::NoModifier);
     click(find("SaveButton"));
     EXPECT_TRUE(confirm->isVisible());
+    if (&c == &cases.back()) screenshot("style-overwrite-asks");
     click(find("OverwriteCancelButton"));
     const sim::StyleResult kept = sim::load_style_file(sim::style_file_path(styles(), c.saved_as));
     ASSERT_TRUE(kept) << kept.error();
