@@ -51,7 +51,7 @@ InstallStore::InstallStore(fs::path user_dir, fs::path mods_dir, files::FileMana
     : user_dir_(std::move(user_dir)), mods_dir_(std::move(mods_dir)), files_(files) {}
 
 fs::path InstallStore::default_mods_dir(const fs::path& user_dir, bool is_mobile_device) {
-  const fs::path dir = is_mobile_device ? user_dir / "mods" : mods::mods_folder();
+  const fs::path dir = mods::mods_folder(user_dir, is_mobile_device);
   std::error_code ec;
   if (!dir.empty()) fs::create_directories(dir, ec);
   return dir;

@@ -67,8 +67,7 @@ class InstallStore {
   // Lower-case hex MD5 of a file, empty when it cannot be read.
   static std::string file_md5(const std::filesystem::path& path);
 
-  // "mods" in the user folder on mobile systems, else the game's mods folder (beside the executable,
-  // or --mods DIR); made when missing.
+  // The mods folder (mods::mods_folder), made when missing.
   static std::filesystem::path default_mods_dir(const std::filesystem::path& user_dir, bool is_mobile_device);
   // The mods folder this store installs into, made when missing.
   const std::filesystem::path& mods_dir() const;

@@ -235,7 +235,6 @@ class CustomizationScreen : public QWidget {
   void show_character_pressed(int index);
   void show_saved(const QString& text);
   void frame();
-  std::filesystem::path style_path(const std::string& stem) const;
 
   Global& global_;
   UIManager* ui_ = nullptr;

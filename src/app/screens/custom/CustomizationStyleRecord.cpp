@@ -70,15 +70,11 @@ sim::StyleRecord CustomizationScreen::get_style_data() const {
   return record;
 }
 
-fs::path CustomizationScreen::style_path(const std::string& stem) const {
-  return style_folder / (stem + std::string(sim::STYLE_EXTENSION));
-}
-
 bool CustomizationScreen::save_style() {
   const std::string stem = save_name();
   std::error_code ec;
   // Re-saving the style being edited replaces its own file; any other style of that name is asked about.
-  if (stem != current_style_name && fs::exists(style_path(stem), ec)) {
+  if (stem != current_style_name && fs::exists(sim::style_file_path(style_folder, stem), ec)) {
     pending_save_ = stem;
     overwrite_confirm_->show();
     overwrite_confirm_->raise();

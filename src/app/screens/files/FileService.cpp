@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include <QCoreApplication>
 #include <QObject>
 
 #include "app/core/Global.h"
 #include "files/FileManager.h"
+#include "mods/ModsFolder.h"
 
 namespace app {
 
@@ -15,18 +15,15 @@ namespace {
 // Holds the manager as a child of the Global, so both go together.
 class FileManagerHolder : public QObject {
  public:
-  FileManagerHolder(Global& global) : QObject(&global), manager(global.data_dir(), mods_folder(global)) {
+  FileManagerHolder(Global& global)
+      : QObject(&global),
+        manager(global.data_dir(), mods::mods_folder(global.data_dir(), global.is_mobile_device)) {
     setObjectName("FileManager");
   }
   files::FileManager manager;
 };
 
 }  // namespace
-
-std::filesystem::path mods_folder(const Global& global) {
-  if (global.is_mobile_device) return global.data_dir() / "mods";
-  return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "mods";
-}
 
 files::FileManager& file_manager(Global& global) {
   for (QObject* child : global.children()) {

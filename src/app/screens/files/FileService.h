@@ -3,8 +3,6 @@
 // Global each), so deletions queued for the next start are done when a later run makes its own, before
 // anything reads the folders.
 
-#include <filesystem>
-
 namespace files {
 class FileManager;
 }
@@ -15,8 +13,5 @@ class Global;
 
 // The run's file manager over the global's per-user data folder, made on first use.
 files::FileManager& file_manager(Global& global);
-
-// Where the mods live: beside the game on desktop systems, in the per-user data folder on mobile ones.
-std::filesystem::path mods_folder(const Global& global);
 
 }  // namespace app

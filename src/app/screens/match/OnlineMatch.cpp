@@ -526,7 +526,7 @@ QString OnlineMatch::save_style_file(std::int64_t side, const engine::Variant& s
   }
   std::string unique = name;
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(dir / (unique + std::string(sim::STYLE_EXTENSION)), ec); ++n)
+  for (int n = 2; std::filesystem::exists(sim::style_file_path(dir, unique), ec); ++n)
     unique = sim::style_file_stem(base + std::to_string(n));
   record->style_name = unique;
   const engine::Expected<std::filesystem::path> written = sim::save_style(*record, dir);

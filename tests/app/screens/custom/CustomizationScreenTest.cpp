@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -227,6 +228,39 @@ TEST_P(CustomizationScreenTest, ALoadClearsColoursAndSavingOverAnotherStyleAsksF
   // The style just saved is the one being edited: saving it again asks nothing.
   click(find("SaveButton"));
   EXPECT_FALSE(confirm->isVisible());
+}
+
+// A style file written under a name is the file the screen finds when that name is typed and saved,
+// whatever the name holds: capitals, letters beyond ASCII, characters no file name may hold, blanks
+// around it. So saving asks before it replaces the file, and the file keeps its style.
+TEST_P(CustomizationScreenTest, TypingTheNameOfASavedStyleFindsItsFile) {
+  struct Case {
+    const char* saved_as;
+    const char* typed;
+  };
+  const std::vector<Case> cases = {{"Red Fox", "Red Fox"},
+                                   {"CAPITALS", "CAPITALS"},
+                                   {"\u00fcn\u00efc\u00f8d\u00e9 \u72d0", "\u00fcn\u00efc\u00f8d\u00e9 \u72d0"},
+                                   {"a_b__c_d_", "a<b>:c|d?"},
+                                   {"padded", "  padded  "}};
+  for (const Case& c : cases) ASSERT_TRUE(sim::save_style(colored(c.saved_as, {1, 0, 0, 1}), styles()));
+  open_screen();
+  Window* confirm = screen()->overwrite_confirm();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    // Letters beyond ASCII come as key presses that carry their text, as from a keyboard layout.
+    type_name(QString());
+    for (const QChar ch : QString::fromUtf8(c.typed))
+      QTest::sendKeyEvent(QTest::Click, find<QLineEdit>("StyleName"), Qt::Key_unknown, QString(ch),
+                          Qt::NoModifier);
+    click(find("SaveButton"));
+    EXPECT_TRUE(confirm->isVisible());
+    if (&c == &cases.back()) screenshot("style-overwrite-asks");
+    click(find("OverwriteCancelButton"));
+    const sim::StyleResult kept = sim::load_style_file(sim::style_file_path(styles(), c.saved_as));
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_TRUE(kept->character_color.has_value());
+  }
 }
 
 TEST_P(CustomizationScreenTest, AFailedWriteSaysSoAndAnEditStillCounts) {

@@ -10,6 +10,7 @@
 #include "app/core/RepositoryServices.h"
 #include "app/screens/files/FileService.h"
 #include "app/screens/mods/warning/ModWarningWindow.h"
+#include "mods/ModsFolder.h"
 #include "mods/repository/InstallStore.h"
 #include "repository/health/HealthBindings.h"
 #include "repository/health/HealthChecker.h"
@@ -41,7 +42,9 @@ HealthHolder& holder(Global& global) {
 }
 
 mods::repository::InstallStore install_store(Global& global) {
-  return mods::repository::InstallStore(global.data_dir(), mods_folder(global), &file_manager(global));
+  return mods::repository::InstallStore(global.data_dir(),
+                                        mods::mods_folder(global.data_dir(), global.is_mobile_device),
+                                        &file_manager(global));
 }
 
 }  // namespace
