@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "net/Message.h"
+#include "net/NetworkLog.h"
 #include "net/ProfanityFilter.h"
 #include "net/direct/DirectLink.h"
 #include "net/relay/SpectatorFeed.h"
@@ -17,13 +18,12 @@
 
 namespace net {
 
+using namespace network_log;
+
 namespace {
 
-constexpr std::string_view LOG = "Network";
 constexpr std::int64_t ASSIGN_PAUSE_MS = 100;
 constexpr std::int64_t ASSIGN_PAUSES = 30;
-
-void console(const std::string& line) { engine::log_info(LOG, line); }
 
 }  // namespace
 

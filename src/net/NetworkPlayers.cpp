@@ -7,26 +7,13 @@
 #include "engine/Log.h"
 #include "net/ModCheck.h"
 #include "net/Network.h"
+#include "net/NetworkLog.h"
 #include "sim/replay/Version.h"
 #include "sim/style/SelectedStyles.h"
 
 namespace net {
 
-namespace {
-
-constexpr std::string_view LOG = "Network";
-
-void console(const std::string& line) { engine::log_info(LOG, line); }
-
-std::string describe(const engine::Variant& v) {
-  if (v.is_string()) return v.as_string().substr(0, 80);
-  if (v.is_int()) return std::to_string(v.as_int());
-  return engine::Variant::type_name(v.type());
-}
-
-bool is_side(std::int64_t pid) { return pid == 1 || pid == 2; }
-
-}  // namespace
+using namespace network_log;
 
 const std::string* Network::registered_name(std::int64_t id) const {
   for (const auto& [player, name] : players)
