@@ -68,6 +68,16 @@ engine::Dictionary panel_settings(const engine::Dictionary& settings) {
   return copy;
 }
 
+// The panel in a store lobby plays online; the lobby's owner hosts, and the lobby says whether custom
+// fighters may be played.
+GameSettingsPanelContainer::Online lobby_online(const store::SteamLobby& lobby, bool host) {
+  GameSettingsPanelContainer::Online online;
+  online.active = true;
+  online.host = host;
+  online.charloader_enabled = lobby.LOBBY_CHARLOADER_ENABLED;
+  return online;
+}
+
 bool is_custom_char(const std::string& name) { return name.rfind("F-", 0) == 0; }
 
 // A replay keeps a per-player clock: its timer mode says so, or, written before there were modes, its
@@ -369,10 +379,7 @@ void LobbyRoom::init() {
     else
       on_received_challenge(lobby_.CHALLENGER_STEAM_ID);
   }
-  GameSettingsPanelContainer::Online online;
-  online.active = true;
-  online.host = is_owner();
-  online.charloader_enabled = lobby_.LOBBY_CHARLOADER_ENABLED;
+  const GameSettingsPanelContainer::Online online = lobby_online(lobby_, is_owner());
   if (!online.host) {
     lobby_.request_match_settings();
     lobby_label_->setText(room_text::shown(steam.getLobbyData(lobby_.LOBBY_ID, "name")));
@@ -427,10 +434,7 @@ void LobbyRoom::_refresh_settings_panel_state() {
   const bool sync_pending = !lobby_.lobby_data_synced;
   if (just_owner) {
     // A new owner publishes the settings the lobby already had, not what its panel held.
-    GameSettingsPanelContainer::Online online;
-    online.active = true;
-    online.host = true;
-    online.charloader_enabled = lobby_.LOBBY_CHARLOADER_ENABLED;
+    const GameSettingsPanelContainer::Online online = lobby_online(lobby_, true);
     if (!lobby_.MATCH_SETTINGS.empty()) settings_->load_settings(panel_settings(lobby_.MATCH_SETTINGS));
     if (isVisible()) {
       settings_->init(false, online);
