@@ -14,12 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -32,20 +32,20 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "app/screens/browser/ModIOBrowser.h"
+#include "app/screens/browser/ModIOTabView.h"
+#include "app/screens/browser/card/ModIOBrowserRow.h"
+#include "app/screens/browser/images/ModIOImage.h"
+#include "app/screens/browser/images/ThumbnailLoader.h"
+#include "app/screens/menus/MenuLayer.h"
 #include "app/shell/Application.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
-#include "app/ui/browser/ModIOBrowser.h"
-#include "app/ui/browser/ModIOTabView.h"
-#include "app/ui/browser/card/ModIOBrowserRow.h"
-#include "app/ui/browser/images/ModIOImage.h"
-#include "app/ui/browser/images/ThumbnailLoader.h"
-#include "app/ui/menus/MenuLayer.h"
 #include "engine/Files.h"
 #include "repository/RepositorySettings.h"
 #include "repository/RepositoryStandIn.h"
 
-#include "../tests/app/ui/browser/images/ImageFixtures.h"
+#include "../tests/app/screens/browser/images/ImageFixtures.h"
 #include "OffscreenWindow.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include "OffscreenWindow.h"
-#include "app/ui/browser/card/ModIOBrowserRow.h"
-#include "app/ui/browser/images/ModIOImage.h"
+#include "app/screens/browser/card/ModIOBrowserRow.h"
+#include "app/screens/browser/images/ModIOImage.h"
 
 namespace {
 

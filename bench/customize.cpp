@@ -14,12 +14,12 @@
 #include <QEvent>
 #include <QTemporaryDir>
 
-#include "app/shell/Global.h"
-#include "app/ui/custom/CustomizationScreen.h"
-#include "app/ui/custom/ParticleSettingsForm.h"
-#include "app/ui/custom/aura/AuraPreview.h"
-#include "app/ui/custom/aura/AuraSlots.h"
-#include "app/ui/widgets/SettingsSlider.h"
+#include "app/core/Global.h"
+#include "app/screens/custom/CustomizationScreen.h"
+#include "app/screens/custom/ParticleSettingsForm.h"
+#include "app/screens/custom/aura/AuraPreview.h"
+#include "app/screens/custom/aura/AuraSlots.h"
+#include "app/widgets/SettingsSlider.h"
 #include "sim/style/ParticleSettings.h"
 
 #include "OffscreenWindow.h"

@@ -16,13 +16,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "app/core/Global.h"
+#include "app/screens/custom/CustomizationScreen.h"
+#include "app/screens/menus/MainMenu.h"
+#include "app/screens/menus/MenuLayer.h"
 #include "app/shell/Application.h"
-#include "app/shell/Global.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
-#include "app/ui/custom/CustomizationScreen.h"
-#include "app/ui/menus/MainMenu.h"
-#include "app/ui/menus/MenuLayer.h"
 #include "engine/Files.h"
 #include "sim/style/StyleFiles.h"
 

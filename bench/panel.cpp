@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QEvent>
 
-#include "app/panel/ActionPanel.h"
-#include "app/panel/MoveButton.h"
+#include "app/screens/panel/ActionPanel.h"
+#include "app/screens/panel/MoveButton.h"
 #include "app/view/PoseLibrary.h"
 #include "engine/ClassRegistry.h"
 #include "engine/MemoryMount.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/ui/replays/ReplayList.h"
+#include "app/screens/replays/ReplayList.h"
 #include "engine/Variant.h"
 #include "sim/replay/ReplayFile.h"
 #include "sim/replay/ReplayFrames.h"

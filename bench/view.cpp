@@ -16,8 +16,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "app/shell/Global.h"
-#include "app/ui/hud/HudLayer.h"
+#include "app/core/Global.h"
+#include "app/hud/HudLayer.h"
 #include "app/view/AnimationTimings.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"

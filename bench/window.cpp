@@ -18,14 +18,14 @@
 #include <QEvent>
 #include <QTemporaryDir>
 
-#include "app/panel/ActionPanel.h"
-#include "app/panel/MoveButton.h"
+#include "app/core/Global.h"
+#include "app/screens/match/UILayer.h"
+#include "app/screens/panel/ActionPanel.h"
+#include "app/screens/panel/MoveButton.h"
 #include "app/shell/Application.h"
-#include "app/shell/Global.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
-#include "app/ui/match/UILayer.h"
 #include "engine/Files.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"

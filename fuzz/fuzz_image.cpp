@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/ui/browser/images/ModIOImage.h"
+#include "app/screens/browser/images/ModIOImage.h"
 
 namespace {
 

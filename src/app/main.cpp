@@ -22,9 +22,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/core/Global.h"
+#include "app/screens/menus/CommunityEvents.h"
 #include "app/shell/Application.h"
-#include "app/shell/Global.h"
-#include "app/ui/menus/CommunityEvents.h"
 #include "engine/Files.h"
 #include "engine/NumberLocale.h"
 #include "mods/ModsFolder.h"

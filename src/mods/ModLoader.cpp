@@ -1,23 +1,13 @@
 #include "mods/ModLoader.h"
 
-#include <fcntl.h>
-#include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <chrono>
-#include <fstream>
 
 #include "engine/Files.h"
 #include "engine/Json.h"
-#include "engine/Log.h"
 #include "mods/CoreSceneCheck.h"
-#include "mods/ModFingerprint.h"
 #include "mods/ModManifest.h"
 #include "mods/chars/CustomCharacters.h"
+#include "mods/chars/import/ImportLeftovers.h"
 #include "mods/repository/InstallStore.h"
 #include "sim/match/CharacterRegistry.h"
 
@@ -27,50 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t MAX_CACHE_BYTES = 16u << 20;
-// The gate file holds two booleans and whatever else was put there; more than this is not ours.
-constexpr std::size_t MAX_GATE_BYTES = 64u << 10;
-// The character select's import packs are zip archives like every other package here.
-constexpr std::string_view IMPORT_PACK_ENDING = ".zip";
+// The saved mod list state is read with the bound the caches have.
+constexpr std::size_t MAX_LIST_STATE_BYTES = 16u << 20;
+// The character select's shared image pack, at the top of the user folder.
 constexpr std::string_view SHARED_IMAGE_PACK = "imagepack.zip";
-
-// The whole content to `temp`, synced, then renamed over `path`: the old file stays whole until the
-// new one is complete, so a failed write never drops the crash mark.
-bool write_through_temp(const fs::path& path, const fs::path& temp, const std::string& content) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    engine::log_warning("ModLoader", "failed to write " + path.string());
-    return false;
-  }
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    engine::log_warning("ModLoader", "failed to write " + path.string());
-    std::error_code ec;
-    fs::remove(temp, ec);
-    return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    engine::log_warning("ModLoader", "failed to commit " + path.string());
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
-bool is_bool_true(const engine::Variant& value) { return value.is_bool() && value.as_bool(); }
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -89,21 +39,6 @@ std::string trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-bool is_md5_text(const engine::Variant& value) {
-  if (!value.is_string() || value.as_string().size() != 32) return false;
-  return std::all_of(value.as_string().begin(), value.as_string().end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-// A cache file's object, or an empty one: a cache that is missing or broken is rebuilt.
-engine::Dictionary read_cache(const fs::path& path) {
-  std::optional<std::string> text = engine::read_file(path, MAX_CACHE_BYTES);
-  if (!text) return {};
-  engine::JsonResult parsed = engine::parse_json(*text, MAX_CACHE_BYTES, 8);
-  if (!parsed || !parsed->is_dictionary()) return {};
-  return parsed->as_dictionary();
-}
-
 bool is_entry_script(const std::string& entry) {
   if (entry.empty() || entry.back() == '/') return false;
   const std::size_t slash = entry.rfind('/');
@@ -113,40 +48,6 @@ bool is_entry_script(const std::string& entry) {
 }
 
 std::string file_name_of(const std::string& path) { return fs::path(path).filename().string(); }
-
-}  // namespace
-
-std::optional<std::string> md5_of_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  if (!context || EVP_DigestInit_ex(context, EVP_md5(), nullptr) != 1) {
-    EVP_MD_CTX_free(context);
-    return std::nullopt;
-  }
-  std::vector<char> chunk(1u << 20);
-  bool ok = true;
-  while (ok && in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    if (in.bad()) ok = false;
-    if (ok && in.gcount() > 0)
-      ok = EVP_DigestUpdate(context, chunk.data(), static_cast<std::size_t>(in.gcount())) == 1;
-  }
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  ok = ok && EVP_DigestFinal_ex(context, digest.data(), &length) == 1;
-  EVP_MD_CTX_free(context);
-  if (!ok) return std::nullopt;
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += HEX[digest[i] >> 4];
-    text += HEX[digest[i] & 15];
-  }
-  return text;
-}
-
-namespace {
 
 // Priorities are checked numbers; whole ones compare exactly.
 int compare_priority(const engine::Variant& a, const engine::Variant& b) {
@@ -183,127 +84,6 @@ ModLoader::ModLoader(ModLoaderConfig config) : config_(std::move(config)) {
 
 ModLoader::~ModLoader() = default;
 
-std::int64_t ModLoader::now_ms() const {
-  if (config_.clock_ms) return config_.clock_ms();
-  static const auto started = std::chrono::steady_clock::now();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-      .count();
-}
-
-void ModLoader::_boot_log(const std::string& text) {
-  last_step_ms = now_ms();
-  engine::log_info("ModLoader", text);
-  if (config_.boot_log) config_.boot_log(text);
-  if (_boot_log_file && *_boot_log_file) {
-    *_boot_log_file << last_step_ms << " ms  " << text << '\n';
-    _boot_log_file->flush();
-  }
-}
-
-void ModLoader::_open_boot_log() {
-  if (_boot_log_file) return;
-  std::error_code ec;
-  fs::create_directories((config_.user_dir / BOOT_LOG_FILE).parent_path(), ec);
-  auto file =
-      std::make_unique<std::ofstream>(config_.user_dir / BOOT_LOG_FILE, std::ios::out | std::ios::trunc);
-  // A log that cannot be opened is done without: the console and the screen still get every step.
-  if (!*file) return;
-  *file << "ModLoader boot log\n";
-  file->flush();
-  _boot_log_file = std::move(file);
-}
-
-void ModLoader::_finish_boot() {
-  _boot_log("boot finished");
-  _boot_log_file.reset();
-}
-
-void ModLoader::_set_boot_status(const std::string& text, double percent) {
-  _boot_log(text);
-  if (!_boot_progress) return;
-  _boot_progress->set_status(text);
-  _boot_progress->set_progress(percent);
-  _boot_progress->add_log(text);
-}
-
-std::optional<engine::Dictionary> ModLoader::_parse_json_dict(const fs::path& path) {
-  std::optional<std::string> text = engine::read_file(path, MAX_GATE_BYTES);
-  if (!text) return std::nullopt;
-  engine::JsonResult parsed = engine::parse_json(*text, MAX_GATE_BYTES, 16);
-  if (!parsed || !parsed->is_dictionary()) return std::nullopt;
-  return parsed->as_dictionary();
-}
-
-bool ModLoader::_write_modded_json(const fs::path& user_dir, const engine::Dictionary& data) {
-  return write_through_temp(user_dir / GATE_FILE, user_dir / GATE_TEMP_FILE, engine::to_json_text(data, 2));
-}
-
-bool ModLoader::write_mods_switch(const fs::path& user_dir, bool enabled) {
-  engine::Dictionary data{{"modsEnabled", true}, {"lastLaunchOk", true}};
-  if (std::optional<engine::Dictionary> read = _parse_json_dict(user_dir / GATE_FILE)) data = *read;
-  data.set("modsEnabled", enabled);
-  return _write_modded_json(user_dir, data);
-}
-
-void ModLoader::launch() {
-  const fs::path& user = config_.user_dir;
-  std::error_code ec;
-  if (!fs::exists(user / GATE_FILE, ec))
-    _write_modded_json(user, engine::Dictionary{{"modsEnabled", true}, {"lastLaunchOk", true}});
-
-  std::optional<engine::Dictionary> read = _parse_json_dict(user / GATE_FILE);
-  const bool corrupted = !read || !read->get("modsEnabled").is_bool();
-  engine::Dictionary data;
-  if (corrupted) {
-    data = engine::Dictionary{{"modsEnabled", false}, {"lastLaunchOk", false}};
-    _write_modded_json(user, data);
-    print("modded.json could not be read, loading without mods");
-  } else {
-    data = *read;
-    if (!data.get("lastLaunchOk").is_bool()) {
-      data.set("lastLaunchOk", true);
-      _write_modded_json(user, data);
-    }
-  }
-
-  // Before the crash gate: a damaged file on such a launch raises only the version flag.
-  if (config_.should_disable_mods_for_version_transition &&
-      config_.should_disable_mods_for_version_transition()) {
-    mods_disabled_by_version_transition = true;
-    if (config_.mark_mod_sensitive_version_opened) config_.mark_mod_sensitive_version_opened();
-    data.set("modsEnabled", false);
-    _write_modded_json(user, data);
-    _mods_load_reason = std::string(REASON_VERSION);
-    return;
-  }
-  if (corrupted || !data.get("lastLaunchOk").as_bool()) {
-    mods_disabled_by_crash = true;
-    data.set("modsEnabled", false);
-    _write_modded_json(user, data);
-    print("previous launch did not finish, loading without mods");
-    _mods_load_reason = std::string(REASON_CRASH);
-    return;
-  }
-  if (!data.get("modsEnabled").as_bool()) {
-    _mods_load_reason = std::string(REASON_SWITCH);
-    return;
-  }
-
-  // The crash mark goes down before anything of a mod is touched; without it a mod that crashes the
-  // game would be loaded again on every launch, so mods stay off when it cannot be written.
-  data.set("lastLaunchOk", false);
-  if (!_write_modded_json(user, data)) {
-    print("the crash mark could not be written, loading without mods");
-    _mods_load_reason = std::string(REASON_GATE_UNWRITABLE);
-    return;
-  }
-  _mods_allowed = true;
-  _mods_load_reason = std::string(REASON_LOADING);
-  _load_manifest_cache();
-  _open_boot_log();
-  _prepare_mods();
-}
-
 void ModLoader::_prepare_mods() {
   _clear_import_packs();
   if (config_.install_state_sounds) config_.install_state_sounds();
@@ -316,130 +96,18 @@ void ModLoader::_prepare_mods() {
 
 void ModLoader::_clear_import_packs() {
   const fs::path& user = config_.user_dir;
-  _clear_user_folder(user, "mod_temp_packs", IMPORT_PACK_ENDING);
+  for (const fs::path& folder : chars::clear_import_leftovers(user))
+    log("not clearing " + folder.string() + ": it is not a folder of the user folder");
   std::error_code ec;
   fs::remove(user / SHARED_IMAGE_PACK, ec);
-  _clear_user_folder(user, "mod_temp", "");
-  // Succeeds only when no subfolder is left.
-  fs::remove(user / "mod_temp", ec);
-}
-
-void ModLoader::_clear_user_folder(const fs::path& user, const std::string& name, std::string_view ending) {
-  const fs::path folder = user / name;
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(folder, ec);
-  if (ec || !fs::exists(status)) return;
-  // Only a real folder of the user folder is emptied: a link put in its place (or a path that leads
-  // elsewhere) is taken away as a link, and nothing it points at is touched.
-  const fs::path real_user = fs::canonical(user, ec);
-  const bool inside = !ec && fs::is_directory(status) && fs::canonical(folder, ec).parent_path() == real_user && !ec;
-  if (!inside) {
-    log("not clearing " + folder.string() + ": it is not a folder of the user folder");
-    if (fs::is_symlink(status)) fs::remove(folder, ec);
-    return;
-  }
-  // Links inside are files to this walk: removed as links, never followed.
-  std::vector<fs::path> files;
-  for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::error_code kind_ec;
-    if (it->symlink_status(kind_ec).type() == fs::file_type::directory) continue;
-    if (ending.empty() || ends_with(it->path().filename().string(), ending)) files.push_back(it->path());
-  }
-  for (const fs::path& file : files) fs::remove(file, ec);
-}
-
-void ModLoader::start(BootProgress* progress, std::function<void(Done)> next_frame, Done done) {
-  _boot_progress = progress;
-  _abort_requested = false;
-  last_step_ms = now_ms();
-  _open_boot_log();
-  auto finish = [this, next_frame, done](const std::string& status, double percent) {
-    _set_boot_status(status, percent);
-    _finish_boot();
-    _boot_progress = nullptr;
-    if (next_frame)
-      next_frame(done);
-    else if (done)
-      done();
-  };
-  if (!_mods_allowed) {
-    finish("mods not loaded: " + _mods_load_reason, 0);
-    return;
-  }
-  // The mods that did not start, named on the screen with their reason before the game goes on.
-  if (_boot_progress) {
-    const std::vector<std::string> lines = not_started_lines();
-    for (const std::string& line : lines) _boot_progress->add_log(line);
-    std::string names;
-    for (const auto& [friendly, missing] : mods_w_missing_depend) names += (names.empty() ? "" : ", ") + friendly;
-    for (const auto& [name, error] : mods_w_load_errors) names += (names.empty() ? "" : ", ") + name;
-    if (!names.empty()) _boot_progress->set_detail("not started: " + names + " (the main menu says why)");
-  }
-  _set_boot_status("applying character overwrites", 88);
-  auto after_overwrites = [this, finish] {
-    if (_abort_requested) {
-      // The mods already started stay running; no hash check and no fingerprint this launch.
-      finish("mod loading skipped - starting game", 100);
-      return;
-    }
-    print("----------------mods------loaded--------------------");
-    hash_check_installed = true;
-    if (config_.store_started && config_.store_started())
-      MOD_FINGERPRINT = ModFingerprint(active_mods).fingerprint();
-    finish("mods loaded", 100);
-  };
-  if (config_.overwrite_pass)
-    config_.overwrite_pass(after_overwrites);
-  else
-    after_overwrites();
-}
-
-std::vector<std::string> ModLoader::not_started_lines() const {
-  std::vector<std::string> lines;
-  for (const auto& [friendly, missing] : mods_w_missing_depend) {
-    std::string list;
-    for (const std::string& name : missing) list += (list.empty() ? "" : ", ") + name;
-    lines.push_back(friendly + ": Missing Dependency: [" + list + "]");
-  }
-  for (const auto& [name, error] : mods_w_load_errors) lines.push_back(name + ": " + error);
-  return lines;
-}
-
-void ModLoader::request_abort() {
-  _abort_requested = true;
-  _boot_log("abort requested");
-}
-
-void ModLoader::mark_launch_clean() {
-  std::optional<engine::Dictionary> data = _parse_json_dict(config_.user_dir / GATE_FILE);
-  if (!data || is_bool_true(data->get("lastLaunchOk"))) return;
-  data->set("lastLaunchOk", true);
-  _write_modded_json(config_.user_dir, *data);
-}
-
-void ModLoader::print(const std::string& text) { engine::log_info("ModLoader", text); }
-
-void ModLoader::_load_manifest_cache() {
-  engine::Dictionary hashes = read_cache(config_.user_dir / HASH_CACHE_FILE);
-  engine::Dictionary kept;
-  // A hand-edited entry that is no MD5 is dropped rather than trusted.
-  for (const auto& [key, value] : hashes) {
-    if (key.is_string() && is_md5_text(value)) kept.set(key, value);
-  }
-  {
-    std::lock_guard lock(hash_mutex_);
-    hash_cache_ = kept;
-  }
-  manifest_cache_ = read_cache(config_.user_dir / MANIFEST_CACHE_FILE);
 }
 
 void ModLoader::_load_disabled_mods() {
   disabled_mod_names.clear();
   std::optional<std::string> text =
-      engine::read_file(config_.user_dir / "lists" / "mods" / "_current_state.qvrlist", MAX_CACHE_BYTES);
+      engine::read_file(config_.user_dir / "lists" / "mods" / "_current_state.qvrlist", MAX_LIST_STATE_BYTES);
   if (!text) return;
-  engine::JsonResult parsed = engine::parse_json(*text, MAX_CACHE_BYTES, 16);
+  engine::JsonResult parsed = engine::parse_json(*text, MAX_LIST_STATE_BYTES, 16);
   if (!parsed || !parsed->is_dictionary()) return;
   const engine::Variant data = parsed->as_dictionary().get("data");
   if (!data.is_dictionary()) return;
@@ -482,46 +150,6 @@ std::vector<fs::path> ModLoader::_collect_mod_files() {
   if (config_.is_mobile_device) scan(config_.user_dir / MODS_FOLDER, ".zip");
   log("found " + std::to_string(found.size()) + " mod packages");
   return found;
-}
-
-std::string ModLoader::_hash_stat_key(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  auto nanoseconds = [](const timespec& t) {
-    return std::to_string(static_cast<std::int64_t>(t.tv_sec)) + "." + std::to_string(t.tv_nsec);
-  };
-  // A copy that keeps the old time (cp -p, rsync -t, unzip) still moves the change time, which no
-  // program can set back; the file's identity catches a package replaced by another one.
-  return path.string() + "|" + nanoseconds(st.st_mtim) + "|" + nanoseconds(st.st_ctim) + "|" +
-         std::to_string(static_cast<std::int64_t>(st.st_size)) + "|" +
-         std::to_string(static_cast<std::uint64_t>(st.st_dev)) + ":" +
-         std::to_string(static_cast<std::uint64_t>(st.st_ino));
-}
-
-engine::Expected<std::string> ModLoader::_hash_file(const fs::path& path) {
-  const std::string key = path.string();
-  // No key (the file cannot be looked at): read it, and remember nothing across runs.
-  const std::string stat_key = _hash_stat_key(path);
-  {
-    std::lock_guard lock(hash_mutex_);
-    if (auto it = hash_memo_.find(key); it != hash_memo_.end()) return it->second;
-    if (const engine::Variant* cached = stat_key.empty() ? nullptr : hash_cache_.find(stat_key);
-        cached && is_md5_text(*cached)) {
-      hash_memo_[key] = cached->as_string();
-      return cached->as_string();
-    }
-  }
-  // Read outside the lock: another thread's lookup need not wait for a large file.
-  std::optional<std::string> hash = md5_of_file(path);
-  if (!hash) return engine::fail("cannot read " + key);
-  std::lock_guard lock(hash_mutex_);
-  ++hashes_computed;
-  hash_memo_[key] = *hash;
-  if (!stat_key.empty()) {
-    hash_cache_.set(stat_key, *hash);
-    hash_cache_changed_ = true;
-  }
-  return *hash;
 }
 
 std::optional<engine::Dictionary> ModLoader::_readMetadata(const std::string& path) const {
@@ -829,33 +457,6 @@ bool ModLoader::_dependencyCheck(const ModRecordPtr& record, bool second_pass) {
   print(record->friendly_name() + ": Missing Dependency: [" + list + "]");
   mods_w_missing_depend[record->friendly_name()] = missing;
   return false;
-}
-
-void ModLoader::_save_manifest_cache() {
-  {
-    std::lock_guard lock(hash_mutex_);
-    if (hash_cache_changed_) {
-      engine::FileResult written =
-          engine::write_file_atomic(config_.user_dir / HASH_CACHE_FILE, engine::to_json_text(hash_cache_));
-      if (!written) engine::log_warning("ModLoader", "cannot save the hash cache: " + written.error());
-      hash_cache_changed_ = false;
-    }
-  }
-  engine::Dictionary kept;
-  for (const auto& [path, entry] : manifest_cache_) {
-    if (path.is_string() && read_paths_.count(path.as_string())) {
-      kept.set(path, entry);
-    } else {
-      manifest_cache_changed_ = true;
-    }
-  }
-  manifest_cache_ = kept;
-  if (manifest_cache_changed_) {
-    engine::FileResult written = engine::write_file_atomic(config_.user_dir / MANIFEST_CACHE_FILE,
-                                                           engine::to_json_text(manifest_cache_));
-    if (!written) engine::log_warning("ModLoader", "cannot save the manifest cache: " + written.error());
-    manifest_cache_changed_ = false;
-  }
 }
 
 }  // namespace mods

@@ -290,9 +290,6 @@ class ModLoader {
   void _set_boot_status(const std::string& text, double percent);
   void _prepare_mods();
   void _clear_import_packs();
-  // Deletes the files under the user folder's subfolder `name` that end in `ending` (all for ""); the
-  // one rule for every start-up clean-up.
-  void _clear_user_folder(const std::filesystem::path& user, const std::string& name, std::string_view ending);
   std::int64_t now_ms() const;
   void _init_mods(Package& package);
   bool open_package(Package& package);

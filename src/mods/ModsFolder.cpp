@@ -37,8 +37,7 @@ engine::Expected<void> apply_mods_dir_option(int argc, char** argv) {
     }
     std::error_code ec;
     if (!fs::is_directory(value, ec)) return engine::fail("cannot use \"" + value + "\" as the mods folder");
-    std::lock_guard lock(override_mutex());
-    override_path() = fs::absolute(value, ec);
+    set_mods_folder_override(fs::absolute(value, ec));
     return {};
   }
   return {};
@@ -50,11 +49,17 @@ fs::path install_folder() {
   return ec ? fs::path() : exe.parent_path();
 }
 
-fs::path mods_folder() {
+void set_mods_folder_override(const fs::path& folder) {
+  std::lock_guard lock(override_mutex());
+  override_path() = folder;
+}
+
+fs::path mods_folder(const fs::path& user_dir, bool is_mobile_device) {
   {
     std::lock_guard lock(override_mutex());
     if (!override_path().empty()) return override_path();
   }
+  if (is_mobile_device) return user_dir / "mods";
   const fs::path install = install_folder();
   return install.empty() ? fs::path() : install / "mods";
 }

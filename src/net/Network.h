@@ -3,6 +3,21 @@
 // commit-and-reveal exchange of every turn. One link carries the session; every call that arrives on
 // it is checked for its name, its shape and its sender before it changes anything, and each refusal
 // is logged ("Network: ...").
+//
+// Its code lies in the files beside this one, one part each:
+//   Network.cpp            the session on a link, the catalogue of remote calls and their checks, the
+//                          link's events
+//   NetworkPlayers.cpp     registration (versions and mods must agree), the sides, the host's match data
+//   NetworkTurns.cpp       the commit-and-reveal of every turn, the ticks and clocks, the turn's phases
+//   NetworkMatch.cpp       character select, name colours, rematch, forfeit, emotes, chat, autosave,
+//                          style saves and the start of a locked-in match
+//   NetworkChars.cpp       custom fighters: each registration's packages and what both may play
+//   NetworkResync.cpp      resynchronisation
+//   NetworkRelay.cpp       relay rooms
+//   NetworkWatching.cpp    watching a relay room's match and serving its spectators
+//   NetworkChallenge.cpp   replay challenges
+//   NetworkAfterMatch.cpp  keeping the room after a match
+//   NetworkStore.cpp       the session over the store lobby
 
 #include <cstdint>
 #include <functional>

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "net/Message.h"
 #include "net/Network.h"
+#include "net/NetworkLog.h"
 #include "net/relay/ChallengePayload.h"
 #include "net/relay/RelayLink.h"
 #include "sim/match/CharacterRegistry.h"
@@ -20,13 +21,7 @@
 
 namespace net {
 
-namespace {
-
-constexpr std::string_view LOG = "Network";
-
-bool is_side(std::int64_t side) { return side == 1 || side == 2; }
-
-}  // namespace
+using namespace network_log;
 
 void Network::_clear_replay_challenge() {
   relay_replay_data = {};

@@ -4,17 +4,14 @@
 #include "engine/Log.h"
 #include "net/Network.h"
 #include "net/ModCheck.h"
+#include "net/NetworkLog.h"
 #include "net/chars/ModLists.h"
 #include "sim/replay/Version.h"
 #include "store/lobby/SteamLobby.h"
 
 namespace net {
 
-namespace {
-
-constexpr std::string_view LOG = "Network";
-
-}  // namespace
+using namespace network_log;
 
 bool Network::take_char_lists(std::int64_t id, const engine::Variant& record) {
   std::vector<std::string> packages;

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "net/ModCheck.h"
 #include "net/Network.h"
+#include "net/NetworkLog.h"
 #include "net/ProfanityFilter.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
@@ -16,14 +17,11 @@
 
 namespace net {
 
+using namespace network_log;
+
 namespace {
 
-constexpr std::string_view LOG = "Network";
 constexpr std::string_view EMOTE_PREFIX = "/em ";
-
-void console(const std::string& line) { engine::log_info(LOG, line); }
-
-bool is_side(std::int64_t pid) { return pid == 1 || pid == 2; }
 
 bool is_short_text(const engine::Variant& v, std::size_t max_bytes) {
   return v.is_string() && v.as_string().size() <= max_bytes;

@@ -8,15 +8,16 @@
 #include "engine/Log.h"
 #include "net/Message.h"
 #include "net/Network.h"
+#include "net/NetworkLog.h"
 #include "net/ProfanityFilter.h"
 #include "net/relay/RelayLink.h"
 #include "sim/match/Game.h"
 
 namespace net {
 
-namespace {
+using namespace network_log;
 
-constexpr std::string_view LOG = "Network";
+namespace {
 
 std::string trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r\n\f\v");

@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "net/Network.h"
+#include "net/NetworkLog.h"
 #include "sim/fighter/FighterActionCheck.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayFrames.h"
@@ -14,11 +15,9 @@
 
 namespace net {
 
+using namespace network_log;
+
 namespace {
-
-constexpr std::string_view LOG = "Network";
-
-void console(const std::string& line) { engine::log_info(LOG, line); }
 
 const engine::Dictionary& actions_of(const engine::Dictionary& frames, int side) {
   static const engine::Dictionary none;

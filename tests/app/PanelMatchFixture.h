@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "app/panel/ActionPanel.h"
-#include "app/panel/DataWidget.h"
-#include "app/panel/PlayerExtra.h"
-#include "app/shell/Global.h"
+#include "app/core/Global.h"
+#include "app/screens/panel/ActionPanel.h"
+#include "app/screens/panel/PlayerExtra.h"
 #include "app/shell/MainScene.h"
+#include "app/widgets/DataWidget.h"
 #include "sim/match/Game.h"
 
 namespace app::test {

@@ -26,13 +26,13 @@
 #include <memory>
 #include <string>
 
-#include "app/panel/ActionPanel.h"
-#include "app/shell/Global.h"
-#include "app/shell/Hotkeys.h"
+#include "app/core/Global.h"
+#include "app/core/Hotkeys.h"
+#include "app/core/UIManager.h"
+#include "app/screens/panel/ActionPanel.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
-#include "app/shell/UIManager.h"
 #include "sim/match/Game.h"
 
 namespace app::test {

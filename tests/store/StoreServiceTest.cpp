@@ -6,7 +6,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -128,8 +130,19 @@ TEST_F(StandIn, AClientThatNeverReadsIsDroppedWhileTheOthersAreServed) {
   for (int i = 0; i < 256; ++i)
     ASSERT_TRUE(send_frame(mallory, request("activateGameOverlayToWebPage", Array{url, 0})));
   for (int i = 0; i < 256; ++i) ASSERT_TRUE(recv_frame(mallory, 5000));
-  // Then ask for it again and again without reading (about 50 MB of answers).
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(send_frame(mallory, request("_test_overlay_calls", Array{})));
+  // Then ask for it again and again without reading (about 50 MB of answers), in one write: small
+  // requests sent one by one can trickle in (each waits for the last one's acknowledgement on a busy
+  // machine), so that the service would meet most of them only once this test reads below.
+  engine::Bytes asks;
+  for (int i = 0; i < 100; ++i) {
+    const engine::Bytes frame = encode_frame(request("_test_overlay_calls", Array{}));
+    asks.insert(asks.end(), frame.begin(), frame.end());
+  }
+  for (std::size_t sent = 0; sent < asks.size();) {
+    const ssize_t n = ::send(mallory, asks.data() + sent, asks.size() - sent, MSG_NOSIGNAL);
+    ASSERT_GT(n, 0) << std::strerror(errno);
+    sent += static_cast<std::size_t>(n);
+  }
 
   const int alice = raw_socket();
   ASSERT_TRUE(send_frame(alice, request("hello", Array{"alice"})));

@@ -121,7 +121,23 @@ const LayerOrder& LayerOrder::stillframe() {
       // client stands on the store adapter.
       {"repository", {"repository/"}, 14, true},
       {"tools", {"tools/"}, 15},
-      {"app", {"app/"}, 15, true},
+      // The app, bottom to top: helpers that know nothing of the app, and its adapters (custom
+      // characters' art, the relay socket); the core every screen reads (Global, the touch layer, the
+      // window base, hotkeys, the main scene's narrow face MatchHost); the widgets; the drawing layers;
+      // the screens, which may use each other's parts; each fighter's own panel and HUD parts; and the
+      // shell, the composition root that builds them all.
+      {"app/kit", {"app/kit/"}, 15, true},
+      {"app/charload", {"app/charload/"}, 15, true},
+      {"app/net", {"app/net/"}, 15, true},
+      {"app/core", {"app/core/"}, 16, true},
+      {"app/widgets", {"app/widgets/"}, 17, true},
+      {"app/audio", {"app/audio/"}, 18, true},
+      {"app/chat", {"app/chat/"}, 18, true},
+      {"app/hud", {"app/hud/"}, 18, true},
+      {"app/view", {"app/view/"}, 19, true},
+      {"app/screens", {"app/screens/"}, 20, true},
+      {"app/characters", {"app/characters/"}, 21, true},
+      {"app/shell", {"app/shell/", "app/main."}, 22, true},
   });
   return order;
 }

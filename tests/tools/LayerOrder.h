@@ -36,7 +36,7 @@ class LayerOrder {
   explicit LayerOrder(std::vector<Layer> layers);
 
   // The game's own order: engine, then the simulation from the fixed-point base up to the match,
-  // then the headless tool and the app beside each other.
+  // then the headless tool and the app beside each other, the app in layers of its own.
   static const LayerOrder& stillframe();
 
   const std::vector<Layer>& layers() const { return layers_; }

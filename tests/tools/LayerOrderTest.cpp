@@ -46,7 +46,7 @@ class LayerFixtureTree : public ::testing::Test {
     write("sim/state/ObjectState.h", "#pragma once\n#include \"sim/object/BaseObj.h\"\n");
     write("engine/Node.h", "#pragma once\n#include <string>\n");
     write("sim/fixed/Fixed.h", "#pragma once\n#include <cstdint>\n");
-    write("app/ui/Panel.cpp", "#include <QWidget>\n#include \"sim/match/Game.h\"\n");
+    write("app/screens/panel/Panel.cpp", "#include <QWidget>\n#include \"sim/match/Game.h\"\n");
   }
 
   void write(const std::string& path, const std::string& text) {
@@ -107,8 +107,51 @@ TEST_F(LayerFixtureTree, AWrongIncludeIsNamedWithItsFileLineAndLayers) {
        {"src/sim/match/Game.cpp:1: sim/match includes \"tools/Commands.h\" of tools, which is not below it"}},
       {"the tool reaching into the app beside it",
        "tools/Run.cpp",
-       "#include \"app/shell/Global.h\"\n",
-       {"src/tools/Run.cpp:1: tools includes \"app/shell/Global.h\" of app, which is not below it"}},
+       "#include \"app/core/Global.h\"\n",
+       {"src/tools/Run.cpp:1: tools includes \"app/core/Global.h\" of app/core, which is not below it"}},
+      {"a screen asking the main scene itself instead of its face in the core",
+       "app/screens/match/UILayer.cpp",
+       "#include \"app/core/MatchHost.h\"\n#include \"app/shell/MainScene.h\"\n",
+       {"src/app/screens/match/UILayer.cpp:2: app/screens includes \"app/shell/MainScene.h\" of app/shell, "
+        "which is not below it"}},
+      {"the core reaching up to a screen",
+       "app/core/Global.cpp",
+       "#include \"app/core/Global.h\"\n#include \"app/screens/menus/MainMenu.h\"\n",
+       {"src/app/core/Global.cpp:2: app/core includes \"app/screens/menus/MainMenu.h\" of app/screens, which "
+        "is not below it"}},
+      {"a kit helper reaching into the core",
+       "app/kit/Theme.cpp",
+       "#include \"app/core/Global.h\"\n",
+       {"src/app/kit/Theme.cpp:1: app/kit includes \"app/core/Global.h\" of app/core, which is not below it"}},
+      {"a drawing layer reaching into another of its tier",
+       "app/hud/HudLayer.cpp",
+       "#include \"app/chat/ChatWindow.h\"\n",
+       {"src/app/hud/HudLayer.cpp:1: app/hud includes \"app/chat/ChatWindow.h\" of app/chat, which is not "
+        "below it"}},
+      {"the view reaching up to the action panel",
+       "app/view/MatchView.cpp",
+       "#include \"app/screens/panel/ActionPanel.h\"\n",
+       {"src/app/view/MatchView.cpp:1: app/view includes \"app/screens/panel/ActionPanel.h\" of app/screens, "
+        "which is not below it"}},
+      {"a widget reaching up to a fighter's parts",
+       "app/widgets/HorizSlider.h",
+       "#pragma once\n#include \"app/characters/robo/RobotInfo.h\"\n",
+       {"src/app/widgets/HorizSlider.h:2: app/widgets includes \"app/characters/robo/RobotInfo.h\" of "
+        "app/characters, which is not below it"}},
+      {"a screen using every layer below it and another screen's parts",
+       "app/screens/match/OnlineMatch.cpp",
+       "#include \"app/kit/Theme.h\"\n#include \"app/core/MatchHost.h\"\n#include \"app/widgets/HorizSlider.h\"\n"
+       "#include \"app/hud/HudLayer.h\"\n#include \"app/view/MatchView.h\"\n"
+       "#include \"app/screens/menus/CharacterSelect.h\"\n",
+       {}},
+      {"the shell building the screens and the fighters' parts, and the entry point on it",
+       "app/main.cpp",
+       "#include \"app/shell/Application.h\"\n#include \"app/characters/robo/RobotInfo.h\"\n",
+       {}},
+      {"an app file outside the app's layers",
+       "app/ui/Theme.cpp",
+       "#include <QColor>\n",
+       {"src/app/ui/Theme.cpp:0: the file is in no layer"}},
       {"the sign-in's token file under the repository client",
        "repository/ModIOAuth.h",
        "#pragma once\n#include \"mods/repository/TokenStore.h\"\n",
@@ -169,7 +212,11 @@ TEST(LayerOrderTableTest, TheLongestPathDecidesAndTheRootFilesHaveTheirOwnPlace)
       {"sim/SimLibrary.cpp", "sim/SimLibrary"},
       {"sim/RegistryHelpers.h", "sim/RegistryHelpers"},
       {"engine/Node.h", "engine"},
-      {"app/shell/Global.h", "app"},
+      {"app/core/Global.h", "app/core"},
+      {"app/shell/MainScene.h", "app/shell"},
+      {"app/main.cpp", "app/shell"},
+      {"app/screens/browser/card/ModCard.h", "app/screens"},
+      {"app/ui/Theme.h", ""},
       {"sim/Other.h", ""},
       {"characters/robo/Robot.h", "characters"},
       {"tools/RandomPlay.h", "tools"},

@@ -4,7 +4,7 @@
 
 #include "app/audio/SoundBank.h"
 #include "app/audio/Synth.h"
-#include "app/shell/Global.h"
+#include "app/core/Global.h"
 #include "engine/Log.h"
 
 namespace app {

@@ -23,28 +23,29 @@
 #include "app/characters/swordandgun/SwordGuyPlayerInfo.h"
 #include "app/characters/wizard/WizardArt.h"
 #include "app/characters/wizard/WizardPlayerInfo.h"
+#include "app/charload/CharLoadQt.h"
+#include "app/core/Global.h"
+#include "app/core/Hotkeys.h"
+#include "app/core/ScreenShelf.h"
+#include "app/core/UIManager.h"
+#include "app/hud/PlayerInfoRegistry.h"
+#include "app/kit/Theme.h"
+#include "app/screens/lobby/room/LobbyRoom.h"
+#include "app/screens/menus/BorderManager.h"
+#include "app/screens/menus/MainMenu.h"
+#include "app/screens/menus/MenuLayer.h"
+#include "app/screens/mods/warning/SubscriptionHealth.h"
+#include "app/screens/repository/ModIOServices.h"
 #include "app/shell/Boot.h"
 #include "app/shell/BootReceiver.h"
-#include "app/shell/Global.h"
-#include "app/shell/Hotkeys.h"
+#include "app/shell/LobbyRoomEntry.h"
 #include "app/shell/MainScene.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/ScreenShelf.h"
+#include "app/shell/ModListEntry.h"
 #include "app/shell/ModMainHooks.h"
-#include "app/shell/SceneView.h"
-#include "app/shell/UIManager.h"
-#include "app/ui/Theme.h"
-#include "app/ui/hud/PlayerInfoRegistry.h"
-#include "app/ui/lobby/room/LobbyRoom.h"
-#include "app/ui/menus/BorderManager.h"
-#include "app/ui/menus/MainMenu.h"
-#include "app/ui/menus/MenuLayer.h"
-#include "app/ui/mods/ModListEntry.h"
-#include "app/ui/mods/warning/SubscriptionHealth.h"
-#include "app/ui/repository/ModIOServices.h"
-#include "app/view/FrameOverwrites.h"
 #include "app/shell/ModScanWait.h"
-#include "sim/match/CharacterRegistry.h"
+#include "app/shell/SceneView.h"
+#include "app/view/FrameOverwrites.h"
 #include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Files.h"
@@ -53,17 +54,18 @@
 #include "engine/SceneLoader.h"
 #include "mods/LuaScriptHost.h"
 #include "mods/ModFingerprint.h"
-#include "mods/options/ModOptions.h"
 #include "mods/ModLoader.h"
 #include "mods/ModLoaderOperations.h"
-#include "app/charload/CharLoadQt.h"
+#include "mods/ModOverwrites.h"
+#include "mods/ModsFolder.h"
 #include "mods/chars/CustomCharacters.h"
 #include "mods/chars/ModArchiveScan.h"
 #include "mods/chars/SceneFacts.h"
 #include "mods/chars/import/CharImport.h"
 #include "mods/chars/import/CharImportStep.h"
-#include "mods/ModOverwrites.h"
-#include "mods/ModsFolder.h"
+#include "mods/chars/import/ImportLeftovers.h"
+#include "mods/options/ModOptions.h"
+#include "mods/repository/InstallStore.h"
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
 #include "net/chars/ModLists.h"
@@ -72,7 +74,7 @@
 #include "net/store/StoreLink.h"
 #include "repository/workshop/StoreSubscriptions.h"
 #include "repository/workshop/WorkshopAPI.h"
-#include "mods/repository/InstallStore.h"
+#include "sim/match/CharacterRegistry.h"
 #include "sim/match/Game.h"
 #include "sim/replay/ReplayManager.h"
 #include "sim/replay/Version.h"
@@ -506,10 +508,7 @@ void Application::apply_mod_fingerprint(MainWindow& main) {
 
 void Application::start_custom_characters() {
   // Fresh packs and work files of an earlier run are not mounted by this one: they go before any load.
-  for (std::string_view folder : {mods::chars::TEMP_PACKS_DIR, mods::chars::TEMP_DIR}) {
-    std::error_code ignored;
-    std::filesystem::remove_all(engine::user_data_dir() / folder, ignored);
-  }
+  mods::chars::clear_import_leftovers(engine::user_data_dir());
   mods::chars::CustomCharactersConfig config;
   config.tree = resources_.get();
   config.scenes = scenes_.get();
@@ -597,7 +596,7 @@ void Application::enter_main_scene() {
   global_->reloading = false;
   steam_lobby_->_on_main_scene_started();
   // The room's 288 widgets wait off the canvas with the other screens while it is hidden.
-  main->screen_shelf()->keep(LobbyRoom::attach(*main, *global_, *steam_lobby_, ui_.get()));
+  main->screen_shelf()->keep(attach_lobby_room(*main, *global_, *steam_lobby_, ui_.get()));
   // The mods' hooks attach only while mods are active this launch.
   if (mod_loader_) main->scene()->set_hooks(mod_main_hooks_.get(), mod_loader_->active);
   if (mod_loader_) attach_mod_list(*main, *global_, *mod_loader_);

@@ -14,9 +14,9 @@
 class QGraphicsProxyWidget;
 #include <QPointer>
 
+#include "app/core/RepositoryServices.h"
 #include "app/shell/Boot.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/RepositoryServices.h"
 #include "engine/BetterRng.h"
 #include "mods/ModLoader.h"
 

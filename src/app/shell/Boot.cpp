@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/shell/Global.h"
+#include "app/core/Global.h"
 #include "app/shell/SpinPicture.h"
 #include "engine/Log.h"
 

@@ -17,7 +17,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/shell/CharacterCache.h"
+#include "app/core/CharacterCache.h"
 
 class QFrame;
 class QLabel;

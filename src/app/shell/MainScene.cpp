@@ -1,6 +1,6 @@
 #include "app/shell/MainScene.h"
-#include "app/panel/ActionPanel.h"
-#include "app/panel/NudgeWindow.h"
+#include "app/screens/panel/ActionPanel.h"
+#include "app/screens/panel/NudgeWindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,33 +19,33 @@
 #include "app/audio/MatchSounds.h"
 #include "app/audio/SoundBank.h"
 #include "app/audio/SoundPlayer.h"
-#include "app/panel/ActionPanel.h"
-#include "app/shell/DebugRegistry.h"
-#include "app/shell/Global.h"
-#include "app/shell/Hotkeys.h"
+#include "app/core/DebugRegistry.h"
+#include "app/core/Global.h"
+#include "app/core/Hotkeys.h"
+#include "app/hud/GhostSpeed.h"
+#include "app/hud/HudLayer.h"
+#include "app/hud/HudTips.h"
+#include "app/hud/PauseStyleMenu.h"
+#include "app/hud/PlayerInfo.h"
+#include "app/hud/ReplayControls.h"
+#include "app/hud/ResimRequestScreen.h"
+#include "app/screens/bar/BottomBar.h"
+#include "app/screens/match/UILayer.h"
+#include "app/screens/panel/ActionPanel.h"
 #include "app/shell/MainHooks.h"
-#include "app/ui/bar/BottomBar.h"
-#include "app/ui/hud/GhostSpeed.h"
-#include "app/ui/hud/HudLayer.h"
-#include "app/ui/hud/HudTips.h"
-#include "app/ui/hud/PauseStyleMenu.h"
-#include "app/ui/hud/PlayerInfo.h"
-#include "app/ui/hud/ReplayControls.h"
-#include "app/ui/hud/ResimRequestScreen.h"
-#include "app/ui/match/UILayer.h"
 #include "app/view/FrameOverwrites.h"
 #include "app/view/MatchView.h"
-#include "app/view/PoseLibrary.h"
 #include "app/view/Portrait.h"
+#include "app/view/PoseLibrary.h"
 #include "app/view/QtColor.h"
 #include "app/view/SpeedLines.h"
+#include "characters/CharacterClasses.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Excerpt.h"
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Utils.h"
-#include "characters/CharacterClasses.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/CharacterRegistry.h"
 #include "sim/match/Game.h"
@@ -91,7 +91,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 MainScene::MainScene(Global& global, QWidget& window, Hotkeys* hotkeys,
                      std::optional<std::filesystem::path> user_dir)
-    : QObject(&window),
+    : MatchHost(&window),
       global_(global),
       hotkeys_(hotkeys),
       resources_(STILLFRAME_DATA_DIR),

@@ -26,8 +26,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/core/MatchHost.h"
+#include "app/kit/PaintDiff.h"
 #include "app/shell/ReplayBackupWriter.h"
-#include "app/ui/PaintDiff.h"
 #include "app/view/PoseCache.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
@@ -64,7 +65,7 @@ class SoundPlayer;
 class SpeedLines;
 class UILayer;
 
-class MainScene : public QObject {
+class MainScene : public MatchHost {
   Q_OBJECT
 
  public:
@@ -88,7 +89,7 @@ class MainScene : public QObject {
   bool open_match_file(const std::filesystem::path& path);
   // A replay file played on screen. False with the message shown when it is refused.
   bool open_replay_file(const std::filesystem::path& path);
-  void _on_match_ready(const engine::Dictionary& match_data);
+  void _on_match_ready(const engine::Dictionary& match_data) override;
   void _on_loaded_replay(const engine::Dictionary& match_data);
   void setup_game(bool singleplayer, const engine::Dictionary& match_data);
 
@@ -107,16 +108,16 @@ class MainScene : public QObject {
   void on_action_clicked(const std::string& action, const engine::Variant& data, const engine::Variant& extra,
                          std::int64_t side);
   void start_ghost();
-  void _start_ghost();
+  void _start_ghost() override;
   void stop_ghost();
-  void set_ghost_enabled(bool on);
+  void set_ghost_enabled(bool on) override;
   // The ghost speed selector: 1, 5, 2, 3 or 4; a new speed rebuilds the ghost at once.
   void set_ghost_speed(std::int64_t speed);
   // The three ghost toggles ("freeze_ghost_prediction", "freeze_ghost_sound", "ghost_afterimages"):
   // stored as options, then the ghost starts again.
-  void set_ghost_option(const std::string& option, bool on);
+  void set_ghost_option(const std::string& option, bool on) override;
   bool ghost_enabled() const { return ghost_enabled_; }
-  const sim::GhostPreview* ghost() const { return ghost_.get(); }
+  const sim::GhostPreview* ghost() const override { return ghost_.get(); }
   // Builds from scratch and restarts of an unchanged ghost, counted for the curious (and tests).
   int ghost_builds() const { return ghost_builds_; }
   int ghost_restarts() const { return ghost_restarts_; }
@@ -127,43 +128,43 @@ class MainScene : public QObject {
   // The save-replay hotkey; true when it was handled.
   bool handle_key(QKeyEvent* event);
   void _maybe_save_backup();
-  void _reset_save_replay_button();
-  void show_pause_panel(bool shown);
+  void _reset_save_replay_button() override;
+  void show_pause_panel(bool shown) override;
   // The playback hotkeys: watch the match so far from its start; take over a playback here.
-  void request_playback();
-  void request_edit_replay();
-  sim::ReplayManager& replays() { return replays_; }
+  void request_playback() override;
+  void request_edit_replay() override;
+  sim::ReplayManager& replays() override { return replays_; }
   // Writes the turn backups off this thread.
   ReplayBackupWriter& backup_writer() { return backup_writer_; }
 
   // ---- Access ----
-  sim::Game* game() const { return game_; }
-  const engine::Dictionary& match_data() const { return match_data_; }
+  sim::Game* game() const override { return game_; }
+  const engine::Dictionary& match_data() const override { return match_data_; }
   bool singleplayer() const { return singleplayer_; }
-  MatchView* view() const { return view_; }
+  MatchView* view() const override { return view_; }
   // The action panel of side 1 or 2.
-  ActionPanel* action_panel(std::int64_t side) const { return side == 2 ? panels_[1] : panels_[0]; }
-  NudgeWindow* nudge_window() const { return nudge_window_; }
+  ActionPanel* action_panel(std::int64_t side) const override { return side == 2 ? panels_[1] : panels_[0]; }
+  NudgeWindow* nudge_window() const override { return nudge_window_; }
   SpeedLines* speed_lines() const { return speed_lines_; }
   MatchSounds* sounds() const { return sounds_; }
-  QWidget* pause_panel() const { return pause_panel_; }
+  QWidget* pause_panel() const override { return pause_panel_; }
   QPushButton* save_replay_button() const { return save_replay_button_; }
-  QLabel* save_replay_label() const { return save_replay_label_; }
+  QLabel* save_replay_label() const override { return save_replay_label_; }
   QLineEdit* replay_name() const { return replay_name_; }
-  QLabel* error_label() const { return error_label_; }
+  QLabel* error_label() const override { return error_label_; }
   // "End of the replay: play goes on live", while it shows.
   QLabel* replay_live_notice() const { return live_notice_; }
   // Counts the matches opened (a playback or undo rebuild is the same match).
-  std::uint64_t match_serial() const { return match_serial_; }
+  std::uint64_t match_serial() const override { return match_serial_; }
   QLabel* toast() const { return toast_; }
-  HudLayer* hud() const { return hud_; }
-  UILayer* ui_layer() const { return ui_layer_; }
-  Hotkeys* hotkeys() const { return hotkeys_; }
-  ReplayControls* replay_controls() const { return replay_controls_; }
+  HudLayer* hud() const override { return hud_; }
+  UILayer* ui_layer() const override { return ui_layer_; }
+  Hotkeys* hotkeys() const override { return hotkeys_; }
+  ReplayControls* replay_controls() const override { return replay_controls_; }
   // The ghost speed selector among the bottom bar's adjustment controls.
-  GhostSpeed* ghost_speed_selector() const;
-  ResimRequestScreen* resim_request_screen() const { return resim_prompt_; }
-  sim::FrameDriver& driver() { return driver_; }
+  GhostSpeed* ghost_speed_selector() const override;
+  ResimRequestScreen* resim_request_screen() const override { return resim_prompt_; }
+  sim::FrameDriver& driver() override { return driver_; }
   engine::SceneTree& tree() { return tree_; }
   int ready_sounds_played() const { return ready_sounds_; }
   // The hook surface and whether mods are active (only then is it called). Not owned.
@@ -178,7 +179,6 @@ class MainScene : public QObject {
   bool replay_saved = false;
 
  Q_SIGNALS:
-  void game_started();
   void game_setup();
   // A match or replay was refused (unreadable, unknown fighters, refused by the match's checks); no
   // match runs now. The reason is the text shown.

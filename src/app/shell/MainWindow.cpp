@@ -12,29 +12,29 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/shell/Global.h"
+#include "app/chat/ChatWindow.h"
+#include "app/core/Global.h"
+#include "app/core/ScreenShelf.h"
+#include "app/screens/custom/CustomizationScreen.h"
+#include "app/screens/lobby/NetworkLobby.h"
+#include "app/screens/lobby/relay/RelayLobby.h"
+#include "app/screens/lobby/relay/WaitingRoom.h"
+#include "app/screens/lobby/store/SteamLobbyList.h"
+#include "app/screens/match/OnlineMatch.h"
+#include "app/screens/match/StoreWatch.h"
+#include "app/screens/match/UILayer.h"
+#include "app/screens/match/WatchedMatch.h"
+#include "app/screens/menus/BgCircle.h"
+#include "app/screens/menus/BorderManager.h"
+#include "app/screens/menus/CharacterSelect.h"
+#include "app/screens/menus/MainMenu.h"
+#include "app/screens/menus/MenuLayer.h"
+#include "app/screens/mods/warning/ModWarningWindow.h"
+#include "app/screens/mods/warning/SubscriptionHealth.h"
+#include "app/screens/replays/ReplayWindow.h"
+#include "app/screens/repository/ModIOAuthLayer.h"
+#include "app/screens/settings/OptionsContainer.h"
 #include "app/shell/MainScene.h"
-#include "app/shell/ScreenShelf.h"
-#include "app/ui/lobby/NetworkLobby.h"
-#include "app/ui/lobby/relay/RelayLobby.h"
-#include "app/ui/OptionsContainer.h"
-#include "app/ui/chat/ChatWindow.h"
-#include "app/ui/custom/CustomizationScreen.h"
-#include "app/ui/lobby/relay/WaitingRoom.h"
-#include "app/ui/lobby/store/SteamLobbyList.h"
-#include "app/ui/match/OnlineMatch.h"
-#include "app/ui/match/StoreWatch.h"
-#include "app/ui/match/UILayer.h"
-#include "app/ui/match/WatchedMatch.h"
-#include "app/ui/menus/BgCircle.h"
-#include "app/ui/menus/BorderManager.h"
-#include "app/ui/menus/CharacterSelect.h"
-#include "app/ui/menus/MainMenu.h"
-#include "app/ui/menus/MenuLayer.h"
-#include "app/ui/repository/ModIOAuthLayer.h"
-#include "app/ui/mods/warning/ModWarningWindow.h"
-#include "app/ui/mods/warning/SubscriptionHealth.h"
-#include "app/ui/replays/ReplayWindow.h"
 #include "mods/ModLoader.h"
 #include "mods/chars/CustomCharacters.h"
 #include "net/Network.h"
@@ -396,7 +396,7 @@ void MainWindow::build_store_screens(Global& global, UIManager* ui) {
 }
 
 QWidget* MainWindow::lobby_room() const {
-  // The room screen put on this window (LobbyRoom::attach names it "SteamLobbyScreen"), if any, on
+  // The room screen put on this window (attach_lobby_room names it "SteamLobbyScreen"), if any, on
   // the canvas or waiting on the shelf.
   if (QWidget* room = findChild<QWidget*>("SteamLobbyScreen", Qt::FindDirectChildrenOnly)) return room;
   return shelf_ ? shelf_->shelved_screen("SteamLobbyScreen") : nullptr;

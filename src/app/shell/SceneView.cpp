@@ -10,8 +10,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 
-#include "app/shell/Global.h"
-#include "app/ui/ScaledToolTips.h"
+#include "app/core/Global.h"
+#include "app/kit/ScaledToolTips.h"
 
 namespace app {
 

@@ -30,8 +30,8 @@
 #include <QTransform>
 #include <QWidget>
 
-#include "app/ui/LaidOutText.h"
-#include "app/ui/PaintDiff.h"
+#include "app/kit/LaidOutText.h"
+#include "app/kit/PaintDiff.h"
 #include "app/view/AnimationTimings.h"
 #include "app/view/EffectLayer.h"
 #include "app/view/FighterPainter.h"

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "app/ui/PooledPaint.h"
+#include "app/kit/PooledPaint.h"
 
 namespace app {
 

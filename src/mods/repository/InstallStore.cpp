@@ -1,8 +1,6 @@
 #include "mods/repository/InstallStore.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -10,74 +8,23 @@
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <vector>
 
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "files/FileManager.h"
 #include "mods/ModsFolder.h"
+#include "mods/repository/InstallStoreHelpers.h"
 
 namespace mods::repository {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using namespace install_helpers;
 
 namespace {
 
-// Far above any real list; a larger file is not read at all.
-constexpr std::size_t MAX_DB_BYTES = 32u << 20;
-
-void warn(const std::string& text) { engine::log_warning("WorkshopStore", text); }
-
-// A stored path as a log line shows it: a hand-edited file may hold megabytes in one.
-std::string shown(const std::string& path) { return path.size() <= 300 ? path : path.substr(0, 300) + "..."; }
-
 std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::string text_of(const json& object, const char* key) {
-  if (!object.is_object()) return {};
-  const auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t whole_of(const json& object, const char* key) {
-  if (!object.is_object()) return 0;
-  const auto it = object.find(key);
-  if (it == object.end()) return 0;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_string() && InstallStore::valid_id(it->get<std::string>())) return std::stoll(it->get<std::string>());
-  return 0;
-}
-
-bool ends_with_zip(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string end = name.substr(name.size() - 4);
-  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return end == ".zip";
-}
-
-bool is_md5(const std::string& text) {
-  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// Keeps the first `count` UTF-8 characters.
-std::string cut_characters(const std::string& text, std::size_t count) {
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (chars == count) return text.substr(0, i);
-      ++chars;
-    }
-  }
-  return text;
 }
 
 std::size_t character_count(const std::string& text) {
@@ -85,29 +32,6 @@ std::size_t character_count(const std::string& text) {
   for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return chars;
 }
-
-// Whether `path` lies strictly below `base`, with links and ".." resolved: what a stored path must be
-// before it is copied from or deleted.
-bool below(const fs::path& base, const fs::path& path) {
-  if (base.empty() || path.empty()) return false;
-  std::error_code ec;
-  const fs::path b = fs::weakly_canonical(fs::absolute(base, ec), ec);
-  if (ec) return false;
-  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  if (ec) return false;
-  auto bi = b.begin();
-  auto pi = p.begin();
-  for (; bi != b.end(); ++bi, ++pi) {
-    if (bi->empty() && std::next(bi) == b.end()) break;  // a trailing separator
-    if (pi == p.end() || *bi != *pi) return false;
-  }
-  for (; pi != p.end(); ++pi) {
-    if (!pi->empty()) return true;
-  }
-  return false;
-}
-
-bool is_whole(const json& value) { return value.is_number_integer() || value.is_number_unsigned(); }
 
 // The text lists of an entry's key ("mods", "styles", or inside "files"); other values count as none.
 std::vector<std::string> text_list(const json& object, const char* key) {
@@ -121,45 +45,13 @@ std::vector<std::string> text_list(const json& object, const char* key) {
   return texts;
 }
 
-void delete_dir(const fs::path& dir) {
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-}
-
-void remove_file(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_regular_file(fs::symlink_status(path, ec))) fs::remove(path, ec);
-}
-
-// Copies through "." + name + ".new" beside the target and a rename: a failed copy leaves an existing
-// target as it was.
-bool copy_through_temp(const fs::path& source, const fs::path& target) {
-  std::error_code ec;
-  if (!fs::is_regular_file(source, ec)) return false;
-  fs::create_directories(target.parent_path(), ec);
-  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".new");
-  fs::remove(temp, ec);
-  if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec)) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-  const bool synced = fd >= 0 && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!synced || ::rename(temp.c_str(), target.c_str()) != 0) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 InstallStore::InstallStore(fs::path user_dir, fs::path mods_dir, files::FileManager* files)
     : user_dir_(std::move(user_dir)), mods_dir_(std::move(mods_dir)), files_(files) {}
 
 fs::path InstallStore::default_mods_dir(const fs::path& user_dir, bool is_mobile_device) {
-  const fs::path dir = is_mobile_device ? user_dir / "mods" : mods::mods_folder();
+  const fs::path dir = mods::mods_folder(user_dir, is_mobile_device);
   std::error_code ec;
   if (!dir.empty()) fs::create_directories(dir, ec);
   return dir;
@@ -200,241 +92,6 @@ std::string InstallStore::file_md5(const fs::path& path) {
     text.push_back(HEX[digest[i] & 15]);
   }
   return text;
-}
-
-namespace {
-
-// Our files nest a few levels; copying or writing a value nested a million levels deep recurses that
-// deep and ends the program, so such a file counts as damaged before it is parsed.
-constexpr int MAX_DB_DEPTH = 64;
-
-bool shallow(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > MAX_DB_DEPTH) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
-// The file's object, or nothing when it is unreadable, too large, too deep, no JSON or no object.
-std::optional<json> read_object(const fs::path& path) {
-  const auto text = engine::read_file(path, MAX_DB_BYTES);
-  if (!text || !shallow(*text)) return std::nullopt;
-  json parsed = json::parse(*text, nullptr, false);
-  if (!parsed.is_object()) return std::nullopt;
-  return parsed;
-}
-
-}  // namespace
-
-json InstallStore::load(const char* name) const { return read_object(user(name)).value_or(json::object()); }
-
-void InstallStore::keep_aside_if_damaged(const char* name) const {
-  const fs::path path = user(name);
-  std::error_code ec;
-  // A file that does not read as an object is kept aside: what it held may still be recovered.
-  if (fs::exists(path, ec) && !read_object(path)) {
-    fs::rename(path, path.string() + ".damaged", ec);
-    warn(path.string() + " was damaged; kept as " + path.filename().string() + ".damaged");
-  }
-}
-
-void InstallStore::keep_damaged_files() const {
-  for (const char* name : {DB_PATH, MODIO_PENDING_DB, INSTALLED_DB}) keep_aside_if_damaged(name);
-}
-
-void InstallStore::save_without(const char* name, const json& kept, const std::vector<std::string>& dropped) {
-  if (!dropped.empty()) {
-    // The entries dropped for their shape may still be recovered from the original.
-    const fs::path path = user(name);
-    std::error_code ec;
-    fs::copy_file(path, path.string() + ".damaged", fs::copy_options::overwrite_existing, ec);
-    std::string keys;
-    constexpr std::size_t SHOWN_KEYS = 10;
-    for (std::size_t i = 0; i < dropped.size() && i < SHOWN_KEYS; ++i)
-      keys += (i ? ", \"" : "\"") + shown(dropped[i].substr(0, 40)) + "\"";
-    if (dropped.size() > SHOWN_KEYS) keys += " and " + std::to_string(dropped.size() - SHOWN_KEYS) + " more";
-    warn(path.string() + ": dropped " + std::to_string(dropped.size()) + " malformed entr" +
-         (dropped.size() == 1 ? "y " : "ies ") + keys +
-         (ec ? "; the original could not be kept" : "; the original is kept as " + path.filename().string() + ".damaged"));
-  }
-  save(name, kept);
-}
-
-void InstallStore::save(const char* name, const json& value) {
-  const fs::path path = user(name);
-  keep_aside_if_damaged(name);
-  if (auto written = engine::write_file_atomic(path, value.dump(2)); !written) warn("could not write " + path.string());
-}
-
-// --- repository downloads
-
-json InstallStore::modio_pending() const { return load(MODIO_PENDING_DB); }
-
-std::optional<fs::path> InstallStore::modio_download_path(std::string_view mod_id, const json& file_record) {
-  if (!valid_id(mod_id)) {
-    warn("refused repository mod id \"" + shown(std::string(mod_id)) + "\"");
-    return std::nullopt;
-  }
-  std::string name = safe_file_name(text_of(file_record, "filename"));
-  if (name.empty()) name = "mod.zip";
-  if (!ends_with_zip(name)) name += ".zip";
-  const fs::path folder = user(MODIO_INBOX_DIR) / std::string(mod_id);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  return folder / ("modio_" + std::string(mod_id) + "_" + name);
-}
-
-bool InstallStore::modio_record_pending(std::string_view mod_id, const json& meta, const fs::path& path,
-                                        const json& file_record) {
-  if (!valid_id(mod_id)) {
-    warn("refused repository mod id \"" + shown(std::string(mod_id)) + "\"");
-    return false;
-  }
-  if (path.parent_path().lexically_normal() != (user(MODIO_INBOX_DIR) / std::string(mod_id)).lexically_normal()) {
-    warn("refused a download outside its inbox folder: " + path.string());
-    return false;
-  }
-  const json hash = file_record.is_object() ? file_record.value("filehash", json::object()) : json::object();
-  // The MD5 is checked when the record carries one (a key the service does not promise), the size always.
-  const bool carries_md5 = hash.is_object() && hash.contains("md5") && !text_of(hash, "md5").empty();
-  const std::string expected = lower(text_of(hash, "md5"));
-  const std::string actual = file_md5(path);
-  if (carries_md5 && (!is_md5(expected) || actual != expected)) {
-    warn("the download of mod " + std::string(mod_id) + " does not match its MD5; discarded");
-    remove_file(path);
-    return false;
-  }
-  std::error_code size_error;
-  const std::int64_t size = static_cast<std::int64_t>(fs::file_size(path, size_error));
-  const std::int64_t promised = whole_of(file_record, "filesize");
-  if (actual.empty() || size_error || (promised > 0 && size != promised) || (!carries_md5 && promised <= 0)) {
-    warn("the download of mod " + std::string(mod_id) + " does not match its size; discarded");
-    remove_file(path);
-    return false;
-  }
-  json pending = modio_pending();
-  pending[std::string(mod_id)] = {{"file_id", whole_of(file_record, "id")},
-                                  {"name", text_of(meta, "name")},
-                                  {"profile_url", text_of(meta, "profile_url")},
-                                  {"filename", path.filename().string()},
-                                  {"user_id", whole_of(meta, "user_id")},
-                                  {"md5", actual}};
-  save(MODIO_PENDING_DB, pending);
-  return true;
-}
-
-void InstallStore::modio_discard(std::string_view mod_id) {
-  if (!valid_id(mod_id)) return;
-  json pending = modio_pending();
-  pending.erase(std::string(mod_id));
-  save(MODIO_PENDING_DB, pending);
-  delete_dir(user(MODIO_INBOX_DIR) / std::string(mod_id));
-}
-
-void InstallStore::modio_install_pending() {
-  json pending = modio_pending();
-  if (pending.empty()) return;
-  json kept = json::object();
-  bool changed = false;
-  for (auto& [key, value] : pending.items()) {
-    const std::string name = value.is_object() ? safe_file_name(text_of(value, "filename")) : std::string();
-    if (!valid_id(key) || name.empty()) {
-      kept[key] = value;
-      continue;
-    }
-    const fs::path inbox = user(MODIO_INBOX_DIR) / key;
-    const fs::path source = inbox / name;
-    // A file changed or cut short after its check is never installed; it cannot get better, so it goes.
-    if (file_md5(source) != lower(text_of(value, "md5"))) {
-      warn("pending mod " + key + " does not match its MD5; discarded");
-      delete_dir(inbox);
-      changed = true;
-      continue;
-    }
-    const fs::path target = mods_dir_ / name;
-    if (!below(inbox, source) || !copy_through_temp(source, target)) {
-      kept[key] = value;
-      continue;
-    }
-    // The old file goes only when it is one of ours: a record is a file anyone can edit.
-    const std::string old_path = text_of(get_installed(key), "path");
-    if (!old_path.empty() && fs::path(old_path) != target && below(mods_dir_, old_path)) remove_file(old_path);
-    record_installed(key, {{"file_id", whole_of(value, "file_id")},
-                           {"path", target.string()},
-                           {"filename", name},
-                           {"name", text_of(value, "name")},
-                           {"profile_url", text_of(value, "profile_url")},
-                           {"user_id", whole_of(value, "user_id")}});
-    delete_dir(inbox);
-    changed = true;
-  }
-  if (changed) save(MODIO_PENDING_DB, kept);
-}
-
-// --- installed repository mods
-
-json InstallStore::installed() const { return load(INSTALLED_DB); }
-
-json InstallStore::get_installed(std::string_view mod_id) const {
-  const json db = installed();
-  const auto it = db.find(std::string(mod_id));
-  return it != db.end() && it->is_object() ? *it : json::object();
-}
-
-void InstallStore::record_installed(std::string_view mod_id, const json& record) {
-  json db = installed();
-  db[std::string(mod_id)] = record;
-  save(INSTALLED_DB, db);
-  if (files_) files_->unmark_for_deletion(text_of(record, "path"));
-}
-
-void InstallStore::queue_uninstall(std::string_view mod_id) {
-  json db = installed();
-  const std::string path = text_of(db.value(std::string(mod_id), json::object()), "path");
-  if (!path.empty() && !below(mods_dir_, path)) {
-    warn("refused to queue " + shown(path) + " for deletion: not in the mods folder");
-  } else if (!path.empty()) {
-    if (files_) {
-      files_->mark_for_deletion({path});
-    } else {
-      warn("no file manager to queue " + path + " for deletion");
-    }
-  }
-  db.erase(std::string(mod_id));
-  save(INSTALLED_DB, db);
-}
-
-void InstallStore::reconcile_installed() {
-  json db = installed();
-  json kept = json::object();
-  std::vector<std::string> malformed;
-  for (auto& [key, value] : db.items()) {
-    if (!valid_id(key) || !value.is_object() || !value.value("path", json()).is_string()) {
-      malformed.push_back(key);
-      continue;
-    }
-    const std::string path = text_of(value, "path");
-    std::error_code ec;
-    if (!path.empty() && fs::is_regular_file(path, ec)) kept[key] = value;
-  }
-  if (kept.size() != db.size()) save_without(INSTALLED_DB, kept, malformed);
 }
 
 // --- Workshop entries
@@ -776,176 +433,6 @@ void InstallStore::reconcile() {
   }
   if (kept.size() != pending.size()) save_without(MODIO_PENDING_DB, kept, malformed);
   reconcile_installed();
-}
-
-// --- local collections
-
-namespace {
-
-std::optional<std::int64_t> whole_value(const json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  const auto it = object.find(key);
-  if (it == object.end() || !is_whole(*it)) return std::nullopt;
-  if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-  return it->get<std::int64_t>();
-}
-
-// An item's "id" as text: a text as it stands, a whole number in decimal.
-std::string id_text(const json& object) {
-  if (!object.is_object()) return {};
-  const auto it = object.find("id");
-  if (it == object.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_unsigned()) return std::to_string(it->get<std::uint64_t>());
-  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
-  return {};
-}
-
-// The part of a Workshop item record that a collection keeps, every value of its type.
-json item_snapshot(const json& record) {
-  const auto text = [&](const char* key, std::size_t max_chars, const char* fallback = "") {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? cut_characters(it->get<std::string>(), max_chars)
-                                                 : std::string(fallback);
-  };
-  const auto url = [&](const char* key) {
-    const std::string value = text_of(record, key);
-    return value.size() <= InstallStore::MAX_URL_BYTES ? value : std::string();
-  };
-  const auto whole = [&](const char* key) { return whole_value(record, key).value_or(0); };
-  const auto object_or = [&](const char* key, json fallback) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_object() ? *it : fallback;
-  };
-  const auto tags = record.find("tags");
-  return {{"id", id_text(record)},
-          {"name", text("name", InstallStore::MAX_TITLE_CHARS, "Workshop item")},
-          {"summary", text("summary", InstallStore::MAX_DESCRIPTION_CHARS)},
-          {"description_plaintext", text("description_plaintext", InstallStore::MAX_DESCRIPTION_CHARS)},
-          {"profile_url", url("profile_url")},
-          {"tags", tags != record.end() && tags->is_array() ? *tags : json::array()},
-          {"date_updated", whole("date_updated")},
-          {"workshop_time_updated", whole("workshop_time_updated")},
-          {"workshop_votes_up", whole("workshop_votes_up")},
-          {"workshop_votes_down", whole("workshop_votes_down")},
-          {"modfile", object_or("modfile", json::object())},
-          {"logo", object_or("logo", json::object())},
-          {"homepage_url", ""},
-          {"workshop", true},
-          {"workshop_author", text("workshop_author", InstallStore::MAX_TITLE_CHARS, "Steam user")},
-          {"submitted_by", object_or("submitted_by", json{{"display_name", "Steam user"}})},
-          {"stats", object_or("stats", json::object())}};
-}
-
-}  // namespace
-
-json InstallStore::load_collections_db() const {
-  json db = load(COLLECTIONS_DB);
-  if (!db.contains("collections") || !db["collections"].is_array()) db["collections"] = json::array();
-  // Ids are never reused: a next id that is missing, damaged or behind a stored one starts after the
-  // largest id there.
-  std::int64_t next = whole_value(db, "next_id").value_or(1);
-  for (const json& collection : db["collections"]) {
-    const auto id = whole_value(collection, "id");
-    if (id && *id < INT64_MAX && *id >= next) next = *id + 1;
-  }
-  db["next_id"] = std::max<std::int64_t>(next, 1);
-  return db;
-}
-
-void InstallStore::save_collections_db(const json& db) { save(COLLECTIONS_DB, db); }
-
-json InstallStore::list_collections() const {
-  json list = json::array();
-  const json db = load_collections_db();
-  for (const json& collection : db["collections"]) {
-    if (collection.is_object()) list.push_back(collection);
-  }
-  return list;
-}
-
-json InstallStore::get_collection(std::int64_t collection_id) const {
-  const json db = load_collections_db();
-  for (const json& collection : db["collections"]) {
-    if (whole_value(collection, "id") == collection_id) return collection;
-  }
-  return json::object();
-}
-
-json InstallStore::create_collection(const std::string& name) {
-  json db = load_collections_db();
-  const std::int64_t id = db["next_id"].get<std::int64_t>();
-  const json collection = {{"id", id},
-                           {"name", cut_characters(name, MAX_TITLE_CHARS)},
-                           {"summary", COLLECTION_SUMMARY},
-                           {"workshop", true},
-                           {"mods", json::array()}};
-  db["collections"].push_back(collection);
-  db["next_id"] = id + 1;
-  save_collections_db(db);
-  return collection;
-}
-
-void InstallStore::delete_collection(std::int64_t collection_id) {
-  json db = load_collections_db();
-  json kept = json::array();
-  for (const json& collection : db["collections"]) {
-    if (collection.is_object() && whole_value(collection, "id") != collection_id) kept.push_back(collection);
-  }
-  db["collections"] = kept;
-  save_collections_db(db);
-}
-
-bool InstallStore::add_item(std::int64_t collection_id, const json& record) {
-  if (!record.is_object() || record.empty()) return false;
-  const json snapshot = item_snapshot(record);
-  if (!valid_id(snapshot["id"].get<std::string>())) {
-    warn("refused a collection item without a Workshop item id");
-    return false;
-  }
-  if (snapshot.dump().size() > MAX_SNAPSHOT_BYTES) {
-    warn("refused Workshop item " + snapshot["id"].get<std::string>() + " for a collection: its record is too large");
-    return false;
-  }
-  json db = load_collections_db();
-  for (json& collection : db["collections"]) {
-    if (whole_value(collection, "id") != collection_id) continue;
-    if (!collection.contains("mods") || !collection["mods"].is_array()) collection["mods"] = json::array();
-    for (const json& item : collection["mods"]) {
-      if (id_text(item) == snapshot["id"].get<std::string>()) return false;
-    }
-    collection["mods"].push_back(snapshot);
-    save_collections_db(db);
-    return true;
-  }
-  return false;
-}
-
-bool InstallStore::remove_item(std::int64_t collection_id, std::string_view item_id) {
-  json db = load_collections_db();
-  for (json& collection : db["collections"]) {
-    if (whole_value(collection, "id") != collection_id) continue;
-    if (!collection.contains("mods") || !collection["mods"].is_array()) return false;
-    json kept = json::array();
-    for (const json& item : collection["mods"]) {
-      if (id_text(item) != item_id) kept.push_back(item);
-    }
-    if (kept.size() == collection["mods"].size()) return false;
-    collection["mods"] = kept;
-    save_collections_db(db);
-    return true;
-  }
-  return false;
-}
-
-bool InstallStore::has_item(std::int64_t collection_id, std::string_view item_id) const {
-  const json collection = get_collection(collection_id);
-  const auto mods = collection.find("mods");
-  if (mods == collection.end() || !mods->is_array()) return false;
-  for (const json& item : *mods) {
-    if (id_text(item) == item_id) return true;
-  }
-  return false;
 }
 
 void apply_pending_installs(const fs::path& user_dir, const fs::path& mods_dir, WorkshopSubscriptions* workshop) {

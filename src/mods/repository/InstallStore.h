@@ -67,13 +67,12 @@ class InstallStore {
   // Lower-case hex MD5 of a file, empty when it cannot be read.
   static std::string file_md5(const std::filesystem::path& path);
 
-  // "mods" in the user folder on mobile systems, else the game's mods folder (beside the executable,
-  // or --mods DIR); made when missing.
+  // The mods folder (mods::mods_folder), made when missing.
   static std::filesystem::path default_mods_dir(const std::filesystem::path& user_dir, bool is_mobile_device);
   // The mods folder this store installs into, made when missing.
   const std::filesystem::path& mods_dir() const;
 
-  // --- repository downloads
+  // --- repository downloads (InstallStoreRepository.cpp)
   nlohmann::json modio_pending() const;
   // "modio_inbox/<id>/modio_<id>_<safe name>.zip", the folder made; nullopt for a refused id.
   std::optional<std::filesystem::path> modio_download_path(std::string_view mod_id, const nlohmann::json& file_record);
@@ -86,7 +85,7 @@ class InstallStore {
   void modio_discard(std::string_view mod_id);
   void modio_install_pending();
 
-  // --- installed repository mods
+  // --- installed repository mods (InstallStoreRepository.cpp)
   nlohmann::json installed() const;
   nlohmann::json get_installed(std::string_view mod_id) const;
   void record_installed(std::string_view mod_id, const nlohmann::json& record);
@@ -136,7 +135,7 @@ class InstallStore {
   // entries of the wrong shape are named in the log and the original is kept as "<name>.damaged".
   void reconcile();
 
-  // --- local collections of Workshop items
+  // --- local collections of Workshop items (InstallStoreCollections.cpp)
   // The file's object with "collections" (a list) and "next_id" (a whole number) always present.
   nlohmann::json load_collections_db() const;
   void save_collections_db(const nlohmann::json& db);
@@ -160,6 +159,7 @@ class InstallStore {
 
  private:
   std::filesystem::path user(const char* name) const { return user_dir_ / name; }
+  // Reading and writing the files, with keep_damaged_files (InstallStoreFiles.cpp).
   nlohmann::json load(const char* name) const;
   void save(const char* name, const nlohmann::json& value);
   void keep_aside_if_damaged(const char* name) const;

@@ -10,7 +10,7 @@
 
 #include "engine/Json.h"
 #include "engine/Log.h"
-#include "repository/JsonNumbers.h"
+#include "repository/JsonFields.h"
 
 namespace repository::health {
 
@@ -46,6 +46,10 @@ std::string id_of(const QJsonValue& value) {
   return InstallStore::valid_id(text) ? text : std::string();
 }
 
+// The store's Workshop records are dictionaries; the repository's JSON is read as every reader does.
+using repository::text_of;
+using repository::whole_of;
+
 std::string text_of(const Dictionary& dict, const char* key) {
   const Variant value = dict.get(key, Variant());
   return value.is_string() ? value.as_string() : std::string();
@@ -54,26 +58,6 @@ std::string text_of(const Dictionary& dict, const char* key) {
 std::int64_t whole_of(const Dictionary& dict, const char* key) {
   const Variant value = dict.get(key, Variant());
   return value.is_number() ? value.to_int(0) : 0;
-}
-
-std::string text_of(const json& object, const char* key) {
-  if (!object.is_object()) return {};
-  const auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t whole_of(const json& object, const char* key) {
-  if (!object.is_object()) return 0;
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) return 0;
-  return it->is_number_integer() ? it->get<std::int64_t>() : count_of(it->get<double>());
-}
-
-std::int64_t whole_of(const QJsonObject& object, const char* key) { return count_of(object.value(key)); }
-
-QString qtext_of(const QJsonObject& object, const char* key) {
-  const QJsonValue value = object.value(key);
-  return value.isString() ? value.toString() : QString();
 }
 
 json to_json(const QJsonObject& object) {
@@ -365,7 +349,7 @@ void HealthChecker::on_modio_page(const QJsonValue& parsed, int /*code*/) {
       if (!id.empty() && subscribed_.insert(id).second) ++fresh;
       modio_rule(element.toObject(), pending);
     }
-    modio_total_ = whole_of(parsed.toObject(), "result_total");
+    modio_total_ = count_of(parsed.toObject().value("result_total"));
   }
   modio_offset_ += MODIO_PAGE_SIZE;
   bool cut_short = false;
@@ -384,12 +368,12 @@ void HealthChecker::on_modio_page(const QJsonValue& parsed, int /*code*/) {
 void HealthChecker::modio_rule(const QJsonObject& mod, const json& pending) {
   const std::string id = id_of(mod.value("id"));
   if (id.empty()) return;
-  std::string title = qtext_of(mod, "name").toStdString();
+  std::string title = text_of(mod.value("name")).toStdString();
   if (title.empty()) title = "Trovix mod " + id;
   const QJsonValue by = mod.value("submitted_by");
-  std::string author = by.isObject() ? qtext_of(by.toObject(), "display_name").toStdString() : std::string();
+  std::string author = by.isObject() ? text_of(by.toObject().value("display_name")).toStdString() : std::string();
   if (author.empty()) author = "Trovix user";
-  const Dictionary meta{{"name", title}, {"profile_url", qtext_of(mod, "profile_url").toStdString()}};
+  const Dictionary meta{{"name", title}, {"profile_url", text_of(mod.value("profile_url")).toStdString()}};
   const auto issue = [&](const char* state, const char* status) {
     record(make_issue("modio", id, title, author, state, status, meta));
   };
@@ -485,7 +469,7 @@ void HealthChecker::update_modio(const std::string& key, const std::string& id) 
         for (const QJsonValue& file : files)
           if (file.isObject()) objects.push_back(file.toObject());
         for (const QJsonObject& file : objects)
-          if (!newest || whole_of(file, "date_added") > whole_of(*newest, "date_added")) newest = &file;
+          if (!newest || count_of(file.value("date_added")) > count_of(newest->value("date_added"))) newest = &file;
         if (!data.isArray() || !newest) {
           end_issue(key, "This Trovix mod has no downloadable file.");
           return;
@@ -496,7 +480,7 @@ void HealthChecker::update_modio(const std::string& key, const std::string& id) 
 
 void HealthChecker::fetch_modio_file(const std::string& key, const std::string& id, const QJsonObject& file) {
   const QJsonValue download = file.value("download");
-  const QString url = download.isObject() ? qtext_of(download.toObject(), "binary_url") : QString();
+  const QString url = download.isObject() ? text_of(download.toObject().value("binary_url")) : QString();
   if (!url.isEmpty()) {
     download_modio_file(key, id, file, url);
     return;
@@ -510,7 +494,7 @@ void HealthChecker::fetch_modio_file(const std::string& key, const std::string& 
           end_issue(key, http_text("Couldn't get the Trovix download link (HTTP %s).", code));
           return;
         }
-        download_modio_file(key, id, file, qtext_of(link.toObject(), "binary_url"));
+        download_modio_file(key, id, file, text_of(link.toObject().value("binary_url")));
       }));
 }
 
@@ -529,7 +513,7 @@ void HealthChecker::download_modio_file(const std::string& key, const std::strin
   if (Dictionary* issue = find_issue(key)) issue->set("status", DOWNLOADING);
   emit_issues();
   repository_->download(
-      url, *dest, whole_of(file, "filesize"),
+      url, *dest, count_of(file.value("filesize")),
       guarded([this, key, id, record, dest](bool ok, const QString& message) {
         if (!ok) {
           end_issue(key, "Download failed: " + message.toStdString());

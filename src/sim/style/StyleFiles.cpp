@@ -77,11 +77,15 @@ std::string style_file_stem(std::string_view style_name) {
   return stem;
 }
 
+fs::path style_file_path(const fs::path& folder, std::string_view style_name) {
+  return folder / (style_file_stem(style_name) + std::string(STYLE_EXTENSION));
+}
+
 engine::Expected<fs::path> save_style(const StyleRecord& record, const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return engine::fail("cannot create " + folder.string() + ": " + error.message());
-  const fs::path path = folder / (style_file_stem(record.style_name) + std::string(STYLE_EXTENSION));
+  const fs::path path = style_file_path(folder, record.style_name);
   const engine::Bytes bytes = engine::encode_msgpack(style_to_variant(record));
   const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (engine::FileResult written = engine::write_file_atomic(path, content, engine::temp_beside(path)); !written) {

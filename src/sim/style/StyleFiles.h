@@ -27,6 +27,10 @@ std::filesystem::path custom_folder();
 
 std::string style_file_stem(std::string_view style_name);
 
+// The file of the style of that name in `folder`: "<stem>.style". Whatever writes a style file and
+// whatever looks one up by its style name go through it, so the two always meet.
+std::filesystem::path style_file_path(const std::filesystem::path& folder, std::string_view style_name);
+
 // Writes the record as "<stem>.style" into `folder` (created when missing), replacing a file of that
 // name. Gives the path written, or why nothing was written.
 engine::Expected<std::filesystem::path> save_style(const StyleRecord& record,

@@ -5,11 +5,8 @@
 #include <chrono>
 #include <random>
 
-#include "engine/Json.h"
 #include "engine/Log.h"
 #include "store/Steam.h"
-#include "store/SteamKestro.h"
-#include "store/lobby/LobbyMatchSettings.h"
 #include "store/lobby/LobbyPackets.h"
 
 namespace store {
@@ -21,15 +18,8 @@ using engine::Variant;
 namespace {
 
 constexpr std::string_view LOG = "SteamLobby";
-// The lobby data value that holds the settings is bounded by the store; this is above it.
-constexpr std::size_t MAX_SETTINGS_JSON_BYTES = 16384;
 
 void log(const std::string& message) { engine::log_info(LOG, message); }
-
-bool is_hex_color(const std::string& text) {
-  return text.size() == 6 &&
-         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
-}
 
 std::int64_t int_or(const Variant& v, std::int64_t fallback = 0) {
   return v.is_int() ? v.as_int() : fallback;
@@ -410,139 +400,6 @@ std::string SteamLobby::generate_lobby_code(std::int64_t size) {
   return code;
 }
 
-// ---- Members ----
-
-std::int64_t SteamLobby::own_id() const { return kestro_.STEAM_ID; }
-
-bool SteamLobby::am_i_lobby_owner() const { return LOBBY_OWNER != 0 && LOBBY_OWNER == own_id(); }
-
-bool SteamLobby::is_lobby_member(std::int64_t steam_id) const {
-  return LOBBY_ID != 0 && steam_id != 0 && get_lobby_member(steam_id) != nullptr;
-}
-
-bool SteamLobby::is_store_member(std::int64_t steam_id) const {
-  if (is_lobby_member(steam_id)) return true;
-  if (LOBBY_ID == 0 || steam_id == 0) return false;
-  const std::int64_t count = steam_.getNumLobbyMembers(LOBBY_ID);
-  for (std::int64_t i = 0; i < count; ++i)
-    if (steam_.getLobbyMemberByIndex(LOBBY_ID, i) == steam_id) return true;
-  return false;
-}
-
-const LobbyMember* SteamLobby::get_lobby_member(std::int64_t steam_id) const {
-  for (const LobbyMember& m : LOBBY_MEMBERS)
-    if (m.steam_id == steam_id) return &m;
-  return nullptr;
-}
-
-std::string SteamLobby::get_player_id(std::int64_t steam_id) {
-  if (LOBBY_ID == 0) return std::string();
-  const std::int64_t side = checked_member_side(steam_.getLobbyMemberData(LOBBY_ID, steam_id, "player_id"));
-  return side == 0 ? std::string() : std::to_string(side);
-}
-
-std::string SteamLobby::get_opponent(std::int64_t steam_id) {
-  if (LOBBY_ID == 0) return std::string();
-  const std::int64_t id = checked_member_id(steam_.getLobbyMemberData(LOBBY_ID, steam_id, "opponent_id"));
-  return id == 0 ? std::string() : std::to_string(id);
-}
-
-std::optional<std::int64_t> SteamLobby::get_member_hp_pct(std::int64_t steam_id) {
-  if (LOBBY_ID == 0) return std::nullopt;
-  return checked_member_hp_pct(steam_.getLobbyMemberData(LOBBY_ID, steam_id, "hp_pct"));
-}
-
-std::int64_t SteamLobby::steam_id_for_match_side(std::int64_t player_id) {
-  if (LOBBY_ID == 0) return 0;
-  if (SPECTATING && SPECTATING_ID != 0) {
-    if (get_player_id(SPECTATING_ID) == std::to_string(player_id)) return SPECTATING_ID;
-    return checked_member_id(steam_.getLobbyMemberData(LOBBY_ID, SPECTATING_ID, "opponent_id"));
-  }
-  return player_id == hooks_.network_player_id() ? own_id() : OPPONENT_ID;
-}
-
-void SteamLobby::_get_Lobby_Members() {
-  if (LOBBY_ID == 0) return;
-  LOBBY_MEMBERS.clear();
-  std::vector<std::string> signature;
-  const std::int64_t count = steam_.getNumLobbyMembers(LOBBY_ID);
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::int64_t id = steam_.getLobbyMemberByIndex(LOBBY_ID, i);
-    if (id == 0 || get_lobby_member(id)) continue;
-    const auto read = [&](const char* key) { return steam_.getLobbyMemberData(LOBBY_ID, id, key); };
-    LobbyMember m;
-    m.steam_id = id;
-    m.steam_name = steam_.getFriendPersonaName(id);
-    m.status = checked_member_status(read("status"));
-    m.character = checked_member_character(read("character"));
-    m.player_id = checked_member_side(read("player_id"));
-    m.opponent_id = checked_member_id(read("opponent_id"));
-    m.spectating_id = checked_member_id(read("spectating_id"));
-    m.game_started = read("game_started") == "true";
-    std::string color = read("name_color");
-    if (!is_hex_color(color)) color.clear();
-    signature.push_back(std::to_string(id));
-    signature.push_back(m.steam_name);
-    signature.push_back(m.status);
-    signature.push_back(m.character);
-    signature.push_back(m.player_id == 0 ? std::string() : std::to_string(m.player_id));
-    signature.push_back(m.opponent_id == 0 ? std::string() : std::to_string(m.opponent_id));
-    signature.push_back(m.spectating_id == 0 ? std::string() : std::to_string(m.spectating_id));
-    signature.push_back(m.game_started ? "true" : "false");
-    signature.push_back(color);
-    LOBBY_MEMBERS.push_back(std::move(m));
-  }
-  // Spectators are made only by an accepted request, never by what a member writes about itself; the
-  // refresh only drops those that left the lobby or were blocked since.
-  std::erase_if(SPECTATORS,
-                [this](std::int64_t id) { return !get_lobby_member(id) || hooks_.is_blocked(id); });
-  std::string joined;
-  for (std::size_t i = 0; i < signature.size(); ++i) {
-    if (i) joined += '|';
-    joined += signature[i];
-  }
-  if (joined == _last_member_signature) return;
-  _last_member_signature = std::move(joined);
-  if (_member_refresh_emit_queued) return;
-  _member_refresh_emit_queued = true;
-  defer([this] {
-    _member_refresh_emit_queued = false;
-    retrieved_lobby_members.emit(LOBBY_MEMBERS);
-  });
-}
-
-std::vector<std::pair<std::string, std::string>> SteamLobby::_get_default_lobby_member_data() const {
-  std::string color = hooks_.name_color();
-  if (!is_hex_color(color)) color.clear();
-  return {{"status", _idle_status()}, {"opponent_id", ""},       {"player_id", ""},    {"spectating_id", ""},
-          {"character", ""},          {"game_started", "false"}, {"name_color", color}};
-}
-
-void SteamLobby::write_member_data(const std::string& key, const std::string& value) {
-  if (LOBBY_ID == 0) return;
-  steam_.setLobbyMemberData(LOBBY_ID, key, value);
-}
-
-// ---- Status ----
-
-std::string SteamLobby::get_status() {
-  if (LOBBY_ID == 0) return std::string();
-  return checked_member_status(steam_.getLobbyMemberData(LOBBY_ID, own_id(), "status"));
-}
-
-void SteamLobby::set_status(const std::string& status) {
-  write_member_data("status", status == STATUS_IDLE ? _idle_status() : status);
-}
-
-std::string SteamLobby::_idle_status() const {
-  return std::string(hooks_.lobby_busy_mode() ? STATUS_BUSY : STATUS_IDLE);
-}
-
-void SteamLobby::apply_busy_mode() {
-  if (LOBBY_ID == 0 || OPPONENT_ID != 0 || SPECTATING) return;
-  write_member_data("status", _idle_status());
-}
-
 // ---- Notifications ----
 
 void SteamLobby::_on_Lobby_Data_Update(std::int64_t success, std::int64_t lobby_id, std::int64_t member_id) {
@@ -614,86 +471,8 @@ std::string SteamLobby::match_key_for(std::int64_t a, std::int64_t b) {
   return std::to_string(std::min(a, b)) + "_" + std::to_string(std::max(a, b));
 }
 
-// ---- Match settings ----
-
 void SteamLobby::send_packet(std::int64_t target, const Dictionary& packet) {
   if (packets_) packets_->_send_P2P_Packet(target, packet);
-}
-
-std::optional<Dictionary> SteamLobby::read_lobby_settings() {
-  const std::string text = steam_.getLobbyData(LOBBY_ID, "match_settings_json");
-  if (text.empty()) return std::nullopt;
-  engine::JsonResult parsed = engine::parse_json(text, MAX_SETTINGS_JSON_BYTES, 8);
-  if (!parsed || !parsed.value().is_dictionary()) {
-    log("the lobby's match settings are unreadable; asking the owner");
-    return std::nullopt;
-  }
-  return check_lobby_match_settings(parsed.value().as_dictionary()).settings;
-}
-
-void SteamLobby::request_match_settings() {
-  if (LOBBY_ID == 0) return;
-  if (std::optional<Dictionary> settings = read_lobby_settings()) {
-    MATCH_SETTINGS = *settings;
-    settings_wait_ms_ = -1;
-    // The caller starts waiting for the signal after this returns.
-    defer([this, copy = *settings, lobby = LOBBY_ID] {
-      if (LOBBY_ID == lobby) received_match_settings.emit(copy);
-    });
-    return;
-  }
-  send_packet(LOBBY_OWNER, Dictionary{{"request_match_settings", own_id()}});
-  settings_wait_ms_ = 0;
-}
-
-void SteamLobby::_on_request_match_settings(std::int64_t sender, const Variant& value) {
-  if (LOBBY_ID == 0 || !value.is_int() || value.as_int() != sender || !is_lobby_member(sender)) return;
-  send_packet(sender, Dictionary{{"match_settings_updated", MATCH_SETTINGS.duplicate(true)}});
-}
-
-void SteamLobby::_on_match_settings_updated(std::int64_t sender, const Variant& value) {
-  if (LOBBY_ID == 0 || LOBBY_OWNER == 0 || sender != LOBBY_OWNER) {
-    log("ignored match settings from " + std::to_string(sender) + ", who does not own the lobby");
-    return;
-  }
-  if (!value.is_dictionary()) return;
-  const Dictionary settings = check_lobby_match_settings(value.as_dictionary()).settings;
-  settings_wait_ms_ = -1;
-  if (SETTINGS_LOCKED)
-    NEW_MATCH_SETTINGS = settings;
-  else
-    MATCH_SETTINGS = settings;
-  received_match_settings.emit(settings);
-}
-
-void SteamLobby::update_match_settings(const Dictionary& match_settings, std::int64_t id) {
-  if (is_lobby_settings_locked() || !lobby_data_synced || LOBBY_ID == 0) return;
-  MATCH_SETTINGS = check_lobby_match_settings(match_settings).settings;
-  bool changed = false;
-  if (am_i_lobby_owner()) {
-    const std::string text = engine::to_json_text(Variant(MATCH_SETTINGS));
-    // Each lobby data write is a data update on every member, and the owner's panel republishes on each:
-    // only a new text is written and sent to everyone.
-    if (text != _last_published_match_settings_json &&
-        steam_.setLobbyData(LOBBY_ID, "match_settings_json", text)) {
-      _last_published_match_settings_json = text;
-      changed = true;
-    }
-  }
-  if (id != 0 || changed)
-    send_packet(id, Dictionary{{"match_settings_updated", MATCH_SETTINGS.duplicate(true)}});
-}
-
-bool SteamLobby::is_lobby_settings_locked() {
-  if (LOBBY_ID == 0) return false;
-  // An empty read never unlocks: the store can briefly answer empty for a key that is set.
-  if (steam_.getLobbyData(LOBBY_ID, "settings_locked") == "true") _cached_lock_state = true;
-  return _cached_lock_state;
-}
-
-void SteamLobby::lock_lobby_settings() {
-  if (LOBBY_ID == 0 || !am_i_lobby_owner()) return;
-  steam_.setLobbyData(LOBBY_ID, "settings_locked", "true");
 }
 
 }  // namespace store

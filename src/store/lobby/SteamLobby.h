@@ -218,7 +218,7 @@ class SteamLobby {
   // The lobby named by "+connect_lobby ID", or 0.
   static std::int64_t lobby_from_command_line(const std::vector<std::string>& args);
 
-  // ---- Members ----
+  // ---- Members (SteamLobbyMembers.cpp) ----
   const LobbyMember* get_lobby_member(std::int64_t steam_id) const;
   std::string get_player_id(std::int64_t steam_id);
   std::string get_opponent(std::int64_t steam_id);
@@ -234,13 +234,13 @@ class SteamLobby {
   void _get_Lobby_Members();
   std::vector<std::pair<std::string, std::string>> _get_default_lobby_member_data() const;
 
-  // ---- Status ----
+  // ---- Status (SteamLobbyMembers.cpp) ----
   std::string get_status();
   void set_status(const std::string& status);
   std::string _idle_status() const;
   void apply_busy_mode();
 
-  // ---- Match settings ----
+  // ---- Match settings (SteamLobbyMatchSettings.cpp) ----
   void request_match_settings();
   void update_match_settings(const engine::Dictionary& match_settings, std::int64_t id = 0);
   bool is_lobby_settings_locked();

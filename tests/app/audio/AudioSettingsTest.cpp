@@ -9,7 +9,7 @@
 #include "app/audio/AudioSettings.h"
 #include "app/audio/AudioTestSupport.h"
 #include "app/audio/Synth.h"
-#include "app/shell/Global.h"
+#include "app/core/Global.h"
 #include "engine/Log.h"
 
 namespace app {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Global.h"
 #include "app/shell/Boot.h"
-#include "app/shell/Global.h"
 #include "app/shell/SpinPicture.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"

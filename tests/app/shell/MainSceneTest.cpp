@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "app/audio/MatchSounds.h"
-#include "app/shell/DebugRegistry.h"
-#include "app/shell/Global.h"
+#include "app/core/DebugRegistry.h"
+#include "app/core/Global.h"
 #include "app/shell/MainHooks.h"
 #include "app/shell/MainScene.h"
 #include "app/view/MatchView.h"

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/ScaledWindowFixture.h"
+#include "app/core/Global.h"
 #include "app/shell/Boot.h"
 #include "app/shell/BootReceiver.h"
-#include "app/shell/Global.h"
 #include "app/shell/SceneView.h"
 #include "engine/ResourceTree.h"
 #include "mods/ModLoader.h"

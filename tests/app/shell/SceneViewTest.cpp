@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "app/shell/Global.h"
+#include "app/core/Global.h"
 #include "app/shell/SceneView.h"
 
 namespace app::test {

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/shell/Global.h"
+#include "app/core/Global.h"
 #include "app/view/GoodCamera.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"

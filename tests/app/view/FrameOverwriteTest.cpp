@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "app/panel/MoveButton.h"
+#include "app/screens/panel/MoveButton.h"
 #include "app/view/FrameOverwrites.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
-#include "app/view/PoseLibrary.h"
 #include "app/view/Portrait.h"
+#include "app/view/PoseLibrary.h"
 #include "engine/Log.h"
 #include "engine/MemoryMount.h"
 #include "sim/object/StateInterface.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "app/PanelMatchFixture.h"
-#include "app/panel/ActionPanel.h"
-#include "app/ui/Theme.h"
+#include "app/kit/Theme.h"
+#include "app/screens/panel/ActionPanel.h"
 #include "app/view/MatchFixture.h"
 #include "app/view/MatchView.h"
 #include "app/view/PoseLibrary.h"

@@ -11,6 +11,12 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/hud/MatchScreen.h"
+#include "app/shell/ModMainHooks.h"
+#include "app/view/EffectLayer.h"
+#include "app/view/ModParticleHooks.h"
+#include "app/view/particles/CustomTrailParticle.h"
+#include "app/view/particles/HitSparks.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Log.h"
 #include "engine/ResourceTree.h"
@@ -19,12 +25,6 @@
 #include "mods/ModsTestSupport.h"
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
-#include "app/shell/ModMainHooks.h"
-#include "app/ui/hud/MatchScreen.h"
-#include "app/view/EffectLayer.h"
-#include "app/view/ModParticleHooks.h"
-#include "app/view/particles/CustomTrailParticle.h"
-#include "app/view/particles/HitSparks.h"
 
 namespace app {
 namespace {

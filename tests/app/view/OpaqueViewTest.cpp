@@ -3,7 +3,7 @@
 // they painted them first.
 #include <gtest/gtest.h>
 
-#include "../ui/hud/MatchScreen.h"
+#include "app/hud/MatchScreen.h"
 
 #include <QEvent>
 #include <QImage>

@@ -4,8 +4,8 @@
 // its fighters the same way.
 #include <gtest/gtest.h>
 
-#include "../ui/hud/MatchScreen.h"
 #include <QPushButton>
+#include "app/hud/MatchScreen.h"
 
 #include <algorithm>
 #include <array>

@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QSize>
 
-#include "app/ui/Theme.h"
-#include "app/view/PoseCache.h"
+#include "app/kit/Theme.h"
 #include "app/view/Portrait.h"
+#include "app/view/PoseCache.h"
 #include "engine/ResourceTree.h"
 
 namespace app::test {

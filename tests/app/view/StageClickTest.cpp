@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "app/ScaledWindowFixture.h"
-#include "app/ui/hud/HudLayer.h"
-#include "app/ui/match/UILayer.h"
+#include "app/hud/HudLayer.h"
+#include "app/screens/match/UILayer.h"
 #include "app/view/MatchView.h"
 
 namespace app::test {

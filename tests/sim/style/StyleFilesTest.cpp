@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,38 @@ TEST_F(StyleFilesTest, NamesNeverLeaveTheFolder) {
     EXPECT_EQ(path->parent_path(), dir_ / "custom") << c.name;
   }
   EXPECT_EQ(style_file_stem(std::string(300, 'n')).size(), MAX_STYLE_NAME_BYTES);
+}
+
+// The file a style is written to is the file looked up by its name, and a list's name for that file
+// (the file name without ".style") is the name the writers give the record: the customization screen
+// and the pause menu turn a typed name into that name, look for its file, and then write the record.
+TEST_F(StyleFilesTest, TheFileWrittenIsTheFileLookedUpByName) {
+  const fs::path folder = custom_folder();
+  std::string long_unicode = "a";
+  while (long_unicode.size() < 2 * MAX_STYLE_NAME_BYTES) long_unicode += "\u72d0";
+  std::vector<fs::path> written_paths;
+  for (const std::string& name :
+       {std::string("Red Fox"), std::string("  padded  "), std::string("CAPITALS"),
+        std::string("\u00fcn\u00efc\u00f8d\u00e9 \u72d0"), std::string("a<b>c:d/e\\f|g?h*i\"j"),
+        std::string(), std::string("tab\there"), std::string("v1.2"), long_unicode}) {
+    SCOPED_TRACE(name);
+    const fs::path looked_up = style_file_path(folder, name);
+    EXPECT_EQ(looked_up.parent_path(), folder);
+    const std::string stem = style_file_stem(name);
+    EXPECT_EQ(looked_up.stem().string(), stem);
+    EXPECT_EQ(style_file_path(folder, stem), looked_up);
+    const engine::Expected<fs::path> written = save_style(named(name), folder);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(*written, looked_up);
+    const engine::Expected<fs::path> under_stem = save_style(named(stem), folder);
+    ASSERT_TRUE(under_stem) << under_stem.error();
+    EXPECT_EQ(*under_stem, looked_up);
+    written_paths.push_back(looked_up);
+  }
+  // And the listing of all styles finds each of them.
+  const LoadedStyles all = load_all_styles(folder);
+  for (const fs::path& path : written_paths)
+    EXPECT_NE(std::find(all.paths.begin(), all.paths.end(), path), all.paths.end()) << path;
 }
 
 TEST_F(StyleFilesTest, LoadingAllKeepsOneFilePerNameSortedAndAligned) {

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/ui/hud/PlayerInfoRegistry.h"
+#include "app/hud/PlayerInfoRegistry.h"
 #include "characters/mutant/Mutant.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/panel/EightWay.h"
+#include "app/screens/panel/EightWay.h"
 #include "characters/mutant/Mutant.h"
 #include "characters/mutant/MutantRoll.h"
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "app/view/MatchViewReading.h"
 #include "characters/robo/MissileState.h"
 #include "characters/robo/Robot.h"
 
@@ -18,9 +19,7 @@ namespace {
 using characters::robo::MissileState;
 using characters::robo::Robot;
 
-double real(sim::Fixed f) {
-  return static_cast<double>(f.raw()) / static_cast<double>(sim::Fixed::UNITS_PER_ONE);
-}
+using match_reading::real;
 
 // A steady number in 0..1 for (a, b): the effects move with the ticks, the same tick looks the same.
 double noise(std::int64_t a, std::int64_t b) {

@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 
-#include "app/ui/hud/PlayerInfoRegistry.h"
+#include "app/hud/PlayerInfoRegistry.h"
 #include "characters/robo/Robot.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 
 #include <QColor>
 
-#include "app/ui/hud/PlayerInfoContent.h"
+#include "app/hud/PlayerInfoContent.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "app/ui/hud/PlayerInfoRegistry.h"
+#include "app/hud/PlayerInfoRegistry.h"
 #include "characters/stickman/Ninja.h"
 
 namespace app {

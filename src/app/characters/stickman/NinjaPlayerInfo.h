@@ -5,7 +5,7 @@
 
 #include <QList>
 
-#include "app/ui/hud/PlayerInfoContent.h"
+#include "app/hud/PlayerInfoContent.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/view/FighterPainter.h"
+#include "app/view/MatchViewReading.h"
 #include "app/view/QtColor.h"
 #include "characters/swordandgun/Bullet.h"
 #include "characters/swordandgun/Cowboy.h"
@@ -56,7 +57,7 @@ constexpr double FLARE_WIDTH = 3.5;
 // The view's outline for a fighter without one of its own.
 const QColor PLAIN_OUTLINE(16, 16, 24);
 
-double real(Fixed f) { return static_cast<double>(f.raw()) / static_cast<double>(Fixed::UNITS_PER_ONE); }
+using match_reading::real;
 
 QPointF operator+(QPointF a, engine::Vector2 b) { return {a.x() + b.x, a.y() + b.y}; }
 engine::Vector2 scaled(engine::Vector2 v, double k) { return {v.x * k, v.y * k}; }

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "app/ui/hud/PlayerInfoRegistry.h"
+#include "app/hud/PlayerInfoRegistry.h"
 #include "characters/swordandgun/Cowboy.h"
 
 namespace app {

@@ -8,7 +8,7 @@
 
 #include <QLabel>
 
-#include "app/ui/hud/PlayerInfoContent.h"
+#include "app/hud/PlayerInfoContent.h"
 
 class QHBoxLayout;
 class QVariantAnimation;

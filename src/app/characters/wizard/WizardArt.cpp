@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QRadialGradient>
 
+#include "app/view/MatchViewReading.h"
 #include "characters/wizard/Orb.h"
 #include "characters/wizard/OrbFire.h"
 #include "characters/wizard/OrbLightning.h"
@@ -57,9 +58,7 @@ std::uint32_t name_seed(const std::string& name) {
   return h;
 }
 
-double real(sim::Fixed f) {
-  return static_cast<double>(f.raw()) / static_cast<double>(sim::Fixed::UNITS_PER_ONE);
-}
+using match_reading::real;
 
 QColor with_alpha(QColor c, double alpha) {
   c.setAlphaF(std::clamp(alpha, 0.0, 1.0));

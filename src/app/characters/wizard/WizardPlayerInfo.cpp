@@ -11,7 +11,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "app/ui/hud/PlayerInfoRegistry.h"
+#include "app/hud/PlayerInfoRegistry.h"
 #include "characters/wizard/Wizard.h"
 #include "engine/Utils.h"
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "app/ui/hud/PlayerInfoContent.h"
+#include "app/hud/PlayerInfoContent.h"
 
 class QGraphicsOpacityEffect;
 class QHBoxLayout;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/panel/DataWidget.h"
-#include "app/panel/MoveDataPanel.h"
+#include "app/screens/panel/MoveDataPanel.h"
+#include "app/widgets/DataWidget.h"
 #include "characters/mutant/Mutant.h"
 
 namespace app {

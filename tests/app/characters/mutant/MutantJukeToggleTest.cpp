@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "app/characters/FighterMatchRecord.h"
-#include "app/panel/EightWay.h"
-#include "app/panel/PlayerExtra.h"
+#include "app/screens/panel/EightWay.h"
+#include "app/screens/panel/PlayerExtra.h"
 #include "app/view/MatchFixture.h"
 #include "characters/CharacterClasses.h"
 #include "characters/mutant/Mutant.h"

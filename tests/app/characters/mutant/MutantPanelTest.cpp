@@ -10,12 +10,12 @@
 
 #include "app/PanelMatchFixture.h"
 #include "app/characters/mutant/MutantRollPanel.h"
-#include "app/panel/ActionPanel.h"
-#include "app/panel/EightWay.h"
-#include "app/panel/MoveButton.h"
-#include "app/panel/MoveDataPanel.h"
-#include "app/panel/PlayerExtra.h"
-#include "app/panel/XYPlot.h"
+#include "app/screens/panel/ActionPanel.h"
+#include "app/screens/panel/EightWay.h"
+#include "app/screens/panel/MoveButton.h"
+#include "app/screens/panel/MoveDataPanel.h"
+#include "app/screens/panel/PlayerExtra.h"
+#include "app/screens/panel/XYPlot.h"
 #include "characters/mutant/Mutant.h"
 #include "sim/states/CharacterState.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/characters/FighterMatchRecord.h"
-#include "app/panel/PlayerExtra.h"
+#include "app/screens/panel/PlayerExtra.h"
 #include "app/view/MatchFixture.h"
 #include "characters/CharacterClasses.h"
 #include "characters/robo/Robot.h"

@@ -17,15 +17,15 @@
 #include <functional>
 #include <memory>
 
-#include "app/panel/ActionPanel.h"
-#include "app/panel/DataWidget.h"
-#include "app/panel/EightWay.h"
-#include "app/panel/MoveButton.h"
-#include "app/panel/MoveDataPanel.h"
-#include "app/panel/PlayerExtra.h"
-#include "app/panel/XYPlot.h"
-#include "app/shell/Global.h"
+#include "app/core/Global.h"
+#include "app/screens/panel/ActionPanel.h"
+#include "app/screens/panel/EightWay.h"
+#include "app/screens/panel/MoveButton.h"
+#include "app/screens/panel/MoveDataPanel.h"
+#include "app/screens/panel/PlayerExtra.h"
+#include "app/screens/panel/XYPlot.h"
 #include "app/shell/MainScene.h"
+#include "app/widgets/DataWidget.h"
 #include "characters/stickman/Ninja.h"
 #include "sim/match/Game.h"
 #include "sim/object/StateInterface.h"

@@ -5,8 +5,8 @@
 #include <QCheckBox>
 
 #include "app/PanelMatchFixture.h"
-#include "app/panel/DataWidget.h"
-#include "app/panel/PlayerExtra.h"
+#include "app/screens/panel/PlayerExtra.h"
+#include "app/widgets/DataWidget.h"
 #include "characters/swordandgun/Cowboy.h"
 #include "sim/states/CharacterState.h"
 

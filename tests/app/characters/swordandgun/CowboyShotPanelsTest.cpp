@@ -7,9 +7,9 @@
 #include <QCheckBox>
 
 #include "app/PanelMatchFixture.h"
-#include "app/panel/CountOption.h"
-#include "app/panel/MoveButton.h"
-#include "app/panel/MoveDataPanel.h"
+#include "app/screens/panel/CountOption.h"
+#include "app/screens/panel/MoveButton.h"
+#include "app/screens/panel/MoveDataPanel.h"
 #include "characters/swordandgun/Cowboy.h"
 #include "sim/states/CharacterState.h"
 
