@@ -27,7 +27,8 @@ namespace app {
 
 namespace {
 
-constexpr const char* LOG = "Global";
+// Only the Windows start-up check logs from this file.
+[[maybe_unused]] constexpr const char* LOG = "Global";
 
 }  // namespace
 
