@@ -3,31 +3,26 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "store/StoreService.h"
+#include "store/ServedStoreService.h"
 
 namespace store::testing {
 
 class StandInStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Expected<int> bound = service_.listen(0);
+    engine::Expected<int> bound = service_.start();
     ASSERT_TRUE(bound) << bound.error();
     port_ = bound.value();
-    thread_ = std::thread([this] { service_.run(); });
   }
   // A fixture that keeps clients drops them before calling this, so none outlives the service.
   void TearDown() override {
     service_.stop();
-    if (thread_.joinable()) thread_.join();
   }
 
   int port_ = 0;
 
  private:
-  StoreService service_;
-  std::thread thread_;
+  ServedStoreService service_;
 };
 
 }  // namespace store::testing

@@ -21,6 +21,7 @@
 #include "app/chat/ChatWindow.h"
 #include "app/chat/StoreChat.h"
 #include "net/Network.h"
+#include "store/ServedStoreService.h"
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
@@ -68,10 +69,9 @@ struct ChatMember {
 class ChatStoreFixture : public ScaledWindowFixture {
  protected:
   void SetUp() override {
-    const engine::Expected<int> port = service_.listen(0);
+    const engine::Expected<int> port = service_.start();
     ASSERT_TRUE(port) << port.error();
     port_ = *port;
-    serving_ = std::thread([this] { service_.run(); });
     ScaledWindowFixture::SetUp();
   }
   void TearDown() override {
@@ -81,7 +81,6 @@ class ChatStoreFixture : public ScaledWindowFixture {
     members_.clear();
     ScaledWindowFixture::TearDown();
     service_.stop();
-    if (serving_.joinable()) serving_.join();
   }
 
   // The game's member, made with the window's chat on the game's window (its lobby is the window's).
@@ -165,8 +164,7 @@ class ChatStoreFixture : public ScaledWindowFixture {
   ChatWindow* chat_ = nullptr;
 
  private:
-  store::StoreService service_;
-  std::thread serving_;
+  store::testing::ServedStoreService service_;
 };
 
 }  // namespace app::test

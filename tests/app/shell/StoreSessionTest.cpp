@@ -33,6 +33,7 @@
 #include "sim/fighter/Fighter.h"
 #include "sim/match/Game.h"
 #include "sim/replay/Version.h"
+#include "store/ServedStoreService.h"
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
@@ -119,9 +120,8 @@ bool run_until(LobbyClient& client, Done done) {
 class StoreMeeting {
  protected:
   void meet(QSize size) {
-    const engine::Expected<int> port = service_.listen(0);
+    const engine::Expected<int> port = service_.start();
     ASSERT_TRUE(port) << port.error();
-    serving_ = std::thread([this] { service_.run(); });
     // The game themes the whole application; the other tests run on Qt's own look again after this.
     style_sheet_ = qApp->styleSheet();
     game = std::make_unique<Application>();
@@ -151,7 +151,6 @@ class StoreMeeting {
     qApp->setStyleSheet(style_sheet_);
     client.reset();
     service_.stop();
-    if (serving_.joinable()) serving_.join();
   }
 
   std::unique_ptr<Application> game;
@@ -160,8 +159,7 @@ class StoreMeeting {
   std::int64_t client_id = 0;
 
  private:
-  store::StoreService service_;
-  std::thread serving_;
+  store::testing::ServedStoreService service_;
   QString style_sheet_;
 };
 

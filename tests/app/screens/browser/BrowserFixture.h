@@ -46,6 +46,7 @@
 #include "repository/ModIOAuth.h"
 #include "repository/RepositoryStandIn.h"
 #include "repository/workshop/WorkshopAPI.h"
+#include "store/ServedStoreService.h"
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
@@ -134,10 +135,7 @@ class BrowserFixture : public RepositoryStandInFixture {
     workshop_client_.reset();
     kestro_.reset();
     steam_.reset();
-    if (store_thread_.joinable()) {
-      store_service_.stop();
-      store_thread_.join();
-    }
+    store_service_.stop();
     ScaledWindowFixture::TearDown();
   }
   // Where downloads and the install store's files go.
@@ -168,10 +166,9 @@ class BrowserFixture : public RepositoryStandInFixture {
   // The store's stand-in serving the Workshop items in `items`, a client of it signed in as "bob", and
   // the Workshop client the browser is given from here on, installing into the mod list's folders.
   void serve_workshop(const fs::path& items, const repository::WorkshopSettings& settings = {}) {
-    ASSERT_TRUE(store_service_.serve_workshop(items));
-    engine::Expected<int> bound = store_service_.listen(0);
+    ASSERT_TRUE(store_service_.service().serve_workshop(items));
+    engine::Expected<int> bound = store_service_.start();
     ASSERT_TRUE(bound) << bound.error();
-    store_thread_ = std::thread([this] { store_service_.run(); });
     auto backend = store::StandInBackend::connect(bound.value(), "bob");
     ASSERT_TRUE(backend) << backend.error();
     steam_ = std::make_unique<store::Steam>(std::move(backend).value());
@@ -305,8 +302,7 @@ class BrowserFixture : public RepositoryStandInFixture {
   // The file manager's user folder as the menu sets it; empty: the game's own.
   fs::path menu_user_dir_;
 
-  store::StoreService store_service_;
-  std::thread store_thread_;
+  store::testing::ServedStoreService store_service_;
   std::unique_ptr<store::Steam> steam_;
   std::unique_ptr<store::SteamKestro> kestro_;
   std::unique_ptr<mods::repository::InstallStore> workshop_store_;

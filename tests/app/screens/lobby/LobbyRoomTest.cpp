@@ -42,6 +42,7 @@
 #include "net/Network.h"
 #include "net/store/StoreLink.h"
 #include "sim/replay/Version.h"
+#include "store/ServedStoreService.h"
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
@@ -106,10 +107,9 @@ class LobbyClient {
 class LobbyRoomTest : public ::testing::TestWithParam<QSize> {
  protected:
   void SetUp() override {
-    const engine::Expected<int> port = service_.listen(0);
+    const engine::Expected<int> port = service_.start();
     ASSERT_TRUE(port) << port.error();
     port_ = *port;
-    serving_ = std::thread([this] { service_.run(); });
     style_sheet_ = qApp->styleSheet();
     game = std::make_unique<Application>();
     game->set_store(port_, "zoe");
@@ -128,7 +128,6 @@ class LobbyRoomTest : public ::testing::TestWithParam<QSize> {
     qApp->setStyleSheet(style_sheet_);
     clients.clear();
     service_.stop();
-    if (serving_.joinable()) serving_.join();
   }
 
   // The game's event loop and every client's frames until done() holds or the wait runs out.
@@ -208,8 +207,7 @@ class LobbyRoomTest : public ::testing::TestWithParam<QSize> {
   std::vector<std::unique_ptr<LobbyClient>> clients;
 
  private:
-  store::StoreService service_;
-  std::thread serving_;
+  store::testing::ServedStoreService service_;
   int port_ = 0;
   QString style_sheet_;
   int drains_ = 0;

@@ -35,6 +35,7 @@
 #include "net/Network.h"
 #include "net/ProfanityFilter.h"
 #include "sim/replay/Version.h"
+#include "store/ServedStoreService.h"
 #include "store/StandInBackend.h"
 #include "store/Steam.h"
 #include "store/SteamKestro.h"
@@ -90,10 +91,9 @@ struct StoreStack {
 class StoreBrowserTest : public ScaledWindowFixture {
  protected:
   void SetUp() override {
-    const engine::Expected<int> port = service_.listen(0);
+    const engine::Expected<int> port = service_.start();
     ASSERT_TRUE(port) << port.error();
     port_ = port.value();
-    serving_ = std::thread([this] { service_.run(); });
     ScaledWindowFixture::SetUp();
     if (HasFatalFailure()) return;
     game_ = std::make_unique<StoreStack>(store_port(), "zoe", std::string(sim::VERSION));
@@ -105,7 +105,6 @@ class StoreBrowserTest : public ScaledWindowFixture {
     game_.reset();
     clients_.clear();
     service_.stop();
-    if (serving_.joinable()) serving_.join();
   }
   virtual std::optional<int> store_port() const { return port_; }
   // The store and the lobby room on the window, as the game's main scene gives them.
@@ -172,8 +171,7 @@ class StoreBrowserTest : public ScaledWindowFixture {
   std::vector<std::unique_ptr<StoreStack>> clients_;
 
  private:
-  store::StoreService service_;
-  std::thread serving_;
+  store::testing::ServedStoreService service_;
   int port_ = 0;
 };
 

@@ -25,6 +25,7 @@
 #include "app/shell/Application.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SceneView.h"
+#include "store/ServedStoreService.h"
 #include "store/StoreService.h"
 #include "store/lobby/SteamLobby.h"
 
@@ -52,10 +53,9 @@ struct GameWindow {
 class StoreWindowsFixture : public ::testing::TestWithParam<QSize> {
  protected:
   void SetUp() override {
-    const engine::Expected<int> port = service_.listen(0);
+    const engine::Expected<int> port = service_.start();
     ASSERT_TRUE(port) << port.error();
     port_ = *port;
-    serving_ = std::thread([this] { service_.run(); });
     style_sheet_ = qApp->styleSheet();
   }
   void TearDown() override {
@@ -65,7 +65,6 @@ class StoreWindowsFixture : public ::testing::TestWithParam<QSize> {
     while (!windows_.empty()) windows_.pop_back();
     qApp->setStyleSheet(style_sheet_);
     service_.stop();
-    if (serving_.joinable()) serving_.join();
   }
 
   GameWindow& open_window(const std::string& user) {
@@ -102,8 +101,7 @@ class StoreWindowsFixture : public ::testing::TestWithParam<QSize> {
   int port_ = 0;
 
  private:
-  store::StoreService service_;
-  std::thread serving_;
+  store::testing::ServedStoreService service_;
   QString style_sheet_;
 };
 

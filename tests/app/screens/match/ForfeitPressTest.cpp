@@ -11,73 +11,32 @@
 #include <vector>
 
 #include "app/BaseFighterCache.h"
-#include "app/ScaledWindowFixture.h"
 #include "app/screens/match/OnlineMatch.h"
+#include "app/screens/match/PeerMatchFixture.h"
 #include "app/screens/match/UILayer.h"
 #include "app/screens/menus/CharacterSelect.h"
 #include "engine/Log.h"
-#include "net/MemoryLink.h"
 #include "net/Network.h"
 #include "sim/match/Game.h"
 
 namespace app::test {
 namespace {
 
-class ForfeitPressTest : public ScaledWindowFixture {
+class ForfeitPressTest : public PeerMatchFixture {
  protected:
   void before_main_window() override { ASSERT_TRUE(cache_base_fighter(*global_)); }
   void SetUp() override {
-    ScaledWindowFixture::SetUp();
-    session_ = global_->online_session;
-    ASSERT_NE(session_, nullptr);
-    auto [peer_link, own_link] = net::MemoryLink::make_pair();
-    peer_.open_link(std::move(peer_link), "Hana");
-    session_->open_link(std::move(own_link), "Gil");
-    pump();
-    peer_.assign_players();
-    pump();
-    ASSERT_TRUE(session_->multiplayer_active);
-    // The peer's match record starts the match here at once (no select is open).
-    main_->online()->wait_for_host();
-    const engine::Dictionary data{
-        {"selected_characters", engine::Dictionary{{1, engine::Dictionary{{"name", BASE_FIGHTER}}},
-                                                   {2, engine::Dictionary{{"name", BASE_FIGHTER}}}}},
-        {"singleplayer", false},
-        {"seed", std::int64_t{7}},
-        {"stage_width", std::int64_t{1100}},
-        {"game_length", std::int64_t{600}}};
-    peer_.rpc_("send_match_data", {data});
-    ASSERT_TRUE(step_until([&] {
-      sim::Game* game = scene()->game();
-      return game && ui().online() && main_->online()->bound_game() == game;
-    }));
+    PeerMatchFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(start_match(BASE_FIGHTER, BASE_FIGHTER));
+    ASSERT_TRUE(step_until([&] { return ui().online(); }));
     previous_log_ =
         engine::set_log_handler([this](const engine::LogLine& line) { log_.push_back(line.text()); });
   }
   void TearDown() override {
     engine::set_log_handler(previous_log_);
-    session_->stop_multiplayer();
-    pump();
-    ScaledWindowFixture::TearDown();
+    PeerMatchFixture::TearDown();
   }
   UILayer& ui() const { return *scene()->ui_layer(); }
-  // Both sessions exchange what they sent, without a frame of the match.
-  void pump() {
-    for (int i = 0; i < 4; ++i) {
-      peer_.update(0);
-      session_->update(0);
-    }
-  }
-  // Frames of the window with its online match.
-  bool step_until(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      pump();
-      main_->online()->frame(1.0 / 60.0);
-      frames(1);
-    }
-    return done();
-  }
   QPushButton* forfeit_button() const { return ui().forfeit_button(); }
   bool logged(const std::string& part) const {
     for (const std::string& line : log_)
@@ -85,8 +44,6 @@ class ForfeitPressTest : public ScaledWindowFixture {
     return false;
   }
 
-  net::Network peer_;
-  std::shared_ptr<net::Network> session_;
   std::vector<std::string> log_;
   engine::LogHandler previous_log_;
 };
