@@ -1,7 +1,8 @@
 // The whole game window, offscreen at 1280x720: one window frame while a turn plays back (the
 // match's frame step and the full repaint of the view, border art, HUD and panels included), the time
-// from bringing the game up to its first painted frame,, the worst frame of a played match with the
-// turn backups on and off, and the panels' share of a turn opening.
+// from bringing the game up to its first painted frame, the worst frame of a played match with the
+// turn backups on and off, the frame at a match's end (its autosave), and the panels' share of a turn
+// opening.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QApplication>
@@ -225,6 +227,68 @@ void BM_WorstFrameOfAPlayedMatch(benchmark::State& state) {
   state.counters["opening_median_ms"] = openings.empty() ? 0.0 : openings[openings.size() / 2];
 }
 BENCHMARK(BM_WorstFrameOfAPlayedMatch)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The frame in which a played match ends, where its automatic save is made (a replay file synced to
+// disk). A short match (300 ticks) is played to its time limit, both sides holding at every turn; the
+// figure is the worst of the ending frame and the few after it, over the iterations.
+constexpr int END_FRAMES_WATCHED = 5;
+
+void BM_FrameAtAMatchsEnd(benchmark::State& state) {
+  app::MainWindow* window = main_window();
+  QTemporaryDir dir;
+  const std::filesystem::path short_match = dir.filePath("short.match.json").toStdString();
+  {
+    constexpr std::string_view LENGTH = "\"game_length\": 2000";
+    std::string match = engine::read_file(MATCH_FILE).value_or(std::string());
+    const std::size_t at = match.find(LENGTH);
+    if (!window || at == std::string::npos ||
+        !engine::write_file_atomic(short_match, match.replace(at, LENGTH.size(), "\"game_length\": 300"))) {
+      state.SkipWithError("the short match could not be made");
+      return;
+    }
+  }
+  app::MainScene* scene = window->scene();
+  app::SceneView* view = game().view();
+  std::vector<double> ends;
+  for (auto _ : state) {
+    if (!scene->open_match_file(short_match)) {
+      state.SkipWithError("the match did not open");
+      return;
+    }
+    scene->set_ghost_enabled(false);
+    double worst = 0.0;
+    int after_end = -1;
+    QElapsedTimer clock;
+    for (int frame = 0; frame < 20 * FRAMES_PER_TURN_LIMIT && after_end < END_FRAMES_WATCHED; ++frame) {
+      sim::Game* match = scene->game();
+      if (after_end < 0 && match->p1_turn && match->p2_turn) {
+        match->p1()->on_action_selected("Continue", {}, {});
+        match->p2()->on_action_selected("Continue", {}, {});
+      }
+      clock.start();
+      scene->process_frame(1.0 / 60.0);
+      view->viewport()->repaint();
+      const double ms = static_cast<double>(clock.nsecsElapsed()) / 1.0e6;
+      if (after_end < 0 && scene->game()->game_finished) after_end = 0;
+      if (after_end >= 0) {
+        worst = std::max(worst, ms);
+        ++after_end;
+      }
+    }
+    if (after_end < 0) {
+      state.SkipWithError("the match did not end");
+      return;
+    }
+    ends.push_back(worst);
+    state.SetIterationTime(worst / 1.0e3);
+    // The next match starts with the last one's file written.
+    scene->replay_writer().finish();
+  }
+  std::sort(ends.begin(), ends.end());
+  state.counters["worst_end_ms"] = ends.empty() ? 0.0 : ends.back();
+  state.counters["median_end_ms"] = ends.empty() ? 0.0 : ends[ends.size() / 2];
+}
+BENCHMARK(BM_FrameAtAMatchsEnd)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The panels' work at a turn opening, over the turns of a played match: both panels opened for the
 // turn and the layout that posts. The match runs with its panels kept closed, so the bench opens them

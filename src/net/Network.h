@@ -45,6 +45,7 @@ namespace sim {
 class Fighter;
 class Game;
 class ReplayManager;
+struct EncodedReplay;
 }  // namespace sim
 
 namespace store {
@@ -233,8 +234,9 @@ class Network {
   // A line of the in-match chat, or an emote for the own fighter, from the own side.
   void send_chat(const std::string& message);
   void send_emote(const std::string& message);
-  // Once per match (replay_saved): saves the replay under both names in the autosave folder.
-  // False when it was saved before, no replay manager is set, or the file could not be written.
+  // Once per match (replay_saved): saves the replay under both names in the autosave folder, through
+  // write_autosave when it is set. False when it was saved before, no replay manager is set, or the
+  // file could not be written (written here).
   bool autosave_match_replay(const engine::Dictionary& match_data, const std::string& user1,
                              const std::string& user2);
   // Permission to save a fighter's style: the asker names the side that owns it; the owner answers.
@@ -252,6 +254,9 @@ class Network {
   std::string name_color;
   // The replays of this machine, set by the app; resynchronisation and the autosave use it.
   sim::ReplayManager* replay_manager = nullptr;
+  // When set, the match's autosave is handed to it instead of being written here (the game writes it
+  // off its frames).
+  std::function<void(sim::EncodedReplay)> write_autosave;
   std::map<std::int64_t, bool> rematch_requested{{1, false}, {2, false}};
   // Set by the match interface while its post-match menu is up.
   bool rematch_menu = false;

@@ -102,7 +102,13 @@ bool Network::autosave_match_replay(const engine::Dictionary& match_data, const 
   sim::ReplayManager* manager = replays();
   if (replay_saved || !manager) return false;
   replay_saved = true;
-  const sim::ReplaySaveResult saved = manager->save_replay_mp(match_data, user1, user2);
+  sim::EncodedReplay replay =
+      manager->make_autosave(match_data, manager->generate_mp_replay_name(user1, user2));
+  if (write_autosave) {
+    write_autosave(std::move(replay));
+    return true;
+  }
+  const sim::ReplaySaveResult saved = sim::ReplayManager::write_autosave(replay);
   if (!saved) engine::log_warning(LOG, "the match's replay was not saved: " + saved.error());
   return saved.ok();
 }

@@ -29,6 +29,7 @@ class HudLayer;
 class MatchView;
 class NudgeWindow;
 class ReplayControls;
+class ReplayFileWriter;
 class ResimRequestScreen;
 class UILayer;
 
@@ -44,6 +45,8 @@ class MatchHost : public QObject {
   // Counts the matches opened (a playback or undo rebuild is the same match).
   virtual std::uint64_t match_serial() const = 0;
   virtual sim::ReplayManager& replays() = 0;
+  // Writes the match's replay files (backups, autosaves) off the GUI thread.
+  virtual ReplayFileWriter& replay_writer() = 0;
   virtual sim::FrameDriver& driver() = 0;
   virtual const sim::GhostPreview* ghost() const = 0;
   // Builds and shows a match from its match data (a local or an online one).

@@ -708,8 +708,7 @@ void MainScene::_on_game_ended() {
   if (replay_saved || replays_.playback || ui_layer_->online()) return;
   if (match_data_.has("replay") && !replay_went_live_) return;
   replay_saved = true;
-  const sim::ReplaySaveResult saved = replays_.save_replay(match_data_, "", true);
-  if (!saved) engine::log_error(LOG, "could not autosave the replay: " + saved.error());
+  replay_writer_.write_autosave(replays_.make_autosave(match_data_));
 }
 
 // ---- Ghost ----
@@ -913,7 +912,7 @@ void MainScene::_maybe_save_backup() {
   if (game_->current_tick == last_backup_tick) return;
   last_backup_tick = game_->current_tick;
   if (global_.enable_replay_backups && has_submitted_a_turn && !replays_.playback && !game_->game_finished) {
-    backup_writer_.write(replays_.make_replay_backup(match_data_));
+    replay_writer_.write_backup(replays_.make_replay_backup(match_data_));
   }
   has_submitted_a_turn = true;
 }

@@ -27,8 +27,8 @@
 #include <QPointer>
 
 #include "app/core/MatchHost.h"
+#include "app/core/ReplayFileWriter.h"
 #include "app/kit/PaintDiff.h"
-#include "app/shell/ReplayBackupWriter.h"
 #include "app/view/PoseCache.h"
 #include "engine/ResourceTree.h"
 #include "engine/SceneLoader.h"
@@ -135,7 +135,7 @@ class MainScene : public MatchHost {
   void request_edit_replay() override;
   sim::ReplayManager& replays() override { return replays_; }
   // Writes the turn backups off this thread.
-  ReplayBackupWriter& backup_writer() { return backup_writer_; }
+  ReplayFileWriter& replay_writer() override { return replay_writer_; }
 
   // ---- Access ----
   sim::Game* game() const override { return game_; }
@@ -222,7 +222,7 @@ class MainScene : public MatchHost {
   engine::ResourceTree resources_;
   engine::SceneLoader loader_;
   sim::ReplayManager replays_;
-  ReplayBackupWriter backup_writer_;
+  ReplayFileWriter replay_writer_;
   sim::FrameDriver driver_;
   sim::Game* game_ = nullptr;
   engine::Node* ghost_viewport_ = nullptr;

@@ -221,11 +221,12 @@ ReplaySaveResult ReplayManager::write(const Dictionary& match_data, std::string_
 
 ReplaySaveResult ReplayManager::save_replay(const Dictionary& match_data, std::string_view name,
                                             bool autosave) {
+  if (autosave) return write_autosave(make_autosave(match_data, name));
   const ReplayFolders dirs = folders();
   open_folder(dirs.root);
   open_folder(dirs.autosave);
   const std::string chosen = name.empty() ? generate_replay_name() : std::string(name);
-  ReplaySaveResult result = write(match_data, chosen, autosave ? dirs.autosave : dirs.root);
+  ReplaySaveResult result = write(match_data, chosen, dirs.root);
   if (result) engine::log_info(LOG_NAME, "saved replay " + result.file_name);
   return result;
 }
@@ -235,12 +236,24 @@ ReplaySaveResult ReplayManager::save_replay_mp(const Dictionary& match_data, std
   return save_replay(match_data, generate_mp_replay_name(p1, p2), true);
 }
 
-ReplayBackup ReplayManager::make_replay_backup(const Dictionary& match_data) const {
+EncodedReplay ReplayManager::make_autosave(const Dictionary& match_data, std::string_view name) const {
+  const std::string chosen = name.empty() ? generate_replay_name() : std::string(name);
+  return {folders().autosave, replay_file_stem(chosen) + std::string(REPLAY_EXTENSION), encode(match_data)};
+}
+
+ReplaySaveResult ReplayManager::write_autosave(const EncodedReplay& replay) {
+  open_folder(replay.folder);
+  ReplaySaveResult result = write_bytes(replay.bytes, replay.file_name, replay.folder);
+  if (result) engine::log_info(LOG_NAME, "saved replay " + result.file_name);
+  return result;
+}
+
+EncodedReplay ReplayManager::make_replay_backup(const Dictionary& match_data) const {
   const std::string name = backup_replay_name(match_data, generate_replay_name());
   return {folders().backup, replay_file_stem(name) + std::string(REPLAY_EXTENSION), encode(match_data)};
 }
 
-ReplaySaveResult ReplayManager::write_replay_backup(const ReplayBackup& backup) {
+ReplaySaveResult ReplayManager::write_replay_backup(const EncodedReplay& backup) {
   open_folder(backup.folder);
   ReplaySaveResult result = write_bytes(backup.bytes, backup.file_name, backup.folder);
   rotate_backups(backup.folder, MAX_BACKUPS);

@@ -30,9 +30,9 @@ struct ReplaySaveResult : engine::Expected<void> {
   bool replaced = false;  // a file of that name was there before and is gone
 };
 
-// A backup after a turn, encoded and named by its manager; writing it touches nothing but its folder,
-// so it may be written on any thread.
-struct ReplayBackup {
+// A replay encoded and named by its manager (a turn's backup, the end's autosave); writing it touches
+// nothing but its folder, so it may be written on any thread.
+struct EncodedReplay {
   std::filesystem::path folder;
   std::string file_name;  // with ".replay"
   engine::Bytes bytes;
@@ -125,10 +125,15 @@ class ReplayManager {
   // An autosave of an online or spectated match, named after both players.
   ReplaySaveResult save_replay_mp(const engine::Dictionary& match_data, std::string_view p1,
                                   std::string_view p2);
+  // The automatic save at a match's end, ready for write_autosave: for "replay/autosave", under the
+  // name or, when it is empty, the time stamp.
+  EncodedReplay make_autosave(const engine::Dictionary& match_data, std::string_view name = "") const;
+  // Writes an autosave into its folder.
+  static ReplaySaveResult write_autosave(const EncodedReplay& replay);
   // A backup of the match so far, ready for write_replay_backup.
-  ReplayBackup make_replay_backup(const engine::Dictionary& match_data) const;
+  EncodedReplay make_replay_backup(const engine::Dictionary& match_data) const;
   // Writes the backup into its folder and keeps the newest MAX_BACKUPS there.
-  static ReplaySaveResult write_replay_backup(const ReplayBackup& backup);
+  static ReplaySaveResult write_replay_backup(const EncodedReplay& backup);
 
   // The replay files on disk (see list_replay_files). Leaves the frames record alone.
   engine::Dictionary load_replays(bool autosave = true, bool backups = true) const;

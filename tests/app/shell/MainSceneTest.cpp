@@ -414,11 +414,11 @@ TEST_F(MainSceneTest, BackupsStartAtTheSecondTurnAndKeepTheNewestThirty) {
     for (int i = 0; i < 200 && scene_->game()->current_tick == tick; ++i) scene_->physics_frame();
     run_to_turn();
     if (turns == 1) {
-      scene_->backup_writer().finish();
+      scene_->replay_writer().finish();
       EXPECT_EQ(files_in(backups), 1u);
     }
   }
-  scene_->backup_writer().finish();
+  scene_->replay_writer().finish();
   EXPECT_EQ(files_in(backups), sim::MAX_BACKUPS);
 }
 
@@ -433,12 +433,9 @@ TEST_F(MainSceneTest, TurnBackupsAreWrittenOffTheGameThread) {
   });
   std::mutex mutex;
   std::vector<std::thread::id> writers;
-  scene_->backup_writer().set_write([&](const sim::ReplayBackup& backup) {
-    {
-      std::lock_guard lock(mutex);
-      writers.push_back(std::this_thread::get_id());
-    }
-    return sim::ReplayManager::write_replay_backup(backup);
+  scene_->replay_writer().set_watch([&](const sim::EncodedReplay&) {
+    std::lock_guard lock(mutex);
+    writers.push_back(std::this_thread::get_id());
   });
   ASSERT_TRUE(scene_->open_match_file(write("match.json", GOOD_MATCH)));
   run_to_turn();
@@ -448,7 +445,7 @@ TEST_F(MainSceneTest, TurnBackupsAreWrittenOffTheGameThread) {
     for (int i = 0; i < 200 && scene_->game()->current_tick == tick; ++i) scene_->physics_frame();
     run_to_turn();
   }
-  scene_->backup_writer().finish();
+  scene_->replay_writer().finish();
   EXPECT_EQ(files_in(user_dir() / "replay" / "backup"), 3u);
   std::lock_guard lock(mutex);
   ASSERT_EQ(writers.size(), 3u);
@@ -481,8 +478,14 @@ TEST_F(MainSceneTest, ThePlaybackHotkeyRebuildsTheMatchAsAReplayOfItself) {
   EXPECT_TRUE(scene_->game()->p1_turn && scene_->game()->p2_turn);
 }
 
-TEST_F(MainSceneTest, AnEndedMatchIsSavedOnceAutomatically) {
+TEST_F(MainSceneTest, AnEndedMatchIsSavedOnceAutomaticallyOffTheGameThread) {
   scene_->set_ghost_enabled(false);
+  std::mutex mutex;
+  std::vector<std::pair<fs::path, std::thread::id>> writes;
+  scene_->replay_writer().set_watch([&](const sim::EncodedReplay& file) {
+    std::lock_guard lock(mutex);
+    writes.emplace_back(file.folder, std::this_thread::get_id());
+  });
   std::string short_match = GOOD_MATCH;
   short_match.replace(short_match.find("600"), 3, "60");
   ASSERT_TRUE(scene_->open_match_file(write("match.json", short_match)));
@@ -493,9 +496,15 @@ TEST_F(MainSceneTest, AnEndedMatchIsSavedOnceAutomatically) {
       submit_both("Continue", "Continue");
     frames(1);
   }
+  scene_->replay_writer().finish();
   const fs::path autosaves = user_dir() / "replay" / "autosave";
   EXPECT_EQ(files_in(autosaves), 1u);
   EXPECT_TRUE(scene_->replay_saved);
+  std::lock_guard lock(mutex);
+  const auto autosave =
+      std::find_if(writes.begin(), writes.end(), [&](const auto& w) { return w.first == autosaves; });
+  ASSERT_NE(autosave, writes.end()) << "the autosave did not go through the writer";
+  EXPECT_NE(autosave->second, std::this_thread::get_id());
 }
 
 TEST_F(MainSceneTest, HooksAreCalledOnlyWhileModsAreActive) {

@@ -12,6 +12,7 @@
 #include "app/chat/ChatWindow.h"
 #include "app/core/Global.h"
 #include "app/core/MatchHost.h"
+#include "app/core/ReplayFileWriter.h"
 #include "app/hud/PauseStyleMenu.h"
 #include "app/hud/ResimRequestScreen.h"
 #include "app/screens/match/MatchNoticeLabel.h"
@@ -96,6 +97,9 @@ OnlineMatch::OnlineMatch(Global& global, MatchHost& scene, QObject* parent,
   // The scene's record outlives each rebuilt match: resync and the autosave work on it.
   replays_ = &scene_.replays();
   net.replay_manager = replays_;
+  net.write_autosave = [this](sim::EncodedReplay replay) {
+    scene_.replay_writer().write_autosave(std::move(replay));
+  };
   net.match_locked_in.connect([self](const engine::Dictionary& data) {
     if (self) self->on_locked_in(data);
   });
@@ -183,7 +187,10 @@ OnlineMatch::OnlineMatch(Global& global, MatchHost& scene, QObject* parent,
 
 OnlineMatch::~OnlineMatch() {
   if (network_->game == bound_) network_->game = nullptr;
-  if (network_->replay_manager == replays_) network_->replay_manager = nullptr;
+  if (network_->replay_manager == replays_) {
+    network_->replay_manager = nullptr;
+    network_->write_autosave = nullptr;
+  }
 }
 
 void OnlineMatch::set_timer_enabled(bool on) {

@@ -15,12 +15,16 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/BaseFighterCache.h"
@@ -257,6 +261,25 @@ class ForfeitTest : public OnlineMatchTest, public ::testing::WithParamInterface
 
 TEST_P(ForfeitTest, EndsBothMatchesForTheSideThatGaveUp) {
   ASSERT_TRUE(run_until([&] { return turn_open_on_both(); }));
+  // Each machine's autosave is written off its game thread, by the scene's replay writer.
+  std::mutex mutex;
+  std::vector<std::pair<std::filesystem::path, std::thread::id>> written;
+  for (Machine* m : {host_.get(), guest_.get()}) {
+    m->scene->replay_writer().set_watch([&](const sim::EncodedReplay& file) {
+      std::lock_guard lock(mutex);
+      written.emplace_back(file.folder, std::this_thread::get_id());
+    });
+  }
+  // The watch goes before what it writes to, whichever way the test ends.
+  struct Unwatch {
+    std::array<Machine*, 2> machines;
+    ~Unwatch() {
+      for (Machine* m : machines) {
+        m->scene->replay_writer().finish();
+        m->scene->replay_writer().set_watch(nullptr);
+      }
+    }
+  } unwatch{{host_.get(), guest_.get()}};
   Machine& quitter = GetParam() ? *guest_ : *host_;
   const std::int64_t side_out = quitter.net().player_id;
   quitter.ui()._on_forfeit_button_pressed();
@@ -273,8 +296,16 @@ TEST_P(ForfeitTest, EndsBothMatchesForTheSideThatGaveUp) {
     guest_->frame();
   }
   for (Machine* m : {host_.get(), guest_.get()}) {
+    m->scene->replay_writer().finish();
     EXPECT_TRUE(m->net().replay_saved);
     const sim::ReplayFolders folders = m->scene->replays().folders();
+    {
+      std::lock_guard lock(mutex);
+      const auto off_thread_autosave = [&](const auto& w) {
+        return w.first == folders.autosave && w.second != std::this_thread::get_id();
+      };
+      EXPECT_EQ(std::count_if(written.begin(), written.end(), off_thread_autosave), 1);
+    }
     std::vector<std::string> saved;
     for (const auto& entry : std::filesystem::directory_iterator(folders.autosave))
       saved.push_back(entry.path().filename().string());

@@ -18,7 +18,8 @@ namespace {
 
 class UILayerEndTest : public MatchUiFixture {
  protected:
-  std::size_t autosaves() const {
+  std::size_t autosaves() {
+    scene_->replay_writer().finish();
     const std::filesystem::path folder = root() / "user" / "replay" / "autosave";
     if (!std::filesystem::is_directory(folder)) return 0;
     std::size_t n = 0;

@@ -399,6 +399,7 @@ TEST_P(WaysOutTest, AForfeitedMatchsReplayEndsWithoutALiveTurn) {
   ASSERT_TRUE(saved) << saved.error();
 
   const auto autosaves = [&] {
+    scene()->replay_writer().finish();
     std::size_t n = 0;
     for (const auto& entry : std::filesystem::directory_iterator(user() / "replay" / "autosave"))
       n += entry.is_regular_file() ? 1 : 0;

@@ -1,6 +1,6 @@
-// The turn backups' writer: it returns at once and writes on its own thread, one backup after another
-// in the order given, finishes what it was given when it goes, says why a backup failed, and leaves
-// every backup whole or absent when the game is killed in the middle of a write.
+// The replay files' writer (turn backups, the end's autosave): it returns at once and writes on its own
+// thread, one file after another in the order given, finishes what it was given when it goes, says why
+// a file failed, and leaves every backup whole or absent when the game is killed in the middle of a write.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/ReplayBackupWriter.h"
+#include "app/core/ReplayFileWriter.h"
 #include "engine/Log.h"
 #include "sim/replay/ReplayFile.h"
 #include "sim/replay/ReplayManager.h"
@@ -62,17 +62,17 @@ class Gate {
   bool held_caller_ = false;
 };
 
-class ReplayBackupWriterTest : public ::testing::Test {
+class ReplayFileWriterTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
   fs::path folder() const { return fs::path(dir_.path().toStdString()) / "replay" / "backup"; }
   // A real backup of `ticks` recorded turns, under the name.
-  sim::ReplayBackup backup(const std::string& name, int ticks = 3) const {
+  sim::EncodedReplay backup(const std::string& name, int ticks = 3) const {
     sim::ReplayManager replays(fs::path(dir_.path().toStdString()));
     for (int tick = 0; tick < ticks; ++tick)
       replays.record_action(1, tick, engine::Dictionary{{"action", "DashForward"}});
-    sim::ReplayBackup made = replays.make_replay_backup(engine::Dictionary{{"seed", 1}});
+    sim::EncodedReplay made = replays.make_replay_backup(engine::Dictionary{{"seed", 1}});
     made.file_name = name + ".replay";
     return made;
   }
@@ -98,17 +98,16 @@ class ReplayBackupWriterTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-TEST_F(ReplayBackupWriterTest, WritesOnItsOwnThreadWhileTheCallerGoesOn) {
+TEST_F(ReplayFileWriterTest, WritesOnItsOwnThreadWhileTheCallerGoesOn) {
   Gate gate;
   std::thread::id writer_thread;
-  ReplayBackupWriter writer;
-  writer.set_write([&](const sim::ReplayBackup& b) {
+  ReplayFileWriter writer;
+  writer.set_watch([&](const sim::EncodedReplay&) {
     writer_thread = std::this_thread::get_id();
     gate.wait_open();
-    return sim::ReplayManager::write_replay_backup(b);
   });
   // Returns with the write held: the caller never waits for the disk.
-  writer.write(backup("backup_a"));
+  writer.write_backup(backup("backup_a"));
   gate.wait_entered();
   EXPECT_FALSE(fs::exists(folder() / "backup_a.replay"));
   gate.open();
@@ -118,34 +117,33 @@ TEST_F(ReplayBackupWriterTest, WritesOnItsOwnThreadWhileTheCallerGoesOn) {
   EXPECT_EQ(recorded_ticks("backup_a.replay"), 3);
 }
 
-TEST_F(ReplayBackupWriterTest, AnEarlierBackupStillWritingIsNotOvertaken) {
+TEST_F(ReplayFileWriterTest, AnEarlierBackupStillWritingIsNotOvertaken) {
   Gate gate;
-  ReplayBackupWriter writer;
+  ReplayFileWriter writer;
   bool first = true;
-  writer.set_write([&](const sim::ReplayBackup& b) {
+  writer.set_watch([&](const sim::EncodedReplay&) {
     if (first) {
       first = false;
       gate.wait_open();
     }
-    return sim::ReplayManager::write_replay_backup(b);
   });
   // Two backups within one second share their name: the later must be the one that stays.
-  writer.write(backup("backup_same", 2));
+  writer.write_backup(backup("backup_same", 2));
   gate.wait_entered();
-  writer.write(backup("backup_same", 5));
+  writer.write_backup(backup("backup_same", 5));
   gate.open();
   writer.finish();
   EXPECT_EQ(recorded_ticks("backup_same.replay"), 5);
 }
 
-TEST_F(ReplayBackupWriterTest, ManyQuickBackupsEndWithTheNewestKept) {
+TEST_F(ReplayFileWriterTest, ManyQuickBackupsEndWithTheNewestKept) {
   std::vector<std::string> expected;
   {
-    ReplayBackupWriter writer;
+    ReplayFileWriter writer;
     for (int i = 0; i < 70; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "backup_%03d", i);
-      writer.write(backup(name, 1 + i % 4));
+      writer.write_backup(backup(name, 1 + i % 4));
       if (i >= 70 - static_cast<int>(sim::MAX_BACKUPS)) expected.push_back(std::string(name) + ".replay");
     }
     // Going away finishes the queue: the last backup of a quitting game is kept.
@@ -154,32 +152,79 @@ TEST_F(ReplayBackupWriterTest, ManyQuickBackupsEndWithTheNewestKept) {
   EXPECT_EQ(recorded_ticks("backup_069.replay"), 2);
 }
 
-TEST_F(ReplayBackupWriterTest, AFailedBackupIsLoggedAndTheNextIsWritten) {
-  engine::LogCapture log;
-  sim::ReplayBackup blocked = backup("backup_blocked");
-  // A file where the folder should be.
-  blocked.folder = fs::path(dir_.path().toStdString()) / "not_a_folder";
-  std::ofstream(blocked.folder) << "x";
-  ReplayBackupWriter writer;
-  writer.write(blocked);
-  writer.write(backup("backup_next"));
-  writer.finish();
-  EXPECT_TRUE(log.contains("could not write the replay backup: ")) << (log.lines().empty() ? "" : log.lines()[0].text());
-  EXPECT_EQ(recorded_ticks("backup_next.replay"), 3);
+TEST_F(ReplayFileWriterTest, AFailedFileIsLoggedAsWhatItWasAndTheNextIsWritten) {
+  using Queue = void (ReplayFileWriter::*)(sim::EncodedReplay);
+  struct Case {
+    Queue queue;
+    const char* logged;
+  };
+  for (const Case& c : {Case{&ReplayFileWriter::write_backup, "could not write the replay backup: "},
+                        Case{&ReplayFileWriter::write_autosave, "could not autosave the replay: "}}) {
+    SCOPED_TRACE(c.logged);
+    engine::LogCapture log;
+    sim::EncodedReplay blocked = backup("backup_blocked");
+    // A file where the folder should be.
+    blocked.folder = fs::path(dir_.path().toStdString()) / "not_a_folder";
+    std::ofstream(blocked.folder) << "x";
+    ReplayFileWriter writer;
+    (writer.*c.queue)(blocked);
+    writer.write_backup(backup("backup_next"));
+    writer.finish();
+    EXPECT_TRUE(log.contains(c.logged)) << (log.lines().empty() ? "" : log.lines()[0].text());
+    EXPECT_EQ(recorded_ticks("backup_next.replay"), 3);
+  }
 }
 
-TEST_F(ReplayBackupWriterTest, ABackupIsWholeOrAbsentAfterAKill) {
+// The end's autosave waits its turn behind a backup still being written, off the caller's thread, and
+// lands in the autosave folder under its own name.
+TEST_F(ReplayFileWriterTest, AnAutosaveIsWrittenInTurnIntoItsOwnFolder) {
+  const fs::path user(dir_.path().toStdString());
+  sim::ReplayManager replays(user);
+  for (int tick = 0; tick < 4; ++tick) replays.record_action(2, tick, engine::Dictionary{{"action", "Wait"}});
+  const sim::EncodedReplay autosave = replays.make_autosave(engine::Dictionary{{"seed", 2}}, "the end");
+  EXPECT_EQ(autosave.folder, user / "replay" / "autosave");
+  Gate gate;
+  std::mutex mutex;
+  std::vector<std::string> written;
+  ReplayFileWriter writer;
+  writer.set_watch([&](const sim::EncodedReplay& file) {
+    bool hold = false;
+    {
+      std::lock_guard lock(mutex);
+      written.push_back(file.file_name);
+      hold = written.size() == 1;
+    }
+    if (hold) gate.wait_open();
+  });
+  writer.write_backup(backup("backup_first"));
+  gate.wait_entered();
+  writer.write_autosave(autosave);
+  const fs::path landed = autosave.folder / autosave.file_name;
+  EXPECT_FALSE(fs::exists(landed));
+  gate.open();
+  writer.finish();
+  EXPECT_FALSE(gate.held_caller()) << "the write held the caller";
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(written, (std::vector<std::string>{"backup_first.replay", autosave.file_name}));
+  }
+  const sim::ReplayReadResult read = sim::read_replay_file(landed);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->frames.get(2).as_dictionary().size(), 4u);
+}
+
+TEST_F(ReplayFileWriterTest, ABackupIsWholeOrAbsentAfterAKill) {
   // Large backups written without pause in a child, killed once the first has landed.
-  const sim::ReplayBackup big = backup("backup_big", 20000);
+  const sim::EncodedReplay big = backup("backup_big", 20000);
   ASSERT_GT(big.bytes.size(), 200000u);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ReplayBackupWriter writer;
+    ReplayFileWriter writer;
     for (int i = 0;; ++i) {
-      sim::ReplayBackup next = big;
+      sim::EncodedReplay next = big;
       next.file_name = "backup_" + std::to_string(i % 40) + ".replay";
-      writer.write(std::move(next));
+      writer.write_backup(std::move(next));
       writer.finish();
     }
   }
