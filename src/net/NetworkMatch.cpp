@@ -102,8 +102,7 @@ bool Network::autosave_match_replay(const engine::Dictionary& match_data, const 
   sim::ReplayManager* manager = replays();
   if (replay_saved || !manager) return false;
   replay_saved = true;
-  sim::EncodedReplay replay =
-      manager->make_autosave(match_data, manager->generate_mp_replay_name(user1, user2));
+  sim::EncodedReplay replay = manager->make_mp_autosave(match_data, user1, user2);
   if (write_autosave) {
     write_autosave(std::move(replay));
     return true;

@@ -219,9 +219,7 @@ ReplaySaveResult ReplayManager::write(const Dictionary& match_data, std::string_
   return write_bytes(encode(match_data), replay_file_stem(name) + std::string(REPLAY_EXTENSION), folder);
 }
 
-ReplaySaveResult ReplayManager::save_replay(const Dictionary& match_data, std::string_view name,
-                                            bool autosave) {
-  if (autosave) return write_autosave(make_autosave(match_data, name));
+ReplaySaveResult ReplayManager::save_replay(const Dictionary& match_data, std::string_view name) {
   const ReplayFolders dirs = folders();
   open_folder(dirs.root);
   open_folder(dirs.autosave);
@@ -231,14 +229,14 @@ ReplaySaveResult ReplayManager::save_replay(const Dictionary& match_data, std::s
   return result;
 }
 
-ReplaySaveResult ReplayManager::save_replay_mp(const Dictionary& match_data, std::string_view p1,
-                                               std::string_view p2) {
-  return save_replay(match_data, generate_mp_replay_name(p1, p2), true);
-}
-
 EncodedReplay ReplayManager::make_autosave(const Dictionary& match_data, std::string_view name) const {
   const std::string chosen = name.empty() ? generate_replay_name() : std::string(name);
   return {folders().autosave, replay_file_stem(chosen) + std::string(REPLAY_EXTENSION), encode(match_data)};
+}
+
+EncodedReplay ReplayManager::make_mp_autosave(const Dictionary& match_data, std::string_view p1,
+                                              std::string_view p2) const {
+  return make_autosave(match_data, generate_mp_replay_name(p1, p2));
 }
 
 ReplaySaveResult ReplayManager::write_autosave(const EncodedReplay& replay) {

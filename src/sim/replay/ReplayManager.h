@@ -118,16 +118,14 @@ class ReplayManager {
   std::string generate_replay_name() const;
   std::string generate_mp_replay_name(std::string_view p1, std::string_view p2) const;
 
-  // Writes the replay to "replay" (or "replay/autosave"), under the name or, when it is empty, the
-  // time stamp.
-  ReplaySaveResult save_replay(const engine::Dictionary& match_data, std::string_view name = "",
-                               bool autosave = false);
-  // An autosave of an online or spectated match, named after both players.
-  ReplaySaveResult save_replay_mp(const engine::Dictionary& match_data, std::string_view p1,
-                                  std::string_view p2);
+  // Writes the replay to "replay", under the name or, when it is empty, the time stamp.
+  ReplaySaveResult save_replay(const engine::Dictionary& match_data, std::string_view name = "");
   // The automatic save at a match's end, ready for write_autosave: for "replay/autosave", under the
   // name or, when it is empty, the time stamp.
   EncodedReplay make_autosave(const engine::Dictionary& match_data, std::string_view name = "") const;
+  // The autosave of an online or spectated match, named after both players.
+  EncodedReplay make_mp_autosave(const engine::Dictionary& match_data, std::string_view p1,
+                                 std::string_view p2) const;
   // Writes an autosave into its folder.
   static ReplaySaveResult write_autosave(const EncodedReplay& replay);
   // A backup of the match so far, ready for write_replay_backup.

@@ -125,7 +125,8 @@ TEST_F(ReplayFilesTest, LongNamesAreShortenedBeforeWritingAndKeepTheirStamp) {
   EXPECT_EQ(stem, euros.substr(0, 198));
 
   const std::string long_name(400, 'n');
-  const ReplaySaveResult autosave = replays_->save_replay_mp(sample_match_data(), long_name, long_name);
+  const ReplaySaveResult autosave =
+      ReplayManager::write_autosave(replays_->make_mp_autosave(sample_match_data(), long_name, long_name));
   ASSERT_TRUE(autosave) << autosave.error();
   const std::string part(MAX_PLAYER_NAME_BYTES, 'n');
   EXPECT_EQ(autosave.file_name, part + "_v_" + part + "_" + STAMP + ".replay");
@@ -225,7 +226,8 @@ TEST_F(ReplayFilesTest, FailedWriteIsReportedAsAFailure) {
 }
 
 TEST_F(ReplayFilesTest, AutosaveIsNamedAfterBothPlayers) {
-  const ReplaySaveResult saved = replays_->save_replay_mp(sample_match_data(), "A/1", "B");
+  const ReplaySaveResult saved =
+      ReplayManager::write_autosave(replays_->make_mp_autosave(sample_match_data(), "A/1", "B"));
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(saved.path, replay_dir() / "autosave" / (std::string("A_1_v_B_") + STAMP + ".replay"));
   EXPECT_TRUE(fs::is_regular_file(saved.path));
